@@ -106,7 +106,8 @@ const PlayerOption kPlayerOptions[] = {
     {"scenario", OptionValue::kText, "<file>",
      "launch settings and a timeline of touches, sensors, location, network, life-cycle events, screenshots and "
      "reports (format: Classes/README.md)"},
-    {"screenSize", OptionValue::kSize, "<w>x<h>", "the main screen's size in pixels, 1 to 16384 each (scale 1)"},
+    {"screenSize", OptionValue::kSize, "<w>x<h>",
+     "the main screen's size in pixels, 1 to 16384 each (scale 1)"},
     {"stackTraceLogType", OptionValue::kStackTraceType, "None|ScriptOnly|Full",
      "the stack traces logged with messages"},
     {"virtualClock", OptionValue::kNone, "",
@@ -164,53 +165,55 @@ bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPla
     const std::string name = std::string("-") + option.name;
     switch (option.value)
     {
-        case OptionValue::kNone:
-            if (strcasecmp(option.name, "virtualClock") == 0)
-                options.virtualClock = true;
-            else if (strcasecmp(option.name, "threadedRendering") == 0)
-                options.threadedRendering = true;
-            return true;
-        case OptionValue::kCount:
+    case OptionValue::kNone:
+        if (strcasecmp(option.name, "virtualClock") == 0)
+            options.virtualClock = true;
+        else if (strcasecmp(option.name, "threadedRendering") == 0)
+            options.threadedRendering = true;
+        return true;
+    case OptionValue::kCount:
+    {
+        int count = 0;
+        if (!ParseCount(text, count))
         {
-            int count = 0;
-            if (!ParseCount(text, count))
-            {
-                error = name + (strcasecmp(option.name, "scene") == 0 ? " needs a build index" : " needs a frame count") +
-                        " from 0 to 1000000000, not '" + text + "'";
-                return false;
-            }
-            (strcasecmp(option.name, "frames") == 0  ? options.frames
-             : strcasecmp(option.name, "scene") == 0 ? options.firstScene
-                                                     : options.shotEvery) = count;
-            return true;
+            error =
+                name +
+                (strcasecmp(option.name, "scene") == 0 ? " needs a build index" : " needs a frame count") +
+                " from 0 to 1000000000, not '" + text + "'";
+            return false;
         }
-        case OptionValue::kSize:
-            if (!ParseSize(text, options.screenWidth, options.screenHeight))
-            {
-                error = name + " needs <width>x<height> from 1 to 16384, not '" + text + "'";
-                return false;
-            }
-            return true;
-        case OptionValue::kText:
-            (strcasecmp(option.name, "bundlePath") == 0 ? options.bundlePath
-             : strcasecmp(option.name, "scenario") == 0 ? options.scenario
-                                                        : options.screenshot) = text;
-            return true;
-        case OptionValue::kStackTraceType:
-            if (std::strcmp(text, "None") != 0 && std::strcmp(text, "ScriptOnly") != 0 &&
-                std::strcmp(text, "Full") != 0)
-            {
-                error = name + " needs None, ScriptOnly or Full, not '" + text + "'";
-                return false;
-            }
-            return true;
+        (strcasecmp(option.name, "frames") == 0  ? options.frames
+         : strcasecmp(option.name, "scene") == 0 ? options.firstScene
+                                                 : options.shotEvery) = count;
+        return true;
+    }
+    case OptionValue::kSize:
+        if (!ParseSize(text, options.screenWidth, options.screenHeight))
+        {
+            error = name + " needs <width>x<height> from 1 to 16384, not '" + text + "'";
+            return false;
+        }
+        return true;
+    case OptionValue::kText:
+        (strcasecmp(option.name, "bundlePath") == 0 ? options.bundlePath
+         : strcasecmp(option.name, "scenario") == 0 ? options.scenario
+                                                    : options.screenshot) = text;
+        return true;
+    case OptionValue::kStackTraceType:
+        if (std::strcmp(text, "None") != 0 && std::strcmp(text, "ScriptOnly") != 0 &&
+            std::strcmp(text, "Full") != 0)
+        {
+            error = name + " needs None, ScriptOnly or Full, not '" + text + "'";
+            return false;
+        }
+        return true;
     }
     return true;
 }
 } // namespace
 
-HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv, HeadlessPlayerOptions& options,
-                                                     std::string& error)
+HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv,
+                                                     HeadlessPlayerOptions& options, std::string& error)
 {
     // The core finds an option by its first occurrence, so the first one counts here too.
     std::vector<const PlayerOption*> seen;
@@ -254,20 +257,24 @@ std::string HeadlessPlayerUsage()
 {
     std::string text = "Usage: orvex-player [option ...]\n"
                        "Runs the application on its Data folder, headless.\n\nOptions:\n";
-    auto line = [&text](const std::string& left, const char* help) {
+    auto line = [&text](const std::string& left, const char* help)
+    {
         text += "  " + left;
-        text += left.size() < 38 ? std::string(38 - left.size(), ' ') : std::string("\n") + std::string(40, ' ');
+        text +=
+            left.size() < 38 ? std::string(38 - left.size(), ' ') : std::string("\n") + std::string(40, ' ');
         text += help;
         text += "\n";
     };
     for (const PlayerOption& option : kPlayerOptions)
-        line(std::string("-") + option.name + (option.value != OptionValue::kNone ? " " : "") + option.valueName,
+        line(std::string("-") + option.name + (option.value != OptionValue::kNone ? " " : "") +
+                 option.valueName,
              option.help);
     line("-h, --help", "this text");
     text += "\nEnvironment:\n";
     for (const auto& variable : kEnvironmentHelp)
         line(variable[0], variable[1]);
-    text += "\nExit status: 0 on success, 1 when start-up fails, 2 for a malformed command line or scenario.\n";
+    text +=
+        "\nExit status: 0 on success, 1 when start-up fails, 2 for a malformed command line or scenario.\n";
     return text;
 }
 
@@ -306,7 +313,10 @@ int HeadlessPlayerRunFrames(int frames, bool paced)
     return run;
 }
 
-void HeadlessPlayerShutdown() { EntryShutdown(); }
+void HeadlessPlayerShutdown()
+{
+    EntryShutdown();
+}
 
 namespace
 {
@@ -408,14 +418,14 @@ int RunHeadlessPlayer(int argc, const char** argv)
     std::string error;
     switch (ParseHeadlessPlayerCommandLine(argc, argv, options, error))
     {
-        case HeadlessPlayerCommand::kHelp:
-            std::fputs(HeadlessPlayerUsage().c_str(), stdout);
-            return 0;
-        case HeadlessPlayerCommand::kError:
-            std::fprintf(stderr, "orvex-player: %s (see orvex-player --help)\n", error.c_str());
-            return 2;
-        case HeadlessPlayerCommand::kRun:
-            break;
+    case HeadlessPlayerCommand::kHelp:
+        std::fputs(HeadlessPlayerUsage().c_str(), stdout);
+        return 0;
+    case HeadlessPlayerCommand::kError:
+        std::fprintf(stderr, "orvex-player: %s (see orvex-player --help)\n", error.c_str());
+        return 2;
+    case HeadlessPlayerCommand::kRun:
+        break;
     }
     PlayerScenario file;
     if (!options.scenario.empty() && !LoadScenario(options, file, error))

@@ -54,8 +54,8 @@ enum class HeadlessPlayerCommand
 // Checks the whole command line before anything starts: every option must be
 // one the player or the core takes, with a well-formed value; the first of a
 // repeated option counts. kError with the reason, naming the option.
-HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv, HeadlessPlayerOptions& options,
-                                                     std::string& error);
+HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv,
+                                                     HeadlessPlayerOptions& options, std::string& error);
 // The text of --help: the options and the environment variables read.
 std::string HeadlessPlayerUsage();
 // Managed runtime, engine without and with graphics, first scene. A failed

@@ -10,9 +10,11 @@
 OrvexADBanner::OrvexADBanner(ios::UIView* parent, int layout, int type)
 {
     m_Listener.owner = this;
-    m_Listener.interfaceWillChangeOrientation = [](OrvexViewControllerListener* listener, const ios::Notification&)
+    m_Listener.interfaceWillChangeOrientation =
+        [](OrvexViewControllerListener* listener, const ios::Notification&)
     { static_cast<Listener*>(listener)->owner->m_View->SetHidden(true); };
-    m_Listener.interfaceDidChangeOrientation = [](OrvexViewControllerListener* listener, const ios::Notification&)
+    m_Listener.interfaceDidChangeOrientation =
+        [](OrvexViewControllerListener* listener, const ios::Notification&)
     {
         OrvexADBanner* self = static_cast<Listener*>(listener)->owner;
         if (self->_showingBanner)
@@ -45,17 +47,17 @@ OrvexADBanner::~OrvexADBanner()
 
 float OrvexADBanner::layoutXImpl(const ios::UIView& parent) const
 {
-    const BannerLayoutInput input{_bannerLayout,        m_View->AdType(),      _showingBanner,
-                                  parent.BoundsWidth(),  parent.BoundsHeight(), m_View->BoundsWidth(),
-                                  m_View->BoundsHeight(), _userLayoutCenter.x,  _userLayoutCenter.y};
+    const BannerLayoutInput input{_bannerLayout,          m_View->AdType(),      _showingBanner,
+                                  parent.BoundsWidth(),   parent.BoundsHeight(), m_View->BoundsWidth(),
+                                  m_View->BoundsHeight(), _userLayoutCenter.x,   _userLayoutCenter.y};
     return BannerCenterX(input);
 }
 
 float OrvexADBanner::layoutYImpl(const ios::UIView& parent) const
 {
-    const BannerLayoutInput input{_bannerLayout,        m_View->AdType(),      _showingBanner,
-                                  parent.BoundsWidth(),  parent.BoundsHeight(), m_View->BoundsWidth(),
-                                  m_View->BoundsHeight(), _userLayoutCenter.x,  _userLayoutCenter.y};
+    const BannerLayoutInput input{_bannerLayout,          m_View->AdType(),      _showingBanner,
+                                  parent.BoundsWidth(),   parent.BoundsHeight(), m_View->BoundsWidth(),
+                                  m_View->BoundsHeight(), _userLayoutCenter.x,   _userLayoutCenter.y};
     return BannerCenterY(input);
 }
 
@@ -90,7 +92,10 @@ void OrvexADBanner::showBanner(bool show)
     layoutBannerImpl();
 }
 
-void OrvexADBanner::bannerViewDidLoadAd(ios::ADBannerView&) { EntryADBannerLoaded(); }
+void OrvexADBanner::bannerViewDidLoadAd(ios::ADBannerView&)
+{
+    EntryADBannerLoaded();
+}
 
 void OrvexADBanner::didFailToReceiveAdWithError(ios::ADBannerView&, const ios::NSError& error)
 {
@@ -119,7 +124,8 @@ OrvexInterstitialAd::OrvexInterstitialAd(ios::UIViewController* presentControlle
     m_Listener.owner = this;
     // The interstitial covers the game's view: the player pauses until the
     // view comes back.
-    m_Listener.viewDidDisappear = [](OrvexViewControllerListener*, const ios::Notification&) { EntrySetPaused(1); };
+    m_Listener.viewDidDisappear = [](OrvexViewControllerListener*, const ios::Notification&)
+    { EntrySetPaused(1); };
     m_Listener.viewWillAppear = [](OrvexViewControllerListener* listener, const ios::Notification&)
     {
         OrvexInterstitialAd* self = static_cast<Listener*>(listener)->owner;
@@ -176,9 +182,15 @@ void OrvexInterstitialAd::show()
         m_Interstitial->presentFromViewController(_presentController);
 }
 
-void OrvexInterstitialAd::interstitialAdDidLoad(ios::ADInterstitialAd&) { EntryADInterstitialLoaded(); }
+void OrvexInterstitialAd::interstitialAdDidLoad(ios::ADInterstitialAd&)
+{
+    EntryADInterstitialLoaded();
+}
 
-void OrvexInterstitialAd::interstitialAdDidUnload(ios::ADInterstitialAd&) { _handleReloadAD(); }
+void OrvexInterstitialAd::interstitialAdDidUnload(ios::ADInterstitialAd&)
+{
+    _handleReloadAD();
+}
 
 void OrvexInterstitialAd::didFailWithError(ios::ADInterstitialAd&, const ios::NSError& error)
 {

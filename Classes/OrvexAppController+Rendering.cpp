@@ -26,7 +26,10 @@ bool s_AcceptInputEveryFrame = false;
 int64_t s_RenderedFrames = 0;
 bool s_ApiSelected = false;
 
-void RepaintDisplayLinkAction(void* target) { static_cast<OrvexAppController*>(target)->repaintDisplayLink(); }
+void RepaintDisplayLinkAction(void* target)
+{
+    static_cast<OrvexAppController*>(target)->repaintDisplayLink();
+}
 
 void NotifyFramerateChange(int32_t rate)
 {
@@ -56,18 +59,19 @@ int SelectRenderingApiFrom(const int* apis, int count, const char* systemVersion
     {
         switch (apis[i])
         {
-            case ios::apiMetal:
-                // This platform has no Metal framework bundle: no device, try the next.
-                break;
-            case ios::apiOpenGLES3:
-                if (CompareVersionTexts(systemVersion, "7.0") >= 0 && ios::CreateEAGLContext(ios::apiOpenGLES3))
-                    return ios::apiOpenGLES3;
-                break;
-            case ios::apiOpenGLES2:
-                if (ios::CreateEAGLContext(ios::apiOpenGLES2))
-                    return ios::apiOpenGLES2;
-                break;
-            default: break;
+        case ios::apiMetal:
+            // This platform has no Metal framework bundle: no device, try the next.
+            break;
+        case ios::apiOpenGLES3:
+            if (CompareVersionTexts(systemVersion, "7.0") >= 0 && ios::CreateEAGLContext(ios::apiOpenGLES3))
+                return ios::apiOpenGLES3;
+            break;
+        case ios::apiOpenGLES2:
+            if (ios::CreateEAGLContext(ios::apiOpenGLES2))
+                return ios::apiOpenGLES2;
+            break;
+        default:
+            break;
         }
     }
     return ios::apiNone;
@@ -90,7 +94,8 @@ int OrvexAppController::renderingAPI() const
 {
     const int api = ios::OrvexSelectedRenderingAPI();
     if (!s_ApiSelected || api == ios::apiNone)
-        ErrorString("[OrvexAppController renderingAPI] called before [OrvexAppController selectRenderingApi]");
+        ErrorString(
+            "[OrvexAppController renderingAPI] called before [OrvexAppController selectRenderingApi]");
     return s_ApiSelected ? api : ios::apiNone;
 }
 
@@ -140,7 +145,10 @@ void RepaintFrame()
         ios::RunMainLoopOnce(0.0);
 }
 
-int64_t GetRenderedFrameCount() { return s_RenderedFrames; }
+int64_t GetRenderedFrameCount()
+{
+    return s_RenderedFrames;
+}
 
 void OrvexAppController::callbackGfxInited()
 {
@@ -205,11 +213,20 @@ bool GLESDeviceStartHook(int)
     return true;
 }
 
-void PresentFrameGLES(const GfxDeviceStats&) { PresentFrameToShell(); }
+void PresentFrameGLES(const GfxDeviceStats&)
+{
+    PresentFrameToShell();
+}
 
-void GLESMakeContextCurrent() { MakeEAGLContextCurrent(GetMainDisplayEAGLContext()); }
+void GLESMakeContextCurrent()
+{
+    MakeEAGLContextCurrent(GetMainDisplayEAGLContext());
+}
 
-void GLESClearContext() { MakeEAGLContextCurrent(nullptr); }
+void GLESClearContext()
+{
+    MakeEAGLContextCurrent(nullptr);
+}
 } // namespace
 
 void InstallDisplayHooksGLES()

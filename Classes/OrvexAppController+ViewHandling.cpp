@@ -27,7 +27,10 @@ int RequestedOrientation()
 }
 } // namespace
 
-OrvexView* OrvexAppController::createOrvexView() { return OrvexView::initFromMainScreen(); }
+OrvexView* OrvexAppController::createOrvexView()
+{
+    return OrvexView::initFromMainScreen();
+}
 
 OrvexViewControllerBase* OrvexAppController::createAutorotatingOrvexViewController()
 {
@@ -38,10 +41,14 @@ OrvexViewControllerBase* OrvexAppController::createOrvexViewControllerForOrienta
 {
     switch (orientation)
     {
-    case 1: return new OrvexPortraitOnlyViewController();
-    case 2: return new OrvexPortraitUpsideDownOnlyViewController();
-    case 3: return new OrvexLandscapeRightOnlyViewController();
-    case 4: return new OrvexLandscapeLeftOnlyViewController();
+    case 1:
+        return new OrvexPortraitOnlyViewController();
+    case 2:
+        return new OrvexPortraitUpsideDownOnlyViewController();
+    case 3:
+        return new OrvexLandscapeRightOnlyViewController();
+    case 4:
+        return new OrvexLandscapeLeftOnlyViewController();
     default:
         ErrorString("bad UIInterfaceOrientation provided");
         return nullptr;
@@ -56,7 +63,8 @@ OrvexViewControllerBase* OrvexAppController::createRootViewControllerForOrientat
         return nullptr;
     }
     if (_viewControllerForOrientation[orientation] == nullptr)
-        _viewControllerForOrientation[orientation].reset(createOrvexViewControllerForOrientation(orientation));
+        _viewControllerForOrientation[orientation].reset(
+            createOrvexViewControllerForOrientation(orientation));
     return _viewControllerForOrientation[orientation].get();
 }
 
@@ -90,7 +98,8 @@ void OrvexAppController::willStartWithViewController(OrvexViewControllerBase*)
     _rootController->setWantsFullScreenLayout(true);
 }
 
-void OrvexAppController::willTransitionToViewController(ios::UIViewController* to, ios::UIViewController* from)
+void OrvexAppController::willTransitionToViewController(ios::UIViewController* to,
+                                                        ios::UIViewController* from)
 {
     if (from != nullptr)
         from->setView(nullptr);

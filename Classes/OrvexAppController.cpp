@@ -112,9 +112,15 @@ static void PrintLifeCycleLine(const char* line)
     std::fflush(stdout);
 }
 
-OrvexShellState& GetOrvexShellState() { return s_State; }
+OrvexShellState& GetOrvexShellState()
+{
+    return s_State;
+}
 
-OrvexAppController* GetAppController() { return s_Controller; }
+OrvexAppController* GetAppController()
+{
+    return s_Controller;
+}
 
 OrvexViewControllerBase* GetRootViewController()
 {
@@ -205,7 +211,10 @@ void SetFeatureSwitches()
     SetStylusTouchSupport(false);
 }
 
-bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }
+bool IsGyroscopeEnabled()
+{
+    return s_GyroscopeEnabled;
+}
 
 void ProcessStart(int argc, const char** argv)
 {
@@ -213,7 +222,8 @@ void ProcessStart(int argc, const char** argv)
     SetupArgv(argc, argv);
 }
 
-void PostAppNotification(const char* name, const void* userObject, const std::map<std::string, std::string>& userInfo)
+void PostAppNotification(const char* name, const void* userObject,
+                         const std::map<std::string, std::string>& userInfo)
 {
     ios::Notification notification{name, s_Controller, userInfo};
     notification.userObject = userObject;
@@ -251,7 +261,10 @@ OrvexAppController::~OrvexAppController()
         s_Controller = nullptr;
 }
 
-bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&) { return true; }
+bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&)
+{
+    return true;
+}
 
 bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions& options)
 {
@@ -325,9 +338,15 @@ void OrvexAppController::willResignActive()
     s_State.didResignActive = true;
 }
 
-void OrvexAppController::didEnterBackground() { PrintLifeCycleLine("-> applicationDidEnterBackground()"); }
+void OrvexAppController::didEnterBackground()
+{
+    PrintLifeCycleLine("-> applicationDidEnterBackground()");
+}
 
-void OrvexAppController::willEnterForeground() { PrintLifeCycleLine("-> applicationWillEnterForeground()"); }
+void OrvexAppController::willEnterForeground()
+{
+    PrintLifeCycleLine("-> applicationWillEnterForeground()");
+}
 
 void OrvexAppController::didReceiveMemoryWarning()
 {
@@ -446,7 +465,8 @@ const char* GetLibraryPath()
     static const char* s_Path = nullptr;
     const EngineString documents = GetDocumentsFolderPath();
     // The library folder sits beside the documents folder.
-    return CacheFolder(s_Path, documents.empty() ? documents : AppendPathName(documents.c_str(), "../Library"));
+    return CacheFolder(s_Path,
+                       documents.empty() ? documents : AppendPathName(documents.c_str(), "../Library"));
 }
 
 const char* GetCachesPath()
@@ -457,10 +477,22 @@ const char* GetCachesPath()
 
 const char* const* GetFallbackFontNames()
 {
-    static const char* const kFonts[] = {
-        "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "AppleSDGothic Neo", "Apple SD Gothic Neo",
-        ".Sukhumvit Set UI", "AppleGothic", "Noto Sans Yi", "Helvetica", "Helvetica Neue", "Arial Hebrew",
-        "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu", ".LastResort", nullptr};
+    static const char* const kFonts[] = {"Hiragino Kaku Gothic ProN",
+                                         "Heiti TC",
+                                         "Heiti SC",
+                                         "AppleSDGothic Neo",
+                                         "Apple SD Gothic Neo",
+                                         ".Sukhumvit Set UI",
+                                         "AppleGothic",
+                                         "Noto Sans Yi",
+                                         "Helvetica",
+                                         "Helvetica Neue",
+                                         "Arial Hebrew",
+                                         "Kohinoor Devanagari",
+                                         "Kohinoor Bangla",
+                                         "Kohinoor Telugu",
+                                         ".LastResort",
+                                         nullptr};
     return kFonts;
 }
 

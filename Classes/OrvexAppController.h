@@ -115,7 +115,10 @@ public:
     // The optional rendering plug-in's delegate (a subclass or plug-in sets
     // it, in shouldAttachRenderDelegate at the latest); held strongly.
     RenderPluginDelegate* renderDelegate() const { return _renderDelegate.get(); }
-    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { _renderDelegate = std::move(delegate); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate)
+    {
+        _renderDelegate = std::move(delegate);
+    }
     // The render delegate's hooks around the main display's surface and at
     // present, passed on when it answers them; the request may be changed.
     virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params);

@@ -63,15 +63,18 @@ Turned TurnToOrientation(float x, float y)
         return {x, y};
     switch (s_ContentOrientation.load(std::memory_order_relaxed))
     {
-    case 2: return {-x, -y};
-    case 3: return {-y, x};
-    case 4: return {y, -x};
-    default: return {x, y};
+    case 2:
+        return {-x, -y};
+    case 3:
+        return {-y, x};
+    case 4:
+        return {y, -x};
+    default:
+        return {x, y};
     }
 }
 
-template <class V>
-void ReportTurned(void (*report)(float, float, float), const V& vector)
+template <class V> void ReportTurned(void (*report)(float, float, float), const V& vector)
 {
     const Turned turned = TurnToOrientation(static_cast<float>(vector.x), static_cast<float>(vector.y));
     report(turned.x, turned.y, static_cast<float>(vector.z));
@@ -90,10 +93,17 @@ bool OrientationQuaternion(int orientation, float q[4])
     constexpr float kHalfSqrt2 = 0.70710677f;
     switch (orientation)
     {
-    case 2: q[0] = 0.0f, q[1] = 0.0f, q[2] = 1.0f, q[3] = 0.0f; return true;
-    case 3: q[0] = 0.0f, q[1] = 0.0f, q[2] = kHalfSqrt2, q[3] = -kHalfSqrt2; return true;
-    case 4: q[0] = 0.0f, q[1] = 0.0f, q[2] = -kHalfSqrt2, q[3] = -kHalfSqrt2; return true;
-    default: return false;
+    case 2:
+        q[0] = 0.0f, q[1] = 0.0f, q[2] = 1.0f, q[3] = 0.0f;
+        return true;
+    case 3:
+        q[0] = 0.0f, q[1] = 0.0f, q[2] = kHalfSqrt2, q[3] = -kHalfSqrt2;
+        return true;
+    case 4:
+        q[0] = 0.0f, q[1] = 0.0f, q[2] = -kHalfSqrt2, q[3] = -kHalfSqrt2;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -104,10 +114,17 @@ float HeadingForOrientation(float heading)
     float offset = 0.0f;
     switch (s_ContentOrientation.load(std::memory_order_relaxed))
     {
-    case 2: offset = -180.0f; break;
-    case 3: offset = -270.0f; break;
-    case 4: offset = -90.0f; break;
-    default: break;
+    case 2:
+        offset = -180.0f;
+        break;
+    case 3:
+        offset = -270.0f;
+        break;
+    case 4:
+        offset = -90.0f;
+        break;
+    default:
+        break;
     }
     return std::fmod(heading + 360.0f + offset, 360.0f);
 }
@@ -186,7 +203,8 @@ void ReportController(ios::GCController& controller, int index)
     const int joystick = index + 1;
     if (!controller.controllerPausedHandler)
     {
-        controller.controllerPausedHandler = [index](ios::GCController&) {
+        controller.controllerPausedHandler = [index](ios::GCController&)
+        {
             if (index >= 0 && index < kPauseFlagCount)
                 s_PauseFlags[index] = !s_PauseFlags[index];
         };
@@ -267,8 +285,14 @@ void ResetSensors()
     s_ControllersInitialised = false;
 }
 
-int GetContentOrientation() { return s_ContentOrientation.load(std::memory_order_relaxed); }
-void SetContentOrientation(int orientation) { s_ContentOrientation.store(orientation, std::memory_order_relaxed); }
+int GetContentOrientation()
+{
+    return s_ContentOrientation.load(std::memory_order_relaxed);
+}
+void SetContentOrientation(int orientation)
+{
+    s_ContentOrientation.store(orientation, std::memory_order_relaxed);
+}
 
 void StartMotionSensors()
 {
@@ -348,8 +372,9 @@ void SampleMotionSensors()
         ReportAttitude(ax, ay, az, aw);
         return;
     }
-    ReportAttitude(aw * q[0] + ax * q[3] + ay * q[2] - az * q[1], aw * q[1] - ax * q[2] + ay * q[3] + az * q[0],
-                       aw * q[2] + ax * q[1] - ay * q[0] + az * q[3], aw * q[3] - ax * q[0] - ay * q[1] - az * q[2]);
+    ReportAttitude(
+        aw * q[0] + ax * q[3] + ay * q[2] - az * q[1], aw * q[1] - ax * q[2] + ay * q[3] + az * q[0],
+        aw * q[2] + ax * q[1] - ay * q[0] + az * q[3], aw * q[3] - ax * q[0] - ay * q[1] - az * q[2]);
 }
 
 void ReportAggregatedJoystickButton(int joystick, int button, bool pressed)
@@ -385,11 +410,26 @@ void UpdateJoysticks()
         ReportKeyState(button.keyCode, button.pressed);
 }
 
-bool IsLocationServiceEnabledByUser() { return ios::CLLocationManager::LocationServicesEnabled(); }
-void SetLocationDesiredAccuracy(float metres) { s_Location.desiredAccuracy = metres; }
-void SetLocationDistanceFilter(float metres) { s_Location.distanceFilter = metres; }
-float GetLocationDesiredAccuracy() { return s_Location.desiredAccuracy; }
-float GetLocationDistanceFilter() { return s_Location.distanceFilter; }
+bool IsLocationServiceEnabledByUser()
+{
+    return ios::CLLocationManager::LocationServicesEnabled();
+}
+void SetLocationDesiredAccuracy(float metres)
+{
+    s_Location.desiredAccuracy = metres;
+}
+void SetLocationDistanceFilter(float metres)
+{
+    s_Location.distanceFilter = metres;
+}
+float GetLocationDesiredAccuracy()
+{
+    return s_Location.desiredAccuracy;
+}
+float GetLocationDistanceFilter()
+{
+    return s_Location.distanceFilter;
+}
 
 void StartLocationService()
 {
@@ -416,7 +456,8 @@ void SetHeadingUpdatesEnabled(bool enabled)
 {
     if (enabled)
     {
-        if (s_Location.headingStatus == kLocationServiceRunning || !ios::CLLocationManager::HeadingAvailable())
+        if (s_Location.headingStatus == kLocationServiceRunning ||
+            !ios::CLLocationManager::HeadingAvailable())
             return;
         LocationManager().StartUpdatingHeading();
         s_Location.headingStatus = kLocationServiceInitializing;
@@ -428,5 +469,11 @@ void SetHeadingUpdatesEnabled(bool enabled)
     s_Location.headingStatus = kLocationServiceStopped;
 }
 
-int GetLocationServiceStatus() { return s_Location.locationStatus; }
-int GetHeadingServiceStatus() { return s_Location.headingStatus; }
+int GetLocationServiceStatus()
+{
+    return s_Location.locationStatus;
+}
+int GetHeadingServiceStatus()
+{
+    return s_Location.headingStatus;
+}

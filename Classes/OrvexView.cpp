@@ -95,7 +95,8 @@ void OrvexView::willRotateToOrientation(int to, int from)
     if (from == 0)
         _curOrientation = next;
     else
-        _curOrientation = OrientationAfterTransform(_curOrientation, RotationBetweenOrientations(previous, next));
+        _curOrientation =
+            OrientationAfterTransform(_curOrientation, RotationBetweenOrientations(previous, next));
 }
 
 void OrvexView::didRotate()
@@ -163,7 +164,10 @@ OrvexView& CreateMainOrvexView(double width, double height)
     return *s_MainView;
 }
 
-OrvexView* GetGameView() { return s_MainView; }
+OrvexView* GetGameView()
+{
+    return s_MainView;
+}
 
 void SetMainOrvexView(OrvexView* view)
 {

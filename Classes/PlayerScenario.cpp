@@ -68,8 +68,8 @@ public:
         if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
             return Fail(std::string(what) + " must be a number, not '" + word + "'");
         if (value < low || value > high)
-            return Fail(std::string(what) + " must be from " + Text(low) + " to " + Text(high) + ", not '" + word +
-                        "'");
+            return Fail(std::string(what) + " must be from " + Text(low) + " to " + Text(high) + ", not '" +
+                        word + "'");
         return true;
     }
     bool Integer(const char* what, int64_t low, int64_t high, int64_t& value)
@@ -156,9 +156,10 @@ bool ParseStartTime(LineReader& reader, int64_t& ticks)
     char zulu = 0, extra = 0;
     std::tm parts{};
     if (word.size() != 20 ||
-        std::sscanf(word.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%c", &year, &month, &day, &hour, &minute, &second, &zulu,
-                    &extra) != 7 ||
-        zulu != 'Z' || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        std::sscanf(word.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%c", &year, &month, &day, &hour, &minute, &second,
+                    &zulu, &extra) != 7 ||
+        zulu != 'Z' || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
+        second > 59)
         return reader.Fail("a UTC time must read YYYY-MM-DDThh:mm:ssZ, not '" + word + "'");
     parts.tm_year = year - 1900, parts.tm_mon = month - 1, parts.tm_mday = day;
     parts.tm_hour = hour, parts.tm_min = minute, parts.tm_sec = second;
@@ -202,7 +203,7 @@ bool ParseReachability(LineReader& reader, ios::Reachability& reachability)
     int index = 0;
     if (!reader.Choice("the network", {"wifi", "cellular", "none"}, index))
         return false;
-    reachability = index == 0 ? ios::Reachability::kWiFi
+    reachability = index == 0   ? ios::Reachability::kWiFi
                    : index == 1 ? ios::Reachability::kCellular
                                 : ios::Reachability::kNone;
     return true;
@@ -223,7 +224,8 @@ bool ParseSensors(LineReader& reader, PlayerScenario& scenario)
         else if (word == "accelerometer")
             scenario.accelerometer = true;
         else if (word != "none")
-            return reader.Fail("a sensor must be compass, gyroscope, accelerometer or none, not '" + word + "'");
+            return reader.Fail("a sensor must be compass, gyroscope, accelerometer or none, not '" + word +
+                               "'");
         if (!reader.HasMore())
             return true;
         reader.Word("", word);
@@ -231,8 +233,8 @@ bool ParseSensors(LineReader& reader, PlayerScenario& scenario)
 }
 
 // A launch setting; `seen` holds the settings read before.
-bool ParseSetting(LineReader& reader, const std::string& key, std::set<std::string>& seen, PlayerScenario& scenario,
-                  bool& known)
+bool ParseSetting(LineReader& reader, const std::string& key, std::set<std::string>& seen,
+                  PlayerScenario& scenario, bool& known)
 {
     known = true;
     if (key != "preference" && !seen.insert(key).second)
@@ -298,7 +300,8 @@ bool ParseTouch(LineReader& reader, PlayerScenarioStep& step)
     int64_t finger = 0;
     if (!reader.Integer("the finger", 0, 9, finger) ||
         !reader.Choice("the phase", {"began", "moved", "stationary", "ended", "cancelled"}, step.phase) ||
-        !reader.Number("x", 0.0, 16384.0, step.values[0]) || !reader.Number("y", 0.0, 16384.0, step.values[1]))
+        !reader.Number("x", 0.0, 16384.0, step.values[0]) ||
+        !reader.Number("y", 0.0, 16384.0, step.values[1]))
         return false;
     step.finger = static_cast<int>(finger);
     static_assert(ios::UITouchPhaseCancelled == 4, "phases in the order of their names");
@@ -314,7 +317,8 @@ bool ParseTouch(LineReader& reader, PlayerScenarioStep& step)
 
 bool ParseVector(LineReader& reader, double limit, PlayerScenarioStep& step)
 {
-    return reader.Number("x", -limit, limit, step.values[0]) && reader.Number("y", -limit, limit, step.values[1]) &&
+    return reader.Number("x", -limit, limit, step.values[0]) &&
+           reader.Number("y", -limit, limit, step.values[1]) &&
            reader.Number("z", -limit, limit, step.values[2]) && reader.End();
 }
 
@@ -322,7 +326,8 @@ bool ParseReport(LineReader& reader, PlayerScenarioStep& step)
 {
     int index = 0;
     if (!reader.Choice("what to report",
-                       {"camera", "texts", "input", "clock", "preference", "notifications", "transform"}, index))
+                       {"camera", "texts", "input", "clock", "preference", "notifications", "transform"},
+                       index))
         return false;
     step.report = static_cast<ScenarioReport>(index);
     if (step.report == ScenarioReport::kPreference && !reader.Word("a preference key", step.text))
@@ -349,9 +354,12 @@ bool ParseAction(LineReader& reader, const std::string& key, PlayerScenarioStep&
 {
     known = true;
     const std::pair<const char*, ScenarioAction> kPlain[] = {
-        {"resign-active", ScenarioAction::kResignActive},     {"enter-background", ScenarioAction::kEnterBackground},
-        {"enter-foreground", ScenarioAction::kEnterForeground}, {"become-active", ScenarioAction::kBecomeActive},
-        {"keyboard-return", ScenarioAction::kKeyboardReturn},   {"quit", ScenarioAction::kQuit},
+        {"resign-active", ScenarioAction::kResignActive},
+        {"enter-background", ScenarioAction::kEnterBackground},
+        {"enter-foreground", ScenarioAction::kEnterForeground},
+        {"become-active", ScenarioAction::kBecomeActive},
+        {"keyboard-return", ScenarioAction::kKeyboardReturn},
+        {"quit", ScenarioAction::kQuit},
     };
     for (const auto& [name, action] : kPlain)
         if (key == name)
@@ -384,14 +392,16 @@ bool ParseAction(LineReader& reader, const std::string& key, PlayerScenarioStep&
     {
         step.action = ScenarioAction::kLocationError;
         int index = 0;
-        if (!reader.Choice("the error", {kLocationErrors[0].first, kLocationErrors[1].first, kLocationErrors[2].first},
+        if (!reader.Choice("the error",
+                           {kLocationErrors[0].first, kLocationErrors[1].first, kLocationErrors[2].first},
                            index))
             return false;
         step.errorCode = kLocationErrors[index].second;
         return reader.End();
     }
     if (key == "network")
-        return step.action = ScenarioAction::kReachability, ParseReachability(reader, step.reachability) && reader.End();
+        return step.action = ScenarioAction::kReachability,
+               ParseReachability(reader, step.reachability) && reader.End();
     if (key == "keyboard")
         return step.action = ScenarioAction::kKeyboardText, reader.Rest("a text", step.text);
     if (key == "screenshot")
@@ -497,7 +507,8 @@ bool ParsePlayerScenario(const std::string& path, PlayerScenario& scenario, std:
                 return reader.SetKey(line.words[2]), reader.Fail("unknown step");
             int& last = step.atFrame ? lastAtFrame : lastAtTime;
             const PlayerScenarioStep* before = last >= 0 ? &scenario.steps[last] : nullptr;
-            if (before != nullptr && (step.atFrame ? step.frame < before->frame : step.seconds < before->seconds))
+            if (before != nullptr &&
+                (step.atFrame ? step.frame < before->frame : step.seconds < before->seconds))
                 return reader.Fail("out of order: after the step of line " + std::to_string(before->line));
             if (step.action == ScenarioAction::kTouch)
                 if (const std::string fault = TouchFault(step, fingersDown); !fault.empty())
@@ -528,8 +539,8 @@ bool CheckScenarioTouchesOnScreen(const PlayerScenario& scenario, int widthPixel
         char position[64];
         std::snprintf(position, sizeof position, "(%g, %g)", step.values[0], step.values[1]);
         error = scenario.file + ":" + std::to_string(step.line) + ": touch: " + position +
-                " is outside the screen of " + std::to_string(widthPixels) + "x" + std::to_string(heightPixels) +
-                " pixels";
+                " is outside the screen of " + std::to_string(widthPixels) + "x" +
+                std::to_string(heightPixels) + " pixels";
         return false;
     }
     return true;

@@ -25,7 +25,10 @@ namespace
 {
 using namespace OrvexEngine;
 
-void Record(const std::string& text) { LogString(("scenario report: " + text).c_str()); }
+void Record(const std::string& text)
+{
+    LogString(("scenario report: " + text).c_str());
+}
 
 std::string Vector(float x, float y, float z)
 {
@@ -34,7 +37,10 @@ std::string Vector(float x, float y, float z)
     return text;
 }
 
-std::string Vector(const Vector3& v) { return Vector(v.x, v.y, v.z); }
+std::string Vector(const Vector3& v)
+{
+    return Vector(v.x, v.y, v.z);
+}
 
 // A text between quotes, with backslashes, quotes and line breaks escaped, so
 // that a record stays on one line.
@@ -42,11 +48,18 @@ std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
     for (const char c : text)
-        out += c == '\\' ? "\\\\" : c == '"' ? "\\\"" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        out += c == '\\'   ? "\\\\"
+               : c == '"'  ? "\\\""
+               : c == '\n' ? "\\n"
+               : c == '\r' ? "\\r"
+                           : std::string(1, c);
     return out + "\"";
 }
 
-std::string Quoted(zembla::String* text) { return Quoted(text != nullptr ? text->ToUtf8() : std::string()); }
+std::string Quoted(zembla::String* text)
+{
+    return Quoted(text != nullptr ? text->ToUtf8() : std::string());
+}
 
 // The names of the object and its parents, from the root, joined by "/".
 std::string ObjectPath(Component* component)
@@ -60,10 +73,11 @@ std::string ObjectPath(Component* component)
     return path;
 }
 
-template<class T> zembla::Array<zembla::Ref<T>>* AllOf()
+template <class T> zembla::Array<zembla::Ref<T>>* AllOf()
 {
     // The array the search makes holds the type asked for.
-    return reinterpret_cast<zembla::Array<zembla::Ref<T>>*>(OrvexEngine::Object::FindObjectsOfType(TypeOf<T>()));
+    return reinterpret_cast<zembla::Array<zembla::Ref<T>>*>(
+        OrvexEngine::Object::FindObjectsOfType(TypeOf<T>()));
 }
 
 // The main camera; in a scene that tags none, the camera drawn first (the
@@ -97,7 +111,8 @@ void ReportCamera()
 }
 
 // Every text of a kind whose component is active and enabled.
-template<class T, class Active> void ReportTexts(const char* kind, Active active, int& count, std::string& lines)
+template <class T, class Active>
+void ReportTexts(const char* kind, Active active, int& count, std::string& lines)
 {
     zembla::Array<zembla::Ref<T>>* found = AllOf<T>();
     for (int32_t i = 0; found != nullptr && i < found->Length(); ++i)
@@ -106,8 +121,8 @@ template<class T, class Active> void ReportTexts(const char* kind, Active active
         if (text == nullptr || !active(text))
             continue;
         ++count;
-        lines += std::string("text kind=") + kind + " path=" + ObjectPath(text) + " text=" +
-                 Quoted(text->get_text().Get()) + "\n";
+        lines += std::string("text kind=") + kind + " path=" + ObjectPath(text) +
+                 " text=" + Quoted(text->get_text().Get()) + "\n";
     }
 }
 
@@ -139,7 +154,8 @@ void ReportInput()
     char headings[64];
     std::snprintf(headings, sizeof headings, "(%.4f,%.4f)", compass->get_magneticHeading(),
                   compass->get_trueHeading());
-    std::string line = std::string("input compass=") + headings + " acceleration=" + Vector(Input::get_acceleration()) +
+    std::string line = std::string("input compass=") + headings +
+                       " acceleration=" + Vector(Input::get_acceleration()) +
                        " rotationRate=" + Vector(gyroscope->get_rotationRateUnbiased());
     zembla::Ref<LocationService> location = Input::get_locationService();
     // The last fix only while the service runs (asking otherwise logs a line of its own).
@@ -147,8 +163,8 @@ void ReportInput()
     {
         const LocationInfo fix = location->get_lastData();
         char text[128];
-        std::snprintf(text, sizeof text, " location=(%.5f,%.5f,%.2f,%.2f,%.2f)", fix.m_Latitude, fix.m_Longitude,
-                      fix.m_Altitude, fix.m_HorizontalAccuracy, fix.m_VerticalAccuracy);
+        std::snprintf(text, sizeof text, " location=(%.5f,%.5f,%.2f,%.2f,%.2f)", fix.m_Latitude,
+                      fix.m_Longitude, fix.m_Altitude, fix.m_HorizontalAccuracy, fix.m_VerticalAccuracy);
         line += text;
     }
     const int32_t touches = Input::get_touchCount();
@@ -157,8 +173,9 @@ void ReportInput()
     {
         const Touch touch = Input::GetTouch(i);
         char text[128];
-        std::snprintf(text, sizeof text, "touch finger=%d phase=%d position=(%.2f,%.2f) taps=%d", touch.m_FingerId,
-                      touch.m_Phase, touch.m_Position.x, touch.m_Position.y, touch.m_TapCount);
+        std::snprintf(text, sizeof text, "touch finger=%d phase=%d position=(%.2f,%.2f) taps=%d",
+                      touch.m_FingerId, touch.m_Phase, touch.m_Position.x, touch.m_Position.y,
+                      touch.m_TapCount);
         Record(text);
     }
 }
@@ -171,8 +188,8 @@ std::string TicksText(int64_t ticks)
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
                   static_cast<int>(unixTicks % zembla::DateTime::kTicksPerSecond / 10000));
     return text;
 }
@@ -225,8 +242,8 @@ void ReportTransform(const std::string& path)
         return Record("transform path=" + path +
                       " active=" + (transform->get_gameObject()->get_activeInHierarchy() ? "1" : "0") +
                       " localPosition=" + Vector(transform->get_localPosition()) +
-                      " localEuler=" + Vector(transform->get_localEulerAngles()) +
-                      " position=" + Vector(transform->get_position()) + " forward=" + Vector(transform->get_forward()));
+                      " localEuler=" + Vector(transform->get_localEulerAngles()) + " position=" +
+                      Vector(transform->get_position()) + " forward=" + Vector(transform->get_forward()));
     }
     Record("transform path=" + path + " none");
 }
@@ -246,17 +263,33 @@ void LogScenarioReport(const PlayerScenarioStep& step)
     {
         switch (step.report)
         {
-            case ScenarioReport::kCamera: ReportCamera(); break;
-            case ScenarioReport::kTexts: ReportAllTexts(); break;
-            case ScenarioReport::kInput: ReportInput(); break;
-            case ScenarioReport::kClock: ReportClock(); break;
-            case ScenarioReport::kPreference: ReportPreference(step.text); break;
-            case ScenarioReport::kNotifications: ReportNotifications(); break;
-            case ScenarioReport::kTransform: ReportTransform(step.text); break;
+        case ScenarioReport::kCamera:
+            ReportCamera();
+            break;
+        case ScenarioReport::kTexts:
+            ReportAllTexts();
+            break;
+        case ScenarioReport::kInput:
+            ReportInput();
+            break;
+        case ScenarioReport::kClock:
+            ReportClock();
+            break;
+        case ScenarioReport::kPreference:
+            ReportPreference(step.text);
+            break;
+        case ScenarioReport::kNotifications:
+            ReportNotifications();
+            break;
+        case ScenarioReport::kTransform:
+            ReportTransform(step.text);
+            break;
         }
     }
     catch (const zembla::ManagedThrow&)
     {
-        ErrorString(("scenario line " + std::to_string(step.line) + ": report: the engine raised an exception").c_str());
+        ErrorString(
+            ("scenario line " + std::to_string(step.line) + ": report: the engine raised an exception")
+                .c_str());
     }
 }

@@ -54,9 +54,10 @@ void UpdateClassLibraryClock()
     RunnerState& runner = Runner();
     if (!runner.hasStartTime)
         return;
-    const int64_t run = runner.virtualClock
-                            ? ScenarioFrameCount() * DateTime::kTicksPerSecond / kDisplayLinkRate
-                            : std::llround((ios::CurrentMediaTime() - runner.launchTime) * DateTime::kTicksPerSecond);
+    const int64_t run =
+        runner.virtualClock
+            ? ScenarioFrameCount() * DateTime::kTicksPerSecond / kDisplayLinkRate
+            : std::llround((ios::CurrentMediaTime() - runner.launchTime) * DateTime::kTicksPerSecond);
     DateTime::SetClock(runner.startTicks + run);
 }
 
@@ -106,60 +107,71 @@ void Perform(const PlayerScenarioStep& step)
 {
     switch (step.action)
     {
-        case ScenarioAction::kTouch: SendTouch(step); break;
-        case ScenarioAction::kCompass:
-        {
-            ios::CLHeading heading;
-            heading.magneticHeading = step.values[0];
-            heading.trueHeading = step.values[1];
-            heading.timestamp = UnixSecondsNow();
-            ios::DeliverHeading(heading);
-            break;
-        }
-        case ScenarioAction::kGyroscope:
-        {
-            // The scripts read the fused device motion's rate; the raw gyroscope reads the same.
-            const ios::CMRotationRate rate{step.values[0], step.values[1], step.values[2]};
-            ios::SetGyroReading(ios::CMGyroData{rate});
-            ios::CMDeviceMotion motion;
-            motion.rotationRate = rate;
-            ios::SetDeviceMotionReading(motion);
-            break;
-        }
-        case ScenarioAction::kAcceleration:
-            ios::PostAccelerometerSample(step.values[0], step.values[1], step.values[2], ios::CurrentMediaTime());
-            // The sample is handled on the motion queue: the next frame sees it.
-            ios::WaitForAccelerometerQueues();
-            break;
-        case ScenarioAction::kLocation:
-        {
-            ios::CLLocation fix;
-            fix.timestamp = UnixSecondsNow();
-            fix.latitude = step.values[0];
-            fix.longitude = step.values[1];
-            fix.altitude = step.values[2];
-            fix.horizontalAccuracy = step.values[3];
-            fix.verticalAccuracy = step.values[4];
-            ios::DeliverLocation(fix);
-            break;
-        }
-        case ScenarioAction::kLocationError: ios::DeliverLocationFailure(step.errorCode); break;
-        case ScenarioAction::kReachability: ios::SetReachability(step.reachability); break;
-        case ScenarioAction::kKeyboardText:
-            if (!ios::TypeOnKeyboard(step.text))
-                WarnStep(step, "keyboard: no text field has the keyboard");
-            break;
-        case ScenarioAction::kKeyboardReturn:
-            if (!ios::TapKeyboardReturn())
-                WarnStep(step, "keyboard-return: no text field has the keyboard");
-            break;
-        case ScenarioAction::kScreenshot: RequestScreenshot(step.text.c_str(), 1); break;
-        case ScenarioAction::kReport: LogScenarioReport(step); break;
-        case ScenarioAction::kResignActive:
-        case ScenarioAction::kEnterBackground:
-        case ScenarioAction::kEnterForeground:
-        case ScenarioAction::kBecomeActive:
-        case ScenarioAction::kQuit: break;
+    case ScenarioAction::kTouch:
+        SendTouch(step);
+        break;
+    case ScenarioAction::kCompass:
+    {
+        ios::CLHeading heading;
+        heading.magneticHeading = step.values[0];
+        heading.trueHeading = step.values[1];
+        heading.timestamp = UnixSecondsNow();
+        ios::DeliverHeading(heading);
+        break;
+    }
+    case ScenarioAction::kGyroscope:
+    {
+        // The scripts read the fused device motion's rate; the raw gyroscope reads the same.
+        const ios::CMRotationRate rate{step.values[0], step.values[1], step.values[2]};
+        ios::SetGyroReading(ios::CMGyroData{rate});
+        ios::CMDeviceMotion motion;
+        motion.rotationRate = rate;
+        ios::SetDeviceMotionReading(motion);
+        break;
+    }
+    case ScenarioAction::kAcceleration:
+        ios::PostAccelerometerSample(step.values[0], step.values[1], step.values[2], ios::CurrentMediaTime());
+        // The sample is handled on the motion queue: the next frame sees it.
+        ios::WaitForAccelerometerQueues();
+        break;
+    case ScenarioAction::kLocation:
+    {
+        ios::CLLocation fix;
+        fix.timestamp = UnixSecondsNow();
+        fix.latitude = step.values[0];
+        fix.longitude = step.values[1];
+        fix.altitude = step.values[2];
+        fix.horizontalAccuracy = step.values[3];
+        fix.verticalAccuracy = step.values[4];
+        ios::DeliverLocation(fix);
+        break;
+    }
+    case ScenarioAction::kLocationError:
+        ios::DeliverLocationFailure(step.errorCode);
+        break;
+    case ScenarioAction::kReachability:
+        ios::SetReachability(step.reachability);
+        break;
+    case ScenarioAction::kKeyboardText:
+        if (!ios::TypeOnKeyboard(step.text))
+            WarnStep(step, "keyboard: no text field has the keyboard");
+        break;
+    case ScenarioAction::kKeyboardReturn:
+        if (!ios::TapKeyboardReturn())
+            WarnStep(step, "keyboard-return: no text field has the keyboard");
+        break;
+    case ScenarioAction::kScreenshot:
+        RequestScreenshot(step.text.c_str(), 1);
+        break;
+    case ScenarioAction::kReport:
+        LogScenarioReport(step);
+        break;
+    case ScenarioAction::kResignActive:
+    case ScenarioAction::kEnterBackground:
+    case ScenarioAction::kEnterForeground:
+    case ScenarioAction::kBecomeActive:
+    case ScenarioAction::kQuit:
+        break;
     }
 }
 
@@ -168,12 +180,18 @@ ios::ApplicationEvent EventOf(ScenarioAction action)
 {
     switch (action)
     {
-        case ScenarioAction::kResignActive: return ios::ApplicationEvent::kResignActive;
-        case ScenarioAction::kEnterBackground: return ios::ApplicationEvent::kEnterBackground;
-        case ScenarioAction::kEnterForeground: return ios::ApplicationEvent::kEnterForeground;
-        case ScenarioAction::kBecomeActive: return ios::ApplicationEvent::kBecomeActive;
-        case ScenarioAction::kQuit: return ios::ApplicationEvent::kTerminate;
-        default: return ios::ApplicationEvent::kPerform;
+    case ScenarioAction::kResignActive:
+        return ios::ApplicationEvent::kResignActive;
+    case ScenarioAction::kEnterBackground:
+        return ios::ApplicationEvent::kEnterBackground;
+    case ScenarioAction::kEnterForeground:
+        return ios::ApplicationEvent::kEnterForeground;
+    case ScenarioAction::kBecomeActive:
+        return ios::ApplicationEvent::kBecomeActive;
+    case ScenarioAction::kQuit:
+        return ios::ApplicationEvent::kTerminate;
+    default:
+        return ios::ApplicationEvent::kPerform;
     }
 }
 } // namespace

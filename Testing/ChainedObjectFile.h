@@ -9,7 +9,8 @@
 // form), a serialized file of `count` small objects of one class without type
 // trees. Object i (path ID i) holds i, a zero word and a reference to object
 // i + 1, the last one to the first. Returns the file's path.
-inline std::string WriteChainedObjectFile(int classID, int count, const char* folderPattern, const char* fileName)
+inline std::string WriteChainedObjectFile(int classID, int count, const char* folderPattern,
+                                          const char* fileName)
 {
     SerializedFileDescription description;
     description.withTypeTrees = false;

@@ -22,7 +22,10 @@ public:
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
     size_t Size() const { return m_Bytes.size(); }
     // Hands the stream to a buffer.
-    void AppendTo(RenderingCommandBuffer& buffer) const { buffer.AppendStreamBytes(m_Bytes.data(), m_Bytes.size()); }
+    void AppendTo(RenderingCommandBuffer& buffer) const
+    {
+        buffer.AppendStreamBytes(m_Bytes.data(), m_Bytes.size());
+    }
     // Keeps only the first `size` bytes.
     void Truncate(size_t size) { m_Bytes.resize(size); }
 
@@ -45,8 +48,9 @@ public:
         Short(pass);
         Block(properties);
     }
-    void DrawProcedural(const float matrix[16], int32_t material, int32_t pass, int32_t topology, int32_t vertexCount,
-                        int32_t instanceCount, const std::vector<uint8_t>& properties = {})
+    void DrawProcedural(const float matrix[16], int32_t material, int32_t pass, int32_t topology,
+                        int32_t vertexCount, int32_t instanceCount,
+                        const std::vector<uint8_t>& properties = {})
     {
         Begin(kRenderCommandDrawProcedural);
         Floats(matrix, 16);
@@ -97,8 +101,9 @@ public:
         Floats(&depth, 1);
         Int(stencil);
     }
-    void GetTemporaryTexture(int32_t nameID, int32_t width, int32_t height, int32_t format = 0, int32_t depthBits = 0,
-                             int32_t filter = 1, int32_t readWrite = 0, int32_t antiAliasing = 1)
+    void GetTemporaryTexture(int32_t nameID, int32_t width, int32_t height, int32_t format = 0,
+                             int32_t depthBits = 0, int32_t filter = 1, int32_t readWrite = 0,
+                             int32_t antiAliasing = 1)
     {
         Begin(kRenderCommandGetTemporaryTexture);
         for (int32_t value : {nameID, width, height, format, depthBits, filter, readWrite, antiAliasing})

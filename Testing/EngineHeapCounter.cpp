@@ -17,22 +17,22 @@ extern "C" void* __wrap__ZnwmSt11align_val_t(std::size_t size, std::size_t align
     return __real__ZnwmSt11align_val_t(size, alignment);
 }
 extern "C" void* __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t, std::size_t, int, unsigned,
-                                                                       const char*, int);
+                                                                      const char*, int);
 extern "C" void* __wrap__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t size, std::size_t alignment,
-                                                                       int label, unsigned options, const char* file,
-                                                                       int line)
+                                                                      int label, unsigned options,
+                                                                      const char* file, int line)
 {
     g_CountedMallocs.fetch_add(1, std::memory_order_relaxed);
     return __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(size, alignment, label, options, file, line);
 }
-extern "C" void* __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void*, std::size_t, std::size_t, int,
-                                                                           unsigned, const char*, int);
+extern "C" void* __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void*, std::size_t, std::size_t,
+                                                                          int, unsigned, const char*, int);
 extern "C" void* __wrap__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void* pointer, std::size_t size,
-                                                                           std::size_t alignment, int label,
-                                                                           unsigned options, const char* file,
-                                                                           int line)
+                                                                          std::size_t alignment, int label,
+                                                                          unsigned options, const char* file,
+                                                                          int line)
 {
     g_CountedMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(pointer, size, alignment, label, options, file,
-                                                                     line);
+    return __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(pointer, size, alignment, label, options,
+                                                                    file, line);
 }

@@ -69,12 +69,17 @@ private:
         FakeGLES& fake = Get();
         switch (name)
         {
-        case GL_VENDOR: return reinterpret_cast<const GLubyte*>(fake.vendor.c_str());
-        case GL_RENDERER: return reinterpret_cast<const GLubyte*>(fake.renderer.c_str());
-        case GL_VERSION: return reinterpret_cast<const GLubyte*>(fake.version.c_str());
+        case GL_VENDOR:
+            return reinterpret_cast<const GLubyte*>(fake.vendor.c_str());
+        case GL_RENDERER:
+            return reinterpret_cast<const GLubyte*>(fake.renderer.c_str());
+        case GL_VERSION:
+            return reinterpret_cast<const GLubyte*>(fake.version.c_str());
         case GL_EXTENSIONS:
-            return fake.hasExtensionString ? reinterpret_cast<const GLubyte*>(fake.extensionString.c_str()) : nullptr;
-        default: return nullptr;
+            return fake.hasExtensionString ? reinterpret_cast<const GLubyte*>(fake.extensionString.c_str())
+                                           : nullptr;
+        default:
+            return nullptr;
         }
     }
     static const GLubyte* GL_APIENTRY GetStringi(GLenum name, GLuint index)

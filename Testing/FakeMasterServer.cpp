@@ -8,8 +8,9 @@ namespace
 {
 constexpr uint8_t kRowIdentifier = 200;
 constexpr size_t kOwnColumns = 4;
-constexpr const char* kHostColumns[] = {"NAT",          "Game name",          "Connected players", "Player limit",
-                                        "Password protected", "IP address", "Port",              "Comment"};
+constexpr const char* kHostColumns[] = {
+    "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+    "Port", "Comment"};
 constexpr netkit::DatabaseColumnType kHostColumnTypes[] = {
     netkit::kNumericColumn, netkit::kTextColumn,   netkit::kNumericColumn, netkit::kNumericColumn,
     netkit::kNumericColumn, netkit::kBinaryColumn, netkit::kNumericColumn, netkit::kTextColumn};

@@ -33,7 +33,10 @@ public:
     std::vector<uint8_t> GetLastPrefix() const;
     int GetRemoveCount() const;
     int GetQueryCount() const;
-    bool SendTo(const netkit::BitStream& stream, const netkit::SystemAddress& to) { return Reply(stream, to); }
+    bool SendTo(const netkit::BitStream& stream, const netkit::SystemAddress& to)
+    {
+        return Reply(stream, to);
+    }
     // The peers connected now.
     std::vector<netkit::SystemAddress> GetConnected() const;
 

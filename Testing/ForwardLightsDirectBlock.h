@@ -25,18 +25,20 @@ inline float DirectFade(const std::vector<LightImportance>& c, int i)
     const int count = static_cast<int>(c.size());
     if (i < 1 || i >= count - 1 || !(c[i - 1].importance - c[i + 1].importance < 1000.0f))
         return -1.0f;
-    const float w = (c[i].importance - c[i + 1].importance) / (c[i - 1].importance - c[i + 1].importance + 0.001f);
+    const float w =
+        (c[i].importance - c[i + 1].importance) / (c[i - 1].importance - c[i + 1].importance + 0.001f);
     return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
 }
 
-inline DirectBlock BuildDirectBlock(std::vector<LightImportance> c, const CulledLightSet& set, const VisibleNode& node,
-                             const ForwardLightSettings& settings)
+inline DirectBlock BuildDirectBlock(std::vector<LightImportance> c, const CulledLightSet& set,
+                                    const VisibleNode& node, const ForwardLightSettings& settings)
 {
     DirectBlock out;
     std::memcpy(out.sh.sh, settings.ambientSH.sh, sizeof(out.sh.sh));
     if (node.litByOffscreenLight != 0)
         c.erase(std::remove_if(c.begin(), c.end(),
-                               [&](const LightImportance& l) { return !set.lights[static_cast<size_t>(l.index)].onScreen; }),
+                               [&](const LightImportance& l)
+                               { return !set.lights[static_cast<size_t>(l.index)].onScreen; }),
                 c.end());
     const CulledLight* first = set.lights.empty() ? nullptr : &set.lights[0];
     if (set.hasMainLight && first != nullptr && !first->hasCookie &&
@@ -105,4 +107,3 @@ inline DirectBlock BuildDirectBlock(std::vector<LightImportance> c, const Culled
     }
     return out;
 }
-

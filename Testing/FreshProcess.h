@@ -24,8 +24,8 @@ template <typename Life, typename Finish>
 {
     testing::TestPartResultArray results;
     {
-        testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS,
-                                                           &results);
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
         life();
         finish();
     }
@@ -44,6 +44,6 @@ template <typename Life, typename Finish>
 }
 
 // The life is the last argument, so commas of its body need no brackets.
-#define EXPECT_IN_A_FRESH_PROCESS_THEN(finish, ...) \
+#define EXPECT_IN_A_FRESH_PROCESS_THEN(finish, ...)                                                          \
     EXPECT_EXIT(LiveInAFreshProcessAndExit(__VA_ARGS__, finish), ::testing::ExitedWithCode(0), "")
 #define EXPECT_IN_A_FRESH_PROCESS(...) EXPECT_IN_A_FRESH_PROCESS_THEN([] {}, __VA_ARGS__)

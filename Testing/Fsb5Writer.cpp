@@ -49,9 +49,15 @@ int ChannelCode(int channels)
 }
 
 // Rounded to the reader's scale (full scale 2^(bits-1)), clipped to the range.
-int16_t ToPcm16(float value) { return static_cast<int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L)); }
+int16_t ToPcm16(float value)
+{
+    return static_cast<int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L));
+}
 
-int8_t ToPcm8(float value) { return static_cast<int8_t>(std::clamp(std::lround(value * 128.0f), -128L, 127L)); }
+int8_t ToPcm8(float value)
+{
+    return static_cast<int8_t>(std::clamp(std::lround(value * 128.0f), -128L, 127L));
+}
 
 uint32_t Crc32(const uint8_t* data, size_t size)
 {
@@ -89,10 +95,11 @@ std::vector<uint8_t> EncodeVorbis(const Fsb5SampleSpec& sample, std::vector<uint
     if (setupData != nullptr)
     {
         setupData->resize(4 + static_cast<size_t>(identification.bytes) + static_cast<size_t>(setup.bytes));
-        audiokit::VorbisMakeSetupData(identification.packet, static_cast<size_t>(identification.bytes), setup.packet,
-                                      static_cast<size_t>(setup.bytes), setupData->data());
+        audiokit::VorbisMakeSetupData(identification.packet, static_cast<size_t>(identification.bytes),
+                                      setup.packet, static_cast<size_t>(setup.bytes), setupData->data());
     }
-    auto drain = [&] {
+    auto drain = [&]
+    {
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
         {
             vorbis_analysis(&block, nullptr);
@@ -126,7 +133,8 @@ std::vector<uint8_t> EncodeVorbis(const Fsb5SampleSpec& sample, std::vector<uint
 }
 
 // The sample's data as stored, and the frames the reader should decode.
-std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec& sample, std::vector<float>* decoded)
+std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec& sample,
+                                  std::vector<float>* decoded)
 {
     const bool bigEndian = (bank.flags & 1u) != 0;
     std::vector<uint8_t> out;
@@ -217,8 +225,8 @@ std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec
             right[f] = sample.pcm[f * channels + (channels > 1 ? 1 : 0)];
         }
         std::vector<unsigned char> mp3(frames * 5 / 4 + 7200 + 16384);
-        int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), static_cast<int>(frames), mp3.data(),
-                                                 static_cast<int>(mp3.size()));
+        int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), static_cast<int>(frames),
+                                                 mp3.data(), static_cast<int>(mp3.size()));
         size += lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
         lame_close(lame);
         out.assign(mp3.begin(), mp3.begin() + std::max(size, 0));
@@ -326,7 +334,8 @@ std::vector<uint8_t> WriteFsb5Bank(const Fsb5BankSpec& spec)
             chunks.push_back({0, length});
         }
         const uint64_t word = (chunks.empty() ? 0u : 1u) | static_cast<uint64_t>(std::max(rateCode, 0)) << 1 |
-                              static_cast<uint64_t>(std::max(channelCode, 0)) << 5 | offset << 7 | frames << 34;
+                              static_cast<uint64_t>(std::max(channelCode, 0)) << 5 | offset << 7 |
+                              frames << 34;
         PutU64(headers, word);
         for (size_t i = 0; i < chunks.size(); ++i)
             PutChunk(headers, chunks[i].first, chunks[i].second, i + 1 < chunks.size());

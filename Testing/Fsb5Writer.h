@@ -28,7 +28,10 @@ struct Fsb5SampleSpec
     // A length chunk (type 0) when set.
     bool lengthChunk = false;
 
-    uint32_t Frames() const { return channels > 0 ? static_cast<uint32_t>(pcm.size() / static_cast<size_t>(channels)) : 0; }
+    uint32_t Frames() const
+    {
+        return channels > 0 ? static_cast<uint32_t>(pcm.size() / static_cast<size_t>(channels)) : 0;
+    }
 };
 
 struct Fsb5BankSpec

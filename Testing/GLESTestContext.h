@@ -11,7 +11,8 @@
 // MESA_GLES_VERSION_OVERRIDE=2.0 in the environment it is an ES 2.0 context.
 inline ios::EAGLContext* GetGLESTestContext()
 {
-    static ios::EAGLContext* context = [] {
+    static ios::EAGLContext* context = []
+    {
         ios::EAGLContext* created = ios::EAGLContext::Create(3);
         if (created == nullptr)
             created = ios::EAGLContext::Create(2);
@@ -26,7 +27,10 @@ inline ios::EAGLContext* GetGLESTestContext()
 
 // The test's stand-in for the shell's release of the context: a thread that
 // hands the device over leaves no context current.
-inline void ClearCurrentGLESContext() { ios::EAGLContext::SetCurrentContext(nullptr); }
+inline void ClearCurrentGLESContext()
+{
+    ios::EAGLContext::SetCurrentContext(nullptr);
+}
 
 // The major version of the current context's version text ("OpenGL ES 3.2 ...").
 inline int GetGLESTestContextMajorVersion()

@@ -36,8 +36,9 @@ Cells CellsOf(const GoldenImage& image, GoldenForm form, const std::vector<Golde
         for (int x = 0; x < image.width; ++x)
         {
             const uint8_t* p = image.At(x, y);
-            cells.values.push_back(form == GoldenForm::Symbols ? SymbolOf(p, symbols)
-                                                               : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            cells.values.push_back(form == GoldenForm::Symbols
+                                       ? SymbolOf(p, symbols)
+                                       : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
         }
     return cells;
 }
@@ -182,8 +183,9 @@ std::string Differences(const Cells& actual, const Cells& expected, GoldenForm f
     text << differing << " pixel(s) differ by more than " << tolerance;
     if (form != GoldenForm::Symbols)
         text << " (largest difference " << largest << ")";
-    text << "; the first at " << first % actual.width << ", " << first / actual.width << " (top row 0): "
-         << CellText(actual.values[first], form) << ", golden " << CellText(expected.values[first], form);
+    text << "; the first at " << first % actual.width << ", " << first / actual.width
+         << " (top row 0): " << CellText(actual.values[first], form) << ", golden "
+         << CellText(expected.values[first], form);
     return text.str();
 }
 
@@ -254,14 +256,18 @@ std::string GoldenKey(const GoldenFile& golden)
     return key;
 }
 
-std::string GoldenPath(const GoldenFile& golden) { return golden.folder + "/" + GoldenKey(golden) + ".txt"; }
+std::string GoldenPath(const GoldenFile& golden)
+{
+    return golden.folder + "/" + GoldenKey(golden) + ".txt";
+}
 
 std::string GoldenActualPath(const GoldenFile& golden)
 {
     return std::string(ORVEX_GOLDEN_ACTUAL_DIR) + "/" + GoldenKey(golden) + ".txt";
 }
 
-std::string GoldenImageText(const GoldenImage& image, GoldenForm form, const std::vector<GoldenSymbol>& symbols)
+std::string GoldenImageText(const GoldenImage& image, GoldenForm form,
+                            const std::vector<GoldenSymbol>& symbols)
 {
     return TextOf(CellsOf(image, form, symbols), form);
 }

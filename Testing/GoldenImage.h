@@ -87,7 +87,8 @@ std::string GoldenPath(const GoldenFile& golden);
 std::string GoldenActualPath(const GoldenFile& golden);
 
 // The image in the given text form.
-std::string GoldenImageText(const GoldenImage& image, GoldenForm form, const std::vector<GoldenSymbol>& symbols = {});
+std::string GoldenImageText(const GoldenImage& image, GoldenForm form,
+                            const std::vector<GoldenSymbol>& symbols = {});
 
 struct GoldenOutcome
 {
@@ -102,10 +103,10 @@ GoldenOutcome CompareWithGolden(const GoldenImage& image, const GoldenFile& gold
 
 // Compares the image with its golden and skips the calling test when the
 // renderer has none.
-#define EXPECT_MATCHES_GOLDEN(image, golden)                                                                  \
-    do                                                                                                        \
-    {                                                                                                         \
-        const GoldenOutcome goldenOutcome_ = ::CompareWithGolden(image, golden);                                \
-        if (goldenOutcome_.missing)                                                                           \
-            GTEST_SKIP() << goldenOutcome_.message;                                                           \
+#define EXPECT_MATCHES_GOLDEN(image, golden)                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        const GoldenOutcome goldenOutcome_ = ::CompareWithGolden(image, golden);                             \
+        if (goldenOutcome_.missing)                                                                          \
+            GTEST_SKIP() << goldenOutcome_.message;                                                          \
     } while (false)

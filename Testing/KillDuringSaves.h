@@ -24,12 +24,11 @@
 //                   [](const std::string& folder) { return ...the number the file holds whole,
 //                                                   kSavedFileTorn or kSavedFileMissing...; });
 //
-// Each round runs a child (gtest re-executes the program for it) that saves numbered documents into one folder,
-// noting each number once its save returned, while a thread of its own kills
-// the child with SIGKILL at a moment drawn from a fixed seed among the saves
-// after the first. After each
-// round the parent reads the file back; the next round's child saves over what
-// the kill left. The folder reaches the child through the environment.
+// Each round runs a child (gtest re-executes the program for it) that saves numbered documents into one
+// folder, noting each number once its save returned, while a thread of its own kills the child with SIGKILL
+// at a moment drawn from a fixed seed among the saves after the first. After each round the parent reads the
+// file back; the next round's child saves over what the kill left. The folder reaches the child through the
+// environment.
 constexpr long kSavedFileTorn = -1;
 constexpr long kSavedFileMissing = -2;
 
@@ -37,7 +36,10 @@ namespace kill_during_saves
 {
 inline const char* const kFolderVariable = "ORVEX_KILL_DURING_SAVES_FOLDER";
 
-inline std::string LogPath(const std::string& folder) { return folder + "/finished-saves.log"; }
+inline std::string LogPath(const std::string& folder)
+{
+    return folder + "/finished-saves.log";
+}
 
 // The last number the log notes as finished, -1 when none.
 inline long LastFinished(const std::string& folder)
@@ -68,27 +70,31 @@ template <typename Save>
 [[noreturn]] void SaveUntilKilled(const std::string& folder, long first, double fraction, Save& save)
 {
     static std::atomic<long long> s_FirstSaveMicroseconds{-1};
-    std::thread([fraction] {
-        while (s_FirstSaveMicroseconds.load() < 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(static_cast<long long>(fraction * 3.0 * double(s_FirstSaveMicroseconds.load()))));
-        ::kill(::getpid(), SIGKILL);
-    }).detach();
+    std::thread(
+        [fraction]
+        {
+            while (s_FirstSaveMicroseconds.load() < 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                static_cast<long long>(fraction * 3.0 * double(s_FirstSaveMicroseconds.load()))));
+            ::kill(::getpid(), SIGKILL);
+        })
+        .detach();
     for (long number = first;; ++number)
     {
         const auto started = std::chrono::steady_clock::now();
         save(folder, number);
         NoteFinished(folder, number);
         if (number == first)
-            s_FirstSaveMicroseconds.store(
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() + 1);
+            s_FirstSaveMicroseconds.store(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - started)
+                                              .count() +
+                                          1);
     }
 }
 } // namespace kill_during_saves
 
-template <typename Save, typename ReadBack>
-void KillDuringSaves(int rounds, Save save, ReadBack readBack)
+template <typename Save, typename ReadBack> void KillDuringSaves(int rounds, Save save, ReadBack readBack)
 {
     using namespace kill_during_saves;
     std::string folder;
@@ -127,9 +133,11 @@ void KillDuringSaves(int rounds, Save save, ReadBack readBack)
             allowed.insert(kSavedFileMissing);
         const long found = readBack(folder);
         EXPECT_TRUE(allowed.count(found) == 1)
-            << "round " << round << " (killed " << fraction * 3.0 << " save times after the first): the file holds "
-            << (found == kSavedFileTorn ? std::string("a torn save")
-                                        : found == kSavedFileMissing ? std::string("nothing") : "save " + std::to_string(found))
+            << "round " << round << " (killed " << fraction * 3.0
+            << " save times after the first): the file holds "
+            << (found == kSavedFileTorn      ? std::string("a torn save")
+                : found == kSavedFileMissing ? std::string("nothing")
+                                             : "save " + std::to_string(found))
             << ", the last finished save is " << after;
     }
     GTEST_FLAG_SET(death_test_style, style);

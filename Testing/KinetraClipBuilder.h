@@ -138,7 +138,8 @@ public:
     {
         using namespace kinetra;
         ClipMuscleConstant* muscle =
-            new (allocator.Allocate(sizeof(ClipMuscleConstant), alignof(ClipMuscleConstant))) ClipMuscleConstant();
+            new (allocator.Allocate(sizeof(ClipMuscleConstant), alignof(ClipMuscleConstant)))
+                ClipMuscleConstant();
         muscle->m_StartTime = m_Start;
         muscle->m_StopTime = m_Stop;
         Clip* clip = new (allocator.Allocate(sizeof(Clip), alignof(Clip))) Clip();
@@ -156,7 +157,8 @@ public:
         for (const auto& [row, curve] : m_Index)
             muscle->m_IndexArray[row] = curve;
         Fill(muscle->m_ValueArrayDelta, muscle->m_ValueArrayDeltaCount, m_Deltas, allocator);
-        Fill(muscle->m_ValueArrayReferencePose, muscle->m_ValueArrayReferencePoseCount, m_Reference, allocator);
+        Fill(muscle->m_ValueArrayReferencePose, muscle->m_ValueArrayReferencePoseCount, m_Reference,
+             allocator);
         return muscle;
     }
 

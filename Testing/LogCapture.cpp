@@ -16,17 +16,25 @@ namespace
 std::mutex gCaptureMutex;
 LogCapture* gInnermostCapture = nullptr;
 
-bool Contains(const std::string& text, const std::string& substring) { return text.find(substring) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& substring)
+{
+    return text.find(substring) != std::string::npos;
+}
 
 const char* LogTypeName(int logType)
 {
     switch (logType)
     {
-    case kLogTypeError: return "error";
-    case kLogTypeAssert: return "assert";
-    case kLogTypeWarning: return "warning";
-    case kLogTypeException: return "exception";
-    default: return "log";
+    case kLogTypeError:
+        return "error";
+    case kLogTypeAssert:
+        return "assert";
+    case kLogTypeWarning:
+        return "warning";
+    case kLogTypeException:
+        return "exception";
+    default:
+        return "log";
     }
 }
 
@@ -109,7 +117,8 @@ LogCapture::~LogCapture()
         for (const Expectation& expectation : m_Expectations)
             expected = expected || Contains(captured.message, expectation.substring);
         if (!expected)
-            ADD_FAILURE() << "Unexpected " << LogTypeName(captured.logType) << " captured: " << captured.message;
+            ADD_FAILURE() << "Unexpected " << LogTypeName(captured.logType)
+                          << " captured: " << captured.message;
     }
 }
 

@@ -37,8 +37,8 @@ public:
     std::vector<CapturedLogMessage> Messages() const;
 
 private:
-    friend void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType, bool mainThread,
-                                         int32_t contextInstanceID);
+    friend void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType,
+                                         bool mainThread, int32_t contextInstanceID);
 
     struct Expectation
     {

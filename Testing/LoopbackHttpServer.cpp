@@ -42,16 +42,26 @@ const char* ReasonPhrase(int status)
 {
     switch (status)
     {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 } // namespace
@@ -292,12 +302,14 @@ void LoopbackHttpServer::ServeConnection(int socket)
         {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon != std::string::npos)
                 request.headers.emplace_back(line.substr(0, colon), Trimmed(line.substr(colon + 1)));
         }
-        const size_t bodyLength = static_cast<size_t>(strtoull(request.Header("Content-Length").c_str(), nullptr, 10));
+        const size_t bodyLength =
+            static_cast<size_t>(strtoull(request.Header("Content-Length").c_str(), nullptr, 10));
         while (pending.size() < bodyLength)
         {
             const ssize_t got = recv(socket, buffer, sizeof(buffer), 0);
@@ -311,7 +323,8 @@ void LoopbackHttpServer::ServeConnection(int socket)
             keepOpen = false;
 
         const LoopbackHttpResponse response = Respond(request);
-        std::string head2 = "HTTP/1.1 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
+        std::string head2 =
+            "HTTP/1.1 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
         for (const std::pair<std::string, std::string>& field : response.headers)
             head2 += field.first + ": " + field.second + "\r\n";
         const bool closeAfter = response.omitContentLength || response.truncateAfter < response.body.size() ||
@@ -334,7 +347,8 @@ void LoopbackHttpServer::ServeConnection(int socket)
         bool sent = true;
         for (size_t offset = 0; offset < toSend && sent; offset += piece)
         {
-            if (response.chunkDelaySeconds > 0.0 && !WaitUntilStoppedOrClosed(socket, response.chunkDelaySeconds))
+            if (response.chunkDelaySeconds > 0.0 &&
+                !WaitUntilStoppedOrClosed(socket, response.chunkDelaySeconds))
             {
                 sent = false;
                 break;

@@ -44,8 +44,7 @@ struct LegacySubMeshRecord
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
     static const char* GetTypeString() { return "SubMesh"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(firstByte, "firstByte");
@@ -78,8 +77,7 @@ struct LegacyMeshRecord
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
     static const char* GetTypeString() { return "Mesh"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(5);
         transfer.Transfer(name, "m_Name");

@@ -61,7 +61,11 @@ class FakeProxy : public FakeNetworkServer
 public:
     ~FakeProxy() override { Stop(); }
     // The relay port the proxy answers servers with; 0 means none available.
-    void SetRelayPort(uint16_t port) { m_RelayPort = port; m_RelayPortSet = true; }
+    void SetRelayPort(uint16_t port)
+    {
+        m_RelayPort = port;
+        m_RelayPortSet = true;
+    }
 
 protected:
     void Handle(netkit::Packet& packet) override;

@@ -70,7 +70,7 @@ size_t ReadObjectTransferSwapped(Object& object, const std::vector<uint8_t>& byt
 size_t ReadObjectTransferConverting(Object& object, const TypeTree& stored, const std::vector<uint8_t>& bytes,
                                     bool otherByteOrder)
 {
-    ConvertingRead transfer(stored.Root(), 0, bytes.size(), otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u,
-                            object.GetMemoryLabel());
+    ConvertingRead transfer(stored.Root(), 0, bytes.size(),
+                            otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u, object.GetMemoryLabel());
     return ReadTransferWith(object, bytes, transfer);
 }

@@ -15,8 +15,7 @@
 #include <cstdint>
 
 // False when the stored root does not match the type name.
-template <class Layout>
-bool ReadOldLayout(Layout& layout, const char* typeName, Object& object)
+template <class Layout> bool ReadOldLayout(Layout& layout, const char* typeName, Object& object)
 {
     TypeTree stored;
     {

@@ -22,8 +22,7 @@ std::vector<AwakeRecord> s_AwakeLog;
 bool s_DereferenceDuringRead = false;
 AwakeHook s_AwakeHook = nullptr;
 
-template <class T>
-void RegisterTestClass(int classID, int baseClassID, const char* name)
+template <class T> void RegisterTestClass(int classID, int baseClassID, const char* name)
 {
     RegisterBaseClassIfNeeded(baseClassID);
     RegisterObjectClass(classID, baseClassID, name, sizeof(T), &ProduceObjectOfClass<T>, false);
@@ -38,12 +37,13 @@ void AppendReferenceObject(std::vector<uint8_t>& out, const TestFileObject& obje
 
 bool HasFields(int classID)
 {
-    return classID == kTestAssetClassID || classID == kTestComponentClassID || classID == kTestRecorderBehaviourClassID ||
-           classID == kTestAnimatorClassID || classID == kTestBehaviourClassID;
+    return classID == kTestAssetClassID || classID == kTestComponentClassID ||
+           classID == kTestRecorderBehaviourClassID || classID == kTestAnimatorClassID ||
+           classID == kTestBehaviourClassID;
 }
 
-SerializedFileDescription Describe(const std::vector<TestFileObject>& objects, const std::vector<std::string>& externals,
-                                   uint32_t version)
+SerializedFileDescription Describe(const std::vector<TestFileObject>& objects,
+                                   const std::vector<std::string>& externals, uint32_t version)
 {
     SerializedFileDescription description;
     description.version = version;
@@ -80,17 +80,29 @@ int RemoveItem(const char* path, const struct stat*, int, struct FTW*)
     remove(path);
     return 0;
 }
-}
+} // namespace
 
-std::vector<AwakeRecord>& GetAwakeLog() { return s_AwakeLog; }
+std::vector<AwakeRecord>& GetAwakeLog()
+{
+    return s_AwakeLog;
+}
 std::vector<ConsistencyCheckRecord>& GetConsistencyCheckLog()
 {
     static std::vector<ConsistencyCheckRecord> s_Log;
     return s_Log;
 }
-void SetDereferenceDuringRead(bool dereference) { s_DereferenceDuringRead = dereference; }
-bool GetDereferenceDuringRead() { return s_DereferenceDuringRead; }
-void SetAwakeHook(AwakeHook hook) { s_AwakeHook = hook; }
+void SetDereferenceDuringRead(bool dereference)
+{
+    s_DereferenceDuringRead = dereference;
+}
+bool GetDereferenceDuringRead()
+{
+    return s_DereferenceDuringRead;
+}
+void SetAwakeHook(AwakeHook hook)
+{
+    s_AwakeHook = hook;
+}
 
 void RecordAwake(Object& object, int mode)
 {
@@ -109,10 +121,12 @@ void InitializePersistenceTestClasses()
     // Registered before the class list so that these replace its data rows.
     RegisterNativeClass_PreloadData();
     RegisterTestClass<TestAsset>(kTestAssetClassID, 0, "PersistentTestAsset");
-    RegisterTestClass<TestGlobalManager<kTestManagerClassID>>(kTestManagerClassID, 6, "PersistentTestManager");
-    RegisterTestClass<TestRecorderObject<kTestComponentClassID>>(kTestComponentClassID, 2, "PersistentTestComponent");
+    RegisterTestClass<TestGlobalManager<kTestManagerClassID>>(kTestManagerClassID, 6,
+                                                              "PersistentTestManager");
+    RegisterTestClass<TestRecorderObject<kTestComponentClassID>>(kTestComponentClassID, 2,
+                                                                 "PersistentTestComponent");
     RegisterTestClass<TestRecorderObject<kTestRecorderBehaviourClassID>>(kTestRecorderBehaviourClassID, 8,
-                                                                          "PersistentTestBehaviour");
+                                                                         "PersistentTestBehaviour");
     RegisterTestClass<TestRecorderObject<kTestAnimatorClassID>>(kTestAnimatorClassID, 320, "Animator");
     RegisterTestClass<TestRecorderObject<kTestBehaviourClassID>>(kTestBehaviourClassID, 8, "MonoBehaviour");
     RegisterTestClass<TestGlobalManager<129>>(129, 6, "PlayerSettings");
@@ -157,18 +171,18 @@ void WritePlayerDataFixtures(const std::string& folder)
     WriteBytesToPath(folder + "/globalgamemanagers",
                      MakePersistentTestFile({{1, 129}, {2, 13}, {7, 30}, {11, 141}, {12, 47}, {20, 300}}));
     WriteBytesToPath(folder + "/globalgamemanagers.assets",
-                     MakePreloadDataFile({{0, 2}, {0, 3}}, {{2, kTestAssetClassID, 20, 0, 3}, {3, kTestAssetClassID, 30}}));
+                     MakePreloadDataFile({{0, 2}, {0, 3}},
+                                         {{2, kTestAssetClassID, 20, 0, 3}, {3, kTestAssetClassID, 30}}));
     WriteBytesToPath(folder + "/sharedassets0.assets",
-                     MakePreloadDataFile({{0, 2}, {0, 3}, {0, 4}},
-                                         {{2, kTestAssetClassID, 200}, {3, kTestAssetClassID, 300, 0, 2},
-                                          {4, kTestAssetClassID, 400}}));
-    WriteBytesToPath(folder + "/level0",
-                     MakePersistentTestFile({{1, kTestManagerClassID},
-                                             {2, kTestComponentClassID, 2, 0, 3},
-                                             {3, kTestComponentClassID, 3, 1, 2},
-                                             {4, kTestBehaviourClassID, 4, 0, 2},
-                                             {5, kTestBehaviourClassID, 5, 1, 4}},
-                                            {"sharedassets0.assets"}));
+                     MakePreloadDataFile({{0, 2}, {0, 3}, {0, 4}}, {{2, kTestAssetClassID, 200},
+                                                                    {3, kTestAssetClassID, 300, 0, 2},
+                                                                    {4, kTestAssetClassID, 400}}));
+    WriteBytesToPath(folder + "/level0", MakePersistentTestFile({{1, kTestManagerClassID},
+                                                                 {2, kTestComponentClassID, 2, 0, 3},
+                                                                 {3, kTestComponentClassID, 3, 1, 2},
+                                                                 {4, kTestBehaviourClassID, 4, 0, 2},
+                                                                 {5, kTestBehaviourClassID, 5, 1, 4}},
+                                                                {"sharedassets0.assets"}));
 }
 
 void PersistentManagerTest::SetUp()
@@ -190,10 +204,12 @@ void PersistentManagerTest::TearDown()
 {
     DestroyPersistentManager();
     std::vector<int32_t> created;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-        if (m_LiveBefore.count(instanceID) == 0)
-            created.push_back(instanceID);
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t instanceID, Object*)
+        {
+            if (m_LiveBefore.count(instanceID) == 0)
+                created.push_back(instanceID);
+        });
     for (int32_t instanceID : created)
         DeleteObjectLocked(GetInstanceIDMap()->Find(instanceID));
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)

@@ -59,8 +59,7 @@ struct ConsistencyCheckRecord
 std::vector<ConsistencyCheckRecord>& GetConsistencyCheckLog();
 
 // The layout of every test object: a value and one reference.
-template <int kID>
-class TestRecorderObject : public Object
+template <int kID> class TestRecorderObject : public Object
 {
 public:
     TestRecorderObject(MemoryLabel label, CreationMode mode) : Object(label, mode) {}
@@ -72,8 +71,7 @@ public:
     }
     void AfterReadFromFile() override { ++m_AfterReadCount; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Value, "m_Value");
         transfer.Transfer(m_Reference, "m_Reference");
@@ -98,8 +96,7 @@ public:
 typedef TestRecorderObject<kTestAssetClassID> TestAsset;
 
 // A project-wide manager of a given class ID, without fields.
-template <int kID>
-class TestGlobalManager : public GlobalGameManager
+template <int kID> class TestGlobalManager : public GlobalGameManager
 {
 public:
     TestGlobalManager(MemoryLabel label, CreationMode mode) : GlobalGameManager(label, mode) {}
@@ -123,7 +120,8 @@ struct TestFileObject
 // Serialized-file bytes of test objects (value and reference) and managers
 // (no fields), with the given external references (FileID k + 1 = externals[k]).
 std::vector<uint8_t> MakePersistentTestFile(const std::vector<TestFileObject>& objects,
-                                            const std::vector<std::string>& externals = {}, uint32_t version = 15);
+                                            const std::vector<std::string>& externals = {},
+                                            uint32_t version = 15);
 // A PreloadData at path ID 1 whose assets are (FileID, path ID) pairs, followed by the given objects.
 std::vector<uint8_t> MakePreloadDataFile(const std::vector<std::pair<int32_t, int64_t>>& assets,
                                          const std::vector<TestFileObject>& objects,

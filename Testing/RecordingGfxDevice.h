@@ -72,7 +72,8 @@ public:
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override
     {
         lastClearColor = color;
-        Record("Clear", static_cast<int64_t>(clearFlags), static_cast<int64_t>(depth * 1000.0f), static_cast<int64_t>(stencil));
+        Record("Clear", static_cast<int64_t>(clearFlags), static_cast<int64_t>(depth * 1000.0f),
+               static_cast<int64_t>(stencil));
     }
     void SetInvertProjectionMatrix(bool invert) override
     {
@@ -104,18 +105,9 @@ public:
         Record("CreateRasterState");
         return reinterpret_cast<DeviceRasterState*>(&m_StateRecords[3]);
     }
-    void SetBlendState(const DeviceBlendState* state) override
-    {
-        Record("SetBlendState");
-    }
-    void SetRasterState(const DeviceRasterState* state) override
-    {
-        Record("SetRasterState");
-    }
-    void SetDepthState(const DeviceDepthState* state) override
-    {
-        Record("SetDepthState");
-    }
+    void SetBlendState(const DeviceBlendState* state) override { Record("SetBlendState"); }
+    void SetRasterState(const DeviceRasterState* state) override { Record("SetRasterState"); }
+    void SetDepthState(const DeviceDepthState* state) override { Record("SetDepthState"); }
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override
     {
         Record("SetStencilState", static_cast<int64_t>(stencilRef));
@@ -130,10 +122,7 @@ public:
         Record("SetSRGBWrite", static_cast<int64_t>(enable));
         m_SRGBWrite = enable;
     }
-    bool GetSRGBWrite() override
-    {
-        return m_SRGBWrite;
-    }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool enable) override
     {
         Record("SetUserBackfaceMode", static_cast<int64_t>(enable));
@@ -180,25 +169,16 @@ public:
         m_WorldView *= m_World;
         return m_WorldView;
     }
-    const Matrix4x4f& GetWorldMatrix() const override
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
+    void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLConventions,
+                                         bool invertY) const override
     {
-        return m_World;
-    }
-    const Matrix4x4f& GetViewMatrix() const override
-    {
-        return m_View;
-    }
-    const Matrix4x4f& GetProjectionMatrix() const override
-    {
-        return m_Projection;
-    }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override
-    {
-        return m_Projection;
-    }
-    void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLConventions, bool invertY) const override
-    {
-        const_cast<RecordingGfxDevice*>(this)->Record("CalculateDeviceProjectionMatrix", static_cast<int64_t>(usesOpenGLConventions), static_cast<int64_t>(invertY));
+        const_cast<RecordingGfxDevice*>(this)->Record("CalculateDeviceProjectionMatrix",
+                                                      static_cast<int64_t>(usesOpenGLConventions),
+                                                      static_cast<int64_t>(invertY));
         GfxDevice::CalculateDeviceProjectionMatrix(matrix, usesOpenGLConventions, invertY);
     }
     void SetLODFade(float fade) override
@@ -246,9 +226,11 @@ public:
     {
         Record("SetTextures", static_cast<int64_t>(shaderStage), static_cast<int64_t>(count));
     }
-    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps, float mipBias, int colorSpace, int samplerValue) override
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, float mipBias, int colorSpace, int samplerValue) override
     {
-        Record("SetTextureParams", static_cast<int64_t>(texture), static_cast<int64_t>(dimension), static_cast<int64_t>(filterMode), static_cast<int64_t>(wrapMode));
+        Record("SetTextureParams", static_cast<int64_t>(texture), static_cast<int64_t>(dimension),
+               static_cast<int64_t>(filterMode), static_cast<int64_t>(wrapMode));
     }
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
     {
@@ -259,12 +241,15 @@ public:
         Record("SetShaderPropertiesShared");
         GfxDevice::SetShaderPropertiesShared(properties);
     }
-    GpuProgram* CreateGpuProgram(int programType, const uint8_t* code, size_t codeSize, CreateGpuProgramOutput& output) override
+    GpuProgram* CreateGpuProgram(int programType, const uint8_t* code, size_t codeSize,
+                                 CreateGpuProgramOutput& output) override
     {
         Record("CreateGpuProgram", static_cast<int64_t>(programType), static_cast<int64_t>(codeSize));
         return GfxDevice::CreateGpuProgram(programType, code, codeSize, output);
     }
-    void SetShadersMainThread(const GpuProgram* programs[kShaderStageCount], const GpuProgramParamTable* params[kShaderStageCount], const uint8_t* paramValues[kShaderStageCount]) override
+    void SetShadersMainThread(const GpuProgram* programs[kShaderStageCount],
+                              const GpuProgramParamTable* params[kShaderStageCount],
+                              const uint8_t* paramValues[kShaderStageCount]) override
     {
         Record("SetShadersMainThread");
         GfxThreadableDevice::SetShadersMainThread(programs, params, paramValues);
@@ -274,10 +259,7 @@ public:
         const_cast<RecordingGfxDevice*>(this)->Record("IsShaderActive", static_cast<int64_t>(shaderStage));
         return false;
     }
-    void DestroySubProgram(void* subProgram) override
-    {
-        Record("DestroySubProgram");
-    }
+    void DestroySubProgram(void* subProgram) override { Record("DestroySubProgram"); }
     void DestroyGpuProgram(GpuProgram* program) override
     {
         Record("DestroyGpuProgram");
@@ -304,9 +286,11 @@ public:
         LinkBuffer(buffer);
         return buffer;
     }
-    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data, uint32_t updateFlags) override
+    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data,
+                      uint32_t updateFlags) override
     {
-        Record("UpdateBuffer", static_cast<int64_t>(usageMode), static_cast<int64_t>(value), static_cast<int64_t>(size), static_cast<int64_t>(updateFlags));
+        Record("UpdateBuffer", static_cast<int64_t>(usageMode), static_cast<int64_t>(value),
+               static_cast<int64_t>(size), static_cast<int64_t>(updateFlags));
         buffer->usageMode = usageMode;
         buffer->updateValue = value;
         buffer->size = size;
@@ -344,17 +328,22 @@ public:
         Record("GetVertexDeclaration");
         return GfxDevice::GetVertexDeclaration(layout);
     }
-    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& channels) override
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& channels) override
     {
         Record("DrawBuffers", static_cast<int64_t>(streamCount), static_cast<int64_t>(rangeCount));
         GfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
-    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count) override
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                              int count) override
     {
         Record("ScheduleGeometryJobs", static_cast<int64_t>(count));
         GfxDevice::ScheduleGeometryJobs(function, jobs, count);
     }
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle& chunk) override
     {
         Record("ScheduleDynamicVBOGeometryJobs", static_cast<int64_t>(count), static_cast<int64_t>(topology));
         GfxDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
@@ -371,18 +360,27 @@ public:
     }
     void AddBatchingStats(int primitives, int vertices, int objects) override
     {
-        Record("AddBatchingStats", static_cast<int64_t>(primitives), static_cast<int64_t>(vertices), static_cast<int64_t>(objects));
+        Record("AddBatchingStats", static_cast<int64_t>(primitives), static_cast<int64_t>(vertices),
+               static_cast<int64_t>(objects));
         GfxDevice::AddBatchingStats(primitives, vertices, objects);
     }
-    void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration, size_t vertexCount, size_t indexCount, GfxPrimitiveType topology) override
+    void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
+                              VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                              GfxPrimitiveType topology) override
     {
-        Record("BeginDynamicBatching", static_cast<int64_t>(channelMask), static_cast<int64_t>(vertexStride), static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount));
-        GfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount, indexCount, topology);
+        Record("BeginDynamicBatching", static_cast<int64_t>(channelMask), static_cast<int64_t>(vertexStride),
+               static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount));
+        GfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount, indexCount,
+                                        topology);
     }
-    void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t transformFlags) override
+    void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t transformFlags) override
     {
-        Record("DynamicBatchMesh", static_cast<int64_t>(firstVertex), static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount), static_cast<int64_t>(transformFlags));
-        GfxDevice::DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags);
+        Record("DynamicBatchMesh", static_cast<int64_t>(firstVertex), static_cast<int64_t>(vertexCount),
+               static_cast<int64_t>(indexCount), static_cast<int64_t>(transformFlags));
+        GfxDevice::DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount,
+                                    transformFlags);
     }
     void EndDynamicBatching(int transformType) override
     {
@@ -391,7 +389,8 @@ public:
     }
     void AddDrawCallStats(int primitives, int vertices, int objects) override
     {
-        Record("AddDrawCallStats", static_cast<int64_t>(primitives), static_cast<int64_t>(vertices), static_cast<int64_t>(objects));
+        Record("AddDrawCallStats", static_cast<int64_t>(primitives), static_cast<int64_t>(vertices),
+               static_cast<int64_t>(objects));
         GfxDevice::AddDrawCallStats(primitives, vertices, objects);
     }
     void AddSetPassCallStat() override
@@ -442,15 +441,22 @@ public:
         m_ActiveDepth = setup.depth;
         m_ActiveColorCount = setup.colorCount;
     }
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, int dimension, int colorFormat, uint32_t createFlags) override
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                int depth, int dimension, int colorFormat,
+                                                uint32_t createFlags) override
     {
-        Record("CreateRenderColorSurface", static_cast<int64_t>(texture), static_cast<int64_t>(width), static_cast<int64_t>(height), static_cast<int64_t>(samples));
-        return GfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension, colorFormat, createFlags);
+        Record("CreateRenderColorSurface", static_cast<int64_t>(texture), static_cast<int64_t>(width),
+               static_cast<int64_t>(height), static_cast<int64_t>(samples));
+        return GfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension,
+                                                   colorFormat, createFlags);
     }
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension, int depthFormat, uint32_t createFlags) override
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                int dimension, int depthFormat, uint32_t createFlags) override
     {
-        Record("CreateRenderDepthSurface", static_cast<int64_t>(texture), static_cast<int64_t>(width), static_cast<int64_t>(height), static_cast<int64_t>(samples));
-        return GfxDevice::CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat, createFlags);
+        Record("CreateRenderDepthSurface", static_cast<int64_t>(texture), static_cast<int64_t>(width),
+               static_cast<int64_t>(height), static_cast<int64_t>(samples));
+        return GfxDevice::CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat,
+                                                   createFlags);
     }
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override
     {
@@ -466,10 +472,7 @@ public:
         Record("ResolveDepthIntoTexture");
         GfxDevice::ResolveDepthIntoTexture(colorSurface, depthSurface);
     }
-    void DiscardContents(RenderSurfaceBase*& surface) override
-    {
-        Record("DiscardContents");
-    }
+    void DiscardContents(RenderSurfaceBase*& surface) override { Record("DiscardContents"); }
     void ResetClearedTargetMarks() override
     {
         Record("ResetClearedTargetMarks");
@@ -482,7 +485,8 @@ public:
     }
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override
     {
-        const_cast<RecordingGfxDevice*>(this)->Record("GetActiveRenderColorSurface", static_cast<int64_t>(index));
+        const_cast<RecordingGfxDevice*>(this)->Record("GetActiveRenderColorSurface",
+                                                      static_cast<int64_t>(index));
         return index == 0 ? m_ActiveColor : nullptr;
     }
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override
@@ -515,7 +519,8 @@ public:
         Record("GetBackBufferDepthSurface");
         return GfxDevice::GetBackBufferDepthSurface();
     }
-    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                        const RenderSurfaceBase* depth) override
     {
         Record("SetBackBufferColorDepthSurface");
         GfxDevice::SetBackBufferColorDepthSurface(color, depth);
@@ -526,7 +531,8 @@ public:
     }
     // Display surfaces: recorded with the GPU object names (texture, renderbuffer, format, width).
     RenderSurfaceBase* WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
-                                          uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc) override
+                                          uint32_t renderbuffer, uint32_t format,
+                                          const DisplaySurfaceDesc& desc) override
     {
         Record(color ? "WrapDisplaySurface.color" : "WrapDisplaySurface.depth", texture, renderbuffer, format,
                desc.width);
@@ -543,8 +549,8 @@ public:
     RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
                                                const DisplaySurfaceDesc& desc) override
     {
-        Record("WrapMetalDisplaySurface", reinterpret_cast<intptr_t>(texture), reinterpret_cast<intptr_t>(resolve),
-               desc.width, desc.samples);
+        Record("WrapMetalDisplaySurface", reinterpret_cast<intptr_t>(texture),
+               reinterpret_cast<intptr_t>(resolve), desc.width, desc.samples);
         RenderSurfaceBase* surface = GfxDevice::WrapMetalDisplaySurface(existing, texture, resolve, desc);
         m_MetalTextures[surface] = {texture, resolve};
         return surface;
@@ -552,8 +558,8 @@ public:
     RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
                                                     const DisplaySurfaceDesc& desc) override
     {
-        Record("WrapMetalDepthDisplaySurface", reinterpret_cast<intptr_t>(depth), reinterpret_cast<intptr_t>(stencil),
-               desc.width, desc.samples);
+        Record("WrapMetalDepthDisplaySurface", reinterpret_cast<intptr_t>(depth),
+               reinterpret_cast<intptr_t>(stencil), desc.width, desc.samples);
         RenderSurfaceBase* surface = GfxDevice::WrapMetalDepthDisplaySurface(existing, depth, stencil, desc);
         m_MetalTextures[surface] = {depth, stencil};
         return surface;
@@ -569,7 +575,8 @@ public:
         m_MetalTextures.erase(surface);
         GfxDevice::DestroyDisplaySurface(surface);
     }
-    void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer) override
+    void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                    uint32_t framebuffer) override
     {
         Record("RegisterDisplayFramebuffer", framebuffer, reinterpret_cast<intptr_t>(color),
                reinterpret_cast<intptr_t>(depth));
@@ -578,7 +585,8 @@ public:
     {
         Record("BindDisplayFramebuffer", kind, framebuffer);
     }
-    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
+                              RenderSurfaceBase* depth) override
     {
         Record("BlitToDisplaySurface", reinterpret_cast<intptr_t>(source), reinterpret_cast<intptr_t>(color),
                reinterpret_cast<intptr_t>(depth));
@@ -614,7 +622,8 @@ public:
     }
     bool IsRenderTargetSizeSupported(int width, int height) const override
     {
-        const_cast<RecordingGfxDevice*>(this)->Record("IsRenderTargetSizeSupported", static_cast<int64_t>(width), static_cast<int64_t>(height));
+        const_cast<RecordingGfxDevice*>(this)->Record(
+            "IsRenderTargetSizeSupported", static_cast<int64_t>(width), static_cast<int64_t>(height));
         return GfxDevice::IsRenderTargetSizeSupported(width, height);
     }
     void SetRenderSurfaceHint(RenderSurfaceBase* surface, int first, int second) override
@@ -641,38 +650,47 @@ public:
         Record("UnregisterNativeTexture", static_cast<int64_t>(texture));
         GfxDevice::UnregisterNativeTexture(texture);
     }
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                         int colorSpace) override
     {
-        Record("UploadTexture2D", static_cast<int64_t>(texture), static_cast<int64_t>(dimension), static_cast<int64_t>(dataSize), static_cast<int64_t>(width));
-        m_TextureUploads.push_back(TextureUpload{texture, dimension, width, height, format, mipCount, uploadFlags,
-                                                 usageMode, colorSpace,
-                                                 data != nullptr ? std::vector<uint8_t>(data, data + dataSize)
-                                                                 : std::vector<uint8_t>()});
+        Record("UploadTexture2D", static_cast<int64_t>(texture), static_cast<int64_t>(dimension),
+               static_cast<int64_t>(dataSize), static_cast<int64_t>(width));
+        m_TextureUploads.push_back(TextureUpload{
+            texture, dimension, width, height, format, mipCount, uploadFlags, usageMode, colorSpace,
+            data != nullptr ? std::vector<uint8_t>(data, data + dataSize) : std::vector<uint8_t>()});
     }
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, int format, int colorSpace) override
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override
     {
-        Record("UploadTextureSubData2D", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize), static_cast<int64_t>(mipLevel), static_cast<int64_t>(x));
+        Record("UploadTextureSubData2D", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize),
+               static_cast<int64_t>(mipLevel), static_cast<int64_t>(x));
     }
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override
     {
-        Record("UploadTextureCube", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize), static_cast<int64_t>(faceDataSize), static_cast<int64_t>(size));
+        Record("UploadTextureCube", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize),
+               static_cast<int64_t>(faceDataSize), static_cast<int64_t>(size));
     }
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags) override
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override
     {
-        Record("UploadTexture3D", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize), static_cast<int64_t>(width), static_cast<int64_t>(height));
+        Record("UploadTexture3D", static_cast<int64_t>(texture), static_cast<int64_t>(dataSize),
+               static_cast<int64_t>(width), static_cast<int64_t>(height));
     }
-    void DeleteTexture(TextureID texture) override
+    void DeleteTexture(TextureID texture) override { Record("DeleteTexture", static_cast<int64_t>(texture)); }
+    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
+                                                 int mipCount, int colorSpace) override
     {
-        Record("DeleteTexture", static_cast<int64_t>(texture));
-    }
-    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount, int colorSpace) override
-    {
-        Record("AllocateTexture2DStorage", static_cast<int64_t>(texture), static_cast<int64_t>(width), static_cast<int64_t>(height), static_cast<int64_t>(format));
+        Record("AllocateTexture2DStorage", static_cast<int64_t>(texture), static_cast<int64_t>(width),
+               static_cast<int64_t>(height), static_cast<int64_t>(format));
         return GfxDevice::AllocateTexture2DStorage(texture, width, height, format, mipCount, colorSpace);
     }
-    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height, int format, const uint8_t* data, size_t dataSize) override
+    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height,
+                               int format, const uint8_t* data, size_t dataSize) override
     {
-        Record("UploadTexture2DRegion", static_cast<int64_t>(texture), static_cast<int64_t>(mipLevel), static_cast<int64_t>(x), static_cast<int64_t>(y));
+        Record("UploadTexture2DRegion", static_cast<int64_t>(texture), static_cast<int64_t>(mipLevel),
+               static_cast<int64_t>(x), static_cast<int64_t>(y));
         GfxDevice::UploadTexture2DRegion(texture, mipLevel, x, y, width, height, format, data, dataSize);
     }
     bool IsDeviceUsable() override
@@ -690,10 +708,7 @@ public:
         Record("EndFrame");
         m_InsideFrame = false;
     }
-    void PresentBackBuffer() override
-    {
-        Record("PresentBackBuffer");
-    }
+    void PresentBackBuffer() override { Record("PresentBackBuffer"); }
     void PresentFrame(int presentArg = 0) override
     {
         Record("PresentFrame", static_cast<int64_t>(presentArg));
@@ -719,10 +734,7 @@ public:
         Record("NotifyRealDevice");
         GfxDevice::NotifyRealDevice();
     }
-    void FinishRendering() override
-    {
-        Record("FinishRendering");
-    }
+    void FinishRendering() override { Record("FinishRendering"); }
     uint32_t InsertCPUFence() override
     {
         Record("InsertCPUFence");
@@ -755,27 +767,32 @@ public:
     }
     void ImmediateVertex(float x, float y, float z) override
     {
-        Record("ImmediateVertex", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f), static_cast<int64_t>(z * 1000.0f));
+        Record("ImmediateVertex", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f),
+               static_cast<int64_t>(z * 1000.0f));
         GfxDevice::ImmediateVertex(x, y, z);
     }
     void ImmediateNormal(float x, float y, float z) override
     {
-        Record("ImmediateNormal", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f), static_cast<int64_t>(z * 1000.0f));
+        Record("ImmediateNormal", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f),
+               static_cast<int64_t>(z * 1000.0f));
         GfxDevice::ImmediateNormal(x, y, z);
     }
     void ImmediateColor(float r, float g, float b, float a) override
     {
-        Record("ImmediateColor", static_cast<int64_t>(r * 1000.0f), static_cast<int64_t>(g * 1000.0f), static_cast<int64_t>(b * 1000.0f), static_cast<int64_t>(a * 1000.0f));
+        Record("ImmediateColor", static_cast<int64_t>(r * 1000.0f), static_cast<int64_t>(g * 1000.0f),
+               static_cast<int64_t>(b * 1000.0f), static_cast<int64_t>(a * 1000.0f));
         GfxDevice::ImmediateColor(r, g, b, a);
     }
     void ImmediateTexCoordAll(float x, float y, float z) override
     {
-        Record("ImmediateTexCoordAll", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f), static_cast<int64_t>(z * 1000.0f));
+        Record("ImmediateTexCoordAll", static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f),
+               static_cast<int64_t>(z * 1000.0f));
         GfxDevice::ImmediateTexCoordAll(x, y, z);
     }
     void ImmediateTexCoord(int unit, float x, float y, float z) override
     {
-        Record("ImmediateTexCoord", static_cast<int64_t>(unit), static_cast<int64_t>(x * 1000.0f), static_cast<int64_t>(y * 1000.0f), static_cast<int64_t>(z * 1000.0f));
+        Record("ImmediateTexCoord", static_cast<int64_t>(unit), static_cast<int64_t>(x * 1000.0f),
+               static_cast<int64_t>(y * 1000.0f), static_cast<int64_t>(z * 1000.0f));
         GfxDevice::ImmediateTexCoord(unit, x, y, z);
     }
     void ImmediateBegin(GfxPrimitiveType topology, const VertexChannelBindings* bindings) override
@@ -790,22 +807,24 @@ public:
     }
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
     {
-        Record("CaptureScreenshot", static_cast<int64_t>(x), static_cast<int64_t>(y), static_cast<int64_t>(width), static_cast<int64_t>(height));
+        Record("CaptureScreenshot", static_cast<int64_t>(x), static_cast<int64_t>(y),
+               static_cast<int64_t>(width), static_cast<int64_t>(height));
         return false;
     }
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override
     {
-        Record("ReadbackImage", static_cast<int64_t>(x), static_cast<int64_t>(y), static_cast<int64_t>(width), static_cast<int64_t>(height));
+        Record("ReadbackImage", static_cast<int64_t>(x), static_cast<int64_t>(y), static_cast<int64_t>(width),
+               static_cast<int64_t>(height));
         return false;
     }
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override
     {
-        Record("GrabIntoRenderTexture", static_cast<int64_t>(x), static_cast<int64_t>(y), static_cast<int64_t>(width), static_cast<int64_t>(height));
+        Record("GrabIntoRenderTexture", static_cast<int64_t>(x), static_cast<int64_t>(y),
+               static_cast<int64_t>(width), static_cast<int64_t>(height));
     }
-    void BeforeDrawCall() override
-    {
-        Record("BeforeDrawCall");
-    }
+    void BeforeDrawCall() override { Record("BeforeDrawCall"); }
     void NotifyDeviceHook() override
     {
         Record("NotifyDeviceHook");
@@ -848,7 +867,8 @@ public:
     }
     void SetGlobalDepthBias(float bias, float slopeBias) override
     {
-        Record("SetGlobalDepthBias", static_cast<int64_t>(bias * 1000.0f), static_cast<int64_t>(slopeBias * 1000.0f));
+        Record("SetGlobalDepthBias", static_cast<int64_t>(bias * 1000.0f),
+               static_cast<int64_t>(slopeBias * 1000.0f));
         GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     }
     void SetTextureDebugName(TextureID texture, const char* name) override
@@ -871,10 +891,7 @@ public:
         Record("SetGpuProgramDebugName");
         GfxDevice::SetGpuProgramDebugName(program, name);
     }
-    void ReloadResources() override
-    {
-        Record("ReloadResources");
-    }
+    void ReloadResources() override { Record("ReloadResources"); }
     void WakeRenderThread() override
     {
         Record("WakeRenderThread");
@@ -933,7 +950,8 @@ public:
     }
     void CopyComputeBufferCount(int sourceID, int destinationID, int destinationOffset) override
     {
-        Record("CopyComputeBufferCount", static_cast<int64_t>(sourceID), static_cast<int64_t>(destinationID), static_cast<int64_t>(destinationOffset));
+        Record("CopyComputeBufferCount", static_cast<int64_t>(sourceID), static_cast<int64_t>(destinationID),
+               static_cast<int64_t>(destinationOffset));
         GfxDevice::CopyComputeBufferCount(sourceID, destinationID, destinationOffset);
     }
     void SetRandomWriteTargetTexture(int index, TextureID texture) override
@@ -971,7 +989,8 @@ public:
         Record("ResolveComputeProgramResources");
         GfxDevice::ResolveComputeProgramResources(program, kernel);
     }
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes,
+                                      ConstantBufferHandle* outBuffers) override
     {
         Record("CreateComputeConstantBuffers", static_cast<int64_t>(count));
         GfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
@@ -983,7 +1002,8 @@ public:
     }
     void CreateComputeBuffer(int id, size_t count, size_t stride, uint32_t flags) override
     {
-        Record("CreateComputeBuffer", static_cast<int64_t>(id), static_cast<int64_t>(count), static_cast<int64_t>(stride), static_cast<int64_t>(flags));
+        Record("CreateComputeBuffer", static_cast<int64_t>(id), static_cast<int64_t>(count),
+               static_cast<int64_t>(stride), static_cast<int64_t>(flags));
         GfxDevice::CreateComputeBuffer(id, count, stride, flags);
     }
     void DestroyComputeBuffer(int id) override
@@ -996,14 +1016,18 @@ public:
         Record("SetComputeUniform", static_cast<int64_t>(offset), static_cast<int64_t>(size));
         GfxDevice::SetComputeUniform(program, offset, size, data);
     }
-    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override
+    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override
     {
         Record("UpdateComputeConstantBuffers", static_cast<int64_t>(count), static_cast<int64_t>(dirtyMask));
         GfxDevice::UpdateComputeConstantBuffers(count, buffers, dirtyMask, data, sizes, offsets, bindPoints);
     }
-    void UpdateComputeResources(int textureCount, const TextureID* textures, int bufferCount, const int* buffers) override
+    void UpdateComputeResources(int textureCount, const TextureID* textures, int bufferCount,
+                                const int* buffers) override
     {
-        Record("UpdateComputeResources", static_cast<int64_t>(textureCount), static_cast<int64_t>(bufferCount));
+        Record("UpdateComputeResources", static_cast<int64_t>(textureCount),
+               static_cast<int64_t>(bufferCount));
         GfxDevice::UpdateComputeResources(textureCount, textures, bufferCount, buffers);
     }
     void ReleaseComputeResourceHook(void* resource) override
@@ -1011,19 +1035,23 @@ public:
         Record("ReleaseComputeResourceHook");
         GfxDevice::ReleaseComputeResourceHook(resource);
     }
-    void DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY, int threadGroupsZ) override
+    void DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY,
+                                int threadGroupsZ) override
     {
-        Record("DispatchComputeProgram", static_cast<int64_t>(threadGroupsX), static_cast<int64_t>(threadGroupsY), static_cast<int64_t>(threadGroupsZ));
+        Record("DispatchComputeProgram", static_cast<int64_t>(threadGroupsX),
+               static_cast<int64_t>(threadGroupsY), static_cast<int64_t>(threadGroupsZ));
         GfxDevice::DispatchComputeProgram(program, threadGroupsX, threadGroupsY, threadGroupsZ);
     }
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
     {
-        Record("DrawNullGeometry", static_cast<int64_t>(topology), static_cast<int64_t>(vertexCount), static_cast<int64_t>(instanceCount));
+        Record("DrawNullGeometry", static_cast<int64_t>(topology), static_cast<int64_t>(vertexCount),
+               static_cast<int64_t>(instanceCount));
         GfxDevice::DrawNullGeometry(topology, vertexCount, instanceCount);
     }
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, int bufferID, int byteOffset) override
     {
-        Record("DrawNullGeometryIndirect", static_cast<int64_t>(topology), static_cast<int64_t>(bufferID), static_cast<int64_t>(byteOffset));
+        Record("DrawNullGeometryIndirect", static_cast<int64_t>(topology), static_cast<int64_t>(bufferID),
+               static_cast<int64_t>(byteOffset));
         GfxDevice::DrawNullGeometryIndirect(topology, bufferID, byteOffset);
     }
     void SetStereoTarget(int eye) override
@@ -1071,9 +1099,11 @@ public:
         Record("AsyncResourceUpload", static_cast<int64_t>(timeSliceMs), static_cast<int64_t>(bufferSizeMB));
         GfxDevice::AsyncResourceUpload(timeSliceMs, bufferSizeMB);
     }
-    void SyncAsyncResourceUpload(int timeSliceMs, AsyncUploadCommand* command, uint32_t fence, int bufferSizeMB) override
+    void SyncAsyncResourceUpload(int timeSliceMs, AsyncUploadCommand* command, uint32_t fence,
+                                 int bufferSizeMB) override
     {
-        Record("SyncAsyncResourceUpload", static_cast<int64_t>(timeSliceMs), static_cast<int64_t>(fence), static_cast<int64_t>(bufferSizeMB));
+        Record("SyncAsyncResourceUpload", static_cast<int64_t>(timeSliceMs), static_cast<int64_t>(fence),
+               static_cast<int64_t>(bufferSizeMB));
         GfxDevice::SyncAsyncResourceUpload(timeSliceMs, command, fence, bufferSizeMB);
     }
     void CopyBuiltinParamValues(const GfxDevice& source) override
@@ -1091,15 +1121,14 @@ public:
         Record("CreateDynamicVBO");
         return new RecordingDynamicVBO(*this);
     }
-    const char* GetUnsupportedGPUText() override
-    {
-        return m_UnsupportedText.c_str();
-    }
+    const char* GetUnsupportedGPUText() override { return m_UnsupportedText.c_str(); }
     void OnDeviceClientCreated(int phase) override
     {
         Record("OnDeviceClientCreated", static_cast<int64_t>(phase));
     }
-    void SetShadersThreadable(const GpuProgram* programs[kShaderStageCount], const GpuProgramParamTable* params[kShaderStageCount], const uint8_t* paramValues[kShaderStageCount]) override
+    void SetShadersThreadable(const GpuProgram* programs[kShaderStageCount],
+                              const GpuProgramParamTable* params[kShaderStageCount],
+                              const uint8_t* paramValues[kShaderStageCount]) override
     {
         Record("SetShadersThreadable");
     }
@@ -1182,10 +1211,13 @@ private:
     {
     public:
         explicit RecordingDynamicVBO(RecordingGfxDevice& device) : m_Device(device) {}
-        bool GetChunk(uint32_t, uint32_t, uint32_t, GfxPrimitiveType, DynamicVBOChunkHandle&) override { return false; }
+        bool GetChunk(uint32_t, uint32_t, uint32_t, GfxPrimitiveType, DynamicVBOChunkHandle&) override
+        {
+            return false;
+        }
         void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-        void DrawChunk(const DynamicVBOChunkHandle&, const VertexChannelBindings&, uint32_t, VertexDeclaration*,
-                       const ChunkDrawRange*) override
+        void DrawChunk(const DynamicVBOChunkHandle&, const VertexChannelBindings&, uint32_t,
+                       VertexDeclaration*, const ChunkDrawRange*) override
         {
         }
         void EndFrame(uint16_t frame) override { m_Device.Record("DynamicVBO::EndFrame", frame); }

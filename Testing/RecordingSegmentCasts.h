@@ -50,8 +50,8 @@ public:
     }
     ~RecordingSegmentCasts3D() override { SetIRaycast(m_Previous); }
 
-    int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits, int layerMask,
-                        bool includeDynamic, int maxCandidates, int, bool acceptAny) override
+    int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits,
+                        int layerMask, bool includeDynamic, int maxCandidates, int, bool acceptAny) override
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -106,8 +106,9 @@ public:
     void* CreateManagedCollision2D(const Collision2DRecord&) override { return nullptr; }
     bool GetRayIntersection(const Ray&, int, RaycastHit2D&, float) override { return false; }
     Object* GetHitGameObject(const RaycastHit2D&) override { return nullptr; }
-    size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentResult2D* results,
-                           int layerMask, int shapeLimit, size_t count) override
+    size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
+                           RaycastSegmentResult2D* results, int layerMask, int shapeLimit,
+                           size_t count) override
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);

@@ -127,7 +127,8 @@ std::vector<uint8_t> BuildMetadata(const SerializedFileDescription& d, const std
         else
             AppendValue<int32_t>(out, static_cast<int32_t>(object.pathID), big);
         AppendValue<uint32_t>(out, starts[i], big);
-        AppendValue<uint32_t>(out, static_cast<uint32_t>(object.bytes.size()) + object.recordedSizeExtra, big);
+        AppendValue<uint32_t>(out, static_cast<uint32_t>(object.bytes.size()) + object.recordedSizeExtra,
+                              big);
         AppendValue<int32_t>(out, object.typeID, big);
         AppendValue<uint16_t>(out, object.classID, big);
         AppendValue<int16_t>(out, v >= 11 ? object.scriptTypeIndex : int16_t(0), big);
@@ -255,7 +256,8 @@ int16_t ScriptTypeIndexFor(const MonoBehaviour& behaviour, StreamWriteReferenceM
                            SerializedFileDescription& description)
 {
     SerializedFileDescription::ScriptType reference;
-    mapper.InstanceIDToFileIDAndPathID(behaviour.GetScriptInstanceID(), reference.fileIndex, reference.localID);
+    mapper.InstanceIDToFileIDAndPathID(behaviour.GetScriptInstanceID(), reference.fileIndex,
+                                       reference.localID);
     if (reference.localID == 0)
         return -1;
     std::vector<SerializedFileDescription::ScriptType>& scripts = description.scriptTypes;
@@ -280,7 +282,8 @@ std::vector<uint8_t> WriteObjectBytes(Object& object, StreamWriteReferenceMapper
     for (size_t at = 0; at < bytes.size(); at += BlockMemoryCacheWriter::kBlockSize)
     {
         const size_t chunk = std::min<size_t>(BlockMemoryCacheWriter::kBlockSize, bytes.size() - at);
-        std::memcpy(bytes.data() + at, memory.GetCacheBlocks()[at / BlockMemoryCacheWriter::kBlockSize], chunk);
+        std::memcpy(bytes.data() + at, memory.GetCacheBlocks()[at / BlockMemoryCacheWriter::kBlockSize],
+                    chunk);
     }
     return bytes;
 }
@@ -376,7 +379,8 @@ bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes)
     return !tree.IsEmpty() && SwapNode(tree.Root(), bytes, position);
 }
 
-LiveObjectFileWriter::LiveObjectFileWriter(uint32_t version, bool bigEndian, bool withTypeTrees) : m_NextPathID(1)
+LiveObjectFileWriter::LiveObjectFileWriter(uint32_t version, bool bigEndian, bool withTypeTrees)
+    : m_NextPathID(1)
 {
     m_Description.version = version;
     m_Description.bigEndian = bigEndian;
@@ -444,9 +448,10 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
         const int classID = object.GetClassID();
         // A script component's fields are its script's: each script has a
         // type of its own (a negative type ID, -1 - its script-type entry).
-        const int16_t scriptTypeIndex = object.IsScriptComponent()
-                                            ? ScriptTypeIndexFor(static_cast<MonoBehaviour&>(object), mapper, description)
-                                            : int16_t(-1);
+        const int16_t scriptTypeIndex =
+            object.IsScriptComponent()
+                ? ScriptTypeIndexFor(static_cast<MonoBehaviour&>(object), mapper, description)
+                : int16_t(-1);
         const int typeID = scriptTypeIndex >= 0 ? -1 - scriptTypeIndex : classID;
         std::unique_ptr<TypeTree>& tree = m_Trees[typeID];
         if (tree == nullptr)
@@ -455,9 +460,8 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
             GenerateTypeTree(object, *tree, kTransferSerializedFile);
         }
         const bool typeListed = std::any_of(description.types.begin(), description.types.end(),
-                                            [typeID](const SerializedFileDescription::Type& type) {
-                                                return type.typeID == typeID;
-                                            });
+                                            [typeID](const SerializedFileDescription::Type& type)
+                                            { return type.typeID == typeID; });
         if (!typeListed)
         {
             SerializedFileDescription::Type type;
@@ -485,9 +489,8 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
         description.objects.push_back(std::move(record));
     }
     std::stable_sort(description.objects.begin(), description.objects.end(),
-                     [](const SerializedFileDescription::Object& a, const SerializedFileDescription::Object& b) {
-                         return a.pathID < b.pathID;
-                     });
+                     [](const SerializedFileDescription::Object& a,
+                        const SerializedFileDescription::Object& b) { return a.pathID < b.pathID; });
     // Two records under one path ID would make one of them unreachable: an
     // automatic ID can meet a ready-made record's explicit one.
     for (size_t i = 1; i < description.objects.size(); ++i)

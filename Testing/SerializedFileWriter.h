@@ -69,8 +69,7 @@ void AppendTypeTreeBlob(std::vector<uint8_t>& out, const TypeTree& tree, bool bi
 void AppendLegacyTypeTree(std::vector<uint8_t>& out, const TypeTree& tree, uint32_t version, bool bigEndian);
 
 // Appends a value in the given byte order.
-template <class T>
-void AppendValue(std::vector<uint8_t>& out, T value, bool bigEndian)
+template <class T> void AppendValue(std::vector<uint8_t>& out, T value, bool bigEndian)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
     for (size_t i = 0; i < sizeof(T); ++i)

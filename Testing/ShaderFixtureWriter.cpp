@@ -38,7 +38,8 @@ void String(std::vector<uint8_t>& out, const std::string& text)
 // The Shader class's own type tree, taken once from a shader that is never registered.
 const TypeTree& ShaderTypeTree()
 {
-    static const std::unique_ptr<TypeTree> s_Tree = [] {
+    static const std::unique_ptr<TypeTree> s_Tree = []
+    {
         auto tree = std::make_unique<TypeTree>();
         Object* prototype = ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeProduceOnly);
         GenerateTypeTree(*prototype, *tree, kTransferSerializedFile);
@@ -53,10 +54,11 @@ const TypeTree& ShaderTypeTree()
 // the one the device links, the fragment program carries the same text.
 std::vector<std::vector<uint8_t>> ProgramEntries(int passCount)
 {
-    static const char kProgram[] = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { "
-                                   "gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump "
-                                   "float;\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-                                   "#endif\n";
+    static const char kProgram[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { "
+        "gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump "
+        "float;\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+        "#endif\n";
     std::vector<std::vector<uint8_t>> entries;
     for (int pass = 0; pass < 2 * passCount; ++pass)
         entries.push_back(WriteGlslEs3ProgramBlob(kProgram));
@@ -68,9 +70,10 @@ std::vector<std::vector<uint8_t>> Es2ProgramEntries(int passCount)
 {
     GpuProgramBlobDescription description;
     description.programType = 5;
-    description.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
-                       "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, "
-                       "0.0, 1.0, 1.0); }\n#endif\n";
+    description.code =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+        "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, "
+        "0.0, 1.0, 1.0); }\n#endif\n";
     description.bindings = {{0, 0}, {2, 1}};
     std::vector<std::vector<uint8_t>> entries;
     for (int pass = 0; pass < 2 * passCount; ++pass)
@@ -93,9 +96,10 @@ ShaderFixture BuiltinShaderFixture(int64_t pathID, const std::string& name, int 
         const std::string es3Fragment = std::to_string(2 * pass + 1);
         const std::string es2Fragment = std::to_string(2 * passCount + 2 * pass + 1);
         text += " Pass {\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + es3 +
-                " } SubProgram \"gles \" { GpuProgramIndex " + es2 + " } }\n  Program \"fp\" { SubProgram \"gles3 \" "
-                "{ GpuProgramIndex " + es3Fragment + " } SubProgram \"gles \" { GpuProgramIndex " + es2Fragment +
-                " } }\n }\n";
+                " } SubProgram \"gles \" { GpuProgramIndex " + es2 +
+                " } }\n  Program \"fp\" { SubProgram \"gles3 \" "
+                "{ GpuProgramIndex " +
+                es3Fragment + " } SubProgram \"gles \" { GpuProgramIndex " + es2Fragment + " } }\n }\n";
     }
     shader.script = text + "}\n}\n";
     shader.entries = ProgramEntries(passCount);
@@ -125,9 +129,9 @@ std::vector<uint8_t> BuildSubProgramBlob(const std::vector<std::vector<uint8_t>>
 std::vector<uint8_t> CompressLz4Block(const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(bytes.size()))));
-    const int written = LZ4_compress_default(reinterpret_cast<const char*>(bytes.data()),
-                                             reinterpret_cast<char*>(out.data()), static_cast<int>(bytes.size()),
-                                             static_cast<int>(out.size()));
+    const int written =
+        LZ4_compress_default(reinterpret_cast<const char*>(bytes.data()), reinterpret_cast<char*>(out.data()),
+                             static_cast<int>(bytes.size()), static_cast<int>(out.size()));
     out.resize(written > 0 ? static_cast<size_t>(written) : 0);
     return out;
 }
@@ -140,9 +144,10 @@ std::vector<uint8_t> WriteShaderRecord(const ShaderFixture& shader)
     else if (!shader.entries.empty())
         blob = BuildSubProgramBlob(shader.entries);
     const std::vector<uint8_t> stored = shader.storedBytes ? *shader.storedBytes
-                                        : blob.empty()      ? std::vector<uint8_t>()
-                                                            : CompressLz4Block(blob);
-    const uint32_t statedSize = shader.decompressedSize ? *shader.decompressedSize : static_cast<uint32_t>(blob.size());
+                                        : blob.empty()     ? std::vector<uint8_t>()
+                                                           : CompressLz4Block(blob);
+    const uint32_t statedSize =
+        shader.decompressedSize ? *shader.decompressedSize : static_cast<uint32_t>(blob.size());
 
     std::vector<uint8_t> out;
     String(out, shader.name);
@@ -200,9 +205,10 @@ std::string MakeBlobShaderText(const std::string& name, int passCount, const std
     std::string text = "Shader \"" + name + "\" {\nSubShader {\n";
     for (int pass = 0; pass < passCount; ++pass)
     {
-        text += " Pass {\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass) +
-                " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass + 1) +
-                " } }\n }\n";
+        text += " Pass {\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                std::to_string(2 * pass) +
+                " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                std::to_string(2 * pass + 1) + " } }\n }\n";
     }
     text += "}\n" + extra + "}\n";
     return text;
@@ -240,26 +246,30 @@ template <class ProgramMaker> void AddTwoLevelEntries(ShaderFixture& shader, con
 
 ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
 {
-    const auto program = [](bool es3) {
+    const auto program = [](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
-               "uniform lowp vec4 _Color;\n" + out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" +
-               out + " highp vec2 xlv_TEXCOORD1;\n"
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\n" + in +
+               " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+               "uniform lowp vec4 _Color;\n" +
+               out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" + out +
+               " highp vec2 xlv_TEXCOORD1;\n"
                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor * _Color; "
                "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; xlv_TEXCOORD1 = _glesVertex.xy; }\n#endif\n"
                "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
                "uniform lowp vec4 _TextureSampleAdd;\nuniform highp float _UseClipRect;\nuniform highp vec4 _ClipRect;\n"
-               "uniform highp float _AlphaClip;\n" + varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn +
-               " highp vec2 xlv_TEXCOORD0;\n" + varyingIn + " highp vec2 xlv_TEXCOORD1;\n" +
-               (es3 ? "out vec4 color;\n" : "") + "void main() {\n  vec4 c = (" +
-               (es3 ? "texture" : "texture2D") + "(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
+               "uniform highp float _AlphaClip;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               varyingIn + " highp vec2 xlv_TEXCOORD1;\n" + (es3 ? "out vec4 color;\n" : "") +
+               "void main() {\n  vec4 c = (" + (es3 ? "texture" : "texture2D") +
+               "(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
                "  if (_UseClipRect > 0.5) {\n    vec2 inside = step(_ClipRect.xy, xlv_TEXCOORD1) * "
                "step(xlv_TEXCOORD1, _ClipRect.zw);\n    c.a *= inside.x * inside.y;\n  }\n"
-               "  if (_AlphaClip > 0.5 && c.a < 0.001) discard;\n  " + (es3 ? "color" : "gl_FragColor") +
-               " = c;\n}\n#endif\n";
+               "  if (_AlphaClip > 0.5 && c.a < 0.001) discard;\n  " +
+               (es3 ? "color" : "gl_FragColor") + " = c;\n}\n#endif\n";
     };
     ShaderFixture shader;
     AddTwoLevelEntries(shader, program);
@@ -287,17 +297,21 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
 
 ShaderFixture MakeHaloShaderFixture(int64_t pathID)
 {
-    const auto program = [](bool es3) {
+    const auto program = [](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
-               out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n"
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\n" + in +
+               " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\n" + out +
+               " highp vec2 xlv_TEXCOORD0;\n"
                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
                "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
-               "#ifdef FRAGMENT\nprecision mediump float;\n" + varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn +
-               " highp vec2 xlv_TEXCOORD0;\n" + (es3 ? "out vec4 color;\n" : "") +
+               "#ifdef FRAGMENT\nprecision mediump float;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               (es3 ? "out vec4 color;\n" : "") +
                "void main() {\n  float f = clamp(1.0 - 2.0 * length(xlv_TEXCOORD0 - vec2(0.5)), 0.0, 1.0);\n  " +
                (es3 ? "color" : "gl_FragColor") + " = vec4(xlv_COLOR.rgb * (f * f), 0.0);\n}\n#endif\n";
     };
@@ -317,37 +331,43 @@ ShaderFixture MakeHaloShaderFixture(int64_t pathID)
 
 ShaderFixture MakeGUITextureClipShaderFixture(int64_t pathID, bool text)
 {
-    const auto program = [text](bool es3) {
+    const auto program = [text](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
         const std::string sample = es3 ? "texture" : "texture2D";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
-               "uniform highp mat4 glstate_matrix_modelview0;\nuniform highp mat4 _GUIClipTextureMatrix;\n" + out +
-               " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" + out + " highp vec2 xlv_TEXCOORD1;\n"
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\n" + in +
+               " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+               "uniform highp mat4 glstate_matrix_modelview0;\nuniform highp mat4 _GUIClipTextureMatrix;\n" +
+               out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" + out +
+               " highp vec2 xlv_TEXCOORD1;\n"
                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
                "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; "
                "xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy; }\n#endif\n"
                "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\nuniform sampler2D _GUIClipTexture;\n" +
-               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" + varyingIn +
-               " highp vec2 xlv_TEXCOORD1;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() {\n  vec4 c = " +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               varyingIn + " highp vec2 xlv_TEXCOORD1;\n" + (es3 ? "out vec4 color;\n" : "") +
+               "void main() {\n  vec4 c = " +
                (text ? "vec4(xlv_COLOR.rgb, xlv_COLOR.a * " + sample + "(_MainTex, xlv_TEXCOORD0).a);\n"
                      : sample + "(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;\n") +
-               "  c.a *= " + sample + "(_GUIClipTexture, xlv_TEXCOORD1).a;\n  " + (es3 ? "color" : "gl_FragColor") +
-               " = c;\n}\n#endif\n";
+               "  c.a *= " + sample + "(_GUIClipTexture, xlv_TEXCOORD1).a;\n  " +
+               (es3 ? "color" : "gl_FragColor") + " = c;\n}\n#endif\n";
     };
     ShaderFixture shader;
     AddTwoLevelEntries(shader, program);
     shader.pathID = pathID;
     shader.name = text ? "Hidden/Internal-GUITextureClipText" : "Hidden/Internal-GUITextureClip";
-    shader.script = "Shader \"" + shader.name + "\" {\nProperties {\n _MainTex (\"" +
-                    (text ? "Font Texture" : "Texture") + "\", 2D) = \"white\" {}\n}\n"
-                    "SubShader {\n Pass {\n  Cull Off\n  Lighting Off\n  ZWrite Off\n  ZTest Always\n"
-                    "  Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
-                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
-                    " }\n}\n}\n";
+    shader.script =
+        "Shader \"" + shader.name + "\" {\nProperties {\n _MainTex (\"" +
+        (text ? "Font Texture" : "Texture") +
+        "\", 2D) = \"white\" {}\n}\n"
+        "SubShader {\n Pass {\n  Cull Off\n  Lighting Off\n  ZWrite Off\n  ZTest Always\n"
+        "  Blend SrcAlpha OneMinusSrcAlpha\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
+        " }\n}\n}\n";
     shader.baked = true;
     return shader;
 }
@@ -359,8 +379,11 @@ namespace
 std::string CubeFaceVertex(bool es3)
 {
     const std::string in = es3 ? "in" : "attribute";
-    return "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in + " vec4 _glesMultiTexCoord0;\n"
-           "uniform highp mat4 glstate_matrix_mvp;\n" + (es3 ? "out" : "varying") + " highp vec3 dir;\n"
+    return "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+           " vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n" +
+           (es3 ? "out" : "varying") +
+           " highp vec3 dir;\n"
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; dir = _glesMultiTexCoord0.xyz; }\n#endif\n";
 }
 
@@ -384,7 +407,8 @@ std::string CubeFaceFragmentPrologue(bool es3)
 // One pass over a full cube face: entries 0 and 1 run the GLSL ES 3 text at
 // the OpenGL ES 3 level ("gles3 "), entries 2 and 3 the GLSL ES 1.00 text at
 // the OpenGL ES 2 level ("gles "); each text holds both stages.
-ShaderFixture CubeFilterShaderFixture(int64_t pathID, const std::string& name, const std::string& fragmentBody)
+ShaderFixture CubeFilterShaderFixture(int64_t pathID, const std::string& name,
+                                      const std::string& fragmentBody)
 {
     ShaderFixture shader;
     shader.pathID = pathID;
@@ -446,11 +470,12 @@ ShaderFixture MakeCubeBlurShaderFixture(int64_t pathID)
 
 ShaderFixture MakeCubeBlendShaderFixture(int64_t pathID)
 {
-    return CubeFilterShaderFixture(pathID, "Hidden/CubeBlend",
-                                   "uniform samplerCube _TexA;\nuniform samplerCube _TexB;\nuniform float _Level;\n"
-                                   "uniform float _value;\n"
-                                   "void main() { result = mix(SAMPLE_CUBE(_TexA, dir, _Level), "
-                                   "SAMPLE_CUBE(_TexB, dir, _Level), _value); }\n");
+    return CubeFilterShaderFixture(
+        pathID, "Hidden/CubeBlend",
+        "uniform samplerCube _TexA;\nuniform samplerCube _TexB;\nuniform float _Level;\n"
+        "uniform float _value;\n"
+        "void main() { result = mix(SAMPLE_CUBE(_TexA, dir, _Level), "
+        "SAMPLE_CUBE(_TexB, dir, _Level), _value); }\n");
 }
 
 Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record)

@@ -121,8 +121,9 @@ inline zembla::Ref<TextKitGlyph> GridGlyph(int32_t code, int32_t cell)
 // A new font asset (with its native object); destroy it with DestroyGridFont.
 inline zembla::Ref<TextKitFontAsset> MakeGridFont(const GridFontOptions& options)
 {
-    zembla::Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitFontAsset>())));
+    zembla::Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(zembla::Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitFontAsset>())));
     zembla::Ref<TextKitFontAsset> font = zembla::Ref<TextKitFontAsset>::FromObject(created.AsObject());
     if (font == nullptr)
         return nullptr;

@@ -7,11 +7,11 @@
 #include "Platform/iOS/AVFoundation/AVFoundation.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 
-#define GLES_CHK(call)                          \
-    do                                          \
-    {                                           \
-        call;                                   \
-        CheckGLESError(__FILE__, __LINE__);     \
+#define GLES_CHK(call)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        call;                                                                                                \
+        CheckGLESError(__FILE__, __LINE__);                                                                  \
     } while (0)
 
 void CMVideoSampling_Initialize(CMVideoSampling* sampling)
@@ -46,7 +46,8 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, void* sampleBuf
 {
     if (sampling->cvImageBuffer != nullptr)
         ReleaseCVObject(sampling->cvImageBuffer);
-    ios::CVPixelBuffer* image = ios::CMSampleBufferGetImageBuffer(static_cast<ios::CMSampleBuffer*>(sampleBuffer));
+    ios::CVPixelBuffer* image =
+        ios::CMSampleBufferGetImageBuffer(static_cast<ios::CMSampleBuffer*>(sampleBuffer));
     ios::CVRetain(image);
     sampling->cvImageBuffer = image;
 

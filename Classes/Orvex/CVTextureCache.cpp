@@ -13,9 +13,15 @@ constexpr uint32_t kGLBGRA = 0x80E1;
 constexpr uint32_t kGLUnsignedByte = 0x1401;
 constexpr uint32_t kMTLPixelFormatBGRA8Unorm = 80;
 
-bool IsMetal() { return ios::OrvexSelectedRenderingAPI() == ios::apiMetal; }
+bool IsMetal()
+{
+    return ios::OrvexSelectedRenderingAPI() == ios::apiMetal;
+}
 
-void PrintError(const char* format, int32_t code) { PrintConsole(format, code); }
+void PrintError(const char* format, int32_t code)
+{
+    PrintConsole(format, code);
+}
 } // namespace
 
 void* CreateCVTextureCache()
@@ -31,7 +37,10 @@ void* CreateCVTextureCache()
     return cache;
 }
 
-void FlushCVTextureCache(void* cache) { ios::CVTextureCacheFlush(static_cast<ios::CVTextureCache*>(cache)); }
+void FlushCVTextureCache(void* cache)
+{
+    ios::CVTextureCacheFlush(static_cast<ios::CVTextureCache*>(cache));
+}
 
 void* CreateTextureFromCVTextureCache(void* cache, void* pixelBuffer, uint32_t width, uint32_t height)
 {
@@ -39,11 +48,12 @@ void* CreateTextureFromCVTextureCache(void* cache, void* pixelBuffer, uint32_t w
     auto* typedCache = static_cast<ios::CVTextureCache*>(cache);
     auto* buffer = static_cast<ios::CVPixelBuffer*>(pixelBuffer);
     const int32_t error =
-        IsMetal() ? ios::CVMetalTextureCacheCreateTextureFromImage(typedCache, buffer, kMTLPixelFormatBGRA8Unorm,
-                                                                   int32_t(width), int32_t(height), 0, &texture)
-                  : ios::CVOpenGLESTextureCacheCreateTextureFromImage(typedCache, buffer, kGLTexture2D, kGLRGBA,
-                                                                      int32_t(width), int32_t(height), kGLBGRA,
-                                                                      kGLUnsignedByte, 0, &texture);
+        IsMetal()
+            ? ios::CVMetalTextureCacheCreateTextureFromImage(typedCache, buffer, kMTLPixelFormatBGRA8Unorm,
+                                                             int32_t(width), int32_t(height), 0, &texture)
+            : ios::CVOpenGLESTextureCacheCreateTextureFromImage(typedCache, buffer, kGLTexture2D, kGLRGBA,
+                                                                int32_t(width), int32_t(height), kGLBGRA,
+                                                                kGLUnsignedByte, 0, &texture);
     if (error != ios::kCVReturnSuccess)
     {
         PrintError("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", error);
@@ -83,8 +93,8 @@ void* CreatePixelBufferForCVTextureCache(uint32_t width, uint32_t height)
 {
     ios::CVPixelBuffer* buffer = nullptr;
     const bool metal = IsMetal();
-    if (ios::CVPixelBufferCreate(int32_t(width), int32_t(height), ios::kCVPixelFormatType_32BGRA, !metal, metal, true,
-                                 &buffer) != ios::kCVReturnSuccess)
+    if (ios::CVPixelBufferCreate(int32_t(width), int32_t(height), ios::kCVPixelFormatType_32BGRA, !metal,
+                                 metal, true, &buffer) != ios::kCVReturnSuccess)
         return nullptr;
     return buffer;
 }
@@ -99,4 +109,7 @@ void* CreateReadableRTFromCVTextureCache(void* cache, uint32_t width, uint32_t h
     return CreateTextureFromCVTextureCache(cache, buffer, width, height);
 }
 
-void ReleaseCVObject(void* object) { ios::CVRelease(static_cast<ios::CVObject*>(object)); }
+void ReleaseCVObject(void* object)
+{
+    ios::CVRelease(static_cast<ios::CVObject*>(object));
+}

@@ -10,12 +10,19 @@
 
 namespace
 {
-void AssertMessage(const char* message) { ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0); }
+void AssertMessage(const char* message)
+{
+    ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0);
+}
 } // namespace
 
-CameraCaptureController::~CameraCaptureController() { stop(); }
+CameraCaptureController::~CameraCaptureController()
+{
+    stop();
+}
 
-bool CameraCaptureController::initCapture(ios::AVCaptureDevice* device, int64_t width, int64_t height, float fps)
+bool CameraCaptureController::initCapture(ios::AVCaptureDevice* device, int64_t width, int64_t height,
+                                          float fps)
 {
     if (GetCaptureAuthorizationStatus(1) == 2)
         return false;
@@ -104,7 +111,7 @@ const ios::AVFrameRateRange* CameraCaptureController::pickFrameRateRange(float f
     for (const ios::AVFrameRateRange& range : _captureDevice->activeFormat().videoSupportedFrameRateRanges)
     {
         const double rate = fps;
-        const double clamped = rate > range.maxFrameRate ? range.maxFrameRate
+        const double clamped = rate > range.maxFrameRate   ? range.maxFrameRate
                                : rate > range.minFrameRate ? rate
                                                            : range.minFrameRate;
         const double distance = std::fabs(rate - clamped);

@@ -20,7 +20,10 @@ namespace
 DisplayManager* s_Instance = nullptr;
 void* s_MetalDevice = nullptr;
 
-bool IsMetalSurface(const OrvexDisplaySurfaceBase* surface) { return surface->api == ios::apiMetal; }
+bool IsMetalSurface(const OrvexDisplaySurfaceBase* surface)
+{
+    return surface->api == ios::apiMetal;
+}
 } // namespace
 
 // DisplayConnection
@@ -171,7 +174,7 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     // 2. No rounding here: the layer's size times the screen's scale.
     const double scale = GetScreenScale(_screen);
     _screenSize = ios::CGSize{_view != nullptr ? _view->BoundsWidth() * scale : _screenSize.width,
-                               _view != nullptr ? _view->BoundsHeight() * scale : _screenSize.height};
+                              _view != nullptr ? _view->BoundsHeight() * scale : _screenSize.height};
     // 3.-5.
     const bool msaaSupported = GetDisplayCapabilities().msaaSupported;
     const SurfaceRebuild rebuild =
@@ -274,9 +277,8 @@ DisplayManager::DisplayManager()
     for (ios::UIScreen* screen : ios::GetScreens())
         registerScreen(screen);
     _mainDisplay = display(ios::GetMainScreen());
-    SetDisplaySurfaceSizeQuery([](void* screen, int32_t* width, int32_t* height) {
-        GetDisplaySystemSize(static_cast<ios::UIScreen*>(screen), width, height);
-    });
+    SetDisplaySurfaceSizeQuery([](void* screen, int32_t* width, int32_t* height)
+                               { GetDisplaySystemSize(static_cast<ios::UIScreen*>(screen), width, height); });
 }
 
 DisplayManager::~DisplayManager()
@@ -341,18 +343,22 @@ void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnectio
 
 void DisplayManager::startFrameRendering()
 {
-    enumerateDisplays([](DisplayConnection& connection) {
-        if (IsMetalSurface(connection.surface()))
-            StartFrameRenderingMTL(connection.surfaceMTL());
-    });
+    enumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (IsMetalSurface(connection.surface()))
+                StartFrameRenderingMTL(connection.surfaceMTL());
+        });
 }
 
 void DisplayManager::endFrameRendering()
 {
-    enumerateDisplays([](DisplayConnection& connection) {
-        if (IsMetalSurface(connection.surface()))
-            EndFrameRenderingMTL(connection.surfaceMTL());
-    });
+    enumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (IsMetalSurface(connection.surface()))
+                EndFrameRenderingMTL(connection.surfaceMTL());
+        });
 }
 
 void DisplayManager::present()
@@ -384,9 +390,15 @@ void DisplayManager::screenDidDisconnect(ios::UIScreen* screen)
 
 // Entries for the core.
 
-uint64_t GetDisplayCount() { return DisplayManager::Instance().displayCount(); }
+uint64_t GetDisplayCount()
+{
+    return DisplayManager::Instance().displayCount();
+}
 
-bool IsDisplayAvailable(ios::UIScreen* screen) { return DisplayManager::Instance().displayAvailable(screen); }
+bool IsDisplayAvailable(ios::UIScreen* screen)
+{
+    return DisplayManager::Instance().displayAvailable(screen);
+}
 
 void GetDisplaySystemSize(ios::UIScreen* screen, int32_t* width, int32_t* height)
 {
@@ -450,7 +462,10 @@ ios::EAGLContext* GetMainDisplayEAGLContext()
     return main->surfaceGLES()->context;
 }
 
-void StartDisplayFrameRendering() { DisplayManager::Instance().startFrameRendering(); }
+void StartDisplayFrameRendering()
+{
+    DisplayManager::Instance().startFrameRendering();
+}
 
 float GetScreenScale(ios::UIScreen* screen)
 {
@@ -482,6 +497,12 @@ RenderSurfaceBase* GetMainDisplayDepthBuffer()
     return main != nullptr && main->surface() != nullptr ? main->surface()->engineDepthBuffer : nullptr;
 }
 
-void* GetMetalDevice() { return s_MetalDevice; }
+void* GetMetalDevice()
+{
+    return s_MetalDevice;
+}
 
-void SetMetalDevice(void* device) { s_MetalDevice = device; }
+void SetMetalDevice(void* device)
+{
+    s_MetalDevice = device;
+}

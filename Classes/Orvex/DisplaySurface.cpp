@@ -21,12 +21,13 @@ DisplayCapabilities CapabilitiesForGLES(int api, bool discardExtension, bool mul
     return caps;
 }
 
-SurfaceRebuild DecideSurfaceRebuild(const OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
-                                    double screenW, double screenH, bool msaaSupported)
+SurfaceRebuild DecideSurfaceRebuild(const OrvexDisplaySurfaceBase& surface,
+                                    const RenderingSurfaceParams& params, double screenW, double screenH,
+                                    bool msaaSupported)
 {
     SurfaceRebuild rebuild{};
-    rebuild.systemSizeChanged = static_cast<double>(surface.systemW) != screenW ||
-                                static_cast<double>(surface.systemH) != screenH;
+    rebuild.systemSizeChanged =
+        static_cast<double>(surface.systemW) != screenW || static_cast<double>(surface.systemH) != screenH;
     const bool msaaChanged = msaaSupported && surface.msaaSamples != params.msaaSampleCount;
     const bool sizeChanged =
         (params.renderW > 0 && static_cast<uint32_t>(params.renderW) != surface.targetW) ||
@@ -43,8 +44,8 @@ SurfaceRebuild DecideSurfaceRebuild(const OrvexDisplaySurfaceBase& surface, cons
     return rebuild;
 }
 
-void ApplySurfaceParams(OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params, double screenW,
-                        double screenH, bool msaaSupported)
+void ApplySurfaceParams(OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
+                        double screenW, double screenH, bool msaaSupported)
 {
     surface.disableDepthAndStencil = params.disableDepthAndStencil;
     surface.systemW = static_cast<uint32_t>(screenW);

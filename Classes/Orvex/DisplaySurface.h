@@ -65,8 +65,9 @@ struct SurfaceRebuild
     bool recreateDepth;
     bool systemSizeChanged;
 };
-SurfaceRebuild DecideSurfaceRebuild(const OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
-                                    double screenW, double screenH, bool msaaSupported);
+SurfaceRebuild DecideSurfaceRebuild(const OrvexDisplaySurfaceBase& surface,
+                                    const RenderingSurfaceParams& params, double screenW, double screenH,
+                                    bool msaaSupported);
 // Stores the request into the record (screen size truncated to pixels).
-void ApplySurfaceParams(OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params, double screenW,
-                        double screenH, bool msaaSupported);
+void ApplySurfaceParams(OrvexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
+                        double screenW, double screenH, bool msaaSupported);

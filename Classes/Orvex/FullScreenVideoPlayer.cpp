@@ -21,8 +21,7 @@ bool s_ClassFound = false;
 
 // A playback ends inside its own call: it is dropped on the next turn of the
 // main run loop.
-template <class Playback>
-void DropLater(std::unique_ptr<Playback>& current, Playback* playback)
+template <class Playback> void DropLater(std::unique_ptr<Playback>& current, Playback* playback)
 {
     if (current.get() != playback)
         return;
@@ -95,7 +94,8 @@ void CancelOnTouchView::onOrvexUpdateViewLayout()
 
 MPVideoPlayback::MPVideoPlayback(const std::string& url, const ios::UIColor& bgColor, long controlMode,
                                  long scalingMode, bool cancelOnTouch)
-    : m_BgColor(bgColor), m_ControlMode(controlMode), m_ScalingMode(scalingMode), m_CancelOnTouch(cancelOnTouch)
+    : m_BgColor(bgColor), m_ControlMode(controlMode), m_ScalingMode(scalingMode),
+      m_CancelOnTouch(cancelOnTouch)
 {
     EntrySetPaused(1);
     std::shared_ptr<bool> alive = m_Alive;
@@ -182,7 +182,8 @@ void MPVideoPlayback::finish()
 
 AVKitVideoPlayback::AVKitVideoPlayback(const std::string& url, const ios::UIColor& bgColor, bool showControls,
                                        const std::string& videoGravity, bool cancelOnTouch)
-    : m_BgColor(bgColor), m_VideoGravity(videoGravity), m_ShowControls(showControls), m_CancelOnTouch(cancelOnTouch)
+    : m_BgColor(bgColor), m_VideoGravity(videoGravity), m_ShowControls(showControls),
+      m_CancelOnTouch(cancelOnTouch)
 {
     EntrySetPaused(1);
     std::shared_ptr<bool> alive = m_Alive;
@@ -258,9 +259,15 @@ void AVKitVideoPlayback::onPlayerReady()
         host.window->SetRootViewController(m_VideoViewController.get());
 }
 
-void AVKitVideoPlayback::onPlayerDidFinishPlayingVideo() { finish(); }
+void AVKitVideoPlayback::onPlayerDidFinishPlayingVideo()
+{
+    finish();
+}
 
-void AVKitVideoPlayback::onPlayerError(const ios::NSError*) { finish(); }
+void AVKitVideoPlayback::onPlayerError(const ios::NSError*)
+{
+    finish();
+}
 
 void AVKitVideoPlayback::finish()
 {
@@ -294,8 +301,14 @@ void FinishFullScreenMovie()
         classic->finish();
 }
 
-MPVideoPlayback* GetCurrentMPVideoPlayback() { return s_Classic.get(); }
-AVKitVideoPlayback* GetCurrentAVKitVideoPlayback() { return s_AVKit.get(); }
+MPVideoPlayback* GetCurrentMPVideoPlayback()
+{
+    return s_Classic.get();
+}
+AVKitVideoPlayback* GetCurrentAVKitVideoPlayback()
+{
+    return s_AVKit.get();
+}
 
 void PlayFullScreenMovie(const char* path, const ios::UIColor& bgColor, int controlMode, int scalingMode)
 {
@@ -309,8 +322,9 @@ void PlayFullScreenMovie(const char* path, const ios::UIColor& bgColor, int cont
     const bool cancelOnTouch = controlMode == 2;
     if (AVKitVideoPlayback::IsSupported())
     {
-        static const char* const kGravity[] = {"AVLayerVideoGravityResizeAspect", "AVLayerVideoGravityResizeAspect",
-                                               "AVLayerVideoGravityResizeAspectFill", "AVLayerVideoGravityResize"};
+        static const char* const kGravity[] = {
+            "AVLayerVideoGravityResizeAspect", "AVLayerVideoGravityResizeAspect",
+            "AVLayerVideoGravityResizeAspectFill", "AVLayerVideoGravityResize"};
         const int scaling = scalingMode >= 0 && scalingMode <= 3 ? scalingMode : 1;
         s_AVKit = std::make_unique<AVKitVideoPlayback>(url, bgColor, controlMode == 0 || controlMode == 1,
                                                        kGravity[scaling], cancelOnTouch);

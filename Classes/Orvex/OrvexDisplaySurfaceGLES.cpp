@@ -14,11 +14,11 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 
-#define GLES_CHK(call) \
-    do                 \
-    {                  \
-        call;          \
-        CheckGLESError(__FILE__, __LINE__); \
+#define GLES_CHK(call)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        call;                                                                                                \
+        CheckGLESError(__FILE__, __LINE__);                                                                  \
     } while (0)
 
 namespace
@@ -34,7 +34,8 @@ typedef void (*ResolveMultisampleFramebufferAPPLE)();
 
 DiscardFramebufferEXT DiscardEXT()
 {
-    static const auto entry = reinterpret_cast<DiscardFramebufferEXT>(eglGetProcAddress("glDiscardFramebufferEXT"));
+    static const auto entry =
+        reinterpret_cast<DiscardFramebufferEXT>(eglGetProcAddress("glDiscardFramebufferEXT"));
     return entry;
 }
 RenderbufferStorageMultisampleAPPLE StorageMultisampleAPPLE()
@@ -65,8 +66,8 @@ bool Multisampled(const OrvexDisplaySurfaceGLES* surface)
 void MultisampleStorage(const OrvexDisplaySurfaceGLES* surface, GLenum format)
 {
     if (ContextAPI(surface) >= 3)
-        GLES_CHK(glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->msaaSamples, format, surface->targetW,
-                                                  surface->targetH));
+        GLES_CHK(glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->msaaSamples, format,
+                                                  surface->targetW, surface->targetH));
     else if (GetDisplayCapabilities().discardSupported && StorageMultisampleAPPLE() != nullptr)
         GLES_CHK(StorageMultisampleAPPLE()(GL_RENDERBUFFER, surface->msaaSamples, format, surface->targetW,
                                            surface->targetH));
@@ -105,7 +106,8 @@ void DeleteRenderbuffer(uint32_t& renderbuffer)
 
 DisplaySurfaceDesc TargetDesc(const OrvexDisplaySurfaceGLES* surface)
 {
-    return DisplaySurfaceDesc{int32_t(surface->targetW), int32_t(surface->targetH), 1, surface->msaaSamples, 1};
+    return DisplaySurfaceDesc{int32_t(surface->targetW), int32_t(surface->targetH), 1, surface->msaaSamples,
+                              1};
 }
 
 DisplaySurfaceDesc ScreenDesc(const OrvexDisplaySurfaceGLES* surface)
@@ -124,7 +126,10 @@ unsigned CheckGLESError(const char* file, int line)
     return error;
 }
 
-EAGLContextScope::EAGLContextScope(ios::EAGLContext* context) { Begin(context); }
+EAGLContextScope::EAGLContextScope(ios::EAGLContext* context)
+{
+    Begin(context);
+}
 
 EAGLContextScope::EAGLContextScope(const OrvexDisplaySurfaceBase* surface)
 {
@@ -151,7 +156,8 @@ EAGLContextScope::~EAGLContextScope()
 void InitRenderingGLES()
 {
     const int api = ios::OrvexSelectedRenderingAPI();
-    ErrorIf(!(api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3), "api == apiOpenGLES2 || api == apiOpenGLES3");
+    ErrorIf(!(api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3),
+            "api == apiOpenGLES2 || api == apiOpenGLES3");
     if (api == ios::apiOpenGLES2)
         GetDisplayCapabilities() =
             CapabilitiesForGLES(2, IsGLExtensionSupported("GL_EXT_discard_framebuffer"),
@@ -176,9 +182,15 @@ ios::EAGLContext* CreateSharedEAGLContext(ios::EAGLContext* context, int api)
     return ios::EAGLContext::CreateShared(context != nullptr ? context->api() : api, context);
 }
 
-void MakeEAGLContextCurrent(ios::EAGLContext* context) { ios::EAGLContext::SetCurrentContext(context); }
+void MakeEAGLContextCurrent(ios::EAGLContext* context)
+{
+    ios::EAGLContext::SetCurrentContext(context);
+}
 
-ios::EAGLContext* GetCurrentEAGLContext() { return ios::EAGLContext::CurrentContext(); }
+ios::EAGLContext* GetCurrentEAGLContext()
+{
+    return ios::EAGLContext::CurrentContext();
+}
 
 void CreateSystemRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
 {
@@ -196,7 +208,8 @@ void CreateSystemRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
     AllocateRenderbufferFromLayer(surface->context, surface->layer);
     GLES_CHK(glGenFramebuffers(1, &surface->systemFB));
     BindGLESFramebuffer(0, surface->systemFB);
-    GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->systemColorRB));
+    GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       surface->systemColorRB));
 }
 
 void DestroySystemRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
@@ -221,7 +234,8 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
 {
     EAGLContextScope scope(surface);
     DestroyRenderingSurfaceGLES(surface);
-    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH || surface->useCVTextureCache)
+    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH ||
+        surface->useCVTextureCache)
     {
         if (surface->useCVTextureCache)
         {
@@ -249,7 +263,8 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
                                   GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface->targetFB));
         BindGLESFramebuffer(0, surface->targetFB);
-        GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
+        GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                        surface->targetColorRT, 0));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous)));
     }
     if (Multisampled(surface))
@@ -259,7 +274,8 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
         GLES_CHK(glGenFramebuffers(1, &surface->msaaFB));
         BindGLESFramebuffer(0, surface->msaaFB);
         MultisampleStorage(surface, surface->colorFormat);
-        GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRB));
+        GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                           surface->msaaColorRB));
     }
 }
 
@@ -292,15 +308,19 @@ void CreateSharedDepthbufferGLES(OrvexDisplaySurfaceGLES* surface)
     GLES_CHK(glGenRenderbuffers(1, &surface->depthRB));
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->depthRB));
     if (!Multisampled(surface))
-        GLES_CHK(glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, surface->targetW, surface->targetH));
+        GLES_CHK(
+            glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, surface->targetW, surface->targetH));
     else
         MultisampleStorage(surface, surface->depthFormat);
-    const uint32_t framebuffer =
-        surface->msaaFB != 0 ? surface->msaaFB : (surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
+    const uint32_t framebuffer = surface->msaaFB != 0
+                                     ? surface->msaaFB
+                                     : (surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
     BindGLESFramebuffer(0, framebuffer);
-    GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
+    GLES_CHK(
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
     if (packed)
-        GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
+        GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                           surface->depthRB));
 }
 
 void DestroySharedDepthbufferGLES(OrvexDisplaySurfaceGLES* surface)
@@ -380,7 +400,8 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
             // The device reads back from its render target: the resolved
             // colour, not the multisampled one.
             if (surface->msaaFB != 0)
-                EntrySetRenderTarget(surface->targetFB != 0 ? surface->resolvedColorBuffer : surface->systemColorBuffer,
+                EntrySetRenderTarget(surface->targetFB != 0 ? surface->resolvedColorBuffer
+                                                            : surface->systemColorBuffer,
                                      surface->systemDepthBuffer);
             BindGLESFramebuffer(1, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
             CaptureScreenshotIfRequested();

@@ -16,7 +16,8 @@ mtl::CommandBufferRef s_FrameCommandBuffer;
 
 DisplaySurfaceDesc TargetDesc(const OrvexDisplaySurfaceMTL* surface)
 {
-    return DisplaySurfaceDesc{int32_t(surface->targetW), int32_t(surface->targetH), 1, surface->msaaSamples, 1};
+    return DisplaySurfaceDesc{int32_t(surface->targetW), int32_t(surface->targetH), 1, surface->msaaSamples,
+                              1};
 }
 
 DisplaySurfaceDesc ScreenDesc(const OrvexDisplaySurfaceMTL* surface)
@@ -83,7 +84,10 @@ void CreateSystemRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
     surface->colorFormat = format;
 }
 
-void DestroySystemRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface) { surface->systemColorRB = nullptr; }
+void DestroySystemRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
+{
+    surface->systemColorRB = nullptr;
+}
 
 void CreateRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
 {
@@ -92,7 +96,8 @@ void CreateRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
         return;
     mtl::TextureDescriptor descriptor =
         mtl::TextureDescriptor::Texture2D(ColorFormat(surface), surface->targetW, surface->targetH, false);
-    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH || surface->useCVTextureCache)
+    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH ||
+        surface->useCVTextureCache)
     {
         if (surface->useCVTextureCache)
         {
@@ -101,7 +106,8 @@ void CreateRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
             {
                 surface->cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
                     surface->cvTextureCache, surface->targetW, surface->targetH, &surface->cvPixelBuffer);
-                auto* texture = static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(surface->cvTextureCacheTexture));
+                auto* texture = static_cast<mtl::Texture*>(
+                    GetMetalTextureFromCVTextureCache(surface->cvTextureCacheTexture));
                 if (texture != nullptr)
                     surface->targetColorRT = mtl::TextureRef(texture, [](mtl::Texture*) {});
             }
@@ -220,7 +226,10 @@ void StartFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
                                 multisampled ? surface->systemColorRB.get() : nullptr, TargetDesc(surface));
 }
 
-void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface) { surface->systemColorRB = nullptr; }
+void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
+{
+    surface->systemColorRB = nullptr;
+}
 
 void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface)
 {
@@ -290,7 +299,10 @@ void InitMetalRenderingMTL(uint32_t* width, uint32_t* height)
     *height = surface != nullptr ? surface->systemH : 0;
 }
 
-mtl::Device* LaunchDeviceMTL() { return static_cast<mtl::Device*>(GetMetalDevice()); }
+mtl::Device* LaunchDeviceMTL()
+{
+    return static_cast<mtl::Device*>(GetMetalDevice());
+}
 
 mtl::CommandQueue* GetMainDisplayCommandQueue()
 {
@@ -304,7 +316,10 @@ void MainDisplaySurfacesMTL(RenderSurfaceBase** color, RenderSurfaceBase** depth
     *depth = GetMainDisplayDepthBuffer();
 }
 
-void PresentFrameMTL(const GfxDeviceStats&) { PresentFrameToShell(); }
+void PresentFrameMTL(const GfxDeviceStats&)
+{
+    PresentFrameToShell();
+}
 } // namespace
 
 void InstallMetalLayerHooks()

@@ -9,8 +9,14 @@ namespace
 bool s_AudioRouteChanged = false;
 } // namespace
 
-bool GetVideoAudioRouteChanged() { return s_AudioRouteChanged; }
-void SetVideoAudioRouteChanged(bool changed) { s_AudioRouteChanged = changed; }
+bool GetVideoAudioRouteChanged()
+{
+    return s_AudioRouteChanged;
+}
+void SetVideoAudioRouteChanged(bool changed)
+{
+    s_AudioRouteChanged = changed;
+}
 
 VideoPlayer::~VideoPlayer()
 {
@@ -18,7 +24,10 @@ VideoPlayer::~VideoPlayer()
     unloadPlayer();
 }
 
-bool VideoPlayer::CanPlayToTexture(const std::string& url) { return ios::IsFileURL(url); }
+bool VideoPlayer::CanPlayToTexture(const std::string& url)
+{
+    return ios::IsFileURL(url);
+}
 
 bool VideoPlayer::loadVideo(const std::string& url)
 {
@@ -70,7 +79,8 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<ios::AVURLAsset>& asset)
     if (m_Player == nullptr)
     {
         m_Player = std::make_unique<ios::AVPlayer>(_playerItem);
-        m_Player->addCurrentItemObserver(this, true, [this](ios::AVPlayerItem* item) { currentItemChanged(item); });
+        m_Player->addCurrentItemObserver(this, true,
+                                         [this](ios::AVPlayerItem* item) { currentItemChanged(item); });
         m_Player->setAllowsExternalPlayback(false);
         ios::SetAudioSessionActive(true);
         ios::AddObserver(&m_RouteObserver, ios::kAVAudioSessionRouteChangeNotification, &AudioRouteChanged);
@@ -163,7 +173,10 @@ bool VideoPlayer::playToTexture()
     return playWithPrepare([this] { return prepareReader(); });
 }
 
-bool VideoPlayer::playVideoPlayer() { return playWithPrepare(nullptr); }
+bool VideoPlayer::playVideoPlayer()
+{
+    return playWithPrepare(nullptr);
+}
 
 void VideoPlayer::releaseFrameAndTexture()
 {
@@ -269,7 +282,10 @@ intptr_t VideoPlayer::curFrameTexture()
     return texture;
 }
 
-bool VideoPlayer::isPlaying() const { return _playerReady && m_Player->rate() != 0.0f; }
+bool VideoPlayer::isPlaying() const
+{
+    return _playerReady && m_Player->rate() != 0.0f;
+}
 
 void VideoPlayer::pause()
 {
@@ -283,7 +299,10 @@ void VideoPlayer::resume()
         m_Player->play();
 }
 
-void VideoPlayer::rewind() { seekToTimestamp(ios::CMTimeZero()); }
+void VideoPlayer::rewind()
+{
+    seekToTimestamp(ios::CMTimeZero());
+}
 
 void VideoPlayer::seekTo(float seconds)
 {
@@ -323,7 +342,10 @@ void VideoPlayer::PlayerItemDidReachEnd(void* self, const ios::Notification& not
         player->m_Delegate->onPlayerDidFinishPlayingVideo();
 }
 
-void VideoPlayer::AudioRouteChanged(void*, const ios::Notification&) { s_AudioRouteChanged = true; }
+void VideoPlayer::AudioRouteChanged(void*, const ios::Notification&)
+{
+    s_AudioRouteChanged = true;
+}
 
 void VideoPlayer::unloadPlayer()
 {

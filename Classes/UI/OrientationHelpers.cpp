@@ -118,9 +118,11 @@ int ControllerOrientation(const ios::UIViewController* controller)
 void ApplyOrientationToView(const ios::UIViewController* controller, TransformableView& view, int target)
 {
     const bool from8 = std::atof(ios::GetSystemVersion().c_str()) >= 8.0;
-    const AffineTransform transform = from8 ? RotationBetweenOrientations(ControllerOrientation(controller), target)
-                                            : RotationForOrientation(target);
-    const ViewSize size = SizeAfterTransform(view.BoundsWidth(), view.BoundsHeight(), view.Transform(), transform);
+    const AffineTransform transform =
+        from8 ? RotationBetweenOrientations(ControllerOrientation(controller), target)
+              : RotationForOrientation(target);
+    const ViewSize size =
+        SizeAfterTransform(view.BoundsWidth(), view.BoundsHeight(), view.Transform(), transform);
     view.SetTransform(transform);
     view.SetBounds(size.width, size.height);
 }

@@ -22,4 +22,7 @@ void OrvexRenderingView::InitializeForAPI(int api)
     s_LayerClass = (api == 2 || api == 3) ? 1 : (api == 4 ? 2 : 0);
 }
 
-int OrvexRenderingView::layerClass() { return s_LayerClass; }
+int OrvexRenderingView::layerClass()
+{
+    return s_LayerClass;
+}

@@ -26,7 +26,10 @@ namespace
 std::optional<bool> s_StatusBarHidden;
 std::optional<int> s_StatusBarStyle;
 
-AffineTransform FromPlatform(const ios::CGAffineTransform& t) { return AffineTransform{t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+AffineTransform FromPlatform(const ios::CGAffineTransform& t)
+{
+    return AffineTransform{t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
 
 void UpdateAppOrientation(int orientation)
 {
@@ -46,8 +49,8 @@ void ViewWillTransitionToSize(ios::UIViewController* self, ios::CGSize size,
                               ios::UIViewControllerTransitionCoordinator* coordinator)
 {
     const int current = ClampOrientation(self->interfaceOrientation());
-    const AffineTransform transform =
-        coordinator != nullptr ? FromPlatform(coordinator->targetTransform()) : AffineTransform{0, 0, 0, 0, 0, 0};
+    const AffineTransform transform = coordinator != nullptr ? FromPlatform(coordinator->targetTransform())
+                                                             : AffineTransform{0, 0, 0, 0, 0, 0};
     const int next = ClampOrientation(OrientationAfterTransform(current, transform));
     // A rotation to an orientation this controller does not take is ignored,
     // without the platform's own handling.
@@ -58,13 +61,16 @@ void ViewWillTransitionToSize(ios::UIViewController* self, ios::CGSize size,
     if (OrvexAppController* app = GetAppController())
         app->interfaceWillChangeOrientationTo(next);
     if (coordinator != nullptr)
-        coordinator->animateAlongsideTransition(nullptr, [self, current] {
-            LayoutView(self->view());
-            if (OrvexAppController* controller = GetAppController())
-                controller->interfaceDidChangeOrientationFrom(current);
-            KeyboardDelegate::FinishReorientation();
-            ios::SetViewAnimationsEnabled(true);
-        });
+        coordinator->animateAlongsideTransition(nullptr,
+                                                [self, current]
+                                                {
+                                                    LayoutView(self->view());
+                                                    if (OrvexAppController* controller = GetAppController())
+                                                        controller->interfaceDidChangeOrientationFrom(
+                                                            current);
+                                                    KeyboardDelegate::FinishReorientation();
+                                                    ios::SetViewAnimationsEnabled(true);
+                                                });
     self->ios::UIViewController::viewWillTransitionToSize(size, coordinator);
 }
 
@@ -112,7 +118,8 @@ void Dispatch(void* observer, const ios::Notification& notification)
 }
 } // namespace
 
-void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector, ios::IMP implementation)
+void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector,
+                                ios::IMP implementation)
 {
     ios::Method* method = klass != nullptr ? klass->GetInstanceMethod(selector) : nullptr;
     if (method == nullptr)
@@ -124,7 +131,8 @@ void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* sel
         ios::SetMethodImplementation(method, implementation);
 }
 
-void InstallRotationHandlers(ios::ViewControllerClass* klass, ios::WillRotateToInterfaceOrientationIMP willRotate,
+void InstallRotationHandlers(ios::ViewControllerClass* klass,
+                             ios::WillRotateToInterfaceOrientationIMP willRotate,
                              ios::DidRotateFromInterfaceOrientationIMP didRotate,
                              ios::ViewWillTransitionToSizeIMP transition)
 {
@@ -168,25 +176,29 @@ ios::ViewControllerClass* OrvexDefaultViewController::Class()
 
 ios::ViewControllerClass* OrvexPortraitOnlyViewController::Class()
 {
-    static ios::ViewControllerClass klass("OrvexPortraitOnlyViewController", OrvexViewControllerBase::Class());
+    static ios::ViewControllerClass klass("OrvexPortraitOnlyViewController",
+                                          OrvexViewControllerBase::Class());
     return &klass;
 }
 
 ios::ViewControllerClass* OrvexPortraitUpsideDownOnlyViewController::Class()
 {
-    static ios::ViewControllerClass klass("OrvexPortraitUpsideDownOnlyViewController", OrvexViewControllerBase::Class());
+    static ios::ViewControllerClass klass("OrvexPortraitUpsideDownOnlyViewController",
+                                          OrvexViewControllerBase::Class());
     return &klass;
 }
 
 ios::ViewControllerClass* OrvexLandscapeLeftOnlyViewController::Class()
 {
-    static ios::ViewControllerClass klass("OrvexLandscapeLeftOnlyViewController", OrvexViewControllerBase::Class());
+    static ios::ViewControllerClass klass("OrvexLandscapeLeftOnlyViewController",
+                                          OrvexViewControllerBase::Class());
     return &klass;
 }
 
 ios::ViewControllerClass* OrvexLandscapeRightOnlyViewController::Class()
 {
-    static ios::ViewControllerClass klass("OrvexLandscapeRightOnlyViewController", OrvexViewControllerBase::Class());
+    static ios::ViewControllerClass klass("OrvexLandscapeRightOnlyViewController",
+                                          OrvexViewControllerBase::Class());
     return &klass;
 }
 
@@ -214,10 +226,22 @@ void OrvexViewControllerBase::ResetStatusBarCache()
     s_StatusBarStyle.reset();
 }
 
-void OrvexViewControllerBase::viewWillAppear(bool) { PostViewControllerNotification(kOrvexViewWillAppear); }
-void OrvexViewControllerBase::viewDidAppear(bool) { PostViewControllerNotification(kOrvexViewDidAppear); }
-void OrvexViewControllerBase::viewWillDisappear(bool) { PostViewControllerNotification(kOrvexViewWillDisappear); }
-void OrvexViewControllerBase::viewDidDisappear(bool) { PostViewControllerNotification(kOrvexViewDidDisappear); }
+void OrvexViewControllerBase::viewWillAppear(bool)
+{
+    PostViewControllerNotification(kOrvexViewWillAppear);
+}
+void OrvexViewControllerBase::viewDidAppear(bool)
+{
+    PostViewControllerNotification(kOrvexViewDidAppear);
+}
+void OrvexViewControllerBase::viewWillDisappear(bool)
+{
+    PostViewControllerNotification(kOrvexViewWillDisappear);
+}
+void OrvexViewControllerBase::viewDidDisappear(bool)
+{
+    PostViewControllerNotification(kOrvexViewDidDisappear);
+}
 
 int OrvexDefaultViewController::supportedInterfaceOrientations() const
 {
@@ -275,9 +299,15 @@ void RegisterViewControllerListener(OrvexViewControllerListener* listener)
             ios::AddObserver(listener, route.name, &Dispatch);
 }
 
-void UnregisterViewControllerListener(OrvexViewControllerListener* listener) { ios::RemoveObserver(listener); }
+void UnregisterViewControllerListener(OrvexViewControllerListener* listener)
+{
+    ios::RemoveObserver(listener);
+}
 
-void AttemptRotationToDeviceOrientation() { ios::AttemptRotationToDeviceOrientation(); }
+void AttemptRotationToDeviceOrientation()
+{
+    ios::AttemptRotationToDeviceOrientation();
+}
 
 namespace
 {

@@ -105,11 +105,13 @@ void UnregisterViewControllerListener(OrvexViewControllerListener* listener);
 // Puts an implementation into a class's record: the class must answer the
 // selector (an error "m" otherwise); the implementation is added to the class
 // with the found method's types, or replaces the class's own.
-void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector, ios::IMP implementation);
+void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector,
+                                ios::IMP implementation);
 // With a transition handler on system version 8.0 or later, installs it as
 // the class's size transition; otherwise the other two as its will and did
 // rotate handlers.
-void InstallRotationHandlers(ios::ViewControllerClass* klass, ios::WillRotateToInterfaceOrientationIMP willRotate,
+void InstallRotationHandlers(ios::ViewControllerClass* klass,
+                             ios::WillRotateToInterfaceOrientationIMP willRotate,
                              ios::DidRotateFromInterfaceOrientationIMP didRotate,
                              ios::ViewWillTransitionToSizeIMP transition);
 // Asks the platform to turn the interface to the device's orientation now;

@@ -13,7 +13,10 @@ std::unique_ptr<ActivityIndicator> s_Indicator;
 LaunchScreenSetting s_Setting;
 LaunchScreenFlags s_Flags;
 
-int FixedOrientation() { return s_Flags.fixedLandscape ? 3 : 1; }
+int FixedOrientation()
+{
+    return s_Flags.fixedLandscape ? 3 : 1;
+}
 
 AffineTransform FromPlatform(const ios::CGAffineTransform& t)
 {
@@ -40,15 +43,16 @@ void SplashWillTransition(ios::UIViewController* self, ios::CGSize size,
 {
     if (coordinator != nullptr)
     {
-        const int target =
-            OrientationAfterTransform(ControllerOrientation(self), FromPlatform(coordinator->targetTransform()));
+        const int target = OrientationAfterTransform(ControllerOrientation(self),
+                                                     FromPlatform(coordinator->targetTransform()));
         if (s_Flags.rotates && s_Splash != nullptr)
             s_Splash->updateOrientation(target);
         coordinator->animateAlongsideTransition(nullptr,
                                                 [self]
                                                 {
                                                     if (!s_Flags.rotates && s_Splash != nullptr)
-                                                        ApplyOrientationToView(self, *s_Splash, FixedOrientation());
+                                                        ApplyOrientationToView(self, *s_Splash,
+                                                                               FixedOrientation());
                                                 });
     }
     self->ios::UIViewController::viewWillTransitionToSize(size, coordinator);
@@ -63,7 +67,10 @@ SplashScreen::~SplashScreen()
         m_Window->RemoveSubview(this);
 }
 
-SplashScreen* SplashScreen::Instance() { return s_Splash.get(); }
+SplashScreen* SplashScreen::Instance()
+{
+    return s_Splash.get();
+}
 
 void SplashScreen::updateOrientation(int orientation)
 {
@@ -127,10 +134,19 @@ ios::ViewControllerClass* SplashScreenController::Class()
     return &klass;
 }
 
-SplashScreenController* SplashScreenController::Instance() { return s_Controller.get(); }
+SplashScreenController* SplashScreenController::Instance()
+{
+    return s_Controller.get();
+}
 
-const LaunchScreenFlags& SplashScreenController::Flags() { return s_Flags; }
-const LaunchScreenSetting& SplashScreenController::Setting() { return s_Setting; }
+const LaunchScreenFlags& SplashScreenController::Flags()
+{
+    return s_Flags;
+}
+const LaunchScreenSetting& SplashScreenController::Setting()
+{
+    return s_Setting;
+}
 
 void SplashScreenController::create(ios::ScreenWindow* window)
 {
@@ -169,11 +185,17 @@ void SplashScreenController::create(ios::ScreenWindow* window)
     splash.layoutSubviews();
 }
 
-int SplashScreenController::supportedInterfaceOrientations() const { return LaunchScreenOrientationMask(s_Flags); }
+int SplashScreenController::supportedInterfaceOrientations() const
+{
+    return LaunchScreenOrientationMask(s_Flags);
+}
 
 ActivityIndicator::ActivityIndicator(int style) : ios::UIView(37.0, 37.0), m_Style(style) {}
 
-ActivityIndicator* ActivityIndicator::Instance() { return s_Indicator.get(); }
+ActivityIndicator* ActivityIndicator::Instance()
+{
+    return s_Indicator.get();
+}
 
 void ActivityIndicator::show(ios::UIView* parent)
 {

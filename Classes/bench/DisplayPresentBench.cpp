@@ -44,7 +44,8 @@ struct Scene
 
 Scene& GetScene()
 {
-    static Scene scene = [] {
+    static Scene scene = []
+    {
         Scene made;
         if (!ios::CreateEAGLContext(3))
             return made;
@@ -80,7 +81,10 @@ Scene& GetScene()
     return scene;
 }
 
-OrvexDisplaySurfaceGLES* Surface() { return DisplayManager::Instance().mainDisplay()->surfaceGLES(); }
+OrvexDisplaySurfaceGLES* Surface()
+{
+    return DisplayManager::Instance().mainDisplay()->surfaceGLES();
+}
 
 void Draw(const OrvexDisplaySurfaceGLES* surface)
 {
@@ -136,7 +140,8 @@ void PresentWithDirectGLCalls(benchmark::State& state)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->msaaFB);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->targetFB);
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, depthStencil);
-        glBlitFramebuffer(0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, kTargetW, kTargetH, 0, 0, kTargetW, kTargetH, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->targetFB);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->systemFB);
         glBlitFramebuffer(0, 0, kTargetW, kTargetH, 0, 0, kScreenW, kScreenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -159,7 +164,8 @@ BENCHMARK(PresentWithDirectGLCalls)->Unit(benchmark::kMicrosecond);
 
 void ScreenshotDocumentsFolder()
 {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path folder = []
+    {
         std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("orvex-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path / "orvex3d" / "Documents");

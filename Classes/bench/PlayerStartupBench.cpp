@@ -41,9 +41,8 @@ struct StartUpPhases
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 1);
     using Clock = std::chrono::steady_clock;
-    const auto since = [](Clock::time_point from) {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
-    };
+    const auto since = [](Clock::time_point from)
+    { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count(); };
     StartUpPhases phases;
     auto start = Clock::now();
     static const char* argv[] = {"orvex-player"};
@@ -90,7 +89,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
         runtime += static_cast<double>(phases.runtime) * 1e-6;
         engine += static_cast<double>(phases.engine) * 1e-6;
         firstFrame += static_cast<double>(phases.firstFrame) * 1e-6;
-        state.SetIterationTime(static_cast<double>(phases.runtime + phases.engine + phases.firstFrame) * 1e-9);
+        state.SetIterationTime(static_cast<double>(phases.runtime + phases.engine + phases.firstFrame) *
+                               1e-9);
     }
     state.counters["runtime_ms"] = benchmark::Counter(runtime, benchmark::Counter::kAvgIterations);
     state.counters["engine_ms"] = benchmark::Counter(engine, benchmark::Counter::kAvgIterations);

@@ -22,15 +22,18 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now += 0.016; }
+double FakeNow()
+{
+    return s_Now += 0.016;
+}
 
 void PlayerLoopDirectly(benchmark::State& state)
 {
     const uint64_t before = CountedMallocs();
     for (auto _ : state)
         PlayerLoop();
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PlayerLoopDirectly);
 
@@ -46,8 +49,8 @@ void DisplayLinkFrameThroughTheShell(benchmark::State& state)
         ios::WaitUntil(ios::NextDisplayLinkTime());
         ios::FireDueDisplayLinks(ios::CurrentMediaTime());
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DisplayLinkFrameThroughTheShell);
 } // namespace

@@ -56,8 +56,8 @@ void BM_IdleSkySceneFrame(benchmark::State& state)
         PlayerLoop();
     state.counters["heapBlocks"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
                                                       benchmark::Counter::kAvgIterations);
-    state.counters["gc_bytes_per_frame"] = benchmark::Counter(static_cast<double>(GC_get_total_bytes() - gcBefore),
-                                                              benchmark::Counter::kAvgIterations);
+    state.counters["gc_bytes_per_frame"] = benchmark::Counter(
+        static_cast<double>(GC_get_total_bytes() - gcBefore), benchmark::Counter::kAvgIterations);
 }
 // Scripts running first: the disabled frame switches them off for good.
 BENCHMARK(BM_IdleSkySceneFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -69,7 +69,8 @@ void Serve(LoopbackHttpServer& server)
     server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
     server.ServePrefix(replies::kNetworkLocatePath,
                        replies::Ok(replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40")));
-    server.ServePrefix(replies::kEntriesPath, replies::Ok(replies::EntriesReply({{now + 3000, now + 3600, now + 4200}})));
+    server.ServePrefix(replies::kEntriesPath,
+                       replies::Ok(replies::EntriesReply({{now + 3000, now + 3600, now + 4200}})));
     server.Serve(replies::kPathDataPath, replies::Ok(replies::PathDataReply(now - 3600, 121, 60)));
     server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(now - 3600, 121, 60)));
     server.ServePrefix(replies::kWebInfoPath,

@@ -58,7 +58,8 @@ double Frame()
 {
     ++s_Frames;
     ios::WaitUntil(static_cast<double>(s_Frames) * kFrameSeconds);
-    zembla::DateTime::SetClock(zembla::DateTime::kUnixEpochTicks + kStartUnixSeconds * zembla::DateTime::kTicksPerSecond +
+    zembla::DateTime::SetClock(zembla::DateTime::kUnixEpochTicks +
+                               kStartUnixSeconds * zembla::DateTime::kTicksPerSecond +
                                s_Frames * zembla::DateTime::kTicksPerSecond / 60);
     ios::RunMainLoopOnce(0.0);
     const auto start = std::chrono::steady_clock::now();
@@ -66,7 +67,10 @@ double Frame()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Seconds(uint64_t ticks) { return static_cast<double>(TicksToNanoseconds(ticks)) * 1e-9; }
+double Seconds(uint64_t ticks)
+{
+    return static_cast<double>(TicksToNanoseconds(ticks)) * 1e-9;
+}
 
 double Median(std::vector<double> values)
 {

@@ -34,8 +34,8 @@ struct Scene
 ios::CMSampleBuffer* MakeFrame(uint8_t shade)
 {
     ios::CVPixelBuffer* pixels = nullptr;
-    if (ios::CVPixelBufferCreate(kWidth, kHeight, ios::kCVPixelFormatType_32BGRA, true, true, true, &pixels) !=
-        ios::kCVReturnSuccess)
+    if (ios::CVPixelBufferCreate(kWidth, kHeight, ios::kCVPixelFormatType_32BGRA, true, true, true,
+                                 &pixels) != ios::kCVReturnSuccess)
         return nullptr;
     pixels->imageContent = true;
     std::memset(pixels->bytes.data(), shade, pixels->bytes.size());
@@ -65,7 +65,8 @@ Scene& GetScene()
         ios::EAGLContext::SetCurrentContext(GetMainDisplayEAGLContext());
         made.frames[0] = MakeFrame(0x40);
         made.frames[1] = MakeFrame(0xC0);
-        made.ready = GetMainDisplayEAGLContext() != nullptr && made.frames[0] != nullptr && made.frames[1] != nullptr;
+        made.ready =
+            GetMainDisplayEAGLContext() != nullptr && made.frames[0] != nullptr && made.frames[1] != nullptr;
         return made;
     }();
     return scene;
@@ -94,11 +95,12 @@ void SampleThroughCMVideoSampling(benchmark::State& state)
     const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(CMVideoSampling_SampleBuffer(&sampling, scene.frames[frame++ & 1], &width, &height));
+        benchmark::DoNotOptimize(
+            CMVideoSampling_SampleBuffer(&sampling, scene.frames[frame++ & 1], &width, &height));
         glFinish();
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
+                                                       benchmark::Counter::kAvgIterations);
     CMVideoSampling_Uninitialize(&sampling);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
@@ -138,11 +140,10 @@ void DirectTexImage2D(benchmark::State& state)
         previous = texture;
         glFinish();
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
+                                                       benchmark::Counter::kAvgIterations);
     glDeleteTextures(1, &previous);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 BENCHMARK(DirectTexImage2D)->Unit(benchmark::kMicrosecond);
 } // namespace
-

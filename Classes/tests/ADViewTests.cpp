@@ -41,7 +41,10 @@ struct Center
 {
     double x, y;
 };
-Center CenterOf(const OrvexADBanner& banner) { return {banner.view()->Center().x, banner.view()->Center().y}; }
+Center CenterOf(const OrvexADBanner& banner)
+{
+    return {banner.view()->Center().x, banner.view()->Center().y};
+}
 } // namespace
 
 TEST_F(ADViewTest, BannerSitsWhereItsLayoutSaysOnceShown)

@@ -29,7 +29,9 @@ protected:
         m_Window.SetRootViewController(&m_Controller);
         MovieHost host{&m_Window, &m_RootView, &m_Controller};
         SetMovieHost(&host);
-        m_Path = (std::filesystem::temp_directory_path() / ("orvex-movie-" + std::to_string(::getpid()) + ".orvv")).string();
+        m_Path =
+            (std::filesystem::temp_directory_path() / ("orvex-movie-" + std::to_string(::getpid()) + ".orvv"))
+                .string();
         ASSERT_TRUE(WriteRawVideoFile(m_Path, RawVideoDescription{}));
     }
     void TearDown() override

@@ -55,7 +55,8 @@ TEST(PlayerCanvasDemo, TheStoredButtonIsDrawnAndATapOnItCallsTheScript)
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
-    EXPECT_EQ(std::string::npos, out.find("is missing!")) << "every stored component has its script:\n" << out;
+    EXPECT_EQ(std::string::npos, out.find("is missing!")) << "every stored component has its script:\n"
+                                                          << out;
     EXPECT_EQ(1, Occurrences(out, kSampleCanvasButtonPressedLog)) << out;
     EXPECT_NE(std::string::npos, out.find(std::string(kSampleCanvasButtonPressedLog) + "1")) << out;
 
@@ -79,12 +80,13 @@ TEST(PlayerCanvasDemo, TheStoredButtonIsDrawnAndATapOnItCallsTheScript)
         bool onButton;
         const char* what;
     };
-    for (const Probe& probe : {Probe{middle, middle, true, "the button's middle"},
-                               Probe{middle - halfWidth + 2, middle - halfHeight + 2, true, "inside its top left"},
-                               Probe{middle + halfWidth - 3, middle + halfHeight - 3, true, "inside its bottom right"},
-                               Probe{middle - halfWidth - 3, middle, false, "left of it"},
-                               Probe{middle, middle + halfHeight + 2, false, "below it"},
-                               Probe{4, 4, false, "the top left corner"}})
+    for (const Probe& probe :
+         {Probe{middle, middle, true, "the button's middle"},
+          Probe{middle - halfWidth + 2, middle - halfHeight + 2, true, "inside its top left"},
+          Probe{middle + halfWidth - 3, middle + halfHeight - 3, true, "inside its bottom right"},
+          Probe{middle - halfWidth - 3, middle, false, "left of it"},
+          Probe{middle, middle + halfHeight + 2, false, "below it"},
+          Probe{4, 4, false, "the top left corner"}})
     {
         const float* colour = probe.onButton ? button : clear;
         ExpectColor(shot, probe.x, probe.y, Channel(colour[0]), Channel(colour[1]), Channel(colour[2]), 2,
@@ -101,10 +103,10 @@ TEST(PlayerCanvasDemo, TheStoredButtonIsDrawnAndATapOnItCallsTheScript)
         ExpectColor(shot, x, lineRow, Channel(line[0]), Channel(line[1]), Channel(line[2]), 2, "on the line");
         ExpectColor(shot, x, lineRow - halfLine + 1, Channel(line[0]), Channel(line[1]), Channel(line[2]), 2,
                     "on the line's upper half");
-        ExpectColor(shot, x, lineRow - halfLine - 2, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]), 2,
-                    "above the line");
-        ExpectColor(shot, x, lineRow + halfLine + 1, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]), 2,
-                    "below the line");
+        ExpectColor(shot, x, lineRow - halfLine - 2, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]),
+                    2, "above the line");
+        ExpectColor(shot, x, lineRow + halfLine + 1, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]),
+                    2, "below the line");
     }
 }
 } // namespace

@@ -52,8 +52,9 @@ RunResult RunPlayerOn(const fs::path& bundle, bool otherScene)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizerOptions =
-        std::string("ASAN_OPTIONS=") + (inherited != nullptr ? std::string(inherited) + ":" : "") + kRunMemoryLimits;
+    const std::string sanitizerOptions = std::string("ASAN_OPTIONS=") +
+                                         (inherited != nullptr ? std::string(inherited) + ":" : "") +
+                                         kRunMemoryLimits;
 
     const pid_t child = fork();
     if (child == 0)
@@ -121,7 +122,8 @@ void WriteDamaged(const fs::path& original, const fs::path& copy, const Damage& 
         const size_t at = std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(random);
         bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
     }
-    std::ofstream(copy, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(copy, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The lines by which the player says why it quits at start-up.
@@ -149,9 +151,15 @@ struct DataFile
     bool otherScene;
 };
 constexpr DataFile kDataFiles[] = {
-    {"globalgamemanagers", false}, {"globalgamemanagers.assets", false}, {"orvex default resources", false},
-    {"level0", false},             {"level0.resS", false},               {"sharedassets0.assets", false},
-    {"level1", true},              {"level1.resS", true},                {"sharedassets1.assets", true},
+    {"globalgamemanagers", false},
+    {"globalgamemanagers.assets", false},
+    {"orvex default resources", false},
+    {"level0", false},
+    {"level0.resS", false},
+    {"sharedassets0.assets", false},
+    {"level1", true},
+    {"level1.resS", true},
+    {"sharedassets1.assets", true},
     {"Managed/Metadata/global-metadata.dat", false},
 };
 
@@ -178,17 +186,19 @@ TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < kParallelRuns; ++w)
-        workers.emplace_back([&] {
-            for (size_t i = next++; i < runs.size(); i = next++)
+        workers.emplace_back(
+            [&]
             {
-                SweepRun& run = runs[i];
-                TemporaryFolder bundle("orvex-damaged-data-");
-                fs::copy(ORVEX_SAMPLE_DATA_DIR, bundle.Path() / "Data", fs::copy_options::recursive);
-                WriteDamaged(fs::path(ORVEX_SAMPLE_DATA_DIR) / run.file->path, bundle.Path() / "Data" / run.file->path,
-                             run.damage);
-                run.result = RunPlayerOn(bundle.Path(), run.file->otherScene);
-            }
-        });
+                for (size_t i = next++; i < runs.size(); i = next++)
+                {
+                    SweepRun& run = runs[i];
+                    TemporaryFolder bundle("orvex-damaged-data-");
+                    fs::copy(ORVEX_SAMPLE_DATA_DIR, bundle.Path() / "Data", fs::copy_options::recursive);
+                    WriteDamaged(fs::path(ORVEX_SAMPLE_DATA_DIR) / run.file->path,
+                                 bundle.Path() / "Data" / run.file->path, run.damage);
+                    run.result = RunPlayerOn(bundle.Path(), run.file->otherScene);
+                }
+            });
     for (std::thread& worker : workers)
         worker.join();
 
@@ -201,7 +211,8 @@ TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
                 continue;
             SCOPED_TRACE(std::string(file.path) + ", " + run.damage.name);
             const RunResult& result = run.result;
-            EXPECT_TRUE(result.finished) << "no end within " << kRunTimeLimit.count() << " s\n" << result.output;
+            EXPECT_TRUE(result.finished) << "no end within " << kRunTimeLimit.count() << " s\n"
+                                         << result.output;
             EXPECT_FALSE(HasSanitizerReport(result.output)) << result.output;
             if (result.status != 0 && result.status != 1)
             {
@@ -214,7 +225,8 @@ TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
             }
             ++exits[result.status];
         }
-        std::printf("damaged %s: %u runs, %u exits 0, %u exits 1\n", file.path, exits[0] + exits[1], exits[0], exits[1]);
+        std::printf("damaged %s: %u runs, %u exits 0, %u exits 1\n", file.path, exits[0] + exits[1], exits[0],
+                    exits[1]);
     }
 }
 

@@ -74,9 +74,10 @@ TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "32", "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
-                                 home.Path(), out);
+    const int status =
+        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "32",
+                   "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
+                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
     if (GoldenKey(out).empty())
@@ -86,8 +87,10 @@ TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
     ASSERT_EQ(kShotSize, shot.width);
     ASSERT_EQ(kShotSize, shot.height);
 
-    const InkRun title = InkBetween(shot, Row(kLabelOffset + kBandHalfHeight), Row(kLabelOffset - kBandHalfHeight));
-    const InkRun step = InkBetween(shot, Row(-kLabelOffset + kBandHalfHeight), Row(-kLabelOffset - kBandHalfHeight));
+    const InkRun title =
+        InkBetween(shot, Row(kLabelOffset + kBandHalfHeight), Row(kLabelOffset - kBandHalfHeight));
+    const InkRun step =
+        InkBetween(shot, Row(-kLabelOffset + kBandHalfHeight), Row(-kLabelOffset - kBandHalfHeight));
     // The labels' size fits a line of about 30 characters across a phone's
     // screen: at 256 pixels for the interface's 10 units, a few dozen inked
     // pixels a line.
@@ -108,11 +111,13 @@ TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
 // this column or row of the shot.
 double SampleColumn(double x, double z)
 {
-    return (x / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0)) + 1.0) * 0.5 * kShotSize;
+    return (x / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0)) + 1.0) * 0.5 *
+           kShotSize;
 }
 double SampleRow(double y, double z)
 {
-    return (1.0 - y / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0))) * 0.5 * kShotSize;
+    return (1.0 - y / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0))) * 0.5 *
+           kShotSize;
 }
 
 TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
@@ -121,9 +126,9 @@ TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
     const fs::path documents = home.Path() / "orvex3d" / "Documents";
     fs::create_directories(documents);
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
-                                  std::to_string(kSampleSceneBuildIndex), "-frames", "90", "-shotEvery", "45",
-                                  "-screenSize", "256x256", "-virtualClock"},
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                  "-scene", std::to_string(kSampleSceneBuildIndex), "-frames", "90",
+                                  "-shotEvery", "45", "-screenSize", "256x256", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
@@ -140,7 +145,8 @@ TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
     const float* at = kSampleKitLabelPosition;
     const int left = static_cast<int>(SampleColumn(at[0], at[2]));
     const int baseline = static_cast<int>(SampleRow(at[1], at[2]));
-    const int top = static_cast<int>(SampleRow(at[1] + kSampleBitmapFontPixels * kSampleKitLabelScale, at[2]));
+    const int top =
+        static_cast<int>(SampleRow(at[1] + kSampleBitmapFontPixels * kSampleKitLabelScale, at[2]));
     // The glyphs' coverage on the scene's clear colour: light grey or white.
     constexpr int kInk = 170;
     const InkRun first = InkBetween(early, top, baseline + 1, 0, kShotSize - 1, kInk);

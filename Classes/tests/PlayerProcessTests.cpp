@@ -77,7 +77,8 @@ std::string SampleScene()
 
 TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
 {
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "10"});
+    const ProcessResult result =
+        RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "10"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Initialize engine version: 5.3.0p0\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("intialization failed"), std::string::npos) << result.out;
@@ -100,13 +101,14 @@ TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
 // down (the device handed back to the main thread first) without a report.
 TEST(PlayerProcess, WithTheRenderThreadTheSkyViewRunsThroughTheDeviceClientAndEndsCleanly)
 {
-    const ProcessResult result =
-        RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock", "-threadedRendering"});
+    const ProcessResult result = RunPlayer(
+        {"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock", "-threadedRendering"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     if (result.out.find("Creating OpenGL ES") == std::string::npos)
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << result.out;
-    EXPECT_NE(result.out.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos)
+        << result.out;
     EXPECT_EQ(result.out.find("OpenGLES error"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Gfx command not handled"), std::string::npos) << result.out;
 }
@@ -156,10 +158,11 @@ TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
-        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
-                                 "-screenshot <name>", "-scenario <file>", "-threadedRendering",
-                                 "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
-                                 "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
+        for (const char* name :
+             {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
+              "-screenshot <name>", "-scenario <file>", "-threadedRendering", "-screenSize <w>x<h>",
+              "-stackTraceLogType", "ORVEX_DEVICE_MODEL", "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS",
+              "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
             EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;
         EXPECT_EQ(result.out.find("Initialize engine version"), std::string::npos);
     }
@@ -211,7 +214,8 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
     {
         const char* override;
         const char* line;
-    } cases[] = {{nullptr, "OPENGL LOG: Creating OpenGL ES 3."}, {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0"}};
+    } cases[] = {{nullptr, "OPENGL LOG: Creating OpenGL ES 3."},
+                 {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.override != nullptr ? c.override : "newest");
@@ -219,7 +223,8 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
             setenv("MESA_GLES_VERSION_OVERRIDE", c.override, 1);
         else
             unsetenv("MESA_GLES_VERSION_OVERRIDE");
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "2"});
+        const ProcessResult result =
+            RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "2"});
         unsetenv("MESA_GLES_VERSION_OVERRIDE");
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
@@ -235,10 +240,11 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
         {
             if (line.find("Shader Unsupported") == std::string::npos)
                 continue;
-            EXPECT_TRUE(c.override != nullptr && (line.find("'Hidden/Effects/") != std::string::npos ||
-                                                  line.find("'TextKit/Distance Field'") != std::string::npos ||
-                                                  line.find("'Particles/Sheet Blend'") != std::string::npos ||
-                                                  line.find("'Lines/VertexColors'") != std::string::npos))
+            EXPECT_TRUE(c.override != nullptr &&
+                        (line.find("'Hidden/Effects/") != std::string::npos ||
+                         line.find("'TextKit/Distance Field'") != std::string::npos ||
+                         line.find("'Particles/Sheet Blend'") != std::string::npos ||
+                         line.find("'Lines/VertexColors'") != std::string::npos))
                 << line;
         }
     }
@@ -304,7 +310,8 @@ TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoes
     {
         SCOPED_TRACE(test.url);
         UserDataWithPreference userData("SampleURL", test.url);
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "240"});
+        const ProcessResult result =
+            RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "240"});
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_NE(result.out.find("Sample: fetching " + test.url), std::string::npos) << result.out;
         EXPECT_NE(result.out.find(test.line), std::string::npos) << result.out;
@@ -338,7 +345,8 @@ TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndLocatesThroughThe
         root.pop_back();
     UserDataWithPreference userData("SkyServiceRoot", root);
     // One second: both requests are answered within it.
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock"});
+    const ProcessResult result =
+        RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     // The information panel's download, the web probe and the settings'
     // picture run beside the steps.
@@ -358,7 +366,8 @@ TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndLocatesThroughThe
     std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);)
     {
-        const bool reported = line.find("rror") != std::string::npos || line.find("Exception") != std::string::npos;
+        const bool reported =
+            line.find("rror") != std::string::npos || line.find("Exception") != std::string::npos;
         EXPECT_FALSE(reported && line.find("GL_") == std::string::npos) << line;
     }
 }

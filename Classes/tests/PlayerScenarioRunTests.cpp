@@ -15,7 +15,10 @@ using namespace player_shot;
 
 const std::string kSampleScene = std::to_string(kSampleSceneBuildIndex);
 
-std::string SampleBundle() { return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(); }
+std::string SampleBundle()
+{
+    return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string();
+}
 
 // The lines of the output that begin with `prefix`, in order.
 std::vector<std::string> LinesStarting(const std::string& out, const std::string& prefix)
@@ -51,8 +54,8 @@ int RunScenario(const TemporaryFolder& home, const std::string& text, std::strin
 {
     const fs::path path = home.Path() / "run.scenario";
     std::ofstream(path) << text;
-    std::vector<std::string> arguments = {"-bundlePath", SampleBundle(), "-scene", kSampleScene, "-frames", "30",
-                                          "-scenario", path.string()};
+    std::vector<std::string> arguments = {"-bundlePath", SampleBundle(), "-scene",    kSampleScene,
+                                          "-frames",     "30",           "-scenario", path.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return RunPlayer(arguments, home.Path(), out);
 }
@@ -65,7 +68,8 @@ TEST(PlayerScenarioRun, ABadScenarioNamesFileLineAndKeyAndNothingRuns)
         const char* message; // after "<file>:"
     };
     const BadCase cases[] = {
-        {"start 2016-11-02 09:00:00\n", "1: start: a UTC time must read YYYY-MM-DDThh:mm:ssZ, not '2016-11-02'"},
+        {"start 2016-11-02 09:00:00\n",
+         "1: start: a UTC time must read YYYY-MM-DDThh:mm:ssZ, not '2016-11-02'"},
         {"start 2016-02-30T09:00:00Z\n", "1: start: no such day: '2016-02-30T09:00:00Z'"},
         {"# a comment\n\nweather sunny\n", "3: weather: unknown key"},
         {"zone Mars/Olympus\n", "1: zone: no time zone 'Mars/Olympus' in the zone database"},
@@ -101,8 +105,8 @@ TEST(PlayerScenarioRun, ABadScenarioNamesFileLineAndKeyAndNothingRuns)
 
     TemporaryFolder home;
     std::string out;
-    EXPECT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-scenario", (home.Path() / "missing").string()}, home.Path(),
-                        out),
+    EXPECT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-scenario", (home.Path() / "missing").string()},
+                        home.Path(), out),
               2);
     EXPECT_EQ(out, "orvex-player: " + (home.Path() / "missing").string() +
                        ": cannot read the scenario: No such file or directory\n");
@@ -153,9 +157,10 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
     ASSERT_GE(reports.size(), expected.size() + 1) << out;
     EXPECT_EQ(std::vector<std::string>(reports.begin(), reports.begin() + expected.size()), expected) << out;
     // The sample camera at the origin looking along +z (the scene tags no main camera).
-    EXPECT_EQ(reports[expected.size()], std::string("scenario report: camera path=") + kSampleCameraName +
-                                            " position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000) fov=" +
-                                            std::to_string(kSampleCameraFov).substr(0, 7))
+    EXPECT_EQ(reports[expected.size()],
+              std::string("scenario report: camera path=") + kSampleCameraName +
+                  " position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000) fov=" +
+                  std::to_string(kSampleCameraFov).substr(0, 7))
         << out;
     // The camera's object by its path, an object that is not there, and no
     // notification scheduled.
@@ -166,7 +171,8 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
                               0),
               0u)
         << out;
-    EXPECT_NE(transform.find(" position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000)"), std::string::npos)
+    EXPECT_NE(transform.find(" position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000)"),
+              std::string::npos)
         << out;
     EXPECT_EQ(reports[expected.size() + 2], "scenario report: transform path=Nowhere none") << out;
     EXPECT_EQ(reports[expected.size() + 3], "scenario report: notifications count=0") << out;
@@ -191,9 +197,8 @@ TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheS
     const std::string prefix = "scenario report: clock utc=2016-11-02T09:";
     const std::vector<std::string> clocks = LinesStarting(out, prefix);
     ASSERT_EQ(clocks.size(), 2u) << out;
-    auto seconds = [&prefix](const std::string& line) {
-        return std::stoi(line.substr(prefix.size(), 2)) * 60 + std::stod(line.substr(prefix.size() + 3, 6));
-    };
+    auto seconds = [&prefix](const std::string& line)
+    { return std::stoi(line.substr(prefix.size(), 2)) * 60 + std::stod(line.substr(prefix.size() + 3, 6)); };
     // The start-up's own time has run on it, then thirty frames at the
     // display link's pace: at least half a second less one interval.
     const double first = seconds(clocks[0]), second = seconds(clocks[1]);
@@ -261,8 +266,8 @@ TEST(PlayerScenarioRun, TheSkyViewTakesTheDeviceFixOfTheScenario)
     const fs::path path = home.Path() / "sky.scenario";
     std::ofstream(path) << scenario;
     std::string out;
-    ASSERT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-frames", "300", "-screenSize", "64x64", "-virtualClock",
-                         "-scenario", path.string()},
+    ASSERT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-frames", "300", "-screenSize", "64x64",
+                         "-virtualClock", "-scenario", path.string()},
                         home.Path(), out),
               0)
         << out;
@@ -271,7 +276,8 @@ TEST(PlayerScenarioRun, TheSkyViewTakesTheDeviceFixOfTheScenario)
     // The entries are asked for the place of the fix.
     bool askedForThePlace = false;
     for (const LoopbackHttpRequest& request : server.Requests())
-        askedForThePlace |= request.target.rfind(std::string(replies::kEntriesPath) + "?lat=48.8566&lon=2.3522", 0) == 0;
+        askedForThePlace |=
+            request.target.rfind(std::string(replies::kEntriesPath) + "?lat=48.8566&lon=2.3522", 0) == 0;
     EXPECT_TRUE(askedForThePlace) << out;
 }
 
@@ -305,15 +311,16 @@ TEST(PlayerScenarioRun, AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExa
     }
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_EQ(shots[0], shots[1]);
-    EXPECT_NE(outs[0].find("scenario report: clock utc=2020-06-01T12:00:00.150Z local=2020-06-01T08:00:00.150 "
-                           "zone=America/New_York\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outs[0].find("scenario report: clock utc=2020-06-01T12:00:00.150Z local=2020-06-01T08:00:00.150 "
+                     "zone=America/New_York\n"),
+        std::string::npos)
         << outs[0];
     // The sample scene's engine text mesh and kit label, by object path.
     const std::vector<std::string> texts = {
         "scenario report: texts count=2",
-        std::string("scenario report: text kind=TextMesh path=") + kSampleLabelName + " text=\"" + kSampleLabelText +
-            "\"",
+        std::string("scenario report: text kind=TextMesh path=") + kSampleLabelName + " text=\"" +
+            kSampleLabelText + "\"",
         std::string("scenario report: text kind=TextKit path=") + kSampleKitText3DName + " text=\"" +
             kSampleKitLabelPrefix + "0\"",
     };

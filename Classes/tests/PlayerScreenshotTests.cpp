@@ -69,8 +69,8 @@ void ExpectTintedSprite(const Image& image, bool tinted)
     const Pixel centre = Project(sprite.position[0], sprite.position[1], sprite.position[2]);
     const float* tint = kSampleSpriteTint;
     if (tinted)
-        ExpectColor(image, int(centre.x), int(centre.y), Channel(tint[0]), Channel(tint[1]), Channel(tint[2]), 1,
-                    "tinted sprite");
+        ExpectColor(image, int(centre.x), int(centre.y), Channel(tint[0]), Channel(tint[1]), Channel(tint[2]),
+                    1, "tinted sprite");
     else
         ExpectColor(image, int(centre.x), int(centre.y), 255, 255, 255, 0, "sprite before its tint");
 }
@@ -82,9 +82,9 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
     constexpr int kFrames = 4;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
-                                  std::to_string(kFrames), "-screenSize", "64x64", "-screenshot", "last-frame.png",
-                                  "-virtualClock"},
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                  "-scene", kSampleScene, "-frames", std::to_string(kFrames), "-screenSize",
+                                  "64x64", "-screenshot", "last-frame.png", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
@@ -96,8 +96,10 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     ASSERT_EQ(kScreenSize, shot.height);
 
     // The clear colour in the corners.
-    const int clear[3] = {Channel(kSampleBackground[0]), Channel(kSampleBackground[1]), Channel(kSampleBackground[2])};
-    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
+    const int clear[3] = {Channel(kSampleBackground[0]), Channel(kSampleBackground[1]),
+                          Channel(kSampleBackground[2])};
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
         ExpectColor(shot, x, y, clear[0], clear[1], clear[2], 0, "clear colour");
     // The opaque quad at its projected centre, where its slide has taken it.
     SampleQuad opaque = kSampleQuads[0];
@@ -110,8 +112,10 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     const double h = kSampleQuadHalfSize;
     const Pixel opaqueMin = Project(opaque.position[0] - h, opaque.position[1] + h, opaque.position[2]);
     const Pixel opaqueMax = Project(opaque.position[0] + h, opaque.position[1] - h, opaque.position[2]);
-    const Pixel frontMin = Project(transparent.position[0] - h, transparent.position[1] + h, transparent.position[2]);
-    const Pixel frontMax = Project(transparent.position[0] + h, transparent.position[1] - h, transparent.position[2]);
+    const Pixel frontMin =
+        Project(transparent.position[0] - h, transparent.position[1] + h, transparent.position[2]);
+    const Pixel frontMax =
+        Project(transparent.position[0] + h, transparent.position[1] - h, transparent.position[2]);
     const double left = std::max(opaqueMin.x, frontMin.x), right = std::min(opaqueMax.x, frontMax.x);
     const double top = std::max(opaqueMin.y, frontMin.y), bottom = std::min(opaqueMax.y, frontMax.y);
     ASSERT_LT(left + 2, right);
@@ -120,7 +124,8 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     int blend[3];
     for (int c = 0; c < 3; ++c)
         blend[c] = Channel(transparent.color[c] * alpha + opaque.color[c] * (1.0f - alpha));
-    ExpectColor(shot, int((left + right) / 2), int((top + bottom) / 2), blend[0], blend[1], blend[2], 1, "overlap");
+    ExpectColor(shot, int((left + right) / 2), int((top + bottom) / 2), blend[0], blend[1], blend[2], 1,
+                "overlap");
 
     // The label hangs from its upper-left corner: glyph coverage (lighter than
     // the clear colour) inside a rectangle one unit wide and a quarter unit
@@ -183,7 +188,8 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     for (int c = 0; c < 3; ++c)
         litColour[c] = Channel(static_cast<float>(nDotL * kSampleSunColor[c] * kSampleSunIntensity +
                                                   SrgbToLinear(kSampleAmbientColor[c])));
-    ExpectColor(shot, int(litCentre.x), int(litCentre.y), litColour[0], litColour[1], litColour[2], 1, "lit quad");
+    ExpectColor(shot, int(litCentre.x), int(litCentre.y), litColour[0], litColour[1], litColour[2], 1,
+                "lit quad");
 
     CompareWithGolden(shot, out, "PlayerLastFrame");
 }
@@ -194,8 +200,9 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     constexpr int kFrames = 8;
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
-                                  std::to_string(kFrames), "-screenSize", "64x64", "-shotEvery", "1", "-virtualClock"},
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                  "-scene", kSampleScene, "-frames", std::to_string(kFrames), "-screenSize",
+                                  "64x64", "-shotEvery", "1", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
@@ -227,7 +234,8 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
             if (left < 0 && p[0] == Channel(opaque.color[0]) && p[1] == Channel(opaque.color[1]) &&
                 p[2] == Channel(opaque.color[2]))
                 left = x;
-            if (std::abs(p[0] - overlap[0]) <= 1 && std::abs(p[1] - overlap[1]) <= 1 && std::abs(p[2] - overlap[2]) <= 1)
+            if (std::abs(p[0] - overlap[0]) <= 1 && std::abs(p[1] - overlap[1]) <= 1 &&
+                std::abs(p[2] - overlap[2]) <= 1)
                 right = x + 1;
         }
         ASSERT_GE(left, 0) << name;
@@ -236,7 +244,8 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
         EXPECT_NEAR(expected, 0.5 * (left + right), 0.75) << name << ": the quad's centre";
     }
     // The slide is under way by the last shot: more than two pixels moved.
-    EXPECT_GT(Project(OpaqueQuadX(kFrames), 0, opaque.position[2]).x - Project(OpaqueQuadX(2), 0, opaque.position[2]).x,
+    EXPECT_GT(Project(OpaqueQuadX(kFrames), 0, opaque.position[2]).x -
+                  Project(OpaqueQuadX(2), 0, opaque.position[2]).x,
               2.0);
 
     CompareWithGolden(shot, out, "PlayerSlideFrame8");
@@ -247,9 +256,10 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
-                                  "5", "-screenSize", "64x64", "-shotEvery", "2"},
-                                 home.Path(), out);
+    const int status =
+        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                   kSampleScene, "-frames", "5", "-screenSize", "64x64", "-shotEvery", "2"},
+                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     if (GoldenKey(out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
@@ -278,9 +288,10 @@ TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "45", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
-                                 home.Path(), out);
+    const int status =
+        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "45",
+                   "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
+                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
     const std::string key = GoldenKey(out);
@@ -291,9 +302,10 @@ TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
     ASSERT_EQ(kScreenSize, shot.width);
     ASSERT_EQ(kScreenSize, shot.height);
     // The sky's clear colour in the corners, outside the panel.
-    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
-        ExpectColor(shot, x, y, Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2]), 0,
-                    "the sky's clear colour");
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
+        ExpectColor(shot, x, y, Channel(kSkyBackground[0]), Channel(kSkyBackground[1]),
+                    Channel(kSkyBackground[2]), 0, "the sky's clear colour");
     // The panel covers the centre (the interface camera sees 2 x 5 units,
     // the panel is 6 wide and 3 high): not the clear colour there.
     const size_t centre = (size_t(kScreenSize / 2) * kScreenSize + kScreenSize / 2) * 3;
@@ -306,7 +318,8 @@ TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
 TEST(PlayerScreenshot, MalformedScreenOptionsAreRefused)
 {
     TemporaryFolder home;
-    for (const auto& [option, value] : {std::pair{"-screenSize", "64"}, {"-screenSize", "0x4"}, {"-shotEvery", "x"}})
+    for (const auto& [option, value] :
+         {std::pair{"-screenSize", "64"}, {"-screenSize", "0x4"}, {"-shotEvery", "x"}})
     {
         std::string out;
         const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),

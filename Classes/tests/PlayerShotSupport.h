@@ -55,7 +55,8 @@ inline void PrepareSkyHome(const fs::path& home, std::string root)
     if (!root.empty() && root.back() == '/')
         root.pop_back();
     fs::create_directories(home / "orvex3d" / "Documents");
-    std::ofstream(home / "orvex3d" / "UserDefaults") << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
+    std::ofstream(home / "orvex3d" / "UserDefaults")
+        << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
 }
 
 // Runs the player with the user data folder in `home` and the environment
@@ -106,7 +107,8 @@ inline bool ReadPng(const fs::path& path, Image& image)
 // The shot as the text of its golden (runs of equal pixels per row).
 inline std::string ImageText(const Image& image)
 {
-    return GoldenImageText(GoldenImage::FromRgb(image.rgb.data(), image.width, image.height), GoldenForm::Runs);
+    return GoldenImageText(GoldenImage::FromRgb(image.rgb.data(), image.width, image.height),
+                           GoldenForm::Runs);
 }
 
 // The value after `prefix` up to the end of its line, or empty.
@@ -132,7 +134,8 @@ inline GoldenRenderer PlayerRenderer(const std::string& out)
 inline std::string GoldenKey(const std::string& out)
 {
     const GoldenRenderer renderer = PlayerRenderer(out);
-    return renderer.renderer.empty() || renderer.version.empty() ? "" : renderer.renderer + "_" + renderer.version;
+    return renderer.renderer.empty() || renderer.version.empty() ? ""
+                                                                 : renderer.renderer + "_" + renderer.version;
 }
 
 constexpr int kScreenSize = 64;
@@ -156,9 +159,13 @@ inline const uint8_t* At(const Image& image, int x, int y)
     return image.rgb.data() + (size_t(y) * image.width + x) * 3;
 }
 
-inline int Channel(float value) { return static_cast<int>(std::lround(value * 255.0f)); }
+inline int Channel(float value)
+{
+    return static_cast<int>(std::lround(value * 255.0f));
+}
 
-inline void ExpectColor(const Image& image, int x, int y, int r, int g, int b, int tolerance, const char* what)
+inline void ExpectColor(const Image& image, int x, int y, int r, int g, int b, int tolerance,
+                        const char* what)
 {
     const uint8_t* p = At(image, x, y);
     EXPECT_NEAR(r, p[0], tolerance) << what << " at " << x << "," << y;

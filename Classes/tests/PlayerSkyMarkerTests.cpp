@@ -44,7 +44,8 @@ constexpr int kMarkerColour[3] = {255, 217, 102};
 // night's blue, 0.1 0.15 0.35, to white in even steps).
 constexpr int kPastColour[3] = {242, 140, 51};
 constexpr double kFutureShare = 18.0 / 21.0;
-const int kFutureColour[3] = {Channel(0.1f + 0.9f * float(kFutureShare)), Channel(0.15f + 0.85f * float(kFutureShare)),
+const int kFutureColour[3] = {Channel(0.1f + 0.9f * float(kFutureShare)),
+                              Channel(0.15f + 0.85f * float(kFutureShare)),
                               Channel(0.35f + 0.65f * float(kFutureShare))};
 // The path view's window: an hour each side of the present.
 constexpr double kWindowMinutes = 58.0;
@@ -53,11 +54,26 @@ struct Vec
 {
     double x = 0, y = 0, z = 0;
 };
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Normal(Vec a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(double s, Vec a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+double Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec Normal(Vec a)
+{
+    return (1.0 / std::sqrt(Dot(a, a))) * a;
+}
 
 // The engine's turns about one axis by degrees (a left-handed frame: a
 // quarter turn about y takes +z to +x, about x takes +z to -y, about z takes
@@ -96,8 +112,14 @@ struct Camera
 };
 
 // Turned by the pivots above the look pivot, and back.
-Vec Frame(const Camera& c, Vec v) { return TurnY(TurnX(TurnZ(v, c.spin), c.tilt), c.yaw); }
-Vec Unframe(const Camera& c, Vec v) { return TurnZ(TurnX(TurnY(v, -c.yaw), -c.tilt), -c.spin); }
+Vec Frame(const Camera& c, Vec v)
+{
+    return TurnY(TurnX(TurnZ(v, c.spin), c.tilt), c.yaw);
+}
+Vec Unframe(const Camera& c, Vec v)
+{
+    return TurnZ(TurnX(TurnY(v, -c.yaw), -c.tilt), -c.spin);
+}
 
 // The camera's up: the look pivot's aim and the frame's pitch leave it no
 // roll of its own, so within the pivots' frame it is the up of a level view.
@@ -134,8 +156,8 @@ bool LocalEuler(const std::string& out, const std::string& path, size_t n, Vec& 
     if (n >= lines.size())
         return false;
     const size_t at = lines[n].find(" localEuler=(");
-    return at != std::string::npos && std::sscanf(lines[n].c_str() + at, " localEuler=(%lf,%lf,%lf)", &euler.x,
-                                                   &euler.y, &euler.z) == 3;
+    return at != std::string::npos &&
+           std::sscanf(lines[n].c_str() + at, " localEuler=(%lf,%lf,%lf)", &euler.x, &euler.y, &euler.z) == 3;
 }
 
 bool ReportedCamera(const std::string& out, size_t n, Camera& c)
@@ -143,12 +165,14 @@ bool ReportedCamera(const std::string& out, size_t n, Camera& c)
     const std::vector<std::string> lines = Reports(out, "camera ");
     Vec yaw, tilt, spin;
     if (n >= lines.size() || !LocalEuler(out, "Camera Rig/Yaw", n, yaw) ||
-        !LocalEuler(out, "Camera Rig/Yaw/Tilt", n, tilt) || !LocalEuler(out, "Camera Rig/Yaw/Tilt/Spin", n, spin))
+        !LocalEuler(out, "Camera Rig/Yaw/Tilt", n, tilt) ||
+        !LocalEuler(out, "Camera Rig/Yaw/Tilt/Spin", n, spin))
         return false;
     const size_t at = lines[n].find(" position=(");
     if (at == std::string::npos ||
-        std::sscanf(lines[n].c_str() + at, " position=(%lf,%lf,%lf) forward=(%lf,%lf,%lf) fov=%lf", &c.position.x,
-                    &c.position.y, &c.position.z, &c.forward.x, &c.forward.y, &c.forward.z, &c.fov) != 7)
+        std::sscanf(lines[n].c_str() + at, " position=(%lf,%lf,%lf) forward=(%lf,%lf,%lf) fov=%lf",
+                    &c.position.x, &c.position.y, &c.position.z, &c.forward.x, &c.forward.y, &c.forward.z,
+                    &c.fov) != 7)
         return false;
     c.yaw = yaw.y;
     c.tilt = tilt.x;
@@ -253,7 +277,10 @@ int MarkerNear(const Image& shot, Pixel around, int reach, Pixel& middle)
 }
 
 // The shot's time: the frame after the screenshot step's, on the virtual clock.
-double ShotTime(int frame) { return double(kRunStart) + (frame + 1) / kFramesPerSecond; }
+double ShotTime(int frame)
+{
+    return double(kRunStart) + (frame + 1) / kFramesPerSecond;
+}
 
 TEST(PlayerSkyMarker, ThePathBodysMarkerStandsWhereItsEphemerisProjects)
 {
@@ -314,8 +341,8 @@ TEST(PlayerSkyMarker, ThePathLineRunsAlongThePathInThePastAndFutureColours)
         ASSERT_TRUE(probe.has_value());
         const bool past = minutes < 0.0;
         EXPECT_TRUE(ColourNear(run.detail, *probe, 1, past ? kPastColour : kFutureColour, 12))
-            << (past ? "the past" : "the future") << " colour missing " << minutes << " minutes off, at " << probe->x
-            << "," << probe->y;
+            << (past ? "the past" : "the future") << " colour missing " << minutes << " minutes off, at "
+            << probe->x << "," << probe->y;
         EXPECT_FALSE(ColourNear(run.detail, *probe, 1, past ? kFutureColour : kPastColour, 12))
             << minutes << " minutes off, at " << probe->x << "," << probe->y;
     }

@@ -17,7 +17,10 @@ using namespace player_shot;
 
 // The pixel of an interface point (the interface camera is orthographic,
 // kSkyInterfaceHalfHeight units above and below the middle of a square screen).
-int InterfacePixel(float units) { return int(kScreenSize * 0.5f * (1.0f + units / kSkyInterfaceHalfHeight)); }
+int InterfacePixel(float units)
+{
+    return int(kScreenSize * 0.5f * (1.0f + units / kSkyInterfaceHalfHeight));
+}
 // The middle heights of the bar above the sky and of the tab bar.
 constexpr float kSkyRevealedTopBarY = 4.4f;
 constexpr float kSkyRevealedTabBarY = -4.4f;
@@ -88,18 +91,20 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     std::vector<LoopbackHttpRequest> requests = server.Requests();
     for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath, replies::kTonightImagePath})
     {
-        const auto found = std::find_if(requests.begin(), requests.end(), [beside](const LoopbackHttpRequest& request) {
-            return request.target == beside;
-        });
+        const auto found =
+            std::find_if(requests.begin(), requests.end(),
+                         [beside](const LoopbackHttpRequest& request) { return request.target == beside; });
         ASSERT_NE(found, requests.end()) << beside << "\n" << RequestLines(server) << out;
         requests.erase(found);
     }
     ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
     EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
-    EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u) << requests[1].target;
+    EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u)
+        << requests[1].target;
     std::vector<std::string> middle = {requests[2].target, requests[3].target, requests[4].target};
     std::sort(middle.begin(), middle.end());
-    ASSERT_EQ(middle[0].rfind(std::string(replies::kEntriesPath) + "?lat=52.52&lon=13.4", 0), 0u) << middle[0];
+    ASSERT_EQ(middle[0].rfind(std::string(replies::kEntriesPath) + "?lat=52.52&lon=13.4", 0), 0u)
+        << middle[0];
     EXPECT_EQ(middle[1], replies::kLabelDataPath);
     EXPECT_EQ(middle[2], replies::kPathDataPath);
     EXPECT_EQ(requests[5].target.rfind(std::string(replies::kWebInfoPath) + "?lat=52.52&lon=13.4", 0), 0u)
@@ -123,8 +128,8 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     const auto pixel = [](float x, float y) {
         return std::pair{InterfacePixel(x), kScreenSize - 1 - InterfacePixel(y)};
     };
-    for (const auto& [x, y] : {pixel(-2.7f, 0.3f), pixel(2.7f, 0.3f), pixel(-1.5f, -1.25f), pixel(1.5f, -1.25f),
-                               pixel(-4.6f, 0.3f), pixel(4.6f, 0.3f)})
+    for (const auto& [x, y] : {pixel(-2.7f, 0.3f), pixel(2.7f, 0.3f), pixel(-1.5f, -1.25f),
+                               pixel(1.5f, -1.25f), pixel(-4.6f, 0.3f), pixel(4.6f, 0.3f)})
         ExpectColor(shot, x, y, sky[0], sky[1], sky[2], 0, "the sky's clear colour");
     // The bars above and below the sky, faded in by the reveal: bluer than
     // the sky at the screen's edges.

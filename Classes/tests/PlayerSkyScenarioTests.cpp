@@ -74,7 +74,8 @@ std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
     for (std::string line; std::getline(lines, line);)
     {
         double magnetic = 0.0, trueHeading = 0.0;
-        if (std::sscanf(line.c_str(), "scenario report: input compass=(%lf,%lf)", &magnetic, &trueHeading) == 2)
+        if (std::sscanf(line.c_str(), "scenario report: input compass=(%lf,%lf)", &magnetic, &trueHeading) ==
+            2)
             headings.emplace_back(magnetic, trueHeading);
     }
     return headings;
@@ -90,9 +91,8 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     // location (location services are off), then the entries, the path and
     // its labels in any order, then the web information; each answered.
     const std::vector<std::string> paths = RequestedPaths(run.requests);
-    auto at = [&](const std::string& path) {
-        return std::find(paths.begin(), paths.end(), path + " 200") - paths.begin();
-    };
+    auto at = [&](const std::string& path)
+    { return std::find(paths.begin(), paths.end(), path + " 200") - paths.begin(); };
     const long key = at("/geo/key"), locate = at("/geo/locate"), entries = at("/sky/events"),
                path = at("/sky/path.txt"), labels = at("/sky/labels.txt"), info = at("/sky/info");
     const long count = static_cast<long>(paths.size());
@@ -124,10 +124,11 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     {
         EXPECT_NEAR(Magnitude(camera.position), kGlobeRadius + kSkyZoom, 1e-3f) << run.out;
         EXPECT_NEAR(Dot(camera.forward, camera.position), -Magnitude(camera.position), 1e-3f)
-            << "the camera does not look at the sky's centre\n" << run.out;
+            << "the camera does not look at the sky's centre\n"
+            << run.out;
     }
-    const Vector3f axis = Normalize(Cross(cameras[2].forward - cameras[1].forward,
-                                          cameras[3].forward - cameras[2].forward));
+    const Vector3f axis =
+        Normalize(Cross(cameras[2].forward - cameras[1].forward, cameras[3].forward - cameras[2].forward));
     const auto across = [&axis](const Vector3f& v) { return v - axis * Dot(v, axis); };
     double turned = 0.0;
     for (int i = 1; i < 4; ++i)
@@ -137,7 +138,8 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
         ASSERT_GT(Magnitude(a), 0.1f) << "the view looks along the spin axis\n" << run.out;
         const double step = std::atan2(Dot(Cross(a, b), axis), Dot(a, b)) * 180.0 / M_PI;
         EXPECT_NEAR(std::fabs(step), 90.0, 2.0) << "the turn after report " << i << "\n" << run.out;
-        EXPECT_GE(step * (turned == 0.0 ? step : turned), 0.0) << "the turn after report " << i << "\n" << run.out;
+        EXPECT_GE(step * (turned == 0.0 ? step : turned), 0.0) << "the turn after report " << i << "\n"
+                                                               << run.out;
         turned += step;
     }
 

@@ -25,10 +25,10 @@ namespace player_shot
 // handed the run's documents folder and the services, still running, before
 // both go. The player's exit status, or -1 when the services did not start
 // (a test failure).
-inline int RunSkyScenario(const std::string& scenarioText, int frames, std::string& out,
-                          const std::function<void(const fs::path& documents,
-                                                   sky_services_test::ServicesProcess& services)>& read,
-                          bool captureAudio = false, bool threadedRendering = false)
+inline int RunSkyScenario(
+    const std::string& scenarioText, int frames, std::string& out,
+    const std::function<void(const fs::path& documents, sky_services_test::ServicesProcess& services)>& read,
+    bool captureAudio = false, bool threadedRendering = false)
 {
     sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
     if (services.Port() == 0)
@@ -45,9 +45,11 @@ inline int RunSkyScenario(const std::string& scenarioText, int frames, std::stri
     std::vector<std::pair<std::string, std::string>> variables;
     if (captureAudio)
         variables.emplace_back("ORVEX_AUDIO_CAPTURE", (documents / "mix.wav").string());
-    std::vector<std::string> arguments{"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
-                                       "-scenario", scenario.string(), "-virtualClock", "-frames",
-                                       std::to_string(frames)};
+    std::vector<std::string> arguments{
+        "-bundlePath",         fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+        "-scenario",           scenario.string(),
+        "-virtualClock",       "-frames",
+        std::to_string(frames)};
     if (threadedRendering)
         arguments.push_back("-threadedRendering");
     const int status = RunPlayer(arguments, home.Path(), out, variables);

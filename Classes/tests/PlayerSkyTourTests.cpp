@@ -83,7 +83,8 @@ std::vector<std::string> TourShotNames()
 
 // The tour, or another scenario of the sky view against the services; with
 // `threadedRendering` through the render thread.
-TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO), bool threadedRendering = false)
+TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO),
+                bool threadedRendering = false)
 {
     TourRun run;
     run.status = RunSkyScenario(
@@ -121,8 +122,8 @@ long long UnixOf(const std::string& text)
 {
     std::tm parts{};
     char separator = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &separator,
-                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 7)
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &separator, &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 7)
         return -1;
     parts.tm_year -= 1900;
     parts.tm_mon -= 1;
@@ -135,7 +136,8 @@ std::string ClockText(long long wallSeconds)
     const long long secondOfDay = ((wallSeconds % 86400) + 86400) % 86400;
     const int hour = static_cast<int>(secondOfDay / 3600), minute = static_cast<int>(secondOfDay / 60 % 60);
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d (%s)", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+    std::snprintf(text, sizeof text, "%d:%02d (%s)", hour % 12 == 0 ? 12 : hour % 12, minute,
+                  hour < 12 ? "AM" : "PM");
     return text;
 }
 
@@ -285,7 +287,8 @@ TEST(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
     EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(threaded.out)) << threaded.out;
     ASSERT_EQ(threaded.shots.size(), direct.shots.size()) << threaded.out;
     for (size_t i = 0; i < direct.shots.size(); ++i)
-        EXPECT_EQ(ImageText(threaded.shots[i].second), ImageText(direct.shots[i].second)) << direct.shots[i].first;
+        EXPECT_EQ(ImageText(threaded.shots[i].second), ImageText(direct.shots[i].second))
+            << direct.shots[i].first;
     EXPECT_EQ(ImageText(threaded.snapshot), ImageText(direct.snapshot));
 }
 
@@ -300,7 +303,8 @@ TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
     ASSERT_GE(dumps.size(), 2u) << run.out;
     // The dump at the reveal, four seconds in.
     const std::map<std::string, std::string>& revealed = dumps[1];
-    auto text = [&](const std::string& path) {
+    auto text = [&](const std::string& path)
+    {
         const auto found = revealed.find(path);
         return found == revealed.end() ? std::string("(none)") : found->second;
     };
@@ -316,8 +320,10 @@ TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
         if (key == "sunrise" || key == "sunset")
             place[key] = std::stoll(value);
     ASSERT_EQ(place.size(), 2u);
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 1"), ClockText(place["sunrise"] + offset));
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 2"), ClockText(place["sunset"] + offset));
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 1"),
+              ClockText(place["sunrise"] + offset));
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 2"),
+              ClockText(place["sunset"] + offset));
     EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "");
     EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "(none)");
 }
@@ -343,7 +349,8 @@ TEST(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
     {
         float x = 0, y = 0, z = 0;
         const size_t euler = line.find(" localEuler=(");
-        if (euler != std::string::npos && std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
+        if (euler != std::string::npos &&
+            std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
             spins.push_back(z);
     }
     ASSERT_EQ(spins.size(), headings.size()) << run.out;
@@ -373,7 +380,8 @@ TEST(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
         ASSERT_NE(found, dumps[index].end()) << run.out;
         const long long now = kTourStart + static_cast<long long>(frame / kFramesPerSecond);
         // The time keeper refreshes its time once a second.
-        EXPECT_NEAR(CountdownSeconds(found->second), start - now, 1) << "frame " << frame << ": " << found->second;
+        EXPECT_NEAR(CountdownSeconds(found->second), start - now, 1)
+            << "frame " << frame << ": " << found->second;
     }
 }
 
@@ -426,7 +434,8 @@ TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
     // scene bounds each offset to 4 degrees before a frame's rate term is
     // added (20 times the rate, in degrees).
     std::vector<std::array<float, 3>> angles;
-    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin/Look/Frame/Parallax "))
+    for (const std::string& line :
+         Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin/Look/Frame/Parallax "))
     {
         std::array<float, 3> a{};
         const size_t euler = line.find(" localEuler=(");
@@ -457,10 +466,12 @@ TEST(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
     // Nothing plays while the sky loads (well over a second), then the
     // switch's tap clicks.
     constexpr int kAudible = 1000;
-    const auto loud = std::find_if(mix.first.begin(), mix.first.end(),
-                                   [](int16_t sample) { return std::abs(static_cast<int>(sample)) > kAudible; });
+    const auto loud =
+        std::find_if(mix.first.begin(), mix.first.end(),
+                     [](int16_t sample) { return std::abs(static_cast<int>(sample)) > kAudible; });
     ASSERT_NE(loud, mix.first.end()) << "the mix is silent";
-    const auto first = std::find_if(mix.first.begin(), mix.first.end(), [](int16_t sample) { return sample != 0; });
+    const auto first =
+        std::find_if(mix.first.begin(), mix.first.end(), [](int16_t sample) { return sample != 0; });
     EXPECT_GT(static_cast<double>(first - mix.first.begin()) / mix.sampleRate, 1.0);
 }
 
@@ -489,7 +500,7 @@ bool ToneHeard(const player_mix::Mix& mix, double frequency, int frame)
 {
     const double level = ToneAt(mix, frequency, frame);
     return level > kHeard && level > 1.5 * std::max(ToneAt(mix, frequency - kNeighbour, frame),
-                                                     ToneAt(mix, frequency + kNeighbour, frame));
+                                                    ToneAt(mix, frequency + kNeighbour, frame));
 }
 
 // The frames from which a tone's span holds it, as runs of frames (first,
@@ -497,7 +508,8 @@ bool ToneHeard(const player_mix::Mix& mix, double frequency, int frame)
 std::vector<std::pair<int, int>> ToneRuns(const player_mix::Mix& mix, double frequency)
 {
     std::vector<std::pair<int, int>> runs;
-    const int frames = static_cast<int>(static_cast<double>(mix.first.size()) * kFramesPerSecond / mix.sampleRate);
+    const int frames =
+        static_cast<int>(static_cast<double>(mix.first.size()) * kFramesPerSecond / mix.sampleRate);
     for (int frame = 1; frame + kToneFrames <= frames; ++frame)
     {
         if (!ToneHeard(mix, frequency, frame))
@@ -565,7 +577,8 @@ TEST(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse)
     // between the wobble and the countdown's records.
     const std::pair<int, int> quiet[] = {{30, 230}, {1100, 1125}};
     for (const auto& [from, to] : quiet)
-        EXPECT_EQ(player_mix::Peak(mix, FrameSample(mix, from), FrameSample(mix, to) - FrameSample(mix, from)), 0)
+        EXPECT_EQ(
+            player_mix::Peak(mix, FrameSample(mix, from), FrameSample(mix, to) - FrameSample(mix, from)), 0)
             << "frames " << from << " to " << to;
 }
 
@@ -576,13 +589,16 @@ TEST(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStep
     const auto dumps = ReportedTexts(run.out);
     // The reveal's dump (a first launch starts in mode 0), then one after
     // each of the four presses (modes 1, 2, 3 and round to 0).
-    const std::pair<size_t, const char*> labels[] = {{1, "Reminders: mornings"}, {4, "Reminders: evenings"},
-                                                     {5, "Reminders: all"},      {6, "Reminders: off"},
+    const std::pair<size_t, const char*> labels[] = {{1, "Reminders: mornings"},
+                                                     {4, "Reminders: evenings"},
+                                                     {5, "Reminders: all"},
+                                                     {6, "Reminders: off"},
                                                      {7, "Reminders: mornings"}};
     ASSERT_GE(dumps.size(), 8u) << run.out;
     for (const auto& [index, label] : labels)
     {
-        const auto found = dumps[index].find("Interface/Top Panels/Top Slide/Reminder Mode/Reminder Mode Text");
+        const auto found =
+            dumps[index].find("Interface/Top Panels/Top Slide/Reminder Mode/Reminder Mode Text");
         ASSERT_NE(found, dumps[index].end()) << "dump " << index;
         EXPECT_EQ(found->second, label) << "dump " << index;
     }
@@ -597,7 +613,8 @@ TEST(PlayerSkyTour, ASwipeAlongTheBottomTurnsThePageStripByAPage)
     {
         float x = 0, y = 0, z = 0;
         const size_t at = line.find(" localPosition=(");
-        if (at != std::string::npos && std::sscanf(line.c_str() + at, " localPosition=(%f,%f,%f)", &x, &y, &z) == 3)
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " localPosition=(%f,%f,%f)", &x, &y, &z) == 3)
             xs.push_back(x);
     }
     // Before the swipe and after it: the next page (ten units to the right)
@@ -642,7 +659,8 @@ TEST(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
     // not on the shot before the snapshot.
     constexpr int kBlock = 48;
     const int fx = 128 - kBlock / 2, fy = 128 - kBlock / 2;
-    auto best = [&](const Image& shot) {
+    auto best = [&](const Image& shot)
+    {
         double least = 1e9;
         for (int y = 256 - kBlock / 2 - 64; y <= 256 - kBlock / 2 + 64; ++y)
             for (int x = 256 - kBlock / 2 - 16; x <= 256 - kBlock / 2 + 16; ++x)
@@ -676,8 +694,8 @@ TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512) << name;
         const uint8_t* pixel = At(shot, 33, 205);
-        EXPECT_EQ(pixel[2] > 100, shown) << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
-                                          << int(pixel[2]);
+        EXPECT_EQ(pixel[2] > 100, shown)
+            << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
     }
 }
 
@@ -747,7 +765,8 @@ std::vector<float> SpinAngles(const std::string& out)
     {
         float x = 0, y = 0, z = 0;
         const size_t euler = line.find(" localEuler=(");
-        if (euler != std::string::npos && std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
+        if (euler != std::string::npos &&
+            std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
             spins.push_back(z);
     }
     return spins;

@@ -63,7 +63,8 @@ SoundRun RunCapturing(const std::vector<std::string>& arguments, const fs::path&
     if (child == 0)
     {
         const int file = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0 || setenv("XDG_DATA_HOME", home.c_str(), 1) != 0 ||
+        if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0 ||
+            setenv("XDG_DATA_HOME", home.c_str(), 1) != 0 ||
             setenv("ORVEX_AUDIO_CAPTURE", wav.c_str(), 1) != 0)
             _exit(127);
         execv(argv[0], argv.data());
@@ -106,7 +107,10 @@ double CrossingFrequency(const std::vector<int16_t>& samples, size_t begin, size
 // Anything beyond one step of a 16-bit sample counts as sound.
 constexpr int kSilence = 1;
 
-bool Mentions(const std::string& console, const char* text) { return console.find(text) != std::string::npos; }
+bool Mentions(const std::string& console, const char* text)
+{
+    return console.find(text) != std::string::npos;
+}
 
 constexpr const char* kFilterOnlyWarning = "Only custom filters can be played";
 
@@ -114,8 +118,8 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
 {
     SoundRunFolder folder;
     const fs::path wav = folder.Path() / "mix.wav";
-    const SoundRun run = RunCapturing({"-scene", std::to_string(kSampleSceneBuildIndex), "-frames", "45"},
-                                      folder.Path(), wav);
+    const SoundRun run =
+        RunCapturing({"-scene", std::to_string(kSampleSceneBuildIndex), "-frames", "45"}, folder.Path(), wav);
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_FALSE(Mentions(run.console, kFilterOnlyWarning)) << run.console;
 
@@ -123,19 +127,22 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
     ASSERT_GT(mix.sampleRate, 0) << "no 16-bit PCM WAV file at " << wav;
     const std::vector<int16_t>& samples = mix.first;
     const auto loud = [](int16_t s) { return std::abs(static_cast<int>(s)) > kSilence; };
-    const size_t onset = static_cast<size_t>(std::find_if(samples.begin(), samples.end(), loud) - samples.begin());
+    const size_t onset =
+        static_cast<size_t>(std::find_if(samples.begin(), samples.end(), loud) - samples.begin());
     ASSERT_LT(onset, samples.size()) << "the mix is silent";
     // Before the first audio update the source's channel waits paused: the
     // kit's output ran a while (the scene loads), all of it silent.
     EXPECT_GT(onset, 0u);
     const size_t end =
-        samples.size() - static_cast<size_t>(std::find_if(samples.rbegin(), samples.rend(), loud) - samples.rbegin());
+        samples.size() -
+        static_cast<size_t>(std::find_if(samples.rbegin(), samples.rend(), loud) - samples.rbegin());
     // From then on, every tenth of a second sounds at 440 Hz to the end of the
     // run (the output stops with the player, mid-tone).
     const size_t window = static_cast<size_t>(mix.sampleRate) / 10;
     ASSERT_GE(end - onset, 2 * window) << "the tone sounded for " << end - onset << " frames only";
     // It holds one level throughout, with no gap.
-    const auto peakOf = [&samples](size_t at, size_t count) {
+    const auto peakOf = [&samples](size_t at, size_t count)
+    {
         return *std::max_element(samples.begin() + static_cast<ptrdiff_t>(at),
                                  samples.begin() + static_cast<ptrdiff_t>(at + count));
     };
@@ -143,7 +150,8 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
     EXPECT_GT(level, 1000);
     for (size_t at = onset; at + window <= end; at += window)
     {
-        SCOPED_TRACE(testing::Message() << "frames " << at << " to " << at + window << " at " << mix.sampleRate);
+        SCOPED_TRACE(testing::Message()
+                     << "frames " << at << " to " << at + window << " at " << mix.sampleRate);
         EXPECT_NEAR(CrossingFrequency(samples, at, at + window, mix.sampleRate), kSampleToneFrequency, 2.0);
         // Two periods at a time, so that a dropout shows.
         const size_t span = static_cast<size_t>(2 * mix.sampleRate / kSampleToneFrequency) + 1;
@@ -154,7 +162,8 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
     int upward = 0;
     for (size_t i = onset + 1; i < end; ++i)
         upward += samples[i - 1] < 0 && samples[i] >= 0;
-    EXPECT_NEAR(upward * static_cast<double>(mix.sampleRate) / static_cast<double>(end - onset), kSampleToneFrequency,
+    EXPECT_NEAR(upward * static_cast<double>(mix.sampleRate) / static_cast<double>(end - onset),
+                kSampleToneFrequency,
                 2.0 + static_cast<double>(mix.sampleRate) / static_cast<double>(end - onset));
 }
 

@@ -98,14 +98,15 @@ TEST(PlayerTextKitDemo, TheDemoRunsTenFramesAndShowsItsCornerLabel)
     for (const Box& box : {Box{"top left", 0, 0}, Box{"top right", 0, kShotSize - kCornerBox},
                            Box{"bottom right", kShotSize - kCornerBox, kShotSize - kCornerBox},
                            Box{"middle", (kShotSize - kCornerBox) / 2, (kShotSize - kCornerBox) / 2}})
-        EXPECT_EQ(0, InkBetween(shot, box.top, box.top + kCornerBox - 1, box.left, box.left + kCornerBox - 1).count)
+        EXPECT_EQ(
+            0, InkBetween(shot, box.top, box.top + kCornerBox - 1, box.left, box.left + kCornerBox - 1).count)
             << box.where;
 
     // The ground at the bottom right (the camera looks down on it) and the
     // clear colour above the ground's far edge.
     const float* ground = kTextKitDemoGroundColour;
-    ExpectColor(shot, kShotSize - 10, kShotSize - 10, Channel(ground[0]), Channel(ground[1]), Channel(ground[2]), 2,
-                "the ground");
+    ExpectColor(shot, kShotSize - 10, kShotSize - 10, Channel(ground[0]), Channel(ground[1]),
+                Channel(ground[2]), 2, "the ground");
     const float* clear = kTextKitDemoBackground;
     ExpectColor(shot, kShotSize / 2, 4, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]), 2,
                 "the clear colour");

@@ -64,8 +64,7 @@ protected:
         DestroyObjectImmediate(m_Settings, 0);
     }
 
-    template <class T>
-    static T* New()
+    template <class T> static T* New()
     {
         return static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     }

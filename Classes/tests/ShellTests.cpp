@@ -24,8 +24,8 @@ TEST(Shell, DisplayLinkIntervalFromTheFrameRate)
         int rate;
         int atStart;
         int onChange;
-    } cases[] = {{60, 1, 1}, {59, 1, 1}, {31, 1, 1}, {30, 2, 2}, {25, 2, 2}, {20, 3, 3},
-                 {1, 60, 60}, {0, 2, 1}, {-1, 2, 1}, {120, 1, 1}};
+    } cases[] = {{60, 1, 1}, {59, 1, 1},  {31, 1, 1}, {30, 2, 2}, {25, 2, 2},
+                 {20, 3, 3}, {1, 60, 60}, {0, 2, 1},  {-1, 2, 1}, {120, 1, 1}};
     for (const auto& test : cases)
     {
         EXPECT_EQ(DisplayLinkIntervalForStart(test.rate), test.atStart) << test.rate;
@@ -65,17 +65,20 @@ TEST(Shell, AnUncaughtExceptionIsLoggedThenPassedToTheEarlierHandler)
         void (*raise)();
         const char* logged;
     } cases[] = {
-        {[] { throw std::runtime_error("the reason"); }, "Uncaught exception: std::runtime_error: the reason\n"},
+        {[] { throw std::runtime_error("the reason"); },
+         "Uncaught exception: std::runtime_error: the reason\n"},
         {[] { throw 42; }, "Uncaught exception: int: \n"},
     };
     for (const auto& test : cases)
         EXPECT_EXIT(
             {
                 ios::SetSystemLogPath(nullptr);
-                std::set_terminate([] {
-                    std::fputs("earlier handler ran\n", stderr);
-                    std::_Exit(7);
-                });
+                std::set_terminate(
+                    []
+                    {
+                        std::fputs("earlier handler ran\n", stderr);
+                        std::_Exit(7);
+                    });
                 InstallUncaughtExceptionHandler();
                 InstallUncaughtExceptionHandler();
                 try
@@ -112,7 +115,10 @@ struct LinkRecord
     std::vector<double> times;
 };
 
-void RecordFiring(void* target) { static_cast<LinkRecord*>(target)->times.push_back(ios::CurrentMediaTime()); }
+void RecordFiring(void* target)
+{
+    static_cast<LinkRecord*>(target)->times.push_back(ios::CurrentMediaTime());
+}
 
 // Records the life-cycle calls and fires its own display link.
 class RecordingDelegate : public ios::UIApplicationDelegate
@@ -131,11 +137,13 @@ public:
     void didBecomeActive() override
     {
         calls.push_back("active");
-        ios::ScheduleMainTimer(0.0, [this] {
-            calls.push_back("timer");
-            link.SetFrameInterval(interval);
-            link.AddToMainRunLoop();
-        });
+        ios::ScheduleMainTimer(0.0,
+                               [this]
+                               {
+                                   calls.push_back("timer");
+                                   link.SetFrameInterval(interval);
+                                   link.AddToMainRunLoop();
+                               });
     }
     void willResignActive() override { calls.push_back("resign"); }
     void willTerminate() override { calls.push_back("terminate"); }

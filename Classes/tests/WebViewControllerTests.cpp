@@ -77,7 +77,8 @@ TEST_F(WebViewControllerTest, LoadShowsBothViewsOverTheWindowAndTheStatusBar)
 TEST_F(WebViewControllerTest, FailingURLShowsTheEscapedErrorPageInTheSameView)
 {
     const std::string url = "https://example.org/x?a=<script>alert('1')</script>&b=\"2\"";
-    ios::ScriptWebViewFailure(url, ios::NSError{-1003, "A server with the specified hostname could not be found: " + url});
+    ios::ScriptWebViewFailure(
+        url, ios::NSError{-1003, "A server with the specified hostname could not be found: " + url});
     WebViewController controller;
     controller.Load(url);
     Settle();
@@ -128,7 +129,8 @@ TEST_F(WebViewControllerTest, DestroyingTheControllerTakesItsViewsOffTheWindow)
 TEST_F(WebViewControllerTest, PlugInsFindTheControllerClassByName)
 {
     RegisterWebViewControllerClass();
-    const auto* klass = dynamic_cast<const WebViewControllerClass*>(ios::ClassFromString("WebViewController"));
+    const auto* klass =
+        dynamic_cast<const WebViewControllerClass*>(ios::ClassFromString("WebViewController"));
     ASSERT_NE(klass, nullptr);
     std::unique_ptr<WebViewController> controller = klass->New();
     ios::UIViewController* asViewController = controller.get();

@@ -250,7 +250,8 @@ struct WaveFormat
 struct CodecState;
 typedef Result (*CodecOpenCallback)(CodecState* codec, uint32_t mode, const struct CreateSoundExInfo* exinfo);
 typedef Result (*CodecCloseCallback)(CodecState* codec);
-typedef Result (*CodecReadCallback)(CodecState* codec, void* buffer, unsigned int size, unsigned int* bytesRead);
+typedef Result (*CodecReadCallback)(CodecState* codec, void* buffer, unsigned int size,
+                                    unsigned int* bytesRead);
 typedef Result (*CodecSetPositionCallback)(CodecState* codec, int subsound, unsigned int position,
                                            TimeUnit unit);
 typedef Result (*CodecGetPositionCallback)(CodecState* codec, unsigned int* position, TimeUnit unit);
@@ -259,7 +260,8 @@ typedef Result (*CodecGetWaveFormatCallback)(CodecState* codec, int index, WaveF
 typedef Result (*CodecResetCallback)(CodecState* codec);
 typedef Result (*CodecCanPointCallback)(CodecState* codec);
 typedef Result (*CodecGetMemoryUsedCallback)(CodecState* codec, unsigned int* bytes);
-typedef Result (*CodecGetCodecDataCallback)(CodecState* codec, int index, const void** data, unsigned int* size);
+typedef Result (*CodecGetCodecDataCallback)(CodecState* codec, int index, const void** data,
+                                            unsigned int* size);
 
 struct CodecDescription
 {
@@ -525,13 +527,15 @@ public:
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
                                    const Vector* forward, const Vector* up);
-    Result get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
+    Result get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward,
+                                   Vector* up);
     Result getDSPClock(unsigned int* high, unsigned int* low);
     Result getChannelsPlaying(int* count);
 
     Result registerCodec(const CodecDescription* description, unsigned int* handle, unsigned int priority);
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
-    Result createStream(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Result createStream(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo,
+                        Sound** sound);
     Result playSound(ChannelIndex index, Sound* sound, bool paused, Channel** channel);
     Result getChannel(int index, Channel** channel);
     Result createChannelGroup(const char* name, ChannelGroup** group);
@@ -652,10 +656,10 @@ void VorbisDecoderRelease(VorbisDecoder* decoder);
 Result VorbisDecoderReset(VorbisDecoder* decoder);
 // One audio packet in; its 16-bit interleaved frames out (at most
 // `maxFrames`, the rest kept for the next call with a null packet).
-Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* packet, size_t size, int16_t* out, size_t maxFrames,
-                           size_t* frames);
+Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* packet, size_t size, int16_t* out,
+                           size_t maxFrames, size_t* frames);
 // The kit's setup data of a stream from its three header packets.
-void VorbisMakeSetupData(const void* identification, size_t identificationSize, const void* setup, size_t setupSize,
-                         void* out);
+void VorbisMakeSetupData(const void* identification, size_t identificationSize, const void* setup,
+                         size_t setupSize, void* out);
 
 } // namespace audiokit

@@ -29,15 +29,11 @@ void* KitAllocate(size_t size, uint32_t type);
 void KitFree(void* block, uint32_t type);
 
 // Container memory goes through the host's callbacks.
-template <class T, uint32_t kType = kMemoryTypeNormal>
-struct KitAllocator
+template <class T, uint32_t kType = kMemoryTypeNormal> struct KitAllocator
 {
     typedef T value_type;
     KitAllocator() = default;
-    template <class U>
-    KitAllocator(const KitAllocator<U, kType>&)
-    {
-    }
+    template <class U> KitAllocator(const KitAllocator<U, kType>&) {}
     T* allocate(size_t count)
     {
         void* block = KitAllocate(count * sizeof(T), kType);
@@ -46,8 +42,7 @@ struct KitAllocator
         return static_cast<T*>(block);
     }
     void deallocate(T* block, size_t) { KitFree(block, kType); }
-    template <class U>
-    struct rebind
+    template <class U> struct rebind
     {
         typedef KitAllocator<U, kType> other;
     };
@@ -57,16 +52,14 @@ struct KitAllocator
 template <class T, uint32_t kType = kMemoryTypeNormal>
 using KitVector = std::vector<T, KitAllocator<T, kType>>;
 
-template <class T, class... Args>
-T* KitNew(Args&&... args)
+template <class T, class... Args> T* KitNew(Args&&... args)
 {
     void* block = KitAllocate(sizeof(T), kMemoryTypeNormal);
     if (block == nullptr)
         return nullptr;
     return new (block) T(std::forward<Args>(args)...);
 }
-template <class T>
-void KitDelete(T* object)
+template <class T> void KitDelete(T* object)
 {
     if (object == nullptr)
         return;

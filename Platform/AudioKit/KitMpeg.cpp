@@ -62,7 +62,8 @@ Result MpegDecoderDecode(MpegDecoder* decoder, const void* in, size_t inSize, vo
     for (;;)
     {
         size_t done = 0;
-        const int result = mpg123_decode(decoder->handle, input, inSize, output + *produced, maxBytes - *produced, &done);
+        const int result =
+            mpg123_decode(decoder->handle, input, inSize, output + *produced, maxBytes - *produced, &done);
         input = nullptr;
         inSize = 0;
         *produced += done;

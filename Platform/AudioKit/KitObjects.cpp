@@ -185,13 +185,15 @@ Result DSP::disconnectFrom(DSP* target)
     DSP::Impl* other = target->impl();
     if (m_Impl->output == other)
     {
-        other->inputs.erase(std::remove(other->inputs.begin(), other->inputs.end(), m_Impl), other->inputs.end());
+        other->inputs.erase(std::remove(other->inputs.begin(), other->inputs.end(), m_Impl),
+                            other->inputs.end());
         m_Impl->output = nullptr;
         return kOk;
     }
     if (other->output == m_Impl)
     {
-        m_Impl->inputs.erase(std::remove(m_Impl->inputs.begin(), m_Impl->inputs.end(), other), m_Impl->inputs.end());
+        m_Impl->inputs.erase(std::remove(m_Impl->inputs.begin(), m_Impl->inputs.end(), other),
+                             m_Impl->inputs.end());
         other->output = nullptr;
         return kOk;
     }
@@ -322,7 +324,9 @@ Result ChannelGroup::release()
 
 Result ChannelGroup::addGroup(ChannelGroup* group)
 {
-    if (Result fault = [] {
+    if (Result fault =
+            []
+        {
             Result r = kOk;
             ConsumeFault(KitCall::AddGroup, &r);
             return r;
@@ -465,46 +469,91 @@ Result Channel::setPaused(bool paused)
     LogChannelCall("setPaused %d", paused ? 1 : 0);
     CHANNEL_CALL(c->paused = paused; c->pauseTick = 0);
 }
-Result Channel::getPaused(bool* paused) { CHANNEL_CALL(*paused = c->paused); }
+Result Channel::getPaused(bool* paused)
+{
+    CHANNEL_CALL(*paused = c->paused);
+}
 Result Channel::setVolume(float volume)
 {
     LogChannelCall("setVolume %g", volume);
     CHANNEL_CALL(c->volume = std::max(0.0f, volume));
 }
-Result Channel::getVolume(float* volume) { CHANNEL_CALL(*volume = c->volume); }
-Result Channel::getFrequency(float* frequency) { CHANNEL_CALL(*frequency = c->frequency); }
+Result Channel::getVolume(float* volume)
+{
+    CHANNEL_CALL(*volume = c->volume);
+}
+Result Channel::getFrequency(float* frequency)
+{
+    CHANNEL_CALL(*frequency = c->frequency);
+}
 Result Channel::setPan(float pan)
 {
     LogChannelCall("setPan %g", pan);
     CHANNEL_CALL(c->pan = std::clamp(pan, -1.0f, 1.0f));
 }
-Result Channel::getPan(float* pan) { CHANNEL_CALL(*pan = c->pan); }
+Result Channel::getPan(float* pan)
+{
+    CHANNEL_CALL(*pan = c->pan);
+}
 Result Channel::setMute(bool mute)
 {
     LogChannelCall("setMute %d", mute ? 1 : 0);
     CHANNEL_CALL(c->mute = mute);
 }
-Result Channel::getMute(bool* mute) { CHANNEL_CALL(*mute = c->mute); }
-Result Channel::getPriority(int* priority) { CHANNEL_CALL(*priority = c->priority); }
-Result Channel::getMode(uint32_t* mode) { CHANNEL_CALL(*mode = c->mode); }
-Result Channel::setLoopCount(int count) { CHANNEL_CALL(c->loopCount = count < -1 ? -1 : count); }
-Result Channel::isVirtual(bool* isVirtual) { CHANNEL_CALL(*isVirtual = c->isVirtual); }
-Result Channel::getCurrentSound(Sound** sound) { CHANNEL_CALL(*sound = &c->sound->facade); }
-Result Channel::getDSPHead(DSP** dsp) { CHANNEL_CALL(*dsp = &c->unit->facade); }
-Result Channel::getAudibility(float* audibility) { CHANNEL_CALL(*audibility = c->system->ChannelGain(*c)); }
+Result Channel::getMute(bool* mute)
+{
+    CHANNEL_CALL(*mute = c->mute);
+}
+Result Channel::getPriority(int* priority)
+{
+    CHANNEL_CALL(*priority = c->priority);
+}
+Result Channel::getMode(uint32_t* mode)
+{
+    CHANNEL_CALL(*mode = c->mode);
+}
+Result Channel::setLoopCount(int count)
+{
+    CHANNEL_CALL(c->loopCount = count < -1 ? -1 : count);
+}
+Result Channel::isVirtual(bool* isVirtual)
+{
+    CHANNEL_CALL(*isVirtual = c->isVirtual);
+}
+Result Channel::getCurrentSound(Sound** sound)
+{
+    CHANNEL_CALL(*sound = &c->sound->facade);
+}
+Result Channel::getDSPHead(DSP** dsp)
+{
+    CHANNEL_CALL(*dsp = &c->unit->facade);
+}
+Result Channel::getAudibility(float* audibility)
+{
+    CHANNEL_CALL(*audibility = c->system->ChannelGain(*c));
+}
 Result Channel::setUserData(void* data)
 {
     LogChannelCall("setUserData");
     CHANNEL_CALL(c->userData = data);
 }
-Result Channel::getUserData(void** data) { CHANNEL_CALL(*data = c->userData); }
-Result Channel::getIndex(int* index) { CHANNEL_CALL(*index = c->index); }
+Result Channel::getUserData(void** data)
+{
+    CHANNEL_CALL(*data = c->userData);
+}
+Result Channel::getIndex(int* index)
+{
+    CHANNEL_CALL(*index = c->index);
+}
 Result Channel::setCallback(ChannelEndCallback callback)
 {
     LogChannelCall("setCallback");
     CHANNEL_CALL(c->endCallback = callback);
 }
-Result Channel::getChannelGroup(ChannelGroup** group) { CHANNEL_CALL(*group = &c->group->facade); }
+Result Channel::getChannelGroup(ChannelGroup** group)
+{
+    CHANNEL_CALL(*group = &c->group->facade);
+}
 
 Result Channel::setFrequency(float frequency)
 {
@@ -662,7 +711,8 @@ Result Channel::setChannelGroup(ChannelGroup* group)
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
     if (ChannelCallsRecorded())
-        LogChannelCall("set3DAttributes %s %s", FormatVector(position).c_str(), FormatVector(velocity).c_str());
+        LogChannelCall("set3DAttributes %s %s", FormatVector(position).c_str(),
+                       FormatVector(velocity).c_str());
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);

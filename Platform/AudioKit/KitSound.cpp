@@ -72,7 +72,10 @@ void ConvertToFloat(const uint8_t* data, SoundFormat format, size_t samples, flo
     }
 }
 
-sf_count_t VirtualLength(void* user) { return static_cast<KitFile*>(user)->size; }
+sf_count_t VirtualLength(void* user)
+{
+    return static_cast<KitFile*>(user)->size;
+}
 sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user)
 {
     KitFile& file = *static_cast<KitFile*>(user);
@@ -91,8 +94,14 @@ sf_count_t VirtualRead(void* buffer, sf_count_t count, void* user)
     static_cast<KitFile*>(user)->Read(buffer, static_cast<unsigned int>(count), &read);
     return read;
 }
-sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t VirtualTell(void* user) { return static_cast<KitFile*>(user)->position; }
+sf_count_t VirtualWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t VirtualTell(void* user)
+{
+    return static_cast<KitFile*>(user)->position;
+}
 
 Result OpenWav(KitFile& file, Sound::Impl& sound)
 {
@@ -176,7 +185,8 @@ Result DecodeCodecSample(CodecState& state, const CodecDescription& codec, int i
         const Result result = codec.read(&state, chunk.data(), static_cast<unsigned int>(want), &got);
         if (result != kOk && result != kErrFileEof)
             return result;
-        const size_t samples = std::min(static_cast<size_t>(got / static_cast<unsigned int>(bytes)), total - done);
+        const size_t samples =
+            std::min(static_cast<size_t>(got / static_cast<unsigned int>(bytes)), total - done);
         sound.pcm.resize(done + samples);
         ConvertToFloat(chunk.data(), format.format, samples, sound.pcm.data() + done);
         done += samples;
@@ -198,7 +208,8 @@ Result DecodeCodecSample(CodecState& state, const CodecDescription& codec, int i
 // ---------------------------------------------------------------------------
 // Files.
 
-Result KitFile::Open(System::Impl& owner, const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo)
+Result KitFile::Open(System::Impl& owner, const char* nameOrData, uint32_t mode,
+                     const CreateSoundExInfo* exinfo)
 {
     system = &owner;
     const unsigned int offset = exinfo != nullptr ? exinfo->fileoffset : 0;
@@ -237,7 +248,8 @@ Result KitFile::Open(System::Impl& owner, const char* nameOrData, uint32_t mode,
         Close();
         return kErrFileBad;
     }
-    size = exinfo != nullptr && exinfo->length != 0 ? std::min(exinfo->length, fileSize - offset) : fileSize - offset;
+    size = exinfo != nullptr && exinfo->length != 0 ? std::min(exinfo->length, fileSize - offset)
+                                                    : fileSize - offset;
     return Seek(0);
 }
 
@@ -294,8 +306,14 @@ Result CodecState::fileRead(void* buffer, unsigned int size, unsigned int* bytes
 {
     return file->Read(buffer, size, bytesRead);
 }
-Result CodecState::fileSeek(unsigned int position) { return file->Seek(position); }
-unsigned int CodecState::fileSize() const { return file->size; }
+Result CodecState::fileSeek(unsigned int position)
+{
+    return file->Seek(position);
+}
+unsigned int CodecState::fileSize() const
+{
+    return file->size;
+}
 
 // ---------------------------------------------------------------------------
 // Opening.
@@ -314,7 +332,8 @@ Result System::Impl::OpenSound(Sound::Impl& sound)
         sound.channels = exinfo->numchannels;
         sound.frequency = static_cast<float>(exinfo->defaultfrequency);
         sound.lengthFrames = exinfo->length;
-        sound.pcm.assign(static_cast<size_t>(exinfo->length) * static_cast<size_t>(exinfo->numchannels), 0.0f);
+        sound.pcm.assign(static_cast<size_t>(exinfo->length) * static_cast<size_t>(exinfo->numchannels),
+                         0.0f);
         sound.loopEnd = sound.lengthFrames - 1;
         return kOk;
     }
@@ -459,7 +478,8 @@ Result System::Impl::CreateSound(const char* nameOrData, uint32_t mode, const Cr
     }
     if (memoryMode && nameOrData != nullptr)
     {
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(nameOrData) + (exinfo != nullptr ? exinfo->fileoffset : 0);
+        const uint8_t* bytes =
+            reinterpret_cast<const uint8_t*>(nameOrData) + (exinfo != nullptr ? exinfo->fileoffset : 0);
         sound->memoryCopy.assign(bytes, bytes + (exinfo != nullptr ? exinfo->length : 0));
     }
     const Result result = OpenSound(*sound);
@@ -479,28 +499,31 @@ void System::Impl::StartLoader()
     if (loader.thread.joinable())
         return;
     loader.stop = false;
-    loader.thread = std::thread([this] {
-        std::unique_lock<std::mutex> lock(loader.mutex);
-        for (;;)
+    loader.thread = std::thread(
+        [this]
         {
-            loader.wake.wait(lock, [this] { return loader.stop || !loader.queue.empty(); });
-            if (loader.stop)
-                return;
-            Sound::Impl* sound = loader.queue.front();
-            loader.queue.pop_front();
-            loader.current = sound;
-            lock.unlock();
-            WaitWhileLoaderHeld(loader.stop, lock);
-            // The sound is not reachable by others until its state says ready.
-            const Result result = OpenSound(*sound);
-            sound->openResult = result;
-            sound->memoryCopy.clear();
-            sound->openState.store(result == kOk ? kOpenStateReady : kOpenStateError, std::memory_order_release);
-            lock.lock();
-            loader.current = nullptr;
-            loader.done.notify_all();
-        }
-    });
+            std::unique_lock<std::mutex> lock(loader.mutex);
+            for (;;)
+            {
+                loader.wake.wait(lock, [this] { return loader.stop || !loader.queue.empty(); });
+                if (loader.stop)
+                    return;
+                Sound::Impl* sound = loader.queue.front();
+                loader.queue.pop_front();
+                loader.current = sound;
+                lock.unlock();
+                WaitWhileLoaderHeld(loader.stop, lock);
+                // The sound is not reachable by others until its state says ready.
+                const Result result = OpenSound(*sound);
+                sound->openResult = result;
+                sound->memoryCopy.clear();
+                sound->openState.store(result == kOk ? kOpenStateReady : kOpenStateError,
+                                       std::memory_order_release);
+                lock.lock();
+                loader.current = nullptr;
+                loader.done.notify_all();
+            }
+        });
 }
 
 void System::Impl::StopLoader()
@@ -559,7 +582,8 @@ void System::Impl::FreeSound(Sound::Impl* sound)
     KitDelete(sound);
 }
 
-Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo,
+                           Sound** sound)
 {
     KitLock lock(m_Impl->mutex);
     Result fault = kOk;
@@ -568,7 +592,8 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     return m_Impl->CreateSound(nameOrData, mode & ~kModeCreateStream, exinfo, sound);
 }
 
-Result System::createStream(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+Result System::createStream(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo,
+                            Sound** sound)
 {
     KitLock lock(m_Impl->mutex);
     return m_Impl->CreateSound(nameOrData, mode | kModeCreateStream, exinfo, sound);
@@ -614,7 +639,10 @@ Result Sound::getOpenState(OpenState* state, unsigned int* percentBuffered, bool
     body;                                                                                                    \
     return kOk
 
-Result Sound::getNumSubSounds(int* count) { SOUND_READY_CALL(*count = static_cast<int>(m_Impl->subsounds.size())); }
+Result Sound::getNumSubSounds(int* count)
+{
+    SOUND_READY_CALL(*count = static_cast<int>(m_Impl->subsounds.size()));
+}
 
 Result Sound::getSubSound(int index, Sound** sound)
 {
@@ -629,16 +657,17 @@ Result Sound::getSubSound(int index, Sound** sound)
 
 Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
 {
-    SOUND_READY_CALL(if (type != nullptr) *type = m_Impl->type; if (format != nullptr) *format = m_Impl->format;
-                     if (channels != nullptr) *channels = m_Impl->channels; if (bits != nullptr) *bits = 32);
+    SOUND_READY_CALL(if (type != nullptr)* type = m_Impl->type;
+                     if (format != nullptr)* format = m_Impl->format;
+                     if (channels != nullptr)* channels = m_Impl->channels; if (bits != nullptr)* bits = 32);
 }
 
 Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
-    SOUND_READY_CALL(if (frequency != nullptr) *frequency = m_Impl->frequency;
-                     if (volume != nullptr) *volume = m_Impl->defaultVolume;
-                     if (pan != nullptr) *pan = m_Impl->defaultPan;
-                     if (priority != nullptr) *priority = m_Impl->defaultPriority);
+    SOUND_READY_CALL(if (frequency != nullptr)* frequency = m_Impl->frequency;
+                     if (volume != nullptr)* volume = m_Impl->defaultVolume;
+                     if (pan != nullptr)* pan = m_Impl->defaultPan;
+                     if (priority != nullptr)* priority = m_Impl->defaultPriority);
 }
 
 Result Sound::setDefaults(float frequency, float volume, float pan, int priority)
@@ -689,12 +718,16 @@ Result Sound::setMode(uint32_t mode)
     const uint32_t loopBits = kModeLoopOff | kModeLoopNormal;
     if ((mode & loopBits) == loopBits)
         return kErrInvalidParam;
-    SOUND_READY_CALL(if ((mode & loopBits) != 0) m_Impl->mode = (m_Impl->mode & ~loopBits) | (mode & loopBits);
+    SOUND_READY_CALL(if ((mode & loopBits) != 0) m_Impl->mode =
+                         (m_Impl->mode & ~loopBits) | (mode & loopBits);
                      if ((mode & kMode3D) != 0) m_Impl->mode |= kMode3D;
                      else if ((mode & 0x8) != 0) m_Impl->mode &= ~kMode3D);
 }
 
-Result Sound::getMode(uint32_t* mode) { SOUND_READY_CALL(*mode = m_Impl->mode); }
+Result Sound::getMode(uint32_t* mode)
+{
+    SOUND_READY_CALL(*mode = m_Impl->mode);
+}
 
 Result Sound::getName(char* name, int length)
 {
@@ -703,7 +736,10 @@ Result Sound::getName(char* name, int length)
     SOUND_READY_CALL(std::snprintf(name, static_cast<size_t>(length), "%s", m_Impl->name.c_str()));
 }
 
-Result Sound::getNumSyncPoints(int* count) { SOUND_READY_CALL(*count = static_cast<int>(m_Impl->syncPoints.size())); }
+Result Sound::getNumSyncPoints(int* count)
+{
+    SOUND_READY_CALL(*count = static_cast<int>(m_Impl->syncPoints.size()));
+}
 
 Result Sound::addSyncPoint(unsigned int offset, TimeUnit unit, const char* name)
 {
@@ -732,14 +768,19 @@ Result Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void**
     return kOk;
 }
 
-Result Sound::unlock(void*, void*, unsigned int, unsigned int) { return kOk; }
+Result Sound::unlock(void*, void*, unsigned int, unsigned int)
+{
+    return kOk;
+}
 
-Result Sound::readData(unsigned int offsetFrames, float* buffer, unsigned int frames, unsigned int* framesRead)
+Result Sound::readData(unsigned int offsetFrames, float* buffer, unsigned int frames,
+                       unsigned int* framesRead)
 {
     KitLock guard(m_Impl->system->mutex);
     if (m_Impl->openState.load(std::memory_order_acquire) != kOpenStateReady)
         return kErrNotReady;
-    const unsigned int available = offsetFrames < m_Impl->lengthFrames ? m_Impl->lengthFrames - offsetFrames : 0;
+    const unsigned int available =
+        offsetFrames < m_Impl->lengthFrames ? m_Impl->lengthFrames - offsetFrames : 0;
     const unsigned int count = std::min(frames, available);
     const size_t width = static_cast<size_t>(m_Impl->channels);
     std::copy(m_Impl->pcm.begin() + static_cast<std::ptrdiff_t>(offsetFrames * width),

@@ -45,53 +45,53 @@ TestSwitches& Switches()
 }
 
 const char* const kErrorTexts[] = {
-    "No errors.",                                                         // 0
-    "Tried to call lock a second time before unlock was called.",         // 1
-    "Tried to call a function on a data type that does not allow this.", // 2
-    "Error initializing output device.",                                  // 3
-    "The output device is already in use and cannot be reused.",          // 4
-    "Playing the sound failed.",                                          // 5
-    "Unsupported hardware feature.",                                      // 6
-    "Error creating hardware sound buffer.",                              // 7
-    "Error while setting up the hardware DSP unit.",                      // 8
-    "The hardware buffer could not be locked.",                           // 9
-    "Error trying to allocate a channel. ",                               // 10
-    "Error in the channel group.",                                        // 11
-    "A sound played on a channel that is already in use.",                // 12
-    "DSP connection error.",                                              // 13
-    "DSP format error.",                                                  // 14
-    "DSP not found.",                                                     // 15
-    "DSP is not running.",                                                // 16
-    "DSP connection would create a loop.",                                // 17
-    "The unit is not connected.",                                         // 18
-    "Error loading file.",                                                // 19
-    "Could not perform seek operation.",                                  // 20
-    "Media was ejected while reading.",                                   // 21
+    "No errors.",                                                                              // 0
+    "Tried to call lock a second time before unlock was called.",                              // 1
+    "Tried to call a function on a data type that does not allow this.",                       // 2
+    "Error initializing output device.",                                                       // 3
+    "The output device is already in use and cannot be reused.",                               // 4
+    "Playing the sound failed.",                                                               // 5
+    "Unsupported hardware feature.",                                                           // 6
+    "Error creating hardware sound buffer.",                                                   // 7
+    "Error while setting up the hardware DSP unit.",                                           // 8
+    "The hardware buffer could not be locked.",                                                // 9
+    "Error trying to allocate a channel. ",                                                    // 10
+    "Error in the channel group.",                                                             // 11
+    "A sound played on a channel that is already in use.",                                     // 12
+    "DSP connection error.",                                                                   // 13
+    "DSP format error.",                                                                       // 14
+    "DSP not found.",                                                                          // 15
+    "DSP is not running.",                                                                     // 16
+    "DSP connection would create a loop.",                                                     // 17
+    "The unit is not connected.",                                                              // 18
+    "Error loading file.",                                                                     // 19
+    "Could not perform seek operation.",                                                       // 20
+    "Media was ejected while reading.",                                                        // 21
     "End of file unexpectedly reached while trying to read essential data (truncated data?).", // 22
-    "File not found.",                                                    // 23
-    "Unwanted file access occured.",                                      // 24
-    "Unsupported file or audio format.",                                  // 25
-    "The version of the file or bank is not supported.",                  // 26
-    "The channel group does not belong to this system.",                  // 27
-    "A call was made on a system that is not initialized.",               // 28
-    "Error initializing the HTTP connection.",                            // 29
-    "Error accessing the HTTP connection.",                               // 30
-    "The HTTP resource is forbidden.",                                    // 31
-    "The HTTP request timed out.",                                        // 32
-    "A handle or value passed was out of its valid range.",               // 33
-    "An error occured that wasn't supposed to. Contact support.",         // 34
-    "A call was made on an object that is not initialized.",              // 35
-    "An invalid object handle was used. ",                                // 36
-    "An invalid parameter was passed to this function.",                  // 37
-    "An invalid seek position was passed to this function.",              // 38
-    "An invalid speaker was passed to this function.",                    // 39
-    "The syncpoint did not come from this sound handle.",                 // 40
-    "The vectors passed in are not unit length, or perpendicular.",       // 41
-    "The stream has ended.",                                              // 42
-    "Not enough memory or resources.",                                    // 43
-    "The sound must be a software sound for this operation.",             // 44
-    "Not enough memory or resources in the hardware.",                    // 45
-    "The operation could not be performed because the object is not ready.", // 46
+    "File not found.",                                                                         // 23
+    "Unwanted file access occured.",                                                           // 24
+    "Unsupported file or audio format.",                                                       // 25
+    "The version of the file or bank is not supported.",                                       // 26
+    "The channel group does not belong to this system.",                                       // 27
+    "A call was made on a system that is not initialized.",                                    // 28
+    "Error initializing the HTTP connection.",                                                 // 29
+    "Error accessing the HTTP connection.",                                                    // 30
+    "The HTTP resource is forbidden.",                                                         // 31
+    "The HTTP request timed out.",                                                             // 32
+    "A handle or value passed was out of its valid range.",                                    // 33
+    "An error occured that wasn't supposed to. Contact support.",                              // 34
+    "A call was made on an object that is not initialized.",                                   // 35
+    "An invalid object handle was used. ",                                                     // 36
+    "An invalid parameter was passed to this function.",                                       // 37
+    "An invalid seek position was passed to this function.",                                   // 38
+    "An invalid speaker was passed to this function.",                                         // 39
+    "The syncpoint did not come from this sound handle.",                                      // 40
+    "The vectors passed in are not unit length, or perpendicular.",                            // 41
+    "The stream has ended.",                                                                   // 42
+    "Not enough memory or resources.",                                                         // 43
+    "The sound must be a software sound for this operation.",                                  // 44
+    "Not enough memory or resources in the hardware.",                                         // 45
+    "The operation could not be performed because the object is not ready.",                   // 46
 };
 
 Result CheckFault(KitCall call)
@@ -101,7 +101,10 @@ Result CheckFault(KitCall call)
     return result;
 }
 
-double Clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value); }
+double Clamp01(double value)
+{
+    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -330,7 +333,10 @@ void ResetTestSwitches()
     s_CopyRuns.store(true, std::memory_order_relaxed);
 }
 
-void MixOutputRateVoicesByCopy(bool on) { s_CopyRuns.store(on, std::memory_order_relaxed); }
+void MixOutputRateVoicesByCopy(bool on)
+{
+    s_CopyRuns.store(on, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // The graph.
@@ -515,15 +521,17 @@ void System::Impl::AssignVoices()
             channels[static_cast<size_t>(index)]->isVirtual = false;
         return;
     }
-    std::sort(voiceOrder.begin(), voiceOrder.end(), [this](int a, int b) {
-        const Channel::Impl& ca = *channels[static_cast<size_t>(a)];
-        const Channel::Impl& cb = *channels[static_cast<size_t>(b)];
-        if (ca.priority != cb.priority)
-            return ca.priority < cb.priority;
-        if (ca.audibility != cb.audibility)
-            return ca.audibility > cb.audibility;
-        return a < b;
-    });
+    std::sort(voiceOrder.begin(), voiceOrder.end(),
+              [this](int a, int b)
+              {
+                  const Channel::Impl& ca = *channels[static_cast<size_t>(a)];
+                  const Channel::Impl& cb = *channels[static_cast<size_t>(b)];
+                  if (ca.priority != cb.priority)
+                      return ca.priority < cb.priority;
+                  if (ca.audibility != cb.audibility)
+                      return ca.audibility > cb.audibility;
+                  return a < b;
+              });
     for (size_t i = 0; i < voiceOrder.size(); ++i)
         channels[static_cast<size_t>(voiceOrder[i])]->isVirtual = static_cast<int>(i) >= softwareChannels;
 }
@@ -532,8 +540,8 @@ namespace
 {
 // Adds `frames` frames of a voice's samples to the output, as the frame by
 // frame mix adds them when no frame needs interpolating.
-void CopyFrames(const float* pcm, int srcChannels, float* out, int width, unsigned int frames, float gain, float left,
-                float right)
+void CopyFrames(const float* pcm, int srcChannels, float* out, int width, unsigned int frames, float gain,
+                float left, float right)
 {
     if (srcChannels == 1)
     {
@@ -600,7 +608,8 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
     }
     if (channel.pauseTick != 0 && channel.pauseTick < blockStart + limit)
     {
-        limit = channel.pauseTick > blockStart ? static_cast<unsigned int>(channel.pauseTick - blockStart) : 0;
+        limit =
+            channel.pauseTick > blockStart ? static_cast<unsigned int>(channel.pauseTick - blockStart) : 0;
         ends = false;
         pauses = true;
     }
@@ -634,7 +643,8 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
             advanced = std::min(limit - f, runEnd - i0);
             if (audible)
                 CopyFrames(pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels), srcChannels,
-                           out + static_cast<size_t>(f) * static_cast<size_t>(width), width, advanced, gain, left, right);
+                           out + static_cast<size_t>(f) * static_cast<size_t>(width), width, advanced, gain,
+                           left, right);
             channel.position += static_cast<double>(advanced);
         }
         else
@@ -738,8 +748,8 @@ void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
         // The output starts as the input: a callback that writes nothing
         // passes the sound through instead of leaving an old block.
         std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
-        const Result result =
-            unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames, outputChannels, outputChannels);
+        const Result result = unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames,
+                                                    outputChannels, outputChannels);
         if (result == kOk)
             return;
     }
@@ -751,7 +761,8 @@ void System::Impl::MixBlock(unsigned int frames, float* out)
     AssignVoices();
     ProcessUnit(*root, frames);
     if (out != nullptr)
-        std::copy(root->out.begin(), root->out.begin() + static_cast<std::ptrdiff_t>(frames) * outputChannels, out);
+        std::copy(root->out.begin(), root->out.begin() + static_cast<std::ptrdiff_t>(frames) * outputChannels,
+                  out);
     clock.fetch_add(frames, std::memory_order_relaxed);
 }
 
@@ -780,8 +791,8 @@ void System::Impl::OutputThreadMain()
                 sf_writef_float(static_cast<SNDFILE*>(wavFile), mixBuffer.data(), dspBufferLength);
         }
         mixed += dspBufferLength;
-        const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(mixed * 1000000000ull /
-                                                                               static_cast<uint64_t>(sampleRate)));
+        const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(
+                                     mixed * 1000000000ull / static_cast<uint64_t>(sampleRate)));
         std::this_thread::sleep_until(due);
     }
 }
@@ -797,7 +808,8 @@ void System::Impl::WriteUpToClock()
     const uint64_t due = static_cast<uint64_t>(std::llround(seconds * static_cast<double>(sampleRate)));
     for (uint64_t mixed = clock.load(std::memory_order_relaxed); mixed < due;)
     {
-        const unsigned int piece = static_cast<unsigned int>(std::min<uint64_t>(due - mixed, dspBufferLength));
+        const unsigned int piece =
+            static_cast<unsigned int>(std::min<uint64_t>(due - mixed, dspBufferLength));
         MixBlock(piece, mixBuffer.data());
         if (wavFile != nullptr)
             sf_writef_float(static_cast<SNDFILE*>(wavFile), mixBuffer.data(), piece);
@@ -805,7 +817,10 @@ void System::Impl::WriteUpToClock()
     }
 }
 
-void SetWavWriterClock(WavWriterClock writerClock) { s_WavWriterClock.store(writerClock, std::memory_order_relaxed); }
+void SetWavWriterClock(WavWriterClock writerClock)
+{
+    s_WavWriterClock.store(writerClock, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // System.
@@ -914,7 +929,10 @@ Result System::release()
     return kOk;
 }
 
-Result System::close() { return m_Impl->Close(); }
+Result System::close()
+{
+    return m_Impl->Close();
+}
 
 Result System::init(int maxChannels, uint32_t, void* extraDriverData)
 {
@@ -1021,7 +1039,8 @@ Result System::getDriverCaps(int, uint32_t* caps, int* minFrequency, int* maxFre
     if (maxFrequency != nullptr)
         *maxFrequency = 192000;
     if (speakerMode != nullptr)
-        *speakerMode = m_Impl->output == kOutputAutodetect && switches.driverCount > 0 ? switches.driverSpeakerMode : 2;
+        *speakerMode =
+            m_Impl->output == kOutputAutodetect && switches.driverCount > 0 ? switches.driverSpeakerMode : 2;
     return kOk;
 }
 
@@ -1079,8 +1098,8 @@ Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int, int ma
     return kOk;
 }
 
-Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* outputChannels, int* maxInputChannels,
-                                 int* resampler, int* bits)
+Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* outputChannels,
+                                 int* maxInputChannels, int* resampler, int* bits)
 {
     if (Result fault = CheckFault(KitCall::GetSoftwareFormat))
         return fault;
@@ -1192,7 +1211,8 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
     return kOk;
 }
 
-Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward,
+                                       Vector* up)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     if (listener != 0)
@@ -1233,7 +1253,8 @@ Result System::registerCodec(const CodecDescription* description, unsigned int* 
         return kErrInvalidParam;
     m_Impl->codecs.push_back(RegisteredCodec{*description, priority});
     std::stable_sort(m_Impl->codecs.begin(), m_Impl->codecs.end(),
-                     [](const RegisteredCodec& a, const RegisteredCodec& b) { return a.priority < b.priority; });
+                     [](const RegisteredCodec& a, const RegisteredCodec& b)
+                     { return a.priority < b.priority; });
     if (handle != nullptr)
         *handle = static_cast<unsigned int>(m_Impl->codecs.size());
     return kOk;

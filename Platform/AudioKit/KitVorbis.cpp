@@ -31,7 +31,10 @@ SetupRegistry& Registry()
     return s_Registry;
 }
 
-uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 // A comment header with no vendor text and no comments.
 std::vector<uint8_t> EmptyComment()
@@ -63,8 +66,8 @@ public:
     bool started = false;
 };
 
-void VorbisMakeSetupData(const void* identification, size_t identificationSize, const void* setup, size_t setupSize,
-                         void* out)
+void VorbisMakeSetupData(const void* identification, size_t identificationSize, const void* setup,
+                         size_t setupSize, void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
     const uint32_t size = static_cast<uint32_t>(identificationSize);
@@ -167,8 +170,8 @@ Result VorbisDecoderReset(VorbisDecoder* decoder)
     return vorbis_synthesis_restart(&decoder->dsp) == 0 ? kOk : kErrFormat;
 }
 
-Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* data, size_t size, int16_t* out, size_t maxFrames,
-                           size_t* frames)
+Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* data, size_t size, int16_t* out,
+                           size_t maxFrames, size_t* frames)
 {
     *frames = 0;
     if (data != nullptr)
@@ -186,7 +189,8 @@ Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* data, size_t size
         for (int c = 0; c < channels; ++c)
         {
             const float value = std::clamp(pcm[c][f] * 32768.0f, -32768.0f, 32767.0f);
-            out[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<int16_t>(std::lrint(value));
+            out[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                static_cast<int16_t>(std::lrint(value));
         }
     vorbis_synthesis_read(&decoder->dsp, static_cast<int>(count));
     *frames = count;

@@ -64,7 +64,8 @@ void CpuProbeSet::Solve(const float ambient[3], float bounceScale, const std::ve
     if (m_OutputLock != nullptr)
         m_OutputLock->lock();
     for (uint32_t probe = 0; probe < m_ProbeCount; ++probe)
-        std::memcpy(m_Output + static_cast<size_t>(probe) * kFloatsPerProbe, coefficients, sizeof(coefficients));
+        std::memcpy(m_Output + static_cast<size_t>(probe) * kFloatsPerProbe, coefficients,
+                    sizeof(coefficients));
     if (m_OutputLock != nullptr)
         m_OutputLock->unlock();
     m_NewOutput.store(true, std::memory_order_release);

@@ -33,7 +33,10 @@ public:
     void SetOutputLock(std::mutex* lock) { m_OutputLock = lock; }
 
     int32_t GetRequestedUpdateCount() const { return m_RequestedUpdateCount.load(std::memory_order_acquire); }
-    void SetRequestedUpdateCount(int32_t count) { m_RequestedUpdateCount.store(count, std::memory_order_release); }
+    void SetRequestedUpdateCount(int32_t count)
+    {
+        m_RequestedUpdateCount.store(count, std::memory_order_release);
+    }
     const Guid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     void SetEnvironmentGuid(const Guid& guid) { m_EnvironmentGuid = guid; }
 

@@ -18,7 +18,8 @@ void EncodeRGBM(const float colour[3], uint8_t out[4])
     m = std::min(std::max(m, 1.0f / 255.0f), 1.0f);
     m = std::ceil(m * 255.0f) / 255.0f;
     float scale = 1.0f / (m * kRGBMRange);
-    auto toByte = [](float v) { return static_cast<uint8_t>(std::lround(std::min(std::max(v, 0.0f), 1.0f) * 255.0f)); };
+    auto toByte = [](float v)
+    { return static_cast<uint8_t>(std::lround(std::min(std::max(v, 0.0f), 1.0f) * 255.0f)); };
     out[0] = toByte(r * scale);
     out[1] = toByte(g * scale);
     out[2] = toByte(b * scale);
@@ -95,7 +96,8 @@ void CpuSystem::SetOutputUpdated(int index, bool updated)
         m_OutputUpdated[index].store(updated, std::memory_order_release);
 }
 
-void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, const std::vector<SolverLight>& lights)
+void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale,
+                         const std::vector<SolverLight>& lights)
 {
     if (row < 0 || row >= m_Height)
         return;
@@ -122,7 +124,8 @@ void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, con
             const float* n = normals[texel].m_Normal;
             for (const SolverLight& light : lights)
             {
-                float nDotL = n[0] * light.m_Direction[0] + n[1] * light.m_Direction[1] + n[2] * light.m_Direction[2];
+                float nDotL =
+                    n[0] * light.m_Direction[0] + n[1] * light.m_Direction[1] + n[2] * light.m_Direction[2];
                 if (nDotL <= 0.0f)
                     continue;
                 for (int c = 0; c < 3; ++c)
@@ -136,7 +139,8 @@ void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, con
         uint8_t encoded[8];
         EncodeRGBM(irradiance, encoded);
         EncodeRGBM(direct, encoded + 4);
-        if (std::memcmp(&m_Irradiance[texel * 4], encoded, 4) != 0 || std::memcmp(&m_Direct[texel * 4], encoded + 4, 4) != 0)
+        if (std::memcmp(&m_Irradiance[texel * 4], encoded, 4) != 0 ||
+            std::memcmp(&m_Direct[texel * 4], encoded + 4, 4) != 0)
         {
             std::memcpy(&m_Irradiance[texel * 4], encoded, 4);
             std::memcpy(&m_Direct[texel * 4], encoded + 4, 4);
@@ -159,7 +163,8 @@ void CpuSystem::WriteOutput(int index, const std::vector<uint8_t>& texels)
         return;
     updater->BeginUpdate();
     for (int y = 0; y < m_Height; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(pitch), &texels[static_cast<size_t>(y) * rowBytes], rowBytes);
+        std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                    &texels[static_cast<size_t>(y) * rowBytes], rowBytes);
     updater->EndUpdate();
     m_OutputUpdated[index].store(true, std::memory_order_release);
 }

@@ -70,7 +70,10 @@ public:
 
     // Updates still asked of the system: -1 without limit, 0 none.
     int32_t GetRequestedUpdateCount() const { return m_RequestedUpdateCount.load(std::memory_order_acquire); }
-    void SetRequestedUpdateCount(int32_t count) { m_RequestedUpdateCount.store(count, std::memory_order_release); }
+    void SetRequestedUpdateCount(int32_t count)
+    {
+        m_RequestedUpdateCount.store(count, std::memory_order_release);
+    }
     const Guid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     // The emission of every texel (3 floats each, linear), added to the
     // irradiance by the solve; on the worker. Fewer colours than texels

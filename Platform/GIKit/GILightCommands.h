@@ -65,7 +65,8 @@ struct alignas(16) Spotlight : BaseLight
     const LightFalloffTable* m_Falloff = nullptr;
 };
 
-static_assert(sizeof(PointLight) == 64 && sizeof(DirectionalLight) == 64, "point and directional records are 64 bytes");
+static_assert(sizeof(PointLight) == 64 && sizeof(DirectionalLight) == 64,
+              "point and directional records are 64 bytes");
 static_assert(sizeof(Spotlight) == 96, "the spot light record is 96 bytes");
 
 struct CommandHeader
@@ -79,8 +80,7 @@ static_assert(sizeof(CommandHeader) == 16, "the command header is 16 bytes");
 constexpr uint32_t kUpdateLightCommandId = 0x4C474854u;
 
 // One light update: the record, then the GUID, the flags and two ints.
-template <class LightKind>
-struct UpdateLightCommandGeneric
+template <class LightKind> struct UpdateLightCommandGeneric
 {
     CommandHeader m_Header;
     LightKind m_Light;
@@ -92,9 +92,13 @@ struct UpdateLightCommandGeneric
     // The bytes the command fills; the slot it takes is sizeof.
     static constexpr size_t kCommandSize = sizeof(CommandHeader) + sizeof(LightKind) + 28;
 };
-static_assert(UpdateLightCommandGeneric<PointLight>::kCommandSize == 108, "a point light command is 108 bytes");
-static_assert(UpdateLightCommandGeneric<DirectionalLight>::kCommandSize == 108, "a directional command is 108 bytes");
+static_assert(UpdateLightCommandGeneric<PointLight>::kCommandSize == 108,
+              "a point light command is 108 bytes");
+static_assert(UpdateLightCommandGeneric<DirectionalLight>::kCommandSize == 108,
+              "a directional command is 108 bytes");
 static_assert(UpdateLightCommandGeneric<Spotlight>::kCommandSize == 140, "a spot light command is 140 bytes");
-static_assert(sizeof(UpdateLightCommandGeneric<PointLight>) == 112, "a point light command takes a 112-byte slot");
-static_assert(sizeof(UpdateLightCommandGeneric<Spotlight>) == 144, "a spot light command takes a 144-byte slot");
+static_assert(sizeof(UpdateLightCommandGeneric<PointLight>) == 112,
+              "a point light command takes a 112-byte slot");
+static_assert(sizeof(UpdateLightCommandGeneric<Spotlight>) == 144,
+              "a spot light command takes a 144-byte slot");
 } // namespace gikit::Enlighten

@@ -169,8 +169,7 @@ namespace
 {
 // Systems and probe sets are held alike: one object per GUID, released
 // when removed.
-template <class T>
-T* FindByGuid(const std::vector<T*>& objects, const Guid& guid)
+template <class T> T* FindByGuid(const std::vector<T*>& objects, const Guid& guid)
 {
     for (T* object : objects)
     {
@@ -180,8 +179,7 @@ T* FindByGuid(const std::vector<T*>& objects, const Guid& guid)
     return nullptr;
 }
 
-template <class T>
-bool AddUnique(std::vector<T*>& objects, T* object, int32_t requestedUpdateCount)
+template <class T> bool AddUnique(std::vector<T*>& objects, T* object, int32_t requestedUpdateCount)
 {
     if (object == nullptr || FindByGuid(objects, object->GetGuid()) != nullptr)
         return false;
@@ -190,8 +188,7 @@ bool AddUnique(std::vector<T*>& objects, T* object, int32_t requestedUpdateCount
     return true;
 }
 
-template <class T>
-bool RemoveAndRelease(std::vector<T*>& objects, const Guid& guid)
+template <class T> bool RemoveAndRelease(std::vector<T*>& objects, const Guid& guid)
 {
     for (size_t i = 0; i < objects.size(); ++i)
     {
@@ -207,9 +204,18 @@ bool RemoveAndRelease(std::vector<T*>& objects, const Guid& guid)
 }
 } // namespace
 
-bool CpuWorker::AddSystem(CpuSystem* system) { return AddUnique(m_Systems, system, m_RequestedUpdateCount); }
-bool CpuWorker::RemoveSystem(const Guid& guid) { return RemoveAndRelease(m_Systems, guid); }
-CpuSystem* CpuWorker::FindSystem(const Guid& guid) const { return FindByGuid(m_Systems, guid); }
+bool CpuWorker::AddSystem(CpuSystem* system)
+{
+    return AddUnique(m_Systems, system, m_RequestedUpdateCount);
+}
+bool CpuWorker::RemoveSystem(const Guid& guid)
+{
+    return RemoveAndRelease(m_Systems, guid);
+}
+CpuSystem* CpuWorker::FindSystem(const Guid& guid) const
+{
+    return FindByGuid(m_Systems, guid);
+}
 
 float* CpuWorker::CopyInputLighting(const Guid& guid) const
 {
@@ -230,7 +236,8 @@ float* CpuWorker::CopyInputLighting(const Guid& guid) const
         lighting[0] = lighting[1] = lighting[2] = 0.0f;
         for (const SolverLight& light : m_Lights)
         {
-            const float nDotL = sample.m_Normal[0] * light.m_Direction[0] + sample.m_Normal[1] * light.m_Direction[1] +
+            const float nDotL = sample.m_Normal[0] * light.m_Direction[0] +
+                                sample.m_Normal[1] * light.m_Direction[1] +
                                 sample.m_Normal[2] * light.m_Direction[2];
             if (nDotL > 0.0f)
                 for (int c = 0; c < 3; ++c)
@@ -255,8 +262,14 @@ bool CpuWorker::AddProbeSet(CpuProbeSet* probeSet)
 {
     return AddUnique(m_ProbeSets, probeSet, m_RequestedUpdateCount);
 }
-bool CpuWorker::RemoveProbeSet(const Guid& guid) { return RemoveAndRelease(m_ProbeSets, guid); }
-CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const { return FindByGuid(m_ProbeSets, guid); }
+bool CpuWorker::RemoveProbeSet(const Guid& guid)
+{
+    return RemoveAndRelease(m_ProbeSets, guid);
+}
+CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const
+{
+    return FindByGuid(m_ProbeSets, guid);
+}
 
 void CpuWorker::SetSystemEnvironment(const Guid& system, const Guid& environment)
 {
@@ -309,8 +322,8 @@ void CpuWorker::SetLight(const SolverLight& light)
     m_Lights.push_back(light);
 }
 
-bool CpuWorker::UpdateLight(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
-                            uint8_t flag1)
+bool CpuWorker::UpdateLight(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1,
+                            uint8_t flag0, uint8_t flag1)
 {
     (void)value0;
     (void)value1;
@@ -323,19 +336,19 @@ bool CpuWorker::UpdateLight(const Guid& guid, const BaseLight& light, int32_t va
     const float* colour = nullptr;
     switch (light.m_Type)
     {
-        case kDirectionalLightType:
-            direction = static_cast<const DirectionalLight&>(light).m_Direction;
-            colour = static_cast<const DirectionalLight&>(light).m_Colour;
-            break;
-        case kSpotLightType:
-            direction = static_cast<const Spotlight&>(light).m_Direction;
-            colour = static_cast<const Spotlight&>(light).m_Colour;
-            break;
-        case kPointLightType:
-            colour = static_cast<const PointLight&>(light).m_Colour;
-            break;
-        default:
-            return false;
+    case kDirectionalLightType:
+        direction = static_cast<const DirectionalLight&>(light).m_Direction;
+        colour = static_cast<const DirectionalLight&>(light).m_Colour;
+        break;
+    case kSpotLightType:
+        direction = static_cast<const Spotlight&>(light).m_Direction;
+        colour = static_cast<const Spotlight&>(light).m_Colour;
+        break;
+    case kPointLightType:
+        colour = static_cast<const PointLight&>(light).m_Colour;
+        break;
+    default:
+        return false;
     }
     for (int c = 0; c < 3; ++c)
     {
@@ -399,21 +412,33 @@ void SetWorkerPropertiesOnWorker(CpuWorker& worker, const UpdateManagerWorkerPro
 {
     worker.SetWorkerProperties(properties);
 }
-void SetUpdateCountOnWorker(CpuWorker& worker, const int32_t& count) { worker.SetUpdateCount(count); }
-void MarkAllDirtyOnWorker(CpuWorker& worker, const int32_t&) { worker.MarkAllDirty(); }
+void SetUpdateCountOnWorker(CpuWorker& worker, const int32_t& count)
+{
+    worker.SetUpdateCount(count);
+}
+void MarkAllDirtyOnWorker(CpuWorker& worker, const int32_t&)
+{
+    worker.MarkAllDirty();
+}
 void AddSystemOnWorker(CpuWorker& worker, CpuSystem* const& system)
 {
     // A second system of one GUID is not taken: it is released at once.
     if (!worker.AddSystem(system))
         system->Release();
 }
-void RemoveSystemOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveSystem(guid); }
+void RemoveSystemOnWorker(CpuWorker& worker, const Guid& guid)
+{
+    worker.RemoveSystem(guid);
+}
 void AddProbeSetOnWorker(CpuWorker& worker, CpuProbeSet* const& probeSet)
 {
     if (!worker.AddProbeSet(probeSet))
         probeSet->Release();
 }
-void RemoveProbeSetOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveProbeSet(guid); }
+void RemoveProbeSetOnWorker(CpuWorker& worker, const Guid& guid)
+{
+    worker.RemoveProbeSet(guid);
+}
 struct SystemEnvironment
 {
     Guid m_System;
@@ -432,9 +457,18 @@ void SetEnvironmentOnWorker(CpuWorker& worker, const EnvironmentAverage& environ
 {
     worker.SetEnvironment(environment.m_Guid, environment.m_Colour);
 }
-void RemoveEnvironmentOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveEnvironment(guid); }
-void SetLightOnWorker(CpuWorker& worker, const SolverLight& light) { worker.SetLight(light); }
-void RemoveLightOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveLight(guid); }
+void RemoveEnvironmentOnWorker(CpuWorker& worker, const Guid& guid)
+{
+    worker.RemoveEnvironment(guid);
+}
+void SetLightOnWorker(CpuWorker& worker, const SolverLight& light)
+{
+    worker.SetLight(light);
+}
+void RemoveLightOnWorker(CpuWorker& worker, const Guid& guid)
+{
+    worker.RemoveLight(guid);
+}
 
 // A light command copied into its slot; run, it calls the light-update entry.
 class LightCommandSlot final : public Command
@@ -451,8 +485,7 @@ public:
     }
 
 private:
-    template <class Kind>
-    static void Run(CpuWorker& worker, const UpdateLightCommandGeneric<Kind>& command)
+    template <class Kind> static void Run(CpuWorker& worker, const UpdateLightCommandGeneric<Kind>& command)
     {
         worker.UpdateLight(command.m_Guid, command.m_Light, command.m_Values[0], command.m_Values[1],
                            command.m_Flags[0], command.m_Flags[1]);
@@ -476,8 +509,8 @@ MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
     m_Worker.ReleaseAllSystems();
 }
 
-CpuSystem* MultithreadCpuUpdateManager::CreateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
-                                                     const void* visibility)
+CpuSystem* MultithreadCpuUpdateManager::CreateSystem(const RadSystemCore* core,
+                                                     const InputWorkspace* workspace, const void* visibility)
 {
     void* memory = Geo::GeoAlignedMalloc(sizeof(CpuSystem), alignof(CpuSystem) < 16 ? 16 : alignof(CpuSystem),
                                          "CpuSystem");
@@ -486,7 +519,8 @@ CpuSystem* MultithreadCpuUpdateManager::CreateSystem(const RadSystemCore* core, 
     return new (memory) CpuSystem(core, workspace, visibility);
 }
 
-CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core,
+                                                       const InputWorkspace* workspace,
                                                        const void* visibility, int)
 {
     if (core == nullptr || workspace == nullptr || (m_Refusals & kRefuseAllocateSystem) != 0)
@@ -518,8 +552,8 @@ void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Guid& guid, int)
     EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveSystemOnWorker, guid));
 }
 
-CpuProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int, const float* positions,
-                                                           int stride, float* output)
+CpuProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int,
+                                                           const float* positions, int stride, float* output)
 {
     if (core == nullptr || (m_Refusals & kRefuseAllocateProbeSet) != 0)
         return nullptr;
@@ -533,7 +567,8 @@ bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(CpuProbeSet* probeSet)
 {
     if (probeSet == nullptr || (m_Refusals & kRefuseAddProbeSet) != 0)
         return false;
-    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<CpuProbeSet*>>(&AddProbeSetOnWorker, probeSet));
+    EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<CpuProbeSet*>>(&AddProbeSetOnWorker, probeSet));
     return true;
 }
 
@@ -548,7 +583,8 @@ void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Guid& system
         &SetSystemEnvironmentOnWorker, SystemEnvironment{system, environment}));
 }
 
-void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Guid& guid, int resolution, const float* buffer)
+void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Guid& guid, int resolution,
+                                                           const float* buffer)
 {
     EnvironmentAverage environment{guid, {0.0f, 0.0f, 0.0f}};
     if (buffer != nullptr && resolution > 0)
@@ -563,8 +599,8 @@ void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Guid& guid, int
         for (int c = 0; c < 3; ++c)
             environment.m_Colour[c] = static_cast<float>(sum[c] / static_cast<double>(texels));
     }
-    EnqueueCommand(
-        std::make_unique<WorkerFunctionParameterCommand<EnvironmentAverage>>(&SetEnvironmentOnWorker, environment));
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<EnvironmentAverage>>(
+        &SetEnvironmentOnWorker, environment));
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Guid& guid)

@@ -176,12 +176,14 @@ public:
 };
 
 // Calls a function on the worker with a copy of its parameter.
-template <class Param>
-class WorkerFunctionParameterCommand : public Command
+template <class Param> class WorkerFunctionParameterCommand : public Command
 {
 public:
     typedef void (*Function)(CpuWorker& worker, const Param& param);
-    WorkerFunctionParameterCommand(Function function, const Param& param) : m_Function(function), m_Param(param) {}
+    WorkerFunctionParameterCommand(Function function, const Param& param)
+        : m_Function(function), m_Param(param)
+    {
+    }
     void Execute(CpuWorker& worker) override { m_Function(worker, m_Param); }
 
 private:
@@ -239,8 +241,8 @@ public:
     // A system over loaded data: made by CreateSystem, then asked on this
     // thread for the textures of outputs 0 and 1. Null without a core and a
     // workspace, or when the kit refuses. `flags` is kept for the kit.
-    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, const void* visibility,
-                              int flags);
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                              const void* visibility, int flags);
     // True when queued (the system is the worker's from then on).
     bool EnqueueAddSystem(CpuSystem* system);
     // The worker forgets the system and releases it.
@@ -271,8 +273,8 @@ public:
     bool EnqueueLightCommand(const void* command, size_t size);
     // Runs the worker's light-update entry on this thread; only when the
     // worker takes no buffered commands.
-    bool RunLightUpdate(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
-                        uint8_t flag1);
+    bool RunLightUpdate(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1,
+                        uint8_t flag0, uint8_t flag1);
 
     // Requests the kit refuses, for the engine's error paths.
     enum Refusal : uint32_t

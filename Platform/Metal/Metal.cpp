@@ -10,38 +10,38 @@ uint32_t BytesPerPixel(PixelFormat format)
 {
     switch (format)
     {
-        case PixelFormatA8Unorm:
-        case PixelFormatR8Unorm:
-        case PixelFormatR8Unorm_sRGB:
-        case PixelFormatStencil8:
-            return 1;
-        case PixelFormatR16Float:
-        case PixelFormatRG8Unorm:
-        case PixelFormatB5G6R5Unorm:
-        case PixelFormatA1BGR5Unorm:
-        case PixelFormatABGR4Unorm:
-        case PixelFormatR16Unorm:
-            return 2;
-        case PixelFormatR32Float:
-        case PixelFormatRG16Float:
-        case PixelFormatRGBA8Unorm:
-        case PixelFormatRGBA8Unorm_sRGB:
-        case PixelFormatBGRA8Unorm:
-        case PixelFormatBGRA8Unorm_sRGB:
-        case PixelFormatRGB10A2Unorm:
-        case PixelFormatRG11B10Float:
-        case PixelFormatDepth32Float:
-        case PixelFormatR32Uint:
-            return 4;
-        case PixelFormatRG32Float:
-        case PixelFormatRGBA16Float:
-        case PixelFormatRG32Uint:
-        case PixelFormatRGBA16Uint:
-            return 8;
-        case PixelFormatRGBA32Float:
-            return 16;
-        default:
-            return 0;
+    case PixelFormatA8Unorm:
+    case PixelFormatR8Unorm:
+    case PixelFormatR8Unorm_sRGB:
+    case PixelFormatStencil8:
+        return 1;
+    case PixelFormatR16Float:
+    case PixelFormatRG8Unorm:
+    case PixelFormatB5G6R5Unorm:
+    case PixelFormatA1BGR5Unorm:
+    case PixelFormatABGR4Unorm:
+    case PixelFormatR16Unorm:
+        return 2;
+    case PixelFormatR32Float:
+    case PixelFormatRG16Float:
+    case PixelFormatRGBA8Unorm:
+    case PixelFormatRGBA8Unorm_sRGB:
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+    case PixelFormatRGB10A2Unorm:
+    case PixelFormatRG11B10Float:
+    case PixelFormatDepth32Float:
+    case PixelFormatR32Uint:
+        return 4;
+    case PixelFormatRG32Float:
+    case PixelFormatRGBA16Float:
+    case PixelFormatRG32Uint:
+    case PixelFormatRGBA16Uint:
+        return 8;
+    case PixelFormatRGBA32Float:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -51,15 +51,15 @@ BlockInfo BlockInfoOf(PixelFormat format)
     if (value >= 160 && value <= 167)
         // PVRTC: 2 bits per pixel in 8 x 4 blocks, 4 bits in 4 x 4 blocks.
         return (value == 160 || value == 161 || value == 164 || value == 165) ? BlockInfo{8, 4, 8}
-                                                                                : BlockInfo{4, 4, 8};
+                                                                              : BlockInfo{4, 4, 8};
     if (value >= 170 && value <= 183)
     {
         // EAC R11 and ETC2 RGB / punch-through: 8 bytes; EAC RG11 and ETC2 with EAC alpha: 16.
-        const bool sixteen = value == 174 || value == 175 || value == 176 || value == 177 || value == 178 ||
-                             value == 179;
+        const bool sixteen =
+            value == 174 || value == 175 || value == 176 || value == 177 || value == 178 || value == 179;
         return BlockInfo{4, 4, sixteen ? 16u : 8u};
     }
-    static const uint32_t kASTCEdges[][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {8, 5}, {8, 6},
+    static const uint32_t kASTCEdges[][2] = {{4, 4}, {5, 4},  {5, 5},  {6, 5},  {6, 6},   {8, 5},   {8, 6},
                                              {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
     if (value >= 186 && value <= 199)
         return BlockInfo{kASTCEdges[value - 186][0], kASTCEdges[value - 186][1], 16};
@@ -93,20 +93,31 @@ const char* PixelFormatName(PixelFormat format)
 {
     switch (format)
     {
-        case PixelFormatInvalid: return "Invalid";
-        case PixelFormatRGBA8Unorm: return "RGBA8Unorm";
-        case PixelFormatRGBA8Unorm_sRGB: return "RGBA8Unorm_sRGB";
-        case PixelFormatBGRA8Unorm: return "BGRA8Unorm";
-        case PixelFormatBGRA8Unorm_sRGB: return "BGRA8Unorm_sRGB";
-        case PixelFormatRGBA16Float: return "RGBA16Float";
-        case PixelFormatRGBA32Float: return "RGBA32Float";
-        case PixelFormatDepth32Float: return "Depth32Float";
-        case PixelFormatStencil8: return "Stencil8";
-        default: return nullptr;
+    case PixelFormatInvalid:
+        return "Invalid";
+    case PixelFormatRGBA8Unorm:
+        return "RGBA8Unorm";
+    case PixelFormatRGBA8Unorm_sRGB:
+        return "RGBA8Unorm_sRGB";
+    case PixelFormatBGRA8Unorm:
+        return "BGRA8Unorm";
+    case PixelFormatBGRA8Unorm_sRGB:
+        return "BGRA8Unorm_sRGB";
+    case PixelFormatRGBA16Float:
+        return "RGBA16Float";
+    case PixelFormatRGBA32Float:
+        return "RGBA32Float";
+    case PixelFormatDepth32Float:
+        return "Depth32Float";
+    case PixelFormatStencil8:
+        return "Stencil8";
+    default:
+        return nullptr;
     }
 }
 
-TextureDescriptor TextureDescriptor::Texture2D(PixelFormat format, uint32_t width, uint32_t height, bool mipmapped)
+TextureDescriptor TextureDescriptor::Texture2D(PixelFormat format, uint32_t width, uint32_t height,
+                                               bool mipmapped)
 {
     TextureDescriptor descriptor;
     descriptor.pixelFormat = format;
@@ -131,7 +142,8 @@ std::string Object::Name(const char* kind) const
 // ---------------------------------------------------------------------------
 // Textures
 
-Texture::Texture(Device& device, const TextureDescriptor& descriptor) : Object(device), m_Descriptor(descriptor)
+Texture::Texture(Device& device, const TextureDescriptor& descriptor)
+    : Object(device), m_Descriptor(descriptor)
 {
     const uint32_t levels = std::max(1u, m_Descriptor.mipmapLevelCount);
     m_Storage.resize(size_t(sliceCount()) * levels);
@@ -151,8 +163,14 @@ uint32_t Texture::sliceCount() const
     return std::max(1u, m_Descriptor.arrayLength);
 }
 
-uint32_t Texture::LevelWidth(uint32_t level) const { return std::max(1u, m_Descriptor.width >> level); }
-uint32_t Texture::LevelHeight(uint32_t level) const { return std::max(1u, m_Descriptor.height >> level); }
+uint32_t Texture::LevelWidth(uint32_t level) const
+{
+    return std::max(1u, m_Descriptor.width >> level);
+}
+uint32_t Texture::LevelHeight(uint32_t level) const
+{
+    return std::max(1u, m_Descriptor.height >> level);
+}
 uint32_t Texture::LevelDepth(uint32_t level) const
 {
     return m_Descriptor.textureType == TextureType3D ? std::max(1u, m_Descriptor.depth >> level) : 1u;
@@ -171,8 +189,8 @@ bool Texture::CheckRegion(const Region& region, uint32_t level, uint32_t slice, 
 {
     if (level >= std::max(1u, m_Descriptor.mipmapLevelCount) || slice >= sliceCount())
     {
-        device().Error(std::string(call) + ": level " + std::to_string(level) + " or slice " + std::to_string(slice) +
-                       " outside " + Name("texture"));
+        device().Error(std::string(call) + ": level " + std::to_string(level) + " or slice " +
+                       std::to_string(slice) + " outside " + Name("texture"));
         return false;
     }
     if (region.origin.x + region.size.width > LevelWidth(level) ||
@@ -214,12 +232,13 @@ void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
     for (uint32_t z = 0; z < region.size.depth; ++z)
         for (uint32_t y = 0; y < region.size.height; ++y)
-            std::memcpy(storage.data() + (region.origin.z + z) * imageBytes + (region.origin.y + y) * rowBytes +
-                            region.origin.x * pixel,
+            std::memcpy(storage.data() + (region.origin.z + z) * imageBytes +
+                            (region.origin.y + y) * rowBytes + region.origin.x * pixel,
                         source + z * sourceImage + y * sourceRow, region.size.width * pixel);
 }
 
-void Texture::getBytes(void* bytes, size_t bytesPerRow, const Region& region, uint32_t level, uint32_t slice) const
+void Texture::getBytes(void* bytes, size_t bytesPerRow, const Region& region, uint32_t level,
+                       uint32_t slice) const
 {
     if (!CheckRegion(region, level, slice, "getBytes") || bytes == nullptr)
         return;
@@ -260,7 +279,8 @@ TextureRef Device::newTexture(const TextureDescriptor& descriptor)
         Error("newTexture: zero size");
         return nullptr;
     }
-    if (descriptor.textureType == TextureType2DMultisample && !supportsTextureSampleCount(descriptor.sampleCount))
+    if (descriptor.textureType == TextureType2DMultisample &&
+        !supportsTextureSampleCount(descriptor.sampleCount))
     {
         Error("newTexture: unsupported sample count " + std::to_string(descriptor.sampleCount));
         return nullptr;
@@ -270,8 +290,8 @@ TextureRef Device::newTexture(const TextureDescriptor& descriptor)
         Error("newTexture: invalid pixel format");
         return nullptr;
     }
-    Record("newTexture " + std::to_string(descriptor.pixelFormat) + " " + std::to_string(descriptor.width) + "x" +
-           std::to_string(descriptor.height) + " s" + std::to_string(descriptor.sampleCount));
+    Record("newTexture " + std::to_string(descriptor.pixelFormat) + " " + std::to_string(descriptor.width) +
+           "x" + std::to_string(descriptor.height) + " s" + std::to_string(descriptor.sampleCount));
     return std::make_shared<Texture>(*this, descriptor);
 }
 
@@ -302,7 +322,10 @@ BufferRef Device::newBuffer(const void* bytes, size_t length, uint32_t options)
 
 namespace
 {
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 // The name of the function declared after a stage qualifier at `position`:
 // "<qualifier> <return type> <name>(".
@@ -340,7 +363,8 @@ LibraryRef Device::newLibraryWithSource(const std::string& source, mtl::Error* e
                 error->localizedFailureReason = "program_source: error: empty source";
             else if (errorLine != std::string::npos)
                 error->localizedFailureReason =
-                    "program_source: error: " + source.substr(errorLine + 6, source.find('\n', errorLine) - errorLine - 6);
+                    "program_source: error: " +
+                    source.substr(errorLine + 6, source.find('\n', errorLine) - errorLine - 6);
             else
                 error->localizedFailureReason = "program_source: error: unbalanced braces";
         }
@@ -352,33 +376,36 @@ LibraryRef Device::newLibraryWithSource(const std::string& source, mtl::Error* e
     for (const char* qualifier : {"vertex", "fragment"})
     {
         const size_t length = std::strlen(qualifier);
-        for (size_t at = source.find(qualifier); at != std::string::npos; at = source.find(qualifier, at + length))
+        for (size_t at = source.find(qualifier); at != std::string::npos;
+             at = source.find(qualifier, at + length))
         {
             const bool wordStart = at == 0 || !IsIdentifierChar(source[at - 1]);
-            const bool wordEnd = at + length < source.size() && std::isspace(static_cast<unsigned char>(source[at + length]));
+            const bool wordEnd =
+                at + length < source.size() && std::isspace(static_cast<unsigned char>(source[at + length]));
             if (!wordStart || !wordEnd)
                 continue;
             std::string name = FunctionNameAfter(source, at + length);
             if (name.empty())
                 continue;
             const bool fragment = qualifier[0] == 'f';
-            functions.push_back(std::make_shared<Function>(*this, name, fragment ? Function::kFragment : Function::kVertex,
-                                                           blitSource && fragment));
+            functions.push_back(std::make_shared<Function>(
+                *this, name, fragment ? Function::kFragment : Function::kVertex, blitSource && fragment));
         }
     }
     Record("newLibrary " + std::to_string(functions.size()));
     return std::make_shared<Library>(*this, std::move(functions));
 }
 
-RenderPipelineStateRef Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& descriptor,
-                                                                    mtl::Error* error)
+RenderPipelineStateRef
+Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& descriptor, mtl::Error* error)
 {
     std::string reason;
     if (descriptor.vertexFunction == nullptr)
         reason = "vertexFunction must not be nil.";
     else if (descriptor.vertexFunction->kind() != Function::kVertex)
         reason = "vertexFunction is not a vertex function.";
-    else if (descriptor.fragmentFunction != nullptr && descriptor.fragmentFunction->kind() != Function::kFragment)
+    else if (descriptor.fragmentFunction != nullptr &&
+             descriptor.fragmentFunction->kind() != Function::kFragment)
         reason = "fragmentFunction is not a fragment function.";
     else if (descriptor.sampleCount == 0 || !supportsTextureSampleCount(descriptor.sampleCount))
         reason = "sampleCount " + std::to_string(descriptor.sampleCount) + " is not supported.";
@@ -407,7 +434,8 @@ SamplerStateRef Device::newSamplerStateWithDescriptor(const SamplerDescriptor& d
 {
     if (descriptor.maxAnisotropy < 1 || descriptor.maxAnisotropy > 16)
     {
-        Error("newSamplerState: maxAnisotropy " + std::to_string(descriptor.maxAnisotropy) + " outside 1..16");
+        Error("newSamplerState: maxAnisotropy " + std::to_string(descriptor.maxAnisotropy) +
+              " outside 1..16");
         return nullptr;
     }
     ++m_SamplersMade;
@@ -459,7 +487,10 @@ const Class* ClassNamed(const char* name)
 // ---------------------------------------------------------------------------
 // Queues, command buffers and the layer
 
-CommandBufferRef CommandQueue::commandBuffer() { return std::make_shared<CommandBuffer>(m_Device); }
+CommandBufferRef CommandQueue::commandBuffer()
+{
+    return std::make_shared<CommandBuffer>(m_Device);
+}
 
 CommandBuffer::CommandBuffer(Device& device) : Object(device) {}
 
@@ -564,8 +595,8 @@ DrawableRef CAMetalLayer::nextDrawable()
         return nullptr;
     if (drawablesWithoutTexture)
         return std::make_shared<Drawable>(nullptr);
-    TextureDescriptor descriptor = TextureDescriptor::Texture2D(pixelFormat, uint32_t(drawableWidth),
-                                                                uint32_t(drawableHeight), false);
+    TextureDescriptor descriptor =
+        TextureDescriptor::Texture2D(pixelFormat, uint32_t(drawableWidth), uint32_t(drawableHeight), false);
     descriptor.usage = framebufferOnly ? uint32_t(TextureUsageRenderTarget)
                                        : uint32_t(TextureUsageRenderTarget | TextureUsageShaderRead);
     device->Record("nextDrawable");

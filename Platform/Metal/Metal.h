@@ -166,13 +166,14 @@ public:
     uint32_t LevelDepth(uint32_t level) const;
 
     // Rows top-down; bytesPerRow 0 means packed rows (block formats).
-    void replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t bytesPerRow,
-                       size_t bytesPerImage);
+    void replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes,
+                       size_t bytesPerRow, size_t bytesPerImage);
     void replaceRegion(const Region& region, uint32_t level, const void* bytes, size_t bytesPerRow)
     {
         replaceRegion(region, level, 0, bytes, bytesPerRow, 0);
     }
-    void getBytes(void* bytes, size_t bytesPerRow, const Region& region, uint32_t level, uint32_t slice = 0) const;
+    void getBytes(void* bytes, size_t bytesPerRow, const Region& region, uint32_t level,
+                  uint32_t slice = 0) const;
     // The memory of one slice and level (z images after each other).
     std::vector<uint8_t>& Storage(uint32_t slice, uint32_t level);
     const std::vector<uint8_t>& Storage(uint32_t slice, uint32_t level) const;
@@ -236,7 +237,10 @@ using FunctionRef = std::shared_ptr<Function>;
 class Library : public Object
 {
 public:
-    Library(Device& device, std::vector<FunctionRef> functions) : Object(device), m_Functions(std::move(functions)) {}
+    Library(Device& device, std::vector<FunctionRef> functions)
+        : Object(device), m_Functions(std::move(functions))
+    {
+    }
     // None when the source defines no function of that name.
     FunctionRef newFunctionWithName(const std::string& name) const;
 
@@ -438,7 +442,8 @@ struct SamplerDescriptor
 class SamplerState : public Object
 {
 public:
-    SamplerState(Device& device, const SamplerDescriptor& descriptor) : Object(device), m_Descriptor(descriptor)
+    SamplerState(Device& device, const SamplerDescriptor& descriptor)
+        : Object(device), m_Descriptor(descriptor)
     {
         setLabel(descriptor.label);
     }
@@ -602,8 +607,8 @@ public:
     void setVertexSamplerState(const SamplerStateRef& sampler, uint32_t index);
     void setFragmentSamplerState(const SamplerStateRef& sampler, uint32_t index);
     void drawPrimitives(PrimitiveType type, size_t vertexStart, size_t vertexCount);
-    void drawIndexedPrimitives(PrimitiveType type, size_t indexCount, IndexType indexType, const BufferRef& indexBuffer,
-                               size_t indexBufferOffset);
+    void drawIndexedPrimitives(PrimitiveType type, size_t indexCount, IndexType indexType,
+                               const BufferRef& indexBuffer, size_t indexBufferOffset);
     const RenderPassDescriptor& pass() const { return *m_Pass; }
 
 private:
@@ -629,9 +634,9 @@ class BlitCommandEncoder : public CommandEncoder
 {
 public:
     explicit BlitCommandEncoder(CommandBuffer& buffer);
-    void copyFromTexture(const TextureRef& source, uint32_t sourceSlice, uint32_t sourceLevel, Origin sourceOrigin,
-                         Size sourceSize, const TextureRef& destination, uint32_t destinationSlice,
-                         uint32_t destinationLevel, Origin destinationOrigin);
+    void copyFromTexture(const TextureRef& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                         Origin sourceOrigin, Size sourceSize, const TextureRef& destination,
+                         uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
     void generateMipmapsForTexture(const TextureRef& texture);
 
 private:

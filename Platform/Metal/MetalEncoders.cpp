@@ -22,55 +22,58 @@ uint16_t FloatToHalf(float value)
     return uint16_t(sign | (uint32_t(exponent) << 10) | (mantissa >> 13));
 }
 
-uint8_t UnitToByte(double value) { return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); }
+uint8_t UnitToByte(double value)
+{
+    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
 
 // One pixel of a clear value in a format; false for formats it cannot fill.
 bool EncodePixel(PixelFormat format, const double rgba[4], uint8_t* out)
 {
     switch (format)
     {
-        case PixelFormatRGBA8Unorm:
-        case PixelFormatRGBA8Unorm_sRGB:
-            for (int i = 0; i < 4; ++i)
-                out[i] = UnitToByte(rgba[i]);
-            return true;
-        case PixelFormatBGRA8Unorm:
-        case PixelFormatBGRA8Unorm_sRGB:
-            out[0] = UnitToByte(rgba[2]);
-            out[1] = UnitToByte(rgba[1]);
-            out[2] = UnitToByte(rgba[0]);
-            out[3] = UnitToByte(rgba[3]);
-            return true;
-        case PixelFormatR8Unorm:
-        case PixelFormatA8Unorm:
-            out[0] = UnitToByte(format == PixelFormatA8Unorm ? rgba[3] : rgba[0]);
-            return true;
-        case PixelFormatRGBA16Float:
-            for (int i = 0; i < 4; ++i)
-            {
-                const uint16_t half = FloatToHalf(float(rgba[i]));
-                std::memcpy(out + 2 * i, &half, 2);
-            }
-            return true;
-        case PixelFormatRGBA32Float:
-            for (int i = 0; i < 4; ++i)
-            {
-                const float value = float(rgba[i]);
-                std::memcpy(out + 4 * i, &value, 4);
-            }
-            return true;
-        case PixelFormatR32Float:
-        case PixelFormatDepth32Float:
+    case PixelFormatRGBA8Unorm:
+    case PixelFormatRGBA8Unorm_sRGB:
+        for (int i = 0; i < 4; ++i)
+            out[i] = UnitToByte(rgba[i]);
+        return true;
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+        out[0] = UnitToByte(rgba[2]);
+        out[1] = UnitToByte(rgba[1]);
+        out[2] = UnitToByte(rgba[0]);
+        out[3] = UnitToByte(rgba[3]);
+        return true;
+    case PixelFormatR8Unorm:
+    case PixelFormatA8Unorm:
+        out[0] = UnitToByte(format == PixelFormatA8Unorm ? rgba[3] : rgba[0]);
+        return true;
+    case PixelFormatRGBA16Float:
+        for (int i = 0; i < 4; ++i)
         {
-            const float value = float(rgba[0]);
-            std::memcpy(out, &value, 4);
-            return true;
+            const uint16_t half = FloatToHalf(float(rgba[i]));
+            std::memcpy(out + 2 * i, &half, 2);
         }
-        case PixelFormatStencil8:
-            out[0] = uint8_t(rgba[0]);
-            return true;
-        default:
-            return false;
+        return true;
+    case PixelFormatRGBA32Float:
+        for (int i = 0; i < 4; ++i)
+        {
+            const float value = float(rgba[i]);
+            std::memcpy(out + 4 * i, &value, 4);
+        }
+        return true;
+    case PixelFormatR32Float:
+    case PixelFormatDepth32Float:
+    {
+        const float value = float(rgba[0]);
+        std::memcpy(out, &value, 4);
+        return true;
+    }
+    case PixelFormatStencil8:
+        out[0] = uint8_t(rgba[0]);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -90,24 +93,25 @@ bool DecodePixel(PixelFormat format, const uint8_t* in, float rgba[4])
 {
     switch (format)
     {
-        case PixelFormatRGBA8Unorm:
-        case PixelFormatRGBA8Unorm_sRGB:
-            for (int i = 0; i < 4; ++i)
-                rgba[i] = in[i] / 255.0f;
-            return true;
-        case PixelFormatBGRA8Unorm:
-        case PixelFormatBGRA8Unorm_sRGB:
-            rgba[0] = in[2] / 255.0f;
-            rgba[1] = in[1] / 255.0f;
-            rgba[2] = in[0] / 255.0f;
-            rgba[3] = in[3] / 255.0f;
-            return true;
-        default:
-            return false;
+    case PixelFormatRGBA8Unorm:
+    case PixelFormatRGBA8Unorm_sRGB:
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = in[i] / 255.0f;
+        return true;
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+        rgba[0] = in[2] / 255.0f;
+        rgba[1] = in[1] / 255.0f;
+        rgba[2] = in[0] / 255.0f;
+        rgba[3] = in[3] / 255.0f;
+        return true;
+    default:
+        return false;
     }
 }
 
-const char* kAttachmentNames[] = {"color0", "color1", "color2", "color3", "color4", "color5", "color6", "color7"};
+const char* kAttachmentNames[] = {"color0", "color1", "color2", "color3",
+                                  "color4", "color5", "color6", "color7"};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,13 +146,14 @@ RenderCommandEncoder::RenderCommandEncoder(CommandBuffer& buffer, const RenderPa
     : CommandEncoder(buffer), m_Pass(std::make_shared<RenderPassDescriptor>(pass))
 {
     // Every attachment is a render target of one size.
-    auto checkAttachment = [&](const RenderPassAttachmentDescriptor& attachment, const char* name) {
+    auto checkAttachment = [&](const RenderPassAttachmentDescriptor& attachment, const char* name)
+    {
         if (attachment.texture == nullptr)
             return;
         const Texture& texture = *attachment.texture;
-        Check((texture.usage() & TextureUsageRenderTarget) != 0,
-              std::string("renderCommandEncoder: ") + name + " " + texture.Name("texture") +
-                  " lacks the render-target usage");
+        Check((texture.usage() & TextureUsageRenderTarget) != 0, std::string("renderCommandEncoder: ") +
+                                                                     name + " " + texture.Name("texture") +
+                                                                     " lacks the render-target usage");
         Check(attachment.level < texture.mipmapLevelCount() && attachment.slice < texture.sliceCount(),
               std::string("renderCommandEncoder: ") + name + " level or slice outside the texture");
         const uint32_t width = texture.LevelWidth(attachment.level);
@@ -163,11 +168,13 @@ RenderCommandEncoder::RenderCommandEncoder(CommandBuffer& buffer, const RenderPa
         if (attachment.storeAction == StoreActionMultisampleResolve)
         {
             Check(attachment.resolveTexture != nullptr && texture.sampleCount() > 1,
-                  std::string("renderCommandEncoder: ") + name + " resolves without a resolve texture or samples");
+                  std::string("renderCommandEncoder: ") + name +
+                      " resolves without a resolve texture or samples");
             if (attachment.resolveTexture != nullptr)
                 Check((attachment.resolveTexture->usage() & TextureUsageRenderTarget) != 0 &&
                           attachment.resolveTexture->pixelFormat() == texture.pixelFormat(),
-                      std::string("renderCommandEncoder: ") + name + " resolve texture of another format or usage");
+                      std::string("renderCommandEncoder: ") + name +
+                          " resolve texture of another format or usage");
         }
     };
     for (int i = 0; i < kMaxColorAttachments; ++i)
@@ -181,20 +188,22 @@ RenderCommandEncoder::RenderCommandEncoder(CommandBuffer& buffer, const RenderPa
         const RenderPassAttachmentDescriptor& attachment = pass.colorAttachments[i];
         if (attachment.texture != nullptr && attachment.loadAction == LoadActionClear)
         {
-            const double rgba[4] = {pass.clearColors[i].red, pass.clearColors[i].green, pass.clearColors[i].blue,
-                                    pass.clearColors[i].alpha};
+            const double rgba[4] = {pass.clearColors[i].red, pass.clearColors[i].green,
+                                    pass.clearColors[i].blue, pass.clearColors[i].alpha};
             FillImage(*attachment.texture, attachment.slice, attachment.level, rgba);
         }
     }
     if (pass.depthAttachment.texture != nullptr && pass.depthAttachment.loadAction == LoadActionClear)
     {
         const double value[4] = {pass.clearDepth, 0, 0, 0};
-        FillImage(*pass.depthAttachment.texture, pass.depthAttachment.slice, pass.depthAttachment.level, value);
+        FillImage(*pass.depthAttachment.texture, pass.depthAttachment.slice, pass.depthAttachment.level,
+                  value);
     }
     if (pass.stencilAttachment.texture != nullptr && pass.stencilAttachment.loadAction == LoadActionClear)
     {
         const double value[4] = {double(pass.clearStencil), 0, 0, 0};
-        FillImage(*pass.stencilAttachment.texture, pass.stencilAttachment.slice, pass.stencilAttachment.level, value);
+        FillImage(*pass.stencilAttachment.texture, pass.stencilAttachment.slice, pass.stencilAttachment.level,
+                  value);
     }
     Command& command = Append(CommandOp::BeginRenderPass);
     command.pass = m_Pass;
@@ -207,7 +216,8 @@ void RenderCommandEncoder::OnEnd()
         if (attachment.texture != nullptr && attachment.storeAction == StoreActionMultisampleResolve &&
             attachment.resolveTexture != nullptr && attachment.resolveTexture->sampleCount() == 1)
         {
-            const std::vector<uint8_t>& source = attachment.texture->Storage(attachment.slice, attachment.level);
+            const std::vector<uint8_t>& source =
+                attachment.texture->Storage(attachment.slice, attachment.level);
             std::vector<uint8_t>& destination = attachment.resolveTexture->Storage(0, 0);
             std::memcpy(destination.data(), source.data(), std::min(source.size(), destination.size()));
         }
@@ -233,7 +243,10 @@ void RenderCommandEncoder::setStencilReferenceValue(uint32_t value)
     Append(CommandOp::SetStencilReferenceValue).values[0] = value;
 }
 
-void RenderCommandEncoder::setCullMode(CullMode mode) { Append(CommandOp::SetCullMode).values[0] = mode; }
+void RenderCommandEncoder::setCullMode(CullMode mode)
+{
+    Append(CommandOp::SetCullMode).values[0] = mode;
+}
 
 void RenderCommandEncoder::setFrontFacingWinding(Winding winding)
 {
@@ -280,7 +293,8 @@ void RenderCommandEncoder::setScissorRect(const ScissorRect& rect)
 void RenderCommandEncoder::SetBuffer(bool vertex, const BufferRef& buffer, size_t offset, uint32_t index)
 {
     const char* call = vertex ? "setVertexBuffer" : "setFragmentBuffer";
-    if (!Check(index < kMaxBufferIndices, std::string(call) + ": index " + std::to_string(index) + " out of range"))
+    if (!Check(index < kMaxBufferIndices,
+               std::string(call) + ": index " + std::to_string(index) + " out of range"))
         return;
     if (buffer != nullptr)
     {
@@ -288,8 +302,8 @@ void RenderCommandEncoder::SetBuffer(bool vertex, const BufferRef& buffer, size_
                                              " past the end of " + buffer->Name("buffer"));
         // Index 0 holds the constant block of the engine's programs.
         if (index == 0)
-            Check(offset % 256 == 0, std::string(call) + ": constant-buffer offset " + std::to_string(offset) +
-                                         " not aligned to 256");
+            Check(offset % 256 == 0, std::string(call) + ": constant-buffer offset " +
+                                         std::to_string(offset) + " not aligned to 256");
     }
     Command& command = Append(vertex ? CommandOp::SetVertexBuffer : CommandOp::SetFragmentBuffer);
     command.objects[0] = buffer;
@@ -329,7 +343,10 @@ void RenderCommandEncoder::SetTexture(bool vertex, const TextureRef& texture, ui
         m_FragmentTextures[index] = texture;
 }
 
-void RenderCommandEncoder::setVertexTexture(const TextureRef& texture, uint32_t index) { SetTexture(true, texture, index); }
+void RenderCommandEncoder::setVertexTexture(const TextureRef& texture, uint32_t index)
+{
+    SetTexture(true, texture, index);
+}
 
 void RenderCommandEncoder::setFragmentTexture(const TextureRef& texture, uint32_t index)
 {
@@ -365,15 +382,16 @@ bool RenderCommandEncoder::ValidateDraw(const char* call)
         const PixelFormat passFormat = texture != nullptr ? texture->pixelFormat() : PixelFormatInvalid;
         valid &= Check(pipeline.colorAttachments[i].pixelFormat == passFormat,
                        prefix + "pipeline " + kAttachmentNames[i] + " format " +
-                           std::to_string(pipeline.colorAttachments[i].pixelFormat) + " differs from the pass's " +
-                           std::to_string(passFormat));
+                           std::to_string(pipeline.colorAttachments[i].pixelFormat) +
+                           " differs from the pass's " + std::to_string(passFormat));
         if (texture != nullptr)
             valid &= Check(pipeline.sampleCount == texture->sampleCount(),
                            prefix + "pipeline sample count differs from " + kAttachmentNames[i]);
     }
     const TextureRef& depth = m_Pass->depthAttachment.texture;
     const TextureRef& stencil = m_Pass->stencilAttachment.texture;
-    valid &= Check(pipeline.depthAttachmentPixelFormat == (depth != nullptr ? depth->pixelFormat() : PixelFormatInvalid),
+    valid &= Check(pipeline.depthAttachmentPixelFormat ==
+                       (depth != nullptr ? depth->pixelFormat() : PixelFormatInvalid),
                    prefix + "pipeline depth format differs from the pass");
     valid &= Check(pipeline.stencilAttachmentPixelFormat ==
                        (stencil != nullptr ? stencil->pixelFormat() : PixelFormatInvalid),
@@ -408,7 +426,8 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, size_t inde
     const size_t indexSize = indexType == IndexTypeUInt16 ? 2 : 4;
     Check(indexBuffer != nullptr, "drawIndexedPrimitives: nil index buffer");
     if (indexBuffer != nullptr)
-        Check(indexBufferOffset % indexSize == 0 && indexBufferOffset + indexCount * indexSize <= indexBuffer->length(),
+        Check(indexBufferOffset % indexSize == 0 &&
+                  indexBufferOffset + indexCount * indexSize <= indexBuffer->length(),
               "drawIndexedPrimitives: indices outside " + indexBuffer->Name("buffer"));
     Command& command = Append(CommandOp::DrawIndexedPrimitives);
     command.values[0] = type;
@@ -439,10 +458,12 @@ void RenderCommandEncoder::RunNativeBlit()
     std::vector<uint8_t>& destinationBytes = destination.Storage(target.slice, target.level);
     const uint32_t sourcePixel = BytesPerPixel(source->pixelFormat());
     const uint32_t destinationPixel = BytesPerPixel(destination.pixelFormat());
-    auto fetch = [&](int x, int y, float rgba[4]) {
+    auto fetch = [&](int x, int y, float rgba[4])
+    {
         x = std::clamp(x, 0, int(sourceWidth) - 1);
         y = std::clamp(y, 0, int(sourceHeight) - 1);
-        if (!DecodePixel(source->pixelFormat(), sourceBytes.data() + (size_t(y) * sourceWidth + x) * sourcePixel, rgba))
+        if (!DecodePixel(source->pixelFormat(),
+                         sourceBytes.data() + (size_t(y) * sourceWidth + x) * sourcePixel, rgba))
             rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
     };
     for (uint32_t y = 0; y < height; ++y)
@@ -472,7 +493,10 @@ BlitCommandEncoder::BlitCommandEncoder(CommandBuffer& buffer) : CommandEncoder(b
     Append(CommandOp::BeginBlitPass);
 }
 
-void BlitCommandEncoder::OnEnd() { Append(CommandOp::EndBlitPass); }
+void BlitCommandEncoder::OnEnd()
+{
+    Append(CommandOp::EndBlitPass);
+}
 
 void BlitCommandEncoder::copyFromTexture(const TextureRef& source, uint32_t sourceSlice, uint32_t sourceLevel,
                                          Origin sourceOrigin, Size sourceSize, const TextureRef& destination,
@@ -486,7 +510,8 @@ void BlitCommandEncoder::copyFromTexture(const TextureRef& source, uint32_t sour
                "copyFromTexture: formats or sample counts differ"))
         return;
     if (!Check(sourceLevel < source->mipmapLevelCount() && sourceSlice < source->sliceCount() &&
-                   destinationLevel < destination->mipmapLevelCount() && destinationSlice < destination->sliceCount(),
+                   destinationLevel < destination->mipmapLevelCount() &&
+                   destinationSlice < destination->sliceCount(),
                "copyFromTexture: level or slice outside a texture"))
         return;
     if (!Check(sourceOrigin.x + sourceSize.width <= source->LevelWidth(sourceLevel) &&
@@ -502,7 +527,8 @@ void BlitCommandEncoder::copyFromTexture(const TextureRef& source, uint32_t sour
     const size_t toRow = size_t(destination->LevelWidth(destinationLevel)) * pixel;
     for (uint32_t y = 0; y < sourceSize.height; ++y)
         std::memcpy(to.data() + (destinationOrigin.y + y) * toRow + destinationOrigin.x * pixel,
-                    from.data() + (sourceOrigin.y + y) * fromRow + sourceOrigin.x * pixel, sourceSize.width * pixel);
+                    from.data() + (sourceOrigin.y + y) * fromRow + sourceOrigin.x * pixel,
+                    sourceSize.width * pixel);
     Command& command = Append(CommandOp::CopyFromTexture);
     command.objects[0] = source;
     command.objects[1] = destination;
@@ -539,8 +565,10 @@ void BlitCommandEncoder::generateMipmapsForTexture(const TextureRef& texture)
                 for (uint32_t x = 0; x < width; ++x)
                 {
                     uint8_t* out = below.data() + (size_t(y) * width + x) * pixel;
-                    const uint32_t x0 = std::min(2 * x, aboveWidth - 1), x1 = std::min(2 * x + 1, aboveWidth - 1);
-                    const uint32_t y0 = std::min(2 * y, aboveHeight - 1), y1 = std::min(2 * y + 1, aboveHeight - 1);
+                    const uint32_t x0 = std::min(2 * x, aboveWidth - 1),
+                                   x1 = std::min(2 * x + 1, aboveWidth - 1);
+                    const uint32_t y0 = std::min(2 * y, aboveHeight - 1),
+                                   y1 = std::min(2 * y + 1, aboveHeight - 1);
                     if (!bytes)
                     {
                         std::memcpy(out, above.data() + (size_t(y0) * aboveWidth + x0) * pixel, pixel);

@@ -103,8 +103,7 @@ public:
 
     // Integers of 8 to 64 bits, most significant byte first.
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    void Write(T value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void Write(T value)
     {
         uint8_t bytes[sizeof(T)];
         auto bits = static_cast<std::make_unsigned_t<T>>(value);
@@ -113,8 +112,7 @@ public:
         WriteBits(bytes, sizeof(T) * 8);
     }
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    bool Read(T& value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Read(T& value)
     {
         uint8_t bytes[sizeof(T)];
         if (!ReadBits(bytes, sizeof(T) * 8))

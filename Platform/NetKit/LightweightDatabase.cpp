@@ -48,7 +48,8 @@ void WriteDatabaseCell(BitStream& stream, const DatabaseCell& cell)
         stream.Write(bits);
         return;
     }
-    const uint32_t size = cell.bytes.size() < kMaxCellBytes ? static_cast<uint32_t>(cell.bytes.size()) : kMaxCellBytes;
+    const uint32_t size =
+        cell.bytes.size() < kMaxCellBytes ? static_cast<uint32_t>(cell.bytes.size()) : kMaxCellBytes;
     stream.Write(size);
     stream.WriteBytes(reinterpret_cast<const uint8_t*>(cell.bytes.data()), size);
 }
@@ -159,8 +160,8 @@ bool ReadDatabaseUpdateRequest(BitStream& stream, size_t prefixLength, DatabaseU
     uint8_t hasRowID = 0;
     uint8_t cellCount = 0;
     if (!ReadPrefix(stream, prefixLength, request.prefix) || !stream.ReadString(request.tableName) ||
-        !stream.ReadString(request.password) || !stream.Read(mode) || mode > kAddNewRow || !stream.Read(hasRowID) ||
-        hasRowID > 1 || !stream.Read(request.rowID) || !stream.Read(cellCount))
+        !stream.ReadString(request.password) || !stream.Read(mode) || mode > kAddNewRow ||
+        !stream.Read(hasRowID) || hasRowID > 1 || !stream.Read(request.rowID) || !stream.Read(cellCount))
         return false;
     request.mode = static_cast<RowUpdateMode>(mode);
     request.hasRowID = hasRowID != 0;
@@ -206,12 +207,13 @@ bool ReadDatabaseQueryRequest(BitStream& stream, size_t prefixLength, DatabaseQu
 bool ReadDatabaseRemoveRequest(BitStream& stream, DatabaseRemoveRequest& request)
 {
     request = DatabaseRemoveRequest();
-    return stream.ReadString(request.tableName) && stream.ReadString(request.password) && stream.Read(request.rowID);
+    return stream.ReadString(request.tableName) && stream.ReadString(request.password) &&
+           stream.Read(request.rowID);
 }
 
 bool LightweightDatabaseClient::UpdateRow(const uint8_t* prefix, size_t prefixLength, const char* tableName,
-                                          const char* password, RowUpdateMode mode, bool hasRowID, uint32_t rowID,
-                                          const DatabaseCellUpdate* cells, uint8_t cellCount,
+                                          const char* password, RowUpdateMode mode, bool hasRowID,
+                                          uint32_t rowID, const DatabaseCellUpdate* cells, uint8_t cellCount,
                                           const SystemAddress& target, bool broadcast)
 {
     BitStream stream;
@@ -261,7 +263,8 @@ bool LightweightDatabaseClient::RemoveRow(const char* tableName, const char* pas
     return SendRequest(stream, target, broadcast);
 }
 
-bool LightweightDatabaseClient::SendRequest(const BitStream& stream, const SystemAddress& target, bool broadcast)
+bool LightweightDatabaseClient::SendRequest(const BitStream& stream, const SystemAddress& target,
+                                            bool broadcast)
 {
     if (m_Peer == nullptr)
         return false;

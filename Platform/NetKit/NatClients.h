@@ -35,5 +35,6 @@ public:
 };
 
 // The facilitator's and tester's messages, for the servers that speak them.
-void WriteNatConnectAt(BitStream& stream, const PeerGUID& other, const SystemAddress& address, bool initiator);
+void WriteNatConnectAt(BitStream& stream, const PeerGUID& other, const SystemAddress& address,
+                       bool initiator);
 } // namespace netkit

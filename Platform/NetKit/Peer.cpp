@@ -212,8 +212,8 @@ bool Peer::IsActive() const
     return m_Host != nullptr;
 }
 
-bool Peer::Connect(const char* host, uint16_t port, const char* password, int passwordLength, unsigned sendAttempts,
-                   unsigned timeBetweenAttemptsMs, unsigned)
+bool Peer::Connect(const char* host, uint16_t port, const char* password, int passwordLength,
+                   unsigned sendAttempts, unsigned timeBetweenAttemptsMs, unsigned)
 {
     SystemAddress target(0xFFFFFFFFu, port);
     if (host == nullptr || !target.SetBinaryAddress(host))
@@ -280,8 +280,8 @@ unsigned Peer::GetConnectionCount() const
 bool Peer::Send(const BitStream& stream, int priority, int reliability, uint8_t orderingChannel,
                 const SystemAddress& target, bool broadcast)
 {
-    return Send(stream.GetData().data(), stream.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, target,
-                broadcast);
+    return Send(stream.GetData().data(), stream.GetNumberOfBytesUsed(), priority, reliability,
+                orderingChannel, target, broadcast);
 }
 
 bool Peer::Send(const uint8_t* data, size_t length, int, int reliability, uint8_t orderingChannel,
@@ -309,7 +309,8 @@ bool Peer::Send(const uint8_t* data, size_t length, int, int reliability, uint8_
     return sent;
 }
 
-bool Peer::SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel, ENetPeer* peer)
+bool Peer::SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel,
+                      ENetPeer* peer)
 {
     const uint8_t channel = static_cast<uint8_t>(orderingChannel % kOrderingChannelCount);
     enet_uint32 flags = 0;
@@ -390,24 +391,26 @@ void WriteCall(BitStream& out, const char* name, const BitStream* parameters, co
     out.Write(timestamp != nullptr);
     if (timestamp != nullptr)
         out.Write(*timestamp);
-    const uint32_t bits = parameters != nullptr ? static_cast<uint32_t>(parameters->GetNumberOfBitsUsed()) : 0;
+    const uint32_t bits =
+        parameters != nullptr ? static_cast<uint32_t>(parameters->GetNumberOfBitsUsed()) : 0;
     out.Write(bits);
     if (parameters != nullptr)
         out.Write(*parameters);
 }
 } // namespace
 
-bool Peer::RPC(const char* name, const BitStream* parameters, int priority, int reliability, uint8_t orderingChannel,
-               const SystemAddress& target, bool broadcast, const uint64_t* timestamp)
+bool Peer::RPC(const char* name, const BitStream* parameters, int priority, int reliability,
+               uint8_t orderingChannel, const SystemAddress& target, bool broadcast,
+               const uint64_t* timestamp)
 {
     BitStream out;
     WriteCall(out, name, parameters, timestamp);
     return Send(out, priority, reliability, orderingChannel, target, broadcast);
 }
 
-bool Peer::RPC(const char* name, const BitStream* parameters, int priority, int reliability, uint8_t orderingChannel,
-               const SystemAddress& target, bool broadcast, const uint64_t* timestamp, uint8_t relayMessageID,
-               const SystemAddress& finalTarget)
+bool Peer::RPC(const char* name, const BitStream* parameters, int priority, int reliability,
+               uint8_t orderingChannel, const SystemAddress& target, bool broadcast,
+               const uint64_t* timestamp, uint8_t relayMessageID, const SystemAddress& finalTarget)
 {
     BitStream out;
     out.Write(relayMessageID);
@@ -613,7 +616,8 @@ int Peer::InterceptDatagram(ENetHost* host, ENetEvent*)
             return 1;
         BitStream body;
         body.Write(sent);
-        DeliverLocked(kMessagePong, from, kUnassignedPeerGUID, body.GetData().data(), body.GetNumberOfBytesUsed());
+        DeliverLocked(kMessagePong, from, kUnassignedPeerGUID, body.GetData().data(),
+                      body.GetNumberOfBytesUsed());
     }
     else if (kind == kRawPunch || kind == kRawPunchAnswer)
     {
@@ -760,8 +764,8 @@ void Peer::HandleEvent(ENetEvent& event)
                                                                           : kMessageConnectionLost,
                               connection->address, connection->guid, nullptr, 0);
             else if (connection->outgoing)
-                DeliverLocked(reason == kMessageNoFreeIncomingConnections || reason == kMessageConnectionBanned ||
-                                      reason == kMessageInvalidPassword
+                DeliverLocked(reason == kMessageNoFreeIncomingConnections ||
+                                      reason == kMessageConnectionBanned || reason == kMessageInvalidPassword
                                   ? static_cast<uint8_t>(reason)
                                   : static_cast<uint8_t>(kMessageConnectionAttemptFailed),
                               connection->address, connection->guid, nullptr, 0);

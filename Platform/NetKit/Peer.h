@@ -144,13 +144,13 @@ public:
     // Named remote procedures: message 11 carries the name, an optional
     // millisecond timestamp and the argument bits.
     void RegisterRPC(const char* name, RPCFunction function, void* userData = nullptr);
-    bool RPC(const char* name, const BitStream* parameters, int priority, int reliability, uint8_t orderingChannel,
-             const SystemAddress& target, bool broadcast, const uint64_t* timestamp);
+    bool RPC(const char* name, const BitStream* parameters, int priority, int reliability,
+             uint8_t orderingChannel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp);
     // The same call wrapped for a relay: relayMessageID, the final target's
     // address, then the call, sent to the relay at target.
-    bool RPC(const char* name, const BitStream* parameters, int priority, int reliability, uint8_t orderingChannel,
-             const SystemAddress& target, bool broadcast, const uint64_t* timestamp, uint8_t relayMessageID,
-             const SystemAddress& finalTarget);
+    bool RPC(const char* name, const BitStream* parameters, int priority, int reliability,
+             uint8_t orderingChannel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp,
+             uint8_t relayMessageID, const SystemAddress& finalTarget);
     // Runs the handler of a message-11 packet; the error text, or null.
     const char* HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
@@ -198,7 +198,8 @@ private:
     void DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
                        size_t bodyLength);
     void SendInternal(Connection& connection, const BitStream& stream);
-    bool SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel, ENetPeer* peer);
+    bool SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel,
+                    ENetPeer* peer);
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length);
     // An unconnected datagram: the marker, the kind and a 64-bit value.
     void SendRawMessage(const SystemAddress& to, uint8_t kind, uint64_t value);

@@ -52,8 +52,14 @@ struct ClothImpl : Cloth
     KitVector<uint32_t> capsules;
 };
 
-ClothImpl* Impl(Cloth* cloth) { return static_cast<ClothImpl*>(cloth); }
-const ClothImpl* Impl(const Cloth* cloth) { return static_cast<const ClothImpl*>(cloth); }
+ClothImpl* Impl(Cloth* cloth)
+{
+    return static_cast<ClothImpl*>(cloth);
+}
+const ClothImpl* Impl(const Cloth* cloth)
+{
+    return static_cast<const ClothImpl*>(cloth);
+}
 int PhaseIndex(ClothPhase phase)
 {
     const int index = static_cast<int>(phase);
@@ -263,7 +269,10 @@ Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32
     return cloth;
 }
 
-uint32_t Cloth::getNbParticles() const { return static_cast<uint32_t>(Impl(this)->particles.size()); }
+uint32_t Cloth::getNbParticles() const
+{
+    return static_cast<uint32_t>(Impl(this)->particles.size());
+}
 ClothFabric* Cloth::getFabric() const
 {
     return Impl(this)->fabric;
@@ -276,39 +285,86 @@ void Cloth::setStretchConfig(ClothPhase phase, const ClothStretchConfig& config)
 {
     Impl(this)->stretch[PhaseIndex(phase)] = config;
 }
-ClothStretchConfig Cloth::getStretchConfig(ClothPhase phase) const { return Impl(this)->stretch[PhaseIndex(phase)]; }
-void Cloth::setTetherConfig(const ClothTetherConfig& config) { Impl(this)->tether = config; }
-ClothTetherConfig Cloth::getTetherConfig() const { return Impl(this)->tether; }
+ClothStretchConfig Cloth::getStretchConfig(ClothPhase phase) const
+{
+    return Impl(this)->stretch[PhaseIndex(phase)];
+}
+void Cloth::setTetherConfig(const ClothTetherConfig& config)
+{
+    Impl(this)->tether = config;
+}
+ClothTetherConfig Cloth::getTetherConfig() const
+{
+    return Impl(this)->tether;
+}
 void Cloth::setActorFlag(ActorFlag flag, bool value)
 {
     uint32_t& flags = Impl(this)->actorFlags;
     flags = value ? (flags | flag) : (flags & ~static_cast<uint32_t>(flag));
 }
-uint32_t Cloth::getActorFlags() const { return Impl(this)->actorFlags; }
-void Cloth::setDampingCoefficient(const Vec3& damping) { Impl(this)->damping = damping; }
-Vec3 Cloth::getDampingCoefficient() const { return Impl(this)->damping; }
-void Cloth::setLinearInertiaScale(const Vec3& scale) { Impl(this)->linearInertia = scale; }
-Vec3 Cloth::getLinearInertiaScale() const { return Impl(this)->linearInertia; }
-void Cloth::setAngularInertiaScale(const Vec3& scale) { Impl(this)->angularInertia = scale; }
-Vec3 Cloth::getAngularInertiaScale() const { return Impl(this)->angularInertia; }
-void Cloth::setFrictionCoefficient(float friction) { Impl(this)->friction = friction; }
-float Cloth::getFrictionCoefficient() const { return Impl(this)->friction; }
-void Cloth::setCollisionMassScale(float scale) { Impl(this)->collisionMassScale = scale; }
-float Cloth::getCollisionMassScale() const { return Impl(this)->collisionMassScale; }
+uint32_t Cloth::getActorFlags() const
+{
+    return Impl(this)->actorFlags;
+}
+void Cloth::setDampingCoefficient(const Vec3& damping)
+{
+    Impl(this)->damping = damping;
+}
+Vec3 Cloth::getDampingCoefficient() const
+{
+    return Impl(this)->damping;
+}
+void Cloth::setLinearInertiaScale(const Vec3& scale)
+{
+    Impl(this)->linearInertia = scale;
+}
+Vec3 Cloth::getLinearInertiaScale() const
+{
+    return Impl(this)->linearInertia;
+}
+void Cloth::setAngularInertiaScale(const Vec3& scale)
+{
+    Impl(this)->angularInertia = scale;
+}
+Vec3 Cloth::getAngularInertiaScale() const
+{
+    return Impl(this)->angularInertia;
+}
+void Cloth::setFrictionCoefficient(float friction)
+{
+    Impl(this)->friction = friction;
+}
+float Cloth::getFrictionCoefficient() const
+{
+    return Impl(this)->friction;
+}
+void Cloth::setCollisionMassScale(float scale)
+{
+    Impl(this)->collisionMassScale = scale;
+}
+float Cloth::getCollisionMassScale() const
+{
+    return Impl(this)->collisionMassScale;
+}
 void Cloth::setClothFlag(ClothFlag flag, bool value)
 {
     uint32_t& flags = Impl(this)->clothFlags;
     flags = value ? (flags | flag) : (flags & ~static_cast<uint32_t>(flag));
 }
-uint32_t Cloth::getClothFlags() const { return Impl(this)->clothFlags; }
+uint32_t Cloth::getClothFlags() const
+{
+    return Impl(this)->clothFlags;
+}
 
-void Cloth::setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights)
+void Cloth::setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount,
+                                const Vec3* weights)
 {
     ClothImpl* impl = Impl(this);
     const uint32_t particleCount = static_cast<uint32_t>(impl->particles.size());
     if ((count > 0 && indices == nullptr) || (weightCount > 0 && weights == nullptr))
     {
-        ReportError(kInvalidParameter, "Cloth::setVirtualParticles: the arrays are missing", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Cloth::setVirtualParticles: the arrays are missing", __FILE__,
+                    __LINE__);
         return;
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -325,15 +381,30 @@ void Cloth::setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_
     impl->virtualIndices.assign(indices, indices + 4 * count);
     impl->virtualWeights.assign(weights, weights + weightCount);
 }
-uint32_t Cloth::getNbVirtualParticles() const { return static_cast<uint32_t>(Impl(this)->virtualIndices.size() / 4); }
+uint32_t Cloth::getNbVirtualParticles() const
+{
+    return static_cast<uint32_t>(Impl(this)->virtualIndices.size() / 4);
+}
 uint32_t Cloth::getNbVirtualParticleWeights() const
 {
     return static_cast<uint32_t>(Impl(this)->virtualWeights.size());
 }
-void Cloth::setSolverFrequency(float frequency) { Impl(this)->solverFrequency = frequency; }
-float Cloth::getSolverFrequency() const { return Impl(this)->solverFrequency; }
-void Cloth::setSleepLinearVelocity(float velocity) { Impl(this)->sleepLinearVelocity = velocity; }
-float Cloth::getSleepLinearVelocity() const { return Impl(this)->sleepLinearVelocity; }
+void Cloth::setSolverFrequency(float frequency)
+{
+    Impl(this)->solverFrequency = frequency;
+}
+float Cloth::getSolverFrequency() const
+{
+    return Impl(this)->solverFrequency;
+}
+void Cloth::setSleepLinearVelocity(float velocity)
+{
+    Impl(this)->sleepLinearVelocity = velocity;
+}
+float Cloth::getSleepLinearVelocity() const
+{
+    return Impl(this)->sleepLinearVelocity;
+}
 
 void Cloth::setParticles(const ClothParticle* particles)
 {
@@ -343,16 +414,28 @@ void Cloth::setParticles(const ClothParticle* particles)
 }
 // Without a solver of its own the kit has nothing to hold off while the
 // particles are out.
-ClothParticle* Cloth::lockParticleData() { return Impl(this)->particles.data(); }
+ClothParticle* Cloth::lockParticleData()
+{
+    return Impl(this)->particles.data();
+}
 void Cloth::unlockParticleData() {}
 void Cloth::setGlobalPose(const Transform& pose)
 {
     Impl(this)->pose = pose;
     Impl(this)->targetPose = pose;
 }
-Transform Cloth::getGlobalPose() const { return Impl(this)->pose; }
-void Cloth::setTargetPose(const Transform& pose) { Impl(this)->targetPose = pose; }
-Transform Cloth::getTargetPose() const { return Impl(this)->targetPose; }
+Transform Cloth::getGlobalPose() const
+{
+    return Impl(this)->pose;
+}
+void Cloth::setTargetPose(const Transform& pose)
+{
+    Impl(this)->targetPose = pose;
+}
+Transform Cloth::getTargetPose() const
+{
+    return Impl(this)->targetPose;
+}
 
 namespace
 {
@@ -370,7 +453,10 @@ void Cloth::setMotionConstraints(const ClothParticleConstraint* constraints)
 {
     SetConstraints(Impl(this)->motionConstraints, constraints, Impl(this)->particles.size());
 }
-uint32_t Cloth::getNbMotionConstraints() const { return static_cast<uint32_t>(Impl(this)->motionConstraints.size()); }
+uint32_t Cloth::getNbMotionConstraints() const
+{
+    return static_cast<uint32_t>(Impl(this)->motionConstraints.size());
+}
 void Cloth::getMotionConstraints(ClothParticleConstraint* constraints) const
 {
     std::copy(Impl(this)->motionConstraints.begin(), Impl(this)->motionConstraints.end(), constraints);
@@ -385,7 +471,8 @@ uint32_t Cloth::getNbSeparationConstraints() const
 }
 void Cloth::getSeparationConstraints(ClothParticleConstraint* constraints) const
 {
-    std::copy(Impl(this)->separationConstraints.begin(), Impl(this)->separationConstraints.end(), constraints);
+    std::copy(Impl(this)->separationConstraints.begin(), Impl(this)->separationConstraints.end(),
+              constraints);
 }
 
 Bounds3 Cloth::getWorldBounds() const
@@ -421,19 +508,26 @@ void Cloth::setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t co
             kept.insert(kept.end(), {impl->capsules[i], impl->capsules[i + 1]});
     impl->capsules.swap(kept);
 }
-uint32_t Cloth::getNbCollisionSpheres() const { return static_cast<uint32_t>(Impl(this)->spheres.size()); }
+uint32_t Cloth::getNbCollisionSpheres() const
+{
+    return static_cast<uint32_t>(Impl(this)->spheres.size());
+}
 bool Cloth::addCollisionCapsule(uint32_t first, uint32_t second)
 {
     ClothImpl* impl = Impl(this);
     if (first >= impl->spheres.size() || second >= impl->spheres.size() || first == second)
     {
-        ReportError(kInvalidParameter, "Cloth::addCollisionCapsule: the spheres are not usable", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Cloth::addCollisionCapsule: the spheres are not usable", __FILE__,
+                    __LINE__);
         return false;
     }
     impl->capsules.insert(impl->capsules.end(), {first, second});
     return true;
 }
-uint32_t Cloth::getNbCollisionCapsules() const { return static_cast<uint32_t>(Impl(this)->capsules.size() / 2); }
+uint32_t Cloth::getNbCollisionCapsules() const
+{
+    return static_cast<uint32_t>(Impl(this)->capsules.size() / 2);
+}
 void Cloth::getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) const
 {
     const ClothImpl* impl = Impl(this);

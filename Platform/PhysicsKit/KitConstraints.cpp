@@ -26,9 +26,18 @@ struct ConstraintImpl : Constraint
 };
 ConstraintImpl* s_First = nullptr;
 
-ConstraintImpl* Impl(Constraint* constraint) { return static_cast<ConstraintImpl*>(constraint); }
-const ConstraintImpl* Impl(const Constraint* constraint) { return static_cast<const ConstraintImpl*>(constraint); }
-ActorImpl* Impl(RigidActor* actor) { return static_cast<ActorImpl*>(static_cast<RigidDynamic*>(actor)); }
+ConstraintImpl* Impl(Constraint* constraint)
+{
+    return static_cast<ConstraintImpl*>(constraint);
+}
+const ConstraintImpl* Impl(const Constraint* constraint)
+{
+    return static_cast<const ConstraintImpl*>(constraint);
+}
+ActorImpl* Impl(RigidActor* actor)
+{
+    return static_cast<ActorImpl*>(static_cast<RigidDynamic*>(actor));
+}
 
 void Detach(ConstraintImpl& constraint)
 {
@@ -84,10 +93,12 @@ Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1)
 {
     ActorImpl* a = Impl(&actor0);
     ActorImpl* b = actor1 != nullptr ? Impl(actor1) : nullptr;
-    if (a == b || (a->type != ActorType::kRigidDynamic && (b == nullptr || b->type != ActorType::kRigidDynamic)))
+    if (a == b ||
+        (a->type != ActorType::kRigidDynamic && (b == nullptr || b->type != ActorType::kRigidDynamic)))
     {
-        ReportError(kInvalidParameter, "CreateFixedConstraint: two different actors, one of them dynamic, are needed",
-                    __FILE__, __LINE__);
+        ReportError(kInvalidParameter,
+                    "CreateFixedConstraint: two different actors, one of them dynamic, are needed", __FILE__,
+                    __LINE__);
         return nullptr;
     }
     ConstraintImpl* constraint = KitNew<ConstraintImpl>("Constraint");
@@ -99,8 +110,8 @@ Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1)
     btTransform frameA;
     frameA.setIdentity();
     if (b != nullptr)
-        constraint->joint = new btFixedConstraint(*a->body, *b->body, frameA,
-                                                  b->body->getWorldTransform().inverse() * poseA);
+        constraint->joint =
+            new btFixedConstraint(*a->body, *b->body, frameA, b->body->getWorldTransform().inverse() * poseA);
     else
     {
         constraint->anchor = new btRigidBody(0.0f, nullptr, nullptr);

@@ -27,8 +27,14 @@ struct ControllerManagerImpl : CharacterControllerManager
     KitVector<ControllerImpl*> controllers;
 };
 
-ControllerImpl* Impl(Controller* controller) { return static_cast<ControllerImpl*>(controller); }
-const ControllerImpl* Impl(const Controller* controller) { return static_cast<const ControllerImpl*>(controller); }
+ControllerImpl* Impl(Controller* controller)
+{
+    return static_cast<ControllerImpl*>(controller);
+}
+const ControllerImpl* Impl(const Controller* controller)
+{
+    return static_cast<const ControllerImpl*>(controller);
+}
 ControllerManagerImpl* Impl(CharacterControllerManager* manager)
 {
     return static_cast<ControllerManagerImpl*>(manager);
@@ -63,7 +69,10 @@ CharacterControllerManager* CreateControllerManager(Scene& scene)
     return manager;
 }
 
-Scene& CharacterControllerManager::getScene() const { return *Impl(this)->scene; }
+Scene& CharacterControllerManager::getScene() const
+{
+    return *Impl(this)->scene;
+}
 
 Controller* CharacterControllerManager::createController(const CapsuleControllerDesc& desc)
 {
@@ -79,8 +88,9 @@ Controller* CharacterControllerManager::createController(const CapsuleController
                     __FILE__, __LINE__);
         return nullptr;
     }
-    const Transform pose{Quat{}, Vec3{static_cast<float>(desc.position.x), static_cast<float>(desc.position.y),
-                                      static_cast<float>(desc.position.z)}};
+    const Transform pose{Quat{},
+                         Vec3{static_cast<float>(desc.position.x), static_cast<float>(desc.position.y),
+                              static_cast<float>(desc.position.z)}};
     RigidDynamic* actor = physics->createRigidDynamic(pose);
     if (actor == nullptr)
         return nullptr;
@@ -127,7 +137,10 @@ void CharacterControllerManager::release()
     KitDelete(manager);
 }
 
-RigidDynamic* Controller::getActor() const { return Impl(this)->actor; }
+RigidDynamic* Controller::getActor() const
+{
+    return Impl(this)->actor;
+}
 
 ExtendedVec3 Controller::getPosition() const
 {
@@ -135,7 +148,10 @@ ExtendedVec3 Controller::getPosition() const
     return ExtendedVec3{p.x, p.y, p.z};
 }
 
-void* Controller::getUserData() const { return Impl(this)->userData; }
+void* Controller::getUserData() const
+{
+    return Impl(this)->userData;
+}
 
 namespace
 {
@@ -161,10 +177,22 @@ struct MoveFilter : SweepShapeFilter
     ControllerFilterCallback* filter = nullptr;
 };
 
-float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vec3 Scaled(const Vec3& v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
-Vec3 Plus(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-float DotOf(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+Vec3 Scaled(const Vec3& v, float s)
+{
+    return Vec3{v.x * s, v.y * s, v.z * s};
+}
+Vec3 Plus(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+float DotOf(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 constexpr int kMovePasses = 5;
 } // namespace
@@ -199,9 +227,9 @@ uint32_t Controller::move(const Vec3& displacement, float minDistance, Controlle
         const float approach = -DotOf(direction, hit.normal);
         const float travel = std::min(std::max(hit.distance - skin / approach, 0.0f), length);
         position = Plus(position, Scaled(direction, travel));
-        flags |= hit.normal.y > kHalfSqrt2 ? kControllerCollisionDown
-                                           : (hit.normal.y < -kHalfSqrt2 ? kControllerCollisionUp
-                                                                         : kControllerCollisionSides);
+        flags |= hit.normal.y > kHalfSqrt2
+                     ? kControllerCollisionDown
+                     : (hit.normal.y < -kHalfSqrt2 ? kControllerCollisionUp : kControllerCollisionSides);
         if (controller->report != nullptr)
         {
             const ControllerImpl* other = accept.ControllerOf(*hit.actor);
@@ -286,11 +314,14 @@ bool Solve(double matrix[3][3], double vector[3], int n)
     return true;
 }
 
-float Along(const Vec3& v, uint32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float Along(const Vec3& v, uint32_t axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 } // namespace
 
-void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass, float totalMass,
-                                uint32_t gravityAxis, float* sprungMasses)
+void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass,
+                                float totalMass, uint32_t gravityAxis, float* sprungMasses)
 {
     if (count == 0 || offsets == nullptr || sprungMasses == nullptr)
         return;

@@ -39,17 +39,44 @@ constexpr uint32_t kLeafTriangles = 4;
 constexpr uint32_t kReadPiece = 4096;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-ConvexMeshImpl* Impl(ConvexMesh* mesh) { return static_cast<ConvexMeshImpl*>(mesh); }
-const ConvexMeshImpl* Impl(const ConvexMesh* mesh) { return static_cast<const ConvexMeshImpl*>(mesh); }
-TriangleMeshImpl* Impl(TriangleMesh* mesh) { return static_cast<TriangleMeshImpl*>(mesh); }
-const TriangleMeshImpl* Impl(const TriangleMesh* mesh) { return static_cast<const TriangleMeshImpl*>(mesh); }
+ConvexMeshImpl* Impl(ConvexMesh* mesh)
+{
+    return static_cast<ConvexMeshImpl*>(mesh);
+}
+const ConvexMeshImpl* Impl(const ConvexMesh* mesh)
+{
+    return static_cast<const ConvexMeshImpl*>(mesh);
+}
+TriangleMeshImpl* Impl(TriangleMesh* mesh)
+{
+    return static_cast<TriangleMeshImpl*>(mesh);
+}
+const TriangleMeshImpl* Impl(const TriangleMesh* mesh)
+{
+    return static_cast<const TriangleMeshImpl*>(mesh);
+}
 
-btVector3 B(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 V(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+btVector3 B(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 V(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+bool Finite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-void Write(OutputStream& stream, const void* data, uint32_t bytes) { stream.write(data, bytes); }
-void WriteWord(OutputStream& stream, uint32_t word) { Write(stream, &word, 4); }
+void Write(OutputStream& stream, const void* data, uint32_t bytes)
+{
+    stream.write(data, bytes);
+}
+void WriteWord(OutputStream& stream, uint32_t word)
+{
+    Write(stream, &word, 4);
+}
 
 Vec3 ReadPoint(const BoundedData& points, uint32_t index)
 {
@@ -71,18 +98,21 @@ bool UsablePoints(const BoundedData& points, const char* what)
 // ---------------------------------------------------------------------------
 // Reading.
 
-bool ReadWord(InputStream& stream, uint32_t& word) { return stream.read(&word, 4) == 4; }
+bool ReadWord(InputStream& stream, uint32_t& word)
+{
+    return stream.read(&word, 4) == 4;
+}
 
 // Appends count elements read in bounded pieces; false on a short read.
-template <class T>
-bool ReadArray(InputStream& stream, KitVector<T>& out, uint32_t count)
+template <class T> bool ReadArray(InputStream& stream, KitVector<T>& out, uint32_t count)
 {
     uint8_t piece[kReadPiece];
     const uint64_t total = uint64_t(count) * sizeof(T);
     uint64_t done = 0;
     while (done < total)
     {
-        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kReadPiece / sizeof(T) * sizeof(T), total - done));
+        const uint32_t want =
+            static_cast<uint32_t>(std::min<uint64_t>(kReadPiece / sizeof(T) * sizeof(T), total - done));
         if (stream.read(piece, want) != want)
             return false;
         const size_t first = out.size();
@@ -99,7 +129,10 @@ bool AtEnd(InputStream& stream)
     return stream.read(&extra, 1) == 0;
 }
 
-void RefuseBytes(const char* what) { ReportError(kInvalidParameter, what, __FILE__, __LINE__); }
+void RefuseBytes(const char* what)
+{
+    ReportError(kInvalidParameter, what, __FILE__, __LINE__);
+}
 
 // ---------------------------------------------------------------------------
 // Convex hulls.
@@ -216,9 +249,11 @@ void BuildNode(TriangleMeshImpl& mesh, const KitVector<Vec3>& centres, uint32_t 
         return;
     const Vec3 span{chi.x - clo.x, chi.y - clo.y, chi.z - clo.z};
     const int axis = span.x >= span.y && span.x >= span.z ? 0 : (span.y >= span.z ? 1 : 2);
-    auto key = [&](uint32_t t) { return axis == 0 ? centres[t].x : (axis == 1 ? centres[t].y : centres[t].z); };
+    auto key = [&](uint32_t t)
+    { return axis == 0 ? centres[t].x : (axis == 1 ? centres[t].y : centres[t].z); };
     const uint32_t half = count / 2;
-    std::nth_element(mesh.order.begin() + first, mesh.order.begin() + first + half, mesh.order.begin() + first + count,
+    std::nth_element(mesh.order.begin() + first, mesh.order.begin() + first + half,
+                     mesh.order.begin() + first + count,
                      [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     mesh.nodes[index].count = 0;
     BuildNode(mesh, centres, first, half);
@@ -272,7 +307,8 @@ ScaleFrame FrameOf(const MeshScale& scale)
 {
     const btMatrix3x3 r(ToBullet(scale.rotation));
     const btMatrix3x3 s(scale.scale.x, 0, 0, 0, scale.scale.y, 0, 0, 0, scale.scale.z);
-    const btMatrix3x3 inverse(1.0f / scale.scale.x, 0, 0, 0, 1.0f / scale.scale.y, 0, 0, 0, 1.0f / scale.scale.z);
+    const btMatrix3x3 inverse(1.0f / scale.scale.x, 0, 0, 0, 1.0f / scale.scale.y, 0, 0, 0,
+                              1.0f / scale.scale.z);
     return ScaleFrame{r.transpose() * s * r, r.transpose() * inverse * r};
 }
 
@@ -313,27 +349,60 @@ bool RayBox(const btVector3& o, const btVector3& inverse, const Vec3& lo, const 
 // ---------------------------------------------------------------------------
 // Mesh objects.
 
-uint32_t ConvexMesh::getNbVertices() const { return static_cast<uint32_t>(Impl(this)->vertices.size()); }
-const Vec3* ConvexMesh::getVertices() const { return Impl(this)->vertices.data(); }
-uint32_t ConvexMesh::getNbPolygons() const { return static_cast<uint32_t>(Impl(this)->planes.size()); }
-uint32_t ConvexMesh::getReferenceCount() const { return Impl(this)->references; }
-void ConvexMesh::acquireReference() { ++Impl(this)->references; }
+uint32_t ConvexMesh::getNbVertices() const
+{
+    return static_cast<uint32_t>(Impl(this)->vertices.size());
+}
+const Vec3* ConvexMesh::getVertices() const
+{
+    return Impl(this)->vertices.data();
+}
+uint32_t ConvexMesh::getNbPolygons() const
+{
+    return static_cast<uint32_t>(Impl(this)->planes.size());
+}
+uint32_t ConvexMesh::getReferenceCount() const
+{
+    return Impl(this)->references;
+}
+void ConvexMesh::acquireReference()
+{
+    ++Impl(this)->references;
+}
 void ConvexMesh::release()
 {
     if (--Impl(this)->references == 0)
         KitDelete(Impl(this));
 }
 
-uint32_t TriangleMesh::getNbVertices() const { return static_cast<uint32_t>(Impl(this)->vertices.size()); }
-const Vec3* TriangleMesh::getVertices() const { return Impl(this)->vertices.data(); }
-uint32_t TriangleMesh::getNbTriangles() const { return static_cast<uint32_t>(Impl(this)->indices.size() / 3); }
-const uint16_t* TriangleMesh::getTriangles() const { return Impl(this)->indices.data(); }
+uint32_t TriangleMesh::getNbVertices() const
+{
+    return static_cast<uint32_t>(Impl(this)->vertices.size());
+}
+const Vec3* TriangleMesh::getVertices() const
+{
+    return Impl(this)->vertices.data();
+}
+uint32_t TriangleMesh::getNbTriangles() const
+{
+    return static_cast<uint32_t>(Impl(this)->indices.size() / 3);
+}
+const uint16_t* TriangleMesh::getTriangles() const
+{
+    return Impl(this)->indices.data();
+}
 const uint32_t* TriangleMesh::getTrianglesRemap() const
 {
     return Impl(this)->remap.empty() ? nullptr : Impl(this)->remap.data();
 }
-uint32_t TriangleMesh::getReferenceCount() const { return Impl(this)->references; }
-void TriangleMesh::acquireReference() { ++Impl(this)->references; }
+uint32_t TriangleMesh::getReferenceCount() const
+{
+    return Impl(this)->references;
+}
+void TriangleMesh::acquireReference()
+{
+    ++Impl(this)->references;
+}
 void TriangleMesh::release()
 {
     TriangleMeshImpl* mesh = Impl(this);
@@ -375,8 +444,8 @@ bool Cooking::cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) c
         return false;
     if (desc.vertexLimit < 4 || desc.vertexLimit > kMaxConvexVertices)
     {
-        ReportError(kInvalidParameter, "Cooking::cookConvexMesh: the vertex limit must lie in 4..256", __FILE__,
-                    __LINE__);
+        ReportError(kInvalidParameter, "Cooking::cookConvexMesh: the vertex limit must lie in 4..256",
+                    __FILE__, __LINE__);
         return false;
     }
     KitVector<btVector3> points;
@@ -386,7 +455,8 @@ bool Cooking::cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) c
         const Vec3 p = ReadPoint(desc.points, i);
         if (!Finite(p))
         {
-            ReportError(kInvalidParameter, "Cooking::cookConvexMesh: a point is not finite", __FILE__, __LINE__);
+            ReportError(kInvalidParameter, "Cooking::cookConvexMesh: a point is not finite", __FILE__,
+                        __LINE__);
             return false;
         }
         points.push_back(B(p));
@@ -428,7 +498,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
         return false;
     if (desc.points.count > kMaxTriangleVertices)
         refusal = "Cooking::cookTriangleMesh: more than 65536 vertices";
-    else if (desc.triangles.data == nullptr || desc.triangles.count == 0 || desc.triangles.stride < 3 * indexSize)
+    else if (desc.triangles.data == nullptr || desc.triangles.count == 0 ||
+             desc.triangles.stride < 3 * indexSize)
         refusal = "Cooking::cookTriangleMesh: the description has no usable triangles";
     if (refusal != nullptr)
     {
@@ -441,7 +512,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
         vertices[i] = ReadPoint(desc.points, i);
         if (!Finite(vertices[i]))
         {
-            ReportError(kInvalidParameter, "Cooking::cookTriangleMesh: a point is not finite", __FILE__, __LINE__);
+            ReportError(kInvalidParameter, "Cooking::cookTriangleMesh: a point is not finite", __FILE__,
+                        __LINE__);
             return false;
         }
     }
@@ -452,7 +524,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
     indices.reserve(size_t(desc.triangles.count) * 3);
     for (uint32_t t = 0; t < desc.triangles.count; ++t)
     {
-        const uint8_t* source = static_cast<const uint8_t*>(desc.triangles.data) + size_t(t) * desc.triangles.stride;
+        const uint8_t* source =
+            static_cast<const uint8_t*>(desc.triangles.data) + size_t(t) * desc.triangles.stride;
         uint32_t corner[3];
         for (int k = 0; k < 3; ++k)
         {
@@ -482,7 +555,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
     }
     if (indices.empty())
     {
-        ReportError(kInternalError, "Cooking::cookTriangleMesh: every triangle is degenerate", __FILE__, __LINE__);
+        ReportError(kInternalError, "Cooking::cookTriangleMesh: every triangle is degenerate", __FILE__,
+                    __LINE__);
         return false;
     }
     const bool keepRemap = !getParams().suppressTriangleMeshRemapTable;
@@ -511,13 +585,14 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
 ConvexMesh* Physics::createConvexMesh(InputStream& stream)
 {
     uint32_t tag = 0, version = 0, vertexCount = 0, planeCount = 0;
-    if (!ReadWord(stream, tag) || tag != kConvexTag || !ReadWord(stream, version) || version != kFormatVersion ||
-        !ReadWord(stream, vertexCount) || !ReadWord(stream, planeCount))
+    if (!ReadWord(stream, tag) || tag != kConvexTag || !ReadWord(stream, version) ||
+        version != kFormatVersion || !ReadWord(stream, vertexCount) || !ReadWord(stream, planeCount))
     {
         RefuseBytes("Physics::createConvexMesh: the bytes are not a cooked convex mesh");
         return nullptr;
     }
-    if (vertexCount < 4 || vertexCount > kMaxConvexVertices || planeCount < 4 || planeCount > 2 * vertexCount - 4)
+    if (vertexCount < 4 || vertexCount > kMaxConvexVertices || planeCount < 4 ||
+        planeCount > 2 * vertexCount - 4)
     {
         RefuseBytes("Physics::createConvexMesh: the counts do not describe a hull");
         return nullptr;
@@ -557,14 +632,16 @@ ConvexMesh* Physics::createConvexMesh(InputStream& stream)
 TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
 {
     uint32_t tag = 0, version = 0, flags = 0, vertexCount = 0, triangleCount = 0;
-    if (!ReadWord(stream, tag) || tag != kTriangleTag || !ReadWord(stream, version) || version != kFormatVersion ||
-        !ReadWord(stream, flags) || !ReadWord(stream, vertexCount) || !ReadWord(stream, triangleCount))
+    if (!ReadWord(stream, tag) || tag != kTriangleTag || !ReadWord(stream, version) ||
+        version != kFormatVersion || !ReadWord(stream, flags) || !ReadWord(stream, vertexCount) ||
+        !ReadWord(stream, triangleCount))
     {
         RefuseBytes("Physics::createTriangleMesh: the bytes are not a cooked triangle mesh");
         return nullptr;
     }
-    if ((flags & ~(kTriangleHasRemap | kTriangleFlipped)) != 0 || vertexCount == 0 || vertexCount > kMaxTriangleVertices ||
-        triangleCount == 0 || triangleCount > std::numeric_limits<uint32_t>::max() / 3)
+    if ((flags & ~(kTriangleHasRemap | kTriangleFlipped)) != 0 || vertexCount == 0 ||
+        vertexCount > kMaxTriangleVertices || triangleCount == 0 ||
+        triangleCount > std::numeric_limits<uint32_t>::max() / 3)
     {
         RefuseBytes("Physics::createTriangleMesh: the counts do not describe a mesh");
         return nullptr;
@@ -574,9 +651,10 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
         return nullptr;
     KitVector<uint16_t> pad;
     const uint32_t indexCount = triangleCount * 3;
-    bool whole = ReadArray(stream, mesh->vertices, vertexCount) && ReadArray(stream, mesh->indices, indexCount) &&
-                 ReadArray(stream, pad, indexCount & 1) &&
-                 ((flags & kTriangleHasRemap) == 0 || ReadArray(stream, mesh->remap, triangleCount)) && AtEnd(stream);
+    bool whole = ReadArray(stream, mesh->vertices, vertexCount) &&
+                 ReadArray(stream, mesh->indices, indexCount) && ReadArray(stream, pad, indexCount & 1) &&
+                 ((flags & kTriangleHasRemap) == 0 || ReadArray(stream, mesh->remap, triangleCount)) &&
+                 AtEnd(stream);
     for (size_t i = 0; whole && i < mesh->vertices.size(); ++i)
         whole = Finite(mesh->vertices[i]);
     for (size_t i = 0; whole && i < mesh->indices.size(); ++i)
@@ -642,7 +720,8 @@ bool RaycastConvexMesh(const Vec3& origin, const Vec3& direction, const ConvexMe
     }
     const btVector4& plane = mesh->planes[entryPlane];
     hit.distance = entry;
-    hit.position = Vec3{origin.x + direction.x * entry, origin.y + direction.y * entry, origin.z + direction.z * entry};
+    hit.position =
+        Vec3{origin.x + direction.x * entry, origin.y + direction.y * entry, origin.z + direction.z * entry};
     hit.normal = NormalToWorld(btVector3(plane.x(), plane.y(), plane.z()), pose, frame);
     return true;
 }
@@ -711,7 +790,8 @@ bool RaycastTriangleMesh(const Vec3& origin, const Vec3& direction, const Triang
         return false;
     hit.faceIndex = bestTriangle;
     hit.distance = best;
-    hit.position = Vec3{origin.x + direction.x * best, origin.y + direction.y * best, origin.z + direction.z * best};
+    hit.position =
+        Vec3{origin.x + direction.x * best, origin.y + direction.y * best, origin.z + direction.z * best};
     hit.normal = NormalToWorld(bestNormal, pose, frame);
     // Barycentrics of the triangle as it was described, whatever its winding now.
     hit.u = mesh->flipped ? bestV : bestU;
@@ -725,8 +805,8 @@ void MeshGeometryBox(const GeometryHolder& geometry, Vec3& centre, Vec3& halfExt
     const MeshScale& scale = convex ? geometry.convexMesh.scale : geometry.triangleMesh.scale;
     const btMatrix3x3 toShape = FrameOf(scale).toShape;
     btVector3 lo(kInfinity, kInfinity, kInfinity), hi(-kInfinity, -kInfinity, -kInfinity);
-    const KitVector<Vec3>& vertices =
-        convex ? Impl(geometry.convexMesh.convexMesh)->vertices : Impl(geometry.triangleMesh.triangleMesh)->vertices;
+    const KitVector<Vec3>& vertices = convex ? Impl(geometry.convexMesh.convexMesh)->vertices
+                                             : Impl(geometry.triangleMesh.triangleMesh)->vertices;
     for (const Vec3& v : vertices)
     {
         const btVector3 p = toShape * B(v);

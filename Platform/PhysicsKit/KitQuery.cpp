@@ -16,18 +16,39 @@ namespace
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr int kStackSize = 256;
 
-ShapeImpl* Impl(Shape* shape) { return static_cast<ShapeImpl*>(shape); }
-const ShapeImpl* Impl(const Shape* shape) { return static_cast<const ShapeImpl*>(shape); }
+ShapeImpl* Impl(Shape* shape)
+{
+    return static_cast<ShapeImpl*>(shape);
+}
+const ShapeImpl* Impl(const Shape* shape)
+{
+    return static_cast<const ShapeImpl*>(shape);
+}
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Scale(const Vec3& a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Add(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 Sub(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 Scale(const Vec3& a, float s)
+{
+    return Vec3{a.x * s, a.y * s, a.z * s};
+}
+float Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float Component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float Component(const Vec3& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 Vec3 Rotate(const Quat& q, const Vec3& v)
 {
@@ -35,7 +56,10 @@ Vec3 Rotate(const Quat& q, const Vec3& v)
     const Vec3 t = Scale(Cross(u, v), 2.0f);
     return Add(Add(v, Scale(t, q.w)), Cross(u, t));
 }
-Vec3 RotateInverse(const Quat& q, const Vec3& v) { return Rotate(Quat{-q.x, -q.y, -q.z, q.w}, v); }
+Vec3 RotateInverse(const Quat& q, const Vec3& v)
+{
+    return Rotate(Quat{-q.x, -q.y, -q.z, q.w}, v);
+}
 Quat Multiply(const Quat& a, const Quat& b)
 {
     return Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
@@ -65,8 +89,8 @@ bool UsableGeometry(const CapsuleGeometry& geometry)
            std::isfinite(geometry.radius + geometry.halfHeight);
 }
 
-bool RaycastBox(const Vec3& origin, const Vec3& direction, const Vec3& half, const Transform& pose, float maxDistance,
-                RaycastHit& hit)
+bool RaycastBox(const Vec3& origin, const Vec3& direction, const Vec3& half, const Transform& pose,
+                float maxDistance, RaycastHit& hit)
 {
     const Vec3 o = RotateInverse(pose.q, Sub(origin, pose.p));
     const Vec3 d = RotateInverse(pose.q, direction);
@@ -117,8 +141,8 @@ bool RaycastBox(const Vec3& origin, const Vec3& direction, const Vec3& half, con
     return true;
 }
 
-bool RaycastSphere(const Vec3& origin, const Vec3& direction, float radius, const Transform& pose, float maxDistance,
-                   RaycastHit& hit)
+bool RaycastSphere(const Vec3& origin, const Vec3& direction, float radius, const Transform& pose,
+                   float maxDistance, RaycastHit& hit)
 {
     const Vec3 m = Sub(origin, pose.p);
     const float c = Dot(m, m) - radius * radius;
@@ -192,8 +216,8 @@ bool OverlapBoxes(const Vec3& halfA, const Transform& poseA, const Vec3& halfB, 
 
 // A capsule is the set of points within the radius of its axis segment:
 // the nearest entry is the cylinder's side or one of the two end spheres.
-bool RaycastCapsule(const Vec3& origin, const Vec3& direction, const CapsuleGeometry& capsule, const Transform& pose,
-                    float maxDistance, RaycastHit& hit)
+bool RaycastCapsule(const Vec3& origin, const Vec3& direction, const CapsuleGeometry& capsule,
+                    const Transform& pose, float maxDistance, RaycastHit& hit)
 {
     const Vec3 o = RotateInverse(pose.q, Sub(origin, pose.p));
     const Vec3 d = RotateInverse(pose.q, direction);
@@ -324,7 +348,8 @@ void WalkBroadphase(const btDbvtBroadphase& broadphase, VolumeTest&& accepts, Le
             if (node->isleaf())
             {
                 const btBroadphaseProxy* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-                const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                const btCollisionObject* object =
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (!visit(*static_cast<const ActorImpl*>(object->getUserPointer())))
                     return;
                 continue;
@@ -340,8 +365,8 @@ void WalkBroadphase(const btDbvtBroadphase& broadphase, VolumeTest&& accepts, Le
     }
 }
 
-QueryHitType PreFilter(const QueryFilterData& filterData, QueryFilterCallback* filterCall, const ShapeImpl& shape,
-                       const ActorImpl& actor, uint32_t& hitFlags)
+QueryHitType PreFilter(const QueryFilterData& filterData, QueryFilterCallback* filterCall,
+                       const ShapeImpl& shape, const ActorImpl& actor, uint32_t& hitFlags)
 {
     QueryHitType type = QueryHitType::kBlock;
     if (filterCall != nullptr && (filterData.flags & kQueryPrefilter) != 0)
@@ -361,8 +386,7 @@ QueryHitType PostFilter(const QueryFilterData& filterData, QueryFilterCallback* 
 
 // Adds a touch, handing a full buffer to the callback first; false when the
 // callback stops the query.
-template <class HitType>
-bool AddTouch(HitCallback<HitType>& hits, const HitType& hit, bool& delivered)
+template <class HitType> bool AddTouch(HitCallback<HitType>& hits, const HitType& hit, bool& delivered)
 {
     if (hits.maxNbTouches == 0)
         return true;
@@ -378,8 +402,7 @@ bool AddTouch(HitCallback<HitType>& hits, const HitType& hit, bool& delivered)
     return true;
 }
 
-template <class HitType>
-bool FinishQuery(HitCallback<HitType>& hits, bool delivered)
+template <class HitType> bool FinishQuery(HitCallback<HitType>& hits, bool delivered)
 {
     if (hits.nbTouches > 0)
     {
@@ -409,7 +432,8 @@ void Shape::setMaterials(Material* const* materials, uint32_t count)
 {
     if (materials == nullptr || count == 0 || materials[0] == nullptr)
     {
-        ReportError(kInvalidParameter, "Shape::setMaterials: at least one material is needed", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Shape::setMaterials: at least one material is needed", __FILE__,
+                    __LINE__);
         return;
     }
     ShapeImpl* impl = Impl(this);
@@ -421,8 +445,14 @@ void Shape::setMaterials(Material* const* materials, uint32_t count)
         impl->actor->RebuildCollisionShape();
 }
 
-GeometryType Shape::getGeometryType() const { return Impl(this)->geometryRecord.type; }
-GeometryHolder Shape::getGeometry() const { return Impl(this)->geometryRecord; }
+GeometryType Shape::getGeometryType() const
+{
+    return Impl(this)->geometryRecord.type;
+}
+GeometryHolder Shape::getGeometry() const
+{
+    return Impl(this)->geometryRecord;
+}
 
 bool Shape::getBoxGeometry(BoxGeometry& geometry) const
 {
@@ -487,7 +517,8 @@ void Shape::setGeometry(const BoxGeometry& geometry)
 {
     if (Impl(this)->geometryRecord.type != GeometryType::kBox || !UsableGeometry(geometry))
     {
-        ReportError(kInvalidParameter, "Shape::setGeometry: the box does not fit this shape", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Shape::setGeometry: the box does not fit this shape", __FILE__,
+                    __LINE__);
         return;
     }
     GeometryHolder holder;
@@ -500,7 +531,8 @@ void Shape::setGeometry(const SphereGeometry& geometry)
 {
     if (Impl(this)->geometryRecord.type != GeometryType::kSphere || !UsableGeometry(geometry))
     {
-        ReportError(kInvalidParameter, "Shape::setGeometry: the sphere does not fit this shape", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Shape::setGeometry: the sphere does not fit this shape", __FILE__,
+                    __LINE__);
         return;
     }
     GeometryHolder holder;
@@ -513,7 +545,8 @@ void Shape::setGeometry(const CapsuleGeometry& geometry)
 {
     if (Impl(this)->geometryRecord.type != GeometryType::kCapsule || !UsableGeometry(geometry))
     {
-        ReportError(kInvalidParameter, "Shape::setGeometry: the capsule does not fit this shape", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Shape::setGeometry: the capsule does not fit this shape", __FILE__,
+                    __LINE__);
         return;
     }
     GeometryHolder holder;
@@ -527,8 +560,8 @@ void Shape::setGeometry(const ConvexMeshGeometry& geometry)
     if (Impl(this)->geometryRecord.type != GeometryType::kConvexMesh || geometry.convexMesh == nullptr ||
         !UsableMeshScale(geometry.scale))
     {
-        ReportError(kInvalidParameter, "Shape::setGeometry: the convex mesh does not fit this shape", __FILE__,
-                    __LINE__);
+        ReportError(kInvalidParameter, "Shape::setGeometry: the convex mesh does not fit this shape",
+                    __FILE__, __LINE__);
         return;
     }
     GeometryHolder holder;
@@ -542,8 +575,8 @@ void Shape::setGeometry(const TriangleMeshGeometry& geometry)
     if (Impl(this)->geometryRecord.type != GeometryType::kTriangleMesh || geometry.triangleMesh == nullptr ||
         !UsableMeshScale(geometry.scale))
     {
-        ReportError(kInvalidParameter, "Shape::setGeometry: the triangle mesh does not fit this shape", __FILE__,
-                    __LINE__);
+        ReportError(kInvalidParameter, "Shape::setGeometry: the triangle mesh does not fit this shape",
+                    __FILE__, __LINE__);
         return;
     }
     GeometryHolder holder;
@@ -627,8 +660,8 @@ Bounds3 GeometryQuery::getWorldBounds(const GeometryHolder& geometry, const Tran
     return Bounds3{Sub(centre, extents), Add(centre, extents)};
 }
 
-bool GeometryQuery::overlap(const GeometryHolder& geometry0, const Transform& pose0, const GeometryHolder& geometry1,
-                            const Transform& pose1)
+bool GeometryQuery::overlap(const GeometryHolder& geometry0, const Transform& pose0,
+                            const GeometryHolder& geometry1, const Transform& pose1)
 {
     const GeometryType type0 = geometry0.type;
     const GeometryType type1 = geometry1.type;
@@ -651,7 +684,8 @@ bool GeometryQuery::overlap(const GeometryHolder& geometry0, const Transform& po
 // Scene queries.
 
 bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, RaycastCallbackBase& hits,
-                    uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filterCall) const
+                    uint32_t hitFlags, const QueryFilterData& filterData,
+                    QueryFilterCallback* filterCall) const
 {
     hits.hasBlock = false;
     hits.nbTouches = 0;
@@ -669,7 +703,8 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
     bool delivered = false;
     const bool anyHit = (filterData.flags & kQueryAnyHit) != 0;
 
-    auto visit = [&](const ActorImpl& actor) {
+    auto visit = [&](const ActorImpl& actor)
+    {
         if (!ActorSelected(actor, filterData.flags))
             return true;
         for (ShapeImpl* shape : actor.shapes)
@@ -681,8 +716,8 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
             if (preType == QueryHitType::kNone)
                 continue;
             RaycastHit hit;
-            if (GeometryQuery::raycast(origin, unitDirection, shape->geometryRecord, GetShapeGlobalPose(*shape, actor),
-                                       limit, flags, 1, &hit) == 0)
+            if (GeometryQuery::raycast(origin, unitDirection, shape->geometryRecord,
+                                       GetShapeGlobalPose(*shape, actor), limit, flags, 1, &hit) == 0)
                 continue;
             hit.shape = shape;
             hit.actor = const_cast<ActorImpl*>(&actor);
@@ -711,8 +746,9 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
         }
         return true;
     };
-    WalkBroadphase(BroadphaseOf(*this), [&](const btDbvtVolume& volume) { return RayHitsVolume(ray, volume, limit); },
-                   visit);
+    WalkBroadphase(
+        BroadphaseOf(*this), [&](const btDbvtVolume& volume) { return RayHitsVolume(ray, volume, limit); },
+        visit);
     return FinishQuery(hits, delivered);
 }
 
@@ -723,7 +759,8 @@ bool Scene::overlap(const BoxGeometry& geometry, const Transform& pose, OverlapC
     hits.nbTouches = 0;
     if (!UsableGeometry(geometry))
     {
-        ReportError(kInvalidParameter, "Scene::overlap: box half extents must be positive", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Scene::overlap: box half extents must be positive", __FILE__,
+                    __LINE__);
         return false;
     }
     GeometryHolder query;
@@ -735,7 +772,8 @@ bool Scene::overlap(const BoxGeometry& geometry, const Transform& pose, OverlapC
     bool delivered = false;
     const bool anyHit = (filterData.flags & kQueryAnyHit) != 0;
 
-    auto visit = [&](const ActorImpl& actor) {
+    auto visit = [&](const ActorImpl& actor)
+    {
         if (!ActorSelected(actor, filterData.flags))
             return true;
         for (ShapeImpl* shape : actor.shapes)
@@ -744,8 +782,8 @@ bool Scene::overlap(const BoxGeometry& geometry, const Transform& pose, OverlapC
                 continue;
             uint32_t flags = 0;
             const QueryHitType preType = PreFilter(filterData, filterCall, *shape, actor, flags);
-            if (preType == QueryHitType::kNone ||
-                !GeometryQuery::overlap(query, pose, shape->geometryRecord, GetShapeGlobalPose(*shape, actor)))
+            if (preType == QueryHitType::kNone || !GeometryQuery::overlap(query, pose, shape->geometryRecord,
+                                                                          GetShapeGlobalPose(*shape, actor)))
                 continue;
             OverlapHit hit;
             hit.shape = shape;
@@ -767,11 +805,12 @@ bool Scene::overlap(const BoxGeometry& geometry, const Transform& pose, OverlapC
     };
     WalkBroadphase(
         BroadphaseOf(*this),
-        [&](const btDbvtVolume& volume) {
+        [&](const btDbvtVolume& volume)
+        {
             const btVector3& lo = volume.Mins();
             const btVector3& hi = volume.Maxs();
-            return lo.x() <= maximum.x() && hi.x() >= minimum.x() && lo.y() <= maximum.y() && hi.y() >= minimum.y() &&
-                   lo.z() <= maximum.z() && hi.z() >= minimum.z();
+            return lo.x() <= maximum.x() && hi.x() >= minimum.x() && lo.y() <= maximum.y() &&
+                   hi.y() >= minimum.y() && lo.z() <= maximum.z() && hi.z() >= minimum.z();
         },
         visit);
     return FinishQuery(hits, delivered);
@@ -793,9 +832,9 @@ struct SweepResult : btCollisionWorld::ConvexResultCallback
     explicit SweepResult(const btVector3& motionDirection) : direction(motionDirection) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
-        btVector3 normal = normalInWorldSpace
-                               ? result.m_hitNormalLocal
-                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
         if (normal.length2() < 1e-12f)
             return m_closestHitFraction;
         normal.normalize();
@@ -821,7 +860,8 @@ struct SweepResult : btCollisionWorld::ConvexResultCallback
 } // namespace
 
 bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Transform& pose,
-                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept, CapsuleSweepHit& hit)
+                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept,
+                  CapsuleSweepHit& hit)
 {
     if (!(capsule.radius > 0.0f) || !(capsule.halfHeight >= 0.0f) || !(distance > 0.0f))
         return false;
@@ -839,7 +879,8 @@ bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Tran
 
     float closest = 1.0f;
     bool any = false;
-    auto visit = [&](const ActorImpl& actor) {
+    auto visit = [&](const ActorImpl& actor)
+    {
         for (ShapeImpl* shape : actor.shapes)
         {
             if ((shape->flags & kShapeSimulation) == 0 || (shape->flags & kShapeTrigger) != 0 ||
@@ -848,7 +889,8 @@ bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Tran
             const btTransform shapePose = ToBullet(GetShapeGlobalPose(*shape, actor));
             SweepResult result(direction);
             result.m_closestHitFraction = closest;
-            btCollisionWorld::objectQuerySingle(&cast, from, to, actor.body, shape->geometry, shapePose, result, 0.0f);
+            btCollisionWorld::objectQuerySingle(&cast, from, to, actor.body, shape->geometry, shapePose,
+                                                result, 0.0f);
             if (!result.found || result.m_closestHitFraction > closest)
                 continue;
             closest = result.m_closestHitFraction;
@@ -864,11 +906,12 @@ bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Tran
     };
     WalkBroadphase(
         BroadphaseOf(scene),
-        [&](const btDbvtVolume& volume) {
+        [&](const btDbvtVolume& volume)
+        {
             const btVector3& lo = volume.Mins();
             const btVector3& hi = volume.Maxs();
-            return lo.x() <= maximum.x() && hi.x() >= minimum.x() && lo.y() <= maximum.y() && hi.y() >= minimum.y() &&
-                   lo.z() <= maximum.z() && hi.z() >= minimum.z();
+            return lo.x() <= maximum.x() && hi.x() >= minimum.x() && lo.y() <= maximum.y() &&
+                   hi.y() >= minimum.y() && lo.z() <= maximum.z() && hi.z() >= minimum.z();
         },
         visit);
     return any;

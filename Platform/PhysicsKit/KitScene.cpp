@@ -12,12 +12,24 @@ namespace
 {
 constexpr uint32_t kNotifyBits = kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
 
-ActorImpl* ActorOf(const btCollisionObject* object) { return static_cast<ActorImpl*>(object->getUserPointer()); }
+ActorImpl* ActorOf(const btCollisionObject* object)
+{
+    return static_cast<ActorImpl*>(object->getUserPointer());
+}
 
-uint32_t Attributes(const ShapeImpl* shape) { return (shape->flags & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0u; }
+uint32_t Attributes(const ShapeImpl* shape)
+{
+    return (shape->flags & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0u;
+}
 
-bool Simulates(const ShapeImpl& shape) { return (shape.flags & (kShapeSimulation | kShapeTrigger)) != 0; }
-bool IsSolid(const ShapeImpl& shape) { return (shape.flags & (kShapeSimulation | kShapeTrigger)) == kShapeSimulation; }
+bool Simulates(const ShapeImpl& shape)
+{
+    return (shape.flags & (kShapeSimulation | kShapeTrigger)) != 0;
+}
+bool IsSolid(const ShapeImpl& shape)
+{
+    return (shape.flags & (kShapeSimulation | kShapeTrigger)) == kShapeSimulation;
+}
 
 // A manifold point names the two shapes it belongs to: the solver's
 // identifiers of the point carry this mark and each shape's index in its actor.
@@ -56,8 +68,9 @@ bool MarkContactShapes(btManifoldPoint& point, const btCollisionObjectWrapper* w
 ShapeImpl* ShapeAt(const btCollisionObject* object, int index)
 {
     const ActorImpl* actor = ActorOf(object);
-    return index >= 0 && static_cast<size_t>(index) < actor->shapes.size() ? actor->shapes[static_cast<size_t>(index)]
-                                                                            : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < actor->shapes.size()
+               ? actor->shapes[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 // The shape pair of a manifold (one per pair of shapes), as body 0, body 1.
@@ -101,8 +114,8 @@ void ApplyMaterials(btPersistentManifold& manifold, const ShapeImpl& shape0, con
     const float friction = frictionless ? 0.0f
                                         : Combine(material0->dynamicFriction, material0->frictionCombine,
                                                   material1->dynamicFriction, material1->frictionCombine);
-    const float restitution = Combine(material0->restitution, material0->restitutionCombine, material1->restitution,
-                                      material1->restitutionCombine);
+    const float restitution = Combine(material0->restitution, material0->restitutionCombine,
+                                      material1->restitution, material1->restitutionCombine);
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
         btManifoldPoint& point = manifold.getContactPoint(i);
@@ -144,7 +157,8 @@ struct KitOverlapFilter : btOverlapFilterCallback
 struct KitConstraintSolver : btSequentialImpulseConstraintSolver
 {
     explicit KitConstraintSolver(SceneImpl& owner) : scene(owner) {}
-    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+    void convertContacts(btPersistentManifold** manifolds, int count,
+                         const btContactSolverInfo& info) override;
     SceneImpl& scene;
 };
 
@@ -170,13 +184,8 @@ struct PendingContact
 struct SceneImpl : Scene
 {
     explicit SceneImpl(const SceneDesc& d)
-        : desc(d),
-          taskManager(*d.cpuDispatcher),
-          dispatcher(&configuration, *this),
-          solver(*this),
-          world(&dispatcher, &broadphase, &solver, &configuration),
-          overlapFilter(*this),
-          stepTask(*this)
+        : desc(d), taskManager(*d.cpuDispatcher), dispatcher(&configuration, *this), solver(*this),
+          world(&dispatcher, &broadphase, &solver, &configuration), overlapFilter(*this), stepTask(*this)
     {
         world.getPairCache()->setOverlapFilterCallback(&overlapFilter);
         world.setGravity(ToBullet(d.gravity));
@@ -190,7 +199,8 @@ struct SceneImpl : Scene
         if (!Simulates(shape0) || !Simulates(shape1))
             return kFilterKill;
         return desc.filterShader(Attributes(&shape0), shape0.simulationFilter, Attributes(&shape1),
-                                 shape1.simulationFilter, pairFlags, desc.filterShaderData, desc.filterShaderDataSize);
+                                 shape1.simulationFilter, pairFlags, desc.filterShaderData,
+                                 desc.filterShaderDataSize);
     }
     bool SolvesContact(const ShapeImpl& shape0, const ShapeImpl& shape1) const
     {
@@ -206,7 +216,8 @@ struct SceneImpl : Scene
             for (const ShapeImpl* shape1 : actor1.shapes)
             {
                 uint32_t flags = 0;
-                if (solving ? SolvesContact(*shape0, *shape1) : Filter(*shape0, *shape1, flags) == kFilterDefault)
+                if (solving ? SolvesContact(*shape0, *shape1)
+                            : Filter(*shape0, *shape1, flags) == kFilterDefault)
                     return true;
             }
         }
@@ -259,15 +270,30 @@ struct SceneImpl : Scene
 
 namespace
 {
-SceneImpl* Impl(Scene* scene) { return static_cast<SceneImpl*>(scene); }
-const SceneImpl* Impl(const Scene* scene) { return static_cast<const SceneImpl*>(scene); }
-ActorImpl* Impl(RigidActor* actor) { return static_cast<ActorImpl*>(static_cast<RigidDynamic*>(actor)); }
+SceneImpl* Impl(Scene* scene)
+{
+    return static_cast<SceneImpl*>(scene);
+}
+const SceneImpl* Impl(const Scene* scene)
+{
+    return static_cast<const SceneImpl*>(scene);
+}
+ActorImpl* Impl(RigidActor* actor)
+{
+    return static_cast<ActorImpl*>(static_cast<RigidDynamic*>(actor));
+}
 const ActorImpl* Impl(const RigidActor* actor)
 {
     return static_cast<const ActorImpl*>(static_cast<const RigidDynamic*>(actor));
 }
-ShapeImpl* Impl(Shape* shape) { return static_cast<ShapeImpl*>(shape); }
-const ShapeImpl* Impl(const Shape* shape) { return static_cast<const ShapeImpl*>(shape); }
+ShapeImpl* Impl(Shape* shape)
+{
+    return static_cast<ShapeImpl*>(shape);
+}
+const ShapeImpl* Impl(const Shape* shape)
+{
+    return static_cast<const ShapeImpl*>(shape);
+}
 } // namespace
 
 bool KitCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
@@ -291,7 +317,8 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
     return scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
 }
 
-void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info)
+void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count,
+                                          const btContactSolverInfo& info)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -327,7 +354,8 @@ void SceneImpl::CollectReports()
         TouchRecord record;
         uint32_t flags = 0;
         if (!ManifoldShapes(*manifold, record.shapes[0], record.shapes[1]) ||
-            Filter(*record.shapes[0], *record.shapes[1], flags) != kFilterDefault || (flags & kNotifyBits) == 0)
+            Filter(*record.shapes[0], *record.shapes[1], flags) != kFilterDefault ||
+            (flags & kNotifyBits) == 0)
             continue;
         const bool swap = record.shapes[1] < record.shapes[0];
         if (swap)
@@ -389,7 +417,8 @@ void SceneImpl::CollectReports()
             ++b;
             pending.events = kPairNotifyTouchPersists;
         }
-        pending.trigger = ((pending.record.shapes[0]->flags | pending.record.shapes[1]->flags) & kShapeTrigger) != 0;
+        pending.trigger =
+            ((pending.record.shapes[0]->flags | pending.record.shapes[1]->flags) & kShapeTrigger) != 0;
         uint32_t flags = 0;
         Filter(*pending.record.shapes[0], *pending.record.shapes[1], flags);
         // Triggers report only beginnings and ends.
@@ -423,7 +452,8 @@ void SceneImpl::ForgetActor(const ActorImpl& actor, bool wakeOthers)
 
 void SceneImpl::ForgetShape(const ShapeImpl& shape, bool wakeOthers)
 {
-    auto touches = [&](const TouchRecord& record) { return record.shapes[0] == &shape || record.shapes[1] == &shape; };
+    auto touches = [&](const TouchRecord& record)
+    { return record.shapes[0] == &shape || record.shapes[1] == &shape; };
     for (const TouchRecord& record : previousTouches)
     {
         if (!touches(record))
@@ -436,7 +466,8 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape, bool wakeOthers)
             const bool firstIsTrigger = (record.shapes[0]->flags & kShapeTrigger) != 0;
             ShapeImpl* trigger = firstIsTrigger ? record.shapes[0] : record.shapes[1];
             ShapeImpl* otherShape = firstIsTrigger ? record.shapes[1] : record.shapes[0];
-            const uint32_t flags = trigger == &shape ? kTriggerPairRemovedShapeTrigger : kTriggerPairRemovedShapeOther;
+            const uint32_t flags =
+                trigger == &shape ? kTriggerPairRemovedShapeTrigger : kTriggerPairRemovedShapeOther;
             removedTriggers.push_back(TriggerPair{trigger, otherShape, kPairNotifyTouchLost, flags});
         }
     }
@@ -517,7 +548,8 @@ void Scene::addActor(RigidActor& actor)
     }
     if (a->scene != nullptr)
     {
-        ReportError(kInvalidOperation, "Scene::addActor: actor already belongs to a scene", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Scene::addActor: actor already belongs to a scene", __FILE__,
+                    __LINE__);
         return;
     }
     a->scene = impl;
@@ -545,7 +577,8 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         return;
     if (impl->simulating)
     {
-        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__,
+                    __LINE__);
         return;
     }
     impl->ForgetActor(*a, wakeOnLostTouch);
@@ -573,7 +606,8 @@ void Scene::addActor(Cloth& cloth)
     }
     if (SceneSlotOf(cloth) != nullptr)
     {
-        ReportError(kInvalidOperation, "Scene::addActor: cloth already belongs to a scene", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Scene::addActor: cloth already belongs to a scene", __FILE__,
+                    __LINE__);
         return;
     }
     SceneSlotOf(cloth) = this;
@@ -587,7 +621,8 @@ void Scene::removeActor(Cloth& cloth)
         return;
     if (impl->simulating)
     {
-        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__,
+                    __LINE__);
         return;
     }
     impl->cloths.erase(std::find(impl->cloths.begin(), impl->cloths.end(), &cloth));
@@ -611,29 +646,64 @@ uint32_t Scene::getClothActors(Cloth** buffer, uint32_t bufferSize, uint32_t sta
     return written;
 }
 
-void Scene::setGravity(const Vec3& gravity) { Impl(this)->world.setGravity(ToBullet(gravity)); }
-Vec3 Scene::getGravity() const { return FromBullet(Impl(this)->world.getGravity()); }
-void Scene::setBounceThresholdVelocity(float velocity) { Impl(this)->bounceThreshold = velocity; }
-float Scene::getBounceThresholdVelocity() const { return Impl(this)->bounceThreshold; }
-uint32_t Scene::getFlags() const { return Impl(this)->desc.flags; }
-FilterShader Scene::getFilterShader() const { return Impl(this)->desc.filterShader; }
-TaskManager* Scene::getTaskManager() const { return &const_cast<SceneImpl*>(Impl(this))->taskManager; }
-CpuDispatcher* Scene::getCpuDispatcher() const { return Impl(this)->desc.cpuDispatcher; }
-void Scene::setSimulationEventCallback(SimulationEventCallback* callback) { Impl(this)->callback = callback; }
-SimulationEventCallback* Scene::getSimulationEventCallback() const { return Impl(this)->callback; }
-bool Scene::isSimulating() const { return Impl(this)->simulating; }
+void Scene::setGravity(const Vec3& gravity)
+{
+    Impl(this)->world.setGravity(ToBullet(gravity));
+}
+Vec3 Scene::getGravity() const
+{
+    return FromBullet(Impl(this)->world.getGravity());
+}
+void Scene::setBounceThresholdVelocity(float velocity)
+{
+    Impl(this)->bounceThreshold = velocity;
+}
+float Scene::getBounceThresholdVelocity() const
+{
+    return Impl(this)->bounceThreshold;
+}
+uint32_t Scene::getFlags() const
+{
+    return Impl(this)->desc.flags;
+}
+FilterShader Scene::getFilterShader() const
+{
+    return Impl(this)->desc.filterShader;
+}
+TaskManager* Scene::getTaskManager() const
+{
+    return &const_cast<SceneImpl*>(Impl(this))->taskManager;
+}
+CpuDispatcher* Scene::getCpuDispatcher() const
+{
+    return Impl(this)->desc.cpuDispatcher;
+}
+void Scene::setSimulationEventCallback(SimulationEventCallback* callback)
+{
+    Impl(this)->callback = callback;
+}
+SimulationEventCallback* Scene::getSimulationEventCallback() const
+{
+    return Impl(this)->callback;
+}
+bool Scene::isSimulating() const
+{
+    return Impl(this)->simulating;
+}
 
 bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_t, bool)
 {
     SceneImpl* impl = Impl(this);
     if (impl->simulating)
     {
-        ReportError(kInvalidOperation, "Scene::simulate: simulate called while a step is pending", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Scene::simulate: simulate called while a step is pending", __FILE__,
+                    __LINE__);
         return false;
     }
     if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
     {
-        ReportError(kInvalidParameter, "Scene::simulate: the elapsed time must be positive", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "Scene::simulate: the elapsed time must be positive", __FILE__,
+                    __LINE__);
         return false;
     }
     impl->ApplyKinematicTargets();
@@ -689,14 +759,16 @@ bool Scene::fetchResults(bool block)
         if (pending.trigger)
         {
             const bool firstIsTrigger = (shape0->flags & kShapeTrigger) != 0;
-            impl->triggerBatch.push_back(
-                TriggerPair{firstIsTrigger ? shape0 : shape1, firstIsTrigger ? shape1 : shape0, pending.events});
+            impl->triggerBatch.push_back(TriggerPair{firstIsTrigger ? shape0 : shape1,
+                                                     firstIsTrigger ? shape1 : shape0, pending.events});
             continue;
         }
         ContactPairHeader header{{shape0->actor, shape1->actor}};
-        const ContactPairPoint* points =
-            pending.record.pointCount != 0 ? impl->previousPoints.data() + pending.record.firstPoint : nullptr;
-        ContactPair pair{{shape0, shape1}, pending.events, points, pending.record.pointCount, kContactPairHasImpulses};
+        const ContactPairPoint* points = pending.record.pointCount != 0
+                                             ? impl->previousPoints.data() + pending.record.firstPoint
+                                             : nullptr;
+        ContactPair pair{
+            {shape0, shape1}, pending.events, points, pending.record.pointCount, kContactPairHasImpulses};
         callback->onContact(header, &pair, 1);
     }
     if (!impl->triggerBatch.empty())
@@ -731,7 +803,8 @@ void ActorImpl::RebuildCollisionShape()
     body->setCollisionShape(collision);
     // Contacts of each shape pair are answered or not by the solver; an
     // actor without a solid shape never answers one.
-    const bool solid = std::any_of(shapes.begin(), shapes.end(), [](const ShapeImpl* shape) { return IsSolid(*shape); });
+    const bool solid =
+        std::any_of(shapes.begin(), shapes.end(), [](const ShapeImpl* shape) { return IsSolid(*shape); });
     int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (solid)
         flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -793,7 +866,8 @@ ActorImpl* CreateActor(ActorType type, const Transform& pose)
     info.m_startWorldTransform = ToBullet(pose);
     actor->body = new btRigidBody(info);
     actor->body->setUserPointer(actor);
-    actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    actor->body->setCollisionFlags(actor->body->getCollisionFlags() |
+                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     actor->pose = pose;
     if (type == ActorType::kRigidDynamic)
         actor->ApplyMassAndFlags();
@@ -808,11 +882,20 @@ RigidStatic* Physics::createRigidStatic(const Transform& pose)
     return static_cast<RigidStatic*>(static_cast<RigidActor*>(actor));
 }
 
-RigidDynamic* Physics::createRigidDynamic(const Transform& pose) { return CreateActor(ActorType::kRigidDynamic, pose); }
+RigidDynamic* Physics::createRigidDynamic(const Transform& pose)
+{
+    return CreateActor(ActorType::kRigidDynamic, pose);
+}
 
-ActorType RigidActor::getType() const { return Impl(this)->type; }
+ActorType RigidActor::getType() const
+{
+    return Impl(this)->type;
+}
 
-btTransform ActorImpl::CMassTransform() const { return ToBullet(cmass); }
+btTransform ActorImpl::CMassTransform() const
+{
+    return ToBullet(cmass);
+}
 
 void ActorImpl::SetActorPose(const btTransform& actorPose)
 {
@@ -824,9 +907,15 @@ void ActorImpl::SetActorPose(const btTransform& actorPose)
     RefreshPose();
 }
 
-void ActorImpl::RefreshPose() { pose = FromBullet(body->getWorldTransform() * CMassTransform().inverse()); }
+void ActorImpl::RefreshPose()
+{
+    pose = FromBullet(body->getWorldTransform() * CMassTransform().inverse());
+}
 
-Transform RigidActor::getGlobalPose() const { return Impl(this)->pose; }
+Transform RigidActor::getGlobalPose() const
+{
+    return Impl(this)->pose;
+}
 
 void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 {
@@ -855,7 +944,8 @@ Shape* AttachShape(ActorImpl* actor, btCollisionShape* geometry, Material& mater
     }
     if (actor->scene != nullptr && actor->scene->simulating)
     {
-        ReportError(kInvalidOperation, "RigidActor::createShape: not allowed while simulating", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "RigidActor::createShape: not allowed while simulating", __FILE__,
+                    __LINE__);
         delete geometry;
         return nullptr;
     }
@@ -901,7 +991,8 @@ Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& materia
 {
     if (!(geometry.radius > 0.0f) || !std::isfinite(geometry.radius))
     {
-        ReportError(kInvalidParameter, "RigidActor::createShape: sphere radius must be positive", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "RigidActor::createShape: sphere radius must be positive", __FILE__,
+                    __LINE__);
         return nullptr;
     }
     Shape* shape = AttachShape(Impl(this), new btSphereShape(geometry.radius), material, flags);
@@ -935,8 +1026,9 @@ Shape* RigidActor::createShape(const ConvexMeshGeometry& geometry, Material& mat
 {
     if (geometry.convexMesh == nullptr || !UsableMeshScale(geometry.scale))
     {
-        ReportError(kInvalidParameter, "RigidActor::createShape: a convex mesh and a non-zero scale are needed",
-                    __FILE__, __LINE__);
+        ReportError(kInvalidParameter,
+                    "RigidActor::createShape: a convex mesh and a non-zero scale are needed", __FILE__,
+                    __LINE__);
         return nullptr;
     }
     GeometryHolder holder;
@@ -959,7 +1051,8 @@ Shape* RigidActor::createShape(const TriangleMeshGeometry& geometry, Material& m
         refusal = "RigidActor::createShape: a triangle mesh and a non-zero scale are needed";
     else if (actor->type == ActorType::kRigidDynamic && (actor->rigidBodyFlags & kRigidBodyKinematic) == 0 &&
              (flags & kShapeSimulation) != 0)
-        refusal = "RigidActor::createShape: a triangle mesh simulates only on a static actor or a kinematic body";
+        refusal =
+            "RigidActor::createShape: a triangle mesh simulates only on a static actor or a kinematic body";
     if (refusal != nullptr)
     {
         ReportError(kInvalidParameter, refusal, __FILE__, __LINE__);
@@ -992,7 +1085,10 @@ void RigidActor::detachShape(Shape& shape)
     DestroyShape(s);
 }
 
-uint32_t RigidActor::getNbShapes() const { return static_cast<uint32_t>(Impl(this)->shapes.size()); }
+uint32_t RigidActor::getNbShapes() const
+{
+    return static_cast<uint32_t>(Impl(this)->shapes.size());
+}
 
 uint32_t RigidActor::getShapes(Shape** buffer, uint32_t bufferSize, uint32_t startIndex) const
 {
@@ -1003,7 +1099,10 @@ uint32_t RigidActor::getShapes(Shape** buffer, uint32_t bufferSize, uint32_t sta
     return written;
 }
 
-Scene* RigidActor::getScene() const { return Impl(this)->scene; }
+Scene* RigidActor::getScene() const
+{
+    return Impl(this)->scene;
+}
 
 void RigidActor::setActorFlag(ActorFlag flag, bool value)
 {
@@ -1011,7 +1110,10 @@ void RigidActor::setActorFlag(ActorFlag flag, bool value)
     impl->actorFlags = value ? (impl->actorFlags | flag) : (impl->actorFlags & ~static_cast<uint32_t>(flag));
     impl->ApplyMassAndFlags();
 }
-uint32_t RigidActor::getActorFlags() const { return Impl(this)->actorFlags; }
+uint32_t RigidActor::getActorFlags() const
+{
+    return Impl(this)->actorFlags;
+}
 
 void RigidActor::release()
 {
@@ -1027,21 +1129,30 @@ void RigidActor::release()
     KitDelete(impl);
 }
 
-Vec3 RigidDynamic::getLinearVelocity() const { return FromBullet(Impl(this)->body->getLinearVelocity()); }
+Vec3 RigidDynamic::getLinearVelocity() const
+{
+    return FromBullet(Impl(this)->body->getLinearVelocity());
+}
 void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
 {
     Impl(this)->body->setLinearVelocity(ToBullet(velocity));
     if (autowake)
         wakeUp();
 }
-Vec3 RigidDynamic::getAngularVelocity() const { return FromBullet(Impl(this)->body->getAngularVelocity()); }
+Vec3 RigidDynamic::getAngularVelocity() const
+{
+    return FromBullet(Impl(this)->body->getAngularVelocity());
+}
 void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
 {
     Impl(this)->body->setAngularVelocity(ToBullet(velocity));
     if (autowake)
         wakeUp();
 }
-bool RigidDynamic::isSleeping() const { return Impl(this)->body->getActivationState() == ISLAND_SLEEPING; }
+bool RigidDynamic::isSleeping() const
+{
+    return Impl(this)->body->getActivationState() == ISLAND_SLEEPING;
+}
 void RigidDynamic::wakeUp()
 {
     if ((Impl(this)->rigidBodyFlags & kRigidBodyKinematic) == 0)
@@ -1059,13 +1170,19 @@ void RigidDynamic::setMass(float mass)
     Impl(this)->mass = mass;
     Impl(this)->ApplyMassAndFlags();
 }
-float RigidDynamic::getMass() const { return Impl(this)->mass; }
+float RigidDynamic::getMass() const
+{
+    return Impl(this)->mass;
+}
 void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& tensor)
 {
     Impl(this)->inertia = tensor;
     Impl(this)->ApplyMassAndFlags();
 }
-Vec3 RigidDynamic::getMassSpaceInertiaTensor() const { return Impl(this)->inertia; }
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+{
+    return Impl(this)->inertia;
+}
 void RigidDynamic::setLinearDamping(float damping)
 {
     btRigidBody* body = Impl(this)->body;
@@ -1081,9 +1198,18 @@ void RigidDynamic::setSleepThreshold(float threshold)
     Impl(this)->sleepThreshold = threshold;
     Impl(this)->ApplyMassAndFlags();
 }
-float RigidDynamic::getSleepThreshold() const { return Impl(this)->sleepThreshold; }
-float RigidDynamic::getLinearDamping() const { return Impl(this)->body->getLinearDamping(); }
-float RigidDynamic::getAngularDamping() const { return Impl(this)->body->getAngularDamping(); }
+float RigidDynamic::getSleepThreshold() const
+{
+    return Impl(this)->sleepThreshold;
+}
+float RigidDynamic::getLinearDamping() const
+{
+    return Impl(this)->body->getLinearDamping();
+}
+float RigidDynamic::getAngularDamping() const
+{
+    return Impl(this)->body->getAngularDamping();
+}
 void RigidDynamic::getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const
 {
     position = Impl(this)->positionIterations;
@@ -1095,13 +1221,15 @@ void RigidDynamic::setSolverIterationCounts(uint32_t position, uint32_t velocity
     ActorImpl* impl = Impl(this);
     impl->positionIterations = position;
     impl->velocityIterations = velocity;
-    if (impl->scene != nullptr && position > static_cast<uint32_t>(impl->scene->world.getSolverInfo().m_numIterations))
+    if (impl->scene != nullptr &&
+        position > static_cast<uint32_t>(impl->scene->world.getSolverInfo().m_numIterations))
         impl->scene->world.getSolverInfo().m_numIterations = static_cast<int>(position);
 }
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
 {
     ActorImpl* impl = Impl(this);
-    impl->rigidBodyFlags = value ? (impl->rigidBodyFlags | flag) : (impl->rigidBodyFlags & ~static_cast<uint32_t>(flag));
+    impl->rigidBodyFlags =
+        value ? (impl->rigidBodyFlags | flag) : (impl->rigidBodyFlags & ~static_cast<uint32_t>(flag));
     if (flag == kRigidBodyCcd)
     {
         impl->body->setCcdMotionThreshold(value ? 0.01f : 0.0f);
@@ -1109,15 +1237,18 @@ void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
     }
     impl->ApplyMassAndFlags();
 }
-uint32_t RigidDynamic::getRigidBodyFlags() const { return Impl(this)->rigidBodyFlags; }
+uint32_t RigidDynamic::getRigidBodyFlags() const
+{
+    return Impl(this)->rigidBodyFlags;
+}
 
 void RigidDynamic::setKinematicTarget(const Transform& target)
 {
     ActorImpl* impl = Impl(this);
     if ((impl->rigidBodyFlags & kRigidBodyKinematic) == 0)
     {
-        ReportError(kInvalidOperation, "RigidDynamic::setKinematicTarget: the actor is not kinematic", __FILE__,
-                    __LINE__);
+        ReportError(kInvalidOperation, "RigidDynamic::setKinematicTarget: the actor is not kinematic",
+                    __FILE__, __LINE__);
         return;
     }
     impl->kinematicTarget = target;
@@ -1145,7 +1276,10 @@ void RigidDynamic::setCMassLocalPose(const Transform& pose)
     impl->SetActorPose(actorPose);
 }
 
-Transform RigidDynamic::getCMassLocalPose() const { return Impl(this)->cmass; }
+Transform RigidDynamic::getCMassLocalPose() const
+{
+    return Impl(this)->cmass;
+}
 
 namespace
 {
@@ -1176,10 +1310,11 @@ bool ShapeMassProperties(const GeometryHolder& geometry, double& volume, btVecto
         const double sphere = 4.0 / 3.0 * SIMD_PI * r * r * r;
         volume = cylinder + sphere;
         const double along = (cylinder * r * r / 2.0 + sphere * 0.4 * r * r) / volume;
-        const double across = (cylinder * (3.0 * r * r + 4.0 * h * h) / 12.0 +
-                               sphere * (0.4 * r * r + h * h + 0.75 * h * r)) /
-                              volume;
-        unitInertia = btVector3(static_cast<float>(along), static_cast<float>(across), static_cast<float>(across));
+        const double across =
+            (cylinder * (3.0 * r * r + 4.0 * h * h) / 12.0 + sphere * (0.4 * r * r + h * h + 0.75 * h * r)) /
+            volume;
+        unitInertia =
+            btVector3(static_cast<float>(along), static_cast<float>(across), static_cast<float>(across));
         return volume > 0.0;
     }
     if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
@@ -1246,7 +1381,8 @@ bool RigidBodyExt::setMassAndUpdateInertia(RigidDynamic& body, float mass, const
     inertia.diagonalize(axes, btScalar(1e-9), 32);
     btQuaternion frame;
     axes.getRotation(frame);
-    const Vec3 principal{std::max(inertia[0][0], 0.0f), std::max(inertia[1][1], 0.0f), std::max(inertia[2][2], 0.0f)};
+    const Vec3 principal{std::max(inertia[0][0], 0.0f), std::max(inertia[1][1], 0.0f),
+                         std::max(inertia[2][2], 0.0f)};
     body.setCMassLocalPose(Transform{FromBullet(frame), FromBullet(centre)});
     impl->mass = mass;
     impl->inertia = principal;
@@ -1258,7 +1394,8 @@ void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
     ActorImpl* impl = Impl(this);
     if ((impl->rigidBodyFlags & kRigidBodyKinematic) != 0)
     {
-        ReportError(kInvalidOperation, "RigidDynamic::addForce: not allowed on a kinematic actor", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "RigidDynamic::addForce: not allowed on a kinematic actor", __FILE__,
+                    __LINE__);
         return;
     }
     if (mode == kImpulse)
@@ -1279,11 +1416,26 @@ void Shape::setFlags(uint32_t flags)
     if (impl->actor != nullptr)
         impl->actor->RebuildCollisionShape();
 }
-uint32_t Shape::getFlags() const { return Impl(this)->flags; }
-void Shape::setSimulationFilterData(const FilterData& data) { Impl(this)->simulationFilter = data; }
-FilterData Shape::getSimulationFilterData() const { return Impl(this)->simulationFilter; }
-void Shape::setQueryFilterData(const FilterData& data) { Impl(this)->queryFilter = data; }
-FilterData Shape::getQueryFilterData() const { return Impl(this)->queryFilter; }
+uint32_t Shape::getFlags() const
+{
+    return Impl(this)->flags;
+}
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    Impl(this)->simulationFilter = data;
+}
+FilterData Shape::getSimulationFilterData() const
+{
+    return Impl(this)->simulationFilter;
+}
+void Shape::setQueryFilterData(const FilterData& data)
+{
+    Impl(this)->queryFilter = data;
+}
+FilterData Shape::getQueryFilterData() const
+{
+    return Impl(this)->queryFilter;
+}
 void Shape::setLocalPose(const Transform& pose)
 {
     ShapeImpl* impl = Impl(this);
@@ -1291,12 +1443,27 @@ void Shape::setLocalPose(const Transform& pose)
     if (impl->actor != nullptr)
         impl->actor->RebuildCollisionShape();
 }
-Transform Shape::getLocalPose() const { return Impl(this)->localPose; }
-void Shape::setContactOffset(float offset) { Impl(this)->contactOffset = offset; }
-float Shape::getContactOffset() const { return Impl(this)->contactOffset; }
+Transform Shape::getLocalPose() const
+{
+    return Impl(this)->localPose;
+}
+void Shape::setContactOffset(float offset)
+{
+    Impl(this)->contactOffset = offset;
+}
+float Shape::getContactOffset() const
+{
+    return Impl(this)->contactOffset;
+}
 void Shape::setRestOffset(float) {}
-RigidActor* Shape::getActor() const { return Impl(this)->actor; }
-Material* Shape::getMaterial() const { return Impl(this)->material; }
+RigidActor* Shape::getActor() const
+{
+    return Impl(this)->actor;
+}
+Material* Shape::getMaterial() const
+{
+    return Impl(this)->material;
+}
 void Shape::release()
 {
     if (Impl(this)->actor != nullptr)
@@ -1304,6 +1471,12 @@ void Shape::release()
     DestroyShape(Impl(this));
 }
 
-const btDbvtBroadphase& BroadphaseOf(const Scene& scene) { return Impl(&scene)->broadphase; }
-btDiscreteDynamicsWorld& WorldOf(SceneImpl& scene) { return scene.world; }
+const btDbvtBroadphase& BroadphaseOf(const Scene& scene)
+{
+    return Impl(&scene)->broadphase;
+}
+btDiscreteDynamicsWorld& WorldOf(SceneImpl& scene)
+{
+    return scene.world;
+}
 } // namespace physicskit

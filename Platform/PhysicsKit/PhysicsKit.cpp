@@ -68,10 +68,22 @@ void SolverFree(void* pointer)
         s_Foundation->allocator->deallocate(pointer);
 }
 
-MaterialImpl* Impl(Material* material) { return static_cast<MaterialImpl*>(material); }
-const MaterialImpl* Impl(const Material* material) { return static_cast<const MaterialImpl*>(material); }
-PhysicsImpl* Impl(Physics* physics) { return static_cast<PhysicsImpl*>(physics); }
-const PhysicsImpl* Impl(const Physics* physics) { return static_cast<const PhysicsImpl*>(physics); }
+MaterialImpl* Impl(Material* material)
+{
+    return static_cast<MaterialImpl*>(material);
+}
+const MaterialImpl* Impl(const Material* material)
+{
+    return static_cast<const MaterialImpl*>(material);
+}
+PhysicsImpl* Impl(Physics* physics)
+{
+    return static_cast<PhysicsImpl*>(physics);
+}
+const PhysicsImpl* Impl(const Physics* physics)
+{
+    return static_cast<const PhysicsImpl*>(physics);
+}
 } // namespace
 
 void SetCreationFails(Creation creation, bool fails)
@@ -87,9 +99,15 @@ uint64_t GetCreationCount(Creation creation)
 {
     return s_CreationCounts[static_cast<int>(creation)].load(std::memory_order_relaxed);
 }
-void CountCreation(Creation creation) { s_CreationCounts[static_cast<int>(creation)].fetch_add(1, std::memory_order_relaxed); }
+void CountCreation(Creation creation)
+{
+    s_CreationCounts[static_cast<int>(creation)].fetch_add(1, std::memory_order_relaxed);
+}
 
-uint64_t GetAllocationCount() { return s_AllocationCount.load(std::memory_order_relaxed); }
+uint64_t GetAllocationCount()
+{
+    return s_AllocationCount.load(std::memory_order_relaxed);
+}
 
 void* KitAllocate(size_t size, const char* typeName)
 {
@@ -121,7 +139,10 @@ void LightCpuTask::setContinuation(TaskManager& taskManager, BaseTask* continuat
     if (continuation != nullptr)
         continuation->addReference();
 }
-void LightCpuTask::addReference() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+void LightCpuTask::addReference()
+{
+    m_RefCount.fetch_add(1, std::memory_order_relaxed);
+}
 void LightCpuTask::removeReference()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_TaskManager != nullptr)
@@ -139,13 +160,15 @@ Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, Err
 {
     if (version != kVersion)
     {
-        errors.reportError(kInvalidParameter, "Wrong version: the kit and its headers differ", __FILE__, __LINE__);
+        errors.reportError(kInvalidParameter, "Wrong version: the kit and its headers differ", __FILE__,
+                           __LINE__);
         return nullptr;
     }
     if (s_Foundation != nullptr)
     {
-        errors.reportError(kInvalidOperation, "Foundation object exists already. Only one instance per process.",
-                           __FILE__, __LINE__);
+        errors.reportError(kInvalidOperation,
+                           "Foundation object exists already. Only one instance per process.", __FILE__,
+                           __LINE__);
         return nullptr;
     }
     if (CreationFails(Creation::kFoundation))
@@ -161,7 +184,10 @@ Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, Err
     return s_Foundation;
 }
 
-Foundation* GetFoundation() { return s_Foundation; }
+Foundation* GetFoundation()
+{
+    return s_Foundation;
+}
 
 void Foundation::setErrorLevel(uint32_t mask)
 {
@@ -176,7 +202,8 @@ void Foundation::release()
 {
     if (s_Physics != nullptr)
     {
-        ReportError(kInvalidOperation, "Foundation released while the physics object is alive", __FILE__, __LINE__);
+        ReportError(kInvalidOperation, "Foundation released while the physics object is alive", __FILE__,
+                    __LINE__);
         return;
     }
     FoundationImpl* impl = static_cast<FoundationImpl*>(this);
@@ -191,11 +218,8 @@ void Foundation::release()
 // ---------------------------------------------------------------------------
 
 SceneDesc::SceneDesc(const TolerancesScale& scale)
-    : gravity(),
-      bounceThresholdVelocity(0.2f * scale.speed),
-      frictionOffsetThreshold(0.04f * scale.length),
-      contactCorrelationDistance(0.025f * scale.length),
-      meshContactMargin(0.01f * scale.length)
+    : gravity(), bounceThresholdVelocity(0.2f * scale.speed), frictionOffsetThreshold(0.04f * scale.length),
+      contactCorrelationDistance(0.025f * scale.length), meshContactMargin(0.01f * scale.length)
 {
 }
 
@@ -222,8 +246,8 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
     }
     if (s_Physics != nullptr)
     {
-        ReportError(kInvalidOperation, "Physics object exists already. Only one instance per process.", __FILE__,
-                    __LINE__);
+        ReportError(kInvalidOperation, "Physics object exists already. Only one instance per process.",
+                    __FILE__, __LINE__);
         return nullptr;
     }
     if (scale.length <= 0.0f || scale.mass <= 0.0f || scale.speed <= 0.0f)
@@ -239,7 +263,10 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
     return s_Physics;
 }
 
-Physics* GetPhysics() { return s_Physics; }
+Physics* GetPhysics()
+{
+    return s_Physics;
+}
 
 // The solver has these features built in; registration only has to exist.
 void RegisterArticulations(Physics&) {}
@@ -247,11 +274,20 @@ void RegisterHeightFields(Physics&) {}
 void RegisterCloth(Physics&) {}
 void RegisterParticles(Physics&) {}
 
-const TolerancesScale& Physics::getTolerancesScale() const { return Impl(this)->scale; }
+const TolerancesScale& Physics::getTolerancesScale() const
+{
+    return Impl(this)->scale;
+}
 
-uint32_t& SceneCountOf(Physics& physics) { return Impl(&physics)->sceneCount; }
+uint32_t& SceneCountOf(Physics& physics)
+{
+    return Impl(&physics)->sceneCount;
+}
 
-uint32_t Physics::getNbScenes() const { return Impl(this)->sceneCount; }
+uint32_t Physics::getNbScenes() const
+{
+    return Impl(this)->sceneCount;
+}
 
 void Physics::release()
 {
@@ -289,7 +325,10 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
     return material;
 }
 
-uint32_t Physics::getNbMaterials() const { return static_cast<uint32_t>(Impl(this)->materials.size()); }
+uint32_t Physics::getNbMaterials() const
+{
+    return static_cast<uint32_t>(Impl(this)->materials.size());
+}
 
 uint32_t Physics::getMaterials(Material** buffer, uint32_t bufferSize, uint32_t startIndex) const
 {
@@ -300,19 +339,55 @@ uint32_t Physics::getMaterials(Material** buffer, uint32_t bufferSize, uint32_t 
     return written;
 }
 
-void Material::setStaticFriction(float value) { Impl(this)->staticFriction = value; }
-void Material::setDynamicFriction(float value) { Impl(this)->dynamicFriction = value; }
-void Material::setRestitution(float value) { Impl(this)->restitution = value; }
-float Material::getStaticFriction() const { return Impl(this)->staticFriction; }
-float Material::getDynamicFriction() const { return Impl(this)->dynamicFriction; }
-float Material::getRestitution() const { return Impl(this)->restitution; }
-void Material::setFlags(uint32_t flags) { Impl(this)->flags = flags; }
-uint32_t Material::getFlags() const { return Impl(this)->flags; }
-void Material::setFrictionCombineMode(CombineMode mode) { Impl(this)->frictionCombine = mode; }
-void Material::setRestitutionCombineMode(CombineMode mode) { Impl(this)->restitutionCombine = mode; }
+void Material::setStaticFriction(float value)
+{
+    Impl(this)->staticFriction = value;
+}
+void Material::setDynamicFriction(float value)
+{
+    Impl(this)->dynamicFriction = value;
+}
+void Material::setRestitution(float value)
+{
+    Impl(this)->restitution = value;
+}
+float Material::getStaticFriction() const
+{
+    return Impl(this)->staticFriction;
+}
+float Material::getDynamicFriction() const
+{
+    return Impl(this)->dynamicFriction;
+}
+float Material::getRestitution() const
+{
+    return Impl(this)->restitution;
+}
+void Material::setFlags(uint32_t flags)
+{
+    Impl(this)->flags = flags;
+}
+uint32_t Material::getFlags() const
+{
+    return Impl(this)->flags;
+}
+void Material::setFrictionCombineMode(CombineMode mode)
+{
+    Impl(this)->frictionCombine = mode;
+}
+void Material::setRestitutionCombineMode(CombineMode mode)
+{
+    Impl(this)->restitutionCombine = mode;
+}
 
-CombineMode Material::getFrictionCombineMode() const { return Impl(this)->frictionCombine; }
-CombineMode Material::getRestitutionCombineMode() const { return Impl(this)->restitutionCombine; }
+CombineMode Material::getFrictionCombineMode() const
+{
+    return Impl(this)->frictionCombine;
+}
+CombineMode Material::getRestitutionCombineMode() const
+{
+    return Impl(this)->restitutionCombine;
+}
 
 void RetainMaterial(MaterialImpl* material)
 {
@@ -352,7 +427,10 @@ bool InitExtensions(Physics&)
     s_Extensions = true;
     return true;
 }
-void CloseExtensions() { s_Extensions = false; }
+void CloseExtensions()
+{
+    s_Extensions = false;
+}
 
 bool InitVehicleSDK(Physics&)
 {
@@ -361,7 +439,10 @@ bool InitVehicleSDK(Physics&)
     s_VehicleSDK = true;
     return true;
 }
-void CloseVehicleSDK() { s_VehicleSDK = false; }
+void CloseVehicleSDK()
+{
+    s_VehicleSDK = false;
+}
 
 Cooking* CreateCooking(uint32_t version, Foundation&, const CookingParams& params)
 {
@@ -369,9 +450,18 @@ Cooking* CreateCooking(uint32_t version, Foundation&, const CookingParams& param
         return nullptr;
     return KitNew<CookingImpl>("Cooking", params);
 }
-const CookingParams& Cooking::getParams() const { return static_cast<const CookingImpl*>(this)->params; }
-void Cooking::setParams(const CookingParams& params) { static_cast<CookingImpl*>(this)->params = params; }
-void Cooking::release() { KitDelete(static_cast<CookingImpl*>(this)); }
+const CookingParams& Cooking::getParams() const
+{
+    return static_cast<const CookingImpl*>(this)->params;
+}
+void Cooking::setParams(const CookingParams& params)
+{
+    static_cast<CookingImpl*>(this)->params = params;
+}
+void Cooking::release()
+{
+    KitDelete(static_cast<CookingImpl*>(this));
+}
 
 uint32_t DefaultSimulationFilterShader(uint32_t attributes0, const FilterData&, uint32_t attributes1,
                                        const FilterData&, uint32_t& pairFlags, const void*, uint32_t)

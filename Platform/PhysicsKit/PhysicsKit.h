@@ -89,8 +89,8 @@ typedef uint32_t (*FilterShader)(uint32_t attributes0, const FilterData& data0, 
                                  uint32_t constantBlockSize);
 // Keeps every pair, solving contacts; triggers report touches.
 uint32_t DefaultSimulationFilterShader(uint32_t attributes0, const FilterData& data0, uint32_t attributes1,
-                                       const FilterData& data1, uint32_t& pairFlags, const void* constantBlock,
-                                       uint32_t constantBlockSize);
+                                       const FilterData& data1, uint32_t& pairFlags,
+                                       const void* constantBlock, uint32_t constantBlockSize);
 
 // ---------------------------------------------------------------------------
 // Host services.
@@ -638,7 +638,9 @@ struct OverlapHit : QueryHit
 struct QueryFilterData
 {
     QueryFilterData() = default;
-    QueryFilterData(const FilterData& filterData, uint32_t queryFlags) : data(filterData), flags(queryFlags) {}
+    QueryFilterData(const FilterData& filterData, uint32_t queryFlags) : data(filterData), flags(queryFlags)
+    {
+    }
     FilterData data;
     uint32_t flags = kQueryStatic | kQueryDynamic;
 };
@@ -659,10 +661,10 @@ public:
 // query with what is left, the touches are handed to processTouches; the
 // query goes on while it answers true. Touches beyond the closest block are
 // dropped while they are still in the buffer.
-template <class HitType>
-struct HitCallback
+template <class HitType> struct HitCallback
 {
-    HitCallback(HitType* touchBuffer, uint32_t touchBufferSize) : touches(touchBuffer), maxNbTouches(touchBufferSize)
+    HitCallback(HitType* touchBuffer, uint32_t touchBufferSize)
+        : touches(touchBuffer), maxNbTouches(touchBufferSize)
     {
     }
     virtual ~HitCallback() = default;
@@ -677,8 +679,7 @@ struct HitCallback
     uint32_t nbTouches = 0;
 };
 // A callback that keeps what fits: the block and up to the buffer's size of touches.
-template <class HitType>
-struct HitBuffer : HitCallback<HitType>
+template <class HitType> struct HitBuffer : HitCallback<HitType>
 {
     explicit HitBuffer(HitType* touchBuffer = nullptr, uint32_t touchBufferSize = 0)
         : HitCallback<HitType>(touchBuffer, touchBufferSize)
@@ -696,8 +697,9 @@ namespace GeometryQuery
 {
 // Hits of a ray (unit direction) against the geometry at the pose, at most
 // maxHits (the closest); a ray starting inside reports distance 0.
-uint32_t raycast(const Vec3& origin, const Vec3& unitDirection, const GeometryHolder& geometry, const Transform& pose,
-                 float maxDistance, uint32_t hitFlags, uint32_t maxHits, RaycastHit* hits);
+uint32_t raycast(const Vec3& origin, const Vec3& unitDirection, const GeometryHolder& geometry,
+                 const Transform& pose, float maxDistance, uint32_t hitFlags, uint32_t maxHits,
+                 RaycastHit* hits);
 // The world box of the geometry at the pose, its extents scaled by inflation.
 Bounds3 getWorldBounds(const GeometryHolder& geometry, const Transform& pose, float inflation = 1.01f);
 bool overlap(const GeometryHolder& geometry0, const Transform& pose0, const GeometryHolder& geometry1,
@@ -714,9 +716,11 @@ public:
     // True when the callback got a block or a touch.
     bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, RaycastCallbackBase& hits,
                  uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance,
-                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filterCall = nullptr) const;
+                 const QueryFilterData& filterData = QueryFilterData(),
+                 QueryFilterCallback* filterCall = nullptr) const;
     bool overlap(const BoxGeometry& geometry, const Transform& pose, OverlapCallback& hits,
-                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filterCall = nullptr) const;
+                 const QueryFilterData& filterData = QueryFilterData(),
+                 QueryFilterCallback* filterCall = nullptr) const;
 
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
@@ -975,7 +979,8 @@ public:
     uint32_t getClothFlags() const;
     // Four particle indices per virtual particle, the fourth naming its
     // weights among the weight table's entries.
-    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights);
+    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount,
+                             const Vec3* weights);
     uint32_t getNbVirtualParticles() const;
     uint32_t getNbVirtualParticleWeights() const;
     void setSolverFrequency(float frequency);
@@ -1138,6 +1143,6 @@ CharacterControllerManager* CreateControllerManager(Scene& scene);
 // and their moments across gravity balance at the centre. More wheels than
 // the balance needs get the smallest such set, so a centre of mass outside
 // the wheels gives some wheels negative masses.
-void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass, float totalMass,
-                                uint32_t gravityAxis, float* sprungMasses);
+void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass,
+                                float totalMass, uint32_t gravityAxis, float* sprungMasses);
 } // namespace physicskit

@@ -19,14 +19,12 @@ void KitFree(void* pointer);
 uint32_t& SceneCountOf(Physics& physics);
 void CountCreation(Creation creation);
 
-template <class T, class... Args>
-T* KitNew(const char* typeName, Args&&... args)
+template <class T, class... Args> T* KitNew(const char* typeName, Args&&... args)
 {
     void* memory = KitAllocate(sizeof(T), typeName);
     return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
 }
-template <class T>
-void KitDelete(T* object)
+template <class T> void KitDelete(T* object)
 {
     if (object == nullptr)
         return;
@@ -35,32 +33,41 @@ void KitDelete(T* object)
 }
 
 // Standard containers on the kit's allocator.
-template <class T>
-struct KitAllocator
+template <class T> struct KitAllocator
 {
     using value_type = T;
     KitAllocator() = default;
-    template <class U>
-    KitAllocator(const KitAllocator<U>&)
-    {
-    }
+    template <class U> KitAllocator(const KitAllocator<U>&) {}
     T* allocate(size_t count) { return static_cast<T*>(KitAllocate(count * sizeof(T), "KitArray")); }
     void deallocate(T* pointer, size_t) { KitFree(pointer); }
-    template <class U>
-    bool operator==(const KitAllocator<U>&) const
-    {
-        return true;
-    }
+    template <class U> bool operator==(const KitAllocator<U>&) const { return true; }
 };
-template <class T>
-using KitVector = std::vector<T, KitAllocator<T>>;
+template <class T> using KitVector = std::vector<T, KitAllocator<T>>;
 
-inline btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline btQuaternion ToBullet(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline btTransform ToBullet(const Transform& t) { return btTransform(ToBullet(t.q), ToBullet(t.p)); }
-inline Vec3 FromBullet(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
-inline Quat FromBullet(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
-inline Transform FromBullet(const btTransform& t) { return Transform{FromBullet(t.getRotation()), FromBullet(t.getOrigin())}; }
+inline btVector3 ToBullet(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBullet(const Quat& q)
+{
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline btTransform ToBullet(const Transform& t)
+{
+    return btTransform(ToBullet(t.q), ToBullet(t.p));
+}
+inline Vec3 FromBullet(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+inline Quat FromBullet(const btQuaternion& q)
+{
+    return Quat{q.x(), q.y(), q.z(), q.w()};
+}
+inline Transform FromBullet(const btTransform& t)
+{
+    return Transform{FromBullet(t.getRotation()), FromBullet(t.getOrigin())};
+}
 
 struct SceneImpl;
 struct ActorImpl;
@@ -206,7 +213,8 @@ struct CapsuleSweepHit
     uint32_t triangleIndex = 0xFFFFFFFFu;
 };
 bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Transform& pose,
-                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept, CapsuleSweepHit& hit);
+                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept,
+                  CapsuleSweepHit& hit);
 
 // The scene a cloth is in, kept by the scene's add and remove.
 Scene*& SceneSlotOf(Cloth& cloth);

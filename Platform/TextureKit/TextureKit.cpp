@@ -192,8 +192,8 @@ void WriteBinary(Writer& writer, const std::vector<LinkedInput>& inputs, const s
     }
 }
 
-bool ReadBinary(const uint8_t* bytes, size_t size, std::vector<LinkedInput>& inputs, std::vector<BaseOutput>& bases,
-                std::vector<ShuffledOutput>& outputs)
+bool ReadBinary(const uint8_t* bytes, size_t size, std::vector<LinkedInput>& inputs,
+                std::vector<BaseOutput>& bases, std::vector<ShuffledOutput>& outputs)
 {
     if (bytes == nullptr || size < 4 || std::memcmp(bytes, "TKL1", 4) != 0)
         return false;
@@ -317,7 +317,8 @@ uint32_t LinkerContextInit(LinkerContext** context, uint32_t apiVersion, uint32_
     return kOk;
 }
 
-uint32_t LinkerContextSetCollisionCallback(LinkerContext* context, UIDCollisionCallback callback, void* userData)
+uint32_t LinkerContextSetCollisionCallback(LinkerContext* context, UIDCollisionCallback callback,
+                                           void* userData)
 {
     if (context == nullptr)
         return kErrorInvalidArgument;
@@ -371,8 +372,8 @@ uint32_t LinkerHandlePushAssemblyMemory(LinkerHandle* handle, const void* bytes,
     return kOk;
 }
 
-uint32_t LinkerHandleCreateOutputCopy(LinkerHandle* handle, uint32_t* newUID, int32_t formatCode, int32_t mipmaps,
-                                      int32_t kind, const ChannelDescription& channels)
+uint32_t LinkerHandleCreateOutputCopy(LinkerHandle* handle, uint32_t* newUID, int32_t formatCode,
+                                      int32_t mipmaps, int32_t kind, const ChannelDescription& channels)
 {
     if (handle == nullptr || newUID == nullptr || kind != 2)
         return kErrorInvalidArgument;
@@ -465,8 +466,8 @@ uint32_t LinkerHandleRelease(LinkerHandle* handle)
 struct Handle
 {
     EngineContext* context = nullptr;
-    std::vector<LinkedInput> inputs;   // every input, constants included
-    std::vector<uint32_t> visible;     // indices (into inputs) of the non-constant inputs
+    std::vector<LinkedInput> inputs; // every input, constants included
+    std::vector<uint32_t> visible;   // indices (into inputs) of the non-constant inputs
     std::vector<BaseOutput> bases;
     std::vector<ShuffledOutput> outputs;
     std::vector<std::array<float, 4>> values; // per input
@@ -480,7 +481,8 @@ struct Handle
             if (inputs[i].instance == instance && inputs[i].name == name)
             {
                 for (int c = 0; c < 4; ++c)
-                    out[c] = inputs[i].constant != 0 ? static_cast<float>(inputs[i].constantValues[c]) : values[i][c];
+                    out[c] = inputs[i].constant != 0 ? static_cast<float>(inputs[i].constantValues[c])
+                                                     : values[i][c];
                 return true;
             }
         return false;
@@ -628,16 +630,17 @@ uint32_t HandleStart(Handle* handle, int32_t mode)
         }
         // Every channel of one output comes from sources of one instance:
         // the instance of the red source sets size, seed and time.
-        const auto base = std::find_if(handle->bases.begin(), handle->bases.end(), [&](const BaseOutput& b) {
-            return b.uid == output->channels.channels[0].sourceUID;
-        });
+        const auto base = std::find_if(handle->bases.begin(), handle->bases.end(),
+                                       [&](const BaseOutput& b)
+                                       { return b.uid == output->channels.channels[0].sourceUID; });
         float size[4] = {4, 4, 0, 0}, seed[4] = {0, 0, 0, 0}, time[4] = {0, 0, 0, 0};
         handle->Value(base->instance, "$outputsize", size);
         handle->Value(base->instance, "$randomseed", seed);
         handle->Value(base->instance, "$time", time);
         const int width = 1 << std::clamp(static_cast<int>(size[0]), 0, 12);
         const int height = 1 << std::clamp(static_cast<int>(size[1]), 0, 12);
-        const int mips = output->mipmaps == 0 ? FullChain(width, height) : std::min(output->mipmaps, FullChain(width, height));
+        const int mips = output->mipmaps == 0 ? FullChain(width, height)
+                                              : std::min(output->mipmaps, FullChain(width, height));
         size_t bytes = 0;
         for (int level = 0; level < mips; ++level)
             bytes += static_cast<size_t>(std::max(1, width >> level)) * std::max(1, height >> level) * 4;
@@ -653,18 +656,23 @@ uint32_t HandleStart(Handle* handle, int32_t mode)
                     for (int c = 0; c < 4; ++c)
                     {
                         const ChannelEntry& entry = output->channels.channels[c];
-                        const auto source = std::find_if(handle->bases.begin(), handle->bases.end(),
-                                                         [&](const BaseOutput& b) { return b.uid == entry.sourceUID; });
+                        const auto source =
+                            std::find_if(handle->bases.begin(), handle->bases.end(),
+                                         [&](const BaseOutput& b) { return b.uid == entry.sourceUID; });
                         const float v = Pattern(entry.sourceChannel, x, y, source->packageUID,
-                                                static_cast<int>(seed[0]), time[0]) / 255.0f;
+                                                static_cast<int>(seed[0]), time[0]) /
+                                        255.0f;
                         float out = v;
                         if (output->channels.levelsUsed == 1)
                             out = entry.black + (entry.white - entry.black) * v;
                         p[c] = static_cast<uint8_t>(std::lround(std::clamp(out, 0.0f, 1.0f) * 255.0f));
                     }
         }
-        OutputData data{pixels, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                        {static_cast<uint8_t>(output->formatCode), 0}, static_cast<uint8_t>(output->mipmaps)};
+        OutputData data{pixels,
+                        static_cast<uint16_t>(width),
+                        static_cast<uint16_t>(height),
+                        {static_cast<uint8_t>(output->formatCode), 0},
+                        static_cast<uint8_t>(output->mipmaps)};
         handle->context->output(uid, data, handle->context->userData);
     }
     return result;

@@ -100,13 +100,14 @@ typedef void (*UIDCollisionCallback)(int kind, uint32_t previousUID, uint32_t ne
 struct LinkerContext;
 struct LinkerHandle;
 uint32_t LinkerContextInit(LinkerContext** context, uint32_t apiVersion, uint32_t platform);
-uint32_t LinkerContextSetCollisionCallback(LinkerContext* context, UIDCollisionCallback callback, void* userData);
+uint32_t LinkerContextSetCollisionCallback(LinkerContext* context, UIDCollisionCallback callback,
+                                           void* userData);
 uint32_t LinkerContextRelease(LinkerContext* context);
 uint32_t LinkerHandleInit(LinkerHandle** handle, LinkerContext* context);
 uint32_t LinkerHandlePushAssemblyMemory(LinkerHandle* handle, const void* bytes, size_t size);
 // Makes a new output from channels of linked outputs; answers its UID.
-uint32_t LinkerHandleCreateOutputCopy(LinkerHandle* handle, uint32_t* newUID, int32_t formatCode, int32_t mipmaps,
-                                      int32_t kind, const ChannelDescription& channels);
+uint32_t LinkerHandleCreateOutputCopy(LinkerHandle* handle, uint32_t* newUID, int32_t formatCode,
+                                      int32_t mipmaps, int32_t kind, const ChannelDescription& channels);
 uint32_t LinkerHandleSetConstantInput(LinkerHandle* handle, uint32_t uid, const int32_t values[4]);
 // mode 2: unselect every output; mode 1: select the output uid.
 uint32_t LinkerHandleSelectOutputs(LinkerHandle* handle, int32_t mode, uint32_t uid);
@@ -147,7 +148,8 @@ uint32_t HandleGetOutputCount(Handle* handle, uint32_t* count);
 // flags 0x800: a hint only (no value is taken).
 uint32_t HandlePushInput(Handle* handle, uint32_t flags, uint32_t index, int32_t type, const void* value);
 // flags 2 by UID; 0x800 a hint.
-uint32_t HandlePushOutputs(Handle* handle, uint32_t flags, const uint32_t* uids, size_t count, size_t userData);
+uint32_t HandlePushOutputs(Handle* handle, uint32_t flags, const uint32_t* uids, size_t count,
+                           size_t userData);
 // Computes the pushed outputs (mode 0 synchronous) and delivers them.
 uint32_t HandleStart(Handle* handle, int32_t mode);
 uint32_t HandleFlush(Handle* handle);

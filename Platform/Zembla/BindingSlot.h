@@ -77,10 +77,9 @@ private:
     bool m_Listed = false;
 };
 
-template<class F> class BindingSlot;
+template <class F> class BindingSlot;
 
-template<class R, class... A>
-class BindingSlot<R (*)(A...)> : public BindingSlotBase
+template <class R, class... A> class BindingSlot<R (*)(A...)> : public BindingSlotBase
 {
 public:
     using Function = R (*)(A...);
@@ -101,10 +100,9 @@ public:
 // A slot for a binding that never raises, logs or calls managed code: no
 // stack trace can be taken inside it, so a call records no frame (only a
 // first call that fails to resolve does, for its MissingMethodException).
-template<class F> class LeafBindingSlot;
+template <class F> class LeafBindingSlot;
 
-template<class R, class... A>
-class LeafBindingSlot<R (*)(A...)> : public BindingSlotBase
+template <class R, class... A> class LeafBindingSlot<R (*)(A...)> : public BindingSlotBase
 {
 public:
     using Function = R (*)(A...);

@@ -151,7 +151,8 @@ bool DeclaresReferenceAt(const Class* klass, int32_t offset)
 }
 } // namespace
 
-std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass, const std::vector<int32_t>& referenceOffsets)
+std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass,
+                                                const std::vector<int32_t>& referenceOffsets)
 {
     std::vector<int32_t> undeclared;
     for (int32_t offset : referenceOffsets)

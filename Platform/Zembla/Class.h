@@ -126,7 +126,7 @@ struct Field
     uint32_t flags = 0;
     const TypeDescriptor* type = nullptr;
     Class* parent = nullptr;
-    int32_t offset = 0;          // from the start of the object, header included
+    int32_t offset = 0;            // from the start of the object, header included
     void* staticAddress = nullptr; // static and literal fields
     std::vector<CustomAttribute> attributes;
 };
@@ -241,8 +241,7 @@ Class* FindGenericInstance(const Class* definition, const std::vector<Class*>& a
 // objects from other blocks of the heap this way).
 bool IsManagedClassWord(const void* word);
 // Calls fn for every class registered by name so far (not arrays or generic instances).
-template<class F>
-void ForEachRegisteredClass(F&& fn);
+template <class F> void ForEachRegisteredClass(F&& fn);
 std::vector<Class*> RegisteredClasses();
 
 // A class defined in a translation unit announces itself with a static
@@ -267,8 +266,7 @@ Method* FindMethod(Class* klass, const char* name, int32_t parameterCount, int32
 Field* FindField(Class* klass, const char* name);
 } // namespace zembla
 
-template<class F>
-void zembla::ForEachRegisteredClass(F&& fn)
+template <class F> void zembla::ForEachRegisteredClass(F&& fn)
 {
     for (Class* klass : RegisteredClasses())
         fn(klass);
@@ -277,6 +275,6 @@ void zembla::ForEachRegisteredClass(F&& fn)
 #define ZEMBLA_REGISTER_CONCAT2(a, b) a##b
 #define ZEMBLA_REGISTER_CONCAT(a, b) ZEMBLA_REGISTER_CONCAT2(a, b)
 // At namespace scope in the source that describes the class.
-#define ZEMBLA_REGISTER(Type)                                                     \
-    static ::zembla::ClassRegistration ZEMBLA_REGISTER_CONCAT(s_ZemblaRegistration, __LINE__)( \
-        &::zembla::ClassOf<Type>)
+#define ZEMBLA_REGISTER(Type)                                                                                \
+    static ::zembla::ClassRegistration ZEMBLA_REGISTER_CONCAT(s_ZemblaRegistration,                          \
+                                                              __LINE__)(&::zembla::ClassOf<Type>)

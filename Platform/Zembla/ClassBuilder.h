@@ -31,7 +31,7 @@
 
 namespace zembla
 {
-template<class E> class Array;
+template <class E> class Array;
 class ArrayBase;
 
 // System.ValueType and System.Enum, the parents of value types and enums.
@@ -52,14 +52,13 @@ Ref<String> BoxedNumberText(uint64_t value);
 
 // The boxed form of a value: the header, then the value. ToString,
 // GetHashCode and Equals reach the value type's own members when it has them.
-template<class V>
-class Boxed final : public Object
+template <class V> class Boxed final : public Object
 {
 public:
     Class* GetManagedClass() const override { return ClassOf<V>(); }
     Ref<String> ToString() override
     {
-        if constexpr (requires(V& value) { value.ToString(); })
+        if constexpr (requires(V & value) { value.ToString(); })
             return m_Value.ToString();
         else if constexpr (std::is_floating_point_v<V>)
             return BoxedNumberText(static_cast<double>(m_Value), std::is_same_v<V, float>);
@@ -75,14 +74,14 @@ public:
     }
     int32_t GetHashCode() override
     {
-        if constexpr (requires(V& value) { value.GetHashCode(); })
+        if constexpr (requires(V & value) { value.GetHashCode(); })
             return m_Value.GetHashCode();
         else
             return Object::GetHashCode();
     }
     bool Equals(Ref<Object> other) override
     {
-        if constexpr (requires(V& value, Ref<Object> argument) { value.Equals(argument); })
+        if constexpr (requires(V & value, Ref<Object> argument) { value.Equals(argument); })
             return m_Value.Equals(other);
         else
             return Object::Equals(other);
@@ -90,20 +89,25 @@ public:
     V m_Value;
 };
 
-template<class T>
-concept DescribedValueType = requires { typename T::ZemblaKind; } &&
-    std::is_same_v<typename T::ZemblaKind, ValueTypeTag>;
-template<class T>
-concept DescribedInterface = requires { typename T::ZemblaKind; } &&
-    std::is_same_v<typename T::ZemblaKind, InterfaceTag>;
+template <class T>
+concept DescribedValueType = requires
+{
+    typename T::ZemblaKind;
+}
+&&std::is_same_v<typename T::ZemblaKind, ValueTypeTag>;
+template <class T>
+concept DescribedInterface = requires
+{
+    typename T::ZemblaKind;
+}
+&&std::is_same_v<typename T::ZemblaKind, InterfaceTag>;
 
-template<class T>
-inline constexpr bool kIsValueType = DescribedValueType<T> || std::is_arithmetic_v<T> ||
-    std::is_enum_v<T> || std::is_same_v<T, void*>;
+template <class T>
+inline constexpr bool kIsValueType =
+    DescribedValueType<T> || std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, void*>;
 
 // The class that a C++ field, parameter or element type stands for.
-template<class X>
-Class* TypeClassOf()
+template <class X> Class* TypeClassOf()
 {
     using D = std::remove_cvref_t<X>;
     if constexpr (IsRef<D>::value)
@@ -113,8 +117,7 @@ Class* TypeClassOf()
 }
 
 // The class word of a C++ class, read from a throw-away instance.
-template<class X>
-void* VTableWord()
+template <class X> void* VTableWord()
 {
     alignas(X) unsigned char storage[sizeof(X)];
     std::memset(storage, 0, sizeof(storage));
@@ -127,8 +130,7 @@ void* VTableWord()
 struct FieldBuilder
 {
     Field* field;
-    template<class A>
-    FieldBuilder& Attribute(const char* text = nullptr)
+    template <class A> FieldBuilder& Attribute(const char* text = nullptr)
     {
         field->attributes.push_back(CustomAttribute{&ClassOf<A>, text});
         return *this;
@@ -138,15 +140,13 @@ struct FieldBuilder
 struct MethodBuilder
 {
     zembla::Method* method;
-    template<class A>
-    MethodBuilder& Attribute(const char* text = nullptr)
+    template <class A> MethodBuilder& Attribute(const char* text = nullptr)
     {
         method->attributes.push_back(CustomAttribute{&ClassOf<A>, text});
         return *this;
     }
     // An attribute built by its generator when the method's attributes are read.
-    template<class A>
-    MethodBuilder& Attribute(Object* (*generate)())
+    template <class A> MethodBuilder& Attribute(Object* (*generate)())
     {
         method->attributes.push_back(CustomAttribute{&ClassOf<A>, nullptr, generate});
         return *this;
@@ -161,8 +161,7 @@ struct MethodBuilder
 
 // ---- invokers ------------------------------------------------------------
 
-template<class A>
-decltype(auto) ArgumentFrom(void* address)
+template <class A> decltype(auto) ArgumentFrom(void* address)
 {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
@@ -173,8 +172,7 @@ decltype(auto) ArgumentFrom(void* address)
         return *static_cast<const D*>(address);
 }
 
-template<class R>
-Object* BoxResult(const R& result)
+template <class R> Object* BoxResult(const R& result)
 {
     if constexpr (IsRef<R>::value)
         return result.AsObject();
@@ -187,8 +185,7 @@ Object* BoxResult(const R& result)
     }
 }
 
-template<class C>
-C* SelfFrom(Object* self)
+template <class C> C* SelfFrom(Object* self)
 {
     if (self == nullptr)
         RaiseNullReferenceException();
@@ -213,15 +210,13 @@ C* SelfFrom(Object* self)
     }
 }
 
-template<class F> struct FunctionSignature;
+template <class F> struct FunctionSignature;
 
-template<class C, class R, class... A>
-struct MemberSignature
+template <class C, class R, class... A> struct MemberSignature
 {
     static constexpr bool kStatic = false;
     using Return = R;
-    template<auto Fn, size_t... I>
-    static Object* Call(Object* self, void** args, std::index_sequence<I...>)
+    template <auto Fn, size_t... I> static Object* Call(Object* self, void** args, std::index_sequence<I...>)
     {
         C* target = SelfFrom<C>(self);
         if constexpr (std::is_void_v<R>)
@@ -232,31 +227,26 @@ struct MemberSignature
         else
             return BoxResult<std::remove_cvref_t<R>>((target->*Fn)(ArgumentFrom<A>(args[I])...));
     }
-    template<auto Fn>
-    static Object* Invoke(Object* self, void** args)
+    template <auto Fn> static Object* Invoke(Object* self, void** args)
     {
         return Call<Fn>(self, args, std::index_sequence_for<A...>{});
     }
-    template<auto Fn, size_t... I>
-    static bool CallBool(Object* self, void** args, std::index_sequence<I...>)
+    template <auto Fn, size_t... I> static bool CallBool(Object* self, void** args, std::index_sequence<I...>)
     {
         return (SelfFrom<C>(self)->*Fn)(ArgumentFrom<A>(args[I])...);
     }
-    template<auto Fn>
-    static bool InvokeBool(Object* self, void** args)
+    template <auto Fn> static bool InvokeBool(Object* self, void** args)
     {
         return CallBool<Fn>(self, args, std::index_sequence_for<A...>{});
     }
 };
 
-template<class R, class... A>
-struct StaticSignature
+template <class R, class... A> struct StaticSignature
 {
     static constexpr bool kStatic = true;
     using Return = R;
 
-    template<auto Fn, size_t... I>
-    static Object* Call(void** args, std::index_sequence<I...>)
+    template <auto Fn, size_t... I> static Object* Call(void** args, std::index_sequence<I...>)
     {
         if constexpr (std::is_void_v<R>)
         {
@@ -266,38 +256,49 @@ struct StaticSignature
         else
             return BoxResult<std::remove_cvref_t<R>>(Fn(ArgumentFrom<A>(args[I])...));
     }
-    template<auto Fn>
-    static Object* Invoke(Object*, void** args)
+    template <auto Fn> static Object* Invoke(Object*, void** args)
     {
         return Call<Fn>(args, std::index_sequence_for<A...>{});
     }
-    template<auto Fn, size_t... I>
-    static bool CallBool(void** args, std::index_sequence<I...>)
+    template <auto Fn, size_t... I> static bool CallBool(void** args, std::index_sequence<I...>)
     {
         return Fn(ArgumentFrom<A>(args[I])...);
     }
-    template<auto Fn>
-    static bool InvokeBool(Object*, void** args)
+    template <auto Fn> static bool InvokeBool(Object*, void** args)
     {
         return CallBool<Fn>(args, std::index_sequence_for<A...>{});
     }
 };
 
-template<class C, class R, class... A>
-struct FunctionSignature<R (C::*)(A...)> : MemberSignature<C, R, A...> { using Params = void(A...); };
-template<class C, class R, class... A>
-struct FunctionSignature<R (C::*)(A...) const> : MemberSignature<const C, R, A...> { using Params = void(A...); };
-template<class C, class R, class... A>
-struct FunctionSignature<R (C::*)(A...) noexcept> : MemberSignature<C, R, A...> { using Params = void(A...); };
-template<class C, class R, class... A>
-struct FunctionSignature<R (C::*)(A...) const noexcept> : MemberSignature<const C, R, A...> { using Params = void(A...); };
-template<class R, class... A>
-struct FunctionSignature<R (*)(A...)> : StaticSignature<R, A...> { using Params = void(A...); };
-template<class R, class... A>
-struct FunctionSignature<R (*)(A...) noexcept> : StaticSignature<R, A...> { using Params = void(A...); };
+template <class C, class R, class... A> struct FunctionSignature<R (C::*)(A...)> : MemberSignature<C, R, A...>
+{
+    using Params = void(A...);
+};
+template <class C, class R, class... A>
+struct FunctionSignature<R (C::*)(A...) const> : MemberSignature<const C, R, A...>
+{
+    using Params = void(A...);
+};
+template <class C, class R, class... A>
+struct FunctionSignature<R (C::*)(A...) noexcept> : MemberSignature<C, R, A...>
+{
+    using Params = void(A...);
+};
+template <class C, class R, class... A>
+struct FunctionSignature<R (C::*)(A...) const noexcept> : MemberSignature<const C, R, A...>
+{
+    using Params = void(A...);
+};
+template <class R, class... A> struct FunctionSignature<R (*)(A...)> : StaticSignature<R, A...>
+{
+    using Params = void(A...);
+};
+template <class R, class... A> struct FunctionSignature<R (*)(A...) noexcept> : StaticSignature<R, A...>
+{
+    using Params = void(A...);
+};
 
-template<class A>
-const TypeDescriptor* ParameterTypeOf()
+template <class A> const TypeDescriptor* ParameterTypeOf()
 {
     Class* klass = TypeClassOf<A>();
     if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
@@ -306,15 +307,13 @@ const TypeDescriptor* ParameterTypeOf()
         return &klass->byvalType;
 }
 
-template<class P> struct ParameterList;
-template<class... A>
-struct ParameterList<void(A...)>
+template <class P> struct ParameterList;
+template <class... A> struct ParameterList<void(A...)>
 {
     static std::vector<const TypeDescriptor*> Get() { return {ParameterTypeOf<A>()...}; }
 };
 
-template<class T>
-Object* InvokeDefaultConstructor(Object* self, void**)
+template <class T> Object* InvokeDefaultConstructor(Object* self, void**)
 {
     SelfFrom<T>(self)->Ctor();
     return nullptr;
@@ -322,8 +321,7 @@ Object* InvokeDefaultConstructor(Object* self, void**)
 
 // ---- the builder ---------------------------------------------------------
 
-template<class T>
-class ClassBuilder
+template <class T> class ClassBuilder
 {
 public:
     using Type = T;
@@ -353,28 +351,24 @@ public:
         m_Class->kind = kind;
         return *this;
     }
-    template<class I>
-    ClassBuilder& Implements()
+    template <class I> ClassBuilder& Implements()
     {
         static_assert(std::is_base_of_v<I, T>, "a managed class implements an interface by deriving from it");
         m_Class->interfaces.push_back(ClassOf<I>());
         return *this;
     }
-    template<class D>
-    ClassBuilder& DeclaringClass()
+    template <class D> ClassBuilder& DeclaringClass()
     {
         m_Class->declaringClass = ClassOf<D>();
         return *this;
     }
-    template<class A>
-    ClassBuilder& Attribute(const char* text = nullptr)
+    template <class A> ClassBuilder& Attribute(const char* text = nullptr)
     {
         m_Class->attributes.push_back(CustomAttribute{&ClassOf<A>, text});
         return *this;
     }
     // An attribute built by its generator when the class's attributes are read.
-    template<class A>
-    ClassBuilder& Attribute(Object* (*generate)())
+    template <class A> ClassBuilder& Attribute(Object* (*generate)())
     {
         m_Class->attributes.push_back(CustomAttribute{&ClassOf<A>, nullptr, generate});
         return *this;
@@ -388,8 +382,7 @@ public:
     }
 
     // An instance field at the given offset of the C++ type (ZEMBLA_FIELD).
-    template<class M>
-    FieldBuilder Field(const char* name, size_t offset, uint32_t flags)
+    template <class M> FieldBuilder Field(const char* name, size_t offset, uint32_t flags)
     {
         zembla::Field* field = AddField(name, flags, &TypeClassOf<M>()->byvalType);
         field->offset = static_cast<int32_t>(offset) + (kIsValueType<T> ? kObjectHeaderSize : 0);
@@ -401,19 +394,18 @@ public:
     }
 
     // A static or literal field at the address of a C++ static.
-    template<class M>
-    FieldBuilder StaticField(const char* name, M* address, uint32_t flags)
+    template <class M> FieldBuilder StaticField(const char* name, M* address, uint32_t flags)
     {
         zembla::Field* field = AddField(name, flags | kFieldAttrStatic, &TypeClassOf<M>()->byvalType);
         field->staticAddress = const_cast<void*>(static_cast<const void*>(address));
         return FieldBuilder{field};
     }
 
-    template<auto Fn>
-    MethodBuilder Method(const char* name, uint32_t flags)
+    template <auto Fn> MethodBuilder Method(const char* name, uint32_t flags)
     {
         using Signature = FunctionSignature<decltype(Fn)>;
-        zembla::Method* method = AddMethod(name, flags | (Signature::kStatic ? static_cast<uint32_t>(kMethodAttrStatic) : 0u));
+        zembla::Method* method =
+            AddMethod(name, flags | (Signature::kStatic ? static_cast<uint32_t>(kMethodAttrStatic) : 0u));
         method->parameters = ParameterList<typename Signature::Params>::Get();
         if constexpr (std::is_void_v<typename Signature::Return>)
             method->returnType = &ClassOf<void>()->byvalType;
@@ -426,7 +418,8 @@ public:
     }
 
     // An open generic method: listed, found by name, never invoked.
-    MethodBuilder GenericMethodDefinition(const char* name, std::initializer_list<const TypeDescriptor*> parameters,
+    MethodBuilder GenericMethodDefinition(const char* name,
+                                          std::initializer_list<const TypeDescriptor*> parameters,
                                           uint32_t flags)
     {
         zembla::Method* method = AddMethod(name, flags);
@@ -462,8 +455,7 @@ private:
 
 // ---- describing a class --------------------------------------------------
 
-template<class T>
-void PrepareClassRecord(Class* klass)
+template <class T> void PrepareClassRecord(Class* klass)
 {
     if constexpr (std::is_void_v<T>)
     {
@@ -494,7 +486,8 @@ void PrepareClassRecord(Class* klass)
     }
     else
     {
-        static_assert(kIsValueType<T>, "a managed class is an Object, an interface, a value type, an enum or a primitive");
+        static_assert(kIsValueType<T>,
+                      "a managed class is an Object, an interface, a value type, an enum or a primitive");
         static_assert(alignof(T) <= 16, "boxed values start right after the header");
         klass->kind = kTypeValueType;
         klass->isValueType = true;
@@ -520,8 +513,7 @@ void PrepareClassRecord(Class* klass)
 // initializer (the runtime never runs C++ constructors). Found by building X
 // over two different fillings and keeping the words that come out equal and
 // non-zero.
-template<class X>
-std::vector<int32_t> UnreproducedConstructorWords(const Class* klass)
+template <class X> std::vector<int32_t> UnreproducedConstructorWords(const Class* klass)
 {
     alignas(X) unsigned char zeroed[sizeof(X)];
     alignas(X) unsigned char filled[sizeof(X)];
@@ -559,8 +551,7 @@ std::vector<int32_t> UnreproducedConstructorWords(const Class* klass)
 // constructor writes anything more cannot be made by the runtime: that stops
 // the process while the class is described, not later in a call through a
 // null vtable.
-template<class X>
-void CaptureObjectWords(Class* klass)
+template <class X> void CaptureObjectWords(Class* klass)
 {
     alignas(X) unsigned char storage[sizeof(X)];
     std::memset(storage, 0, sizeof(storage));
@@ -587,8 +578,7 @@ void CaptureObjectWords(Class* klass)
 // an object, or of the boxed form for a value type. Read in checking builds by
 // constructing a throw-away instance, where every Ref notes where it is; empty
 // in other builds.
-template<class X>
-std::vector<int32_t> ReferenceMemberOffsets()
+template <class X> std::vector<int32_t> ReferenceMemberOffsets()
 {
     std::vector<int32_t> offsets;
 #if defined(ZEMBLA_CHECK_FIELDS)
@@ -607,15 +597,15 @@ std::vector<int32_t> ReferenceMemberOffsets()
 
 // The offsets among referenceOffsets where the class (its bases included)
 // declares no field of a reference type, directly or inside a value-type field.
-std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass, const std::vector<int32_t>& referenceOffsets);
+std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass,
+                                                const std::vector<int32_t>& referenceOffsets);
 [[noreturn]] void FailUndeclaredReferences(const Class* klass, const std::vector<int32_t>& offsets);
 
 // Checking builds: a reference a class holds without declaring it with
 // ZEMBLA_FIELD stops the process while the class is described. The collector
 // would not trace it: a class whose declared fields hold no reference is
 // allocated from the heap the collector does not scan.
-template<class T>
-void CheckDeclaredReferences([[maybe_unused]] const Class* klass)
+template <class T> void CheckDeclaredReferences([[maybe_unused]] const Class* klass)
 {
 #if defined(ZEMBLA_CHECK_FIELDS)
     constexpr bool kConstructible = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
@@ -628,8 +618,7 @@ void CheckDeclaredReferences([[maybe_unused]] const Class* klass)
 #endif
 }
 
-template<class T>
-void DescribeClass(Class* klass)
+template <class T> void DescribeClass(Class* klass)
 {
     PrepareClassRecord<T>(klass);
     ClassBuilder<T> builder(klass);
@@ -650,9 +639,9 @@ void DescribeClass(Class* klass)
     CheckDeclaredReferences<T>(klass);
     if constexpr (kIsObjectClass<T> && !std::is_abstract_v<T>)
     {
-        if constexpr (requires(T& object) { object.Finalize(); })
+        if constexpr (requires(T & object) { object.Finalize(); })
             klass->finalizer = [](Object* object) { static_cast<T*>(object)->Finalize(); };
-        if constexpr (requires(T& object) { object.Ctor(); })
+        if constexpr (requires(T & object) { object.Ctor(); })
         {
             bool hasDefaultConstructor = false;
             for (const zembla::Method* method : klass->methods)
@@ -673,8 +662,7 @@ void DescribeClass(Class* klass)
     klass->byRefType = TypeDescriptor{klass->kind, klass, true};
 }
 
-template<class T>
-struct ClassResolver
+template <class T> struct ClassResolver
 {
     // Every class check of a managed object comes through here (its
     // GetManagedClass): the described record is one load, inlined; only the
@@ -707,28 +695,25 @@ private:
     static inline constinit Class* s_Describing = nullptr;
 };
 
-template<class E>
-struct ClassResolver<Array<E>>
+template <class E> struct ClassResolver<Array<E>>
 {
     static Class* Get() { return ArrayClassOf(TypeClassOf<E>(), 1); }
 };
 
-template<class T>
-Class* ClassOf()
+template <class T> Class* ClassOf()
 {
     return ClassResolver<std::remove_cv_t<T>>::Get();
 }
 
 // Creates an object of class T and runs its managed constructor (Ctor) with
 // the arguments; a class without Ctor stays zeroed.
-template<class T, class... A>
-Ref<T> New(A&&... arguments)
+template <class T, class... A> Ref<T> New(A&&... arguments)
 {
     Object* object = AllocateObject(ClassOf<T>());
     if (object == nullptr)
         RaiseOutOfMemoryException();
     T* typed = static_cast<T*>(object);
-    if constexpr (sizeof...(A) > 0 || requires(T& value) { value.Ctor(); })
+    if constexpr (sizeof...(A) > 0 || requires(T & value) { value.Ctor(); })
         typed->Ctor(std::forward<A>(arguments)...);
     return Ref<T>(typed);
 }
@@ -751,7 +736,7 @@ void ZemblaDescribe(ClassBuilder<void*>& c);
 } // namespace zembla
 
 // An instance field of a managed class or value type, in declaration order.
-#define ZEMBLA_FIELD(builder, Type, member, flags) \
+#define ZEMBLA_FIELD(builder, Type, member, flags)                                                           \
     (builder).template Field<decltype(Type::member)>(#member, ZEMBLA_FIELD_OFFSET(Type, member), (flags))
 
 #include "Platform/Zembla/corlib/Array.h"

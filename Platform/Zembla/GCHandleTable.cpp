@@ -19,8 +19,7 @@ namespace
 // has been restarted, so a weak slot read outside it may still name an object
 // that is about to be reclaimed; what a weak reader looks at (the slot and the
 // bookkeeping that finds it) is therefore only changed under that lock too.
-template <class Fn>
-void UnderCollectorLockIfWeak(bool weak, Fn& fn)
+template <class Fn> void UnderCollectorLockIfWeak(bool weak, Fn& fn)
 {
     if (!weak)
     {
@@ -28,7 +27,8 @@ void UnderCollectorLockIfWeak(bool weak, Fn& fn)
         return;
     }
     GC_call_with_alloc_lock(
-        [](void* data) -> void* {
+        [](void* data) -> void*
+        {
             (*static_cast<Fn*>(data))();
             return nullptr;
         },
@@ -67,7 +67,8 @@ uint32_t GCHandleTable::Allocate(Slots& slots, bool weak, Object* object)
         slot = slots.nextSlot;
     }
     void** address = nullptr;
-    auto publish = [&] {
+    auto publish = [&]
+    {
         if (freshChunk != nullptr)
         {
             slots.chunks[slots.chunkCount++] = freshChunk;
@@ -122,7 +123,8 @@ Object* GCHandleTable::GetTarget(uint32_t handle)
     // The result lands on this thread's stack (or in a register), which the
     // collector scans, so the target stays alive once read.
     Object* target = nullptr;
-    auto read = [&] {
+    auto read = [&]
+    {
         void** address = SlotAddress(handle);
         target = address != nullptr ? static_cast<Object*>(*address) : nullptr;
     };
@@ -144,7 +146,8 @@ void GCHandleTable::Free(uint32_t handle)
         GC_unregister_disappearing_link(address);
     Slots& slots = weak ? m_Weak : m_Strong;
     const uint32_t slot = handle / 2 - 1;
-    auto clear = [&] {
+    auto clear = [&]
+    {
         *address = nullptr;
         slots.used[slot] = false;
     };

@@ -138,21 +138,23 @@ bool InitializeHeap()
         ReportRuntimeError("the collector must be started on the main thread");
         return false;
     }
-    std::call_once(s_Once, [] {
-        const unsigned cores = std::thread::hardware_concurrency();
-        GC_set_markers_count(cores == 0 ? 0 : std::min(cores, kMaxMarkerThreads));
-        GC_INIT();
-        GC_allow_register_threads();
-        GC_set_on_thread_event(&CountThreadEvent);
-        GC_set_finalize_on_demand(1);
-        // The collector runs a collection once a third of its heap has been
-        // allocated since the last one. From its small start-up heap, every
-        // array of a megabyte (a 512 x 512 pixel read) set one off; a heap
-        // that starts larger leaves room for a few dozen between collections.
-        const size_t heapSize = GC_get_heap_size();
-        if (heapSize < kInitialHeapBytes)
-            GC_expand_hp(kInitialHeapBytes - heapSize);
-    });
+    std::call_once(s_Once,
+                   []
+                   {
+                       const unsigned cores = std::thread::hardware_concurrency();
+                       GC_set_markers_count(cores == 0 ? 0 : std::min(cores, kMaxMarkerThreads));
+                       GC_INIT();
+                       GC_allow_register_threads();
+                       GC_set_on_thread_event(&CountThreadEvent);
+                       GC_set_finalize_on_demand(1);
+                       // The collector runs a collection once a third of its heap has been
+                       // allocated since the last one. From its small start-up heap, every
+                       // array of a megabyte (a 512 x 512 pixel read) set one off; a heap
+                       // that starts larger leaves room for a few dozen between collections.
+                       const size_t heapSize = GC_get_heap_size();
+                       if (heapSize < kInitialHeapBytes)
+                           GC_expand_hp(kInitialHeapBytes - heapSize);
+                   });
     return true;
 }
 
@@ -189,7 +191,8 @@ Object* BoxValue(const Class* klass, const void* value)
         return nullptr;
     Object* box = AllocateObject(klass);
     if (box != nullptr)
-        std::memcpy(reinterpret_cast<char*>(box) + kObjectHeaderSize, value, static_cast<size_t>(klass->valueSize));
+        std::memcpy(reinterpret_cast<char*>(box) + kObjectHeaderSize, value,
+                    static_cast<size_t>(klass->valueSize));
     return box;
 }
 

@@ -12,7 +12,8 @@ namespace
 {
 using Handle = std::coroutine_handle<IteratorPromise>;
 
-constexpr uint32_t kIteratorMethodFlags = kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrFinal | kMethodAttrHideBySig;
+constexpr uint32_t kIteratorMethodFlags =
+    kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrFinal | kMethodAttrHideBySig;
 } // namespace
 
 void* AllocateCoroutineFrame(size_t bytes)

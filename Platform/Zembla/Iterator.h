@@ -80,8 +80,7 @@ struct IteratorPromise
 };
 } // namespace zembla
 
-template<class... A>
-struct std::coroutine_traits<zembla::Ref<zembla::IEnumerator>, A...>
+template <class... A> struct std::coroutine_traits<zembla::Ref<zembla::IEnumerator>, A...>
 {
     using promise_type = zembla::IteratorPromise;
 };

@@ -121,18 +121,21 @@ int ScanModule(dl_phdr_info* info, size_t, void* data)
 
 void ScanStaticFields(LivenessWalk& walk)
 {
-    ForEachRegisteredClass([&walk](Class* klass) {
-        for (const Field* field : klass->fields)
+    ForEachRegisteredClass(
+        [&walk](Class* klass)
         {
-            if ((field->flags & kFieldAttrStatic) == 0 || field->staticAddress == nullptr)
-                continue;
-            const Class* type = field->type->klass;
-            if (!type->isValueType)
-                Consider(walk, ReadWord(field->staticAddress));
-            else if (type->hasReferences)
-                ScanRange(walk, field->staticAddress, static_cast<const char*>(field->staticAddress) + type->valueSize);
-        }
-    });
+            for (const Field* field : klass->fields)
+            {
+                if ((field->flags & kFieldAttrStatic) == 0 || field->staticAddress == nullptr)
+                    continue;
+                const Class* type = field->type->klass;
+                if (!type->isValueType)
+                    Consider(walk, ReadWord(field->staticAddress));
+                else if (type->hasReferences)
+                    ScanRange(walk, field->staticAddress,
+                              static_cast<const char*>(field->staticAddress) + type->valueSize);
+            }
+        });
 }
 } // namespace
 

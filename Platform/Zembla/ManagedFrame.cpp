@@ -50,18 +50,22 @@ void FillFromBindingName(ResolvedFrame& frame, const char* text)
     const std::string name(text);
     const size_t colons = name.find("::");
     const size_t open = name.find('(');
-    SplitTypeName(name.substr(0, colons == std::string::npos ? 0 : colons), frame.typeNamespace, frame.typeName);
+    SplitTypeName(name.substr(0, colons == std::string::npos ? 0 : colons), frame.typeNamespace,
+                  frame.typeName);
     const size_t memberStart = colons == std::string::npos ? 0 : colons + 2;
-    frame.methodName = name.substr(memberStart, open == std::string::npos ? std::string::npos : open - memberStart);
+    frame.methodName =
+        name.substr(memberStart, open == std::string::npos ? std::string::npos : open - memberStart);
     if (open != std::string::npos)
     {
         const size_t close = name.find(')', open);
-        const std::string list = name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        const std::string list =
+            name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
         size_t start = 0;
         while (!list.empty() && start <= list.size())
         {
             const size_t comma = list.find(',', start);
-            frame.parameterTypes.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            frame.parameterTypes.push_back(
+                list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos)
                 break;
             start = comma + 1;
@@ -111,7 +115,8 @@ void FillFromSite(ResolvedFrame& frame, const FrameSite* site)
 }
 
 // Adds the frame, folding an invoker frame into the script frame it entered.
-void AppendFrame(std::vector<ResolvedFrame>& frames, bool& lastWasSite, const Method* method, const FrameSite* site)
+void AppendFrame(std::vector<ResolvedFrame>& frames, bool& lastWasSite, const Method* method,
+                 const FrameSite* site)
 {
     if (site == nullptr && method == nullptr)
         return;
@@ -144,7 +149,8 @@ Ref<Array<void*>> CaptureManagedFrames()
     auto* frames = static_cast<Array<void*>*>(memory);
     void** slots = frames->Data();
     int32_t index = 0;
-    for (const ManagedFrame* frame = t_FrameStack.top; frame != nullptr && index < depth; frame = frame->GetCaller())
+    for (const ManagedFrame* frame = t_FrameStack.top; frame != nullptr && index < depth;
+         frame = frame->GetCaller())
     {
         slots[index * 2] = const_cast<Method*>(frame->GetMethod());
         slots[index * 2 + 1] = const_cast<FrameSite*>(frame->GetSite());
@@ -169,7 +175,8 @@ std::vector<ResolvedFrame> ResolveCapturedFrames(Array<void*>* frames)
     bool lastWasSite = false;
     void** slots = frames->Data();
     for (int32_t i = 0; i + 1 < frames->Length(); i += 2)
-        AppendFrame(resolved, lastWasSite, static_cast<const Method*>(slots[i]), static_cast<const FrameSite*>(slots[i + 1]));
+        AppendFrame(resolved, lastWasSite, static_cast<const Method*>(slots[i]),
+                    static_cast<const FrameSite*>(slots[i + 1]));
     return resolved;
 }
 
@@ -180,7 +187,8 @@ std::vector<ResolvedFrame> CurrentResolvedFrames(int32_t skip)
     for (const ManagedFrame* frame = t_FrameStack.top; frame != nullptr; frame = frame->GetCaller())
         AppendFrame(resolved, lastWasSite, frame->GetMethod(), frame->GetSite());
     if (skip > 0)
-        resolved.erase(resolved.begin(), resolved.begin() + std::min<size_t>(static_cast<size_t>(skip), resolved.size()));
+        resolved.erase(resolved.begin(),
+                       resolved.begin() + std::min<size_t>(static_cast<size_t>(skip), resolved.size()));
     return resolved;
 }
 

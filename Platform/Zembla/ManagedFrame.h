@@ -28,7 +28,7 @@ namespace zembla
 {
 class Class;
 struct Method;
-template<class E> class Array;
+template <class E> class Array;
 
 // Where a frame comes from: a script method (class, method name, file, line)
 // or, with no class, a binding given by its resolution name
@@ -121,7 +121,8 @@ std::string FormatStackTraceText(const std::vector<ResolvedFrame>& frames);
 // First statement of a script method that should appear in stack traces:
 //   float Circle::Area() { ZEMBLA_FRAME(Circle, Area); ... }
 // (Not inside coroutine bodies; see above.)
-#define ZEMBLA_FRAME(Type, MethodName)                                                              \
-    static constexpr ::zembla::FrameSite ZEMBLA_FRAME_CONCAT(zemblaFrameSite, __LINE__){             \
-        &::zembla::ClassOf<Type>, #MethodName, __FILE__, __LINE__};                                  \
-    ::zembla::ManagedFrame ZEMBLA_FRAME_CONCAT(zemblaFrame, __LINE__)(&ZEMBLA_FRAME_CONCAT(zemblaFrameSite, __LINE__))
+#define ZEMBLA_FRAME(Type, MethodName)                                                                       \
+    static constexpr ::zembla::FrameSite ZEMBLA_FRAME_CONCAT(zemblaFrameSite, __LINE__){                     \
+        &::zembla::ClassOf<Type>, #MethodName, __FILE__, __LINE__};                                          \
+    ::zembla::ManagedFrame ZEMBLA_FRAME_CONCAT(zemblaFrame,                                                  \
+                                               __LINE__)(&ZEMBLA_FRAME_CONCAT(zemblaFrameSite, __LINE__))

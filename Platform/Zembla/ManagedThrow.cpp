@@ -39,8 +39,7 @@ namespace
 
 // The runtime's own raisers must not fail for lack of memory: an exhausted
 // heap leaves nothing to raise, so the process stops.
-template<class T>
-[[noreturn]] void RaiseNew(const char* message)
+template <class T> [[noreturn]] void RaiseNew(const char* message)
 {
     Object* object = AllocateObject(ClassOf<T>());
     String* text = message != nullptr ? String::TryNewUtf8(message, std::strlen(message)) : nullptr;
@@ -82,17 +81,38 @@ void RaiseNullReferenceException()
 {
     RaiseNew<NullReferenceException>("Object reference not set to an instance of an object.");
 }
-void RaiseInvalidCastException() { RaiseNew<InvalidCastException>("Specified cast is not valid."); }
-void RaiseIndexOutOfRangeException() { RaiseNew<IndexOutOfRangeException>("Index was outside the bounds of the array."); }
-void RaiseOutOfMemoryException() { RaiseNew<OutOfMemoryException>(nullptr); }
-void RaiseArgumentException(const char* message) { RaiseNew<ArgumentException>(message ? message : ""); }
-void RaiseMissingMethodException(const char* message) { RaiseNew<MissingMethodException>(message ? message : ""); }
-void RaiseNotSupportedException(const char* message) { RaiseNew<NotSupportedException>(message ? message : ""); }
+void RaiseInvalidCastException()
+{
+    RaiseNew<InvalidCastException>("Specified cast is not valid.");
+}
+void RaiseIndexOutOfRangeException()
+{
+    RaiseNew<IndexOutOfRangeException>("Index was outside the bounds of the array.");
+}
+void RaiseOutOfMemoryException()
+{
+    RaiseNew<OutOfMemoryException>(nullptr);
+}
+void RaiseArgumentException(const char* message)
+{
+    RaiseNew<ArgumentException>(message ? message : "");
+}
+void RaiseMissingMethodException(const char* message)
+{
+    RaiseNew<MissingMethodException>(message ? message : "");
+}
+void RaiseNotSupportedException(const char* message)
+{
+    RaiseNew<NotSupportedException>(message ? message : "");
+}
 void RaiseArgumentNullException(const char* parameterName)
 {
     RaiseNew<ArgumentNullException>(parameterName ? parameterName : "");
 }
-void RaiseNotImplementedException(const char* message) { RaiseNew<NotImplementedException>(message ? message : ""); }
+void RaiseNotImplementedException(const char* message)
+{
+    RaiseNew<NotImplementedException>(message ? message : "");
+}
 void RaiseInvalidOperationException(const char* message)
 {
     RaiseNew<InvalidOperationException>(message ? message : "");

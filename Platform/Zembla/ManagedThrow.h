@@ -64,8 +64,7 @@ void TrimExceptionFrames(const ManagedThrow& thrown, int32_t boundaryDepth);
 // Runs managed code for an invocation entry point. With an out-parameter the
 // exception is caught, its frames trimmed to this boundary, stored there, and
 // the result is null; without one it propagates.
-template<class F>
-Object* CatchManaged(Object** exception, F&& body)
+template <class F> Object* CatchManaged(Object** exception, F&& body)
 {
     if (exception == nullptr)
         return body();
@@ -92,8 +91,7 @@ void ReportUnexpectedNativeException(const char* where);
 // Runs a body that was entered from a C callback. A managed exception goes to
 // the unhandled-exception event; any other exception is reported. Returns
 // false when the body did not complete.
-template<class F>
-bool RunAtCallbackBoundary(const char* where, F&& body) noexcept
+template <class F> bool RunAtCallbackBoundary(const char* where, F&& body) noexcept
 {
     const int32_t depth = CurrentFrameDepth();
     try

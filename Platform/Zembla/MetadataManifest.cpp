@@ -136,7 +136,8 @@ bool ReadMetadataManifest(const std::string& path, MetadataManifest& manifest, s
     reader.U32(version);
     if (version != kMetadataVersion)
     {
-        error = corrupt + "version " + std::to_string(version) + ", expected " + std::to_string(kMetadataVersion);
+        error =
+            corrupt + "version " + std::to_string(version) + ", expected " + std::to_string(kMetadataVersion);
         return false;
     }
     if (HashBytes(bytes.data(), bodyEnd) != storedHash)

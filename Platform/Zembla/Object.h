@@ -30,10 +30,10 @@ class Class;
 class Object;
 class String;
 class SystemType;
-template<class T> class Ref;
-template<class T> class ClassBuilder;
+template <class T> class Ref;
+template <class T> class ClassBuilder;
 
-template<class T> Class* ClassOf();
+template <class T> Class* ClassOf();
 
 constexpr int32_t kObjectHeaderSize = 16;
 
@@ -69,13 +69,11 @@ public:
 };
 static_assert(sizeof(Object) == kObjectHeaderSize, "the managed object header is two words");
 
-template<class T>
-inline constexpr bool kIsObjectClass = std::is_base_of_v<Object, T>;
+template <class T> inline constexpr bool kIsObjectClass = std::is_base_of_v<Object, T>;
 
 // Converts an object pointer to T*, going through dynamic_cast when T is an
 // interface (interfaces are not primary bases of Object).
-template<class T>
-inline T* ObjectAs(Object* object)
+template <class T> inline T* ObjectAs(Object* object)
 {
     if constexpr (kIsObjectClass<T>)
         return static_cast<T*>(object);
@@ -83,8 +81,7 @@ inline T* ObjectAs(Object* object)
         return dynamic_cast<T*>(object);
 }
 
-template<class T>
-inline Object* ObjectFrom(T* value)
+template <class T> inline Object* ObjectFrom(T* value)
 {
     if constexpr (kIsObjectClass<T>)
         return static_cast<Object*>(value);
@@ -116,22 +113,29 @@ inline void NoteReferenceConstructed(const void* address)
 #endif
 
 // A managed reference: one pointer to the start of the object.
-template<class T>
-class Ref
+template <class T> class Ref
 {
 public:
     using Element = T;
 
 #if defined(ZEMBLA_CHECK_FIELDS)
-    Ref() { NoteReferenceConstructed(this); }
-    Ref(std::nullptr_t) { NoteReferenceConstructed(this); }
+    Ref()
+    {
+        NoteReferenceConstructed(this);
+    }
+    Ref(std::nullptr_t)
+    {
+        NoteReferenceConstructed(this);
+    }
 #else
     Ref() = default;
     Ref(std::nullptr_t) {}
 #endif
     Ref(T* value) : m_Object(value ? ObjectFrom<T>(value) : nullptr) {}
-    template<class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : m_Object(other.AsObject()) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : m_Object(other.AsObject())
+    {
+    }
 
     // Wraps an object known to be of class T (or derived); no check.
     static Ref FromObjectUnchecked(Object* object)
@@ -156,53 +160,86 @@ public:
             RaiseNullReferenceException();
         return ObjectAs<T>(m_Object);
     }
-    T& operator*() const { return *operator->(); }
+    T& operator*() const
+    {
+        return *operator->();
+    }
 
-    T* Get() const { return m_Object ? ObjectAs<T>(m_Object) : nullptr; }
-    Object* AsObject() const { return m_Object; }
-    bool IsNull() const { return m_Object == nullptr; }
-    explicit operator bool() const { return m_Object != nullptr; }
+    T* Get() const
+    {
+        return m_Object ? ObjectAs<T>(m_Object) : nullptr;
+    }
+    Object* AsObject() const
+    {
+        return m_Object;
+    }
+    bool IsNull() const
+    {
+        return m_Object == nullptr;
+    }
+    explicit operator bool() const
+    {
+        return m_Object != nullptr;
+    }
 
-    template<class U>
-    bool operator==(const Ref<U>& other) const { return m_Object == other.AsObject(); }
-    bool operator==(std::nullptr_t) const { return m_Object == nullptr; }
+    template <class U> bool operator==(const Ref<U>& other) const
+    {
+        return m_Object == other.AsObject();
+    }
+    bool operator==(std::nullptr_t) const
+    {
+        return m_Object == nullptr;
+    }
 
 private:
     Object* m_Object = nullptr;
 };
 static_assert(sizeof(Ref<Object>) == sizeof(void*), "a reference is one pointer");
 
-template<class T> struct IsRef : std::false_type {};
-template<class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T> struct IsRef : std::false_type
+{
+};
+template <class T> struct IsRef<Ref<T>> : std::true_type
+{
+};
 
 // Tag types that mark the kind of a C++ type in the metadata.
-struct ValueTypeTag {};
-struct InterfaceTag {};
+struct ValueTypeTag
+{
+};
+struct InterfaceTag
+{
+};
 } // namespace zembla
 
 // Inside the body of a managed reference class.
-#define ZEMBLA_CLASS(Type, ParentType)                                              \
-public:                                                                             \
-    using ZemblaSelf = Type;                                                        \
-    using ZemblaParent = ParentType;                                                \
-    ::zembla::Class* GetManagedClass() const override { return ::zembla::ClassOf<Type>(); } \
-    friend void ZemblaDescribe(::zembla::ClassBuilder<Type>& c);                    \
+#define ZEMBLA_CLASS(Type, ParentType)                                                                       \
+public:                                                                                                      \
+    using ZemblaSelf = Type;                                                                                 \
+    using ZemblaParent = ParentType;                                                                         \
+    ::zembla::Class* GetManagedClass() const override                                                        \
+    {                                                                                                        \
+        return ::zembla::ClassOf<Type>();                                                                    \
+    }                                                                                                        \
+    friend void ZemblaDescribe(::zembla::ClassBuilder<Type>& c);                                             \
+                                                                                                             \
 private:
 
 // Inside the body of a managed interface (an abstract C++ class that a managed
 // class inherits next to its Object base).
-#define ZEMBLA_INTERFACE(Type)                                                      \
-public:                                                                             \
-    using ZemblaSelf = Type;                                                        \
-    using ZemblaKind = ::zembla::InterfaceTag;                                      \
-    friend void ZemblaDescribe(::zembla::ClassBuilder<Type>& c);                    \
+#define ZEMBLA_INTERFACE(Type)                                                                               \
+public:                                                                                                      \
+    using ZemblaSelf = Type;                                                                                 \
+    using ZemblaKind = ::zembla::InterfaceTag;                                                               \
+    friend void ZemblaDescribe(::zembla::ClassBuilder<Type>& c);                                             \
+                                                                                                             \
 private:
 
 // Inside the body of a managed value type (a plain struct without virtuals).
-#define ZEMBLA_VALUE_TYPE(Type)                                                     \
-public:                                                                             \
-    using ZemblaSelf = Type;                                                        \
-    using ZemblaKind = ::zembla::ValueTypeTag;                                      \
+#define ZEMBLA_VALUE_TYPE(Type)                                                                              \
+public:                                                                                                      \
+    using ZemblaSelf = Type;                                                                                 \
+    using ZemblaKind = ::zembla::ValueTypeTag;                                                               \
     friend void ZemblaDescribe(::zembla::ClassBuilder<Type>& c);
 
 // After a managed enum, in its namespace.

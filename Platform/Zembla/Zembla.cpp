@@ -71,8 +71,9 @@ std::mutex& InternalCallsMutex()
 // Every invocation asks, so the report is kept out of the caller's body.
 __attribute__((noinline, cold)) bool ReportUnattached(const char* operation)
 {
-    ReportRuntimeError(std::string(operation) +
-                       " refused: the calling thread is not attached to the domain (call zembla_thread_attach first)");
+    ReportRuntimeError(
+        std::string(operation) +
+        " refused: the calling thread is not attached to the domain (call zembla_thread_attach first)");
     return true;
 }
 
@@ -152,7 +153,8 @@ Domain* zembla_init(const char* domainName, const char* frameworkVersion)
     }
     if (!manifest.ListsImage(GetCorlibImage()->fileName))
     {
-        ReportRuntimeError("metadata file '" + path + "' does not list the core library image " + GetCorlibImage()->fileName);
+        ReportRuntimeError("metadata file '" + path + "' does not list the core library image " +
+                           GetCorlibImage()->fileName);
         return nullptr;
     }
 
@@ -334,10 +336,12 @@ void zembla_runtime_object_init(Object* object, Object** exception)
         return;
     if (RefuseUnattached("zembla_runtime_object_init"))
         return;
-    CatchManaged(exception, [&] {
-        ManagedFrame frame(constructor);
-        return constructor->invoker(object, nullptr);
-    });
+    CatchManaged(exception,
+                 [&]
+                 {
+                     ManagedFrame frame(constructor);
+                     return constructor->invoker(object, nullptr);
+                 });
 }
 
 Class* zembla_object_get_class(const Object* object)
@@ -754,10 +758,12 @@ Object* zembla_runtime_invoke(Method* method, Object* target, void** args, Objec
         *exception = nullptr;
     if (method == nullptr || method->invoker == nullptr || RefuseUnattached("zembla_runtime_invoke"))
         return nullptr;
-    return CatchManaged(exception, [&] {
-        ManagedFrame frame(method);
-        return method->invoker(method->IsStatic() ? nullptr : target, args);
-    });
+    return CatchManaged(exception,
+                        [&]
+                        {
+                            ManagedFrame frame(method);
+                            return method->invoker(method->IsStatic() ? nullptr : target, args);
+                        });
 }
 
 bool zembla_runtime_invoke_bool(Method* method, Object* target, void** args, bool* result, Object** exception)
@@ -769,11 +775,13 @@ bool zembla_runtime_invoke_bool(Method* method, Object* target, void** args, boo
     *result = false;
     if (RefuseUnattached("zembla_runtime_invoke"))
         return true;
-    CatchManaged(exception, [&]() -> Object* {
-        ManagedFrame frame(method);
-        *result = method->boolInvoker(method->IsStatic() ? nullptr : target, args);
-        return nullptr;
-    });
+    CatchManaged(exception,
+                 [&]() -> Object*
+                 {
+                     ManagedFrame frame(method);
+                     *result = method->boolInvoker(method->IsStatic() ? nullptr : target, args);
+                     return nullptr;
+                 });
     return true;
 }
 
@@ -784,7 +792,8 @@ Object* zembla_runtime_invoke_boxed(Method* method, Object* target, Object** arg
         *exception = nullptr;
     if (method == nullptr || method->invoker == nullptr || RefuseUnattached("zembla_runtime_invoke_boxed"))
         return nullptr;
-    return CatchManaged(exception, [&] { return InvokeWithBoxedArguments(method, target, args, argumentCount); });
+    return CatchManaged(exception,
+                        [&] { return InvokeWithBoxedArguments(method, target, args, argumentCount); });
 }
 
 Object* zembla_runtime_invoke_static(Class* klass, const char* name, void** args, int32_t argumentCount,
@@ -794,13 +803,17 @@ Object* zembla_runtime_invoke_static(Class* klass, const char* name, void** args
         *exception = nullptr;
     if (klass == nullptr || name == nullptr || RefuseUnattached("zembla_runtime_invoke_static"))
         return nullptr;
-    return CatchManaged(exception, [&]() -> Object* {
-        Method* method = FindMethod(klass, name, argumentCount, 2);
-        if (method == nullptr || method->invoker == nullptr)
-            RaiseMissingMethodException(("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
-        ManagedFrame frame(method);
-        return method->invoker(nullptr, args);
-    });
+    return CatchManaged(
+        exception,
+        [&]() -> Object*
+        {
+            Method* method = FindMethod(klass, name, argumentCount, 2);
+            if (method == nullptr || method->invoker == nullptr)
+                RaiseMissingMethodException(
+                    ("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
+            ManagedFrame frame(method);
+            return method->invoker(nullptr, args);
+        });
 }
 
 // ---- exceptions ------------------------------------------------------------
@@ -928,9 +941,9 @@ size_t zembla_gc_get_used_size()
 
 // ---- liveness walk ---------------------------------------------------------
 
-LivenessWalk* zembla_liveness_calculation_begin(Class* filter, int32_t maxCount, ZemblaLivenessCallback callback,
-                                                void* userData, ZemblaWorldCallback stopWorld,
-                                                ZemblaWorldCallback startWorld)
+LivenessWalk* zembla_liveness_calculation_begin(Class* filter, int32_t maxCount,
+                                                ZemblaLivenessCallback callback, void* userData,
+                                                ZemblaWorldCallback stopWorld, ZemblaWorldCallback startWorld)
 {
     if (RefuseUnattached("zembla_liveness_calculation_begin"))
         return nullptr;
@@ -967,7 +980,8 @@ const void* BindingSlotBase::Resolve()
     }
     if (function == nullptr)
         RaiseMissingMethodException(
-            (std::string("The binding '") + (name ? name : "") + "' is not registered with the runtime.").c_str());
+            (std::string("The binding '") + (name ? name : "") + "' is not registered with the runtime.")
+                .c_str());
     return function;
 }
 } // namespace zembla

@@ -116,7 +116,8 @@ zembla::Class* zembla_class_get_parent(const zembla::Class* klass);
 zembla::Class* zembla_class_get_declaring_class(const zembla::Class* klass);
 zembla::Class* zembla_class_get_element_class(const zembla::Class* klass);
 // True when the class is the other, derives from it or (with checkInterfaces) implements it.
-bool zembla_class_is_subclass_of(const zembla::Class* klass, const zembla::Class* other, bool checkInterfaces);
+bool zembla_class_is_subclass_of(const zembla::Class* klass, const zembla::Class* other,
+                                 bool checkInterfaces);
 bool zembla_class_is_valuetype(const zembla::Class* klass);
 bool zembla_class_is_enum(const zembla::Class* klass);
 bool zembla_class_is_interface(const zembla::Class* klass);
@@ -260,7 +261,8 @@ using ZemblaLivenessCallback = void (*)(zembla::Object** objects, int32_t count,
 using ZemblaWorldCallback = void (*)();
 zembla::LivenessWalk* zembla_liveness_calculation_begin(zembla::Class* filter, int32_t maxCount,
                                                         ZemblaLivenessCallback callback, void* userData,
-                                                        ZemblaWorldCallback stopWorld, ZemblaWorldCallback startWorld);
+                                                        ZemblaWorldCallback stopWorld,
+                                                        ZemblaWorldCallback startWorld);
 void zembla_liveness_calculation_from_statics(zembla::LivenessWalk* walk);
 void zembla_liveness_calculation_from_root(zembla::Object* root, zembla::LivenessWalk* walk);
 void zembla_liveness_calculation_end(zembla::LivenessWalk* walk);

@@ -11,8 +11,8 @@ struct AudioBehaviourClassRegistration
 {
     AudioBehaviourClassRegistration()
     {
-        InstallPlayerClassCallbacks(AudioBehaviour::kClassID, &AudioBehaviour::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(AudioBehaviour::kClassID, &AudioBehaviour::RegisterClass, nullptr,
+                                    nullptr, nullptr);
     }
 } s_AudioBehaviourClassRegistration;
 } // namespace
@@ -20,7 +20,8 @@ struct AudioBehaviourClassRegistration
 void AudioBehaviour::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "AudioBehaviour", sizeof(AudioBehaviour), nullptr, true);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "AudioBehaviour", sizeof(AudioBehaviour), nullptr,
+                        true);
 }
 
 void CollectAudioFilterUnits(GameObject& gameObject, bool create, dynamic_array<audiokit::DSP*>& units)

@@ -17,17 +17,22 @@ constexpr const char* kSourcePath = "Runtime/Audio/AudioCustomFilter";
 #define FILTER_CHECK(call) CheckKitCall((call), kSourcePath, __LINE__, #call)
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour)
-    : m_SavedBypassState(false), m_DSP(nullptr), m_Behaviour(behaviour), m_PlayingSource(nullptr), m_Listener(nullptr)
+    : m_SavedBypassState(false), m_DSP(nullptr), m_Behaviour(behaviour), m_PlayingSource(nullptr),
+      m_Listener(nullptr)
 {
     CreateDSP();
 }
 
-AudioCustomFilter::~AudioCustomFilter() { ReleaseDSP(); }
+AudioCustomFilter::~AudioCustomFilter()
+{
+    ReleaseDSP();
+}
 
 void AudioCustomFilter::CreateDSP()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->m_DisableAudio || manager->GetFMODSystem() == nullptr || m_DSP != nullptr)
+    if (manager == nullptr || manager->m_DisableAudio || manager->GetFMODSystem() == nullptr ||
+        m_DSP != nullptr)
         return;
     // The buffers exist before the first block reaches a script.
     GetAudioScriptBufferManager();

@@ -38,8 +38,8 @@ public:
     // block already holding the input, so a block the script does not write
     // (disabled component, no managed object, a thrown exception) passes the
     // sound through unchanged.
-    static audiokit::Result ReadCallback(audiokit::DSPState* state, float* in, float* out, unsigned int length,
-                                         int inChannels, int outChannels);
+    static audiokit::Result ReadCallback(audiokit::DSPState* state, float* in, float* out,
+                                         unsigned int length, int inChannels, int outChannels);
 
     bool m_SavedBypassState;
 

@@ -30,8 +30,8 @@ MemoryLabel GetKitMemoryLabel(uint32_t type)
 
 void* KitAlloc(unsigned int size, uint32_t type, const char*)
 {
-    return MemoryManagerAllocate(size, kKitAlignment, GetKitMemoryLabel(type), kAllocateOptionReturnNullIfOutOfMemory,
-                                 __FILE__, __LINE__);
+    return MemoryManagerAllocate(size, kKitAlignment, GetKitMemoryLabel(type),
+                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
 void* KitRealloc(void* block, unsigned int size, uint32_t type, const char*)
@@ -40,7 +40,10 @@ void* KitRealloc(void* block, unsigned int size, uint32_t type, const char*)
                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
-void KitFree(void* block, uint32_t type, const char*) { MemoryManagerFree(block, GetKitMemoryLabel(type)); }
+void KitFree(void* block, uint32_t type, const char*)
+{
+    MemoryManagerFree(block, GetKitMemoryLabel(type));
+}
 
 audiokit::Result KitFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
 {

@@ -15,9 +15,11 @@ void* KitAlloc(unsigned int size, uint32_t type, const char* source);
 void* KitRealloc(void* block, unsigned int size, uint32_t type, const char* source);
 void KitFree(void* block, uint32_t type, const char* source);
 
-audiokit::Result KitFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+audiokit::Result KitFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                             void** userData);
 audiokit::Result KitFileClose(void* handle, void* userData);
-audiokit::Result KitFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData);
+audiokit::Result KitFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                             void* userData);
 audiokit::Result KitFileSeek(void* handle, unsigned int position, void* userData);
 
 // Typed user data on kit objects: the CRC-32 of the owner type's

@@ -53,7 +53,8 @@ void AudioListener::InitializeClass()
 {
     // Filters added to the object later are attached (the message tables
     // exist from class initialisation on, not at registration).
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent,
+                           kOnDidAddComponent.parameterKind);
 }
 
 AudioListener::AudioListener(MemoryLabel label, CreationMode mode)
@@ -61,10 +62,12 @@ AudioListener::AudioListener(MemoryLabel label, CreationMode mode)
 {
 }
 
-AudioListener::~AudioListener() { m_Node.node.RemoveFromList(); }
+AudioListener::~AudioListener()
+{
+    m_Node.node.RemoveFromList();
+}
 
-template <class TransferFunction>
-void AudioListener::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AudioListener::Transfer(TransferFunction& transfer)
 {
     AudioBehaviour::Transfer(transfer);
 }
@@ -110,7 +113,8 @@ void AudioListener::FixedUpdate()
 void AudioListener::ApplyFilters()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr || GetGameObjectPtr() == nullptr)
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr ||
+        GetGameObjectPtr() == nullptr)
         return;
     GameObject& gameObject = GetGameObject();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)

@@ -43,7 +43,8 @@ struct AudioManagerClassRegistration
 {
     AudioManagerClassRegistration()
     {
-        InstallPlayerClassCallbacks(AudioManager::kClassID, &AudioManager::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(AudioManager::kClassID, &AudioManager::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_AudioManagerClassRegistration;
 
@@ -51,7 +52,8 @@ AudioManager::ConfigurationChangedMethodLookup s_ConfigurationChangedMethod = nu
 
 void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 {
-    ScriptingMethodHandle method = s_ConfigurationChangedMethod != nullptr ? s_ConfigurationChangedMethod() : nullptr;
+    ScriptingMethodHandle method =
+        s_ConfigurationChangedMethod != nullptr ? s_ConfigurationChangedMethod() : nullptr;
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
@@ -72,7 +74,10 @@ float SourceRolloff(void* channelInstance, float)
 
 AudioManager::ChannelRolloffFunction s_ChannelRolloff = &SourceRolloff;
 
-uint64_t CombineTicks(unsigned int high, unsigned int low) { return (static_cast<uint64_t>(high) << 32) | low; }
+uint64_t CombineTicks(unsigned int high, unsigned int low)
+{
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
 
 EffectDefinition MakeMasterDSPDefinition()
 {
@@ -94,8 +99,14 @@ AudioSharedDSPState& GetAudioSharedDSPState()
     return s_State;
 }
 
-AudioManager& GetAudioManager() { return static_cast<AudioManager&>(GetGameManagerFromSlot(kAudioManagerSlot)); }
-AudioManager* GetAudioManagerPtr() { return static_cast<AudioManager*>(GetGameManagerPtrFromSlot(kAudioManagerSlot)); }
+AudioManager& GetAudioManager()
+{
+    return static_cast<AudioManager&>(GetGameManagerFromSlot(kAudioManagerSlot));
+}
+AudioManager* GetAudioManagerPtr()
+{
+    return static_cast<AudioManager*>(GetGameManagerPtrFromSlot(kAudioManagerSlot));
+}
 
 void AudioManager::RegisterClass()
 {
@@ -109,8 +120,7 @@ void AudioManager::SetChannelRolloffFunction(ChannelRolloffFunction function)
     s_ChannelRolloff = function != nullptr ? function : &SourceRolloff;
 }
 
-template <class Function>
-void AudioManager::ForEachPlayingSource(Function function)
+template <class Function> void AudioManager::ForEachPlayingSource(Function function)
 {
     for (ListNode<AudioSourceNode>* node = m_PlayingSources.begin(); node != m_PlayingSources.end();)
     {
@@ -121,8 +131,7 @@ void AudioManager::ForEachPlayingSource(Function function)
     }
 }
 
-template <class Function>
-void AudioManager::ForEachListener(Function function)
+template <class Function> void AudioManager::ForEachListener(Function function)
 {
     for (ListNode<AudioListenerNode>* node = m_Listeners.begin(); node != m_Listeners.end();)
     {
@@ -154,38 +163,15 @@ bool AudioManager::ActiveSettings::operator!=(const ActiveSettings& other) const
 // The object.
 
 AudioManager::AudioManager(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_Volume(1.0f),
-      m_RolloffScale(1.0f),
-      m_DopplerFactor(1.0f),
-      m_DefaultSpeakerMode(2),
-      m_SampleRate(0),
-      m_DSPBufferSize(0),
-      m_VirtualVoiceCount(512),
-      m_RealVoiceCount(32),
-      m_DisableAudio(false),
-      m_CurrentVolume(1.0f),
-      m_IsListenerPaused(false),
-      m_IsPlayerPaused(false),
-      m_FMODSystem(nullptr),
-      m_ChannelGroup_FMODMaster(nullptr),
-      m_ChannelGroup_FX_IgnoreVolume(nullptr),
-      m_ChannelGroup_FX_UseVolume(nullptr),
-      m_ChannelGroup_NoFX_IgnoreVolume(nullptr),
-      m_ChannelGroup_NoFX_UseVolume(nullptr),
-      m_DriverCaps(0),
-      m_DriverSpeakerMode(2),
-      m_LastErrorCode(0),
-      m_PausedTicks(0),
-      m_PauseStartTicks(0),
-      m_PauseStarted(false),
-      m_KitRunning(false),
-      m_IsConfigurationChanged(false),
-      m_IsDeviceChanged(false),
-      m_RequestReset(false),
-      m_NotificationDepth(0),
-      m_MasterDSP(nullptr),
-      m_MasterDSPEntry(nullptr),
+    : GlobalGameManager(label, mode), m_Volume(1.0f), m_RolloffScale(1.0f), m_DopplerFactor(1.0f),
+      m_DefaultSpeakerMode(2), m_SampleRate(0), m_DSPBufferSize(0), m_VirtualVoiceCount(512),
+      m_RealVoiceCount(32), m_DisableAudio(false), m_CurrentVolume(1.0f), m_IsListenerPaused(false),
+      m_IsPlayerPaused(false), m_FMODSystem(nullptr), m_ChannelGroup_FMODMaster(nullptr),
+      m_ChannelGroup_FX_IgnoreVolume(nullptr), m_ChannelGroup_FX_UseVolume(nullptr),
+      m_ChannelGroup_NoFX_IgnoreVolume(nullptr), m_ChannelGroup_NoFX_UseVolume(nullptr), m_DriverCaps(0),
+      m_DriverSpeakerMode(2), m_LastErrorCode(0), m_PausedTicks(0), m_PauseStartTicks(0),
+      m_PauseStarted(false), m_KitRunning(false), m_IsConfigurationChanged(false), m_IsDeviceChanged(false),
+      m_RequestReset(false), m_NotificationDepth(0), m_MasterDSP(nullptr), m_MasterDSPEntry(nullptr),
       m_EffectDefinitions(kMemDynamicArray)
 {
 }
@@ -220,8 +206,7 @@ void AudioManager::CheckConsistency()
     m_RealVoiceCount = std::clamp(m_RealVoiceCount, 1, 255);
 }
 
-template <class TransferFunction>
-void AudioManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Volume, "m_Volume");
     transfer.Transfer(m_RolloffScale, "Rolloff Scale");
@@ -326,7 +311,8 @@ bool AudioManager::StartAudioKit()
         audiokit::Memory_Initialize(&KitAlloc, &KitRealloc, &KitFree, 0xFFFFFFFFu);
         if (!CheckKitResult(audiokit::System_Create(&m_FMODSystem), "FMOD failed to initialize ... "))
             return false;
-        m_FMODSystem->setFileSystem(&KitFileOpen, &KitFileClose, &KitFileRead, &KitFileSeek, nullptr, nullptr, -1);
+        m_FMODSystem->setFileSystem(&KitFileOpen, &KitFileClose, &KitFileRead, &KitFileSeek, nullptr, nullptr,
+                                    -1);
         // Clips' sample banks open through the bank codec.
         CheckKitResult(Fsb5::RegisterCodec(*m_FMODSystem), "FMOD failed to initialize ... ");
     }
@@ -360,7 +346,8 @@ bool AudioManager::StartAudioKit()
 
     const char* const names[] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
     audiokit::ChannelGroup** const groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
-                                               &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_NoFX_UseVolume};
+                                               &m_ChannelGroup_NoFX_IgnoreVolume,
+                                               &m_ChannelGroup_NoFX_UseVolume};
     for (int i = 0; i < 4; ++i)
     {
         if (!CheckKitResult(m_FMODSystem->createChannelGroup(names[i], groups[i]),
@@ -407,8 +394,9 @@ bool AudioManager::OpenOutput()
     }
     int driver = 0;
     m_FMODSystem->getDriver(&driver);
-    if (!CheckKitResult(m_FMODSystem->getDriverCaps(driver, &m_DriverCaps, nullptr, nullptr, &m_DriverSpeakerMode),
-                        "FMOD failed to get driver capabilities ... "))
+    if (!CheckKitResult(
+            m_FMODSystem->getDriverCaps(driver, &m_DriverCaps, nullptr, nullptr, &m_DriverSpeakerMode),
+            "FMOD failed to get driver capabilities ... "))
         return false;
 
     m_ActiveSettings = SerializedSettings();
@@ -425,8 +413,9 @@ bool AudioManager::OpenOutput()
 
     if (m_FMODSystem->setSpeakerMode(m_ActiveSettings.speakerMode) != audiokit::kOk)
     {
-        WarningString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to "
-                      "stereo.");
+        WarningString(
+            "FMOD could not set speaker mode to the one specified in the project settings. Falling back to "
+            "stereo.");
         if (!CheckKitResult(m_FMODSystem->setSpeakerMode(2), "FMOD failed to set speaker mode ... "))
             return false;
     }
@@ -434,7 +423,8 @@ bool AudioManager::OpenOutput()
     {
         unsigned int length = 0;
         int count = 0;
-        if (!CheckKitResult(m_FMODSystem->getDSPBufferSize(&length, &count), "FMOD failed to get DSP Buffer size ... ") ||
+        if (!CheckKitResult(m_FMODSystem->getDSPBufferSize(&length, &count),
+                            "FMOD failed to get DSP Buffer size ... ") ||
             !CheckKitResult(m_FMODSystem->setDSPBufferSize(static_cast<unsigned int>(m_DSPBufferSize), count),
                             "FMOD failed to set DSP Buffer size ... "))
             return false;
@@ -442,8 +432,9 @@ bool AudioManager::OpenOutput()
     int rate = 0;
     int resampler = 0;
     audiokit::SoundFormat format = audiokit::kFormatNone;
-    if (!CheckKitResult(m_FMODSystem->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr),
-                        "FMOD failed to initialize ... "))
+    if (!CheckKitResult(
+            m_FMODSystem->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr),
+            "FMOD failed to initialize ... "))
         return false;
     const int requested = m_ActiveSettings.sampleRate != 0 ? m_ActiveSettings.sampleRate : rate;
     audiokit::Result result = m_FMODSystem->setSoftwareFormat(requested, format, 0, 8, resampler);
@@ -458,7 +449,8 @@ bool AudioManager::OpenOutput()
     {
         ErrorString("FMOD failed to initialize the output device, attempting to initialize the null output.");
         m_FMODSystem->setOutput(audiokit::kOutputNoSound);
-        if (!CheckKitResult(m_FMODSystem->init(m_VirtualVoiceCount, 0, &extra), "FMOD failed to initialize ... "))
+        if (!CheckKitResult(m_FMODSystem->init(m_VirtualVoiceCount, 0, &extra),
+                            "FMOD failed to initialize ... "))
             return false;
     }
     return true;
@@ -505,7 +497,8 @@ void AudioManager::RerouteReverbUnits()
 
 void AudioManager::ReleaseGroups()
 {
-    audiokit::ChannelGroup** const groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
+    audiokit::ChannelGroup** const groups[] = {&m_ChannelGroup_FX_IgnoreVolume,
+                                               &m_ChannelGroup_NoFX_IgnoreVolume,
                                                &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume};
     for (audiokit::ChannelGroup** group : groups)
     {
@@ -683,7 +676,10 @@ void AudioManager::UpdateSourceGroups()
     ForEachPlayingSource([](AudioSource& source) { source.ReparentGroups(); });
 }
 
-void AudioManager::RemoveSource(AudioSourceNode& source) { source.node.RemoveFromList(); }
+void AudioManager::RemoveSource(AudioSourceNode& source)
+{
+    source.node.RemoveFromList();
+}
 
 void AudioManager::RemoveScheduledSource(AudioSourceNode& source)
 {
@@ -722,7 +718,10 @@ void AudioManager::AddListener(AudioListenerNode& listener)
         m_Listeners.push_back(listener.node);
 }
 
-void AudioManager::RemoveListener(AudioListenerNode& listener) { listener.node.RemoveFromList(); }
+void AudioManager::RemoveListener(AudioListenerNode& listener)
+{
+    listener.node.RemoveFromList();
+}
 
 Object* AudioManager::GetFirstListener() const
 {
@@ -731,8 +730,8 @@ Object* AudioManager::GetFirstListener() const
     return m_Listeners.front()->GetData()->listener;
 }
 
-void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
-                                         const Vector3f& up)
+void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity,
+                                         const Vector3f& forward, const Vector3f& up)
 {
     if (m_FMODSystem == nullptr || !m_KitRunning)
         return;
@@ -745,7 +744,8 @@ void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3
 
 int AudioManager::GetAutomaticVelocityMode(GameObject& gameObject)
 {
-    for (Transform* transform = gameObject.GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    for (Transform* transform = gameObject.GetTransformPtr(); transform != nullptr;
+         transform = transform->GetParent())
     {
         GameObject& owner = transform->GetGameObject();
         for (int i = 0; i < owner.GetComponentCount(); ++i)
@@ -773,7 +773,8 @@ void AudioManager::StartScheduledSources()
             else
                 startTick = clock + static_cast<uint64_t>(-source.scheduledTime * rate);
             if (source.channel != nullptr)
-                source.channel->setDelay(audiokit::kDelayDSPClockStart, static_cast<unsigned int>(startTick >> 32),
+                source.channel->setDelay(audiokit::kDelayDSPClockStart,
+                                         static_cast<unsigned int>(startTick >> 32),
                                          static_cast<unsigned int>(startTick & 0xFFFFFFFFu));
             source.m_HasScheduledStartDelay = true;
         }
@@ -816,9 +817,9 @@ void AudioManager::Update()
     NotifyConfigurationChanged();
 }
 
-SoundHandle::Instance* AudioManager::CreateSoundFromStream(WWW* stream, int soundType, int format, SampleClip* clip,
-                                                          int frequency, int channels, bool streaming,
-                                                          bool decompress)
+SoundHandle::Instance* AudioManager::CreateSoundFromStream(WWW* stream, int soundType, int format,
+                                                           SampleClip* clip, int frequency, int channels,
+                                                           bool streaming, bool decompress)
 {
     SoundManager* sounds = GetSoundManager();
     if (sounds == nullptr || stream == nullptr)
@@ -834,7 +835,8 @@ SoundHandle::Instance* AudioManager::CreateSoundFromStream(WWW* stream, int soun
     exinfo.userclose = &StreamFileClose;
     exinfo.userread = &StreamFileRead;
     exinfo.userseek = &StreamFileSeek;
-    uint32_t mode = audiokit::kModeIgnoreTags | audiokit::kModeSoftware | audiokit::kMode3D | audiokit::kModeLoopOff;
+    uint32_t mode =
+        audiokit::kModeIgnoreTags | audiokit::kModeSoftware | audiokit::kMode3D | audiokit::kModeLoopOff;
     if (streaming)
         mode |= audiokit::kModeCreateStream;
     else if (decompress)
@@ -867,9 +869,10 @@ void AudioManager::NotifyConfigurationChanged()
     if (depth < 2)
         s_ConfigurationChangedInvoker(deviceWasChanged);
     else
-        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
-                    "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
-                    "AudioSettings.SetConfiguration in response to device changes.");
+        ErrorString(
+            "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+            "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+            "AudioSettings.SetConfiguration in response to device changes.");
     --m_NotificationDepth;
 }
 
@@ -894,10 +897,11 @@ audiokit::Result AudioManager::OnDeviceListChanged(audiokit::System* system, int
     }
     if (result != audiokit::kOk)
     {
-        WarningString(FormatString("Default audio device was changed, but the audio system failed to initialize it "
-                                   "(%s). Attempting to reset sound system.",
-                                   audiokit::ErrorText(result))
-                          .c_str());
+        WarningString(
+            FormatString("Default audio device was changed, but the audio system failed to initialize it "
+                         "(%s). Attempting to reset sound system.",
+                         audiokit::ErrorText(result))
+                .c_str());
         if (manager != nullptr)
             manager->m_RequestReset = true;
     }
@@ -964,7 +968,8 @@ EffectDefinitionEntry** AudioManager::CollectEffectDefinitions(int* count)
     NativePluginRegistry& registry = GetNativePluginRegistry();
     for (int library = 0; library < registry.GetLibraryCount(); ++library)
     {
-        NativePluginRegistry::AudioEffectDefinitionsFunction list = registry.GetAudioEffectDefinitionsFunction(library);
+        NativePluginRegistry::AudioEffectDefinitionsFunction list =
+            registry.GetAudioEffectDefinitionsFunction(library);
         void** definitions = nullptr;
         const int definitionCount = list != nullptr ? list(&definitions) : 0;
         for (int d = 0; d < definitionCount && definitions != nullptr; ++d)

@@ -83,7 +83,10 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
     audiokit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
     audiokit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
-    audiokit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    audiokit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const
+    {
+        return m_ChannelGroup_NoFX_IgnoreVolume;
+    }
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
     // True while the kit runs (system, groups and master unit made).
@@ -123,7 +126,8 @@ public:
     // A kit sound over a download (read through the stream callbacks of the
     // clips), made by the sound manager; null when the kit refuses it.
     SoundHandle::Instance* CreateSoundFromStream(WWW* stream, int soundType, int format, SampleClip* clip,
-                                                 int frequency, int channels, bool streaming, bool decompress);
+                                                 int frequency, int channels, bool streaming,
+                                                 bool decompress);
 
     // The effect registry (the native plugin libraries' definitions).
     EffectDefinitionEntry** CollectEffectDefinitions(int* count);
@@ -137,8 +141,8 @@ public:
     // The kit's callbacks.
     static audiokit::Result OnDeviceListChanged(audiokit::System* system, int type, void* data1, void* data2);
     static float Rolloff3DCallback(audiokit::Channel* channel, float distance);
-    static int MasterDSPProcess(EffectState* state, float* in, float* out, unsigned int length, int inChannels,
-                                int outChannels);
+    static int MasterDSPProcess(EffectState* state, float* in, float* out, unsigned int length,
+                                int inChannels, int outChannels);
 
     // The rolloff of the channel instance behind a channel's user data
     // (the instance answers for its source); without one the gain is 1.
@@ -183,10 +187,8 @@ private:
     void ReleaseGroups();
     // Walks a list, fetching the next node before the call, so the visited
     // source or listener may leave the list.
-    template <class Function>
-    void ForEachPlayingSource(Function function);
-    template <class Function>
-    void ForEachListener(Function function);
+    template <class Function> void ForEachPlayingSource(Function function);
+    template <class Function> void ForEachListener(Function function);
 
     float m_CurrentVolume;
     bool m_IsListenerPaused;
@@ -228,4 +230,5 @@ AudioManager* GetAudioManagerPtr();
 // curve at distance / maximum. `customCurve` may be null for modes 0 and 1.
 typedef float (*RolloffCurveEvaluator)(const void* curve, float time);
 float ComputeCustomRolloffVolume(float minDistance, float maxDistance, int rolloffMode, float rolloffScale,
-                                 float distance, RolloffCurveEvaluator evaluateCurve, const void* customCurve);
+                                 float distance, RolloffCurveEvaluator evaluateCurve,
+                                 const void* customCurve);

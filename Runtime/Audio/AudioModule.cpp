@@ -57,7 +57,10 @@ Object* AudioModule::CreateAudioClipFromStream(WWW* stream, bool streaming, bool
     return clip;
 }
 
-bool AudioModule::IsFormatSupported(const char* extension) { return IsAudioExtensionSupported(extension); }
+bool AudioModule::IsFormatSupported(const char* extension)
+{
+    return IsAudioExtensionSupported(extension);
+}
 
 audiokit::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter)
 {

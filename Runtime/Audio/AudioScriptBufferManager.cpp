@@ -23,7 +23,10 @@ AudioScriptBufferManager& GetAudioScriptBufferManager()
     return *s_BufferManager;
 }
 
-AudioScriptBufferManager* GetAudioScriptBufferManagerPtr() { return s_BufferManager; }
+AudioScriptBufferManager* GetAudioScriptBufferManagerPtr()
+{
+    return s_BufferManager;
+}
 
 void DestroyAudioScriptBufferManager()
 {
@@ -32,20 +35,17 @@ void DestroyAudioScriptBufferManager()
 }
 
 AudioScriptBufferManager::AudioScriptBufferManager()
-    : m_PCMReadArray(nullptr),
-      m_PCMReadHandle(0),
-      m_PCMReadArrayLength(0),
-      m_FilterArray(nullptr),
-      m_FilterHandle(0),
-      m_FilterArrayLength(0),
-      m_Domain(nullptr),
-      m_FloatClass(nullptr),
+    : m_PCMReadArray(nullptr), m_PCMReadHandle(0), m_PCMReadArrayLength(0), m_FilterArray(nullptr),
+      m_FilterHandle(0), m_FilterArrayLength(0), m_Domain(nullptr), m_FloatClass(nullptr),
       m_AttachedThread(nullptr)
 {
     CreateBuffers();
 }
 
-AudioScriptBufferManager::~AudioScriptBufferManager() { ReleaseBuffers(); }
+AudioScriptBufferManager::~AudioScriptBufferManager()
+{
+    ReleaseBuffers();
+}
 
 ScriptingArrayPtr AudioScriptBufferManager::NewFloatArray(int32_t length) const
 {

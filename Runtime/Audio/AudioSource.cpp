@@ -34,8 +34,8 @@ struct SourceClassRegistration
 {
     SourceClassRegistration()
     {
-        InstallPlayerClassCallbacks(AudioSource::kClassID, &AudioSource::RegisterClass, &AudioSource::InitializeClass,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(AudioSource::kClassID, &AudioSource::RegisterClass,
+                                    &AudioSource::InitializeClass, nullptr, nullptr);
     }
 } s_SourceClassRegistration;
 
@@ -106,38 +106,18 @@ void AudioSource::InitializeClass()
 {
     // Filters added to the object later are attached (the message tables
     // exist from class initialisation on, not at registration).
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent,
+                           kOnDidAddComponent.parameterKind);
 }
 
 AudioSource::AudioSource(MemoryLabel label, CreationMode mode)
-    : AudioBehaviour(label, mode),
-      m_PlayOnAwake(true),
-      m_Volume(1.0f),
-      m_Pitch(1.0f),
-      m_Loop(false),
-      m_Mute(false),
-      m_Spatialize(false),
-      m_Priority(128),
-      m_DopplerLevel(1.0f),
-      m_MinDistance(1.0f),
-      m_MaxDistance(500.0f),
-      m_Pan2D(0.0f),
-      m_RolloffMode(0),
-      m_BypassEffects(false),
-      m_BypassListenerEffects(false),
-      m_BypassReverbZones(false),
-      m_dryGroup(nullptr),
-      m_wetGroup(nullptr),
-      m_PlayingDSP(nullptr),
-      m_SpatializerDSP(nullptr),
-      m_SpatializerData(nullptr),
-      m_UserPaused(true),
-      m_HasScheduledEndDelay(false),
-      m_PauseDSPClock(0),
-      m_VelocityUpdateMode(0),
-      m_LastPosition(Vector3f::zero),
-      m_WasUpgraded(false),
-      m_Node(this)
+    : AudioBehaviour(label, mode), m_PlayOnAwake(true), m_Volume(1.0f), m_Pitch(1.0f), m_Loop(false),
+      m_Mute(false), m_Spatialize(false), m_Priority(128), m_DopplerLevel(1.0f), m_MinDistance(1.0f),
+      m_MaxDistance(500.0f), m_Pan2D(0.0f), m_RolloffMode(0), m_BypassEffects(false),
+      m_BypassListenerEffects(false), m_BypassReverbZones(false), m_dryGroup(nullptr), m_wetGroup(nullptr),
+      m_PlayingDSP(nullptr), m_SpatializerDSP(nullptr), m_SpatializerData(nullptr), m_UserPaused(true),
+      m_HasScheduledEndDelay(false), m_PauseDSPClock(0), m_VelocityUpdateMode(0),
+      m_LastPosition(Vector3f::zero), m_WasUpgraded(false), m_Node(this)
 {
     SetSingleKey(m_PanLevelCustomCurve, 1.0f);
     SetSingleKey(m_SpreadCustomCurve, 0.0f);
@@ -235,7 +215,8 @@ void AudioSource::CheckConsistency()
 
 void AudioSource::ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume)
 {
-    const auto volumeAt = [&](float x) {
+    const auto volumeAt = [&](float x)
+    {
         const float denominator = (x - 1.0f) * x * rolloffFactor + 1.0f;
         float v = m_Volume * (denominator > 0.0f ? 1.0f / denominator : 1.0f);
         v = std::min(v, maxVolume);
@@ -257,10 +238,10 @@ void AudioSource::ConvertLegacyRolloff(float rolloffFactor, float minVolume, flo
     curve.InvalidateCache();
 }
 
-template <class TransferFunction>
-void AudioSource::TransferSettings(TransferFunction& transfer)
+template <class TransferFunction> void AudioSource::TransferSettings(TransferFunction& transfer)
 {
-    transfer.TransferWithTypeString(m_OutputAudioMixerGroup, "OutputAudioMixerGroup", "PPtr<AudioMixerGroup>");
+    transfer.TransferWithTypeString(m_OutputAudioMixerGroup, "OutputAudioMixerGroup",
+                                    "PPtr<AudioMixerGroup>");
     transfer.TransferWithTypeString(m_AudioClip, "m_audioClip", "PPtr<AudioClip>");
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;
@@ -291,8 +272,7 @@ void AudioSource::TransferSettings(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void AudioSource::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AudioSource::Transfer(TransferFunction& transfer)
 {
     AudioBehaviour::Transfer(transfer);
     transfer.SetVersion(kVersion);
@@ -321,7 +301,8 @@ void AudioSource::Transfer(TransferFunction& transfer)
         if (transfer.IsVersion(2) && m_MaxDistance > 0.0f)
         {
             const float scale = 1.0f / m_MaxDistance;
-            for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+            for (AnimationCurve* curve :
+                 {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
             {
                 for (Keyframe& key : curve->GetKeys())
                 {
@@ -389,7 +370,10 @@ float AudioSource::EffectiveVolume() const
     return m_Volume * (1.0f + (GetCustomRolloff() - 1.0f) * m_SpatializerData->spatialBlend);
 }
 
-AudioClip* AudioSource::GetAudioClip() const { return m_AudioClip; }
+AudioClip* AudioSource::GetAudioClip() const
+{
+    return m_AudioClip;
+}
 
 int AudioSource::GetOneShotCount() const
 {
@@ -399,8 +383,7 @@ int AudioSource::GetOneShotCount() const
     return count;
 }
 
-template <class Function>
-void AudioSource::ForEachInstance(Function function)
+template <class Function> void AudioSource::ForEachInstance(Function function)
 {
     if (SoundChannelInstance* instance = m_Channel.Get())
         function(*instance, false);
@@ -440,19 +423,22 @@ void AudioSource::SetVolume(float value)
 {
     m_Volume = std::clamp(value, 0.0f, 1.0f);
     const float volume = EffectiveVolume();
-    ForEachInstance([volume](SoundChannelInstance& instance, bool) {
-        instance.m_Volume = volume;
-        instance.UpdateVolume();
-    });
+    ForEachInstance(
+        [volume](SoundChannelInstance& instance, bool)
+        {
+            instance.m_Volume = volume;
+            instance.UpdateVolume();
+        });
 }
 
 void AudioSource::SetPitch(float value)
 {
     if (ExponentAllOnes(value))
     {
-        WarningStringObject(std::isnan(value) ? "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"
-                                              : "Attempt to set pitch to infinite value in AudioSource::SetPitch "
-                                                "ignored!",
+        WarningStringObject(std::isnan(value)
+                                ? "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"
+                                : "Attempt to set pitch to infinite value in AudioSource::SetPitch "
+                                  "ignored!",
                             GetInstanceID());
         return;
     }
@@ -461,18 +447,21 @@ void AudioSource::SetPitch(float value)
         AudioClip* clip = m_AudioClip;
         if (clip != nullptr && clip->m_CompressionFormat != 0 && clip->m_LoadType != 0)
         {
-            WarningStringObject("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is "
-                                "only supported for AudioClips which are stored in an uncompressed format or will "
-                                "be decompressed at load time.",
-                                GetInstanceID());
+            WarningStringObject(
+                "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is "
+                "only supported for AudioClips which are stored in an uncompressed format or will "
+                "be decompressed at load time.",
+                GetInstanceID());
             return;
         }
     }
     m_Pitch = value;
-    ForEachInstance([value](SoundChannelInstance& instance, bool) {
-        instance.m_Pitch = value;
-        instance.UpdatePitch();
-    });
+    ForEachInstance(
+        [value](SoundChannelInstance& instance, bool)
+        {
+            instance.m_Pitch = value;
+            instance.UpdatePitch();
+        });
 }
 
 void AudioSource::SetPriority(int value)
@@ -494,8 +483,8 @@ void AudioSource::SetMinDistance(float value)
     m_MinDistance = std::max(value, 0.0f);
     const float minimum = m_MinDistance;
     const float maximum = m_MaxDistance;
-    ForEachInstance(
-        [minimum, maximum](SoundChannelInstance& instance, bool) { instance.set3DMinMaxDistance(minimum, maximum); });
+    ForEachInstance([minimum, maximum](SoundChannelInstance& instance, bool)
+                    { instance.set3DMinMaxDistance(minimum, maximum); });
 }
 
 void AudioSource::SetMaxDistance(float value)
@@ -503,14 +492,15 @@ void AudioSource::SetMaxDistance(float value)
     m_MaxDistance = std::max(value, m_MinDistance);
     const float minimum = m_MinDistance;
     const float maximum = m_MaxDistance;
-    ForEachInstance(
-        [minimum, maximum](SoundChannelInstance& instance, bool) { instance.set3DMinMaxDistance(minimum, maximum); });
+    ForEachInstance([minimum, maximum](SoundChannelInstance& instance, bool)
+                    { instance.set3DMinMaxDistance(minimum, maximum); });
 }
 
 void AudioSource::SetLoop(bool value)
 {
     m_Loop = value;
-    ForEachInstance([value](SoundChannelInstance& instance, bool oneShot) { instance.SetLoop(oneShot ? false : value); });
+    ForEachInstance([value](SoundChannelInstance& instance, bool oneShot)
+                    { instance.SetLoop(oneShot ? false : value); });
 }
 
 void AudioSource::SetMute(bool value)
@@ -553,10 +543,11 @@ void AudioSource::SetupGroups()
         if (EffectDefinitionEntry* spatializer = GetAudioManager().FindSpatializer())
             CreateSpatializer(*spatializer);
         else
-            WarningStringObject("Failed to initialize spatializer. No plugin has been selected. Please check that "
-                                "the project audio settings and the plugin importer settings have been set up "
-                                "correctly.",
-                                GetInstanceID());
+            WarningStringObject(
+                "Failed to initialize spatializer. No plugin has been selected. Please check that "
+                "the project audio settings and the plugin importer settings have been set up "
+                "correctly.",
+                GetInstanceID());
     }
     ReparentGroups();
     UpdateChannels();
@@ -591,8 +582,9 @@ void AudioSource::ReparentGroups()
     if (m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
     AudioManager& manager = GetAudioManager();
-    audiokit::ChannelGroup* newParentGroup = m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume()
-                                                                     : manager.GetChannelGroup_FX_UseVolume();
+    audiokit::ChannelGroup* newParentGroup = m_BypassListenerEffects
+                                                 ? manager.GetChannelGroup_NoFX_UseVolume()
+                                                 : manager.GetChannelGroup_FX_UseVolume();
     if (newParentGroup == nullptr)
         return;
     audiokit::ChannelGroup* parentGroup = nullptr;
@@ -667,11 +659,12 @@ void AudioSource::Play(double time)
         CollectAudioFilterUnits(GetGameObject(), true, units);
         if (units.empty())
         {
-            WarningStringObject(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                             "audioclip to the audiosource (%s).",
-                                             GetGameObject().GetName())
-                                    .c_str(),
-                                GetInstanceID());
+            WarningStringObject(
+                FormatString("Only custom filters can be played. Please add a custom filter or an "
+                             "audioclip to the audiosource (%s).",
+                             GetGameObject().GetName())
+                    .c_str(),
+                GetInstanceID());
             return;
         }
         void* userData = nullptr;
@@ -910,10 +903,12 @@ void AudioSource::UpdatePauseState()
         m_PauseDSPClock = 0;
     }
     const bool instancePaused = paused || m_UserPaused;
-    ForEachInstance([instancePaused](SoundChannelInstance& instance, bool) {
-        instance.m_Paused = instancePaused;
-        instance.UpdatePauseState();
-    });
+    ForEachInstance(
+        [instancePaused](SoundChannelInstance& instance, bool)
+        {
+            instance.m_Paused = instancePaused;
+            instance.UpdatePauseState();
+        });
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t pauseTicks)
@@ -921,7 +916,8 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t pauseTicks)
     SoundChannelInstance* instance = m_Channel.Get();
     if (instance == nullptr)
         return;
-    const auto shift = [&](audiokit::DelayType kind) {
+    const auto shift = [&](audiokit::DelayType kind)
+    {
         unsigned int high = 0, low = 0;
         instance->getDelay(kind, &high, &low);
         const uint64_t tick = ((static_cast<uint64_t>(high) << 32) | low) + pauseTicks;
@@ -977,9 +973,10 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateAtDistance(m_SpreadCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float stereoPan = std::clamp(m_Pan2D, -1.0f, 1.0f);
-    const float level = m_BypassReverbZones
-                            ? 0.0f
-                            : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, d, m_MaxDistance), 0.0f, 1.1f);
+    const float level =
+        m_BypassReverbZones
+            ? 0.0f
+            : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, d, m_MaxDistance), 0.0f, 1.1f);
     if (level != m_ReverbRoomLevel)
     {
         m_ReverbRoom = ReverbRoomForLevel(level);
@@ -1021,9 +1018,10 @@ float AudioSource::CustomRolloffAt(float d) const
 {
     AudioManager* manager = GetAudioManagerPtr();
     const float rolloffScale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
-    const float gain = ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale, d,
-                                                  &EvaluateRolloffCurve, &m_RolloffCustomCurve);
-    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr || m_SpatializerData->distanceAttenuation == nullptr)
+    const float gain = ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale,
+                                                  d, &EvaluateRolloffCurve, &m_RolloffCustomCurve);
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr ||
+        m_SpatializerData->distanceAttenuation == nullptr)
         return gain;
     void* state = nullptr;
     if (m_SpatializerDSP->getUserData(&state) != audiokit::kOk || state == nullptr)
@@ -1046,8 +1044,8 @@ void AudioSource::WriteSpatializerData(float spatialBlend, float spread, float s
             sourceMatrix = transform->GetLocalToWorldMatrix();
         AudioManager* manager = GetAudioManagerPtr();
         Object* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
-        listenerMatrix = listener != nullptr ? static_cast<AudioListener*>(listener)->GetLastWorldToLocal()
-                                             : sourceMatrix;
+        listenerMatrix =
+            listener != nullptr ? static_cast<AudioListener*>(listener)->GetLastWorldToLocal() : sourceMatrix;
     }
     // The effect reads the block on the mixer thread, which mixes under this lock.
     audiokit::System* system = GetAudioManager().GetFMODSystem();
@@ -1058,7 +1056,8 @@ void AudioSource::WriteSpatializerData(float spatialBlend, float spread, float s
     m_SpatializerData->reverbZoneMix = reverbZoneMix;
     if (matrices)
     {
-        std::memcpy(m_SpatializerData->sourceMatrix, sourceMatrix.GetPtr(), sizeof(m_SpatializerData->sourceMatrix));
+        std::memcpy(m_SpatializerData->sourceMatrix, sourceMatrix.GetPtr(),
+                    sizeof(m_SpatializerData->sourceMatrix));
         std::memcpy(m_SpatializerData->listenerMatrix, listenerMatrix.GetPtr(),
                     sizeof(m_SpatializerData->listenerMatrix));
     }
@@ -1073,6 +1072,12 @@ void AudioSource::UpdateChannelsInMode(int mode)
         UpdateChannels();
 }
 
-void AudioSource::Update() { UpdateChannelsInMode(2); }
+void AudioSource::Update()
+{
+    UpdateChannelsInMode(2);
+}
 
-void AudioSource::FixedUpdate() { UpdateChannelsInMode(1); }
+void AudioSource::FixedUpdate()
+{
+    UpdateChannelsInMode(1);
+}

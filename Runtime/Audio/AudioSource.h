@@ -139,8 +139,7 @@ private:
         SoundChannel channel;
     };
 
-    template <class TransferFunction>
-    void TransferSettings(TransferFunction& transfer);
+    template <class TransferFunction> void TransferSettings(TransferFunction& transfer);
     void UpdateChannel(SoundChannelInstance& instance);
     // The checks and set-up before a play: false (warned when disabled) stops it.
     bool PrepareToPlay(AudioClip* clip);
@@ -158,8 +157,7 @@ private:
     Vector3f GetListenerPosition(bool* hasListener) const;
     bool IsAudioDisabled() const;
     void ReleaseMainChannel();
-    template <class Function>
-    void ForEachInstance(Function function);
+    template <class Function> void ForEachInstance(Function function);
 
     SoundChannel m_Channel;
     List<OneShot> m_OneShots;

@@ -10,7 +10,10 @@
 
 BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType) {}
 
-BaseRenderer::~BaseRenderer() { SetCustomPropertiesSheet(nullptr); }
+BaseRenderer::~BaseRenderer()
+{
+    SetCustomPropertiesSheet(nullptr);
+}
 
 void BaseRenderer::SetCustomPropertiesSheet(ShaderPropertySheet* sheet)
 {
@@ -158,7 +161,8 @@ void RenderNodeQueue::Clear()
 
 int32_t ComputeTransformType(const Matrix4x4f& m, float epsilon)
 {
-    auto axisLengthSq = [&](int column) {
+    auto axisLengthSq = [&](int column)
+    {
         const float x = m.Get(0, column), y = m.Get(1, column), z = m.Get(2, column);
         return x * x + y * y + z * z;
     };
@@ -166,7 +170,8 @@ int32_t ComputeTransformType(const Matrix4x4f& m, float epsilon)
     const float sy = std::sqrt(axisLengthSq(1));
     const float sz = std::sqrt(axisLengthSq(2));
     int32_t type = kTransformNoScale;
-    const bool unit = std::fabs(sx - 1.0f) < epsilon && std::fabs(sy - 1.0f) < epsilon && std::fabs(sz - 1.0f) < epsilon;
+    const bool unit =
+        std::fabs(sx - 1.0f) < epsilon && std::fabs(sy - 1.0f) < epsilon && std::fabs(sz - 1.0f) < epsilon;
     if (!unit)
     {
         const bool uniform = std::fabs(sx - sy) < epsilon && std::fabs(sx - sz) < epsilon;

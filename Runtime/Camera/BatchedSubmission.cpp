@@ -35,7 +35,8 @@ const SubMesh* ClampedSubMesh(const SharedMeshData& data, int32_t index)
     const dynamic_array<SubMesh>& subMeshes = data.GetSubMeshes();
     if (subMeshes.empty())
         return nullptr;
-    return &subMeshes[static_cast<size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(subMeshes.size()) - 1))];
+    return &subMeshes[static_cast<size_t>(
+        std::clamp<int32_t>(index, 0, static_cast<int32_t>(subMeshes.size()) - 1))];
 }
 
 // Renderers with their cached meshes.
@@ -147,19 +148,20 @@ bool SameVaryingFormats(const VertexData& a, const VertexData& b, uint32_t chann
     return true;
 }
 
-void DrawAlone(GfxDevice& device, const DrawItem& item, const BatchMesh& mesh, const VertexChannelBindings& pass,
-               const ShaderPropertySheet* properties)
+void DrawAlone(GfxDevice& device, const DrawItem& item, const BatchMesh& mesh,
+               const VertexChannelBindings& pass, const ShaderPropertySheet* properties)
 {
     if (properties != nullptr)
         device.SetShaderPropertiesCopied(*properties);
     device.SetWorldMatrixAndType(item.worldMatrix, 0);
     const DrawBuffersRange range = ToDrawRange(GetSubMeshDrawRange(*mesh.subMesh, false));
-    device.DrawBuffers(mesh.buffers.indexBuffer, mesh.buffers.vertexStreams, mesh.buffers.vertexStreamCount, &range,
-                       1, mesh.buffers.vertexDecl, pass);
+    device.DrawBuffers(mesh.buffers.indexBuffer, mesh.buffers.vertexStreams, mesh.buffers.vertexStreamCount,
+                       &range, 1, mesh.buffers.vertexDecl, pass);
 }
 
 template <class Input>
-void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties)
+void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindings& pass,
+               bool sharedProperties)
 {
     if (run.items == nullptr || run.count == 0 || !IsGfxDevice())
         return;
@@ -218,7 +220,8 @@ void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindin
 
         const VertexData& firstVertices = current.data->GetVertexData();
         const uint32_t firstIndices = current.subMesh->indexCount;
-        if (run.dynamicBatching && CanDynamicBatch(*current.data, channelMask, current.subMesh->vertexCount) &&
+        if (run.dynamicBatching &&
+            CanDynamicBatch(*current.data, channelMask, current.subMesh->vertexCount) &&
             !current.additionalStreams && topology != kPrimitiveLineStrip &&
             firstIndices + strip <= BatchingLimits::kMaxDynamicBatchFirstMeshIndices &&
             (item.flags & kDrawItemDontBatch) == 0 && HasTransformableChannels(firstVertices, channelMask))
@@ -233,7 +236,8 @@ void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindin
             {
                 const uint32_t vertices = next.subMesh->vertexCount;
                 const uint32_t indices = next.subMesh->indexCount + 3 * strip;
-                if (next.staticBatchRoot != 0 || next.additionalStreams || next.subMesh->topology != topology ||
+                if (next.staticBatchRoot != 0 || next.additionalStreams ||
+                    next.subMesh->topology != topology ||
                     !CanDynamicBatch(*next.data, channelMask, vertices) ||
                     vertexTotal + vertices > BatchingLimits::kMaxDynamicBatchVertices ||
                     indexTotal + indices > BatchingLimits::kMaxDynamicBatchIndices ||
@@ -267,8 +271,8 @@ void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindin
                         continue;
                     if (!begun)
                     {
-                        device.BeginDynamicBatching(pass, channelMask, stride, declaration, vertexTotal, indexTotal,
-                                                    topology);
+                        device.BeginDynamicBatching(pass, channelMask, stride, declaration, vertexTotal,
+                                                    indexTotal, topology);
                         begun = true;
                     }
                     const DrawItem& batched = run.items[i + k];
@@ -342,18 +346,25 @@ void DrawStaticBatch(Mesh& mesh, const MeshBuffers& buffers, const DrawItem* ite
                      const VertexChannelBindings& pass)
 {
     const SharedMeshData& data = *mesh.GetSharedMeshDataPointer();
-    DrawStaticRanges(buffers, items, count, pass, [&](const DrawItem& item) {
-        const SubMesh* subMesh = ClampedSubMesh(data, item.subMeshIndex);
-        return subMesh != nullptr ? GetSubMeshDrawRange(*subMesh, false) : SubMeshDrawRange();
-    });
+    DrawStaticRanges(buffers, items, count, pass,
+                     [&](const DrawItem& item)
+                     {
+                         const SubMesh* subMesh = ClampedSubMesh(data, item.subMeshIndex);
+                         return subMesh != nullptr ? GetSubMeshDrawRange(*subMesh, false)
+                                                   : SubMeshDrawRange();
+                     });
 }
 
-void DrawStaticBatch(const RenderNode& node, const DrawItem* items, uint32_t count, const VertexChannelBindings& pass)
+void DrawStaticBatch(const RenderNode& node, const DrawItem* items, uint32_t count,
+                     const VertexChannelBindings& pass)
 {
     if (node.sharedMesh == nullptr)
         return;
-    DrawStaticRanges(node.meshBuffers, items, count, pass, [&](const DrawItem& item) {
-        const SubMesh* subMesh = ClampedSubMesh(*node.sharedMesh, item.subMeshIndex);
-        return subMesh != nullptr ? GetSubMeshDrawRange(*subMesh, false) : SubMeshDrawRange();
-    });
+    DrawStaticRanges(node.meshBuffers, items, count, pass,
+                     [&](const DrawItem& item)
+                     {
+                         const SubMesh* subMesh = ClampedSubMesh(*node.sharedMesh, item.subMeshIndex);
+                         return subMesh != nullptr ? GetSubMeshDrawRange(*subMesh, false)
+                                                   : SubMeshDrawRange();
+                     });
 }

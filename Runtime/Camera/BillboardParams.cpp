@@ -15,20 +15,34 @@
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 
 const char* const kBillboardPropertyNames[21] = {
-    "orvex_BillboardTangent",          "orvex_BillboardNormal",           "orvex_BillboardCameraParams",
-    "orvex_BillboardInfo",             "orvex_BillboardSize",             "orvex_BillboardImageTexCoords0",
-    "orvex_BillboardImageTexCoords1",  "orvex_BillboardImageTexCoords2",  "orvex_BillboardImageTexCoords3",
-    "orvex_BillboardImageTexCoords4",  "orvex_BillboardImageTexCoords5",  "orvex_BillboardImageTexCoords6",
-    "orvex_BillboardImageTexCoords7",  "orvex_BillboardImageTexCoords8",  "orvex_BillboardImageTexCoords9",
-    "orvex_BillboardImageTexCoords10", "orvex_BillboardImageTexCoords11", "orvex_BillboardImageTexCoords12",
-    "orvex_BillboardImageTexCoords13", "orvex_BillboardImageTexCoords14", "orvex_BillboardImageTexCoords15",
+    "orvex_BillboardTangent",
+    "orvex_BillboardNormal",
+    "orvex_BillboardCameraParams",
+    "orvex_BillboardInfo",
+    "orvex_BillboardSize",
+    "orvex_BillboardImageTexCoords0",
+    "orvex_BillboardImageTexCoords1",
+    "orvex_BillboardImageTexCoords2",
+    "orvex_BillboardImageTexCoords3",
+    "orvex_BillboardImageTexCoords4",
+    "orvex_BillboardImageTexCoords5",
+    "orvex_BillboardImageTexCoords6",
+    "orvex_BillboardImageTexCoords7",
+    "orvex_BillboardImageTexCoords8",
+    "orvex_BillboardImageTexCoords9",
+    "orvex_BillboardImageTexCoords10",
+    "orvex_BillboardImageTexCoords11",
+    "orvex_BillboardImageTexCoords12",
+    "orvex_BillboardImageTexCoords13",
+    "orvex_BillboardImageTexCoords14",
+    "orvex_BillboardImageTexCoords15",
 };
 
 const char* const kTreeWindPropertyNames[17] = {
-    "_ST_WindVector",       "_ST_WindGlobal",           "_ST_WindBranch",      "_ST_WindBranchTwitch",
-    "_ST_WindBranchWhip",   "_ST_WindBranchAnchor",     "_ST_WindBranchAdherences", "_ST_WindTurbulences",
-    "_ST_WindLeaf1Ripple",  "_ST_WindLeaf1Tumble",      "_ST_WindLeaf1Twitch", "_ST_WindLeaf2Ripple",
-    "_ST_WindLeaf2Tumble",  "_ST_WindLeaf2Twitch",      "_ST_WindFrondRipple", "_ST_WindAnimation",
+    "_ST_WindVector",      "_ST_WindGlobal",       "_ST_WindBranch",           "_ST_WindBranchTwitch",
+    "_ST_WindBranchWhip",  "_ST_WindBranchAnchor", "_ST_WindBranchAdherences", "_ST_WindTurbulences",
+    "_ST_WindLeaf1Ripple", "_ST_WindLeaf1Tumble",  "_ST_WindLeaf1Twitch",      "_ST_WindLeaf2Ripple",
+    "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch",  "_ST_WindFrondRipple",      "_ST_WindAnimation",
     "_WindEnabled",
 };
 
@@ -51,8 +65,8 @@ void UpdateWind()
 
 WindManager::WindManager() : m_GlobalWind(0.0f, 0.0f, 0.0f), m_LastTime(0.0), m_WindTime(-1.0)
 {
-    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     m_LocalWindPool = new (memory)
         MemoryPool(false, "SpeedTreeLocalWind", kLocalWindStateSize, kLocalWindPoolBubbleSize, kMemPoolAlloc);
 }
@@ -91,11 +105,20 @@ void WindManager::Update(double time)
     // No local wind states are registered by the engine: nothing to advance.
 }
 
-void* WindManager::AllocateLocalWindState() { return m_LocalWindPool->Allocate(); }
+void* WindManager::AllocateLocalWindState()
+{
+    return m_LocalWindPool->Allocate();
+}
 
-void WindManager::FreeLocalWindState(void* state) { m_LocalWindPool->Deallocate(state); }
+void WindManager::FreeLocalWindState(void* state)
+{
+    m_LocalWindPool->Deallocate(state);
+}
 
-WindManager* GetWindManagerPtr() { return s_WindManager; }
+WindManager* GetWindManagerPtr()
+{
+    return s_WindManager;
+}
 
 int GetBillboardFaceCameraPosKeyword()
 {
@@ -105,7 +128,8 @@ int GetBillboardFaceCameraPosKeyword()
 }
 
 float SetBillboardCameraParams(ShaderKeywordSet& keywords, BuiltinShaderParamValues& builtinParams,
-                               bool faceCameraPosition, const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition)
+                               bool faceCameraPosition, const Matrix4x4f& viewMatrix,
+                               const Vector3f& viewerPosition)
 {
     const int keyword = GetBillboardFaceCameraPosKeyword();
     if (faceCameraPosition)
@@ -144,8 +168,8 @@ float SetupBillboardCameraParams(const Matrix4x4f& viewMatrix, const Vector3f& v
     if (!IsGfxDevice())
         return 0.0f;
     const QualitySettings* quality = GetQualitySettingsIfExists();
-    const bool faceCameraPosition =
-        quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().billboardsFaceCameraPosition;
+    const bool faceCameraPosition = quality != nullptr && quality->GetQualitySettingsCount() > 0 &&
+                                    quality->GetCurrent().billboardsFaceCameraPosition;
     return SetBillboardCameraParams(GlobalPassContext().keywords, GetGfxDevice().GetBuiltinParamValues(),
                                     faceCameraPosition, viewMatrix, viewerPosition);
 }
@@ -161,7 +185,8 @@ void BillboardParamsScope::Open(ShaderKeywordSet& keywords, BuiltinShaderParamVa
     m_Modified = false;
 }
 
-void BillboardParamsScope::Set(bool faceCameraPosition, const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition)
+void BillboardParamsScope::Set(bool faceCameraPosition, const Matrix4x4f& viewMatrix,
+                               const Vector3f& viewerPosition)
 {
     if (m_Keywords == nullptr)
         return;

@@ -29,7 +29,8 @@ enum BillboardShaderVectorParam
 // camera parameters (viewer position, heading angle) from the view matrix.
 // Returns the heading angle in [0, 2 pi).
 float SetBillboardCameraParams(ShaderKeywordSet& keywords, BuiltinShaderParamValues& builtinParams,
-                               bool faceCameraPosition, const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition);
+                               bool faceCameraPosition, const Matrix4x4f& viewMatrix,
+                               const Vector3f& viewerPosition);
 
 // The camera set-up's call: the global pass keywords, the current device's
 // built-in vectors and the "billboardsFaceCameraPosition" option of the

@@ -19,11 +19,9 @@ struct BitFieldTransfer
 
 ORVEX_SERIALIZE_TYPE_NAME(BitFieldTransfer, "BitField");
 
-template <>
-struct SerializeTraits<BitFieldTransfer>
+template <> struct SerializeTraits<BitFieldTransfer>
 {
-    template <class TransferFunction>
-    static void Transfer(BitFieldTransfer& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(BitFieldTransfer& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(*data.bits, "m_Bits", kBitMaskFieldFlag | kHiddenFieldFlag);

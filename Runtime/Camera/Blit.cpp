@@ -111,7 +111,8 @@ Material* GetBlitCopyMaterial()
     return material;
 }
 
-bool GetRenderTextureSurfaces(RenderTexture* texture, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
+bool GetRenderTextureSurfaces(RenderTexture* texture, RenderSurfaceBase*& outColor,
+                              RenderSurfaceBase*& outDepth)
 {
     outColor = nullptr;
     outDepth = nullptr;
@@ -195,7 +196,8 @@ void BlitMaterial(Texture* source, RenderTexture* destination, Material* materia
     if (source != nullptr)
     {
         flipped = source->GetTexelSizeY() < 0.0f;
-        if (source->GetUsageMode() == kUsageModeSubRect && source->GetGLWidth() > 0 && source->GetGLHeight() > 0)
+        if (source->GetUsageMode() == kUsageModeSubRect && source->GetGLWidth() > 0 &&
+            source->GetGLHeight() > 0)
         {
             uMax = static_cast<float>(source->GetDataWidth()) / static_cast<float>(source->GetGLWidth());
             vMax = static_cast<float>(source->GetDataHeight()) / static_cast<float>(source->GetGLHeight());

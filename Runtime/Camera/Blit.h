@@ -36,7 +36,8 @@ Material* GetBlitCopyMaterial();
 
 // The colour and depth surfaces a blit into the texture binds (the back
 // buffer's for null). False when the texture cannot be created.
-bool GetRenderTextureSurfaces(RenderTexture* texture, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth);
+bool GetRenderTextureSurfaces(RenderTexture* texture, RenderSurfaceBase*& outColor,
+                              RenderSurfaceBase*& outDepth);
 
 // Binds the texture's surfaces as the single colour target, mip 0.
 void SetBlitTarget(RenderTexture* texture, uint32_t flags, int cubeFace);

@@ -40,8 +40,8 @@ struct CameraClassRegistration
 {
     CameraClassRegistration()
     {
-        InstallPlayerClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                    &Camera::CleanupClass);
+        InstallPlayerClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass,
+                                    nullptr, &Camera::CleanupClass);
     }
 } s_CameraClassRegistration;
 
@@ -51,21 +51,30 @@ int32_t s_GammaKeyword = -1;
 FastPropertyName s_CameraPropertyNames[5];
 
 // The frame's camera walks, reached by the player loop's render step.
-void RenderOffscreenCamerasOfFrame() { RenderOffscreenCameras(GetCameraRenderRegistry()); }
-void RenderDisplayCamerasOfFrame(int display) { RenderDisplayCameras(GetCameraRenderRegistry(), display); }
+void RenderOffscreenCamerasOfFrame()
+{
+    RenderOffscreenCameras(GetCameraRenderRegistry());
+}
+void RenderDisplayCamerasOfFrame(int display)
+{
+    RenderDisplayCameras(GetCameraRenderRegistry(), display);
+}
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData&)
 {
     static_cast<Camera*>(receiver)->OnTransformChanged();
 }
 
-Vector3f ForwardAxis(const Transform& transform) { return transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)); }
+Vector3f ForwardAxis(const Transform& transform)
+{
+    return transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+}
 
 bool IsOblique(const Matrix4x4f& projection)
 {
     return projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
 }
-}
+} // namespace
 
 namespace
 {
@@ -75,59 +84,34 @@ bool QueryDisplaySize(int display, int& width, int& height)
 {
     return s_DisplaySizeQuery != nullptr && s_DisplaySizeQuery(display, width, height);
 }
+} // namespace
+
+int GetCameraDisplayCount()
+{
+    return 1;
 }
 
-int GetCameraDisplayCount() { return 1; }
-
-void SetCameraDisplaySizeQuery(CameraDisplaySizeQuery query) { s_DisplaySizeQuery = query; }
+void SetCameraDisplaySizeQuery(CameraDisplaySizeQuery query)
+{
+    s_DisplaySizeQuery = query;
+}
 
 Camera::Camera(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_FieldOfView(60.0f),
-      m_ColorSurfaces{},
-      m_ColorSurfaceCount(1),
-      m_DepthSurface(nullptr),
-      m_ColorSurfaceOwners{},
-      m_CurrentRenderTarget(nullptr),
-      m_TargetDisplay(0),
-      m_TargetEye(3),
-      m_ClearFlags(kClearSkybox),
+    : Behaviour(label, mode), m_FieldOfView(60.0f), m_ColorSurfaces{}, m_ColorSurfaceCount(1),
+      m_DepthSurface(nullptr), m_ColorSurfaceOwners{}, m_CurrentRenderTarget(nullptr), m_TargetDisplay(0),
+      m_TargetEye(3), m_ClearFlags(kClearSkybox),
       m_BackGroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f),
-      m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f),
-      m_CullingMask(0xFFFFFFFFu),
-      m_EventMask(0xFFFFFFFFu),
-      m_Depth(0.0f),
-      m_Velocity(0.0f, 0.0f, 0.0f),
-      m_LastPosition(0.0f, 0.0f, 0.0f),
-      m_OrthographicSize(5.0f),
-      m_NearClip(0.3f),
-      m_FarClip(1000.0f),
-      m_RenderingPath(kRenderPathUsePlayerSettings),
-      m_LayerCullDistances{},
-      m_Aspect(1.0f),
-      m_OpaqueSortMode(0),
-      m_TransparencySortMode(0),
-      m_DepthTextureMode(0),
-      m_DirtyWorldToCamera(true),
-      m_DirtyProjection(true),
-      m_DirtyWorldToClip(true),
-      m_DirtyNonObliqueProjection(true),
-      m_ImplicitWorldToCamera(true),
-      m_ImplicitProjection(true),
-      m_ImplicitNonObliqueProjection(true),
-      m_ImplicitAspect(true),
-      m_ImplicitFieldOfView(true),
-      m_Orthographic(false),
-      m_OcclusionCulling(true),
-      m_LayerCullSpherical(false),
-      m_HDR(false),
-      m_IsHDRActive(false),
-      m_IsRendering(false),
-      m_IsCulling(false),
-      m_ClearStencilAfterLighting(false),
-      m_StereoSeparation(0.022f),
-      m_StereoConvergence(10.0f),
-      m_StereoMirrorMode(false)
+      m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f), m_CullingMask(0xFFFFFFFFu), m_EventMask(0xFFFFFFFFu),
+      m_Depth(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(5.0f),
+      m_NearClip(0.3f), m_FarClip(1000.0f),
+      m_RenderingPath(kRenderPathUsePlayerSettings), m_LayerCullDistances{}, m_Aspect(1.0f),
+      m_OpaqueSortMode(0), m_TransparencySortMode(0), m_DepthTextureMode(0), m_DirtyWorldToCamera(true),
+      m_DirtyProjection(true), m_DirtyWorldToClip(true), m_DirtyNonObliqueProjection(true),
+      m_ImplicitWorldToCamera(true), m_ImplicitProjection(true), m_ImplicitNonObliqueProjection(true),
+      m_ImplicitAspect(true), m_ImplicitFieldOfView(true), m_Orthographic(false), m_OcclusionCulling(true),
+      m_LayerCullSpherical(false), m_HDR(false), m_IsHDRActive(false), m_IsRendering(false),
+      m_IsCulling(false), m_ClearStencilAfterLighting(false), m_StereoSeparation(0.022f),
+      m_StereoConvergence(10.0f), m_StereoMirrorMode(false)
 {
     m_WorldToCameraMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -161,7 +145,10 @@ Matrix4x4f Camera::GetSkyboxProjection(float zNear) const
     return result;
 }
 
-Shader* Camera::GetReplacementShader() const { return m_ReplacementShader; }
+Shader* Camera::GetReplacementShader() const
+{
+    return m_ReplacementShader;
+}
 
 void Camera::SetReplacementShader(Shader* shader, const char* tag)
 {
@@ -177,7 +164,8 @@ void Camera::SetLayerCullDistances(const float distances[32])
 void Camera::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Camera", sizeof(Camera), &ProduceObjectOfClass<Camera>, false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Camera", sizeof(Camera),
+                        &ProduceObjectOfClass<Camera>, false);
 }
 
 void Camera::InitializeClass()
@@ -187,8 +175,8 @@ void Camera::InitializeClass()
     s_SoftParticlesKeyword = GetShaderKeywordIndex("SOFTPARTICLES_ON");
     s_HDRKeyword = GetShaderKeywordIndex("ORVEX_HDR_ON");
     s_GammaKeyword = GetShaderKeywordIndex("ORVEX_COLORSPACE_GAMMA");
-    const char* const names[] = {"_CameraDepthTexture", "_CameraDepthNormalsTexture", "_LastCameraDepthTexture",
-                                 "_LastCameraDepthNormalsTexture", "_Reflection"};
+    const char* const names[] = {"_CameraDepthTexture", "_CameraDepthNormalsTexture",
+                                 "_LastCameraDepthTexture", "_LastCameraDepthNormalsTexture", "_Reflection"};
     for (int i = 0; i < 5; ++i)
         s_CameraPropertyNames[i].Init(names[i]);
     PlayerServiceHooks& hooks = GetPlayerServiceHooks();
@@ -221,9 +209,18 @@ void Camera::RemoveImageFilter(Object* component, ImageFilterFunction function)
         m_ImageFilters->RemoveImageFilter(component, function);
 }
 
-int32_t Camera::GetSoftParticlesKeyword() { return s_SoftParticlesKeyword; }
-int32_t Camera::GetHDRKeyword() { return s_HDRKeyword; }
-int32_t Camera::GetGammaKeyword() { return s_GammaKeyword; }
+int32_t Camera::GetSoftParticlesKeyword()
+{
+    return s_SoftParticlesKeyword;
+}
+int32_t Camera::GetHDRKeyword()
+{
+    return s_HDRKeyword;
+}
+int32_t Camera::GetGammaKeyword()
+{
+    return s_GammaKeyword;
+}
 
 void Camera::Reset()
 {
@@ -290,7 +287,8 @@ void Camera::AddToManager()
     GetCameraRenderRegistry().AddCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
-    if (GameObject* gameObject = GetGameObjectPtr(); gameObject != nullptr && gameObject->GetTransformPtr() != nullptr)
+    if (GameObject* gameObject = GetGameObjectPtr();
+        gameObject != nullptr && gameObject->GetTransformPtr() != nullptr)
         m_LastPosition = gameObject->GetTransform().GetPosition();
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (m_TargetDisplay >= GetCameraDisplayCount())
@@ -301,7 +299,10 @@ void Camera::AddToManager()
     AddScriptImageFiltersOnGameObject(*this);
 }
 
-void Camera::RemoveFromManager() { GetCameraRenderRegistry().RemoveCamera(this); }
+void Camera::RemoveFromManager()
+{
+    GetCameraRenderRegistry().RemoveCamera(this);
+}
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -433,7 +434,8 @@ Matrix4x4f Camera::GetCameraToWorldMatrix() const
     // Kept while the world-to-camera matrix stays the same, as the inverse
     // for unprojecting is: scripts map many points a frame.
     const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
-    if (!m_CameraToWorldCached || std::memcmp(&m_CameraToWorldSource, &worldToCamera, sizeof(Matrix4x4f)) != 0)
+    if (!m_CameraToWorldCached ||
+        std::memcmp(&m_CameraToWorldSource, &worldToCamera, sizeof(Matrix4x4f)) != 0)
     {
         // A matrix without an inverse gives what the inversion leaves, every time.
         InvertMatrix4x4General(worldToCamera, m_CameraToWorldMatrix);
@@ -548,7 +550,10 @@ Rectf Camera::GetPixelRect() const
     return Rectf(x, y, std::max(right - x, 0.0f), std::max(top - y, 0.0f));
 }
 
-RectInt Camera::GetScreenViewportRect() const { return RoundRectToRectInt(GetPixelRect()); }
+RectInt Camera::GetScreenViewportRect() const
+{
+    return RoundRectToRectInt(GetPixelRect());
+}
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -556,8 +561,8 @@ RectInt Camera::GetScreenViewportRect() const { return RoundRectToRectInt(GetPix
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
 {
     Vector3f result;
-    const bool projected =
-        ProjectPointToViewport(point, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRect(), result);
+    const bool projected = ProjectPointToViewport(point, GetCameraToWorldMatrix(), GetWorldToClipMatrix(),
+                                                  GetScreenViewportRect(), result);
     if (ok != nullptr)
         *ok = projected;
     return result;
@@ -594,7 +599,8 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
 {
     // A point that cannot be unprojected (a camera without an inverse) is the origin.
     Vector3f result(0.0f, 0.0f, 0.0f);
-    const bool unprojected = UnprojectScreenPoint(point, GetCameraToWorldMatrix(), GetScreenViewportRect(), result);
+    const bool unprojected =
+        UnprojectScreenPoint(point, GetCameraToWorldMatrix(), GetScreenViewportRect(), result);
     if (ok != nullptr)
         *ok = unprojected;
     return result;
@@ -603,7 +609,8 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
 {
     const Rectf rect = GetPixelRect();
-    return ScreenToWorldPoint(Vector3f(rect.x + point.x * rect.width, rect.y + point.y * rect.height, point.z));
+    return ScreenToWorldPoint(
+        Vector3f(rect.x + point.x * rect.width, rect.y + point.y * rect.height, point.z));
 }
 
 CameraRay Camera::ScreenPointToRay(const Vector2f& point) const
@@ -613,7 +620,8 @@ CameraRay Camera::ScreenPointToRay(const Vector2f& point) const
     const RectInt rect = GetScreenViewportRect();
     const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
     Vector3f nearPoint;
-    const bool okNear = UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, rect, nearPoint);
+    const bool okNear =
+        UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, rect, nearPoint);
     if (m_Orthographic && okNear)
         return CameraRay{nearPoint, ForwardAxis(transform)};
     Vector3f farPoint;
@@ -628,8 +636,8 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
 {
     Matrix4x4f inverse;
     InvertMatrix4x4General(GetProjectionMatrix(), inverse);
-    const Vector4f clip(2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f, 2.0f * (point.z - m_NearClip) / m_FarClip - 1.0f,
-                        1.0f);
+    const Vector4f clip(2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f,
+                        2.0f * (point.z - m_NearClip) / m_FarClip - 1.0f, 1.0f);
     const Vector4f h = inverse.MultiplyVector4(clip);
     Vector3f result(0.0f, 0.0f, point.z);
     if (std::fabs(h.w) > 0.0000001f)
@@ -685,8 +693,9 @@ int Camera::GetRenderingPath() const
 bool Camera::CanUseScreenSpaceShadowDepth() const
 {
     const QualitySettings* quality = GetQualitySettingsIfExists();
-    const bool shadows = GetGraphicsCaps().hasShadows && quality != nullptr && quality->GetQualitySettingsCount() > 0 &&
-                         quality->GetCurrent().shadows != 0 && quality->GetCurrent().shadowDistance > 0.0f;
+    const bool shadows = GetGraphicsCaps().hasShadows && quality != nullptr &&
+                         quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().shadows != 0 &&
+                         quality->GetCurrent().shadowDistance > 0.0f;
     return shadows && !IsOblique(GetProjectionMatrix());
 }
 
@@ -715,11 +724,15 @@ RenderTexture* Camera::GetTargetTexture() const
     if (id == 0)
         return nullptr;
     Object* object = InstanceIDToObject(id, 0);
-    return object != nullptr && object->GetClassID() == RenderTexture::kClassID ? static_cast<RenderTexture*>(object)
-                                                                                 : nullptr;
+    return object != nullptr && object->GetClassID() == RenderTexture::kClassID
+               ? static_cast<RenderTexture*>(object)
+               : nullptr;
 }
 
-bool Camera::HasTarget() const { return GetTargetTexture() != nullptr || m_ColorSurfaceOwners[0] != nullptr; }
+bool Camera::HasTarget() const
+{
+    return GetTargetTexture() != nullptr || m_ColorSurfaceOwners[0] != nullptr;
+}
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {

@@ -125,7 +125,8 @@ void FillCameraCullingData(const Camera& camera, CameraCullingData& data)
     {
         data.layerCullMode = kLayerCullPlanar;
         for (int i = 0; i < kCullingLayerCount; ++i)
-            data.layerFarDistances[i] = baseDistance + (layerDistances[i] != 0.0f ? layerDistances[i] : farClip);
+            data.layerFarDistances[i] =
+                baseDistance + (layerDistances[i] != 0.0f ? layerDistances[i] : farClip);
     }
     data.cameraPosition = data.position;
 }
@@ -228,7 +229,8 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
         const uint8_t* masks = nullptr;
         const float* fades = nullptr;
         uint32_t count = 0;
-        lod->UpdateForCamera(input, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, masks, fades, count);
+        lod->UpdateForCamera(input, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, masks, fades,
+                             count);
         LODDataEntry entry;
         entry.activeLODMasks = masks;
         entry.lodFades = fades;
@@ -246,8 +248,9 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
         results.shaderReplaceData.replacementShader = camera.GetReplacementShader();
         const std::string& tag = camera.GetReplacementTag();
         results.shaderReplaceData.replacementTagID =
-            results.shaderReplaceData.replacementShader != nullptr && !tag.empty() ? GetShaderTagID(tag.c_str())
-                                                                                    : -1;
+            results.shaderReplaceData.replacementShader != nullptr && !tag.empty()
+                ? GetShaderTagID(tag.c_str())
+                : -1;
     }
 
     if (results.computeLightsAndShadows)

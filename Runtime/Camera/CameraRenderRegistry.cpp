@@ -70,10 +70,14 @@ Camera* ResolveCamera(int32_t id)
     if (id == 0)
         return nullptr;
     Object* object = InstanceIDToObject(id, 0);
-    return object != nullptr && object->GetClassID() == Camera::kClassID ? static_cast<Camera*>(object) : nullptr;
+    return object != nullptr && object->GetClassID() == Camera::kClassID ? static_cast<Camera*>(object)
+                                                                         : nullptr;
 }
 
-void EraseAll(std::vector<int32_t>& list, int32_t id) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); }
+void EraseAll(std::vector<int32_t>& list, int32_t id)
+{
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
 
 // Culls and renders one camera of a walk into fresh results; the camera may
 // disable itself in its "OnPreCull".
@@ -89,7 +93,7 @@ void CullAndRender(Camera& camera)
     }
     SyncCullResults(results);
 }
-}
+} // namespace
 
 CameraRenderRegistry& GetCameraRenderRegistry()
 {
@@ -98,7 +102,10 @@ CameraRenderRegistry& GetCameraRenderRegistry()
     return *s_Registry;
 }
 
-CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
+CameraRenderRegistry* GetCameraRenderRegistryPtr()
+{
+    return s_Registry;
+}
 
 FixedCallbackList<SingleCameraRenderCallback>& GetSingleCameraRenderCallbacks()
 {
@@ -106,9 +113,15 @@ FixedCallbackList<SingleCameraRenderCallback>& GetSingleCameraRenderCallbacks()
     return s_List;
 }
 
-bool IsDisplayActiveForRendering(int display) { return display == 0; }
+bool IsDisplayActiveForRendering(int display)
+{
+    return display == 0;
+}
 
-Camera* CameraRenderRegistry::GetCurrentCamera() const { return ResolveCamera(m_CurrentCamera); }
+Camera* CameraRenderRegistry::GetCurrentCamera() const
+{
+    return ResolveCamera(m_CurrentCamera);
+}
 
 void CameraRenderRegistry::SetCurrentCamera(Camera* camera)
 {
@@ -130,7 +143,8 @@ void CameraRenderRegistry::AddCamera(Camera* camera)
     EraseAll(m_PendingRemoves, id);
     EraseAll(m_OnscreenCameras, id);
     EraseAll(m_OffscreenCameras, id);
-    std::vector<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
+    std::vector<int32_t>& list =
+        camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
     const float depth = camera->GetDepth();
     auto where = list.begin();
     for (; where != list.end(); ++where)
@@ -160,7 +174,8 @@ void CameraRenderRegistry::RemoveCameraID(int32_t id)
         EraseAll(m_OffscreenCameras, id);
     }
     if (m_CurrentCamera == id)
-        m_CurrentCamera = m_OnscreenCameras.empty() || m_OnscreenCameras.front() == id ? 0 : m_OnscreenCameras.front();
+        m_CurrentCamera =
+            m_OnscreenCameras.empty() || m_OnscreenCameras.front() == id ? 0 : m_OnscreenCameras.front();
 }
 
 void CameraRenderRegistry::ApplyPendingChanges()

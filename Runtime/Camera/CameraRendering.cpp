@@ -191,7 +191,8 @@ void SetCameraBillboardParams(const CameraMatricesSnapshot& snapshot, ShaderPass
 void RunCameraRenderLoop(Camera& camera, CullResults& results)
 {
     if (RenderLoop* loop = camera.GetRenderLoop())
-        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowTextureCache(), 0);
+        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results,
+                     &camera.GetShadowTextureCache(), 0);
 }
 
 void RunFinalImageEffectsStage(Camera& camera)
@@ -228,7 +229,6 @@ void RenderCameraDepthNormalsPass(Camera& camera, CullResults& results, Shader& 
     (void)camera;
     RenderReplacementPassForNodes(results.visibleNodes, &shader, "RenderType", passContext);
 }
-
 
 // Whether some subshader of the shader has a lit pass (light mode "VERTEX",
 // "FORWARDBASE", "FORWARDADD", "PREPASSBASE" or "PREPASSFINAL").
@@ -328,10 +328,18 @@ void Camera::Clear(bool colorOnly)
     switch (m_ClearFlags)
     {
     case kClearSkybox:
-    case kClearSolidColor: mask = kGfxClearAll; break;
-    case kClearDepthOnly: mask = (kGfxClearDepth | kGfxClearStencil); break;
-    case kClearNothing: mask = 0; break;
-    default: mask = kGfxClearAll; break;
+    case kClearSolidColor:
+        mask = kGfxClearAll;
+        break;
+    case kClearDepthOnly:
+        mask = (kGfxClearDepth | kGfxClearStencil);
+        break;
+    case kClearNothing:
+        mask = 0;
+        break;
+    default:
+        mask = kGfxClearAll;
+        break;
     }
     if (colorOnly)
         mask &= kGfxClearColor;
@@ -400,8 +408,9 @@ void Camera::SetCameraShaderProperties(ShaderPassContext& passContext, const Cam
                               zFar != 0.0f ? 1.0f / zFar : 1.0f));
 
     const Rectf pixels = GetPixelRect();
-    SetBuiltinVector(values, names.screenParams,
-                     Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height));
+    SetBuiltinVector(
+        values, names.screenParams,
+        Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height));
 
     const float ratio = zNear != 0.0f ? zFar / zNear : zFar;
     SetBuiltinVector(values, names.zBufferParams,
@@ -410,8 +419,9 @@ void Camera::SetCameraShaderProperties(ShaderPassContext& passContext, const Cam
     const Matrix4x4f& projection = snapshot.projection;
     const bool orthographic = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
                               projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
-    SetBuiltinVector(values, names.orthoParams,
-                     Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic ? 1.0f : 0.0f));
+    SetBuiltinVector(
+        values, names.orthoParams,
+        Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic ? 1.0f : 0.0f));
 
     SetBuiltinMatrix(values, names.cameraProjection, projection);
     Matrix4x4f inverseProjection;
@@ -424,7 +434,8 @@ void Camera::SetCameraShaderProperties(ShaderPassContext& passContext, const Cam
     device.SetViewMatrix(device.GetViewMatrix());
 }
 
-void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSnapshot& snapshot, int renderFlags)
+void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSnapshot& snapshot,
+                         int renderFlags)
 {
     m_IsHDRActive = IsHDRActive();
     SetKeyword(passContext.keywords, GetHDRKeyword(), m_IsHDRActive);
@@ -448,7 +459,8 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
                                                  (renderFlags & kRenderFlagSecondaryFilterTarget) != 0);
     }
     else
-        filterTarget = GetCameraImageFilterTarget(*this, (renderFlags & kRenderFlagSecondaryFilterTarget) != 0);
+        filterTarget =
+            GetCameraImageFilterTarget(*this, (renderFlags & kRenderFlagSecondaryFilterTarget) != 0);
 
     // Where this render draws.
     RenderTexture* targetTexture = GetTargetTexture();
@@ -471,7 +483,8 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
             current = nullptr;
         if (m_ColorSurfaces[0] == nullptr)
             m_ColorSurfaces[0] = device.GetBackBufferColorSurface();
-        RenderSurfaceBase* depth = m_DepthSurface != nullptr ? m_DepthSurface : device.GetBackBufferDepthSurface();
+        RenderSurfaceBase* depth =
+            m_DepthSurface != nullptr ? m_DepthSurface : device.GetBackBufferDepthSurface();
         RenderSurfaceBase* activeColor;
         if (current != nullptr)
         {
@@ -488,7 +501,8 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
             current = m_CurrentRenderTarget;
         }
         Rectf viewport;
-        if ((activeColor != nullptr && activeColor->backBuffer) || current == nullptr || current == targetTexture)
+        if ((activeColor != nullptr && activeColor->backBuffer) || current == nullptr ||
+            current == targetTexture)
             viewport = GetPixelRect();
         else
             viewport = Rectf(0.0f, 0.0f, static_cast<float>(current->GetWidth()),
@@ -503,7 +517,8 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
     SetCameraShaderProperties(passContext, snapshot);
 
     const QualitySetting* quality = CurrentQuality();
-    SetCameraBillboardParams(snapshot, passContext, quality != nullptr && quality->billboardsFaceCameraPosition);
+    SetCameraBillboardParams(snapshot, passContext,
+                             quality != nullptr && quality->billboardsFaceCameraPosition);
 }
 
 namespace
@@ -519,7 +534,8 @@ void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method
 
 RenderTexture* TakeDepthTexture(const char* name, int depthFormat, int colorFormat)
 {
-    RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(-1, -1, depthFormat, colorFormat, 0, 1, 1);
+    RenderTexture* texture =
+        GetRenderBufferManager().GetTempBuffer(-1, -1, depthFormat, colorFormat, 0, 1, 1);
     if (texture != nullptr)
     {
         texture->SetName(name);
@@ -616,8 +632,8 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
                 ExecuteCameraCommandBuffers(camera, kCameraEventBeforeDepthNormalsTexture);
                 RenderCameraDepthNormalsPass(camera, results, *shader, passContext);
                 device.SetOddNegativeScale(false);
-                SetGlobalTexturePair(passContext, "_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture",
-                                     depthNormals);
+                SetGlobalTexturePair(passContext, "_CameraDepthNormalsTexture",
+                                     "_LastCameraDepthNormalsTexture", depthNormals);
                 ExecuteCameraCommandBuffers(camera, kCameraEventAfterDepthNormalsTexture);
                 rendered = true;
             }
@@ -634,9 +650,15 @@ namespace
 CameraRenderedHook s_CameraRenderedHook = nullptr;
 } // namespace
 
-void SetCameraRenderedHook(CameraRenderedHook hook) { s_CameraRenderedHook = hook; }
+void SetCameraRenderedHook(CameraRenderedHook hook)
+{
+    s_CameraRenderedHook = hook;
+}
 
-CameraRenderedHook GetCameraRenderedHook() { return s_CameraRenderedHook; }
+CameraRenderedHook GetCameraRenderedHook()
+{
+    return s_CameraRenderedHook;
+}
 
 void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passContext,
                   const CameraMatricesSnapshot* snapshot, int renderFlags)
@@ -645,9 +667,10 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
         return;
     if (camera.IsRendering())
     {
-        ErrorStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
-                          "camera (Camera.CopyFrom) if you wish to do this.",
-                          camera.GetInstanceID());
+        ErrorStringObject(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the "
+            "camera (Camera.CopyFrom) if you wish to do this.",
+            camera.GetInstanceID());
         return;
     }
     GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
@@ -786,16 +809,18 @@ void SaveDeviceState(SavedDeviceState& state)
 void RestoreDeviceState(const SavedDeviceState& state)
 {
     Object* object = state.cameraID != 0 ? InstanceIDToObject(state.cameraID, 0) : nullptr;
-    Camera* camera = object != nullptr && object->GetClassID() == Camera::kClassID ? static_cast<Camera*>(object)
-                                                                                   : nullptr;
+    Camera* camera = object != nullptr && object->GetClassID() == Camera::kClassID
+                         ? static_cast<Camera*>(object)
+                         : nullptr;
     GetCameraRenderRegistry().SetCurrentCamera(camera);
     if (camera != nullptr)
         camera->SetupRender(GlobalPassContext(), camera->GetMatricesSnapshot(), 0);
-    Object* textureObject = state.activeRenderTextureID != 0 ? InstanceIDToObject(state.activeRenderTextureID, 0)
-                                                              : nullptr;
-    RenderTexture* texture = textureObject != nullptr && textureObject->GetClassID() == RenderTexture::kClassID
-                                 ? static_cast<RenderTexture*>(textureObject)
-                                 : nullptr;
+    Object* textureObject =
+        state.activeRenderTextureID != 0 ? InstanceIDToObject(state.activeRenderTextureID, 0) : nullptr;
+    RenderTexture* texture =
+        textureObject != nullptr && textureObject->GetClassID() == RenderTexture::kClassID
+            ? static_cast<RenderTexture*>(textureObject)
+            : nullptr;
     RenderTexture::SetActive(texture);
     if (IsGfxDevice())
     {

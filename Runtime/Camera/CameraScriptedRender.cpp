@@ -47,7 +47,8 @@ void RunPreRenderHooks(Camera* camera)
 
 int ScriptedCullFlags(const Camera& camera)
 {
-    return kCullFlagExplicit | kCullFlagLightsAndShadows | (camera.GetOcclusionCulling() ? kCullFlagOcclusion : 0);
+    return kCullFlagExplicit | kCullFlagLightsAndShadows |
+           (camera.GetOcclusionCulling() ? kCullFlagOcclusion : 0);
 }
 
 // Copies the temporary face image into face `face` of a cube render texture.
@@ -223,7 +224,8 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, CullResultsCustomHo
         CameraCullingParameters parameters(*this, ScriptedCullFlags(*this));
         CameraCull(*this, parameters, results);
         const CameraMatricesSnapshot snapshot = GetMatricesSnapshot();
-        CameraRender(*this, results, GlobalPassContext(), &snapshot, kRenderFlagExplicit | kRenderFlagSetRenderTarget);
+        CameraRender(*this, results, GlobalPassContext(), &snapshot,
+                     kRenderFlagExplicit | kRenderFlagSetRenderTarget);
 
         if (cubemap != nullptr)
         {

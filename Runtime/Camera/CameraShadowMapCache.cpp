@@ -14,7 +14,10 @@ void ReturnToPool(RenderTexture* texture)
 }
 } // namespace
 
-CameraShadowMapCache* CameraShadowMapCache::Create() { return ORVEX_NEW(CameraShadowMapCache, kMemShadow)(); }
+CameraShadowMapCache* CameraShadowMapCache::Create()
+{
+    return ORVEX_NEW(CameraShadowMapCache, kMemShadow)();
+}
 
 void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache)
 {

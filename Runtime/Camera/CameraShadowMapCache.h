@@ -26,27 +26,18 @@ struct CachedShadowMap
 };
 
 // Node allocation of the cache's map under the Shadow label, aligned to 16.
-template <class T>
-struct ShadowMapCacheAllocator
+template <class T> struct ShadowMapCacheAllocator
 {
     using value_type = T;
     ShadowMapCacheAllocator() = default;
-    template <class U>
-    ShadowMapCacheAllocator(const ShadowMapCacheAllocator<U>&)
+    template <class U> ShadowMapCacheAllocator(const ShadowMapCacheAllocator<U>&) {}
+    T* allocate(size_t count)
     {
+        return static_cast<T*>(ORVEX_MALLOC_ALIGNED(kMemShadow, count * sizeof(T), 16));
     }
-    T* allocate(size_t count) { return static_cast<T*>(ORVEX_MALLOC_ALIGNED(kMemShadow, count * sizeof(T), 16)); }
     void deallocate(T* pointer, size_t) { ORVEX_FREE(kMemShadow, pointer); }
-    template <class U>
-    bool operator==(const ShadowMapCacheAllocator<U>&) const
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const ShadowMapCacheAllocator<U>&) const
-    {
-        return false;
-    }
+    template <class U> bool operator==(const ShadowMapCacheAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const ShadowMapCacheAllocator<U>&) const { return false; }
 };
 
 // The shadow maps a camera keeps per light (by the light's instance ID)

@@ -16,12 +16,11 @@ struct CameraViewportRect
 {
     Rectf* rect;
 };
-}
+} // namespace
 
 ORVEX_SERIALIZE_TYPE_NAME(CameraViewportRect, "Rectf");
 
-template <>
-struct SerializeTraits<CameraViewportRect>
+template <> struct SerializeTraits<CameraViewportRect>
 {
     template <class TransferFunction>
     static void Transfer(CameraViewportRect& data, TransferFunction& transfer)
@@ -34,8 +33,7 @@ struct SerializeTraits<CameraViewportRect>
     }
 };
 
-template <class TransferFunction>
-void Camera::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.SetVersion(2);

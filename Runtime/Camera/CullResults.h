@@ -86,7 +86,8 @@ struct CullingSourceArrays
 
 // Called by every scene culling block with the list's node data, the block's
 // surviving indices (which it may shrink) and its user data.
-typedef void (*SceneCullingBlockCallback)(const CullingSourceArrays& source, IndexList& visible, void* userData);
+typedef void (*SceneCullingBlockCallback)(const CullingSourceArrays& source, IndexList& visible,
+                                          void* userData);
 
 // What the occlusion jobs of one cull leave: the main query (owned by the
 // results; destroyed with them) and whether its answer may be used.

@@ -96,8 +96,8 @@ void CullRange(const CullingGroupJobData& data, const SphereRange& range)
     if (record.workType & kWorkDistanceBands)
         ComputeBands(record, range.first, range.count);
     if (record.workType & kWorkVisibility)
-        CullSpheresByFrustum(*data.params, reinterpret_cast<const float*>(record.group->GetSpheres()), range.first,
-                             end, states, kCullingGroupVisibleBit, true);
+        CullSpheresByFrustum(*data.params, reinterpret_cast<const float*>(record.group->GetSpheres()),
+                             range.first, end, states, kCullingGroupVisibleBit, true);
     if ((record.workType & kWorkDistanceBands) && record.invisibleBeyondBands)
         for (int i = range.first; i < end; ++i)
             if ((states[i] & kCullingGroupBandMask) >= record.bandCount)
@@ -127,7 +127,10 @@ dynamic_array<CullingGroup*>& GetCullingGroups()
 
 // CullingGroup
 
-CullingGroup::CullingGroup() : m_States(kMemCulling), m_PreviousStates(kMemCulling), m_BandDistances(kMemCulling) {}
+CullingGroup::CullingGroup()
+    : m_States(kMemCulling), m_PreviousStates(kMemCulling), m_BandDistances(kMemCulling)
+{
+}
 
 CullingGroup::~CullingGroup()
 {
@@ -212,18 +215,25 @@ void CullingGroup::SendEvents()
     }
 }
 
-void CullingGroup::Dispose(CullingGroup* group) { DestroyNowOrLater(group); }
+void CullingGroup::Dispose(CullingGroup* group)
+{
+    DestroyNowOrLater(group);
+}
 
 void CullingGroup::FinalizerFailure(CullingGroup* group)
 {
-    ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
-                "likely result in a crash.");
+    ErrorString(
+        "Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
+        "likely result in a crash.");
     DestroyNowOrLater(group);
 }
 
 // The cull
 
-CullingGroupCullScope::CullingGroupCullScope() { ++s_CullScopeDepth; }
+CullingGroupCullScope::CullingGroupCullScope()
+{
+    ++s_CullScopeDepth;
+}
 
 CullingGroupCullScope::~CullingGroupCullScope()
 {
@@ -235,7 +245,10 @@ CullingGroupCullScope::~CullingGroupCullScope()
         delete group;
 }
 
-bool IsCullingGroupCullInFlight() { return s_CullScopeDepth > 0; }
+bool IsCullingGroupCullInFlight()
+{
+    return s_CullScopeDepth > 0;
+}
 
 void CullCullingGroups(dynamic_array<CullingGroup*>& list, const SceneCullingParameters& params,
                        int32_t cameraInstanceID, const void* /*occlusionData*/, JobWaitHandle dependency)
@@ -272,12 +285,12 @@ void CullCullingGroups(dynamic_array<CullingGroup*>& list, const SceneCullingPar
         dynamic_array<int> owners(kMemTempJobAlloc);
         for (size_t g = 0; g < data->records.size(); ++g)
         {
-            const JobRangeSpan span = AddRangesToJobBlocks(state, data->records[g].group->GetSphereCount(),
-                                                           blockRanges, owners);
+            const JobRangeSpan span =
+                AddRangesToJobBlocks(state, data->records[g].group->GetSphereCount(), blockRanges, owners);
             for (int r = span.firstRange; r < span.firstRange + span.rangeCount; ++r)
-                data->ranges.push_back(SphereRange{static_cast<int>(g),
-                                                   static_cast<int>(blockRanges[static_cast<size_t>(r)].startIndex),
-                                                   static_cast<int>(blockRanges[static_cast<size_t>(r)].rangeSize)});
+                data->ranges.push_back(SphereRange{
+                    static_cast<int>(g), static_cast<int>(blockRanges[static_cast<size_t>(r)].startIndex),
+                    static_cast<int>(blockRanges[static_cast<size_t>(r)].rangeSize)});
         }
         data->blocks.assign(state.blocks.begin(), state.blocks.end());
         JobWaitHandle fence;

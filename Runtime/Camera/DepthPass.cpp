@@ -67,8 +67,9 @@ void DepthPass::AddObject(const VisibleNode& node, Material* material, int mater
         if (replacement == nullptr || replacement->subShaders.empty())
             return;
         shader = replacementShader;
-        subShader = tagID >= 0 ? GetReplacementSubShaderIndex(ownRuntime, replacement, tagID, material->GetTag(tagID))
-                               : 0;
+        subShader =
+            tagID >= 0 ? GetReplacementSubShaderIndex(ownRuntime, replacement, tagID, material->GetTag(tagID))
+                       : 0;
         if (subShader < 0)
             return;
     }
@@ -85,7 +86,8 @@ void DepthPass::AddObject(const VisibleNode& node, Material* material, int mater
     if (nodeIndex < 0)
         return;
     Entry entry;
-    entry.key = MakePassDrawKey(subShader, node.renderer->GetStaticBatchKey(), distance, material->GetInstanceID());
+    entry.key =
+        MakePassDrawKey(subShader, node.renderer->GetStaticBatchKey(), distance, material->GetInstanceID());
     entry.nodeIndex = nodeIndex;
     entry.subShaderIndex = subShader;
     entry.shader = shader;
@@ -94,8 +96,8 @@ void DepthPass::AddObject(const VisibleNode& node, Material* material, int mater
     m_Entries.push_back(entry);
 }
 
-void DepthPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, const ShaderReplaceData* replaceData,
-                                 bool batching)
+void DepthPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes,
+                                 const ShaderReplaceData* replaceData, bool batching)
 {
     Begin(nodes.size() / 2, batching);
     Shader* replacement = replaceData != nullptr ? replaceData->replacementShader : nullptr;
@@ -125,11 +127,11 @@ void DepthPass::PrepareFromQueue(const RenderObjectDataQueue& queue, const Shade
     NodeMap nodeMap;
     for (const RenderObjectData& object : queue)
     {
-        if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr || object.material == nullptr)
+        if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr ||
+            object.material == nullptr)
             continue;
         AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance,
-                  object.visibleNode->lodFade, replacement,
-                  tagID, nodeMap);
+                  object.visibleNode->lodFade, replacement, tagID, nodeMap);
     }
 }
 
@@ -174,9 +176,9 @@ void DepthPass::Execute()
         if (shared == nullptr)
             continue;
         const uint8_t batchFlag = node.flags & kRenderNodeBatchable;
-        const bool same = havePrevious && LODFadesDrawAlike(previous.fade, entry.lodFade) && previous.material == shared &&
-                          previous.shader == entry.shader && previous.subShader == entry.subShaderIndex &&
-                          previous.nodeFlags == batchFlag;
+        const bool same = havePrevious && LODFadesDrawAlike(previous.fade, entry.lodFade) &&
+                          previous.material == shared && previous.shader == entry.shader &&
+                          previous.subShader == entry.subShaderIndex && previous.nodeFlags == batchFlag;
         if (!same)
         {
             batcher.Flush();
@@ -216,8 +218,8 @@ void RenderDepthPassForNodes(const dynamic_array<VisibleNode>& nodes, const Shad
     pass->Submit(context);
 }
 
-void RenderDepthPassForQueue(const RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData, bool batching,
-                             ShaderPassContext& context)
+void RenderDepthPassForQueue(const RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData,
+                             bool batching, ShaderPassContext& context)
 {
     DepthPass* pass = ORVEX_NEW(DepthPass, kMemTempJobAlloc)();
     pass->PrepareFromQueue(queue, replaceData, batching);

@@ -64,8 +64,8 @@ public:
 private:
     typedef std::map<BaseRenderer*, int32_t> NodeMap;
     void Begin(size_t reserve, bool batching);
-    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance, float lodFade,
-                   Shader* replacementShader, int32_t tagID, NodeMap& nodeMap);
+    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance,
+                   float lodFade, Shader* replacementShader, int32_t tagID, NodeMap& nodeMap);
     static void ExecuteCallback(void* userData);
 
     PassSortJobs<Entry, &DepthPass::EntryLess> m_Sort;

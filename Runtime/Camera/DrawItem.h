@@ -36,8 +36,8 @@ public:
 // Callbacks a renderer may give its nodes: draw one node with the applied
 // pass's bindings and a subset (sub-mesh) index; draw a run of nodes of one
 // renderer type in one batch; release what the node's custom data references.
-typedef void (*RenderNodeCallback)(RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& pass,
-                                   int subset);
+typedef void (*RenderNodeCallback)(RenderNodeQueue& queue, uint32_t nodeIndex,
+                                   const VertexChannelBindings& pass, int subset);
 typedef void (*RenderNodeMultipleCallback)(RenderNodeQueue& queue, const DrawRun& run,
                                            const VertexChannelBindings& pass);
 typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, uint32_t nodeIndex);

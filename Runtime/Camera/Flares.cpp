@@ -42,8 +42,8 @@ struct FlareLayerClassRegistration
 {
     FlareLayerClassRegistration()
     {
-        InstallPlayerClassCallbacks(FlareLayer::kClassID, &FlareLayer::RegisterClass, &FlareLayer::InitializeClass,
-                                    nullptr, &FlareLayer::CleanupClass);
+        InstallPlayerClassCallbacks(FlareLayer::kClassID, &FlareLayer::RegisterClass,
+                                    &FlareLayer::InitializeClass, nullptr, &FlareLayer::CleanupClass);
     }
 } s_FlareLayerClassRegistration;
 
@@ -56,7 +56,8 @@ const uint32_t kFlareVertexChannels = 13;
 
 // The one flare manager: made under the renderer's label on first use,
 // destroyed by the runtime's clean-up (or by CleanupFlareManager before it).
-GlobalInstanceRecord<FlareManager> s_FlareManager("", "", kMemRenderer, 16, kGlobalInstanceCreateOnFirstUse, 0);
+GlobalInstanceRecord<FlareManager> s_FlareManager("", "", kMemRenderer, 16, kGlobalInstanceCreateOnFirstUse,
+                                                  0);
 FlareAssetLookup s_FlareAssetLookup = nullptr;
 
 struct FlareVertex
@@ -86,7 +87,10 @@ struct VisibilityJob
     VisibilityItem items[kFlaresPerVisibilityJob];
 };
 
-float Length(const Vector3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const Vector3f& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 bool IsOccluded(const VisibilityJob& job, const FlareManager::Flare& flare)
 {
@@ -121,8 +125,8 @@ void RunVisibilityJob(void* userData, unsigned index)
         const VisibilityItem& item = job.items[i];
         const FlareManager::Flare& flare = *item.flare;
         const Vector3f& v = item.viewport;
-        bool visible = (flare.directional || v.z < job.farPlane) && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f &&
-                       v.y < 1.0f;
+        bool visible =
+            (flare.directional || v.z < job.farPlane) && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f;
         if (visible && IsOccluded(job, flare))
             visible = false;
         const float target = visible ? 1.0f : 0.0f;
@@ -195,7 +199,8 @@ ImageRect FlareImageRect(int image, int layout, const Vector2f& halfTexel)
         {
             const float column = (image % 2 == 1) ? 0.0f : 1.0f;
             const float row = static_cast<float>((image - 1) / 2);
-            r = ImageRect{column * 0.5f, 0.5f + row * 0.25f, column * 0.5f + 0.5f, 0.5f + row * 0.25f + 0.25f};
+            r = ImageRect{column * 0.5f, 0.5f + row * 0.25f, column * 0.5f + 0.5f,
+                          0.5f + row * 0.25f + 0.25f};
         }
     }
     else if (layout == 1)
@@ -251,7 +256,8 @@ ColorRGBA32 ElementColor(const QuadElement& quad, bool linear)
     if (linear)
     {
         const ColorRGBAf gamma = packed.ToColorRGBA();
-        packed = ColorRGBA32(ColorRGBAf(DecodeSRGB(gamma.r), DecodeSRGB(gamma.g), DecodeSRGB(gamma.b), gamma.a));
+        packed =
+            ColorRGBA32(ColorRGBAf(DecodeSRGB(gamma.r), DecodeSRGB(gamma.g), DecodeSRGB(gamma.b), gamma.a));
     }
     return packed;
 }
@@ -288,7 +294,8 @@ void WriteElementQuad(const QuadElement& quad, bool linear, FlareVertex* out)
     {
         const float x = corners[i][0] * extent;
         const float y = corners[i][1] * extent;
-        out[i].position = Vector3f(centre.x + x * axisX.x + y * axisY.x, centre.y + x * axisX.y + y * axisY.y, centre.z);
+        out[i].position =
+            Vector3f(centre.x + x * axisX.x + y * axisY.x, centre.y + x * axisX.y + y * axisY.y, centre.z);
         out[i].color = color;
         out[i].uv = uvs[i];
     }
@@ -342,7 +349,10 @@ Vector3f CameraWorldPosition(const Camera& camera)
 }
 } // namespace
 
-void SetFlareAssetLookup(FlareAssetLookup lookup) { s_FlareAssetLookup = lookup; }
+void SetFlareAssetLookup(FlareAssetLookup lookup)
+{
+    s_FlareAssetLookup = lookup;
+}
 
 FlareManager::FlareManager() : m_Flares(kMemRenderer) {}
 
@@ -371,9 +381,9 @@ int FlareManager::AddFlare()
     return static_cast<int>(m_Flares.size() - 1);
 }
 
-void FlareManager::UpdateFlare(int handle, int32_t flareAssetInstanceID, const Vector3f& position, bool directional,
-                               const ColorRGBAf& color, uint32_t layerMask, uint32_t ignoreLayers, float brightness,
-                               float fadeSpeed)
+void FlareManager::UpdateFlare(int handle, int32_t flareAssetInstanceID, const Vector3f& position,
+                               bool directional, const ColorRGBAf& color, uint32_t layerMask,
+                               uint32_t ignoreLayers, float brightness, float fadeSpeed)
 {
     if (handle < 0 || static_cast<size_t>(handle) >= m_Flares.size())
         return;
@@ -401,9 +411,15 @@ void FlareManager::AddCamera(Camera& camera)
     brightness.resize_initialized(m_Flares.size());
 }
 
-void FlareManager::RemoveCamera(Camera& camera) { m_Brightness.erase(&camera); }
+void FlareManager::RemoveCamera(Camera& camera)
+{
+    m_Brightness.erase(&camera);
+}
 
-bool FlareManager::HasCamera(const Camera& camera) const { return m_Brightness.count(&camera) != 0; }
+bool FlareManager::HasCamera(const Camera& camera) const
+{
+    return m_Brightness.count(&camera) != 0;
+}
 
 float FlareManager::GetCameraBrightness(const Camera& camera, int handle) const
 {
@@ -446,10 +462,10 @@ void FlareManager::UpdateVisibility()
         }
         // A directional flare stands where its light comes from: against the
         // light's direction, seen from the camera.
-        const Vector3f point = flare.directional
-                                   ? Vector3f(cameraPosition.x - flare.position.x, cameraPosition.y - flare.position.y,
-                                              cameraPosition.z - flare.position.z)
-                                   : flare.position;
+        const Vector3f point = flare.directional ? Vector3f(cameraPosition.x - flare.position.x,
+                                                            cameraPosition.y - flare.position.y,
+                                                            cameraPosition.z - flare.position.z)
+                                                 : flare.position;
         VisibilityJob& job = jobs.back();
         job.items[job.count++] = VisibilityItem{&flare, &brightness[i], camera->WorldToViewportPoint(point)};
     }
@@ -500,7 +516,8 @@ void FlareManager::RenderFlares()
         Texture* texture = PPtr<Texture>(asset->textureInstanceID);
         if (texture == nullptr)
             continue;
-        const int elementCount = static_cast<int>(std::min<size_t>(asset->elements.size(), kElementsPerQuadJob));
+        const int elementCount =
+            static_cast<int>(std::min<size_t>(asset->elements.size(), kElementsPerQuadJob));
         if (elementCount == 0)
             continue;
 
@@ -508,8 +525,8 @@ void FlareManager::RenderFlares()
         if (flare.directional)
         {
             const float distance = nearPlane * 2.0f;
-            position = worldToCamera.MultiplyVector3(
-                Vector3f(-flare.position.x * distance, -flare.position.y * distance, -flare.position.z * distance));
+            position = worldToCamera.MultiplyVector3(Vector3f(
+                -flare.position.x * distance, -flare.position.y * distance, -flare.position.z * distance));
         }
         else
             position = worldToCamera.MultiplyPoint3(flare.position);
@@ -522,7 +539,8 @@ void FlareManager::RenderFlares()
 
         if (jobs.empty() || jobs.back()->count + elementCount > kElementsPerQuadJob)
         {
-            QuadJob* job = new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(QuadJob), alignof(QuadJob))) QuadJob;
+            QuadJob* job =
+                new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(QuadJob), alignof(QuadJob))) QuadJob;
             job->output = GeometryJobOutput();
             job->linear = linear;
             job->count = 0;
@@ -530,8 +548,8 @@ void FlareManager::RenderFlares()
         }
         QuadJob& job = *jobs.back();
         for (int e = 0; e < elementCount; ++e)
-            job.elements[job.count++] =
-                QuadElement{&asset->elements[e], intensity, flare.color, asset->textureLayout, position, halfTexel};
+            job.elements[job.count++] = QuadElement{&asset->elements[e],  intensity, flare.color,
+                                                    asset->textureLayout, position,  halfTexel};
         drawn.push_back(DrawnFlare{texture, elementCount});
     }
     if (jobs.empty())
@@ -549,8 +567,8 @@ void FlareManager::RenderFlares()
         instructions[j].vertexCount = static_cast<uint32_t>(jobs[j]->count * 4);
     }
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(&RunQuadJob, instructions.data(), static_cast<int>(instructions.size()),
-                                          kPrimitiveQuads, chunk);
+    device.ScheduleDynamicVBOGeometryJobs(&RunQuadJob, instructions.data(),
+                                          static_cast<int>(instructions.size()), kPrimitiveQuads, chunk);
     device.SyncGeometryJob(fence);
 
     DeviceMatricesScope matrices(device);
@@ -562,7 +580,8 @@ void FlareManager::RenderFlares()
     MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(kFlareVertexChannels);
     const bool nativeQuads = GetGraphicsCaps().hasNativeQuads;
     const VertexChannelBindings* bindings = nullptr;
-    auto drawQuads = [&](int firstQuad, int quadCount) {
+    auto drawQuads = [&](int firstQuad, int quadCount)
+    {
         if (quadCount == 0 || bindings == nullptr)
             return;
         ChunkDrawRange range;
@@ -601,7 +620,10 @@ void FlareManager::RenderFlares()
     drawQuads(runStart, quadAt - runStart);
 }
 
-FlareManager& GetFlareManager() { return s_FlareManager.Get(); }
+FlareManager& GetFlareManager()
+{
+    return s_FlareManager.Get();
+}
 
 void CleanupFlareManager()
 {
@@ -622,7 +644,10 @@ void FlareLayer::RegisterClass()
                         &ProduceObjectOfClass<FlareLayer>, false);
 }
 
-void FlareLayer::InitializeClass() { InitializeBillboardParams(); }
+void FlareLayer::InitializeClass()
+{
+    InitializeBillboardParams();
+}
 
 void FlareLayer::CleanupClass()
 {
@@ -630,8 +655,7 @@ void FlareLayer::CleanupClass()
     CleanupBillboardParams();
 }
 
-template <class TransferFunction>
-void FlareLayer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void FlareLayer::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
 }
@@ -657,6 +681,7 @@ bool CameraHasEnabledFlareLayer(const Camera& camera)
     GameObject* gameObject = camera.GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
-    const FlareLayer* layer = static_cast<const FlareLayer*>(gameObject->FindComponentDerivedFrom(FlareLayer::kClassID));
+    const FlareLayer* layer =
+        static_cast<const FlareLayer*>(gameObject->FindComponentDerivedFrom(FlareLayer::kClassID));
     return layer != nullptr && layer->GetEnabled();
 }

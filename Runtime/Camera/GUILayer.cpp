@@ -39,16 +39,12 @@ const int kElementPoolBubbleSize = 32 * 1024;
 
 // Tree nodes of the element set, one per block of a fixed-block pool made
 // for the node size on first use.
-template <class T>
-struct ElementNodeAllocator
+template <class T> struct ElementNodeAllocator
 {
     using value_type = T;
 
     explicit ElementNodeAllocator(MemoryPool** pool) : pool(pool) {}
-    template <class U>
-    ElementNodeAllocator(const ElementNodeAllocator<U>& other) : pool(other.pool)
-    {
-    }
+    template <class U> ElementNodeAllocator(const ElementNodeAllocator<U>& other) : pool(other.pool) {}
 
     T* allocate(size_t count)
     {
@@ -72,8 +68,7 @@ struct ElementNodeAllocator
         else
             (*pool)->Deallocate(pointer);
     }
-    template <class U>
-    bool operator==(const ElementNodeAllocator<U>& other) const
+    template <class U> bool operator==(const ElementNodeAllocator<U>& other) const
     {
         return pool == other.pool;
     }
@@ -142,7 +137,10 @@ void DrawSplashImage(Object* image, const SplashRect& rect, const ColorRGBA32& t
 }
 } // namespace
 
-void AddGUIElement(int32_t instanceID) { GetRegistry().pendingChanges.emplace_back(true, instanceID); }
+void AddGUIElement(int32_t instanceID)
+{
+    GetRegistry().pendingChanges.emplace_back(true, instanceID);
+}
 
 void RemoveGUIElement(int32_t instanceID)
 {
@@ -157,8 +155,8 @@ GUILayer::~GUILayer() = default;
 void GUILayer::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "GUILayer", sizeof(GUILayer), &ProduceObjectOfClass<GUILayer>,
-                        false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "GUILayer", sizeof(GUILayer),
+                        &ProduceObjectOfClass<GUILayer>, false);
 }
 
 void GUILayer::InitializeClass()
@@ -175,8 +173,7 @@ void GUILayer::CleanupClass()
     s_Registry = nullptr;
 }
 
-template <class TransferFunction>
-void GUILayer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GUILayer::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
 }

@@ -50,9 +50,15 @@ int32_t MainTexID()
     return s_ID;
 }
 
-float RoundToPixel(float value) { return std::floor(value + 0.5f); }
+float RoundToPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 
 // The "_MainTex" scale of a texture the device keeps in a larger
 // power-of-two texture: the image's share of the stored size, at the level
@@ -66,15 +72,18 @@ void GUITextureScale(const Texture& texture, float scale[2])
     const int dataHeight = texture.GetDataHeight();
     const int glWidth = texture.GetGLWidth();
     const int glHeight = texture.GetGLHeight();
-    if ((IsPowerOfTwo(dataWidth) && IsPowerOfTwo(dataHeight)) || (glWidth == dataWidth && glHeight == dataHeight))
+    if ((IsPowerOfTwo(dataWidth) && IsPowerOfTwo(dataHeight)) ||
+        (glWidth == dataWidth && glHeight == dataHeight))
         return;
     int level = 0;
     if (texture.HasMipMap())
         level = std::clamp(Texture::GetMasterTextureLimit(), 0, std::max(texture.CountMipmaps() - 1, 0));
     const int storedWidth = glWidth >> level;
     const int storedHeight = glHeight >> level;
-    scale[0] = storedWidth < 1 ? 1.0f : static_cast<float>(dataWidth >> level) / static_cast<float>(storedWidth);
-    scale[1] = storedHeight < 1 ? 1.0f : static_cast<float>(dataHeight >> level) / static_cast<float>(storedHeight);
+    scale[0] =
+        storedWidth < 1 ? 1.0f : static_cast<float>(dataWidth >> level) / static_cast<float>(storedWidth);
+    scale[1] =
+        storedHeight < 1 ? 1.0f : static_cast<float>(dataHeight >> level) / static_cast<float>(storedHeight);
 }
 } // namespace
 
@@ -111,7 +120,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
-                    int rightBorder, int topBorder, int bottomBorder, const ColorRGBA32& color, Material* material)
+                    int rightBorder, int topBorder, int bottomBorder, const ColorRGBA32& color,
+                    Material* material)
 {
     Material* guiMaterial = GetGUITextureMaterial();
     if (texture == nullptr)
@@ -171,8 +181,11 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
             for (int column = 0; column < 3; ++column)
             {
                 const uint16_t k = static_cast<uint16_t>(row * 4 + column);
-                const uint16_t cell[6] = {k, static_cast<uint16_t>(k + 4), static_cast<uint16_t>(k + 1),
-                                          static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 4),
+                const uint16_t cell[6] = {k,
+                                          static_cast<uint16_t>(k + 4),
+                                          static_cast<uint16_t>(k + 1),
+                                          static_cast<uint16_t>(k + 1),
+                                          static_cast<uint16_t>(k + 4),
                                           static_cast<uint16_t>(k + 5)};
                 out = std::copy(cell, cell + 6, out);
             }

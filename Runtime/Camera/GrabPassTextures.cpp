@@ -33,7 +33,8 @@ bool GrabTarget(float& width, float& height, bool& hdr)
 void* GetTempBuffer(int width, int height, int depth, int format, int antiAliasing)
 {
     RenderBufferManager* manager = GetRenderBufferManagerPtr();
-    return manager != nullptr ? manager->GetTempBuffer(width, height, depth, format, 0, 0, antiAliasing) : nullptr;
+    return manager != nullptr ? manager->GetTempBuffer(width, height, depth, format, 0, 0, antiAliasing)
+                              : nullptr;
 }
 
 void ReleaseTempBuffer(void* texture)
@@ -42,7 +43,10 @@ void ReleaseTempBuffer(void* texture)
         manager->ReleaseTempBuffer(static_cast<RenderTexture*>(texture));
 }
 
-void SetTextureName(void* texture, const char* name) { static_cast<RenderTexture*>(texture)->SetName(name); }
+void SetTextureName(void* texture, const char* name)
+{
+    static_cast<RenderTexture*>(texture)->SetName(name);
+}
 
 void GrabPixels(void* texture)
 {
@@ -56,7 +60,10 @@ void GrabPixels(void* texture)
     Texture::SetUVVerticalFlip(target, false);
 }
 
-void SetFilterMode(void* texture, int mode) { static_cast<RenderTexture*>(texture)->SetFilterMode(mode); }
+void SetFilterMode(void* texture, int mode)
+{
+    static_cast<RenderTexture*>(texture)->SetFilterMode(mode);
+}
 
 void PublishTexture(ShaderPropertySheet& sheet, int32_t nameID, void* texture, const float scale[2],
                     const float offset[2])

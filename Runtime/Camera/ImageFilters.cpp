@@ -86,8 +86,8 @@ RenderTexture* GetImageEffectTemporary(bool depth, bool hdr, int antiAliasing)
     RenderBufferManager* manager = GetRenderBufferManagerPtr();
     if (manager == nullptr)
         return nullptr;
-    RenderTexture* texture = manager->GetTempBuffer(0, 0, depth ? 2 : 0, hdr ? kRTFormatDefaultHDR : kRTFormatDefault,
-                                                    0, 0, antiAliasing);
+    RenderTexture* texture = manager->GetTempBuffer(
+        0, 0, depth ? 2 : 0, hdr ? kRTFormatDefaultHDR : kRTFormatDefault, 0, 0, antiAliasing);
     if (texture == nullptr)
         return nullptr;
     Texture::SetUVVerticalFlip(texture, true);
@@ -128,7 +128,8 @@ void ImageFilterRecord::RemoveImageFilter(Object* component, ImageFilterFunction
 
 void ImageFilterRecord::ReleaseTemporaries()
 {
-    if (m_CurrentTexture != nullptr && (m_CurrentTexture == m_FirstTemporary || m_CurrentTexture == m_SecondTemporary))
+    if (m_CurrentTexture != nullptr &&
+        (m_CurrentTexture == m_FirstTemporary || m_CurrentTexture == m_SecondTemporary))
         m_CurrentTexture = nullptr;
     ReleaseTemporary(m_FirstTemporary);
     if (m_SecondTemporary != m_FirstTemporary)
@@ -162,12 +163,14 @@ void ImageFilterRecord::Prepare(bool force, bool hdr, int antiAliasing)
 
 RenderTexture* ImageFilterRecord::GetStageSource(bool intermediate, bool copyDecision) const
 {
-    if (m_AfterOpaqueFilters.empty() || (m_FinalFilters.empty() && !intermediate) || (!intermediate && copyDecision))
+    if (m_AfterOpaqueFilters.empty() || (m_FinalFilters.empty() && !intermediate) ||
+        (!intermediate && copyDecision))
         return m_FirstTemporary;
     return m_SecondTemporary;
 }
 
-void ImageFilterRecord::RunStage(RenderTexture* destination, bool intermediate, int stage, bool copyDecision, bool hdr)
+void ImageFilterRecord::RunStage(RenderTexture* destination, bool intermediate, int stage, bool copyDecision,
+                                 bool hdr)
 {
     if (!CanRunImageFilters())
         return;
@@ -195,9 +198,8 @@ void ImageFilterRecord::RunStage(RenderTexture* destination, bool intermediate, 
 
     // Filters may add or remove filters while they run: walk a copy.
     const ImageFilters filters(afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters);
-    const auto isRecordTemporary = [this](const RenderTexture* texture) {
-        return texture != nullptr && (texture == m_FirstTemporary || texture == m_SecondTemporary);
-    };
+    const auto isRecordTemporary = [this](const RenderTexture* texture)
+    { return texture != nullptr && (texture == m_FirstTemporary || texture == m_SecondTemporary); };
     // The temporary the next intermediate result goes to: neither the source
     // nor the stage's destination.
     RenderTexture* spare = nullptr;
@@ -283,7 +285,8 @@ void ImageFilterRecord::RunStage(RenderTexture* destination, bool intermediate, 
         m_CurrentTexture = destination;
 
     // Intermediate textures this stage took from the pool go back.
-    const auto releaseIfOwned = [&](RenderTexture* texture) {
+    const auto releaseIfOwned = [&](RenderTexture* texture)
+    {
         if (texture != nullptr && texture != destination && !isRecordTemporary(texture))
             ReleaseTemporary(texture);
     };

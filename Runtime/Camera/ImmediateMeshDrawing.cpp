@@ -36,8 +36,8 @@ void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const VertexC
     const DrawBuffersRange range = GetSubMeshDrawBuffersRange(mesh.GetSubMesh(index));
     if (range.indexCount == 0)
         return;
-    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1,
-                               buffers.vertexDecl, pass);
+    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range,
+                               1, buffers.vertexDecl, pass);
 }
 
 void DrawMeshSubset(const VertexChannelBindings& pass, Mesh& mesh, int subMeshIndex, const Mesh* extraStreams)
@@ -49,8 +49,8 @@ void DrawMeshSubset(const VertexChannelBindings& pass, Mesh& mesh, int subMeshIn
         DrawMeshBuffers(buffers, mesh, pass, subMeshIndex);
 }
 
-void DrawMeshWithMatrix(const VertexChannelBindings& pass, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex,
-                        int transformType)
+void DrawMeshWithMatrix(const VertexChannelBindings& pass, Mesh& mesh, const Matrix4x4f& matrix,
+                        int subMeshIndex, int transformType)
 {
     if (!IsGfxDevice())
         return;

@@ -16,11 +16,12 @@ struct VertexChannelBindings;
 // The mesh under the current camera's view (the device's current view when
 // there is no camera) with the given world matrix and transform type; sub-mesh
 // -1 draws every sub-mesh. The device's view and world matrices are restored.
-void DrawMeshWithMatrix(const VertexChannelBindings& pass, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex,
-                        int transformType);
+void DrawMeshWithMatrix(const VertexChannelBindings& pass, Mesh& mesh, const Matrix4x4f& matrix,
+                        int subMeshIndex, int transformType);
 void DrawMeshNow(const VertexChannelBindings& pass, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
 // One sub-mesh from the mesh's own buffers (plus the extra mesh's streams).
-void DrawMeshSubset(const VertexChannelBindings& pass, Mesh& mesh, int subMeshIndex, const Mesh* extraStreams);
+void DrawMeshSubset(const VertexChannelBindings& pass, Mesh& mesh, int subMeshIndex,
+                    const Mesh* extraStreams);
 // One sub-mesh (clamped to the last) from assembled buffers.
 void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const VertexChannelBindings& pass,
                      int subMeshIndex);

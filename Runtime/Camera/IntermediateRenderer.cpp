@@ -18,7 +18,8 @@ MemoryPool* s_CanvasBatchPool = nullptr;
 // IntermediateRenderer
 
 IntermediateRenderer::IntermediateRenderer()
-    : BaseRenderer(kRendererIntermediate), m_GeometryNode(this), m_Properties(new ShaderPropertySheet(kMemRenderer))
+    : BaseRenderer(kRendererIntermediate), m_GeometryNode(this),
+      m_Properties(new ShaderPropertySheet(kMemRenderer))
 {
 }
 
@@ -28,8 +29,9 @@ IntermediateRenderer::~IntermediateRenderer()
     m_Properties->Release(kMemRenderer);
 }
 
-void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB& localAABB, PPtr<Material> material,
-                                      int layer, uint8_t castShadows, bool receiveShadows)
+void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB& localAABB,
+                                      PPtr<Material> material, int layer, uint8_t castShadows,
+                                      bool receiveShadows)
 {
     m_Material = material;
     m_Layer = layer >= 0 && layer < 32 ? static_cast<uint32_t>(layer) : 0u;
@@ -65,8 +67,8 @@ void InitializeCanvasBatchRendererPool()
 {
     if (s_CanvasBatchPool != nullptr)
         return;
-    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     s_CanvasBatchPool = new (memory)
         MemoryPool(false, "CanvasBatchIntermediateRenderer", sizeof(CanvasBatchIntermediateRenderer),
                    static_cast<int>(sizeof(CanvasBatchIntermediateRenderer)) * 64, kMemRenderer);
@@ -89,12 +91,15 @@ void CanvasBatchIntermediateRenderer::operator delete(void* block)
 
 CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer() : m_DrawRanges(kMemRenderer) {}
 
-CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer() { FreeDrawRanges(); }
+CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
+{
+    FreeDrawRanges();
+}
 
 CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
-    const VertexStreamSource& stream, VertexDeclaration* declaration, int32_t streamOffset, IndexBuffer* indexBuffer,
-    const Matrix4x4f& worldMatrix, int32_t sortValue, const AABB& localAABB, PPtr<Material> material, int layer,
-    uint8_t castShadows, bool receiveShadows, Camera* camera)
+    const VertexStreamSource& stream, VertexDeclaration* declaration, int32_t streamOffset,
+    IndexBuffer* indexBuffer, const Matrix4x4f& worldMatrix, int32_t sortValue, const AABB& localAABB,
+    PPtr<Material> material, int layer, uint8_t castShadows, bool receiveShadows, Camera* camera)
 {
     CanvasBatchIntermediateRenderer* renderer = new CanvasBatchIntermediateRenderer();
     if (renderer == nullptr)
@@ -112,7 +117,8 @@ CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
     return renderer;
 }
 
-void CanvasBatchIntermediateRenderer::AddDrawRange(const DrawBuffersRange& range, ShaderPropertySheet* properties)
+void CanvasBatchIntermediateRenderer::AddDrawRange(const DrawBuffersRange& range,
+                                                   ShaderPropertySheet* properties)
 {
     if (properties != nullptr)
         properties->AddRef();
@@ -133,7 +139,10 @@ void CanvasBatchIntermediateRenderer::Render(int /*subsetIndex*/)
     }
 }
 
-void CanvasBatchIntermediateRenderer::OnGeometryDeleted() { FreeDrawRanges(); }
+void CanvasBatchIntermediateRenderer::OnGeometryDeleted()
+{
+    FreeDrawRanges();
+}
 
 void CanvasBatchIntermediateRenderer::FreeDrawRanges()
 {

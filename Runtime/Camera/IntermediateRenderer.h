@@ -65,11 +65,10 @@ public:
 
     // Adds the renderer to the camera's list, or to the scene's global list
     // without a camera.
-    static CanvasBatchIntermediateRenderer* Create(const VertexStreamSource& stream, VertexDeclaration* declaration,
-                                                   int32_t streamOffset, IndexBuffer* indexBuffer,
-                                                   const Matrix4x4f& worldMatrix, int32_t sortValue,
-                                                   const AABB& localAABB, PPtr<Material> material, int layer,
-                                                   uint8_t castShadows, bool receiveShadows, Camera* camera);
+    static CanvasBatchIntermediateRenderer*
+    Create(const VertexStreamSource& stream, VertexDeclaration* declaration, int32_t streamOffset,
+           IndexBuffer* indexBuffer, const Matrix4x4f& worldMatrix, int32_t sortValue, const AABB& localAABB,
+           PPtr<Material> material, int layer, uint8_t castShadows, bool receiveShadows, Camera* camera);
     void AddDrawRange(const DrawBuffersRange& range, ShaderPropertySheet* properties);
 
     void Render(int subsetIndex) override;

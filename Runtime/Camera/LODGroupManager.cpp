@@ -234,8 +234,8 @@ bool AdvanceCrossFade(uint32_t parameter, uint32_t bit, uint8_t& mask, float& fa
     return false;
 }
 
-void SelectLOD(const LODGroupRecord& record, int level, uint32_t bit, uint8_t& mask, float& fade, float metric,
-               float step)
+void SelectLOD(const LODGroupRecord& record, int level, uint32_t bit, uint8_t& mask, float& fade,
+               float metric, float step)
 {
     if (record.forcedMask != 0)
     {

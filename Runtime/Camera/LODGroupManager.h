@@ -69,8 +69,8 @@ public:
     // Finds or makes the camera's record; evaluates every group when more
     // than a millisecond passed since its last evaluation. Returns the
     // record's masks, fades and count.
-    void UpdateForCamera(const LODCameraInput& input, const Camera* camera, float timeStep, const uint8_t*& masks,
-                         const float*& fades, uint32_t& count);
+    void UpdateForCamera(const LODCameraInput& input, const Camera* camera, float timeStep,
+                         const uint8_t*& masks, const float*& fades, uint32_t& count);
     // Drops the records of cameras not evaluated within the cross-fade time.
     void ExpireCameras();
     void RemoveCamera(const Camera* camera);
@@ -94,13 +94,19 @@ private:
 // The live manager, or null while none exists (it is made by the engine's
 // start-up callbacks). Main thread.
 LODGroupManager*& LODGroupManagerInstance();
-inline LODGroupManager* GetLODGroupManager() { return LODGroupManagerInstance(); }
-inline LODGroupManager* GetLODGroupManagerPtr() { return LODGroupManagerInstance(); }
+inline LODGroupManager* GetLODGroupManager()
+{
+    return LODGroupManagerInstance();
+}
+inline LODGroupManager* GetLODGroupManagerPtr()
+{
+    return LODGroupManagerInstance();
+}
 
 // Level selection of one group for a metric, starting at level `level` whose
 // mask bit is `bit`; `step` is the time step over the cross-fade duration.
-void SelectLOD(const LODGroupRecord& record, int level, uint32_t bit, uint8_t& mask, float& fade, float metric,
-               float step);
+void SelectLOD(const LODGroupRecord& record, int level, uint32_t bit, uint8_t& mask, float& fade,
+               float metric, float step);
 // Animated cross-fade from the mask and fade of the last evaluation; false
 // when the state is none of the cross-fade's (or step is not positive).
 bool AdvanceCrossFade(uint32_t parameter, uint32_t bit, uint8_t& mask, float& fade, float step);
@@ -125,7 +131,8 @@ struct LODGroup
     dynamic_array<LOD> lods{kMemRenderer};
 
     // The group's record index and the levels whose lists hold the renderer.
-    static uint32_t GetRendererLODMask(const LODGroup& group, int32_t rendererInstanceID, uint32_t& groupIndex);
+    static uint32_t GetRendererLODMask(const LODGroup& group, int32_t rendererInstanceID,
+                                       uint32_t& groupIndex);
     // Takes the renderer out of every level's list (the last entry moves in).
     static void RemoveRenderer(LODGroup& group, int32_t rendererInstanceID);
 };

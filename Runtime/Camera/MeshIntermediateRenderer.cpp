@@ -32,10 +32,11 @@ void InitializeMeshIntermediateRendererPool()
 {
     if (s_MeshRendererPool != nullptr)
         return;
-    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
-    s_MeshRendererPool = new (memory) MemoryPool(false, "MeshIntermediateRenderer", kMeshIntermediateRendererBlockSize,
-                                                 kMeshIntermediateRendererBlockSize * 64, kMemPoolAlloc, 16);
+    void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
+    s_MeshRendererPool =
+        new (memory) MemoryPool(false, "MeshIntermediateRenderer", kMeshIntermediateRendererBlockSize,
+                                kMeshIntermediateRendererBlockSize * 64, kMemPoolAlloc, 16);
     // The process-wide pool list frees it at shutdown, after every list that
     // could still hold one of its renderers.
     RegisterMemoryPool(s_MeshRendererPool);
@@ -54,8 +55,9 @@ void MeshIntermediateRenderer::operator delete(void* block)
 }
 
 MeshIntermediateRenderer* MeshIntermediateRenderer::Create(const Matrix4x4f& worldMatrix, Mesh* mesh,
-                                                           PPtr<Material> material, int layer, uint8_t castShadows,
-                                                           bool receiveShadows, int subMeshIndex, Camera* camera)
+                                                           PPtr<Material> material, int layer,
+                                                           uint8_t castShadows, bool receiveShadows,
+                                                           int subMeshIndex, Camera* camera)
 {
     if (mesh == nullptr)
         return nullptr;
@@ -66,8 +68,8 @@ MeshIntermediateRenderer* MeshIntermediateRenderer::Create(const Matrix4x4f& wor
     renderer->m_SubMeshIndex = subMeshIndex;
     renderer->Initialize(worldMatrix, mesh->GetBounds(), material, layer, castShadows, receiveShadows);
     mesh->AddIntermediateRenderer(renderer->GetGeometryNode());
-    IntermediateRendererList& list =
-        camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+    IntermediateRendererList& list = camera != nullptr ? camera->GetIntermediateRenderers()
+                                                       : GetRendererScene().GetIntermediateRenderers();
     renderer->m_List = &list;
     list.Add(renderer);
     return renderer;
@@ -99,7 +101,10 @@ void MeshIntermediateRenderer::OnGeometryChanged()
         UpdateBoundsFromMesh();
 }
 
-void MeshIntermediateRenderer::OnGeometryDeleted() { m_Mesh = nullptr; }
+void MeshIntermediateRenderer::OnGeometryDeleted()
+{
+    m_Mesh = nullptr;
+}
 
 void MeshIntermediateRenderer::UpdateBoundsFromMesh()
 {

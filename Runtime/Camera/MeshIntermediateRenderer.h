@@ -19,9 +19,9 @@ public:
     // Adds the renderer to the camera's list, or to the scene's global list
     // without a camera; the list owns it. Null without a mesh. Sub-mesh -1
     // draws every sub-mesh.
-    static MeshIntermediateRenderer* Create(const Matrix4x4f& worldMatrix, Mesh* mesh, PPtr<Material> material,
-                                            int layer, uint8_t castShadows, bool receiveShadows, int subMeshIndex,
-                                            Camera* camera);
+    static MeshIntermediateRenderer* Create(const Matrix4x4f& worldMatrix, Mesh* mesh,
+                                            PPtr<Material> material, int layer, uint8_t castShadows,
+                                            bool receiveShadows, int subMeshIndex, Camera* camera);
 
     // Draws through the applied pass's channel bindings; without them no
     // channel is fed and nothing is drawn.

@@ -31,8 +31,14 @@ struct MeshRendererClassRegistration
     }
 } s_MeshRendererClassRegistration;
 
-void HandleMeshChanged(Object* receiver, int32_t, MessageData&) { static_cast<MeshRenderer*>(receiver)->OnMeshChanged(); }
-void HandleMeshDeleted(Object* receiver, int32_t, MessageData&) { static_cast<MeshRenderer*>(receiver)->OnMeshDeleted(); }
+void HandleMeshChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->OnMeshChanged();
+}
+void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
+}
 
 void ReleaseIfPresent(ThreadSharedObject* object)
 {
@@ -46,7 +52,10 @@ MeshRenderer::MeshRenderer(MemoryLabel label, CreationMode mode)
 {
 }
 
-MeshRenderer::~MeshRenderer() { m_MeshUserLink.RemoveFromList(); }
+MeshRenderer::~MeshRenderer()
+{
+    m_MeshUserLink.RemoveFromList();
+}
 
 void MeshRenderer::RegisterClass()
 {
@@ -57,13 +66,14 @@ void MeshRenderer::RegisterClass()
 
 void MeshRenderer::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, &HandleMeshChanged, kOnDidModifyMeshBounds.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, &HandleMeshChanged,
+                           kOnDidModifyMeshBounds.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &HandleMeshChanged, kOnDidModifyMesh.parameterKind);
-    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, kOnDidModifyMeshDelete.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted,
+                           kOnDidModifyMeshDelete.parameterKind);
 }
 
-template <class TransferFunction>
-void MeshRenderer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MeshRenderer::Transfer(TransferFunction& transfer)
 {
     Renderer::Transfer(transfer);
     transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", kHiddenFieldFlag);
@@ -113,7 +123,8 @@ void MeshRenderer::OnMeshChanged()
 
 Mesh* MeshRenderer::GetAdditionalVertexStreamsMesh() const
 {
-    return m_AdditionalVertexStreams.GetInstanceID() != 0 ? static_cast<Mesh*>(m_AdditionalVertexStreams) : nullptr;
+    return m_AdditionalVertexStreams.GetInstanceID() != 0 ? static_cast<Mesh*>(m_AdditionalVertexStreams)
+                                                          : nullptr;
 }
 
 void MeshRenderer::UpdateLocalAABB()
@@ -149,8 +160,10 @@ void MeshRenderer::UpdateLocalAABB()
             continue;
         }
         const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
-        minimum = Vector3f(std::min(minimum.x, low.x), std::min(minimum.y, low.y), std::min(minimum.z, low.z));
-        maximum = Vector3f(std::max(maximum.x, high.x), std::max(maximum.y, high.y), std::max(maximum.z, high.z));
+        minimum =
+            Vector3f(std::min(minimum.x, low.x), std::min(minimum.y, low.y), std::min(minimum.z, low.z));
+        maximum =
+            Vector3f(std::max(maximum.x, high.x), std::max(maximum.y, high.y), std::max(maximum.z, high.z));
     }
     if (!any)
         m_TransformInfo.localAABB = m_CachedMesh->GetBounds();

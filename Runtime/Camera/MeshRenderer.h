@@ -45,7 +45,10 @@ public:
     // link to the new mesh.
     void UpdateCachedMesh();
 
-    void SetAdditionalVertexStreams(int32_t meshInstanceID) { m_AdditionalVertexStreams = PPtr<Mesh>(meshInstanceID); }
+    void SetAdditionalVertexStreams(int32_t meshInstanceID)
+    {
+        m_AdditionalVertexStreams = PPtr<Mesh>(meshInstanceID);
+    }
     Mesh* GetAdditionalVertexStreamsMesh() const;
 
     // Local bounds: all zero without a mesh; the mesh's bounds without subset

@@ -15,8 +15,7 @@
 // on the calling thread into up to clamp(bit length - 5, 0, 4) ranges in
 // order (ranges of 31 entries or fewer are not split), and each range is
 // sorted by a job of its own. The fence stands for all of them.
-template <class Entry, bool (*Less)(const Entry&, const Entry&)>
-class PassSortJobs
+template <class Entry, bool (*Less)(const Entry&, const Entry&)> class PassSortJobs
 {
 public:
     static constexpr int kMaxRanges = 4;

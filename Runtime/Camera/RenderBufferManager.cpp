@@ -25,13 +25,17 @@ constexpr int kTempBufferHideFlags = 61;
 constexpr int kDimension2D = 2;
 constexpr int kDimensionCube = 4;
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 
 RenderTexture* ResolveTexture(int32_t id)
 {
     Object* object = InstanceIDToObject(id, 0);
-    return object != nullptr && object->GetClassID() == RenderTexture::kClassID ? static_cast<RenderTexture*>(object)
-                                                                                  : nullptr;
+    return object != nullptr && object->GetClassID() == RenderTexture::kClassID
+               ? static_cast<RenderTexture*>(object)
+               : nullptr;
 }
 
 void DestroyTexture(int32_t id)
@@ -85,7 +89,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
         colorFormat = defaultHDR;
     else if (colorFormat == kRTFormatDefault)
         colorFormat = hasDevice ? GetGfxDevice().GetDefaultRTFormat() : 0;
-    const bool sRGB = (readWrite == 2 || (readWrite == 0 && GetActiveColorSpace() == 1)) && colorFormat != defaultHDR;
+    const bool sRGB =
+        (readWrite == 2 || (readWrite == 0 && GetActiveColorSpace() == 1)) && colorFormat != defaultHDR;
 
     const bool cube = (flags & kRBCubemap) != 0;
     // A negative size divides the camera's; the most negative int has no
@@ -116,14 +121,16 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     const bool randomWrite = (flags & kRBRandomWrite) != 0;
     const bool lazily = (flags & kRBCreateLazily) != 0;
 
-    for (ListNode<FreeTempBuffer>* node = m_FreeList.begin(); node != m_FreeList.end(); node = node->GetNext())
+    for (ListNode<FreeTempBuffer>* node = m_FreeList.begin(); node != m_FreeList.end();
+         node = node->GetNext())
     {
         FreeTempBuffer* entry = node->GetData();
         RenderTexture* texture = ResolveTexture(entry->textureID);
         if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
             texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
             texture->GetSRGBReadWrite() != sRGB || texture->GetAntiAliasing() != antiAliasing ||
-            texture->GetRandomWrite() != randomWrite || texture->GetWidth() != width || texture->GetHeight() != height)
+            texture->GetRandomWrite() != randomWrite || texture->GetWidth() != width ||
+            texture->GetHeight() != height)
             continue;
         m_InUse.insert(entry->textureID);
         RemoveFreeEntry(entry);
@@ -177,7 +184,8 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
     {
         void* memory = MemoryManagerAllocate(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc,
                                              kAllocateOptionNone, __FILE__, __LINE__);
-        m_NodePool = new (memory) MemoryPool(false, "mempoolalloc", sizeof(FreeTempBuffer), 0x8000, kMemPoolAlloc);
+        m_NodePool =
+            new (memory) MemoryPool(false, "mempoolalloc", sizeof(FreeTempBuffer), 0x8000, kMemPoolAlloc);
         RegisterMemoryPool(m_NodePool);
     }
     FreeTempBuffer* entry = new (m_NodePool->Allocate()) FreeTempBuffer(m_FrameCounter, id);
@@ -238,7 +246,10 @@ void CleanupRenderBufferManager()
     s_Manager = nullptr;
 }
 
-RenderBufferManager* GetRenderBufferManagerPtr() { return s_Manager; }
+RenderBufferManager* GetRenderBufferManagerPtr()
+{
+    return s_Manager;
+}
 
 RenderBufferManager& GetRenderBufferManager()
 {

@@ -46,7 +46,8 @@ public:
 private:
     struct FreeTempBuffer
     {
-        explicit FreeTempBuffer(uint32_t inStamp, int32_t inTexture) : link(this), stamp(inStamp), textureID(inTexture)
+        explicit FreeTempBuffer(uint32_t inStamp, int32_t inTexture)
+            : link(this), stamp(inStamp), textureID(inTexture)
         {
         }
         ListNode<FreeTempBuffer> link;

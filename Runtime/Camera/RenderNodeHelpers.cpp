@@ -36,7 +36,8 @@ enum LightmapKeyword
 // The builtin keyword indices, looked up once.
 const int32_t* LightmapKeywords()
 {
-    static const int32_t* const indices = [] {
+    static const int32_t* const indices = []
+    {
         static int32_t table[kLightmapKeywordCount];
         const char* const names[kLightmapKeywordCount] = {
             "LIGHTMAP_OFF",         "LIGHTMAP_ON",         "DIRLIGHTMAP_OFF",    "DIRLIGHTMAP_COMBINED",
@@ -75,7 +76,8 @@ void SetNodeWorldMatrix(const RenderNode& node)
         GetGfxDevice().SetWorldMatrixAndType(node.worldMatrix, node.transformType);
 }
 
-void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2], ShaderPassContext& context)
+void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2],
+                        ShaderPassContext& context)
 {
     ShaderKeywordSet& keywords = context.keywords;
     const int32_t* k = LightmapKeywords();
@@ -90,7 +92,7 @@ void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightma
     if (!hasStatic && !hasDynamic)
         keywords.Enable(k[kKeywordDirLightmapOff]);
     else
-        keywords.Enable(k[mode == 1 ? kKeywordDirLightmapCombined
+        keywords.Enable(k[mode == 1   ? kKeywordDirLightmapCombined
                           : mode == 2 ? kKeywordDirLightmapSeparate
                                       : kKeywordDirLightmapOff]);
 
@@ -103,7 +105,8 @@ void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightma
     else
     {
         keywords.Enable(k[kKeywordLightmapOn]);
-        const LightmapTextures& entry = settings != nullptr ? settings->GetLightmapTextures(staticIndex) : kNoLightmap;
+        const LightmapTextures& entry =
+            settings != nullptr ? settings->GetLightmapTextures(staticIndex) : kNoLightmap;
         SetBuiltin2D(kTexLightmap, entry.lightmap);
         SetBuiltin2D(kTexLightmapInd, entry.indirectLightmap);
     }
@@ -152,8 +155,8 @@ void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPassContext
 
 bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool allowUsage2)
 {
-    const bool allowed = (renderer.m_LightProbeUsage == 1 && allowUsage1) ||
-                         (renderer.m_LightProbeUsage == 2 && allowUsage2);
+    const bool allowed =
+        (renderer.m_LightProbeUsage == 1 && allowUsage1) || (renderer.m_LightProbeUsage == 2 && allowUsage2);
     return allowed && renderer.m_LightmapIndex >= kLightmapIndexNotLightmapped &&
            renderer.m_DynamicLightmapIndex >= kLightmapIndexNotLightmapped;
 }
@@ -196,8 +199,8 @@ void GetNodeLightProbeSH(const VisibleNode& node, const float (&defaults)[27], b
     std::memcpy(out, defaults, sizeof(out));
 }
 
-int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,
-                                 int32_t tagID, int32_t tagValue)
+int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader,
+                                 const Tintforge::RuntimeShader* replacement, int32_t tagID, int32_t tagValue)
 {
     if (replacement == nullptr)
         return shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
@@ -227,7 +230,8 @@ int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const T
 bool GetSoftVegetationSetting()
 {
     const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().softVegetation;
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 &&
+           quality->GetCurrent().softVegetation;
 }
 
 bool IsPassAllowedByQuality(int passIndex, const Material& material)

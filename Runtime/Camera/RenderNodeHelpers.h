@@ -23,7 +23,8 @@ void SetNodeWorldMatrix(const RenderNode& node);
 // pass context and the device's lightmap textures for a static and a dynamic
 // lightmap index (0xFFFF none; 0xFFFE not lightmapped).
 // The lightmap keywords and textures of a node; null settings: no lightmaps.
-void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2], ShaderPassContext& context);
+void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2],
+                        ShaderPassContext& context);
 // "orvex_Lightmap_HDR" and "orvex_DynamicLightmap_HDR" in the context's
 // properties from the settings' decode values (the plain ones without).
 void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPassContext& context);
@@ -44,8 +45,9 @@ void GetNodeLightProbeSH(const VisibleNode& node, const float (&defaults)[27], b
 // first sub-shader of the replacement whose tag tagID has the node's value
 // (the material's tagValue when 0 or more, else the shader's active
 // sub-shader's), or -1 when there is none and the node is skipped.
-int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,
-                                 int32_t tagID, int32_t tagValue);
+int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader,
+                                 const Tintforge::RuntimeShader* replacement, int32_t tagID,
+                                 int32_t tagValue);
 // The current quality level's "softVegetation" (off without quality settings).
 bool GetSoftVegetationSetting();
 // Whether the quality level provides every option the pass requires (bit 0:

@@ -24,7 +24,10 @@ namespace
 // components hears "OnWillRenderObject".
 constexpr int kWillRenderObjectMessageBit = 1 << 4;
 
-uint8_t WillRenderObjectFlag(int messageMask) { return (messageMask & kWillRenderObjectMessageBit) != 0 ? 1 : 0; }
+uint8_t WillRenderObjectFlag(int messageMask)
+{
+    return (messageMask & kWillRenderObjectMessageBit) != 0 ? 1 : 0;
+}
 
 List<Renderer>& PendingList()
 {
@@ -53,14 +56,17 @@ void HandleLayersChanged(Object* receiver, int32_t, MessageData&)
         scene->GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
 }
 
-void ProcessAllPendingSceneUpdates() { ProcessPendingSceneUpdates(true); }
+void ProcessAllPendingSceneUpdates()
+{
+    ProcessPendingSceneUpdates(true);
+}
 
 struct ClassInstaller
 {
     ClassInstaller()
     {
-        InstallPlayerClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass, nullptr,
-                                    &Renderer::CleanupClass);
+        InstallPlayerClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
+                                    nullptr, &Renderer::CleanupClass);
     }
 } s_Installer;
 } // namespace
@@ -108,9 +114,15 @@ void Renderer::CleanupClass()
     CleanupRendererScene();
 }
 
-void Renderer::RegisterAnimationBindings() { RegisterRendererAnimationBindings(); }
+void Renderer::RegisterAnimationBindings()
+{
+    RegisterRendererAnimationBindings();
+}
 
-void Renderer::CleanupAnimationBindings() { CleanupRendererAnimationBindings(); }
+void Renderer::CleanupAnimationBindings()
+{
+    CleanupRendererAnimationBindings();
+}
 
 // Object life
 
@@ -141,8 +153,8 @@ void Renderer::AwakeAfterLoad(int awakeMode)
     if ((awakeMode & 0xD) != 0)
     {
         if (TagManager* tags = GetTagManagerPtr())
-            m_SortingLayerValue =
-                static_cast<int16_t>(tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(m_SortingLayerID)));
+            m_SortingLayerValue = static_cast<int16_t>(
+                tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(m_SortingLayerID)));
     }
     SetPendingSceneUpdate(GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy());
     UpdateSortingKey();
@@ -203,7 +215,10 @@ void Renderer::OnBecameInvisible()
     InvokeEventCallbacks(kObjectEventBecameInvisible);
 }
 
-uint32_t Renderer::GetLayer() const { return GetGameObjectPtr() != nullptr ? GetGameObject().GetLayer() : 0; }
+uint32_t Renderer::GetLayer() const
+{
+    return GetGameObjectPtr() != nullptr ? GetGameObject().GetLayer() : 0;
+}
 
 // Placement
 
@@ -279,7 +294,8 @@ void Renderer::MarkSceneNodeDirty()
 
 bool Renderer::ShouldBeInScene() const
 {
-    return m_Enabled && m_CanBeInScene && GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy();
+    return m_Enabled && m_CanBeInScene && GetGameObjectPtr() != nullptr &&
+           GetGameObject().IsActiveInHierarchy();
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -435,7 +451,8 @@ void Renderer::SetMaterial(int32_t materialInstanceID, int index)
 
 Material* Renderer::GetInstantiatedMaterial(int index)
 {
-    Material* current = index >= 0 && index < GetMaterialCount() ? static_cast<Material*>(GetMaterial(index)) : nullptr;
+    Material* current =
+        index >= 0 && index < GetMaterialCount() ? static_cast<Material*>(GetMaterial(index)) : nullptr;
     Material* instance = Material::InstantiateForRenderer(current, GetInstanceID(), true);
     if (instance == nullptr || instance == current)
         return instance;
@@ -467,8 +484,8 @@ ShaderPropertySheet& Renderer::GetOrCreateCustomProperties()
     ShaderPropertySheet* sheet = GetCustomPropertiesSheet();
     if (sheet != nullptr && sheet->GetRefCount() == 1)
         return *sheet;
-    ShaderPropertySheet* fresh = sheet != nullptr ? new ShaderPropertySheet(kMemShader, *sheet)
-                                                  : new ShaderPropertySheet(kMemShader);
+    ShaderPropertySheet* fresh =
+        sheet != nullptr ? new ShaderPropertySheet(kMemShader, *sheet) : new ShaderPropertySheet(kMemShader);
     SetCustomPropertiesSheet(fresh);
     // SetCustomPropertiesSheet took its own reference.
     fresh->Release(kMemShader);
@@ -488,7 +505,8 @@ void Renderer::ClearAnimatedMaterialProperties()
     if (m_AnimatedProperties.empty())
         return;
     const ShaderPropertySheet* sheet = GetCustomPropertiesSheet();
-    ShaderPropertySheet* kept = sheet != nullptr ? CopyPropertiesExcept(*sheet, m_AnimatedProperties) : nullptr;
+    ShaderPropertySheet* kept =
+        sheet != nullptr ? CopyPropertiesExcept(*sheet, m_AnimatedProperties) : nullptr;
     m_AnimatedProperties.clear();
     if (sheet == nullptr)
         return;
@@ -514,13 +532,15 @@ void Renderer::SetSortingLayerID(int32_t id)
     TagManager* tags = GetTagManagerPtr();
     if (tags == nullptr || !tags->IsSortingLayerUniqueIDValid(static_cast<uint32_t>(id)))
     {
-        ErrorStringObject("Invalid layer id. Please use the unique id of the layer (which is not the same as its "
-                          "index in the list).",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Invalid layer id. Please use the unique id of the layer (which is not the same as its "
+            "index in the list).",
+            GetInstanceID());
         return;
     }
     m_SortingLayerID = id;
-    m_SortingLayerValue = static_cast<int16_t>(tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(id)));
+    m_SortingLayerValue =
+        static_cast<int16_t>(tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(id)));
     UpdateSortingKey();
 }
 

@@ -67,7 +67,8 @@ public:
     // The material at an index; none outside the list.
     PPtr<Material> GetMaterial(int index) const override
     {
-        return index >= 0 && index < GetMaterialCount() ? m_Materials[static_cast<size_t>(index)] : PPtr<Material>();
+        return index >= 0 && index < GetMaterialCount() ? m_Materials[static_cast<size_t>(index)]
+                                                        : PPtr<Material>();
     }
     // The submesh a material draws: the subset list's entry when the list is
     // present (and long enough), else the material index itself.

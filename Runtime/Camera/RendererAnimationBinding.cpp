@@ -23,7 +23,10 @@ constexpr char kMaterialPrefix[] = "material.";
 RendererAnimationBinding* s_SlotBinding = nullptr;
 RendererMaterialAnimationBinding* s_PropertyBinding = nullptr;
 
-Renderer& TargetRenderer(const BoundCurve& bound) { return *static_cast<Renderer*>(bound.targetObject); }
+Renderer& TargetRenderer(const BoundCurve& bound)
+{
+    return *static_cast<Renderer*>(bound.targetObject);
+}
 } // namespace
 
 // Material slots
@@ -88,19 +91,37 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bo
     bool color = false;
     switch (dot[1])
     {
-    case 'r': color = true; [[fallthrough]];
-    case 'x': component = 0; break;
-    case 'g': color = true; [[fallthrough]];
-    case 'y': component = 1; break;
-    case 'b': color = true; [[fallthrough]];
-    case 'z': component = 2; break;
-    case 'a': color = true; [[fallthrough]];
-    case 'w': component = 3; break;
-    default: return false;
+    case 'r':
+        color = true;
+        [[fallthrough]];
+    case 'x':
+        component = 0;
+        break;
+    case 'g':
+        color = true;
+        [[fallthrough]];
+    case 'y':
+        component = 1;
+        break;
+    case 'b':
+        color = true;
+        [[fallthrough]];
+    case 'z':
+        component = 2;
+        break;
+    case 'a':
+        color = true;
+        [[fallthrough]];
+    case 'w':
+        component = 3;
+        break;
+    default:
+        return false;
     }
     const std::string name(text, dot);
     FastPropertyName::LookupOrRegister(name.c_str());
-    out.attribute = (ShaderPropertyNameHash(name.c_str()) & kPropertyMask) | (component << 28) | (color ? kColorFlag : 0);
+    out.attribute =
+        (ShaderPropertyNameHash(name.c_str()) & kPropertyMask) | (component << 28) | (color ? kColorFlag : 0);
     out.isPPtrCurve = false;
     return true;
 }
@@ -186,7 +207,8 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     if (index < 0)
         return;
     const ShaderVector4 emission = sheet.GetVectorAt(index);
-    enlighten->UpdateRendererAlbedoColor(&renderer, ColorRGBAf(emission.x, emission.y, emission.z, emission.w));
+    enlighten->UpdateRendererAlbedoColor(&renderer,
+                                         ColorRGBAf(emission.x, emission.y, emission.z, emission.w));
 }
 
 void RendererMaterialAnimationBinding::ClearAnimatedValues(Object& target) const
@@ -194,13 +216,15 @@ void RendererMaterialAnimationBinding::ClearAnimatedValues(Object& target) const
     static_cast<Renderer&>(target).ClearAnimatedMaterialProperties();
 }
 
-ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet, const dynamic_array<int32_t>& removed)
+ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet,
+                                          const dynamic_array<int32_t>& removed)
 {
     constexpr int kValueSizes[kShaderPropKindCount] = {4, 16, 64, static_cast<int>(sizeof(TexEnv)), 4};
     auto* kept = new ShaderPropertySheet(kMemShader);
     // Vector offsets in the old sheet and the new, for the texture entries' vectors.
     dynamic_array<std::pair<int32_t, int32_t>> movedVectors(kMemTempAlloc);
-    auto movedTo = [&](int32_t offset) {
+    auto movedTo = [&](int32_t offset)
+    {
         for (const auto& [from, to] : movedVectors)
             if (from == offset)
                 return to;
@@ -244,7 +268,8 @@ void RegisterRendererAnimationBindings()
     s_SlotBinding = new RendererAnimationBinding();
     s_PropertyBinding = new RendererMaterialAnimationBinding();
     animation->RegisterAnimationBinding(Renderer::kClassID, kRendererMaterialSlotBinding, s_SlotBinding);
-    animation->RegisterAnimationBinding(Renderer::kClassID, kRendererMaterialPropertyBinding, s_PropertyBinding);
+    animation->RegisterAnimationBinding(Renderer::kClassID, kRendererMaterialPropertyBinding,
+                                        s_PropertyBinding);
 }
 
 void CleanupRendererAnimationBindings()

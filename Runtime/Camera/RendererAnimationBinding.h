@@ -43,7 +43,8 @@ class ShaderPropertySheet;
 // A new sheet (one reference, the caller's) with every property of `sheet`
 // except the float and vector properties named in `removed`; texture entries
 // keep their scale-offset, texel-size and decode vectors.
-ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet, const dynamic_array<int32_t>& removed);
+ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet,
+                                          const dynamic_array<int32_t>& removed);
 
 void RegisterRendererAnimationBindings();
 void CleanupRendererAnimationBindings();

@@ -24,7 +24,10 @@ void OnCullingFinishedCallback(CullResults& results)
 
 IntermediateRendererList::IntermediateRendererList() : nodes(kMemDynamicArray), bounds(kMemDynamicArray) {}
 
-IntermediateRendererList::~IntermediateRendererList() { Clear(0); }
+IntermediateRendererList::~IntermediateRendererList()
+{
+    Clear(0);
+}
 
 void IntermediateRendererList::Add(BaseRenderer* renderer)
 {
@@ -53,7 +56,10 @@ RendererScene::RendererScene()
 {
 }
 
-RendererScene::~RendererScene() { m_IntermediateRenderers.Clear(0); }
+RendererScene::~RendererScene()
+{
+    m_IntermediateRenderers.Clear(0);
+}
 
 int RendererScene::AddRenderer(BaseRenderer* renderer)
 {
@@ -144,7 +150,10 @@ void RendererScene::SetPreventRemovals(bool prevent)
         --m_PreventRemovalsCount;
 }
 
-void RendererScene::AddNodeReaderFence(JobWaitHandle* fence) { m_NodeReaderFences.push_back(fence); }
+void RendererScene::AddNodeReaderFence(JobWaitHandle* fence)
+{
+    m_NodeReaderFences.push_back(fence);
+}
 
 void RendererScene::RemoveNodeReaderFence(JobWaitHandle* fence)
 {
@@ -304,4 +313,7 @@ RendererScene& GetRendererScene()
     return *s_Scene;
 }
 
-RendererScene* GetRendererScenePtr() { return s_Scene; }
+RendererScene* GetRendererScenePtr()
+{
+    return s_Scene;
+}

@@ -15,8 +15,7 @@ namespace
 constexpr uint32_t kLightmapFieldFlags = kNotAnimatableFlag | kHiddenFieldFlag;
 } // namespace
 
-template <class TransferFunction>
-void Renderer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_Enabled, "m_Enabled", kHiddenFieldFlag);
@@ -27,7 +26,8 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapFieldFlags);
     transfer.Transfer(m_DynamicLightmapIndex, "m_LightmapIndexDynamic", kLightmapFieldFlags);
     transfer.Transfer(m_LightmapST, "m_LightmapTilingOffset", kLightmapFieldFlags | kVectorFieldFlag);
-    transfer.Transfer(m_DynamicLightmapST, "m_LightmapTilingOffsetDynamic", kLightmapFieldFlags | kVectorFieldFlag);
+    transfer.Transfer(m_DynamicLightmapST, "m_LightmapTilingOffsetDynamic",
+                      kLightmapFieldFlags | kVectorFieldFlag);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHiddenFieldFlag);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHiddenFieldFlag);

@@ -14,7 +14,8 @@
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 
-PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID)
+PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance,
+                            int32_t materialInstanceID)
 {
     uint32_t distanceBits;
     std::memcpy(&distanceBits, &distance, sizeof(distanceBits));
@@ -45,8 +46,9 @@ void ReplacementPass::Begin(size_t reserve)
     m_Entries.reserve(reserve);
 }
 
-void ReplacementPass::AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance,
-                                float lodFade, Shader* shader, int32_t tagID, NodeMap& nodeMap)
+void ReplacementPass::AddObject(const VisibleNode& node, Material* material, int materialIndex,
+                                float distance, float lodFade, Shader* shader, int32_t tagID,
+                                NodeMap& nodeMap)
 {
     BaseRenderer* renderer = node.renderer;
     Tintforge::RuntimeShader* replacement = shader->GetRuntimeShader();
@@ -56,8 +58,8 @@ void ReplacementPass::AddObject(const VisibleNode& node, Material* material, int
     if (tagID >= 0)
     {
         Shader* own = material->GetShader();
-        subShader = GetReplacementSubShaderIndex(own != nullptr ? own->GetRuntimeShader() : nullptr, replacement,
-                                                 tagID, material->GetTag(tagID));
+        subShader = GetReplacementSubShaderIndex(own != nullptr ? own->GetRuntimeShader() : nullptr,
+                                                 replacement, tagID, material->GetTag(tagID));
         if (subShader < 0)
             return;
     }
@@ -65,7 +67,8 @@ void ReplacementPass::AddObject(const VisibleNode& node, Material* material, int
     if (nodeIndex < 0)
         return;
     Entry entry;
-    entry.key = MakePassDrawKey(subShader, renderer->GetStaticBatchKey(), distance, material->GetInstanceID());
+    entry.key =
+        MakePassDrawKey(subShader, renderer->GetStaticBatchKey(), distance, material->GetInstanceID());
     entry.nodeIndex = nodeIndex;
     entry.subShaderIndex = subShader;
     entry.shader = shader;
@@ -81,7 +84,8 @@ static int32_t TagIDOfName(const char* tagName)
     return tagName != nullptr && tagName[0] != '\0' ? GetShaderTagID(tagName) : -1;
 }
 
-void ReplacementPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader, const char* tagName)
+void ReplacementPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader,
+                                       const char* tagName)
 {
     Begin(nodes.size() / 4);
     if (shader == nullptr)
@@ -106,7 +110,8 @@ void ReplacementPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, 
     }
 }
 
-void ReplacementPass::PrepareFromQueue(const RenderObjectDataQueue& queue, Shader* shader, const char* tagName)
+void ReplacementPass::PrepareFromQueue(const RenderObjectDataQueue& queue, Shader* shader,
+                                       const char* tagName)
 {
     Begin(queue.size() / 4);
     if (shader == nullptr)
@@ -115,11 +120,11 @@ void ReplacementPass::PrepareFromQueue(const RenderObjectDataQueue& queue, Shade
     NodeMap nodeMap;
     for (const RenderObjectData& object : queue)
     {
-        if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr || object.material == nullptr)
+        if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr ||
+            object.material == nullptr)
             continue;
         AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance,
-                  object.visibleNode->lodFade, shader, tagID,
-                  nodeMap);
+                  object.visibleNode->lodFade, shader, tagID, nodeMap);
     }
 }
 
@@ -172,8 +177,8 @@ void ReplacementPass::Execute()
     m_Nodes.Clear();
 }
 
-void RenderReplacementPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader, const char* tagName,
-                                   ShaderPassContext& context)
+void RenderReplacementPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader,
+                                   const char* tagName, ShaderPassContext& context)
 {
     ReplacementPass* pass = ORVEX_NEW(ReplacementPass, kMemTempJobAlloc)();
     pass->PrepareFromNodes(nodes, shader, tagName);

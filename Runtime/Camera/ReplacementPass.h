@@ -23,7 +23,8 @@ class Shader;
 // distance's float bits (a coarse distance), 4-8 bits 1-5 of the material's
 // instance ID, 0-3 zero.
 using PassDrawKey = uint32_t;
-PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID);
+PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance,
+                            int32_t materialInstanceID);
 
 // Draws a set of objects with a subshader of a replacement shader chosen by
 // a tag. Prepared on the main thread, sorted by a job, executed by the
@@ -74,8 +75,8 @@ public:
 private:
     typedef std::map<BaseRenderer*, int32_t> NodeMap;
     void Begin(size_t reserve);
-    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance, float lodFade,
-                   Shader* shader, int32_t tagID, NodeMap& nodeMap);
+    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance,
+                   float lodFade, Shader* shader, int32_t tagID, NodeMap& nodeMap);
     static void ExecuteCallback(void* userData);
 
     PassSortJobs<Entry, &ReplacementPass::EntryLess> m_Sort;
@@ -83,7 +84,7 @@ private:
 
 // Draws the visible nodes / the queue with the replacement shader, choosing
 // subshaders by the tag (null or empty: no tag, subshader 0 for all).
-void RenderReplacementPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader, const char* tagName,
-                                   ShaderPassContext& context);
-void RenderReplacementPassForQueue(const RenderObjectDataQueue& queue, Shader* shader,
+void RenderReplacementPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader,
                                    const char* tagName, ShaderPassContext& context);
+void RenderReplacementPassForQueue(const RenderObjectDataQueue& queue, Shader* shader, const char* tagName,
+                                   ShaderPassContext& context);

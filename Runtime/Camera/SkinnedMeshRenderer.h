@@ -50,8 +50,8 @@ public:
     SkinningJobData* PrepareSkinning(int flags, JobBatchDispatcher* dispatcher);
     SkinningJobData* PrepareSkinningWithGpuBuffer(int flags, JobBatchDispatcher* dispatcher);
     SkinningJobData* PrepareSkinningWithMatrix(const Matrix4x4f& matrix);
-    void DispatchSkinning(SkinningJobData* job, bool lastGpuJob, GfxDevice& device, GeometryJobInstruction* records,
-                          int& recordCount);
+    void DispatchSkinning(SkinningJobData* job, bool lastGpuJob, GfxDevice& device,
+                          GeometryJobInstruction* records, int& recordCount);
     // The CPU output with its normal and tangent addresses go to the cloth.
     void HandToCloth(SkinningJobData* job);
 
@@ -71,7 +71,10 @@ public:
     Object* GetCachedAnimator() const { return m_CachedAnimator; }
     const GPUSkinningInfo& GetGPUSkinningInfo() const { return m_GPUSkinning; }
     // World bounds taken from the cloth after cloth skinning.
-    void SetWorldBounds(const Vector3f& center, const Vector3f& extents) { m_WorldCenter = center, m_WorldExtents = extents; }
+    void SetWorldBounds(const Vector3f& center, const Vector3f& extents)
+    {
+        m_WorldCenter = center, m_WorldExtents = extents;
+    }
     Vector3f GetWorldBoundsCenter() const { return m_WorldCenter; }
 
     static List<SkinnedMeshRenderer>& GetRegisteredRenderers();

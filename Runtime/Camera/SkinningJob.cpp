@@ -62,13 +62,20 @@ void SkinningJob(SkinningJobData* job, void* output)
 
 void SkinningGeometryJob(void* geometryOutput)
 {
-    SkinningJobData* job = reinterpret_cast<SkinningJobData*>(static_cast<GeometryJobOutput*>(geometryOutput));
+    SkinningJobData* job =
+        reinterpret_cast<SkinningJobData*>(static_cast<GeometryJobOutput*>(geometryOutput));
     SkinningJob(job, job->geometryOutput.vertexMemory);
 }
 
-AnimationPoseJobFunc GetAnimationPoseJob() { return s_AnimationPoseJob; }
+AnimationPoseJobFunc GetAnimationPoseJob()
+{
+    return s_AnimationPoseJob;
+}
 
-void SetAnimationPoseJob(AnimationPoseJobFunc function) { s_AnimationPoseJob = function; }
+void SetAnimationPoseJob(AnimationPoseJobFunc function)
+{
+    s_AnimationPoseJob = function;
+}
 
 List<SkinnedMeshRenderer>& SkinnedMeshRenderer::GetRegisteredRenderers()
 {
@@ -81,7 +88,10 @@ namespace
 size_t s_RegisteredRendererCount = 0;
 } // namespace
 
-size_t SkinnedMeshRenderer::GetRegisteredRendererCount() { return s_RegisteredRendererCount; }
+size_t SkinnedMeshRenderer::GetRegisteredRendererCount()
+{
+    return s_RegisteredRendererCount;
+}
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationMode mode)
     : Renderer(label, mode), m_Bones(label), m_BlendShapeWeights(label), m_SkeletonIndices(label),
@@ -111,7 +121,10 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     m_OutputVertexBuffer = nullptr;
 }
 
-Mesh* SkinnedMeshRenderer::GetMesh() const { return m_Mesh; }
+Mesh* SkinnedMeshRenderer::GetMesh() const
+{
+    return m_Mesh;
+}
 
 void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 {

@@ -75,12 +75,14 @@ void ApplyBlendShapes(const SkinningJobData& job, uint8_t* out);
 // are copied from the source.
 void SkinVerticesGeneric(int bonesPerVertex, int channels, const Matrix4x4f* bones, const uint8_t* source,
                          uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
-                         const void* skinData, uint32_t vertexCount, uint32_t normalOffset, uint32_t tangentOffset);
+                         const void* skinData, uint32_t vertexCount, uint32_t normalOffset,
+                         uint32_t tangentOffset);
 // The vector kernels for the packed layouts (see DeformSkinnedMesh); false,
 // with nothing written, for any other layout.
 bool SkinVerticesVector(int bonesPerVertex, int channels, const Matrix4x4f* bones, const uint8_t* source,
                         uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
-                        const void* skinData, uint32_t vertexCount, uint32_t normalOffset, uint32_t tangentOffset);
+                        const void* skinData, uint32_t vertexCount, uint32_t normalOffset,
+                        uint32_t tangentOffset);
 // Deforms one record's vertices into `output` (the record's own output when
 // null) with DeformSkinnedMesh and keeps the record.
 void SkinVertices(SkinningJobData* job, void* output);

@@ -15,10 +15,19 @@ namespace
 // Weights at or below this do nothing.
 constexpr float kBlendShapeEpsilon = 0.0001f;
 
-inline void Load3(const uint8_t* at, float out[3]) { std::memcpy(out, at, 3 * sizeof(float)); }
-inline void Store3(uint8_t* at, const float value[3]) { std::memcpy(at, value, 3 * sizeof(float)); }
+inline void Load3(const uint8_t* at, float out[3])
+{
+    std::memcpy(out, at, 3 * sizeof(float));
+}
+inline void Store3(uint8_t* at, const float value[3])
+{
+    std::memcpy(at, value, 3 * sizeof(float));
+}
 
-constexpr uint32_t PackedVertexSize(int channels) { return channels == 0 ? 12u : (channels == 1 ? 24u : 40u); }
+constexpr uint32_t PackedVertexSize(int channels)
+{
+    return channels == 0 ? 12u : (channels == 1 ? 24u : 40u);
+}
 
 // The weighted matrix of one vertex (the bone's matrix for one bone).
 template <int kBones>
@@ -61,9 +70,9 @@ inline void TransformDirection(const float m[16], const float d[3], float out[3]
 }
 
 template <int kBones, int kChannels>
-void SkinGenericLoop(const Matrix4x4f* bones, const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
-                     uint32_t destinationStride, const void* skinData, uint32_t vertexCount, uint32_t normalOffset,
-                     uint32_t tangentOffset)
+void SkinGenericLoop(const Matrix4x4f* bones, const uint8_t* source, uint32_t sourceStride,
+                     uint8_t* destination, uint32_t destinationStride, const void* skinData,
+                     uint32_t vertexCount, uint32_t normalOffset, uint32_t tangentOffset)
 {
     // Bytes outside the channels come from the source unless the channels
     // fill the vertex exactly.
@@ -99,8 +108,8 @@ void SkinGenericLoop(const Matrix4x4f* bones, const uint8_t* source, uint32_t so
     }
 }
 
-typedef void (*GenericSkinLoop)(const Matrix4x4f*, const uint8_t*, uint32_t, uint8_t*, uint32_t, const void*, uint32_t,
-                                uint32_t, uint32_t);
+typedef void (*GenericSkinLoop)(const Matrix4x4f*, const uint8_t*, uint32_t, uint8_t*, uint32_t, const void*,
+                                uint32_t, uint32_t, uint32_t);
 
 const GenericSkinLoop kGenericLoops[3][3] = {
     {&SkinGenericLoop<1, 0>, &SkinGenericLoop<1, 1>, &SkinGenericLoop<1, 2>},
@@ -108,11 +117,14 @@ const GenericSkinLoop kGenericLoops[3][3] = {
     {&SkinGenericLoop<4, 0>, &SkinGenericLoop<4, 1>, &SkinGenericLoop<4, 2>},
 };
 
-int BonesRow(int bonesPerVertex) { return bonesPerVertex == 4 ? 2 : (bonesPerVertex == 2 ? 1 : 0); }
+int BonesRow(int bonesPerVertex)
+{
+    return bonesPerVertex == 4 ? 2 : (bonesPerVertex == 2 ? 1 : 0);
+}
 
 // Adds one frame of a blend shape at weight x (clamped to at most 1).
-void ApplyBlendShapeFrame(const SkinningJobData& job, const BlendShapeData& data, uint32_t frameIndex, float x,
-                          uint8_t* out)
+void ApplyBlendShapeFrame(const SkinningJobData& job, const BlendShapeData& data, uint32_t frameIndex,
+                          float x, uint8_t* out)
 {
     if (x <= kBlendShapeEpsilon || frameIndex >= data.shapes.size())
         return;
@@ -155,8 +167,8 @@ void ApplyBlendShapeFrame(const SkinningJobData& job, const BlendShapeData& data
 }
 
 // Copies vertexCount vertices between strides (min of the two per vertex).
-void CopyVertices(const uint8_t* source, uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
-                  uint32_t vertexCount)
+void CopyVertices(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                  uint32_t destinationStride, uint32_t vertexCount)
 {
     if (sourceStride == destinationStride)
     {
@@ -175,7 +187,8 @@ void ApplyBlendShapes(const SkinningJobData& job, uint8_t* out)
     if (job.blendShapeData == nullptr)
         return;
     const BlendShapeData& data = *job.blendShapeData;
-    const size_t channelCount = std::min(data.channels.size(), size_t(std::max(job.blendShapeWeightCount, 0)));
+    const size_t channelCount =
+        std::min(data.channels.size(), size_t(std::max(job.blendShapeWeightCount, 0)));
     for (size_t i = 0; i < channelCount; ++i)
     {
         float w = job.blendShapeWeights[i];
@@ -210,12 +223,14 @@ void ApplyBlendShapes(const SkinningJobData& job, uint8_t* out)
 
 void SkinVerticesGeneric(int bonesPerVertex, int channels, const Matrix4x4f* bones, const uint8_t* source,
                          uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
-                         const void* skinData, uint32_t vertexCount, uint32_t normalOffset, uint32_t tangentOffset)
+                         const void* skinData, uint32_t vertexCount, uint32_t normalOffset,
+                         uint32_t tangentOffset)
 {
     if (vertexCount == 0)
         return;
     kGenericLoops[BonesRow(bonesPerVertex)][std::clamp(channels, 0, 2)](
-        bones, source, sourceStride, destination, destinationStride, skinData, vertexCount, normalOffset, tangentOffset);
+        bones, source, sourceStride, destination, destinationStride, skinData, vertexCount, normalOffset,
+        tangentOffset);
 }
 
 void DeformSkinnedMesh(SkinningJobData& job)
@@ -248,7 +263,8 @@ void DeformSkinnedMesh(SkinningJobData& job)
     uint8_t* blended = nullptr;
     if (blendShapes)
     {
-        blended = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, size_t(job.vertexCount) * job.sourceStride));
+        blended =
+            static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, size_t(job.vertexCount) * job.sourceStride));
         ApplyBlendShapes(job, blended);
         if (bones)
             source = blended;
@@ -258,12 +274,12 @@ void DeformSkinnedMesh(SkinningJobData& job)
     if (bones)
     {
         const int channels = job.hasNormals ? (job.hasTangents ? 2 : 1) : 0;
-        if (!SkinVerticesVector(job.bonesPerVertex, channels, job.skinMatrices, source, job.sourceStride, destination,
-                                job.outputStride, job.boneWeights, job.vertexCount, job.normalOffset,
-                                job.tangentOffset))
-            SkinVerticesGeneric(job.bonesPerVertex, channels, job.skinMatrices, source, job.sourceStride, destination,
-                                job.outputStride, job.boneWeights, job.vertexCount, job.normalOffset,
-                                job.tangentOffset);
+        if (!SkinVerticesVector(job.bonesPerVertex, channels, job.skinMatrices, source, job.sourceStride,
+                                destination, job.outputStride, job.boneWeights, job.vertexCount,
+                                job.normalOffset, job.tangentOffset))
+            SkinVerticesGeneric(job.bonesPerVertex, channels, job.skinMatrices, source, job.sourceStride,
+                                destination, job.outputStride, job.boneWeights, job.vertexCount,
+                                job.normalOffset, job.tangentOffset);
     }
     if (blended != nullptr)
         ORVEX_FREE(kMemTempAlloc, blended);

@@ -24,8 +24,9 @@ struct SkyboxClassRegistration
 Material* ResolveMaterial(const PPtr<Material>& reference)
 {
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
-    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID) ? static_cast<Material*>(object)
-                                                                                        : nullptr;
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID)
+               ? static_cast<Material*>(object)
+               : nullptr;
 }
 } // namespace
 
@@ -36,15 +37,21 @@ Skybox::~Skybox() = default;
 void Skybox::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Skybox", sizeof(Skybox), &ProduceObjectOfClass<Skybox>, false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Skybox", sizeof(Skybox),
+                        &ProduceObjectOfClass<Skybox>, false);
 }
 
-void Skybox::CleanupClass() { ReleaseSkyboxBuffers(); }
+void Skybox::CleanupClass()
+{
+    ReleaseSkyboxBuffers();
+}
 
-void Skybox::SetMaterial(Material* material) { m_CustomSkybox = PPtr<Material>(material); }
+void Skybox::SetMaterial(Material* material)
+{
+    m_CustomSkybox = PPtr<Material>(material);
+}
 
-template <class TransferFunction>
-void Skybox::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Skybox::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_CustomSkybox, "m_CustomSkybox");
@@ -56,7 +63,8 @@ Material* GetCameraSkyboxMaterial(const Camera& camera)
 {
     if (GameObject* gameObject = camera.GetGameObjectPtr())
     {
-        const auto* skybox = static_cast<const Skybox*>(gameObject->FindComponentDerivedFrom(Skybox::kClassID));
+        const auto* skybox =
+            static_cast<const Skybox*>(gameObject->FindComponentDerivedFrom(Skybox::kClassID));
         if (skybox != nullptr && skybox->GetEnabled())
             return ResolveMaterial(skybox->GetMaterial());
     }

@@ -130,8 +130,8 @@ const Tintforge::SubShader* ActiveSubShader(const Shader& shader)
     return runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
 }
 
-void Draw(VertexBuffer* buffer, uint32_t stride, int firstVertex, int vertexCount, VertexDeclaration* declaration,
-          const VertexChannelBindings& channels)
+void Draw(VertexBuffer* buffer, uint32_t stride, int firstVertex, int vertexCount,
+          VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     const VertexStreamSource stream{buffer, stride};
     const DrawBuffersRange range{kPrimitiveTriangles, 0, 0, 0, firstVertex, vertexCount, 1};
@@ -145,7 +145,10 @@ struct Triangle
     Vector3f v[3];
 };
 
-Vector3f SphereMidpoint(const Vector3f& a, const Vector3f& b) { return Normalize((a + b) * 0.5f); }
+Vector3f SphereMidpoint(const Vector3f& a, const Vector3f& b)
+{
+    return Normalize((a + b) * 0.5f);
+}
 
 void SplitInFour(const dynamic_array<Triangle>& source, dynamic_array<Triangle>& into)
 {
@@ -221,9 +224,9 @@ void BuildSkyboxSphere(dynamic_array<Vector3f>& positions)
     const Vector3f px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
     dynamic_array<Triangle> current(kMemTempAlloc);
     dynamic_array<Triangle> next(kMemTempAlloc);
-    for (const Triangle& t : {Triangle{{py, nz, px}}, Triangle{{py, px, pz}}, Triangle{{py, pz, nx}},
-                              Triangle{{py, nx, nz}}, Triangle{{ny, px, nz}}, Triangle{{ny, pz, px}},
-                              Triangle{{ny, nx, pz}}, Triangle{{ny, nz, nx}}})
+    for (const Triangle& t :
+         {Triangle{{py, nz, px}}, Triangle{{py, px, pz}}, Triangle{{py, pz, nx}}, Triangle{{py, nx, nz}},
+          Triangle{{ny, px, nz}}, Triangle{{ny, pz, px}}, Triangle{{ny, nx, pz}}, Triangle{{ny, nz, nx}}})
         current.push_back(t);
     for (int i = 0; i < 3; ++i)
     {
@@ -324,10 +327,11 @@ void DrawSkyboxSphere(Material& material, Shader& shader)
         if (pass == nullptr || pass->state.unusable)
             continue;
         const int mode = pass->GetLightMode();
-        if (mode != Tintforge::kPassAlways && mode != Tintforge::kPassVertex && mode != Tintforge::kPassForwardBase)
+        if (mode != Tintforge::kPassAlways && mode != Tintforge::kPassVertex &&
+            mode != Tintforge::kPassForwardBase)
             continue;
-        const VertexChannelBindings* channels = material.SetPassWithShader(*pass, GlobalPassContext(), shader,
-                                                                           subShaderIndex);
+        const VertexChannelBindings* channels =
+            material.SetPassWithShader(*pass, GlobalPassContext(), shader, subShaderIndex);
         if (channels == nullptr)
             continue;
         Draw(buffer, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(),

@@ -66,7 +66,10 @@ const SpritePropertyIDs& PropertyIDs()
     return ids;
 }
 
-bool IsLinearColorSpace() { return GetActiveColorSpace() == kLinearColorSpace; }
+bool IsLinearColorSpace()
+{
+    return GetActiveColorSpace() == kLinearColorSpace;
+}
 
 SpriteRenderer& NodeRenderer(const RenderNode& node)
 {
@@ -295,7 +298,8 @@ uint32_t WaitForSpriteRange(SpriteCaptureContext& context, uint32_t index)
 {
     for (;;)
     {
-        const uint32_t done = std::atomic_ref<uint32_t>(context.runCounts[index]).load(std::memory_order_acquire);
+        const uint32_t done =
+            std::atomic_ref<uint32_t>(context.runCounts[index]).load(std::memory_order_acquire);
         if (done != 0)
             return done - 1;
         if (!CaptureNextSpriteRange(context))
@@ -369,8 +373,8 @@ public:
     // The chunk may hold no job when the rest of the items draw nothing.
     SpriteChunkJobs* PlanChunk()
     {
-        SpriteChunkJobs* chunk =
-            static_cast<SpriteChunkJobs*>(ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SpriteChunkJobs), 16));
+        SpriteChunkJobs* chunk = static_cast<SpriteChunkJobs*>(
+            ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SpriteChunkJobs), 16));
         chunk->next = m_Batch.chunks;
         m_Batch.chunks = chunk;
         chunk->jobCount = 0;
@@ -408,9 +412,11 @@ public:
             }
             // As many sprites of the run as the job and the chunk take; the
             // sprite that opens the chunk's last job ends the chunk.
-            uint32_t take = std::min(run.end - m_Item, uint32_t(SpriteRenderer::kSpritesPerJob - open->spriteCount));
+            uint32_t take =
+                std::min(run.end - m_Item, uint32_t(SpriteRenderer::kSpritesPerJob - open->spriteCount));
             take = std::min(take, (kMaxVertices - chunk->vertexTotal) / m_VertexCount);
-            const bool lastJobOpened = chunk->jobCount == SpriteRenderer::kJobsPerChunk && open->spriteCount == 0;
+            const bool lastJobOpened =
+                chunk->jobCount == SpriteRenderer::kJobsPerChunk && open->spriteCount == 0;
             if (lastJobOpened)
                 take = 1;
             // One reference per run of the job, dropped by the job.
@@ -521,8 +527,8 @@ SpriteVertexLayout GetSpriteVertexLayout(uint32_t requestedChannels)
     return SpriteVertexLayout{base, 24, 0};
 }
 
-void WriteSpriteVertices(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix, uint32_t color, int kind,
-                         uint8_t* dst)
+void WriteSpriteVertices(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix, uint32_t color,
+                         int kind, uint8_t* dst)
 {
     if (count == 0)
         return;
@@ -557,7 +563,8 @@ void SpriteRenderer::InitializeClass()
     {
         if (s_AnimationBinding == nullptr)
             s_AnimationBinding = ORVEX_NEW(SpriteRendererAnimationBinding, kMemAnimation)();
-        animation->RegisterAnimationBinding(kClassID, SpriteRendererAnimationBinding::kBindingType, s_AnimationBinding);
+        animation->RegisterAnimationBinding(kClassID, SpriteRendererAnimationBinding::kBindingType,
+                                            s_AnimationBinding);
     }
 }
 
@@ -568,7 +575,8 @@ void SpriteRenderer::CleanupClass()
     if (s_AnimationBinding != nullptr)
     {
         if (IAnimation* animation = GetIAnimation())
-            animation->RegisterAnimationBinding(kClassID, SpriteRendererAnimationBinding::kBindingType, nullptr);
+            animation->RegisterAnimationBinding(kClassID, SpriteRendererAnimationBinding::kBindingType,
+                                                nullptr);
         ORVEX_DELETE(s_AnimationBinding, kMemAnimation);
         s_AnimationBinding = nullptr;
     }
@@ -586,10 +594,12 @@ void SpriteRenderer::LoadDefaultSpriteMaterial()
     s_DefaultSpriteMaterial = material != nullptr ? material->GetInstanceID() : 0;
 }
 
-int32_t SpriteRenderer::GetDefaultSpriteMaterialInstanceID() { return s_DefaultSpriteMaterial; }
+int32_t SpriteRenderer::GetDefaultSpriteMaterialInstanceID()
+{
+    return s_DefaultSpriteMaterial;
+}
 
-template <class TransferFunction>
-void SpriteRenderer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SpriteRenderer::Transfer(TransferFunction& transfer)
 {
     Renderer::Transfer(transfer);
     transfer.Transfer(m_Sprite, "m_Sprite");
@@ -638,15 +648,17 @@ void SpriteRenderer::UpdateSpriteProperties()
     ShaderPropertySheet& sheet = GetOrCreateCustomProperties();
     sheet.ReserveProperties(4);
     const SpriteRenderData& renderData = sprite->GetRenderData();
-    Texture2D* texture = renderData.texture.GetInstanceID() != 0 ? static_cast<Texture2D*>(renderData.texture) : nullptr;
+    Texture2D* texture =
+        renderData.texture.GetInstanceID() != 0 ? static_cast<Texture2D*>(renderData.texture) : nullptr;
     if (texture != nullptr)
     {
         sheet.SetTexture(ids.mainTex, texture);
         sheet.SetVector(ids.mainTexTexelSize, texture->GetTexelSizeX(), texture->GetTexelSizeY(),
                         float(texture->GetDataWidth()), float(texture->GetDataHeight()));
     }
-    Texture2D* alpha =
-        renderData.alphaTexture.GetInstanceID() != 0 ? static_cast<Texture2D*>(renderData.alphaTexture) : nullptr;
+    Texture2D* alpha = renderData.alphaTexture.GetInstanceID() != 0
+                           ? static_cast<Texture2D*>(renderData.alphaTexture)
+                           : nullptr;
     if (alpha != nullptr)
     {
         sheet.SetTexture(ids.alphaTex, alpha);
@@ -660,7 +672,8 @@ void SpriteRenderer::UpdateSpriteProperties()
 void SpriteRenderer::UpdateLocalAABB()
 {
     Sprite* sprite = GetSprite();
-    m_TransformInfo.localAABB = sprite != nullptr ? sprite->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    m_TransformInfo.localAABB =
+        sprite != nullptr ? sprite->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 
 void SpriteRenderer::UpdateTransformInfo()
@@ -669,7 +682,8 @@ void SpriteRenderer::UpdateTransformInfo()
         return;
     if (m_TransformDirty)
     {
-        const int32_t type = GetGameObject().GetTransform().GetLocalToWorldMatrix(m_TransformInfo.worldMatrix);
+        const int32_t type =
+            GetGameObject().GetTransform().GetLocalToWorldMatrix(m_TransformInfo.worldMatrix);
         m_TransformInfo.transformType = (type & ~7) | 2;
     }
     if (m_BoundsDirty)
@@ -721,8 +735,9 @@ void SpriteRenderer::Render(int subsetIndex, const VertexChannelBindings& channe
         return;
     }
     const Matrix4x4f matrix = FlippedMatrix(Matrix4x4f::identity, m_FlipX, m_FlipY);
-    WriteSpriteVertices(data->vertices.data(), vertexCount, matrix, SpriteVertexColor(m_Color, IsLinearColorSpace()),
-                        layout.kind, static_cast<uint8_t*>(chunk.vertexPointer));
+    WriteSpriteVertices(data->vertices.data(), vertexCount, matrix,
+                        SpriteVertexColor(m_Color, IsLinearColorSpace()), layout.kind,
+                        static_cast<uint8_t*>(chunk.vertexPointer));
     std::memcpy(chunk.indexPointer, data->indices.data(), sizeof(uint16_t) * indexCount);
     vbo.ReleaseChunk(chunk, vertexCount, indexCount);
     if (const ShaderPropertySheet* properties = GetCustomPropertiesSheet())
@@ -731,7 +746,8 @@ void SpriteRenderer::Render(int subsetIndex, const VertexChannelBindings& channe
     data->Release(kMemSprites);
 }
 
-void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels)
+void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run,
+                                    const VertexChannelBindings& channels)
 {
     if (!IsGfxDevice() || run.count == 0)
         return;
@@ -744,7 +760,8 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
     // (one group of jobs; the main thread captures too, whatever the
     // planning below waits for).
     SpriteBatchData* batch = NewSpriteBatch(run.count);
-    const uint32_t captureJobs = static_cast<uint32_t>(std::max(1, CalculateJobCount(static_cast<int>(run.count), 256)));
+    const uint32_t captureJobs =
+        static_cast<uint32_t>(std::max(1, CalculateJobCount(static_cast<int>(run.count), 256)));
     SpriteCaptureContext capture;
     capture.items = run.items;
     capture.nodes = queue.nodes.data();
@@ -787,8 +804,8 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
         }
         batch->references.fetch_add(chunk->jobCount, std::memory_order_relaxed);
         DynamicVBOChunkHandle vboChunk;
-        device.ScheduleDynamicVBOGeometryJobs(&SpriteVertexJob, descriptors, chunk->jobCount, kPrimitiveTriangles,
-                                              vboChunk);
+        device.ScheduleDynamicVBOGeometryJobs(&SpriteVertexJob, descriptors, chunk->jobCount,
+                                              kPrimitiveTriangles, vboChunk);
         if (chunk->firstProperties != nullptr)
             device.SetShaderPropertiesShared(*chunk->firstProperties);
         // The device waits for the jobs and releases the chunk before it is drawn.

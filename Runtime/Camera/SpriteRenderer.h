@@ -59,7 +59,8 @@ public:
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     // Draws a run of sprite nodes in world space: chunks of at most 32767
     // vertices and 128 vertex jobs of at most 64 sprites, one draw per chunk.
-    static void RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);
+    static void RenderMultiple(RenderNodeQueue& queue, const DrawRun& run,
+                               const VertexChannelBindings& channels);
 
     // Nothing when unchanged; otherwise stores it, marks the bounds dirty and
     // updates the sprite properties.
@@ -106,8 +107,8 @@ SpriteVertexLayout GetSpriteVertexLayout(uint32_t requestedChannels);
 // Writes count sprite vertices into dst in the layout's kind: positions
 // multiplied by the matrix, the colour, the UV; normal (0, 0, -1) and tangent
 // (1, 0, 0, -1) turned by the matrix.
-void WriteSpriteVertices(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix, uint32_t color, int kind,
-                         uint8_t* dst);
+void WriteSpriteVertices(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix, uint32_t color,
+                         int kind, uint8_t* dst);
 
 // Object-reference curves on the sprite ("m_Sprite", binding type 23 for
 // class 212).

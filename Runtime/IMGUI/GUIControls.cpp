@@ -11,7 +11,8 @@ constexpr uint16_t kSpace = 32;
 
 bool Contains(const Rectf& rect, const Vector2f& point)
 {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
+    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+           point.y < rect.y + rect.height;
 }
 } // namespace
 

@@ -152,7 +152,8 @@ bool GUIManager::CallBehaviours(const GUIBehaviourCalls& calls, int32_t display)
 
 // The queued behaviours' layout pass, each recorded in the call list in
 // drawing order.
-void GUIManager::RunLayoutQueue(GUIState& state, GUIEvent& event, const GUIBehaviourCalls& calls, int32_t display)
+void GUIManager::RunLayoutQueue(GUIState& state, GUIEvent& event, const GUIBehaviourCalls& calls,
+                                int32_t display)
 {
     const int32_t savedType = event.m_Type;
     event.m_Type = kEventLayout;
@@ -165,8 +166,7 @@ void GUIManager::RunLayoutQueue(GUIState& state, GUIEvent& event, const GUIBehav
             continue;
         calls.DoGUI(*behaviour, kGUIGameLayout, display);
         CallNode* node = static_cast<CallNode*>(m_CallNodePool.Allocate());
-        *node =
-            CallNode{state.m_OrderingDepth, instanceID, behaviour, calls.DoGUI, calls.GetObjectGUIState};
+        *node = CallNode{state.m_OrderingDepth, instanceID, behaviour, calls.DoGUI, calls.GetObjectGUIState};
         m_CallList.push_back(node);
     }
     EndWindowsInRootClip(state);

@@ -24,19 +24,17 @@ constexpr int kFilterTrilinear = 2;
 
 // The corner directions c0..c3 of each cube face.
 const float kFaceCorners[6][4][3] = {
-    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
-    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
-    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
-    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
 };
 
 struct FilterPropertyIDs
 {
     FilterPropertyIDs()
     {
-        const char* const names[8] = {"_MainTex", "_Texel", "_Level", "_Scale", "_Radius", "_TexA", "_TexB", "_value"};
+        const char* const names[8] = {"_MainTex", "_Texel", "_Level", "_Scale",
+                                      "_Radius",  "_TexA",  "_TexB",  "_value"};
         int32_t* const slots[8] = {&mainTex, &texel, &level, &scale, &radius, &texA, &texB, &value};
         for (int i = 0; i < 8; ++i)
         {
@@ -94,7 +92,10 @@ bool GetBlurAndCopyMaterials(Material*& blur, Material*& copy)
     return true;
 }
 
-int CubeSize(const RenderTexture& texture) { return texture.GetWidth(); }
+int CubeSize(const RenderTexture& texture)
+{
+    return texture.GetWidth();
+}
 
 // Draws the faces of the mask of one level: the depth moves closer after
 // each face drawn.
@@ -141,8 +142,8 @@ void SetBlurValues(CubemapFilterPass& pass, const void* data)
     pass.properties.SetFloat(IDs().level, false, values.level);
 }
 
-void CopyLevel(CubemapFilterPass& pass, Material* copy, Texture* from, RenderTexture* to, int level, float sampleLevel,
-               int faceMask, float& z)
+void CopyLevel(CubemapFilterPass& pass, Material* copy, Texture* from, RenderTexture* to, int level,
+               float sampleLevel, int faceMask, float& z)
 {
     pass.SetMaterial(copy);
     const CopyValues values{from, sampleLevel};
@@ -169,8 +170,8 @@ void CubemapFilterPass::SetMaterial(Material* inMaterial)
     channels = material != nullptr ? material->SetPass(0, GlobalPassContext(), 0) : nullptr;
 }
 
-void RenderCubemapFace(GfxDevice& device, CubemapFilterPass& pass, RenderTexture* target, int mipLevel, int face,
-                       float z)
+void RenderCubemapFace(GfxDevice& device, CubemapFilterPass& pass, RenderTexture* target, int mipLevel,
+                       int face, float z)
 {
     RenderTexture::SetActive(target, mipLevel, face, 0);
     SetUnitOrthoProjection(0, device, -1.0f, 100.0f);

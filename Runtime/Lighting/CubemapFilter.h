@@ -32,8 +32,8 @@ constexpr float kCubemapFilterFirstDepth = 0.99998474f;
 
 // Draws one full-face quad into mip level and face of the target at depth z,
 // with the pass's per-face values (cleared afterwards, keeping storage).
-void RenderCubemapFace(GfxDevice& device, CubemapFilterPass& pass, RenderTexture* target, int mipLevel, int face,
-                       float z);
+void RenderCubemapFace(GfxDevice& device, CubemapFilterPass& pass, RenderTexture* target, int mipLevel,
+                       int face, float z);
 
 // Draws the blend of A and B (t clamped to 0..1) into every level and face of
 // the destination. 1 after drawing, 0 when "Hidden/CubeBlend" is missing.

@@ -30,15 +30,13 @@ void SetSingleSceneRange(dynamic_array<SceneRange>& ranges, int32_t sceneHandle,
 
 namespace
 {
-template <class T>
-void AppendAll(dynamic_array<T>& array, const dynamic_array<T>& other)
+template <class T> void AppendAll(dynamic_array<T>& array, const dynamic_array<T>& other)
 {
     if (!other.empty())
         array.insert(array.end(), other.begin(), other.end());
 }
 
-template <class T>
-void EraseRun(dynamic_array<T>& array, size_t first, size_t end)
+template <class T> void EraseRun(dynamic_array<T>& array, size_t first, size_t end)
 {
     if (first != end)
         array.erase(array.begin() + first, array.begin() + end);
@@ -46,22 +44,20 @@ void EraseRun(dynamic_array<T>& array, size_t first, size_t end)
 } // namespace
 
 EnlightenSceneMapping::EnlightenSceneMapping()
-    : m_Renderers(kMemDynamicArray),
-      m_Systems(kMemDynamicArray),
-      m_Probesets(kMemDynamicArray),
-      m_SceneRanges(kMemDynamicArray),
-      m_SystemAtlases(kMemDynamicArray),
-      m_TerrainChunks(kMemDynamicArray)
+    : m_Renderers(kMemDynamicArray), m_Systems(kMemDynamicArray), m_Probesets(kMemDynamicArray),
+      m_SceneRanges(kMemDynamicArray), m_SystemAtlases(kMemDynamicArray), m_TerrainChunks(kMemDynamicArray)
 {
 }
 
 const EnlightenSystemInformation* EnlightenSceneMapping::SystemAt(int32_t index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < m_Systems.size() ? &m_Systems[static_cast<size_t>(index)]
-                                                                        : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_Systems.size()
+               ? &m_Systems[static_cast<size_t>(index)]
+               : nullptr;
 }
 
-const EnlightenRendererInformation* EnlightenSceneMapping::GetRendererInformation(int32_t rendererInstanceID) const
+const EnlightenRendererInformation*
+EnlightenSceneMapping::GetRendererInformation(int32_t rendererInstanceID) const
 {
     // A branch-free lower bound: the index is far larger than the caches
     // for big scenes, so both halves' next probes are fetched early.
@@ -102,7 +98,8 @@ int EnlightenSceneMapping::GetSystemIndex(const Hash128& inputSystemHash) const
     return -1;
 }
 
-const EnlightenSystemInformation* EnlightenSceneMapping::GetSystemInformation(const Hash128& inputSystemHash) const
+const EnlightenSystemInformation*
+EnlightenSceneMapping::GetSystemInformation(const Hash128& inputSystemHash) const
 {
     return SystemAt(GetSystemIndex(inputSystemHash));
 }
@@ -124,12 +121,14 @@ uint32_t EnlightenSceneMapping::GetSystemRendererCount(int systemIndex) const
 const EnlightenSystemAtlasInformation*
 EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const
 {
-    if (system == nullptr || system->atlasIndex < 0 || static_cast<size_t>(system->atlasIndex) >= m_SystemAtlases.size())
+    if (system == nullptr || system->atlasIndex < 0 ||
+        static_cast<size_t>(system->atlasIndex) >= m_SystemAtlases.size())
         return nullptr;
     return &m_SystemAtlases[static_cast<size_t>(system->atlasIndex)];
 }
 
-const EnlightenSystemAtlasInformation* EnlightenSceneMapping::GetSystemAtlasByHash(const Hash128& inputSystemHash) const
+const EnlightenSystemAtlasInformation*
+EnlightenSceneMapping::GetSystemAtlasByHash(const Hash128& inputSystemHash) const
 {
     return GetSystemAtlas(GetSystemInformation(inputSystemHash));
 }
@@ -195,7 +194,8 @@ bool EnlightenSceneMapping::GetTerrainChunkUVScaleOffset(Vector4f* scaleOffset, 
         const int64_t chunks = int64_t(x) * y;
         for (int64_t j = 0; j < chunks; ++j)
         {
-            const EnlightenSystemInformation* system = SystemAt(static_cast<int32_t>(terrain.firstSystemId + j));
+            const EnlightenSystemInformation* system =
+                SystemAt(static_cast<int32_t>(terrain.firstSystemId + j));
             if (system == nullptr)
                 break;
             if (system->inputSystemHash != inputSystemHash)
@@ -223,7 +223,8 @@ void EnlightenSceneMapping::AddScene(int32_t sceneHandle, const EnlightenSceneMa
     const size_t s0 = m_Systems.size();
     const size_t a0 = m_SystemAtlases.size();
     const size_t t0 = m_TerrainChunks.size();
-    AddSceneRange(m_SceneRanges, sceneHandle, static_cast<int32_t>(s0), static_cast<int32_t>(other.m_Systems.size()));
+    AddSceneRange(m_SceneRanges, sceneHandle, static_cast<int32_t>(s0),
+                  static_cast<int32_t>(other.m_Systems.size()));
 
     AppendAll(m_Renderers, other.m_Renderers);
     AppendAll(m_Systems, other.m_Systems);
@@ -264,7 +265,8 @@ IndexShift EnlightenSceneMapping::RemoveScene(int rangeIndex)
     const EnlightenSystemInformation& q = m_Systems[f + c - 1];
     const size_t r0 = std::min<size_t>(p.rendererIndex, m_Renderers.size());
     const size_t r1 = std::clamp<size_t>(size_t(q.rendererIndex) + q.rendererSize, r0, m_Renderers.size());
-    const size_t a0 = std::min<size_t>(static_cast<size_t>(std::max(p.atlasIndex, 0)), m_SystemAtlases.size());
+    const size_t a0 =
+        std::min<size_t>(static_cast<size_t>(std::max(p.atlasIndex, 0)), m_SystemAtlases.size());
     const size_t a1 =
         std::clamp<size_t>(static_cast<size_t>(std::max(q.atlasIndex, -1)) + 1, a0, m_SystemAtlases.size());
 
@@ -317,11 +319,11 @@ void EnlightenSceneMapping::RebuildRendererIndex()
     for (size_t i = 0; i < m_Renderers.size(); ++i)
         m_RendererIndex.emplace_back(m_Renderers[i].renderer.GetInstanceID(), static_cast<uint32_t>(i));
     std::stable_sort(m_RendererIndex.begin(), m_RendererIndex.end(),
-                     [](const RendererIndexEntry& a, const RendererIndexEntry& b) { return a.first < b.first; });
+                     [](const RendererIndexEntry& a, const RendererIndexEntry& b)
+                     { return a.first < b.first; });
     m_RendererIndex.erase(std::unique(m_RendererIndex.begin(), m_RendererIndex.end(),
-                                      [](const RendererIndexEntry& a, const RendererIndexEntry& b) {
-                                          return a.first == b.first;
-                                      }),
+                                      [](const RendererIndexEntry& a, const RendererIndexEntry& b)
+                                      { return a.first == b.first; }),
                           m_RendererIndex.end());
 }
 
@@ -357,10 +359,11 @@ bool EnlightenSceneMapping::ValidateAfterRead(const char* owner)
     }
     if (field == nullptr)
         return true;
-    ErrorString(FormatString("The GI scene mapping of %s is damaged: '%s' of entry %d is out of range. The scene "
-                             "will have no realtime GI.",
-                             owner, field, static_cast<int>(entry))
-                    .c_str());
+    ErrorString(
+        FormatString("The GI scene mapping of %s is damaged: '%s' of entry %d is out of range. The scene "
+                     "will have no realtime GI.",
+                     owner, field, static_cast<int>(entry))
+            .c_str());
     Clear();
     return false;
 }

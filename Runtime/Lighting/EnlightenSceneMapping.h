@@ -45,8 +45,7 @@ struct EnlightenRendererInformation
     Hash128 instanceHash;
 
     static const char* GetTypeString() { return "EnlightenRendererInformation"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(renderer, "renderer");
         transfer.Transfer(dynamicLightmapSTInSystem, "dynamicLightmapSTInSystem", kVectorFieldFlag);
@@ -66,8 +65,7 @@ struct EnlightenSystemInformation
     Hash128 radiositySystemHash;
 
     static const char* GetTypeString() { return "EnlightenSystemInformation"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(rendererIndex, "rendererIndex");
         transfer.Transfer(rendererSize, "rendererSize");
@@ -86,8 +84,7 @@ struct EnlightenSystemAtlasInformation
     int32_t firstSystemId = 0;
 
     static const char* GetTypeString() { return "EnlightenSystemAtlasInformation"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(atlasSize, "atlasSize");
         transfer.Transfer(atlasHash, "atlasHash");
@@ -102,8 +99,7 @@ struct EnlightenTerrainChunksInformation
     int32_t numChunksInY = 0;
 
     static const char* GetTypeString() { return "EnlightenTerrainChunksInformation"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(firstSystemId, "firstSystemId");
         transfer.Transfer(numChunksInX, "numChunksInX");
@@ -129,8 +125,7 @@ public:
     EnlightenSceneMapping();
 
     static const char* GetTypeString() { return "EnlightenSceneMapping"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Lookups.
     const EnlightenRendererInformation* GetRendererInformation(int32_t rendererInstanceID) const;
@@ -142,9 +137,10 @@ public:
     const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
     const EnlightenSystemAtlasInformation* GetSystemAtlasByHash(const Hash128& inputSystemHash) const;
     void GetRadiositySystemHashes(dynamic_array<Hash128>& hashes) const;
-    bool GetTerrainChunkSystems(int32_t terrainInstanceID, int32_t* firstSystem, int32_t* numChunksInX = nullptr,
-                                int32_t* numChunksInY = nullptr) const;
-    bool GetTerrainChunkCounts(int32_t* numChunksInX, int32_t* numChunksInY, const Hash128& inputSystemHash) const;
+    bool GetTerrainChunkSystems(int32_t terrainInstanceID, int32_t* firstSystem,
+                                int32_t* numChunksInX = nullptr, int32_t* numChunksInY = nullptr) const;
+    bool GetTerrainChunkCounts(int32_t* numChunksInX, int32_t* numChunksInY,
+                               const Hash128& inputSystemHash) const;
     bool GetTerrainChunkUVScaleOffset(Vector4f* scaleOffset, int32_t terrainInstanceID,
                                       const Hash128& inputSystemHash) const;
     int FindSceneRange(int32_t sceneHandle) const { return ::FindSceneRange(m_SceneRanges, sceneHandle); }
@@ -172,13 +168,13 @@ public:
 
 private:
     const EnlightenSystemInformation* SystemAt(int32_t index) const;
-    const EnlightenRendererInformation* TerrainRenderer(const EnlightenTerrainChunksInformation& terrain) const;
+    const EnlightenRendererInformation*
+    TerrainRenderer(const EnlightenTerrainChunksInformation& terrain) const;
 
     std::vector<RendererIndexEntry> m_RendererIndex;
 };
 
-template <class TransferFunction>
-void EnlightenSceneMapping::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void EnlightenSceneMapping::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Renderers, "m_Renderers");
     transfer.Transfer(m_Systems, "m_Systems");

@@ -23,7 +23,10 @@ LightManager::LightManager()
     m_Sentinel.next = &m_Sentinel;
 }
 
-LightManager::~LightManager() { Clear(); }
+LightManager::~LightManager()
+{
+    Clear();
+}
 
 void LightManager::Create()
 {
@@ -65,7 +68,10 @@ void LightManager::Clear()
     m_Count = 0;
 }
 
-LightManager* GetLightManagerPtr() { return s_LightManager; }
+LightManager* GetLightManagerPtr()
+{
+    return s_LightManager;
+}
 
 LightManager& GetLightManager()
 {
@@ -120,8 +126,9 @@ int ChooseMainLight(const SharedLightData* const* lights, size_t count)
 }
 
 void GatherSceneLights(dynamic_array<const SharedLightData*>& localLights,
-                       dynamic_array<const SharedLightData*>& directionalLights, dynamic_array<Vector4f>& spheres,
-                       dynamic_array<uint8_t>& shadowFlags, uint32_t cameraCullingMask)
+                       dynamic_array<const SharedLightData*>& directionalLights,
+                       dynamic_array<Vector4f>& spheres, dynamic_array<uint8_t>& shadowFlags,
+                       uint32_t cameraCullingMask)
 {
     const LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr)
@@ -133,22 +140,22 @@ void GatherSceneLights(dynamic_array<const SharedLightData*>& localLights,
             continue;
         switch (light->m_Type)
         {
-            case kLightDirectional:
-                directionalLights.push_back(light);
-                break;
-            case kLightSpot:
-            case kLightPoint:
-            {
-                const float radius =
-                    light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
-                localLights.push_back(light);
-                spheres.push_back(Vector4f(light->m_WorldPosition, radius));
-                shadowFlags.push_back(light->m_Shadows.m_Type != kShadowsNone ? 1 : 0);
-                break;
-            }
-            default:
-                ErrorStringObject("Unsupported light type", light->m_OwnerInstanceID);
-                break;
+        case kLightDirectional:
+            directionalLights.push_back(light);
+            break;
+        case kLightSpot:
+        case kLightPoint:
+        {
+            const float radius =
+                light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
+            localLights.push_back(light);
+            spheres.push_back(Vector4f(light->m_WorldPosition, radius));
+            shadowFlags.push_back(light->m_Shadows.m_Type != kShadowsNone ? 1 : 0);
+            break;
+        }
+        default:
+            ErrorStringObject("Unsupported light type", light->m_OwnerInstanceID);
+            break;
         }
     }
 }

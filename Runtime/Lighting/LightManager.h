@@ -99,8 +99,9 @@ int ChooseMainLight(const SharedLightData* const* lights, size_t count);
 // it casts shadows). A light of an unknown type logs "Unsupported light type"
 // and is skipped. The outputs are appended to.
 void GatherSceneLights(dynamic_array<const SharedLightData*>& localLights,
-                       dynamic_array<const SharedLightData*>& directionalLights, dynamic_array<Vector4f>& spheres,
-                       dynamic_array<uint8_t>& shadowFlags, uint32_t cameraCullingMask);
+                       dynamic_array<const SharedLightData*>& directionalLights,
+                       dynamic_array<Vector4f>& spheres, dynamic_array<uint8_t>& shadowFlags,
+                       uint32_t cameraCullingMask);
 
 // The brightest directional light of the list by the main-light rule (of the
 // usable ones, with a mask of all layers, when requireUsable); null when there

@@ -42,8 +42,8 @@ double SolveProbeQuadratic(double a, double b, double c)
 }
 
 LightProbes::LightProbes(MemoryLabel label, CreationMode mode)
-    : NamedObject(label, mode), m_Tetrahedra(label), m_HullRays(label), m_ProbeSets(label), m_Positions(label),
-      m_ProbeSetTable(label), m_BakedCoefficients(label)
+    : NamedObject(label, mode), m_Tetrahedra(label), m_HullRays(label), m_ProbeSets(label),
+      m_Positions(label), m_ProbeSetTable(label), m_BakedCoefficients(label)
 {
 }
 
@@ -82,11 +82,12 @@ bool LightProbes::ValidateTetrahedra() const
             valid = valid && cell.neighbors[k] >= -1 && cell.neighbors[k] < cellCount;
         if (!valid)
         {
-            ErrorStringObject(FormatString("The light probe cell %d refers to a probe or cell beyond the loaded "
-                                           "data; the probe mesh is not used",
-                                           static_cast<int>(i))
-                                  .c_str(),
-                              GetInstanceID());
+            ErrorStringObject(
+                FormatString("The light probe cell %d refers to a probe or cell beyond the loaded "
+                             "data; the probe mesh is not used",
+                             static_cast<int>(i))
+                    .c_str(),
+                GetInstanceID());
             return false;
         }
     }
@@ -106,7 +107,8 @@ void LightProbes::GetProbeSH(int32_t probeIndex, SphericalHarmonicsL2& out, floa
 }
 
 void LightProbes::GetInterpolatedSH(const Vector3f& position, int32_t& cellIndex, float weights[4],
-                                    float& extrapolation, SphericalHarmonicsL2& out, float realtimeScale) const
+                                    float& extrapolation, SphericalHarmonicsL2& out,
+                                    float realtimeScale) const
 {
     out.SetZero();
     extrapolation = 0.0f;
@@ -130,7 +132,8 @@ void LightProbes::GetInterpolatedSH(const Vector3f& position, int32_t& cellIndex
     }
 }
 
-void LightProbes::ComputeInnerWeights(const ProbeTetrahedron& cell, const Vector3f& position, float weights[4]) const
+void LightProbes::ComputeInnerWeights(const ProbeTetrahedron& cell, const Vector3f& position,
+                                      float weights[4]) const
 {
     const Vector3f o = position - m_Positions[static_cast<size_t>(cell.indices[3])];
     const float* f = cell.matrix;
@@ -140,8 +143,8 @@ void LightProbes::ComputeInnerWeights(const ProbeTetrahedron& cell, const Vector
     weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
 }
 
-void LightProbes::ComputeOuterWeights(const ProbeTetrahedron& cell, const Vector3f& position, float weights[4],
-                                      float& extrapolation) const
+void LightProbes::ComputeOuterWeights(const ProbeTetrahedron& cell, const Vector3f& position,
+                                      float weights[4], float& extrapolation) const
 {
     const Vector3f& h0 = m_Positions[static_cast<size_t>(cell.indices[0])];
     const Vector3f& h1 = m_Positions[static_cast<size_t>(cell.indices[1])];
@@ -158,7 +161,8 @@ void LightProbes::ComputeOuterWeights(const ProbeTetrahedron& cell, const Vector
     const double a = f[9] + position.x * f[0] + position.y * f[3] + position.z * f[6];
     const double b = f[10] + position.x * f[1] + position.y * f[4] + position.z * f[7];
     const double c = f[11] + position.x * f[2] + position.y * f[5] + position.z * f[8];
-    const float t = static_cast<float>(cell.indices[3] == -1 ? SolveProbeCubic(a, b, c) : SolveProbeQuadratic(a, b, c));
+    const float t =
+        static_cast<float>(cell.indices[3] == -1 ? SolveProbeCubic(a, b, c) : SolveProbeQuadratic(a, b, c));
     extrapolation = t;
     Vector3f triangle[3];
     for (int k = 0; k < 3; ++k)
@@ -226,17 +230,19 @@ void LightProbes::RebuildProbeSetTable()
     m_ProbeSetTable.clear();
     for (const ProbeSetEntry& entry : m_ProbeSets)
         m_ProbeSetTable.push_back(ProbeSetPair{entry.hash, entry});
-    std::sort(m_ProbeSetTable.begin(), m_ProbeSetTable.end(), [](const ProbeSetPair& l, const ProbeSetPair& r) {
-        return l.hash.u64[0] != r.hash.u64[0] ? l.hash.u64[0] < r.hash.u64[0] : l.hash.u64[1] < r.hash.u64[1];
-    });
+    std::sort(m_ProbeSetTable.begin(), m_ProbeSetTable.end(),
+              [](const ProbeSetPair& l, const ProbeSetPair& r) {
+                  return l.hash.u64[0] != r.hash.u64[0] ? l.hash.u64[0] < r.hash.u64[0]
+                                                        : l.hash.u64[1] < r.hash.u64[1];
+              });
 }
 
 int32_t LightProbes::FindProbeSetOffset(const Hash128& hash) const
 {
-    const ProbeSetPair* found =
-        std::lower_bound(m_ProbeSetTable.begin(), m_ProbeSetTable.end(), hash, [](const ProbeSetPair& l, const Hash128& h) {
-            return l.hash.u64[0] != h.u64[0] ? l.hash.u64[0] < h.u64[0] : l.hash.u64[1] < h.u64[1];
-        });
+    const ProbeSetPair* found = std::lower_bound(
+        m_ProbeSetTable.begin(), m_ProbeSetTable.end(), hash,
+        [](const ProbeSetPair& l, const Hash128& h)
+        { return l.hash.u64[0] != h.u64[0] ? l.hash.u64[0] < h.u64[0] : l.hash.u64[1] < h.u64[1]; });
     if (found == m_ProbeSetTable.end() || found->hash != hash)
         return -1;
     return found->entry.offset;

@@ -78,8 +78,8 @@ public:
 
     // The probe light at a position. cellIndex is the search start and the
     // result (-1: none found); weights and extrapolation are the walk's.
-    void GetInterpolatedSH(const Vector3f& position, int32_t& cellIndex, float weights[4], float& extrapolation,
-                           SphericalHarmonicsL2& out, float realtimeScale) const;
+    void GetInterpolatedSH(const Vector3f& position, int32_t& cellIndex, float weights[4],
+                           float& extrapolation, SphericalHarmonicsL2& out, float realtimeScale) const;
     // One probe's baked light (zero past the baked data) plus its realtime
     // output scaled.
     void GetProbeSH(int32_t probeIndex, SphericalHarmonicsL2& out, float realtimeScale) const;

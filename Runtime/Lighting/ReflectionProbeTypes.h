@@ -152,4 +152,7 @@ struct ProbeRenderRequest
 };
 
 // Zeroes the record.
-inline void ClearProbeData(RendererReflectionProbes& probes) { probes = RendererReflectionProbes(); }
+inline void ClearProbeData(RendererReflectionProbes& probes)
+{
+    probes = RendererReflectionProbes();
+}

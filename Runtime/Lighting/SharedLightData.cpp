@@ -34,8 +34,14 @@ bool IsSingleLightmappingBit(int32_t value)
 }
 } // namespace
 
-int32_t GetLightTextureB0PropertyID() { return s_LightPropertyNames.lightTextureB0.index; }
-int32_t GetHaloFalloffPropertyID() { return s_LightPropertyNames.haloFalloff.index; }
+int32_t GetLightTextureB0PropertyID()
+{
+    return s_LightPropertyNames.lightTextureB0.index;
+}
+int32_t GetHaloFalloffPropertyID()
+{
+    return s_LightPropertyNames.haloFalloff.index;
+}
 
 void ShadowSettings::CheckConsistency()
 {
@@ -44,7 +50,10 @@ void ShadowSettings::CheckConsistency()
     m_NearPlane = std::clamp(m_NearPlane, 0.1f, 10.0f);
 }
 
-SharedLightData::SharedLightData(const SharedLightData& other) : ThreadSharedObject() { CopyFields(other); }
+SharedLightData::SharedLightData(const SharedLightData& other) : ThreadSharedObject()
+{
+    CopyFields(other);
+}
 
 SharedLightData& SharedLightData::operator=(const SharedLightData& other)
 {
@@ -56,7 +65,10 @@ SharedLightData& SharedLightData::operator=(const SharedLightData& other)
     return *this;
 }
 
-SharedLightData::~SharedLightData() { ReleaseCommandBuffers(); }
+SharedLightData::~SharedLightData()
+{
+    ReleaseCommandBuffers();
+}
 
 void SharedLightData::CopyFields(const SharedLightData& other)
 {
@@ -201,8 +213,11 @@ void ComputeVertexLightRecord(const SharedLightData& light, VertexLightRecord& o
         out.attenuation = attenuation;
         out.spotAngle = -1.0f;
         break;
-    case kLightArea: break;
-    default: ErrorStringObject("Unsupported light type", light.m_OwnerInstanceID); break;
+    case kLightArea:
+        break;
+    default:
+        ErrorStringObject("Unsupported light type", light.m_OwnerInstanceID);
+        break;
     }
 }
 

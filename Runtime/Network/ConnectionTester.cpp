@@ -11,8 +11,8 @@ constexpr uint8_t kPortTestResult = 254;
 constexpr int32_t kNatTypeStatus[] = {2, 7, 8, 5, 6};
 } // namespace
 
-ConnectionTester::ConnectionTester(NetworkManager& manager, const netkit::SystemAddress& address, int32_t testType,
-                                   int64_t startTimeSeconds)
+ConnectionTester::ConnectionTester(NetworkManager& manager, const netkit::SystemAddress& address,
+                                   int32_t testType, int64_t startTimeSeconds)
     : m_Manager(manager), m_TestType(testType), m_Peer(std::make_unique<netkit::Peer>()),
       m_NatTypeDetection(std::make_unique<netkit::NatTypeDetectionClient>()), m_Address(address),
       m_StartTime(startTimeSeconds)
@@ -34,7 +34,8 @@ bool ConnectionTester::Start()
     const std::string host = m_Address.ToString(false);
     if (!m_Peer->Startup(1, 1, &descriptor, 1) || !m_Peer->Connect(host.c_str(), m_Address.port, nullptr, 0))
     {
-        m_Manager.NetworkError(0, "Failed to connect to connection tester at %s", m_Address.ToString().c_str());
+        m_Manager.NetworkError(0, "Failed to connect to connection tester at %s",
+                               m_Address.ToString().c_str());
         Finish(kStatusFailed);
         return false;
     }
@@ -83,7 +84,8 @@ void ConnectionTester::HandlePacket(const netkit::Packet& packet)
         RequestConnectionTest();
         break;
     case netkit::kMessageConnectionAttemptFailed:
-        m_Manager.NetworkInfo(0, "Failed to connect to connection tester at %s", packet.systemAddress.ToString().c_str());
+        m_Manager.NetworkInfo(0, "Failed to connect to connection tester at %s",
+                              packet.systemAddress.ToString().c_str());
         Finish(kStatusFailed);
         break;
     case netkit::kMessageNoFreeIncomingConnections:
@@ -139,5 +141,6 @@ void ConnectionTester::RequestConnectionTest()
     const uint32_t port = m_Manager.GetLocalPort();
     request.Write(port);
     m_Peer->Send(request, 1, netkit::kReliable, 0, m_Address, false);
-    m_Manager.NetworkInfo(0, "Connection Tester requesting test on external IP and port %d", static_cast<int>(port));
+    m_Manager.NetworkInfo(0, "Connection Tester requesting test on external IP and port %d",
+                          static_cast<int>(port));
 }

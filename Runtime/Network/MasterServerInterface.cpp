@@ -19,17 +19,19 @@
 namespace
 {
 constexpr const char* kHostCellNames[kHostCellCount] = {
-    "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment",
+    "NAT",        "Game name", "Connected players", "Player limit", "Password protected",
+    "IP address", "Port",      "Comment",
 };
 constexpr netkit::DatabaseColumnType kHostCellTypes[kHostCellCount] = {
-    netkit::kNumericColumn, netkit::kTextColumn,    netkit::kNumericColumn, netkit::kNumericColumn,
-    netkit::kNumericColumn, netkit::kBinaryColumn,  netkit::kNumericColumn, netkit::kTextColumn,
+    netkit::kNumericColumn, netkit::kTextColumn,   netkit::kNumericColumn, netkit::kNumericColumn,
+    netkit::kNumericColumn, netkit::kBinaryColumn, netkit::kNumericColumn, netkit::kTextColumn,
 };
 constexpr size_t kAddressSlotSize = 16;
 constexpr unsigned kConnectAttempts = 12;
 constexpr unsigned kConnectAttemptIntervalMs = 500;
-constexpr const char* kResolveError = "Cannot resolve master server address, you must be connected to the internet "
-                                      "before using it or set the address to something accessible to you.";
+constexpr const char* kResolveError =
+    "Cannot resolve master server address, you must be connected to the internet "
+    "before using it or set the address to something accessible to you.";
 
 void LogAlways(uint32_t mode, const char* text)
 {
@@ -170,8 +172,8 @@ void MasterServerInterface::ReleasePeers()
 void MasterServerInterface::RegisterClass()
 {
     RegisterBaseClassIfNeeded(GlobalGameManager::kClassID);
-    RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "MasterServerInterface", sizeof(MasterServerInterface),
-                        &ProduceObjectOfClass<MasterServerInterface>, false);
+    RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "MasterServerInterface",
+                        sizeof(MasterServerInterface), &ProduceObjectOfClass<MasterServerInterface>, false);
 }
 
 double MasterServerInterface::Now() const
@@ -255,7 +257,8 @@ void MasterServerInterface::SendRegistration(const std::string& gameType, const 
         "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, \"%s\"",
         nat ? "" : "non-", m_GameName.c_str(), CellToInt32(m_HostCells[kHostCellConnectedPlayers].cell),
         CellToInt32(m_HostCells[kHostCellPlayerLimit].cell),
-        SameNumber(m_HostCells[kHostCellPasswordProtected].cell, 1.0) ? "password protected" : "not password protected",
+        SameNumber(m_HostCells[kHostCellPasswordProtected].cell, 1.0) ? "password protected"
+                                                                      : "not password protected",
         m_Comment.c_str());
     network->NetworkTrace(0, "%s", trace.c_str());
     m_Registered = true;
@@ -284,8 +287,9 @@ void MasterServerInterface::SendHostUpdate()
 void MasterServerInterface::SendRegistrationRequest(bool withRowID)
 {
     m_RegistrationClient->UpdateRow(m_RequestPrefix, sizeof(m_RequestPrefix), m_GameType.c_str(), nullptr,
-                                    netkit::kUpdateOrAddRow, withRowID, withRowID ? static_cast<uint32_t>(m_RowID) : 0,
-                                    m_HostCells, kHostCellCount, m_MasterServerAddress, false);
+                                    netkit::kUpdateOrAddRow, withRowID,
+                                    withRowID ? static_cast<uint32_t>(m_RowID) : 0, m_HostCells,
+                                    kHostCellCount, m_MasterServerAddress, false);
 }
 
 bool MasterServerInterface::EnsureMasterServerConnection()
@@ -408,7 +412,8 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         }
         else
         {
-            LogAlways(kLogModeError, "Internal error while connecting to master server. Too many connected peers.");
+            LogAlways(kLogModeError,
+                      "Internal error while connecting to master server. Too many connected peers.");
         }
     }
     m_PendingQuery = true;
@@ -439,7 +444,8 @@ bool MasterServerInterface::DecodeHostList(netkit::BitStream& stream, const std:
         std::vector<netkit::DatabaseCell>& cells = row.cells;
         const size_t first = kFirstHostCellColumn;
         if (cells.size() < kHostListColumnCount || !cells[first + kHostCellGameName].HoldsText() ||
-            !cells[first + kHostCellIPAddress].HoldsBinary() || cells[first + kHostCellIPAddress].bytes.empty() ||
+            !cells[first + kHostCellIPAddress].HoldsBinary() ||
+            cells[first + kHostCellIPAddress].bytes.empty() ||
             CellToInt32(cells[first + kHostCellPort]) == 0 || !cells[kServerIdentifierColumn].HoldsText())
         {
             LogAlways(kLogModeError, "Received malformed data in the host list from the master server\n");
@@ -474,8 +480,8 @@ void MasterServerInterface::MasterServerUpdate()
     if (m_QueryPeer == nullptr)
         return;
     const double now = Now();
-    if (m_UpdateRate > 0 && m_Registered && now - m_LastHostUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
-        !m_PendingRegistration)
+    if (m_UpdateRate > 0 && m_Registered && now - m_LastHostUpdateTime > m_UpdateRate &&
+        m_GameName.size() >= 2 && !m_PendingRegistration)
         SendHostUpdate();
     if (!m_QueryPeer->IsActive())
         return;
@@ -553,8 +559,9 @@ void MasterServerInterface::HandleMasterServerPacket(const netkit::Packet& packe
         break;
     case netkit::kMessageAlreadyConnected:
         if (network != nullptr)
-            network->NetworkError(0, "Already connected to the master server, the server probably hasn't cleaned up "
-                                     "because of an abrupt disconnection.");
+            network->NetworkError(
+                0, "Already connected to the master server, the server probably hasn't cleaned up "
+                   "because of an abrupt disconnection.");
         Notify(kOnFailedToConnectToMasterServer, messageID);
         m_PendingQuery = false;
         break;
@@ -616,7 +623,8 @@ void MasterServerInterface::HandleMasterServerPacket(const netkit::Packet& packe
     case kMasterServerTextMessage:
     {
         int32_t length = 0;
-        if (!stream.Read(length) || length < 0 || stream.GetNumberOfUnreadBits() / 8 < static_cast<uint32_t>(length))
+        if (!stream.Read(length) || length < 0 ||
+            stream.GetNumberOfUnreadBits() / 8 < static_cast<uint32_t>(length))
         {
             LogMalformedMessage(messageID, packet);
             break;
@@ -656,14 +664,16 @@ bool MasterServerInterface::ReceiveRedirect(netkit::BitStream& stream)
     if (network != nullptr && network->IsServer())
     {
         network->GetPeer()->CloseConnection(old, true, 0, 3);
-        network->NetworkInfo(0, "Redirecting master server host updates to %s", masterServer.ToString().c_str());
+        network->NetworkInfo(0, "Redirecting master server host updates to %s",
+                             masterServer.ToString().c_str());
         network->NetworkInfo(0, "Changing facilitator location to %s", facilitator.ToString().c_str());
         SendHostUpdate();
         return true;
     }
     if (network != nullptr)
     {
-        network->NetworkInfo(0, "Redirecting master server host list queries to %s", masterServer.ToString().c_str());
+        network->NetworkInfo(0, "Redirecting master server host list queries to %s",
+                             masterServer.ToString().c_str());
         network->NetworkInfo(0, "Changing facilitator location to %s", facilitator.ToString().c_str());
     }
     ShutdownQueryPeer();
@@ -675,8 +685,8 @@ namespace
 {
 void InstallMasterServerInterface(void*)
 {
-    InstallPlayerClassCallbacks(MasterServerInterface::kClassID, &MasterServerInterface::RegisterClass, nullptr,
-                                nullptr, nullptr);
+    InstallPlayerClassCallbacks(MasterServerInterface::kClassID, &MasterServerInterface::RegisterClass,
+                                nullptr, nullptr, nullptr);
 }
 
 // Installed before the generated class list runs (engine start-up runs the

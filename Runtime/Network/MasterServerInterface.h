@@ -131,11 +131,13 @@ public:
     // Decodes a host-list reply (the table after message 78) into records of
     // the game type, as the packet handler does; false when the table
     // itself is malformed (the list is then empty).
-    static bool DecodeHostList(netkit::BitStream& stream, const std::string& gameType, std::vector<HostRecord>& hosts);
+    static bool DecodeHostList(netkit::BitStream& stream, const std::string& gameType,
+                               std::vector<HostRecord>& hosts);
 
 private:
     // RegisterHost without the pending and spacing checks.
-    void SendRegistration(const std::string& gameType, const std::string& gameName, const std::string& comment);
+    void SendRegistration(const std::string& gameType, const std::string& gameName,
+                          const std::string& comment);
     bool EnsureMasterServerConnection();
     bool UpdateHostCells();
     void SendRegistrationRequest(bool withRowID);

@@ -30,7 +30,8 @@ bool ConnectTo(netkit::Peer& peer, const netkit::SystemAddress& address, const s
 }
 } // namespace
 
-void NetworkManager::ResolveAddress(netkit::SystemAddress& address, const std::string& hostName, const char* errorText)
+void NetworkManager::ResolveAddress(netkit::SystemAddress& address, const std::string& hostName,
+                                    const char* errorText)
 {
     if (address.binaryAddress != 0)
         return;
@@ -56,13 +57,14 @@ int32_t NetworkManager::ConnectToGUID(netkit::PeerGUID guid, int32_t localPort, 
         LogAlways(kLogModeError, "Failed to initialize network connection before connecting.");
         return -2;
     }
-    ResolveAddress(m_FacilitatorAddress, m_FacilitatorHostName,
-                   "Cannot resolve facilitator address, make sure you are connected to the internet before connecting "
-                   "to a server with NAT punchthrough enabled");
+    ResolveAddress(
+        m_FacilitatorAddress, m_FacilitatorHostName,
+        "Cannot resolve facilitator address, make sure you are connected to the internet before connecting "
+        "to a server with NAT punchthrough enabled");
     if (!ConnectTo(*m_Peer, m_FacilitatorAddress, std::string()))
     {
-        LogAlways(kLogModeError,
-                  FormatString("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+        LogAlways(kLogModeError, FormatString("Failed to connect to NAT facilitator at %s\n",
+                                              m_FacilitatorAddress.ToString().c_str()));
         return -2;
     }
     NetworkInfo(0, "Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
@@ -77,13 +79,14 @@ int32_t NetworkManager::ConnectToAddress(const std::string& host, uint16_t port,
     DetachNAT();
     if (m_UseProxy)
     {
-        ResolveAddress(m_ProxyAddress, m_ProxyHostName,
-                       "Cannot resolve proxy address, make sure you are connected to the internet before connecting to "
-                       "a server.");
+        ResolveAddress(
+            m_ProxyAddress, m_ProxyHostName,
+            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to "
+            "a server.");
         if (!ConnectTo(*m_Peer, m_ProxyAddress, m_ProxyPassword))
         {
-            LogAlways(kLogModeError,
-                      FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            LogAlways(kLogModeError, FormatString("Failed to connect to proxy server at %s\n",
+                                                  m_ProxyAddress.ToString().c_str()));
             return -2;
         }
         NetworkInfo(0, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
@@ -132,10 +135,12 @@ void NetworkManager::NatResult(uint8_t messageID)
         netkit::PeerGUID target = netkit::kUnassignedPeerGUID;
         stream.Read(target.value);
         if (messageID == netkit::kMessageNatTargetNotConnected)
-            LogAlways(kLogModeError, FormatString("NAT target %s not connected to NAT facilitator %s\n",
-                                                  target.ToString().c_str(), m_FacilitatorAddress.ToString().c_str()));
+            LogAlways(kLogModeError,
+                      FormatString("NAT target %s not connected to NAT facilitator %s\n",
+                                   target.ToString().c_str(), m_FacilitatorAddress.ToString().c_str()));
         else
-            LogAlways(kLogModeError, FormatString("Connection to target %s lost\n", target.ToString().c_str()));
+            LogAlways(kLogModeError,
+                      FormatString("Connection to target %s lost\n", target.ToString().c_str()));
         SendNetworkMessage(kOnFailedToConnect, messageID);
         break;
     }
@@ -146,14 +151,15 @@ void NetworkManager::NatResult(uint8_t messageID)
         const std::string target = m_Packet->guid.ToString();
         if (initiated)
         {
-            LogAlways(kLogModeError,
-                      FormatString("Initiating NAT punchthrough attempt to target %s failed\n", target.c_str()));
+            LogAlways(kLogModeError, FormatString("Initiating NAT punchthrough attempt to target %s failed\n",
+                                                  target.c_str()));
             SendNetworkMessage(kOnFailedToConnect, messageID);
         }
         else
         {
-            LogAlways(kLogModeError,
-                      FormatString("Receiving NAT punchthrough attempt from target %s failed\n", target.c_str()));
+            LogAlways(
+                kLogModeError,
+                FormatString("Receiving NAT punchthrough attempt from target %s failed\n", target.c_str()));
         }
         break;
     }
@@ -168,7 +174,8 @@ void NetworkManager::NatResult(uint8_t messageID)
         }
         else
         {
-            NetworkInfo(0, "Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str());
+            NetworkInfo(0, "Successfully accepted NAT punchthrough connection from %s\n",
+                        sender.ToString().c_str());
         }
         break;
     }
@@ -179,9 +186,10 @@ int32_t NetworkManager::TestConnection(int32_t testType)
 {
     if (m_ConnTester != nullptr && m_ConnTester->GetTestType() > 0)
         return m_ConnTesterStatus;
-    ResolveAddress(m_ConnTesterAddress, m_ConnTesterHostName,
-                   "Cannot resolve connection tester address, make sure you are connected to the internet before "
-                   "testing the connection.");
+    ResolveAddress(
+        m_ConnTesterAddress, m_ConnTesterHostName,
+        "Cannot resolve connection tester address, make sure you are connected to the internet before "
+        "testing the connection.");
     m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress, testType,
                                                       static_cast<int64_t>(std::floor(Realtime())));
     m_ConnTesterStatus = m_ConnTester->Start() ? ConnectionTester::kStatusRunning : m_ConnTester->GetStatus();

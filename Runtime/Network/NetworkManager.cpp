@@ -42,11 +42,9 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 
 // A prefab's asset GUID in the manager's map: "data[0]" to "data[3]".
-template <>
-struct SerializeTraits<GUID>
+template <> struct SerializeTraits<GUID>
 {
-    template <class TransferFunction>
-    static void Transfer(GUID& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(GUID& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.data[0], "data[0]");
         transfer.Transfer(data.data[1], "data[1]");
@@ -87,7 +85,8 @@ int GetInterfaceAddresses(char (&addresses)[kMaxInterfaceAddresses][16])
     int count = 0;
     for (ifaddrs* entry = list; entry != nullptr && count < kMaxInterfaceAddresses; entry = entry->ifa_next)
     {
-        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr->sa_family != AF_INET)
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 ||
+            entry->ifa_addr->sa_family != AF_INET)
             continue;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         if (inet_ntop(AF_INET, &address->sin_addr, addresses[count], 16) == nullptr)
@@ -186,20 +185,37 @@ void NetworkManager::AwakeAfterLoad(int awakeMode)
         m_PrefabToAsset.emplace(entry.second.GetInstanceID(), entry.first);
 }
 
-template <class TransferFunction>
-void NetworkManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_Sendrate, "m_Sendrate");
     transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
 }
 
-void NetworkManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void NetworkManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void NetworkManager::TransferRemap(PPtrRemap& transfer) { Transfer(transfer); }
-void NetworkManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void NetworkManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void NetworkManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void NetworkManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void NetworkManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void NetworkManager::TransferRemap(PPtrRemap& transfer)
+{
+    Transfer(transfer);
+}
+void NetworkManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void NetworkManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void NetworkManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void NetworkManager::RegisterClass()
 {
@@ -210,12 +226,12 @@ void NetworkManager::RegisterClass()
 
 // Logging and notifications
 
-#define NETWORK_LOG_AT(minimumLevel, mode)                                                                     \
-    if (m_DebugLevel < (minimumLevel))                                                                          \
-        return;                                                                                                 \
-    va_list args;                                                                                               \
-    va_start(args, format);                                                                                     \
-    LogV((mode), instanceID, format, args);                                                                     \
+#define NETWORK_LOG_AT(minimumLevel, mode)                                                                   \
+    if (m_DebugLevel < (minimumLevel))                                                                       \
+        return;                                                                                              \
+    va_list args;                                                                                            \
+    va_start(args, format);                                                                                  \
+    LogV((mode), instanceID, format, args);                                                                  \
     va_end(args)
 
 void NetworkManager::NetworkError(int32_t instanceID, const char* format, ...) const
@@ -593,8 +609,8 @@ bool NetworkManager::StartServer(uint16_t port, int32_t maxConnections, int32_t 
     descriptor.port = port;
     if (!m_Peer->Startup(static_cast<unsigned>(maxConnections), 1, &descriptor, 1))
     {
-        ReportLogMessage("Failed to initialize network interface. Is the listen port already in use?", 0, "", 0,
-                         kLogModeError, 0);
+        ReportLogMessage("Failed to initialize network interface. Is the listen port already in use?", 0, "",
+                         0, kLogModeError, 0);
         return false;
     }
     m_PeerType = kNetworkServer;
@@ -607,13 +623,16 @@ bool NetworkManager::StartServer(uint16_t port, int32_t maxConnections, int32_t 
         if (!m_UseNAT)
             m_Peer->AttachPlugin(&m_NatPunchthrough);
         m_UseNAT = true;
-        ResolveAddress(m_FacilitatorAddress, m_FacilitatorHostName,
-                       "Cannot resolve facilitator address, make sure you are connected to the internet before "
-                       "connecting to a server with NAT punchthrough enabled");
+        ResolveAddress(
+            m_FacilitatorAddress, m_FacilitatorHostName,
+            "Cannot resolve facilitator address, make sure you are connected to the internet before "
+            "connecting to a server with NAT punchthrough enabled");
         const std::string host = m_FacilitatorAddress.ToString(false);
         if (!m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, 12, 500))
             ReportLogMessage(FormatString("Failed to connect to NAT facilitator at %s\n",
-                                          m_FacilitatorAddress.ToString().c_str()).c_str(), 0, "", 0, kLogModeError, 0);
+                                          m_FacilitatorAddress.ToString().c_str())
+                                 .c_str(),
+                             0, "", 0, kLogModeError, 0);
     }
     else
     {
@@ -623,16 +642,20 @@ bool NetworkManager::StartServer(uint16_t port, int32_t maxConnections, int32_t 
     {
         // Relayed clients reach the server through the proxy's relay service,
         // asked for once the proxy accepts the server.
-        ResolveAddress(m_ProxyAddress, m_ProxyHostName,
-                       "Cannot resolve proxy address, make sure you are connected to the internet before connecting to "
-                       "a server.");
+        ResolveAddress(
+            m_ProxyAddress, m_ProxyHostName,
+            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to "
+            "a server.");
         const std::string host = m_ProxyAddress.ToString(false);
         if (!m_Peer->Connect(host.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
                              static_cast<int>(m_ProxyPassword.size()), 12, 500))
-            ReportLogMessage(FormatString("Failed to connect to proxy server at %s\n",
-                                          m_ProxyAddress.ToString().c_str()).c_str(), 0, "", 0, kLogModeError, 0);
+            ReportLogMessage(
+                FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str())
+                    .c_str(),
+                0, "", 0, kLogModeError, 0);
     }
-    m_ViewIDAllocator.ResetBatches(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, playerID, playerID);
+    m_ViewIDAllocator.ResetBatches(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, playerID,
+                                   playerID);
     SendNetworkMessage(kOnServerInitialized, playerID);
     return true;
 }
@@ -656,10 +679,10 @@ void NetworkManager::RPCRequestViewIDBatch(netkit::RPCParameters* parameters, vo
     const uint32_t batch = manager.m_ViewIDAllocator.AllocateBatch(player);
     netkit::BitStream stream;
     stream.Write(batch);
-    if (manager.m_Peer->RPC("__RPCReceiveViewIDBatch", &stream, 1, netkit::kReliableOrdered, 0, parameters->sender,
-                            false, nullptr))
-        manager.NetworkTrace(0, "Sent batch %d of size %d to %d\n", batch, manager.m_ViewIDAllocator.GetBatchSize(),
-                             player);
+    if (manager.m_Peer->RPC("__RPCReceiveViewIDBatch", &stream, 1, netkit::kReliableOrdered, 0,
+                            parameters->sender, false, nullptr))
+        manager.NetworkTrace(0, "Sent batch %d of size %d to %d\n", batch,
+                             manager.m_ViewIDAllocator.GetBatchSize(), player);
     else
         manager.NetworkError(0, "Failed to send RPC batch to client!");
 }
@@ -668,7 +691,8 @@ void NetworkManager::RPCReceiveViewIDBatch(netkit::RPCParameters* parameters, vo
 {
     auto& manager = *static_cast<NetworkManager*>(userData);
     netkit::BitStream stream;
-    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                   parameters->numberOfBitsOfData);
     int32_t batch = 0;
     if (!stream.Read(batch) || parameters->sender != manager.m_ServerAddress)
     {
@@ -683,11 +707,13 @@ void NetworkManager::RPCNetworkInstantiate(netkit::RPCParameters* parameters, vo
 {
     auto& manager = *static_cast<NetworkManager*>(userData);
     netkit::BitStream stream;
-    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                   parameters->numberOfBitsOfData);
     int32_t group = 0;
     if (!stream.Read(group) || !manager.MayReceiveFrom(parameters->sender, group))
     {
-        manager.NetworkInfo(0, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        manager.NetworkInfo(
+            0, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     stream.ResetReadPointer();
@@ -702,13 +728,16 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
 {
     auto& manager = *static_cast<NetworkManager*>(userData);
     netkit::BitStream stream;
-    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                   parameters->numberOfBitsOfData);
     NetworkViewID viewID;
     if (!ReadViewID(viewID, stream))
     {
-        manager.NetworkError(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
-                                "located.",
-                             viewID.ToString().c_str());
+        manager.NetworkError(
+            0,
+            "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
+            "located.",
+            viewID.ToString().c_str());
         return;
     }
     manager.NetworkInfo(0, "Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -720,9 +749,11 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
     }
     else
     {
-        manager.NetworkError(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
-                                "located.",
-                             viewID.ToString().c_str());
+        manager.NetworkError(
+            0,
+            "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
+            "located.",
+            viewID.ToString().c_str());
     }
     if (!manager.IsServer())
         return;
@@ -734,7 +765,8 @@ namespace
 {
 void InstallNetworkManager(void*)
 {
-    InstallPlayerClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr,
+                                nullptr);
 }
 
 // Installed before the generated class list runs (engine start-up runs the

@@ -94,7 +94,8 @@ public:
     static constexpr int kClassID = 149;
     // What a script is told with, and a test may watch: every notification
     // the manager broadcasts (hasArgument false for the argument-less one).
-    using NotificationObserver = void (*)(const MessageIdentifier& message, int32_t argument, bool hasArgument);
+    using NotificationObserver = void (*)(const MessageIdentifier& message, int32_t argument,
+                                          bool hasArgument);
 
     NetworkManager(MemoryLabel label, CreationMode mode);
     ~NetworkManager() override;
@@ -128,7 +129,10 @@ public:
     // Fills an endpoint whose host part is 0 from its host name (a setting).
     void ResolveAddress(netkit::SystemAddress& address, const std::string& hostName, const char* errorText);
     void SwitchFacilitator(const netkit::SystemAddress& address);
-    void SetOldMasterServerAddress(const netkit::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    void SetOldMasterServerAddress(const netkit::SystemAddress& address)
+    {
+        m_OldMasterServerAddress = address;
+    }
     // Starts a connection test (1 NAT type, another positive value a port
     // test) against the tester endpoint; the last status.
     int32_t TestConnection(int32_t testType);
@@ -223,9 +227,11 @@ public:
     void ProcessPacket(uint8_t messageID);
 
     // Logging gated by m_DebugLevel; printf-style.
-    void NetworkError(int32_t instanceID, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkError(int32_t instanceID, const char* format, ...) const
+        __attribute__((format(printf, 3, 4)));
     void NetworkInfo(int32_t instanceID, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    void NetworkTrace(int32_t instanceID, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkTrace(int32_t instanceID, const char* format, ...) const
+        __attribute__((format(printf, 3, 4)));
 
     static void SetNotificationObserver(NotificationObserver observer);
 
@@ -238,9 +244,11 @@ public:
     // A received call: relayed to the others for audiences 1 and 2 (the low
     // two bits of mode), buffered for mode bit 2; only on a server.
     void PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID, int32_t group,
-                         uint64_t timestamp, const netkit::SystemAddress& sender, const netkit::BitStream* parameters);
+                         uint64_t timestamp, const netkit::SystemAddress& sender,
+                         const netkit::BitStream* parameters);
     // Forwards a call to one player, stamped with the current kit time.
-    void PerformRPCSpecificTarget(const char* name, const netkit::BitStream* parameters, int32_t targetPlayer);
+    void PerformRPCSpecificTarget(const char* name, const netkit::BitStream* parameters,
+                                  int32_t targetPlayer);
     void AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
                         const netkit::BitStream& parameters);
     // Replays the buffer, oldest first, to a new player.
@@ -254,7 +262,8 @@ public:
 
     // The receiving side of "__RPCNetworkInstantiate": the clone of the
     // prefab (or of its component), or null with the failure logged.
-    Object* NetworkInstantiate(netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp);
+    Object* NetworkInstantiate(netkit::BitStream& stream, const netkit::SystemAddress& sender,
+                               uint64_t timestamp);
 
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects

@@ -156,7 +156,8 @@ void NetworkManager::ConnectionAccepted()
         if (!m_ServerPassword.empty())
         {
             init.Write(static_cast<uint64_t>(m_ServerPassword.size()));
-            init.WriteBytes(reinterpret_cast<const uint8_t*>(m_ServerPassword.data()), m_ServerPassword.size());
+            init.WriteBytes(reinterpret_cast<const uint8_t*>(m_ServerPassword.data()),
+                            m_ServerPassword.size());
         }
         init.Write(m_UseNAT);
         init.Write(kProtocolVersion);
@@ -175,33 +176,39 @@ void NetworkManager::ConnectionFailed(uint8_t messageID)
     switch (messageID)
     {
     case netkit::kMessageConnectionAttemptFailed:
-        LogAlways(kLogModeError,
-                  FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
-                               sender.ToString().c_str()));
+        LogAlways(
+            kLogModeError,
+            FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                         sender.ToString().c_str()));
         break;
     case netkit::kMessageAlreadyConnected:
-        NetworkError(0,
-                     "Failed to connect to %s because this system is already connected. This can occur when the "
-                     "network connection is disconnected too quickly for the remote system to receive the disconnect "
-                     "notification, for example when using Network.Disconnect(0).",
-                     sender.ToString().c_str());
+        NetworkError(
+            0,
+            "Failed to connect to %s because this system is already connected. This can occur when the "
+            "network connection is disconnected too quickly for the remote system to receive the disconnect "
+            "notification, for example when using Network.Disconnect(0).",
+            sender.ToString().c_str());
         break;
     case netkit::kMessageNoFreeIncomingConnections:
         LogAlways(kLogModeError, "The system we attempted to connect to is not accepting new connections.");
         break;
     case netkit::kMessagePublicKeyMismatch:
-        LogAlways(kLogModeError, "We preset an RSA public key which does not match what the system we connected to is using.");
+        LogAlways(
+            kLogModeError,
+            "We preset an RSA public key which does not match what the system we connected to is using.");
         break;
     case netkit::kMessageConnectionBanned:
         LogAlways(kLogModeError, "We are banned from the system we attempted to connect to.");
         break;
     default:
         if (sender == m_ProxyAddress)
-            LogAlways(kLogModeError, "The proxy server is using a password and has refused our connection because we "
-                                     "did not set it correctly.");
+            LogAlways(kLogModeError,
+                      "The proxy server is using a password and has refused our connection because we "
+                      "did not set it correctly.");
         else
-            LogAlways(kLogModeError, "The remote system is using a password and has refused our connection because "
-                                     "we did not set the correct password.");
+            LogAlways(kLogModeError,
+                      "The remote system is using a password and has refused our connection because "
+                      "we did not set the correct password.");
         break;
     }
     SendNetworkMessage(kOnFailedToConnect, messageID);
@@ -258,7 +265,8 @@ void NetworkManager::ConnectionEnded(uint8_t messageID)
         ClientDisconnected(sender);
         return;
     }
-    LogAlways(kLogModeLog, "The server has disconnected from the client. Most likely the server has shut down.");
+    LogAlways(kLogModeLog,
+              "The server has disconnected from the client. Most likely the server has shut down.");
     ServerDisconnected(messageID);
 }
 
@@ -363,7 +371,8 @@ void NetworkManager::PlayerInit()
     if (!m_BitStream.Read(version) || !m_BitStream.Read(serverIndex) || !m_BitStream.Read(ownIndex) ||
         !m_BitStream.Read(batchSize) || !m_BitStream.Read(batchCount))
     {
-        NetworkError(0, "Received a truncated player initialisation from %s", m_Packet->systemAddress.ToString().c_str());
+        NetworkError(0, "Received a truncated player initialisation from %s",
+                     m_Packet->systemAddress.ToString().c_str());
         return;
     }
     m_PlayerID = ownIndex;
@@ -444,8 +453,10 @@ void NetworkManager::StateUpdate(const netkit::SystemAddress& sender)
     // is looked at.
     if (IsClient() && sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
     {
-        NetworkError(0, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                     sender.ToString().c_str());
+        NetworkError(
+            0,
+            "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+            sender.ToString().c_str());
         return;
     }
     NetworkView* view = ViewIDLookup(viewID);
@@ -456,23 +467,27 @@ void NetworkManager::StateUpdate(const netkit::SystemAddress& sender)
         return;
     }
     const PlayerRecord* record = FindPlayer(sender);
-    if (record == nullptr || ((record->m_ReceiveGroupMask >> (static_cast<uint32_t>(view->GetGroup()) % 32)) & 1) == 0)
+    if (record == nullptr ||
+        ((record->m_ReceiveGroupMask >> (static_cast<uint32_t>(view->GetGroup()) % 32)) & 1) == 0)
     {
-        NetworkInfo(0, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
-                    viewID.ToString().c_str(), view->GetGroup());
+        NetworkInfo(
+            0, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+            viewID.ToString().c_str(), view->GetGroup());
         return;
     }
     // A server takes a view's state only from the player that owns the view:
     // any other client would move objects that are not its own.
     if (IsServer() && GetViewOwner(viewID) != record->m_PlayerIndex)
     {
-        NetworkError(0, "State update for view '%s' from player %d, which does not own it. Packet was ignored.",
+        NetworkError(0,
+                     "State update for view '%s' from player %d, which does not own it. Packet was ignored.",
                      viewID.ToString().c_str(), record->m_PlayerIndex);
         return;
     }
     if (IsClient() && view->GetOwnerAddress().binaryAddress != 0)
     {
-        NetworkError(0, "State update for an object this players owns has been received. Packet was ignored.");
+        NetworkError(0,
+                     "State update for an object this players owns has been received. Packet was ignored.");
         return;
     }
     NetworkMessageInfo info;
@@ -491,7 +506,8 @@ void NetworkManager::RemoveBufferedCalls()
     uint32_t groupMask = 0;
     if (!m_BitStream.Read(player) || !ReadViewID(viewID, m_BitStream) || !m_BitStream.Read(groupMask))
     {
-        NetworkError(0, "Received a truncated remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
+        NetworkError(0, "Received a truncated remove RPCs command from %s",
+                     m_Packet->systemAddress.ToString().c_str());
         return;
     }
     // Only the server keeps a buffer; a client would send the command back.
@@ -506,7 +522,8 @@ void NetworkManager::RelayedMessage()
     // from anyone else a relayed message would speak in a client's name.
     if (!m_UseProxy || proxy != m_ProxyAddress)
     {
-        NetworkError(0, "Refused a relayed message from %s: it is not this server's proxy", proxy.ToString().c_str());
+        NetworkError(0, "Refused a relayed message from %s: it is not this server's proxy",
+                     proxy.ToString().c_str());
         return;
     }
     m_BitStream.SetData(m_Packet->data, m_Packet->length);

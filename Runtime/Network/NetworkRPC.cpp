@@ -25,7 +25,8 @@ void NetworkManager::RegisterRPC(const char* name, netkit::RPCFunction handler)
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const netkit::BitStream* parameters, int priority,
-                                  const netkit::SystemAddress& excluded, const uint64_t* timestamp, int32_t group)
+                                  const netkit::SystemAddress& excluded, const uint64_t* timestamp,
+                                  int32_t group)
 {
     // A notification during a send may change the table: its size is read every round.
     for (size_t i = 0; i < m_Players.size(); ++i)
@@ -35,25 +36,26 @@ void NetworkManager::BroadcastRPC(const char* name, const netkit::BitStream* par
             continue;
         if (player.m_Relayed)
         {
-            if (!m_Peer->RPC(name, parameters, priority, netkit::kReliableOrdered, 0, m_ProxyAddress, false, timestamp,
-                             kRelay, player.m_Address))
+            if (!m_Peer->RPC(name, parameters, priority, netkit::kReliableOrdered, 0, m_ProxyAddress, false,
+                             timestamp, kRelay, player.m_Address))
                 NetworkError(0, "Couldn't send RPC function '%s' through proxy\n", name);
         }
-        else if (!m_Peer->RPC(name, parameters, priority, netkit::kReliableOrdered, 0, player.m_Address, false,
-                              timestamp))
+        else if (!m_Peer->RPC(name, parameters, priority, netkit::kReliableOrdered, 0, player.m_Address,
+                              false, timestamp))
         {
             NetworkError(0, "Couldn't send RPC function '%s'\n", name);
         }
     }
 }
 
-void NetworkManager::PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID, int32_t group,
-                                     uint64_t timestamp, const netkit::SystemAddress& sender,
+void NetworkManager::PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID,
+                                     int32_t group, uint64_t timestamp, const netkit::SystemAddress& sender,
                                      const netkit::BitStream* parameters)
 {
     const int32_t audience = mode & 3;
     if (m_DebugLevel >= 2) // the sender's text only when the trace is written
-        NetworkTrace(0, "Relay RPC - name: %s - mode %d - sender %s", name, audience, sender.ToString().c_str());
+        NetworkTrace(0, "Relay RPC - name: %s - mode %d - sender %s", name, audience,
+                     sender.ToString().c_str());
     if (!IsServer())
         return;
     if (audience == 1 || audience == 2)
@@ -61,7 +63,8 @@ void NetworkManager::PerformRPCRelay(const char* name, int32_t mode, const Netwo
     if ((mode & 4) != 0)
     {
         const netkit::BitStream empty;
-        AddRPCToBuffer(name, GetPlayerIndexForAddress(sender), viewID, group, parameters != nullptr ? *parameters : empty);
+        AddRPCToBuffer(name, GetPlayerIndexForAddress(sender), viewID, group,
+                       parameters != nullptr ? *parameters : empty);
     }
 }
 
@@ -79,7 +82,8 @@ void NetworkManager::PerformRPCSpecificTarget(const char* name, const netkit::Bi
     }
     if (target == nullptr)
     {
-        NetworkError(0, "Couldn't relay RPC call '%s' because the player %d is not connected", name, targetPlayer);
+        NetworkError(0, "Couldn't relay RPC call '%s' because the player %d is not connected", name,
+                     targetPlayer);
         return;
     }
     const uint64_t now = netkit::GetTimeMs();
@@ -88,20 +92,20 @@ void NetworkManager::PerformRPCSpecificTarget(const char* name, const netkit::Bi
     {
         NetworkTrace(0, "Server sending proxied relay specific target RPC '%s' to %s", name,
                      target->m_Address.ToString().c_str());
-        sent = m_Peer->RPC(name, parameters, kPriorityHigh, netkit::kReliableOrdered, 0, m_ProxyAddress, false, &now,
-                           kRelay, target->m_Address);
+        sent = m_Peer->RPC(name, parameters, kPriorityHigh, netkit::kReliableOrdered, 0, m_ProxyAddress,
+                           false, &now, kRelay, target->m_Address);
     }
     else
     {
-        sent = m_Peer->RPC(name, parameters, kPriorityHigh, netkit::kReliableOrdered, 0, target->m_Address, false,
-                           &now);
+        sent = m_Peer->RPC(name, parameters, kPriorityHigh, netkit::kReliableOrdered, 0, target->m_Address,
+                           false, &now);
     }
     if (!sent)
         NetworkError(0, "Couldn't relay RPC call '%s'", name);
 }
 
-void NetworkManager::AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
-                                    const netkit::BitStream& parameters)
+void NetworkManager::AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID,
+                                    int32_t group, const netkit::BitStream& parameters)
 {
     BufferedCall call;
     call.m_Name = name;
@@ -109,7 +113,8 @@ void NetworkManager::AddRPCToBuffer(const char* name, int32_t playerIndex, const
     call.m_PlayerIndex = playerIndex;
     call.m_Group = group;
     // The used bits, rounded up to whole bytes, in a buffer of its own.
-    call.m_Data = std::make_unique<netkit::BitStream>(parameters.GetData().data(), parameters.GetNumberOfBytesUsed());
+    call.m_Data =
+        std::make_unique<netkit::BitStream>(parameters.GetData().data(), parameters.GetNumberOfBytesUsed());
     m_RPCBuffer.push_back(std::move(call));
     NetworkInfo(0, "Added RPC '%s' to buffer.", name);
 }
@@ -121,12 +126,12 @@ void NetworkManager::SendBufferedRPCs(const PlayerRecord& player)
         const uint64_t now = netkit::GetTimeMs();
         if (player.m_Relayed)
         {
-            if (!m_Peer->RPC(call.m_Name.c_str(), call.m_Data.get(), kPriorityHigh, netkit::kReliableOrdered, 0,
-                             m_ProxyAddress, false, &now, kRelay, player.m_Address))
+            if (!m_Peer->RPC(call.m_Name.c_str(), call.m_Data.get(), kPriorityHigh, netkit::kReliableOrdered,
+                             0, m_ProxyAddress, false, &now, kRelay, player.m_Address))
                 ReportLogMessage("Couldn't send buffered RPCs to proxied client", 0, "", 0, kLogModeError, 0);
         }
-        else if (!m_Peer->RPC(call.m_Name.c_str(), call.m_Data.get(), kPriorityHigh, netkit::kReliableOrdered, 0,
-                              player.m_Address, false, &now))
+        else if (!m_Peer->RPC(call.m_Name.c_str(), call.m_Data.get(), kPriorityHigh, netkit::kReliableOrdered,
+                              0, player.m_Address, false, &now))
         {
             ReportLogMessage("Couldn't send buffered RPCs to client", 0, "", 0, kLogModeError, 0);
         }
@@ -160,8 +165,9 @@ void NetworkManager::RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID
             ++call;
             continue;
         }
-        NetworkInfo(0, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call->m_Name.c_str(),
-                    call->m_ViewID.ToString().c_str(), call->m_PlayerIndex, call->m_Group);
+        NetworkInfo(0, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.",
+                    call->m_Name.c_str(), call->m_ViewID.ToString().c_str(), call->m_PlayerIndex,
+                    call->m_Group);
         call = m_RPCBuffer.erase(call);
         ++removed;
     }

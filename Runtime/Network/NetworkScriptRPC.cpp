@@ -355,8 +355,8 @@ void DecodeParameter(const RPCParameterPlan& plan, StatePacker& packer, netkit::
 
 // The invocation of a planned method with the call's arguments.
 bool InvokePlannedMethod(NetworkManager& manager, MonoBehaviour& script, const RPCMethodPlan& plan,
-                         netkit::BitStream& stream, const netkit::SystemAddress& sender, const NetworkViewID& viewID,
-                         uint64_t timestamp, int32_t logInstanceID)
+                         netkit::BitStream& stream, const netkit::SystemAddress& sender,
+                         const NetworkViewID& viewID, uint64_t timestamp, int32_t logInstanceID)
 {
     NetworkMessageInfo info;
     info.timestamp = static_cast<double>(timestamp) / 1000.0;
@@ -389,8 +389,8 @@ bool InvokePlannedMethod(NetworkManager& manager, MonoBehaviour& script, const R
 }
 
 // The search's answer from a plan, its failures logged.
-RPCMethodSearch SearchResult(MonoBehaviour& script, const char* name, ScriptingMethodPtr method, bool hasAttribute,
-                             int32_t logInstanceID)
+RPCMethodSearch SearchResult(MonoBehaviour& script, const char* name, ScriptingMethodPtr method,
+                             bool hasAttribute, int32_t logInstanceID)
 {
     if (method == nullptr)
     {
@@ -514,7 +514,8 @@ void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* 
         // A script without its instance has no methods to plan.
         static const RPCMethodPlan kNoMethod;
         const RPCMethodPlan& plan = script.GetInstance() != nullptr ? PlanFor(script, name) : kNoMethod;
-        const RPCMethodSearch search = SearchResult(script, name, plan.method, plan.hasAttribute, viewInstanceID);
+        const RPCMethodSearch search =
+            SearchResult(script, name, plan.method, plan.hasAttribute, viewInstanceID);
         if (search == kRPCMethodNotHere)
             continue;
         if (search == kRPCMethodFailed)

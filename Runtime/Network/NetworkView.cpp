@@ -42,7 +42,8 @@ struct NetworkViewClassRegistration
 {
     NetworkViewClassRegistration()
     {
-        InstallPlayerClassCallbacks(NetworkView::kClassID, &NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(NetworkView::kClassID, &NetworkView::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_NetworkViewClassRegistration;
 
@@ -60,12 +61,10 @@ const char* ViewIDText(const NetworkViewID& viewID, std::string& storage)
 
 ORVEX_SERIALIZE_TYPE_NAME(NetworkViewID, "NetworkViewID");
 
-template <>
-struct SerializeTraits<NetworkViewID>
+template <> struct SerializeTraits<NetworkViewID>
 {
     // The level prefix is the loading scene's, never stored.
-    template <class TransferFunction>
-    static void Transfer(NetworkViewID& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(NetworkViewID& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.m_ID, "m_ID");
         transfer.Transfer(data.m_Type, "m_Type");
@@ -94,8 +93,7 @@ void NetworkView::SetScriptSerializer(ScriptSerializer serializer)
     s_ScriptSerializer = serializer;
 }
 
-template <class TransferFunction>
-void NetworkView::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NetworkView::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
@@ -207,7 +205,8 @@ void NetworkView::SetScope(int32_t initIndex, bool inScope)
     }
     SetBit(m_Scope, initIndex, inScope);
     if (manager != nullptr)
-        manager->NetworkInfo(GetInstanceID(), format, initIndex, inScope ? "in" : "out of", ViewIDText(m_ViewID, text));
+        manager->NetworkInfo(GetInstanceID(), format, initIndex, inScope ? "in" : "out of",
+                             ViewIDText(m_ViewID, text));
 }
 
 bool NetworkView::IsInScope(int32_t initIndex)
@@ -249,7 +248,8 @@ void NetworkView::ClearConnectionState()
     m_OwnerAddress.binaryAddress = 0;
 }
 
-NetworkView::SerializeResult NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info)
+NetworkView::SerializeResult NetworkView::SerializeObserved(StatePacker& packer,
+                                                            const NetworkMessageInfo& info)
 {
     Component* observed = GetObserved();
     if (observed == nullptr)
@@ -291,8 +291,8 @@ NetworkView::SerializeResult NetworkView::SerializeObserved(StatePacker& packer,
     return kNotSupported;
 }
 
-bool NetworkView::PackState(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* prevState,
-                            int32_t prevStateSize, uint8_t messageID)
+bool NetworkView::PackState(netkit::BitStream& stream, std::vector<uint8_t>* newState,
+                            const uint8_t* prevState, int32_t prevStateSize, uint8_t messageID)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -331,10 +331,11 @@ bool NetworkView::PackState(netkit::BitStream& stream, std::vector<uint8_t>* new
         Component* observed = GetObserved();
         const char* name = observed->GetGameObjectPtr() != nullptr ? observed->GetGameObject().GetName() : "";
         const EngineString what = FormatString("%s (%s)", name, ClassIDToName(observed->GetClassID()));
-        manager->NetworkError(GetInstanceID(),
-                              "Network View synchronization of  %s is not supported. Pack the state manually from a "
-                              "script.",
-                              what.c_str());
+        manager->NetworkError(
+            GetInstanceID(),
+            "Network View synchronization of  %s is not supported. Pack the state manually from a "
+            "script.",
+            what.c_str());
         return false;
     }
     case kNothingObserved:
@@ -355,7 +356,8 @@ void NetworkView::SendToPlayers(const netkit::BitStream& stream, const std::vect
         if (!recipient.relayed)
         {
             if (!peer.Send(stream, kPriorityHigh, reliability, 0, recipient.address, false))
-                manager.NetworkError(GetInstanceID(), initial ? "Failed to send initial update" : "Failed to send state update");
+                manager.NetworkError(GetInstanceID(), initial ? "Failed to send initial update"
+                                                              : "Failed to send state update");
             continue;
         }
         netkit::BitStream relay;
@@ -364,12 +366,13 @@ void NetworkView::SendToPlayers(const netkit::BitStream& stream, const std::vect
         relay.WriteBytes(stream.GetData().data(), stream.GetNumberOfBytesUsed());
         if (manager.GetDebugLevel() >= 2)
             manager.NetworkTrace(GetInstanceID(),
-                                 initial ? "Sending initial state relay message through proxy, destination is %s"
-                                         : "Sending state update relay message through proxy, destination is %s",
+                                 initial
+                                     ? "Sending initial state relay message through proxy, destination is %s"
+                                     : "Sending state update relay message through proxy, destination is %s",
                                  recipient.address.ToString().c_str());
         if (!peer.Send(relay, kPriorityHigh, reliability, 0, manager.GetProxyAddress(), false))
-            manager.NetworkError(GetInstanceID(),
-                                 initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            manager.NetworkError(GetInstanceID(), initial ? "Failed to send relayed initial update"
+                                                          : "Failed to send relayed state update");
     }
 }
 
@@ -393,7 +396,8 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
     {
         const bool addressed = broadcast ? player.m_Address != target : player.m_Address == target;
         // The record is the one an address look-up would find.
-        const bool candidate = (addressed && NetworkManager::MaySendTo(player, m_Group)) || manager->IsClient();
+        const bool candidate =
+            (addressed && NetworkManager::MaySendTo(player, m_Group)) || manager->IsClient();
         if (!candidate || !IsInScope(player.m_InitIndex))
             continue;
         const bool initial = !HasInitialStateSent(player.m_InitIndex);
@@ -412,15 +416,16 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
     if (anyUpdate)
     {
         m_NextState.clear();
-        const bool changed =
-            delta ? PackState(stream, &m_NextState, m_LastSentState.data(),
-                              static_cast<int32_t>(m_LastSentState.size()), kStateUpdate)
-                  : PackState(stream, nullptr, nullptr, 0, kStateUpdate);
+        const bool changed = delta ? PackState(stream, &m_NextState, m_LastSentState.data(),
+                                               static_cast<int32_t>(m_LastSentState.size()), kStateUpdate)
+                                   : PackState(stream, nullptr, nullptr, 0, kStateUpdate);
         if (changed)
         {
-            SendToPlayers(stream, recipients, false, delta ? netkit::kReliableOrdered : netkit::kUnreliableSequenced);
+            SendToPlayers(stream, recipients, false,
+                          delta ? netkit::kReliableOrdered : netkit::kUnreliableSequenced);
             if (tracing)
-                manager->NetworkTrace(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'\n",
+                manager->NetworkTrace(GetInstanceID(),
+                                      "Sending generic state update, broadcast %s, view ID '%s'\n",
                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             m_LastSentState.swap(m_NextState);
         }
@@ -431,7 +436,8 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
         PackState(stream, delta ? &m_NextState : nullptr, nullptr, 0, kInitialState);
         SendToPlayers(stream, recipients, true, netkit::kReliableOrdered);
         if (tracing)
-            manager->NetworkTrace(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'\n",
+            manager->NetworkTrace(GetInstanceID(),
+                                  "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                                   broadcast ? "on" : "off", m_ViewID.ToString().c_str());
         m_LastSentState.swap(m_NextState);
     }
@@ -451,10 +457,11 @@ void NetworkView::ReceiveState(netkit::BitStream& stream, const NetworkMessageIn
     }
     else if (!m_HasReceivedInitialState && delta)
     {
-        manager->NetworkError(GetInstanceID(),
-                              "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
-                              "message.\n",
-                              ViewIDText(m_ViewID, text));
+        manager->NetworkError(
+            GetInstanceID(),
+            "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+            "message.\n",
+            ViewIDText(m_ViewID, text));
         return;
     }
     m_NextState.clear();
@@ -465,17 +472,20 @@ void NetworkView::ReceiveState(netkit::BitStream& stream, const NetworkMessageIn
     case kSerialized:
         break;
     case kNotSupported:
-        ReportLogMessage("Network View synchronization error. Received packet but the observed class is not supported "
-                         "as a synchronization type",
-                         0, "", 0, kLogModeError, GetInstanceID());
+        ReportLogMessage(
+            "Network View synchronization error. Received packet but the observed class is not supported "
+            "as a synchronization type",
+            0, "", 0, kLogModeError, GetInstanceID());
         break;
     case kNothingObserved:
-        ReportLogMessage("Receiving state for an object whose network view exists but the observed object no longer "
-                         "exists",
-                         0, "", 0, kLogModeLog, GetInstanceID());
+        ReportLogMessage(
+            "Receiving state for an object whose network view exists but the observed object no longer "
+            "exists",
+            0, "", 0, kLogModeLog, GetInstanceID());
         break;
     }
     if (manager->GetDebugLevel() >= 2)
-        manager->NetworkTrace(GetInstanceID(), "Received state update for view ID %s\n", ViewIDText(m_ViewID, text));
+        manager->NetworkTrace(GetInstanceID(), "Received state update for view ID %s\n",
+                              ViewIDText(m_ViewID, text));
     m_LastReceivedState.swap(m_NextState);
 }

@@ -137,8 +137,8 @@ private:
     };
     // Sends one packed stream to the recipients of one kind (through the
     // proxy for relayed ones).
-    void SendToPlayers(const netkit::BitStream& stream, const std::vector<Recipient>& recipients, bool initial,
-                       int reliability);
+    void SendToPlayers(const netkit::BitStream& stream, const std::vector<Recipient>& recipients,
+                       bool initial, int reliability);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;

@@ -8,15 +8,13 @@
 
 namespace
 {
-template <class Bits>
-void ToBigEndian(Bits bits, uint8_t* out)
+template <class Bits> void ToBigEndian(Bits bits, uint8_t* out)
 {
     for (size_t i = 0; i < sizeof(Bits); ++i)
         out[i] = static_cast<uint8_t>(bits >> (8 * (sizeof(Bits) - 1 - i)));
 }
 
-template <class Bits>
-Bits FromBigEndian(const uint8_t* in)
+template <class Bits> Bits FromBigEndian(const uint8_t* in)
 {
     uint64_t bits = 0;
     for (size_t i = 0; i < sizeof(Bits); ++i)
@@ -27,8 +25,9 @@ Bits FromBigEndian(const uint8_t* in)
 
 StatePacker::StatePacker(netkit::BitStream* stream, std::vector<uint8_t>* newState, const uint8_t* prevState,
                          int32_t prevStateSize, bool reading)
-    : m_Stream(stream), m_PrevState(prevState), m_PrevStateSize(prevState != nullptr && prevStateSize > 0 ? prevStateSize : 0),
-      m_NewState(newState), m_IsReading(reading)
+    : m_Stream(stream), m_PrevState(prevState),
+      m_PrevStateSize(prevState != nullptr && prevStateSize > 0 ? prevStateSize : 0), m_NewState(newState),
+      m_IsReading(reading)
 {
 }
 
@@ -196,8 +195,7 @@ void StatePacker::Serialize(bool& value)
 
 namespace
 {
-template <class T>
-bool Differs(const T& a, const T& b)
+template <class T> bool Differs(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) != 0;
 }
@@ -206,8 +204,14 @@ bool Differs(const T& a, const T& b)
 void StatePacker::Serialize(char& value)
 {
     SerializeValue(
-        value, Differs<char>, [this](char v) { const uint8_t byte = static_cast<uint8_t>(v); WritePlainBytes(&byte, 1); },
-        [this](char& v) {
+        value, Differs<char>,
+        [this](char v)
+        {
+            const uint8_t byte = static_cast<uint8_t>(v);
+            WritePlainBytes(&byte, 1);
+        },
+        [this](char& v)
+        {
             uint8_t byte = 0;
             if (ReadPlainBytes(&byte, 1))
                 v = static_cast<char>(byte);
@@ -218,12 +222,14 @@ void StatePacker::Serialize(int16_t& value)
 {
     SerializeValue(
         value, Differs<int16_t>,
-        [this](int16_t v) {
+        [this](int16_t v)
+        {
             uint8_t bytes[2];
             ToBigEndian(static_cast<uint16_t>(v), bytes);
             WritePlainBytes(bytes, 2);
         },
-        [this](int16_t& v) {
+        [this](int16_t& v)
+        {
             uint8_t bytes[2];
             if (ReadPlainBytes(bytes, 2))
                 v = static_cast<int16_t>(FromBigEndian<uint16_t>(bytes));
@@ -233,8 +239,7 @@ void StatePacker::Serialize(int16_t& value)
 namespace
 {
 // The 32-bit plain form of ints and floats.
-template <class T>
-void WriteWord(T v, uint8_t* bytes)
+template <class T> void WriteWord(T v, uint8_t* bytes)
 {
     ToBigEndian(std::bit_cast<uint32_t>(v), bytes);
 }
@@ -244,12 +249,14 @@ void StatePacker::Serialize(int32_t& value)
 {
     SerializeValue(
         value, Differs<int32_t>,
-        [this](int32_t v) {
+        [this](int32_t v)
+        {
             uint8_t bytes[4];
             WriteWord(v, bytes);
             WritePlainBytes(bytes, 4);
         },
-        [this](int32_t& v) {
+        [this](int32_t& v)
+        {
             uint8_t bytes[4];
             if (ReadPlainBytes(bytes, 4))
                 v = std::bit_cast<int32_t>(FromBigEndian<uint32_t>(bytes));
@@ -260,12 +267,14 @@ void StatePacker::Serialize(float& value, float maxDelta)
 {
     SerializeValue(
         value, [maxDelta](float previous, float v) { return !(std::fabs(v - previous) <= maxDelta); },
-        [this](float v) {
+        [this](float v)
+        {
             uint8_t bytes[4];
             WriteWord(v, bytes);
             WritePlainBytes(bytes, 4);
         },
-        [this](float& v) {
+        [this](float& v)
+        {
             uint8_t bytes[4];
             if (ReadPlainBytes(bytes, 4))
                 v = std::bit_cast<float>(FromBigEndian<uint32_t>(bytes));
@@ -291,13 +300,15 @@ void StatePacker::Serialize(NetworkViewID& value)
 {
     SerializeValue(
         value, [](const NetworkViewID& a, const NetworkViewID& b) { return !(a == b); },
-        [this](const NetworkViewID& v) {
+        [this](const NetworkViewID& v)
+        {
             // A refused ID goes out as the unassigned one, so that the
             // fields after it stay where the reader expects them.
             if (!WriteViewID(v, *m_Stream))
                 WriteViewID(NetworkViewID(), *m_Stream);
         },
-        [this](NetworkViewID& v) {
+        [this](NetworkViewID& v)
+        {
             NetworkViewID read;
             if (ReadViewID(read, *m_Stream))
                 v = read;

@@ -36,7 +36,9 @@ public:
     StatePacker(netkit::BitStream* stream, std::vector<uint8_t>* newState, const uint8_t* prevState,
                 int32_t prevStateSize, bool reading);
     // Without snapshots.
-    StatePacker(netkit::BitStream* stream, bool reading) : StatePacker(stream, nullptr, nullptr, 0, reading) {}
+    StatePacker(netkit::BitStream* stream, bool reading) : StatePacker(stream, nullptr, nullptr, 0, reading)
+    {
+    }
 
     // A bool is one bit, with and without snapshots.
     void Serialize(bool& value);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void ViewIDBatchAllocator::ResetBatches(uint32_t batchSize, uint32_t minimumAvailable, int32_t serverPlayerIndex,
-                                        int32_t ownPlayerIndex)
+void ViewIDBatchAllocator::ResetBatches(uint32_t batchSize, uint32_t minimumAvailable,
+                                        int32_t serverPlayerIndex, int32_t ownPlayerIndex)
 {
     m_BatchOwners.clear();
     m_OwnBatches.clear();
@@ -37,6 +37,7 @@ int32_t ViewIDBatchAllocator::FindOwner(const NetworkViewID& viewID) const
     const uint32_t batch = viewID.m_ID / m_BatchSize;
     if (m_OwnBatches.empty())
         return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
-    return std::find(m_OwnBatches.begin(), m_OwnBatches.end(), batch) != m_OwnBatches.end() ? m_OwnPlayerIndex
-                                                                                            : m_ServerPlayerIndex;
+    return std::find(m_OwnBatches.begin(), m_OwnBatches.end(), batch) != m_OwnBatches.end()
+               ? m_OwnPlayerIndex
+               : m_ServerPlayerIndex;
 }

@@ -18,7 +18,8 @@ public:
     ViewIDBatchAllocator() { ResetBatches(50, 100, 0, -1); }
 
     // Empties the batch lists and sets the four values; no request is outstanding.
-    void ResetBatches(uint32_t batchSize, uint32_t minimumAvailable, int32_t serverPlayerIndex, int32_t ownPlayerIndex);
+    void ResetBatches(uint32_t batchSize, uint32_t minimumAvailable, int32_t serverPlayerIndex,
+                      int32_t ownPlayerIndex);
     // Server: the player owns the next batch; answers its index.
     uint32_t AllocateBatch(int32_t playerIndex);
     // Client: the batch becomes this system's.

@@ -23,8 +23,8 @@ ForceZone::~ForceZone()
 void ForceZone::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "ForceZone", sizeof(ForceZone), &ProduceObjectOfClass<ForceZone>,
-                        false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "ForceZone", sizeof(ForceZone),
+                        &ProduceObjectOfClass<ForceZone>, false);
 }
 
 void ForceZone::AddToManager()
@@ -40,8 +40,7 @@ void ForceZone::RemoveFromManager()
         m_Node.RemoveFromList();
 }
 
-template <class TransferFunction>
-void ForceZone::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ForceZone::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_Node.mode, "m_Mode");

@@ -8,15 +8,13 @@
 
 namespace
 {
-template <class T>
-void CopyRange(dynamic_array<T>& to, size_t at, const dynamic_array<T>& from)
+template <class T> void CopyRange(dynamic_array<T>& to, size_t at, const dynamic_array<T>& from)
 {
     for (size_t i = 0; i < from.size(); ++i)
         to[at + i] = from[i];
 }
 
-template <class T>
-void ResizeAndFill(dynamic_array<T>& array, size_t count, const T& value)
+template <class T> void ResizeAndFill(dynamic_array<T>& array, size_t count, const T& value)
 {
     array.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
@@ -25,12 +23,8 @@ void ResizeAndFill(dynamic_array<T>& array, size_t count, const T& value)
 } // namespace
 
 ParticleArrays::ParticleArrays()
-    : m_CurrentCollisionEvents(0),
-      m_UsesAxisOfRotation(false),
-      m_UsesRotationalSpeed(false),
-      m_Uses3DRotation(false),
-      m_UsesInitialEmitterVelocity(false),
-      m_UsesCollisionEvents(0),
+    : m_CurrentCollisionEvents(0), m_UsesAxisOfRotation(false), m_UsesRotationalSpeed(false),
+      m_Uses3DRotation(false), m_UsesInitialEmitterVelocity(false), m_UsesCollisionEvents(0),
       m_EmitAccumulatorCount(0)
 {
 }
@@ -53,8 +47,7 @@ ParticleArrays* ParticleArrays::Create()
     return ORVEX_NEW(ParticleArrays, kMemParticles)();
 }
 
-template <class Function>
-void ParticleArrays::ForEachArray(Function&& f)
+template <class Function> void ParticleArrays::ForEachArray(Function&& f)
 {
     f(m_Position);
     f(m_Velocity);

@@ -127,8 +127,7 @@ private:
     ParticleRenderModuleSet m_AdoptedModules;
 
     // Runs f on every present array.
-    template <class Function>
-    void ForEachArray(Function&& f);
+    template <class Function> void ForEachArray(Function&& f);
 };
 
 // Moves the particles that sub-emitters put into a system's side buffer to

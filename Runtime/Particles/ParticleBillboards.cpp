@@ -24,7 +24,10 @@ constexpr float kNearestSortKey = -1.1920929e-7f;
 // Sort pairs kept on the stack below this count (8 bytes each).
 constexpr size_t kStackSortPairs = 240;
 
-Vector3f Rotate(const Matrix4x4f& m, const Vector3f& v) { return m.MultiplyVector3(v); }
+Vector3f Rotate(const Matrix4x4f& m, const Vector3f& v)
+{
+    return m.MultiplyVector3(v);
+}
 
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
@@ -63,8 +66,8 @@ SheetRect SheetFrameRect(uint32_t frame, int32_t tilesX, float invX, float invY)
     return rect;
 }
 
-void WriteVertex(ParticleVertex& v, const Vector3f& position, const Vector3f& normal, ColorRGBA32 color, float u,
-                 float vv, float nu, float nv, float blend)
+void WriteVertex(ParticleVertex& v, const Vector3f& position, const Vector3f& normal, ColorRGBA32 color,
+                 float u, float vv, float nu, float nv, float blend)
 {
     v.position = position;
     v.normal = normal;
@@ -133,14 +136,19 @@ struct QuadLook
         const ColorRGBA32 color = colors[i];
         const Vector3f& base = normalBase;
         const float bend = normalBend;
-        WriteVertex(out[0], corner[0], base + offset[0] * bend, color, now.u0, now.vHi, next.u0, next.vHi, blend);
-        WriteVertex(out[1], corner[1], base + offset[1] * bend, color, now.u1, now.vHi, next.u1, next.vHi, blend);
-        WriteVertex(out[2], corner[2], base + offset[2] * bend, color, now.u1, now.vLo, next.u1, next.vLo, blend);
-        WriteVertex(out[3], corner[3], base + offset[3] * bend, color, now.u0, now.vLo, next.u0, next.vLo, blend);
+        WriteVertex(out[0], corner[0], base + offset[0] * bend, color, now.u0, now.vHi, next.u0, next.vHi,
+                    blend);
+        WriteVertex(out[1], corner[1], base + offset[1] * bend, color, now.u1, now.vHi, next.u1, next.vHi,
+                    blend);
+        WriteVertex(out[2], corner[2], base + offset[2] * bend, color, now.u1, now.vLo, next.u1, next.vLo,
+                    blend);
+        WriteVertex(out[3], corner[3], base + offset[3] * bend, color, now.u0, now.vLo, next.u0, next.vLo,
+                    blend);
     }
 
     // Corners around the centre: V0 = C + k0, V1 = C + k1, V2 = C - k0, V3 = C - k1.
-    void EmitSymmetric(size_t i, ParticleVertex* out, const Vector3f& c, const Vector3f& k0, const Vector3f& k1) const
+    void EmitSymmetric(size_t i, ParticleVertex* out, const Vector3f& c, const Vector3f& k0,
+                       const Vector3f& k1) const
     {
         const Vector3f offset[4] = {k0, k1, -k0, -k1};
         const Vector3f corner[4] = {c + k0, c + k1, c - k0, c - k1};
@@ -162,17 +170,13 @@ struct QuadContext
 
     QuadContext(const ParticleRenderData& d, const ParticleRenderSettings& s, const ParticleArrays& p,
                 const ParticleRenderArrays& a)
-        : data(d), settings(s), particles(p), arrays(a),
-          limits{d.m_SystemToCamera.GetRow(2), d.m_MinSizePerDepth, d.m_MinSizeConstant, d.m_MaxSizePerDepth,
-                 d.m_MaxSizeConstant},
-          look{d.m_NormalBase,
-               d.m_NormalBend,
-               a.m_Colors,
-               (d.m_SheetTilesY & kSheetFramesPresent) != 0 ? a.m_SheetFrames : nullptr,
-               d.m_SheetFrameCount,
-               d.m_SheetTilesX,
-               d.m_InvTilesX,
-               d.m_InvTilesY},
+        : data(d), settings(s), particles(p),
+          arrays(a), limits{d.m_SystemToCamera.GetRow(2), d.m_MinSizePerDepth, d.m_MinSizeConstant,
+                            d.m_MaxSizePerDepth, d.m_MaxSizeConstant},
+          look{d.m_NormalBase,      d.m_NormalBend,
+               a.m_Colors,          (d.m_SheetTilesY & kSheetFramesPresent) != 0 ? a.m_SheetFrames : nullptr,
+               d.m_SheetFrameCount, d.m_SheetTilesX,
+               d.m_InvTilesX,       d.m_InvTilesY},
           hasPivot(SqrMagnitude(s.m_Pivot) > 0.00001f)
     {
         const Matrix4x4f* basis = &d.m_CameraToWorld;
@@ -202,14 +206,18 @@ void EmitSymmetric(const QuadContext& q, size_t i, ParticleVertex* out, const Ve
 }
 
 // Offsets given in the quad's own plane, already turned.
-void EmitOffsets(const QuadContext& q, size_t i, ParticleVertex* out, const Vector3f& c, const Vector3f (&offset)[4])
+void EmitOffsets(const QuadContext& q, size_t i, ParticleVertex* out, const Vector3f& c,
+                 const Vector3f (&offset)[4])
 {
     const Vector3f corner[4] = {c + offset[0], c + offset[1], c + offset[2], c + offset[3]};
     q.Emit(i, out, corner, offset);
 }
 
 // A 2D turn by -theta: (x c + y s, -x s + y c).
-Vector3f Turn(float x, float y, float z, float s, float c) { return Vector3f(x * c + y * s, -x * s + y * c, z); }
+Vector3f Turn(float x, float y, float z, float s, float c)
+{
+    return Vector3f(x * c + y * s, -x * s + y * c, z);
+}
 
 // Every particle turned alike: the corner directions of particle 0 for a
 // half size of 1, scaled per particle.
@@ -240,8 +248,7 @@ void WriteFacingUniform(const QuadContext& q, ParticleVertex* out)
     }
 }
 
-template <bool kRotation3D>
-void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
+template <bool kRotation3D> void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
 {
     const ParticleArrays& p = q.particles;
     const Vector3f& pivot = q.settings.m_Pivot;
@@ -260,7 +267,8 @@ void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
             sn = std::sin(p.m_Rotation[i]);
             cs = std::cos(p.m_Rotation[i]);
         }
-        const auto place = [&](float x, float y, float z) {
+        const auto place = [&](float x, float y, float z)
+        {
             if constexpr (kRotation3D)
                 return q.frame.MultiplyVector3(turn.MultiplyVector3(Vector3f(x, y, z)));
             else
@@ -274,8 +282,8 @@ void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
         const float px = pivot.x * s;
         const float py = pivot.y * s;
         const float pz = pivot.z * s;
-        const Vector3f offset[4] = {place(px - h, h - py, pz), place(px + h, h - py, pz), place(px + h, -py - h, pz),
-                                    place(px - h, -py - h, pz)};
+        const Vector3f offset[4] = {place(px - h, h - py, pz), place(px + h, h - py, pz),
+                                    place(px + h, -py - h, pz), place(px - h, -py - h, pz)};
         EmitOffsets(q, i, out, c, offset);
     }
 }
@@ -380,7 +388,8 @@ void WriteStretched(const QuadContext& q, ParticleVertex* out)
         const float s = q.arrays.m_Sizes[i];
         const float h = q.HalfSize(p.m_Position[i], s);
         const Vector3f c = d.m_SystemToWorld.MultiplyPoint3(p.m_Position[i]);
-        const Vector3f v = Rotate(d.m_SystemToCamera, p.m_Velocity[i] + p.m_AnimatedVelocity[i]) - cameraShare;
+        const Vector3f v =
+            Rotate(d.m_SystemToCamera, p.m_Velocity[i] + p.m_AnimatedVelocity[i]) - cameraShare;
         const float squared = SqrMagnitude(v);
         const float inverse = squared > 0.00001f ? 1.0f / std::sqrt(squared) : 0.0f;
         const float length = settings.m_VelocityScale + settings.m_LengthScale * s * inverse;
@@ -407,8 +416,8 @@ void WriteStretched(const QuadContext& q, ParticleVertex* out)
             const float vLength = std::sqrt(v.x * v.x + v.y * v.y);
             const float dx = vLength > 0.0f ? v.x / vLength : 0.0f;
             const float dy = vLength > 0.0f ? v.y / vLength : 0.0f;
-            const Vector3f shift = q.frame.MultiplyVector3(Vector3f(pivot.x * s * sx + pivot.y * s * dx,
-                                                                    pivot.x * s * sy + pivot.y * s * dy, pivot.z * s));
+            const Vector3f shift = q.frame.MultiplyVector3(Vector3f(
+                pivot.x * s * sx + pivot.y * s * dx, pivot.x * s * sy + pivot.y * s * dy, pivot.z * s));
             headWorld += shift;
             tailWorld += shift;
         }
@@ -441,7 +450,8 @@ bool HasUniformRotation(const ParticleRenderModules& modules, const ParticleArra
         return false;
     if (!SameValues(particles.m_Rotation))
         return false;
-    return !particles.m_Uses3DRotation || (SameValues(particles.m_RotationX) && SameValues(particles.m_RotationY));
+    return !particles.m_Uses3DRotation ||
+           (SameValues(particles.m_RotationX) && SameValues(particles.m_RotationY));
 }
 } // namespace
 
@@ -519,7 +529,8 @@ void SetupRenderData(const ParticleRenderSettings& settings, ParticleSystem& sys
         ParticleSystemRenderer::EnsureRotationAxes(system, true);
     const ParticlePlaybackState& state = system.GetState();
     data.m_WorldToCamera = camera.GetWorldToCameraMatrix();
-    data.m_SystemToWorld = system.GetSettings().moveWithTransform ? state.m_LocalToWorld : Matrix4x4f::identity;
+    data.m_SystemToWorld =
+        system.GetSettings().moveWithTransform ? state.m_LocalToWorld : Matrix4x4f::identity;
     data.m_SystemRotationScale = state.m_LocalToWorld;
     data.m_SystemRotationScale.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
     data.m_MinSizePerDepth = data.m_MaxSizePerDepth = 0.0f;
@@ -541,13 +552,15 @@ void SetupRenderData(const ParticleRenderSettings& settings, ParticleSystem& sys
     int32_t tilesY = 1;
     system.GetUVTiles(tilesX, tilesY);
     data.m_SheetTilesX = static_cast<uint16_t>(tilesX);
-    data.m_SheetTilesY = static_cast<uint16_t>((data.m_SheetTilesY & kSheetFramesPresent) | (tilesY & 0x7FFF));
+    data.m_SheetTilesY =
+        static_cast<uint16_t>((data.m_SheetTilesY & kSheetFramesPresent) | (tilesY & 0x7FFF));
 }
 
 // --- Job
 
-void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArrays& arrays, ParticleArrays& particles,
-                        ParticleRenderData& data, const ParticleRenderSettings& settings)
+void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArrays& arrays,
+                        ParticleArrays& particles, ParticleRenderData& data,
+                        const ParticleRenderSettings& settings)
 {
     MultiplyMatrices3x4(data.m_WorldToCamera, data.m_SystemToWorld, data.m_SystemToCamera);
     InvertMatrix4x4Affine(data.m_WorldToCamera, data.m_CameraToWorld);
@@ -676,15 +689,15 @@ void GenerateBillboardVertices(const ParticleRenderData& data, const ParticleRen
     const QuadContext q(data, settings, particles, arrays);
     switch (settings.m_RenderMode)
     {
-        case ParticleSystemRenderer::RenderModeStretched:
-            WriteStretched(q, out);
-            break;
-        case ParticleSystemRenderer::RenderModeHorizontal:
-        case ParticleSystemRenderer::RenderModeVertical:
-            WriteAxisQuads(q, out);
-            break;
-        default:
-            WriteFacing(q, out);
-            break;
+    case ParticleSystemRenderer::RenderModeStretched:
+        WriteStretched(q, out);
+        break;
+    case ParticleSystemRenderer::RenderModeHorizontal:
+    case ParticleSystemRenderer::RenderModeVertical:
+        WriteAxisQuads(q, out);
+        break;
+    default:
+        WriteFacing(q, out);
+        break;
     }
 }

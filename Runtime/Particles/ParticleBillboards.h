@@ -140,8 +140,9 @@ void SetupRenderData(const ParticleRenderSettings& settings, ParticleSystem& sys
                      ParticleRenderData& data, float viewWidth);
 // Any thread: the rest of the render data, the sort, and the particles'
 // render values.
-void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArrays& arrays, ParticleArrays& particles,
-                        ParticleRenderData& data, const ParticleRenderSettings& settings);
+void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArrays& arrays,
+                        ParticleArrays& particles, ParticleRenderData& data,
+                        const ParticleRenderSettings& settings);
 // Reorders the storage for sort modes 1 to 3 (others leave it as it is):
 // by distance farthest first, or by age.
 void SortParticles(const ParticleRenderData& data, ParticleArrays& particles, int sortMode);

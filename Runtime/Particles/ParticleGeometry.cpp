@@ -21,7 +21,8 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
-static_assert(offsetof(ParticleGeometryJob, m_Output) == 0, "the job starts with the output record the device fills");
+static_assert(offsetof(ParticleGeometryJob, m_Output) == 0,
+              "the job starts with the output record the device fills");
 
 namespace
 {
@@ -71,7 +72,8 @@ void ParticleGeometryJobFunc(void* output)
     {
         if (out.vertexMemory != nullptr && out.indexMemory != nullptr)
         {
-            CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData, job->m_Settings);
+            CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData,
+                               job->m_Settings);
             WriteMeshParticles(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays, table,
                                static_cast<uint8_t*>(out.vertexMemory), job->m_VertexCapacity,
                                static_cast<uint16_t*>(out.indexMemory), job->m_IndexCapacity);
@@ -80,7 +82,8 @@ void ParticleGeometryJobFunc(void* output)
     }
     else if (particles != nullptr && out.vertexMemory != nullptr)
     {
-        CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData, job->m_Settings);
+        CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData,
+                           job->m_Settings);
         GenerateBillboardVertices(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays,
                                   static_cast<ParticleVertex*>(out.vertexMemory));
     }
@@ -120,15 +123,16 @@ ParticleGeometryJob* NewGeometryJob()
 }
 
 // A job over the system's particles, holding a reference to its storage.
-ParticleGeometryJob* NewParticleJob(const ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
-                                    float viewWidth)
+ParticleGeometryJob* NewParticleJob(const ParticleSystemRenderer& renderer, ParticleSystem& system,
+                                    Camera& camera, float viewWidth)
 {
     ParticleGeometryJob* job = NewGeometryJob();
     job->m_Particles = &system.GetParticles();
     job->m_Particles->AddRef();
     job->m_Settings = ParticleRenderSettings::From(renderer);
     job->m_Modules = ParticleRenderModules::From(system);
-    job->m_RenderArrays = ParticleRenderArrays::Create(system.GetParticleCount(), system.GetUVModule().GetEnabled());
+    job->m_RenderArrays =
+        ParticleRenderArrays::Create(system.GetParticleCount(), system.GetUVModule().GetEnabled());
     SetupRenderData(job->m_Settings, system, camera, job->m_RenderData, viewWidth);
     return job;
 }
@@ -219,7 +223,8 @@ void AddMeshJob(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSys
         mesh.m_Indices = nullptr;
     }
 
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const MeshGroup& g) { return g.Accepts(stride); });
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const MeshGroup& g) { return g.Accepts(stride); });
     if (group == groups.end())
     {
         groups.emplace_back();
@@ -267,7 +272,8 @@ void ScheduleMeshGroup(GfxDevice& device, MeshGroup& group)
     device.SyncGeometryJob(group.fence);
 }
 
-void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer, const VertexChannelBindings& channels)
+void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer,
+                       const VertexChannelBindings& channels)
 {
     const MeshParticleBatchTable& table = renderer.m_MeshBatches;
     int32_t vertexStart = 0;
@@ -278,10 +284,12 @@ void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer, 
         range.stride = table.m_VertexStride;
         range.firstVertexByte = renderer.m_VertexByteOffset + vertexStart * table.m_VertexStride;
         range.vertexCount = table.m_BatchEndVertex[b] - vertexStart;
-        range.firstIndexByte = renderer.m_IndexByteOffset + indexStart * static_cast<int32_t>(sizeof(uint16_t));
+        range.firstIndexByte =
+            renderer.m_IndexByteOffset + indexStart * static_cast<int32_t>(sizeof(uint16_t));
         range.indexCount = table.m_BatchEndIndex[b] - indexStart;
         if (range.vertexCount > 0 && range.indexCount > 0)
-            vbo.DrawChunk(renderer.m_GeometryChunk, channels, table.m_ChannelMask, table.m_VertexDeclaration, &range);
+            vbo.DrawChunk(renderer.m_GeometryChunk, channels, table.m_ChannelMask, table.m_VertexDeclaration,
+                          &range);
         vertexStart = table.m_BatchEndVertex[b];
         indexStart = table.m_BatchEndIndex[b];
     }
@@ -359,7 +367,8 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         jobs.push_back(instruction);
     }
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, jobs.data(), static_cast<int>(jobs.size()),
+    device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, jobs.data(),
+                                          static_cast<int>(jobs.size()),
                                           nativeQuads ? kPrimitiveQuads : kPrimitiveTriangles, chunk);
     for (ParticleSystemRenderer* renderer : quadRenderers)
         renderer->m_GeometryChunk = chunk;
@@ -426,7 +435,8 @@ void DrawNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBi
             range.vertexCount = static_cast<int32_t>(4 * quads);
             range.firstIndexByte = 0;
             range.indexCount = static_cast<int32_t>(kIndicesPerQuad * quads);
-            vbo.DrawChunk(renderer->m_GeometryChunk, channels, kParticleVertexChannelMask, declaration, &range);
+            vbo.DrawChunk(renderer->m_GeometryChunk, channels, kParticleVertexChannelMask, declaration,
+                          &range);
             offset += static_cast<int32_t>(kParticleQuadBytes * quads);
             remaining -= quads;
         }

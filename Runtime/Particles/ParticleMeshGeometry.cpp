@@ -74,7 +74,10 @@ struct InputChannel
     uint32_t stride;
     int dimension;
 
-    const float* At(uint32_t v) const { return reinterpret_cast<const float*>(data + static_cast<size_t>(stride) * v); }
+    const float* At(uint32_t v) const
+    {
+        return reinterpret_cast<const float*>(data + static_cast<size_t>(stride) * v);
+    }
 };
 
 const float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -114,7 +117,10 @@ struct ParticleFrame
     float blend;
 };
 
-inline void StoreFloat(uint8_t* out, float value) { std::memcpy(out, &value, sizeof(value)); }
+inline void StoreFloat(uint8_t* out, float value)
+{
+    std::memcpy(out, &value, sizeof(value));
+}
 
 // Four floats in one register: a matrix column, or a transformed vector.
 typedef float Float4 __attribute__((vector_size(16)));
@@ -124,7 +130,10 @@ inline Float4 Column(const Matrix4x4f& m, int column)
     return Float4{m.Get(0, column), m.Get(1, column), m.Get(2, column), 0.0f};
 }
 
-inline void StoreFloat3(uint8_t* out, Float4 value) { std::memcpy(out, &value, 3 * sizeof(float)); }
+inline void StoreFloat3(uint8_t* out, Float4 value)
+{
+    std::memcpy(out, &value, 3 * sizeof(float));
+}
 
 // The output bytes may alias anything, so every value the loop reads is
 // taken into a local first.
@@ -223,30 +232,32 @@ void WriteMeshVertices(const MeshParticleBatchTable& table, const VertexData& ve
     }
 }
 
-using VertexWriter = void (*)(const MeshParticleBatchTable&, const VertexData&, uint32_t, const ParticleFrame&,
-                              const ParticleRenderData&, uint8_t*);
+using VertexWriter = void (*)(const MeshParticleBatchTable&, const VertexData&, uint32_t,
+                              const ParticleFrame&, const ParticleRenderData&, uint8_t*);
 
 VertexWriter ChooseWriter(int32_t mask, bool sheet)
 {
     switch (mask)
     {
-        case kNormalsAndTangents:
-            return sheet ? &WriteMeshVertices<kNormalsAndTangents, true> : &WriteMeshVertices<kNormalsAndTangents, false>;
-        case kNormalsOnly:
-            return sheet ? &WriteMeshVertices<kNormalsOnly, true> : &WriteMeshVertices<kNormalsOnly, false>;
-        case 0:
-            return sheet ? &WriteMeshVertices<0, true> : &WriteMeshVertices<0, false>;
-        default:
-            return nullptr;
+    case kNormalsAndTangents:
+        return sheet ? &WriteMeshVertices<kNormalsAndTangents, true>
+                     : &WriteMeshVertices<kNormalsAndTangents, false>;
+    case kNormalsOnly:
+        return sheet ? &WriteMeshVertices<kNormalsOnly, true> : &WriteMeshVertices<kNormalsOnly, false>;
+    case 0:
+        return sheet ? &WriteMeshVertices<0, true> : &WriteMeshVertices<0, false>;
+    default:
+        return nullptr;
     }
 }
 
 Quaternionf ParticleRotation(const ParticleArrays& particles, size_t i)
 {
     if (particles.m_Uses3DRotation)
-        return EulerToQuaternion(Vector3f(particles.m_RotationX[i], particles.m_RotationY[i], particles.m_Rotation[i]),
-                                 kOrderZXY);
-    Vector3f axis = particles.m_UsesAxisOfRotation ? particles.m_AxisOfRotation[i] : Vector3f(0.0f, 0.0f, 0.0f);
+        return EulerToQuaternion(
+            Vector3f(particles.m_RotationX[i], particles.m_RotationY[i], particles.m_Rotation[i]), kOrderZXY);
+    Vector3f axis =
+        particles.m_UsesAxisOfRotation ? particles.m_AxisOfRotation[i] : Vector3f(0.0f, 0.0f, 0.0f);
     const float length = Magnitude(axis);
     axis = length > 1e-5f ? axis / length : Vector3f(0.0f, 1.0f, 0.0f);
     const float half = particles.m_Rotation[i] * 0.5f;
@@ -262,7 +273,8 @@ ParticleFrame FrameOf(const ParticleRenderData& data, const ParticleRenderSettin
     frame.rotation.SetTR(particles.m_Position[i], q);
     frame.m = frame.rotation;
     const float size = arrays.m_Sizes[i];
-    const float scale[3] = {size * data.m_EmitterScale.x, size * data.m_EmitterScale.y, size * data.m_EmitterScale.z};
+    const float scale[3] = {size * data.m_EmitterScale.x, size * data.m_EmitterScale.y,
+                            size * data.m_EmitterScale.z};
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             frame.m.Get(row, column) *= scale[column];
@@ -320,8 +332,9 @@ void PrepareMeshBatches(const ParticleSystemRenderer& renderer, MeshParticleBatc
         for (int k = 0; k < 4; ++k)
         {
             const int channel = kShaderChannelTexCoord0 + k;
-            entry.m_TexCoordDims[k] =
-                HasFloatChannel(vertices, channel, 1) ? static_cast<uint8_t>(vertices.GetChannel(channel).dimension) : 0;
+            entry.m_TexCoordDims[k] = HasFloatChannel(vertices, channel, 1)
+                                          ? static_cast<uint8_t>(vertices.GetChannel(channel).dimension)
+                                          : 0;
             if (entry.m_TexCoordDims[k] != 0)
                 highestTexCoord = std::max(highestTexCoord, k);
         }
@@ -346,19 +359,22 @@ void PrepareMeshBatches(const ParticleSystemRenderer& renderer, MeshParticleBatc
     // Normals (and tangents) only when every mesh has them.
     table.m_NormalTangentMask = normals ? (tangents ? kNormalsAndTangents : kNormalsOnly) : 0;
     table.m_ChannelMask = static_cast<uint32_t>(table.m_NormalTangentMask) |
-                          ((8u << table.m_TexCoordCount) - 8u) | kShaderChannelMaskVertex | kShaderChannelMaskColor;
+                          ((8u << table.m_TexCoordCount) - 8u) | kShaderChannelMaskVertex |
+                          kShaderChannelMaskColor;
     ChannelFormatList formats;
     const ChannelFormatList::Entry defaults[kShaderChannelCount] = {{0, 3}, {0, 3}, {2, 4}, {0, 2},
                                                                     {0, 2}, {0, 2}, {0, 2}, {0, 4}};
     std::memcpy(formats.entries, defaults, sizeof(defaults));
     for (int k = 0; k < table.m_TexCoordCount; ++k)
         formats.entries[kShaderChannelTexCoord0 + k].dimension = table.m_OutTexCoordDims[k];
-    table.m_VertexStride = static_cast<uint16_t>(BuildSingleStreamChannelInfo(table.m_ChannelMask, formats, table.m_Channels));
+    table.m_VertexStride =
+        static_cast<uint16_t>(BuildSingleStreamChannelInfo(table.m_ChannelMask, formats, table.m_Channels));
 
     // A sort in the job reorders the particles after this plan: with meshes
     // of one size the cut is the same for every order, else each particle
     // takes a slot of the largest mesh.
-    const bool reorders = renderer.m_SortMode >= kSortByDistance && renderer.m_SortMode <= kSortYoungestInFront;
+    const bool reorders =
+        renderer.m_SortMode >= kSortByDistance && renderer.m_SortMode <= kSortYoungestInFront;
     bool uniform = true;
     int32_t maxIndices = 0;
     for (int m = 0; m < table.m_MeshCount; ++m)
@@ -401,8 +417,9 @@ void WriteMeshParticles(const ParticleRenderData& data, const ParticleRenderSett
 {
     if (table.m_MeshCount == 0 || table.m_BatchCount == 0)
         return;
-    const VertexWriter writer = ChooseWriter(table.m_NormalTangentMask, (data.m_SheetTilesY & kSheetFramesPresent) != 0 &&
-                                                                            arrays.m_SheetFrames != nullptr);
+    const VertexWriter writer =
+        ChooseWriter(table.m_NormalTangentMask,
+                     (data.m_SheetTilesY & kSheetFramesPresent) != 0 && arrays.m_SheetFrames != nullptr);
     if (writer == nullptr)
     {
         ErrorString("Invalid normalTangentMask");
@@ -423,13 +440,15 @@ void WriteMeshParticles(const ParticleRenderData& data, const ParticleRenderSett
         int32_t x = batchIndexStart;
         for (; i < particleEnd; ++i)
         {
-            const MeshParticleMesh& mesh = table.m_Meshes[ChooseMesh(particles.m_RandomSeed[i], table.m_MeshCount)];
+            const MeshParticleMesh& mesh =
+                table.m_Meshes[ChooseMesh(particles.m_RandomSeed[i], table.m_MeshCount)];
             const VertexData& meshVertices = mesh.m_SharedData->GetVertexData();
             const int32_t meshVertexCount = static_cast<int32_t>(meshVertices.GetVertexCount());
             if (v + meshVertexCount > vertexEnd || x + mesh.m_IndexCount > indexEnd)
                 continue;
-            writer(table, meshVertices, static_cast<uint32_t>(meshVertexCount), FrameOf(data, settings, particles, arrays, i),
-                   data, vertices + static_cast<size_t>(v) * stride);
+            writer(table, meshVertices, static_cast<uint32_t>(meshVertexCount),
+                   FrameOf(data, settings, particles, arrays, i), data,
+                   vertices + static_cast<size_t>(v) * stride);
             const uint16_t base = static_cast<uint16_t>(v - batchVertexStart);
             for (int32_t k = 0; k < mesh.m_IndexCount; ++k)
                 indices[x + k] = static_cast<uint16_t>(mesh.m_Indices[k] + base);
@@ -438,7 +457,8 @@ void WriteMeshParticles(const ParticleRenderData& data, const ParticleRenderSett
         }
         // What the batch leaves: zero vertices, and triangles on its first vertex.
         if (vertexEnd > v)
-            std::memset(vertices + static_cast<size_t>(v) * stride, 0, static_cast<size_t>(vertexEnd - v) * stride);
+            std::memset(vertices + static_cast<size_t>(v) * stride, 0,
+                        static_cast<size_t>(vertexEnd - v) * stride);
         if (indexEnd > x)
             std::fill(indices + x, indices + indexEnd, static_cast<uint16_t>(0));
         batchVertexStart = std::max(batchVertexStart, vertexEnd);

@@ -27,7 +27,8 @@ int16_t ValidatedMinMaxState(int16_t state, const char* what)
 {
     if (state >= 0 && state <= 3)
         return state;
-    WarningStringObject(FormatString("%s has the unknown mode %d; it is read as a constant.", what, state).c_str(),
-                        GetParticleReadInstanceID());
+    WarningStringObject(
+        FormatString("%s has the unknown mode %d; it is read as a constant.", what, state).c_str(),
+        GetParticleReadInstanceID());
     return 0;
 }

@@ -19,14 +19,14 @@ dynamic_array<SubEmitterInfo>* InfosOfKind(ParticlePlaybackState& state, int kin
 {
     switch (kind)
     {
-        case SubModule::kBirth:
-            return &state.m_BirthSubEmitters;
-        case SubModule::kCollision:
-            return &state.m_CollisionSubEmitters;
-        case SubModule::kDeath:
-            return &state.m_DeathSubEmitters;
-        default:
-            return nullptr;
+    case SubModule::kBirth:
+        return &state.m_BirthSubEmitters;
+    case SubModule::kCollision:
+        return &state.m_CollisionSubEmitters;
+    case SubModule::kDeath:
+        return &state.m_DeathSubEmitters;
+    default:
+        return nullptr;
     }
 }
 
@@ -34,7 +34,8 @@ dynamic_array<SubEmitterInfo>* InfosOfKind(ParticlePlaybackState& state, int kin
 constexpr int kMaxLifetimeChainDepth = 32;
 
 float FollowLifetimeChain(const SubModule& sub, float x, const ParticleSystem** chain, int depth,
-                          float (*lifetimeOf)(const ParticleSystem&), const SubModule& (*subOf)(const ParticleSystem&))
+                          float (*lifetimeOf)(const ParticleSystem&),
+                          const SubModule& (*subOf)(const ParticleSystem&))
 {
     ParticleSystem* children[SubModule::kSlotCount];
     const int count = sub.GetAllSubEmitters(children);
@@ -49,7 +50,8 @@ float FollowLifetimeChain(const SubModule& sub, float x, const ParticleSystem** 
         if (depth >= kMaxLifetimeChainDepth)
             continue;
         chain[depth] = child;
-        result = std::fmax(result, FollowLifetimeChain(subOf(*child), a, chain, depth + 1, lifetimeOf, subOf));
+        result =
+            std::fmax(result, FollowLifetimeChain(subOf(*child), a, chain, depth + 1, lifetimeOf, subOf));
     }
     return result;
 }
@@ -86,16 +88,17 @@ void SubModule::UpdateBirth(const ParticlePlaybackSettings& settings, ParticlePl
                 continue;
             ParticleEmissionState pair;
             pair.m_ToEmitFraction = accumulator[j];
-            TriggerSubEmitter(pair, info, settings, state, particles, kBirth, static_cast<int>(slot), j, t, step,
-                              info.duration);
+            TriggerSubEmitter(pair, info, settings, state, particles, kBirth, static_cast<int>(slot), j, t,
+                              step, info.duration);
             accumulator[j] = pair.m_ToEmitFraction;
         }
     }
 }
 
-void TriggerSubEmitter(ParticleEmissionState& pair, SubEmitterInfo& info, const ParticlePlaybackSettings& settings,
-                       ParticlePlaybackState& state, const ParticleArrays& particles, int kind, int slot,
-                       size_t index, float time, float step, float duration)
+void TriggerSubEmitter(ParticleEmissionState& pair, SubEmitterInfo& info,
+                       const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                       const ParticleArrays& particles, int kind, int slot, size_t index, float time,
+                       float step, float duration)
 {
     if (!info.emission.GetEnabled() || info.system == nullptr)
         return;
@@ -108,8 +111,8 @@ void TriggerSubEmitter(ParticleEmissionState& pair, SubEmitterInfo& info, const 
     }
     int32_t count = 0;
     int32_t rateCount = 0;
-    info.emission.Emit(pair, count, rateCount, info.emission.GetRandom(), velocity, std::fmax(time - step, 0.0f), time,
-                       step, duration);
+    info.emission.Emit(pair, count, rateCount, info.emission.GetRandom(), velocity,
+                       std::fmax(time - step, 0.0f), time, step, duration);
     if (count == 0)
         return;
     SubEmitterEvent event;
@@ -226,8 +229,8 @@ size_t ParticleSystem::EstimateSubEmitterEventsPerParticle(bool fixedTimeStep, f
             int32_t count = 0;
             int32_t rateCount = 0;
             if (step > 0.0f && emission.GetEnabled())
-                emission.Emit(local, count, rateCount, emission.GetRandom(), m_State->m_EmitterVelocity, t, end, step,
-                              length);
+                emission.Emit(local, count, rateCount, emission.GetRandom(), m_State->m_EmitterVelocity, t,
+                              end, step, length);
             particles += static_cast<size_t>(count > 0 ? count : 0);
             sum += particles;
             t = end;
@@ -319,7 +322,8 @@ void ParticleSystem::EmitFromSubEmitter(ParticleSystem& child, SubEmitterEvent& 
     // are made ready the way its own update would.
     child.CaptureRenderMode();
     child.PrepareOptionalArrays();
-    const bool holdMesh = child.m_ShapeModule.GetEnabled() && child.m_ShapeModule.IsMeshShape() && !state.m_UpdatePending;
+    const bool holdMesh =
+        child.m_ShapeModule.GetEnabled() && child.m_ShapeModule.IsMeshShape() && !state.m_UpdatePending;
     if (holdMesh)
         child.m_ShapeModule.BeginUpdate();
     ParticleArrays& target = intoSideBuffer ? child.m_SideParticles : *child.m_Particles;

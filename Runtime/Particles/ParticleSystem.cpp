@@ -68,20 +68,21 @@ void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
     static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
 }
 
-template <class T>
-T* NewModule()
+template <class T> T* NewModule()
 {
     return ORVEX_NEW(T, kMemParticles)();
 }
 
-template <class T>
-void DeleteModule(T*& module)
+template <class T> void DeleteModule(T*& module)
 {
     ORVEX_DELETE(module, kMemParticles);
     module = nullptr;
 }
 
-bool FitsSegmented(const MinMaxCurve& curve) { return curve.FitsSegmentedCurves(); }
+bool FitsSegmented(const MinMaxCurve& curve)
+{
+    return curve.FitsSegmentedCurves();
+}
 } // namespace
 
 ParticleSystem::ParticleSystem(MemoryLabel label, CreationMode mode)
@@ -90,13 +91,15 @@ ParticleSystem::ParticleSystem(MemoryLabel label, CreationMode mode)
       m_State(ORVEX_NEW(ParticlePlaybackState, kMemParticles)()), m_InitialModule(NewModule<InitialModule>()),
       m_SizeModule(NewModule<SizeModule>()), m_RotationModule(NewModule<RotationModule>()),
       m_ColorModule(NewModule<ColorModule>()), m_UVModule(NewModule<UVModule>()),
-      m_VelocityModule(NewModule<VelocityModule>()), m_InheritVelocityModule(NewModule<InheritVelocityModule>()),
-      m_ForceModule(NewModule<ForceModule>()), m_ExternalForcesModule(NewModule<ExternalForcesModule>()),
-      m_ClampVelocityModule(NewModule<ClampVelocityModule>()), m_SizeBySpeedModule(NewModule<SizeBySpeedModule>()),
+      m_VelocityModule(NewModule<VelocityModule>()),
+      m_InheritVelocityModule(NewModule<InheritVelocityModule>()), m_ForceModule(NewModule<ForceModule>()),
+      m_ExternalForcesModule(NewModule<ExternalForcesModule>()),
+      m_ClampVelocityModule(NewModule<ClampVelocityModule>()),
+      m_SizeBySpeedModule(NewModule<SizeBySpeedModule>()),
       m_RotationBySpeedModule(NewModule<RotationBySpeedModule>()),
       m_ColorBySpeedModule(NewModule<ColorBySpeedModule>()), m_CollisionModule(NewModule<CollisionModule>()),
-      m_SubModule(NewModule<SubModule>()), m_JobDeltaTime(1.0f), m_LastCollisionQuality(0), m_RaycastSkipFrames(0),
-      m_RaycastSkipCounter(0), m_RaycastBudget(0), m_ManagerIndex(-1)
+      m_SubModule(NewModule<SubModule>()), m_JobDeltaTime(1.0f), m_LastCollisionQuality(0),
+      m_RaycastSkipFrames(0), m_RaycastSkipCounter(0), m_RaycastBudget(0), m_ManagerIndex(-1)
 {
 }
 
@@ -148,7 +151,10 @@ void ParticleSystem::InitializeClass()
     CreateParticleSystemManager();
 }
 
-void ParticleSystem::CleanupClass() { DestroyParticleSystemManager(); }
+void ParticleSystem::CleanupClass()
+{
+    DestroyParticleSystemManager();
+}
 
 // --- Serialized form
 
@@ -156,8 +162,7 @@ namespace
 {
 // Whether the read's bytes ran out (a stored object cut short); reads after
 // that give zeros.
-template <class TransferFunction>
-bool ReadRanOut(TransferFunction& transfer)
+template <class TransferFunction> bool ReadRanOut(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::kIsReading && requires { transfer.GetCachedReader().HasFailed(); })
         return transfer.GetCachedReader().HasFailed();
@@ -181,8 +186,7 @@ void TransferModuleNode(TransferFunction& transfer, Module& module, const char* 
 }
 } // namespace
 
-template <class TransferFunction>
-void ParticleSystem::TransferModules(TransferFunction& transfer)
+template <class TransferFunction> void ParticleSystem::TransferModules(TransferFunction& transfer)
 {
     const char* lost = nullptr;
     TransferModuleNode(transfer, *m_InitialModule, "InitialModule", lost);
@@ -204,15 +208,15 @@ void ParticleSystem::TransferModules(TransferFunction& transfer)
     TransferModuleNode(transfer, *m_SubModule, "SubModule", lost);
     if (lost != nullptr)
     {
-        EngineString message = FormatString("The particle system '%s' is stored cut short: its %s and the modules "
-                                            "after it keep their defaults.",
-                                            GetName(), lost);
+        EngineString message =
+            FormatString("The particle system '%s' is stored cut short: its %s and the modules "
+                         "after it keep their defaults.",
+                         GetName(), lost);
         ErrorStringObject(message.c_str(), GetInstanceID());
     }
 }
 
-template <class TransferFunction>
-void ParticleSystem::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.SetVersion(2);
@@ -323,7 +327,8 @@ void ParticleSystem::ResetDefaults()
 {
     // The renderer that draws the particles.
     if (GameObject* gameObject = GetGameObjectPtr();
-        gameObject != nullptr && gameObject->FindComponentByExactClassID(ParticleSystemRenderer::kClassID) == nullptr)
+        gameObject != nullptr &&
+        gameObject->FindComponentByExactClassID(ParticleSystemRenderer::kClassID) == nullptr)
     {
         EngineString error;
         Component* renderer = AddComponent(*gameObject, ParticleSystemRenderer::kClassID, &error);
@@ -378,7 +383,8 @@ void ParticleSystem::WaitForOwnUpdate()
 
 void ParticleSystem::TakeStartDelay()
 {
-    m_State->m_StartDelayRemaining = m_ReadOnlyState->startDelay.Evaluate(0.0f, Random01(m_ReadOnlyState->randomSeed));
+    m_State->m_StartDelayRemaining =
+        m_ReadOnlyState->startDelay.Evaluate(0.0f, Random01(m_ReadOnlyState->randomSeed));
 }
 
 void ParticleSystem::Play(bool prewarmAllowed)
@@ -493,8 +499,8 @@ bool ParticleSystem::SupportsProcedural() const
          !FitsSegmented(m_VelocityModule->z)))
         return false;
     if (m_ForceModule->GetEnabled() &&
-        (!FitsSegmented(m_ForceModule->x) || !FitsSegmented(m_ForceModule->y) || !FitsSegmented(m_ForceModule->z) ||
-         m_ForceModule->randomizePerFrame))
+        (!FitsSegmented(m_ForceModule->x) || !FitsSegmented(m_ForceModule->y) ||
+         !FitsSegmented(m_ForceModule->z) || m_ForceModule->randomizePerFrame))
         return false;
     return true;
 }
@@ -563,14 +569,16 @@ void ParticleSystem::RendererBecameVisible()
     const double now = time != nullptr ? time->GetCurTime() : state.m_CullTime;
     const float elapsed = static_cast<float>(now - state.m_CullTime);
     const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
-    if (!settings.looping && settings.lengthInSec + m_InitialModule->startLifetime.scalar < elapsed + state.m_CycleTime)
+    if (!settings.looping &&
+        settings.lengthInSec + m_InitialModule->startLifetime.scalar < elapsed + state.m_CycleTime)
     {
         state.m_Stopped = true;
         state.m_StopEmitting = true;
         Clear(true, true);
         return;
     }
-    Simulate(true, elapsed + static_cast<float>(state.m_LoopCount) * settings.lengthInSec + state.m_CycleTime);
+    Simulate(true,
+             elapsed + static_cast<float>(state.m_LoopCount) * settings.lengthInSec + state.m_CycleTime);
     Play(true);
 }
 
@@ -591,16 +599,16 @@ Matrix4x4f ParticleSystem::GetLocalToWorldMatrix() const
         return Matrix4x4f();
     switch (m_ReadOnlyState->scalingMode)
     {
-        case kParticleScalingHierarchy:
-            return transform->GetLocalToWorldMatrix();
-        case kParticleScalingLocal:
-        {
-            Matrix4x4f matrix = transform->GetLocalToWorldMatrixNoScale();
-            matrix.Scale(transform->GetLocalScale());
-            return matrix;
-        }
-        default:
-            return transform->GetLocalToWorldMatrixNoScale();
+    case kParticleScalingHierarchy:
+        return transform->GetLocalToWorldMatrix();
+    case kParticleScalingLocal:
+    {
+        Matrix4x4f matrix = transform->GetLocalToWorldMatrixNoScale();
+        matrix.Scale(transform->GetLocalScale());
+        return matrix;
+    }
+    default:
+        return transform->GetLocalToWorldMatrixNoScale();
     }
 }
 
@@ -637,7 +645,8 @@ ParticleSystemRenderer* ParticleSystem::GetRenderer() const
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    return static_cast<ParticleSystemRenderer*>(gameObject->FindComponentByExactClassID(ParticleSystemRenderer::kClassID));
+    return static_cast<ParticleSystemRenderer*>(
+        gameObject->FindComponentByExactClassID(ParticleSystemRenderer::kClassID));
 }
 
 void ParticleSystem::GetUVTiles(int32_t& tilesX, int32_t& tilesY) const

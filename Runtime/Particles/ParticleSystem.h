@@ -187,8 +187,7 @@ private:
     // Completes the update jobs in flight when this system is listed.
     void WaitForOwnUpdate();
 
-    template <class TransferFunction>
-    void TransferModules(TransferFunction& transfer);
+    template <class TransferFunction> void TransferModules(TransferFunction& transfer);
     void AfterRead(int32_t scalingModeBefore);
     void ResetModules();
     void TakeStartDelay();

@@ -51,7 +51,8 @@ struct ParticleSystemManager
     // The delta time the jobs in flight were given.
     float m_JobsDeltaTime;
 
-    ParticleSystemManager() : m_Systems(kMemDynamicArray), m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
+    ParticleSystemManager()
+        : m_Systems(kMemDynamicArray), m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
     {
         m_Systems.reserve(32);
     }
@@ -91,7 +92,10 @@ int32_t CurrentRaycastBudget()
     return kDefaultBudget;
 }
 
-ParticleSystem& SystemOf(const JobFunctionAndData& job) { return *static_cast<ParticleSystem*>(job.userData); }
+ParticleSystem& SystemOf(const JobFunctionAndData& job)
+{
+    return *static_cast<ParticleSystem*>(job.userData);
+}
 
 // The system with more particles first.
 bool CompareParticleCount(const JobFunctionAndData& a, const JobFunctionAndData& b)
@@ -137,7 +141,10 @@ void SendCollisionMessage(int32_t receiverID, int32_t otherID)
 
 // --- Module registration
 
-void ParticlesModule::UpdateAll() { ParticleSystem::SyncJobs(); }
+void ParticlesModule::UpdateAll()
+{
+    ParticleSystem::SyncJobs();
+}
 
 void RegisterParticlesModule()
 {
@@ -255,7 +262,10 @@ void ParticleSystem::RemoveFromManager(ParticleSystem& system)
     system.m_ManagerIndex = -1;
 }
 
-const dynamic_array<ParticleSystem*>& ParticleSystem::GetManagedSystems() { return GetManager().m_Systems; }
+const dynamic_array<ParticleSystem*>& ParticleSystem::GetManagedSystems()
+{
+    return GetManager().m_Systems;
+}
 
 // --- The frame
 
@@ -434,9 +444,15 @@ void ParticleSystem::SendCollisionMessages()
 
 // --- Render jobs
 
-void ParticleSystem::BeginRenderJob() { GetManager().m_PendingRenderJobs.fetch_add(1, std::memory_order_seq_cst); }
+void ParticleSystem::BeginRenderJob()
+{
+    GetManager().m_PendingRenderJobs.fetch_add(1, std::memory_order_seq_cst);
+}
 
-void ParticleSystem::EndRenderJob() { GetManager().m_PendingRenderJobs.fetch_sub(1, std::memory_order_seq_cst); }
+void ParticleSystem::EndRenderJob()
+{
+    GetManager().m_PendingRenderJobs.fetch_sub(1, std::memory_order_seq_cst);
+}
 
 int32_t ParticleSystem::GetPendingRenderJobs()
 {

@@ -72,7 +72,10 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, CreationMode m
     RefreshSceneMembership(false);
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() { ReleaseMeshBatches(m_MeshBatches); }
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    ReleaseMeshBatches(m_MeshBatches);
+}
 
 void ParticleSystemRenderer::SetDefaults()
 {
@@ -96,12 +99,11 @@ void ParticleSystemRenderer::SetDefaults()
 void ParticleSystemRenderer::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Renderer::kClassID);
-    RegisterObjectClass(kClassID, Renderer::kClassID, "ParticleSystemRenderer", sizeof(ParticleSystemRenderer),
-                        &ProduceObjectOfClass<ParticleSystemRenderer>, false);
+    RegisterObjectClass(kClassID, Renderer::kClassID, "ParticleSystemRenderer",
+                        sizeof(ParticleSystemRenderer), &ProduceObjectOfClass<ParticleSystemRenderer>, false);
 }
 
-template <class TransferFunction>
-void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
 {
     static const char* const kMeshNames[kMaxMeshes] = {"m_Mesh", "m_Mesh1", "m_Mesh2", "m_Mesh3"};
     Renderer::Transfer(transfer);
@@ -127,7 +129,8 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystemRenderer)
 
 void ParticleSystemRenderer::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, kOnDidModifyMeshDelete.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted,
+                           kOnDidModifyMeshDelete.parameterKind);
 }
 
 void ParticleSystemRenderer::AwakeAfterLoad(int awakeMode)
@@ -210,7 +213,8 @@ void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, Vector3
     if (worldSpace || !first)
     {
         const Transform* reference = GetGameObjectPtr() != nullptr ? &GetProbeAnchorTransform() : nullptr;
-        Matrix4x4f toReference = reference != nullptr ? reference->GetWorldToLocalMatrixNoScale() : Matrix4x4f();
+        Matrix4x4f toReference =
+            reference != nullptr ? reference->GetWorldToLocalMatrixNoScale() : Matrix4x4f();
         if (!worldSpace)
             toReference *= system.GetLocalToWorldMatrix();
         TransformBox(toReference, lo, hi);
@@ -266,7 +270,8 @@ void ParticleSystemRenderer::CheckConsistency()
     m_MinParticleSize = m_MinParticleSize > 0.0f ? m_MinParticleSize : 0.0f;
     if (!(m_MaxParticleSize > m_MinParticleSize))
         m_MaxParticleSize = m_MinParticleSize;
-    m_NormalDirection = m_NormalDirection >= 0.0f ? (m_NormalDirection <= 1.0f ? m_NormalDirection : 1.0f) : 0.0f;
+    m_NormalDirection =
+        m_NormalDirection >= 0.0f ? (m_NormalDirection <= 1.0f ? m_NormalDirection : 1.0f) : 0.0f;
 }
 
 void ParticleSystemRenderer::Reset()
@@ -289,7 +294,10 @@ void ParticleSystemRenderer::OnBecameInvisible()
         system->RendererBecameInvisible();
 }
 
-void ParticleSystemRenderer::Render(int, const VertexChannelBindings& pass) { RenderImmediate(pass); }
+void ParticleSystemRenderer::Render(int, const VertexChannelBindings& pass)
+{
+    RenderImmediate(pass);
+}
 
 void ParticleSystemRenderer::RenderImmediate(const VertexChannelBindings& pass)
 {
@@ -311,8 +319,8 @@ void ParticleSystemRenderer::RenderImmediate(const VertexChannelBindings& pass)
     queue.Clear();
 }
 
-int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
-                                            int32_t replacementTagID)
+int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex,
+                                            int32_t sourceIndex, int32_t replacementTagID)
 {
     const int index = Renderer::AddAsRenderNode(queue, sourceListIndex, sourceIndex, replacementTagID);
     if (index >= 0)

@@ -22,10 +22,15 @@ constexpr uint32_t kInheritVelocitySalt = 3401255u;
 constexpr float kDefaultFixedDeltaTime = 0.02f;
 constexpr size_t kMaxSubEmitterEvents = 1024;
 
+size_t RoundUpTo64(size_t count)
+{
+    return (count + 63u) & ~static_cast<size_t>(63u);
+}
 
-size_t RoundUpTo64(size_t count) { return (count + 63u) & ~static_cast<size_t>(63u); }
-
-float Clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+float Clamp01(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
 
 void Widen(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& p)
 {
@@ -57,18 +62,18 @@ void ParticleSystem::PrepareForUpdate(float deltaTime, bool fixedTimeStep)
     // The lossy scale walks the hierarchy: taken only in the modes that use it.
     switch (m_ReadOnlyState->scalingMode)
     {
-        case kParticleScalingHierarchy:
-            state.m_EmitterScale = transform != nullptr ? transform->GetLossyScale() : one;
-            state.m_ShapeScale = one;
-            break;
-        case kParticleScalingLocal:
-            state.m_EmitterScale = transform != nullptr ? transform->GetLocalScale() : one;
-            state.m_ShapeScale = one;
-            break;
-        default:
-            state.m_EmitterScale = one;
-            state.m_ShapeScale = transform != nullptr ? transform->GetLossyScale() : one;
-            break;
+    case kParticleScalingHierarchy:
+        state.m_EmitterScale = transform != nullptr ? transform->GetLossyScale() : one;
+        state.m_ShapeScale = one;
+        break;
+    case kParticleScalingLocal:
+        state.m_EmitterScale = transform != nullptr ? transform->GetLocalScale() : one;
+        state.m_ShapeScale = one;
+        break;
+    default:
+        state.m_EmitterScale = one;
+        state.m_ShapeScale = transform != nullptr ? transform->GetLossyScale() : one;
+        break;
     }
     CaptureRenderMode();
     MergeSideBuffer();
@@ -89,8 +94,9 @@ void ParticleSystem::PrepareForUpdate(float deltaTime, bool fixedTimeStep)
     {
         const size_t estimate = EstimateSubEmitterEventsPerParticle(fixedTimeStep, deltaTime);
         const size_t children = static_cast<size_t>(childCount);
-        state.m_EventCapacity = estimate >= kMaxSubEmitterEvents ? kMaxSubEmitterEvents
-                                                                 : std::min(estimate * children, kMaxSubEmitterEvents);
+        state.m_EventCapacity = estimate >= kMaxSubEmitterEvents
+                                    ? kMaxSubEmitterEvents
+                                    : std::min(estimate * children, kMaxSubEmitterEvents);
         state.m_Events.reserve(state.m_EventCapacity);
     }
     // The zones are read here, on the main thread; the update job only
@@ -134,8 +140,9 @@ void ParticleSystem::PrepareOptionalArrays()
     rotation3D |= m_RotationBySpeedModule->GetEnabled() && m_RotationBySpeedModule->separateAxes;
     const bool rotationalSpeed = m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled();
     const int16_t inheritState = m_InheritVelocityModule->m_Curve.minMaxState;
-    const bool initialEmitterVelocity = m_InheritVelocityModule->GetEnabled() && m_InheritVelocityModule->m_Mode == 0 &&
-                                        (inheritState == kMinMaxCurveCurve || inheritState == kMinMaxCurveTwoCurves);
+    const bool initialEmitterVelocity =
+        m_InheritVelocityModule->GetEnabled() && m_InheritVelocityModule->m_Mode == 0 &&
+        (inheritState == kMinMaxCurveCurve || inheritState == kMinMaxCurveTwoCurves);
     const bool axes = m_State->m_Renderer.mode == ParticleSystemRenderer::RenderModeMesh;
     for (ParticleArrays* particles : {m_Particles, &m_SideParticles})
     {
@@ -166,8 +173,9 @@ void ParticleSystem::Update(bool fixedTimeStep, bool fastForward, int64_t raycas
         state.m_RestartPending = false;
     }
     if (deltaTime > 0.0001f && state.m_Playing)
-        state.m_EmitterVelocity = settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f)
-                                                             : (position - state.m_PreviousPosition) / deltaTime;
+        state.m_EmitterVelocity = settings.moveWithTransform
+                                      ? Vector3f(0.0f, 0.0f, 0.0f)
+                                      : (position - state.m_PreviousPosition) / deltaTime;
     PrepareOptionalArrays();
 
     const float scaled = (settings.speed > 0.0f ? settings.speed : 0.0f) * deltaTime;
@@ -275,7 +283,8 @@ void ParticleSystem::AdvanceTime(float step)
     }
 }
 
-void ParticleSystem::EmissionCount(float fromTime, float toTime, float step, int32_t& count, int32_t& rateCount)
+void ParticleSystem::EmissionCount(float fromTime, float toTime, float step, int32_t& count,
+                                   int32_t& rateCount)
 {
     count = 0;
     rateCount = 0;
@@ -285,8 +294,8 @@ void ParticleSystem::EmissionCount(float fromTime, float toTime, float step, int
     ParticleEmissionState emission;
     emission.m_EmitSpacing = state.m_EmitSpacing;
     emission.m_ToEmitFraction = state.m_ToEmitFraction;
-    m_EmissionModule.Emit(emission, count, rateCount, m_EmissionModule.GetRandom(), state.m_EmitterVelocity, fromTime,
-                          toTime, step, m_ReadOnlyState->lengthInSec);
+    m_EmissionModule.Emit(emission, count, rateCount, m_EmissionModule.GetRandom(), state.m_EmitterVelocity,
+                          fromTime, toTime, step, m_ReadOnlyState->lengthInSec);
     state.m_EmitSpacing = emission.m_EmitSpacing;
     state.m_ToEmitFraction = emission.m_ToEmitFraction;
 }
@@ -302,7 +311,8 @@ void ParticleSystem::Emit(int32_t rateCount, int32_t count, float time, float st
     emission.m_ToEmitFraction = state.m_ToEmitFraction;
     Matrix4x4f identity;
     const Matrix4x4f& matrix = m_ReadOnlyState->moveWithTransform ? identity : state.m_LocalToWorld;
-    StartParticles(*m_Particles, first, emission, state.m_EmitterVelocity, matrix, time, step, frameOffset, rateCount);
+    StartParticles(*m_Particles, first, emission, state.m_EmitterVelocity, matrix, time, step, frameOffset,
+                   rateCount);
 }
 
 size_t ParticleSystem::MakeRoom(ParticleArrays& particles, size_t count)
@@ -316,9 +326,10 @@ size_t ParticleSystem::MakeRoom(ParticleArrays& particles, size_t count)
     return newSize < oldCount ? newSize : oldCount;
 }
 
-void ParticleSystem::StartParticles(ParticleArrays& particles, size_t first, const ParticleEmissionState& emission,
-                                    const Vector3f& emitterVelocity, const Matrix4x4f& matrix, float time, float step,
-                                    float frameOffset, int32_t rateCount)
+void ParticleSystem::StartParticles(ParticleArrays& particles, size_t first,
+                                    const ParticleEmissionState& emission, const Vector3f& emitterVelocity,
+                                    const Matrix4x4f& matrix, float time, float step, float frameOffset,
+                                    int32_t rateCount)
 {
     ParticlePlaybackState& state = *m_State;
     const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
@@ -342,7 +353,8 @@ void ParticleSystem::StartParticles(ParticleArrays& particles, size_t first, con
     while (i < end)
     {
         const size_t k = i - first;
-        const float u = static_cast<int64_t>(k) < rateCount ? Clamp01((static_cast<float>(k) + carry) * spacing) : 0.0f;
+        const float u =
+            static_cast<int64_t>(k) < rateCount ? Clamp01((static_cast<float>(k) + carry) * spacing) : 0.0f;
         const float d = u * step;
         UpdateModulesPerParticle(particles, i, i + 1, d);
         particles.m_Position[i] = particles.m_Position[i] - emitterVelocity * ((u + frameOffset) * step);
@@ -379,7 +391,8 @@ void ParticleSystem::ApplyStartSpeed(ParticleArrays& particles, size_t first, si
     const float v = time / m_ReadOnlyState->lengthInSec;
     MinMaxCurve& speed = m_InitialModule->startSpeed;
     for (size_t i = first; i < end; ++i)
-        particles.m_Velocity[i] = particles.m_Velocity[i] * speed.Evaluate(v, Random01(particles.m_RandomSeed[i] + kStartSpeedSalt));
+        particles.m_Velocity[i] = particles.m_Velocity[i] *
+                                  speed.Evaluate(v, Random01(particles.m_RandomSeed[i] + kStartSpeedSalt));
     const int16_t inheritState = m_InheritVelocityModule->m_Curve.minMaxState;
     if (m_ReadOnlyState->moveWithTransform || !m_InheritVelocityModule->GetEnabled() ||
         m_InheritVelocityModule->m_Mode != 0 ||
@@ -389,7 +402,8 @@ void ParticleSystem::ApplyStartSpeed(ParticleArrays& particles, size_t first, si
     for (size_t i = first; i < end; ++i)
         particles.m_Velocity[i] =
             particles.m_Velocity[i] +
-            emitterVelocity * multiplier.Evaluate(v, Random01(particles.m_RandomSeed[i] + kInheritVelocitySalt));
+            emitterVelocity *
+                multiplier.Evaluate(v, Random01(particles.m_RandomSeed[i] + kInheritVelocitySalt));
 }
 
 void ParticleSystem::UpdateModulesPerParticle(ParticleArrays& particles, size_t from, size_t to, float step)
@@ -422,7 +436,8 @@ void ParticleSystem::UpdateParticles(size_t from, float step)
     UpdateModulesPerParticle(*m_Particles, from, m_Particles->array_size(), step);
     AgeAndIntegrate(from, step);
     if (m_SubModule->GetEnabled() && !m_State->m_BirthSubEmitters.empty())
-        SubModule::UpdateBirth(*m_ReadOnlyState, *m_State, *m_Particles, from, m_Particles->array_size(), step);
+        SubModule::UpdateBirth(*m_ReadOnlyState, *m_State, *m_Particles, from, m_Particles->array_size(),
+                               step);
     if (m_CollisionModule->GetEnabled())
         m_CollisionModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, step);
 }
@@ -527,7 +542,8 @@ void ParticleSystem::EmitQueuedRequests()
         m_InitialModule->StartAged(settings, state, particles, request);
         const size_t end = particles.array_size();
         if (m_ShapeModule.GetEnabled())
-            m_ShapeModule.Emit(matrix, state.m_ShapeScale, particles, first, end, particles.m_UsesAxisOfRotation);
+            m_ShapeModule.Emit(matrix, state.m_ShapeScale, particles, first, end,
+                               particles.m_UsesAxisOfRotation);
         ApplyStartSpeed(particles, first, end, request.time, state.m_EmitterVelocity);
         for (size_t i = first; i < end; ++i)
         {
@@ -559,7 +575,8 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
     if (!settings.looping && lifetime + duration < t)
         return false;
     // The children's particles outlive their parents' by their own lifetimes.
-    const float window = m_SubModule->GetEnabled() ? std::fmax(lifetime, GetSubEmitterLifetimeChain(lifetime)) : lifetime;
+    const float window =
+        m_SubModule->GetEnabled() ? std::fmax(lifetime, GetSubEmitterLifetimeChain(lifetime)) : lifetime;
     const float r = std::fmod(t, h);
     float start = t - window - r;
     span = r + window;
@@ -578,9 +595,10 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
     state.m_CycleTime = std::fmod(start, duration);
     if (end + h == end || start + h <= start)
     {
-        ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
-                          "too large value.",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
+            "too large value.",
+            GetInstanceID());
         return false;
     }
     // The carried fraction of the emission up to the window.
@@ -593,8 +611,8 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
         {
             int32_t count = 0;
             int32_t rateCount = 0;
-            m_EmissionModule.Emit(emission, count, rateCount, m_EmissionModule.GetRandom(), still, std::fmod(x, duration),
-                                  std::fmod(x + h, duration), h, duration);
+            m_EmissionModule.Emit(emission, count, rateCount, m_EmissionModule.GetRandom(), still,
+                                  std::fmod(x, duration), std::fmod(x + h, duration), h, duration);
             if (end <= x + h + 0.0001f)
                 break;
         }
@@ -640,8 +658,8 @@ void ParticleSystem::ComputeBounds()
                 if (!(squared > 0.00001f))
                     continue;
                 const float inverseLength = 1.0019569f / std::sqrt(squared);
-                const float tail =
-                    state.m_Renderer.velocityScale + state.m_Renderer.lengthScale * particles.m_Size[i] * inverseLength;
+                const float tail = state.m_Renderer.velocityScale +
+                                   state.m_Renderer.lengthScale * particles.m_Size[i] * inverseLength;
                 Widen(boxMin, boxMax, particles.m_Position[i] - v * tail);
             }
     }

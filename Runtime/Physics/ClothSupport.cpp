@@ -50,7 +50,10 @@ float AtLeastZero(float value)
     return value;
 }
 
-physicskit::Vec3 Uniform(float value) { return physicskit::Vec3{value, value, value}; }
+physicskit::Vec3 Uniform(float value)
+{
+    return physicskit::Vec3{value, value, value};
+}
 } // namespace
 
 void Cloth::ApplySettings()
@@ -75,7 +78,8 @@ void Cloth::ApplySettings()
         ErrorString(kAtMostOne);
         stretching = 1.0f;
     }
-    for (const physicskit::ClothPhase phase : {physicskit::ClothPhase::kVertical, physicskit::ClothPhase::kHorizontal})
+    for (const physicskit::ClothPhase phase :
+         {physicskit::ClothPhase::kVertical, physicskit::ClothPhase::kHorizontal})
     {
         physicskit::ClothStretchConfig config = cloth->getStretchConfig(phase);
         config.stiffness = stretching;
@@ -195,9 +199,9 @@ void Cloth::UpdateSphereBuffer()
     for (SphereCollider* sphere : m_UniqueSpheres)
     {
         const Transform& transform = sphere->GetGameObject().GetTransform();
-        m_SphereBuffer.push_back(KitSphere(InClothFrame(m_Root, transform.TransformPoint(sphere->GetCenter())),
-                                           SphereCollider::ScaledRadius(sphere->GetRadius(),
-                                                                        transform.GetLossyScale())));
+        m_SphereBuffer.push_back(
+            KitSphere(InClothFrame(m_Root, transform.TransformPoint(sphere->GetCenter())),
+                      SphereCollider::ScaledRadius(sphere->GetRadius(), transform.GetLossyScale())));
     }
     for (CapsuleCollider* capsule : m_UsedCapsules)
     {
@@ -230,8 +234,14 @@ void WriteVector(uint8_t* buffer, size_t index, uint32_t stride, const Vector3f&
 {
     std::memcpy(buffer + index * stride, &v, sizeof(v));
 }
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-Vector3f FromKit(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+Vector3f FromKit(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
 
 physicskit::Transform RootPose(const Transform* root)
 {
@@ -306,7 +316,8 @@ void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
     const float scale = AverageScale(m_Root);
     // A particle no vertex names is left free by both kinds of constraint.
     dynamic_array<physicskit::ClothParticleConstraint> constraints(
-        particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, kUnbounded}, kMemTempAlloc);
+        particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, kUnbounded},
+        kMemTempAlloc);
     bool anyBounded = false;
     for (size_t v = 0; v < vertexCount; ++v)
     {
@@ -327,7 +338,8 @@ void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
     {
         const float extents = Magnitude(m_MeshExtents);
         constraints.resize_uninitialized(0);
-        constraints.resize_fill(particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, 0.0f});
+        constraints.resize_fill(particleCount,
+                                physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, 0.0f});
         anyBounded = false;
         for (size_t v = 0; v < vertexCount; ++v)
         {
@@ -423,7 +435,10 @@ void Cloth::SetOwner(GameObject* gameObject, int32_t instanceID)
     m_InstanceID = instanceID;
 }
 
-Mesh* Cloth::GetMesh() const { return m_Mesh; }
+Mesh* Cloth::GetMesh() const
+{
+    return m_Mesh;
+}
 
 void Cloth::Release()
 {
@@ -454,7 +469,8 @@ bool Cloth::MeshChanged() const
     if (renderer == nullptr || hooks.getMesh == nullptr)
         return false;
     Mesh* mesh = hooks.getMesh(*renderer);
-    return mesh != static_cast<Mesh*>(m_Mesh) || (mesh != nullptr && mesh->GetVertexCount() != m_MeshVertexCount);
+    return mesh != static_cast<Mesh*>(m_Mesh) ||
+           (mesh != nullptr && mesh->GetVertexCount() != m_MeshVertexCount);
 }
 
 void Cloth::Setup()
@@ -462,9 +478,11 @@ void Cloth::Setup()
     Release();
     const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
     GameObject* gameObject = m_GameObject;
-    Component* renderer =
-        gameObject != nullptr ? gameObject->FindComponentByExactClassID(kSkinnedMeshRendererClassID) : nullptr;
-    if (renderer == nullptr || hooks.getMesh == nullptr || hooks.setCloth == nullptr || hooks.getRoot == nullptr)
+    Component* renderer = gameObject != nullptr
+                              ? gameObject->FindComponentByExactClassID(kSkinnedMeshRendererClassID)
+                              : nullptr;
+    if (renderer == nullptr || hooks.getMesh == nullptr || hooks.setCloth == nullptr ||
+        hooks.getRoot == nullptr)
     {
         ErrorStringObject("Cannot initialize Cloth: Missing SkinnedMeshRenderer component", m_InstanceID);
         return;

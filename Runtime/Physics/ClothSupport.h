@@ -77,7 +77,7 @@ public:
     void SetRoot(Transform* root) { m_Root = root; }
     Transform* GetRoot() const { return m_Root; }
     dynamic_array<ClothSphereColliderPair>& GetSphereColliders() { return m_SphereColliders; }
-    dynamic_array<PPtr<CapsuleCollider> >& GetCapsuleColliders() { return m_CapsuleColliders; }
+    dynamic_array<PPtr<CapsuleCollider>>& GetCapsuleColliders() { return m_CapsuleColliders; }
 
     // The distinct sphere colliders of the pairs, the capsules among them
     // and the capsule colliders, to the kit cloth (spheres and capsules).
@@ -155,15 +155,18 @@ private:
     bool m_HasFixedParticles = false;
     ClothSettings m_Settings;
     Transform* m_Root = nullptr;
-    dynamic_array<ClothSphereColliderPair> m_SphereColliders = dynamic_array<ClothSphereColliderPair>(kMemPhysics);
-    dynamic_array<PPtr<CapsuleCollider> > m_CapsuleColliders = dynamic_array<PPtr<CapsuleCollider> >(kMemPhysics);
+    dynamic_array<ClothSphereColliderPair> m_SphereColliders =
+        dynamic_array<ClothSphereColliderPair>(kMemPhysics);
+    dynamic_array<PPtr<CapsuleCollider>> m_CapsuleColliders =
+        dynamic_array<PPtr<CapsuleCollider>>(kMemPhysics);
     // Built by UpdateCollisionShapes: the distinct sphere colliders, then
     // the sphere list's index pairs made capsules.
     dynamic_array<SphereCollider*> m_UniqueSpheres = dynamic_array<SphereCollider*>(kMemPhysics);
     dynamic_array<CapsuleCollider*> m_UsedCapsules = dynamic_array<CapsuleCollider*>(kMemPhysics);
     dynamic_array<physicskit::ClothCollisionSphere> m_SphereBuffer =
         dynamic_array<physicskit::ClothCollisionSphere>(kMemPhysics);
-    dynamic_array<physicskit::ClothParticle> m_Particles = dynamic_array<physicskit::ClothParticle>(kMemPhysics);
+    dynamic_array<physicskit::ClothParticle> m_Particles =
+        dynamic_array<physicskit::ClothParticle>(kMemPhysics);
     dynamic_array<uint16_t> m_VertexMap = dynamic_array<uint16_t>(kMemPhysics);
     dynamic_array<Coefficients> m_Coefficients = dynamic_array<Coefficients>(kMemPhysics);
     Vector3f m_MeshExtents = Vector3f(0, 0, 0);

@@ -25,7 +25,10 @@ bool FirstShapeQueryData(const physicskit::Controller& controller, physicskit::F
     return true;
 }
 
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
 } // namespace
 
 bool ControllerFilterCallback::filter(const physicskit::Controller& a, const physicskit::Controller& b)
@@ -43,7 +46,8 @@ bool ControllerFilterCallback::filter(const physicskit::Controller& a, const phy
     physicskit::FilterData dataA, dataB;
     if (!FirstShapeQueryData(a, dataA) || !FirstShapeQueryData(b, dataB))
         return true;
-    if (manager->GetIgnoreLayerCollision(static_cast<int>(dataA.word0 & 0xFF), static_cast<int>(dataB.word0 & 0xFF)))
+    if (manager->GetIgnoreLayerCollision(static_cast<int>(dataA.word0 & 0xFF),
+                                         static_cast<int>(dataB.word0 & 0xFF)))
         return false;
     return !manager->GetIgnoreCollision(dataA, dataB);
 }
@@ -120,4 +124,7 @@ void RecreateControllerManager(physicskit::Scene* scene)
     s_ControllerManager = scene != nullptr ? physicskit::CreateControllerManager(*scene) : nullptr;
 }
 
-physicskit::CharacterControllerManager* GetControllerManager() { return s_ControllerManager; }
+physicskit::CharacterControllerManager* GetControllerManager()
+{
+    return s_ControllerManager;
+}

@@ -1,7 +1,10 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Physics/Collision.h"
 
-Joint::~Joint() { ReleaseConstraint(); }
+Joint::~Joint()
+{
+    ReleaseConstraint();
+}
 
 void Joint::CleanupBeforeDestroy()
 {

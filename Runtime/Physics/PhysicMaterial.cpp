@@ -17,27 +17,28 @@ struct PhysicMaterialClassRegistration
 {
     PhysicMaterialClassRegistration()
     {
-        InstallPlayerClassCallbacks(PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass, nullptr,
+                                    nullptr, nullptr);
     }
 } s_PhysicMaterialClassRegistration;
 
 // A NaN stays NaN; the kit gets it as stored.
-float KitRestitution(float bounciness) { return std::min(std::max(bounciness, 0.0f), 1.0f); }
+float KitRestitution(float bounciness)
+{
+    return std::min(std::max(bounciness, 0.0f), 1.0f);
+}
 } // namespace
 
 PhysicMaterial::PhysicMaterial(MemoryLabel label, CreationMode mode)
-    : NamedObject(label, mode),
-      m_FrictionCombine(0),
-      m_BounceCombine(0),
-      m_DynamicFriction(0.6f),
-      m_StaticFriction(0.6f),
-      m_Bounciness(0.0f),
-      m_KitMaterial(nullptr)
+    : NamedObject(label, mode), m_FrictionCombine(0), m_BounceCombine(0), m_DynamicFriction(0.6f),
+      m_StaticFriction(0.6f), m_Bounciness(0.0f), m_KitMaterial(nullptr)
 {
 }
 
-PhysicMaterial::~PhysicMaterial() { ReleaseKitMaterial(); }
+PhysicMaterial::~PhysicMaterial()
+{
+    ReleaseKitMaterial();
+}
 
 void PhysicMaterial::RegisterClass()
 {
@@ -46,8 +47,7 @@ void PhysicMaterial::RegisterClass()
                         &ProduceObjectOfClass<PhysicMaterial>, false);
 }
 
-template <class TransferFunction>
-void PhysicMaterial::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PhysicMaterial::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_DynamicFriction, "dynamicFriction", kValueMetaFlags);
@@ -73,11 +73,13 @@ void PhysicMaterial::AwakeAfterLoad(int awakeMode)
         return;
     if (m_KitMaterial == nullptr)
     {
-        m_KitMaterial = physics->createMaterial(m_StaticFriction, m_DynamicFriction, KitRestitution(m_Bounciness));
+        m_KitMaterial =
+            physics->createMaterial(m_StaticFriction, m_DynamicFriction, KitRestitution(m_Bounciness));
         if (m_KitMaterial == nullptr)
-            ErrorStringObject("Could not create Material. Maybe you have too many materials in your scene. Only "
-                              "65535 are allowed.",
-                              GetInstanceID());
+            ErrorStringObject(
+                "Could not create Material. Maybe you have too many materials in your scene. Only "
+                "65535 are allowed.",
+                GetInstanceID());
     }
     ApplyTo();
     const PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -132,7 +134,8 @@ physicskit::Material* GetDefaultKitMaterial()
 
 physicskit::Material* ResolveKitMaterial(int32_t physicMaterialInstanceID)
 {
-    const Object* object = physicMaterialInstanceID != 0 ? DereferenceInstanceID(physicMaterialInstanceID) : nullptr;
+    const Object* object =
+        physicMaterialInstanceID != 0 ? DereferenceInstanceID(physicMaterialInstanceID) : nullptr;
     if (object != nullptr && object->GetClassID() == PhysicMaterial::kClassID)
     {
         if (physicskit::Material* material = static_cast<const PhysicMaterial*>(object)->GetKitMaterial())

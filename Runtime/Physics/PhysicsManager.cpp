@@ -57,7 +57,8 @@ struct PhysicsManagerClassRegistration
     PhysicsManagerClassRegistration()
     {
         InstallPlayerClassCallbacks(PhysicsManager::kClassID, &PhysicsManager::RegisterClass,
-                                    &PhysicsManager::InitializePhysics, nullptr, &PhysicsManager::CleanupPhysics);
+                                    &PhysicsManager::InitializePhysics, nullptr,
+                                    &PhysicsManager::CleanupPhysics);
     }
 } s_PhysicsManagerClassRegistration;
 
@@ -104,7 +105,10 @@ void InstallHooks(bool install)
         afterUnload.Unregister(&RecreateSceneIfEmptyCallback);
 }
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
 
 physicskit::SceneDesc MakeSceneDesc()
 {
@@ -143,8 +147,14 @@ void FillLayerCollisionMatrix(dynamic_array<uint32_t>& matrix, size_t first)
         matrix[i] = 0xFFFFFFFFu;
 }
 
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
-Quaternionf ToEngine(const physicskit::Quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Quaternionf ToEngine(const physicskit::Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -312,9 +322,18 @@ physicskit::Scene* PhysicsManager::CreateClothScene()
     return s_World.clothScene;
 }
 
-physicskit::Scene* GetPhysicsScene() { return s_World.scene; }
-physicskit::Physics* GetPhysicsObject() { return s_World.physics; }
-physicskit::Cooking* GetPhysicsCooking() { return s_World.cooking; }
+physicskit::Scene* GetPhysicsScene()
+{
+    return s_World.scene;
+}
+physicskit::Physics* GetPhysicsObject()
+{
+    return s_World.physics;
+}
+physicskit::Cooking* GetPhysicsCooking()
+{
+    return s_World.cooking;
+}
 
 PhysicsManager& GetPhysicsManager()
 {
@@ -329,24 +348,12 @@ PhysicsManager* GetPhysicsManagerPtr()
 // The object.
 
 PhysicsManager::PhysicsManager(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_Gravity(kDefaultGravity),
-      m_SleepThreshold(0.005f),
-      m_DefaultContactOffset(0.01f),
-      m_BounceThreshold(2.0f),
-      m_QueriesHitTriggers(true),
-      m_EnableAdaptiveForce(false),
-      m_ColliderTransformMessagesEnabled(true),
-      m_DefaultMaterialCache(nullptr),
-      m_TriggerEvents(kMemPhysics),
-      m_Collisions(kMemPhysics),
-      m_BrokenJoints(kMemPhysics),
-      m_SolverIterationCount(6),
-      m_ColliderClassIDs(kMemPhysics),
-      m_LayerCollisionMatrix(kMemPhysics),
-      m_TriggerStayPairs(kMemPhysics),
-      m_QuietTriggerPairs(kMemPhysics),
-      m_TotalSimulationTime(0.0),
+    : GlobalGameManager(label, mode), m_Gravity(kDefaultGravity), m_SleepThreshold(0.005f),
+      m_DefaultContactOffset(0.01f), m_BounceThreshold(2.0f), m_QueriesHitTriggers(true),
+      m_EnableAdaptiveForce(false), m_ColliderTransformMessagesEnabled(true), m_DefaultMaterialCache(nullptr),
+      m_TriggerEvents(kMemPhysics), m_Collisions(kMemPhysics), m_BrokenJoints(kMemPhysics),
+      m_SolverIterationCount(6), m_ColliderClassIDs(kMemPhysics), m_LayerCollisionMatrix(kMemPhysics),
+      m_TriggerStayPairs(kMemPhysics), m_QuietTriggerPairs(kMemPhysics), m_TotalSimulationTime(0.0),
       m_RigidbodyClassPresent(IsClassRegistered(Rigidbody::kClassID))
 {
     FillLayerCollisionMatrix(m_LayerCollisionMatrix, 0);
@@ -452,8 +459,7 @@ void PhysicsManager::RepairLayerCollisionMatrix()
     FillLayerCollisionMatrix(m_LayerCollisionMatrix, stored);
 }
 
-template <class TransferFunction>
-void PhysicsManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(m_Gravity, "m_Gravity");
@@ -493,10 +499,13 @@ bool PhysicsManager::GetIgnoreLayerCollision(int layerA, int layerB) const
     return (m_LayerCollisionMatrix[static_cast<size_t>(layerA)] & (1u << layerB)) == 0;
 }
 
-bool PhysicsManager::GetIgnoreCollision(const physicskit::FilterData& data0, const physicskit::FilterData& data1) const
+bool PhysicsManager::GetIgnoreCollision(const physicskit::FilterData& data0,
+                                        const physicskit::FilterData& data1) const
 {
-    const uintptr_t collider0 = static_cast<uintptr_t>(data0.word1) | (static_cast<uintptr_t>(data0.word3) << 32);
-    const uintptr_t collider1 = static_cast<uintptr_t>(data1.word1) | (static_cast<uintptr_t>(data1.word3) << 32);
+    const uintptr_t collider0 =
+        static_cast<uintptr_t>(data0.word1) | (static_cast<uintptr_t>(data0.word3) << 32);
+    const uintptr_t collider1 =
+        static_cast<uintptr_t>(data1.word1) | (static_cast<uintptr_t>(data1.word3) << 32);
     if (collider0 == 0 || collider1 == 0)
         return false;
     return Collider::FromFilterWords(data0.word1, data0.word3)
@@ -512,9 +521,9 @@ uint32_t PhysicsManager::PhysicsFilterShader(uint32_t attributes0, const physics
     if (((data0.word2 | data1.word2) & kCollisionsOff) != 0)
         return physicskit::kFilterSuppress;
     const PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager != nullptr &&
-        (manager->GetIgnoreLayerCollision(static_cast<int>(data0.word0 & 0xFF), static_cast<int>(data1.word0 & 0xFF)) ||
-         manager->GetIgnoreCollision(data0, data1)))
+    if (manager != nullptr && (manager->GetIgnoreLayerCollision(static_cast<int>(data0.word0 & 0xFF),
+                                                                static_cast<int>(data1.word0 & 0xFF)) ||
+                               manager->GetIgnoreCollision(data0, data1)))
         return physicskit::kFilterSuppress;
 
     pairFlags = ((data0.word0 | data1.word0) >> 8) & 0xFFFF;
@@ -534,7 +543,8 @@ void PhysicsManager::SetRigidbodyDepth(int depth, ListNode<Rigidbody>& node)
 {
     if (depth >= kDepthListCount - 1)
     {
-        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        ErrorString(
+            "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDepthListCount - 1;
     }
     if (depth < 0)
@@ -593,7 +603,8 @@ Vector2f PhysicsManager::CalculateRaycastTexCoordOnMesh(const Mesh& mesh, const 
 }
 
 Vector2f PhysicsManager::CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric,
-                                                  const Vector3f& point, uint32_t triangleIndex, int uvChannel) const
+                                                  const Vector3f& point, uint32_t triangleIndex,
+                                                  int uvChannel) const
 {
     (void)point;
     // A mesh collider's hit reads its mesh's texture coordinates; terrain
@@ -623,7 +634,8 @@ void PhysicsManager::ProcessPendingColliderMessages()
         text += FormatSceneHierarchyPath(message.collider);
         const MeshCollider* meshCollider = dynamic_cast<const MeshCollider*>(message.collider);
         const int32_t meshID = meshCollider != nullptr ? meshCollider->GetSharedMeshInstanceID() : 0;
-        if (const Mesh* mesh = meshID != 0 ? dynamic_cast<const Mesh*>(DereferenceInstanceID(meshID)) : nullptr)
+        if (const Mesh* mesh =
+                meshID != 0 ? dynamic_cast<const Mesh*>(DereferenceInstanceID(meshID)) : nullptr)
         {
             text += ", ";
             text += FormatMeshAssetAndName(*mesh);
@@ -641,8 +653,8 @@ void PhysicsManager::FixedUpdate()
         return;
     const float dt = time->GetFixedDeltaTime();
 
-    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end();
-         node = node->GetNext())
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin();
+         node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
         RigidbodyInterpolationInfo& info = *node->GetData();
         info.disabled = 0;
@@ -714,8 +726,8 @@ void PhysicsManager::Interpolate()
     const float fixedDelta = time->GetFixedDeltaTime();
     const float t = std::clamp(fixedDelta > 0.0f ? elapsed / fixedDelta : 1.0f, 0.0f, 1.0f);
 
-    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end();
-         node = node->GetNext())
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin();
+         node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
         RigidbodyInterpolationInfo& info = *node->GetData();
         Rigidbody& body = *info.body;
@@ -762,8 +774,8 @@ void PhysicsManager::ResetInterpolatedPoses()
 {
     if (s_World.physics == nullptr)
         return;
-    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end();
-         node = node->GetNext())
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin();
+         node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
         Rigidbody& body = *node->GetData()->body;
         physicskit::RigidDynamic* actor = body.GetActor();
@@ -846,4 +858,3 @@ void PhysicsManager::RecreateSceneIfEmpty()
         material->AwakeAfterLoad(0);
     AwakeAfterLoad(0);
 }
-

@@ -29,8 +29,7 @@ struct PhysicMaterialReference : PPtr<Object>
     using PPtr<Object>::PPtr;
 };
 ORVEX_SERIALIZE_TYPE_NAME(PhysicMaterialReference, "PPtr<PhysicMaterial>");
-template <>
-struct SerializeTraits<PhysicMaterialReference> : SerializeTraits<PPtr<Object>>
+template <> struct SerializeTraits<PhysicMaterialReference> : SerializeTraits<PPtr<Object>>
 {
 };
 
@@ -86,7 +85,8 @@ public:
     // The scene's pair filter (see the filter words in the source).
     static uint32_t PhysicsFilterShader(uint32_t attributes0, const physicskit::FilterData& data0,
                                         uint32_t attributes1, const physicskit::FilterData& data1,
-                                        uint32_t& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+                                        uint32_t& pairFlags, const void* constantBlock,
+                                        uint32_t constantBlockSize);
 
     // The frame's physics work, called through the player-loop hooks.
     void FixedUpdate();
@@ -117,8 +117,8 @@ public:
     static Vector2f CalculateRaycastTexCoordOnMesh(const Mesh& mesh, const Vector2f& barycentric,
                                                    uint32_t triangleIndex, int uvChannel);
     // The texture coordinate of a ray hit on the collider.
-    Vector2f CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric, const Vector3f& point,
-                                      uint32_t triangleIndex, int uvChannel) const;
+    Vector2f CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric,
+                                      const Vector3f& point, uint32_t triangleIndex, int uvChannel) const;
 
     // The scene queries (see PhysicsQuery).
     bool RaycastTest(const Ray& ray, int layerMask, int triggerMode, float maxDistance) const
@@ -129,7 +129,8 @@ public:
     {
         return m_Query.Raycast(ray, hit, layerMask, triggerMode, maxDistance);
     }
-    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerMode, float maxDistance)
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerMode,
+                                                float maxDistance)
     {
         return m_Query.RaycastAll(ray, layerMask, triggerMode, maxDistance);
     }
@@ -244,10 +245,8 @@ private:
                                       Collider& trigger, Collider& other);
     typedef std::pair<physicskit::Shape*, physicskit::Shape*> TriggerPairKey;
     typedef SortedPairTable<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
-    template <class Predicate>
-    void RemoveTriggerPairsWhere(Predicate predicate);
-    template <class Predicate>
-    void PromoteTriggerPairsWhere(Predicate predicate);
+    template <class Predicate> void RemoveTriggerPairsWhere(Predicate predicate);
+    template <class Predicate> void PromoteTriggerPairsWhere(Predicate predicate);
     TriggerPairSet m_TriggerStayPairs;
     // Counts the changes to the stay set made while scripts run, so the stay
     // walk knows when its next entry may have gone.

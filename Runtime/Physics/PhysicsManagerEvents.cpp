@@ -20,7 +20,10 @@ namespace
 {
 constexpr int kTriggerStayMessageBit = 1 << 9;
 
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
 
 Collider* ColliderOf(const physicskit::Shape* shape)
 {
@@ -106,16 +109,18 @@ void PhysicsManager::onTrigger(physicskit::TriggerPair* pairs, uint32_t count)
     }
 }
 
-void PhysicsManager::onContact(const physicskit::ContactPairHeader& header, const physicskit::ContactPair* pairs,
-                               uint32_t count)
+void PhysicsManager::onContact(const physicskit::ContactPairHeader& header,
+                               const physicskit::ContactPair* pairs, uint32_t count)
 {
-    if ((header.flags & (physicskit::kContactHeaderRemovedActor0 | physicskit::kContactHeaderRemovedActor1)) != 0)
+    if ((header.flags &
+         (physicskit::kContactHeaderRemovedActor0 | physicskit::kContactHeaderRemovedActor1)) != 0)
         return;
     const Vector3f relativeVelocity = DynamicVelocity(header.actors[0]) - DynamicVelocity(header.actors[1]);
     for (uint32_t i = 0; i < count; ++i)
     {
         const physicskit::ContactPair& pair = pairs[i];
-        if ((pair.flags & (physicskit::kContactPairRemovedShape0 | physicskit::kContactPairRemovedShape1)) != 0)
+        if ((pair.flags & (physicskit::kContactPairRemovedShape0 | physicskit::kContactPairRemovedShape1)) !=
+            0)
             continue;
         Collider* collider0 = ColliderOf(pair.shapes[0]);
         Collider* collider1 = ColliderOf(pair.shapes[1]);
@@ -127,9 +132,10 @@ void PhysicsManager::onContact(const physicskit::ContactPairHeader& header, cons
         for (int side = 0; side < 2; ++side)
         {
             const physicskit::RigidActor* actor = header.actors[side];
-            collision.bodies[side] = actor != nullptr && actor->getType() == physicskit::ActorType::kRigidDynamic
-                                         ? static_cast<Rigidbody*>(actor->userData)
-                                         : nullptr;
+            collision.bodies[side] =
+                actor != nullptr && actor->getType() == physicskit::ActorType::kRigidDynamic
+                    ? static_cast<Rigidbody*>(actor->userData)
+                    : nullptr;
         }
         collision.colliders[0] = collider0;
         collision.colliders[1] = collider1;
@@ -229,10 +235,10 @@ void PhysicsManager::ProcessEvents()
         {
             const TriggerPairEntry entry = MakeTriggerPairEntry(*event.trigger, *event.other);
             const TriggerTargets& targets = entry.targets;
-            const bool stays = HandlesTriggerStay(targets.trigger) ||
-                               HandlesTriggerStay(event.other->GetGameObjectPtr()) ||
-                               HandlesTriggerStay(targets.other) ||
-                               HandlesTriggerStay(targets.triggerBody != nullptr ? targets.triggerBody : targets.trigger);
+            const bool stays =
+                HandlesTriggerStay(targets.trigger) || HandlesTriggerStay(event.other->GetGameObjectPtr()) ||
+                HandlesTriggerStay(targets.other) ||
+                HandlesTriggerStay(targets.triggerBody != nullptr ? targets.triggerBody : targets.trigger);
             (stays ? m_TriggerStayPairs : m_QuietTriggerPairs)[key] = entry;
             DeliverTriggerMessage(kOnTriggerEnter, targets, *event.trigger, *event.other);
         }
@@ -276,8 +282,9 @@ void PhysicsManager::ProcessEvents()
             for (uint8_t side = 0; side < 2; ++side)
             {
                 m_Collisions[i].swapped = side;
-                SendCollisionMessage(BodyOrColliderObject(m_Collisions[i].bodies[side], m_Collisions[i].colliders[side]),
-                                     *entry.message, m_Collisions[i]);
+                SendCollisionMessage(
+                    BodyOrColliderObject(m_Collisions[i].bodies[side], m_Collisions[i].colliders[side]),
+                    *entry.message, m_Collisions[i]);
             }
         }
     }
@@ -317,8 +324,7 @@ void PhysicsManager::ProcessEvents()
 // ---------------------------------------------------------------------------
 // The pair sets.
 
-template <class Predicate>
-void PhysicsManager::RemoveTriggerPairsWhere(Predicate predicate)
+template <class Predicate> void PhysicsManager::RemoveTriggerPairsWhere(Predicate predicate)
 {
     ++m_TriggerStayChanges;
     for (TriggerPairSet* set : {&m_QuietTriggerPairs, &m_TriggerStayPairs})
@@ -328,8 +334,7 @@ void PhysicsManager::RemoveTriggerPairsWhere(Predicate predicate)
     }
 }
 
-template <class Predicate>
-void PhysicsManager::PromoteTriggerPairsWhere(Predicate predicate)
+template <class Predicate> void PhysicsManager::PromoteTriggerPairsWhere(Predicate predicate)
 {
     ++m_TriggerStayChanges;
     for (TriggerPairSet::iterator it = m_QuietTriggerPairs.begin(); it != m_QuietTriggerPairs.end();)
@@ -344,34 +349,39 @@ void PhysicsManager::PromoteTriggerPairsWhere(Predicate predicate)
         physicskit::Shape* triggerShape = entry.trigger->GetShape();
         physicskit::Shape* otherShape = entry.other->GetShape();
         if (triggerShape != nullptr && otherShape != nullptr)
-            m_TriggerStayPairs[TriggerPairKey(triggerShape, otherShape)] = MakeTriggerPairEntry(*entry.trigger, *entry.other);
+            m_TriggerStayPairs[TriggerPairKey(triggerShape, otherShape)] =
+                MakeTriggerPairEntry(*entry.trigger, *entry.other);
     }
 }
 
 void PhysicsManager::PromoteTriggerPairsForCollider(const Collider& collider)
 {
-    PromoteTriggerPairsWhere(
-        [&](const TriggerPairEntry& entry) { return entry.trigger == &collider || entry.other == &collider; });
+    PromoteTriggerPairsWhere([&](const TriggerPairEntry& entry)
+                             { return entry.trigger == &collider || entry.other == &collider; });
 }
 
 void PhysicsManager::PromoteTriggerPairsForRigidbody(const Rigidbody& body)
 {
-    PromoteTriggerPairsWhere([&](const TriggerPairEntry& entry) {
-        return entry.trigger->GetAttachedRigidbody() == &body || entry.other->GetAttachedRigidbody() == &body;
-    });
+    PromoteTriggerPairsWhere(
+        [&](const TriggerPairEntry& entry) {
+            return entry.trigger->GetAttachedRigidbody() == &body ||
+                   entry.other->GetAttachedRigidbody() == &body;
+        });
 }
 
 void PhysicsManager::RemoveTriggerPairsForCollider(const Collider& collider)
 {
-    RemoveTriggerPairsWhere(
-        [&](const TriggerPairEntry& entry) { return entry.trigger == &collider || entry.other == &collider; });
+    RemoveTriggerPairsWhere([&](const TriggerPairEntry& entry)
+                            { return entry.trigger == &collider || entry.other == &collider; });
 }
 
 void PhysicsManager::RemoveTriggerPairsForRigidbody(const Rigidbody& body)
 {
-    RemoveTriggerPairsWhere([&](const TriggerPairEntry& entry) {
-        return entry.trigger->GetAttachedRigidbody() == &body || entry.other->GetAttachedRigidbody() == &body;
-    });
+    RemoveTriggerPairsWhere(
+        [&](const TriggerPairEntry& entry) {
+            return entry.trigger->GetAttachedRigidbody() == &body ||
+                   entry.other->GetAttachedRigidbody() == &body;
+        });
 }
 
 void PhysicsManager::ForgetReportsOf(const Collider& collider)

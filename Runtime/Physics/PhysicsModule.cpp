@@ -156,8 +156,8 @@ Vector3f PhysicsModule::GetGravity()
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-void PhysicsModule::UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void*, uint32_t stride,
-                                        bool readBack)
+void PhysicsModule::UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void*,
+                                        uint32_t stride, bool readBack)
 {
     if (cloth == nullptr)
         return;
@@ -213,7 +213,8 @@ void* PhysicsModule::CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transfo
     return CreateKitMesh(convex, stream);
 }
 
-bool PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& output)
+bool PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform,
+                                      dynamic_array<uint8_t>& output)
 {
     physicskit::Cooking* cooking = GetPhysicsCooking();
     if (cooking == nullptr)

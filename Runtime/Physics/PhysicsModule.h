@@ -69,7 +69,8 @@ public:
     void* CreateManagedCollision(void* collision) override;
     int32_t GetColliderMaterial(Collider& collider) override;
     void* CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType) override;
-    bool BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& output) override;
+    bool BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform,
+                           dynamic_array<uint8_t>& output) override;
     void ReleaseTriangleMesh(void* triangleMesh) override;
     void ReleaseConvexMesh(void* convexMesh) override;
     void* CreateMeshFromBakedData(bool convex, const void* data, size_t size) override;

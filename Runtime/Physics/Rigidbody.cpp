@@ -33,8 +33,8 @@ struct RigidbodyClassRegistration
 {
     RigidbodyClassRegistration()
     {
-        InstallPlayerClassCallbacks(Rigidbody::kClassID, &Rigidbody::RegisterClass, &Rigidbody::InitializeClass,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(Rigidbody::kClassID, &Rigidbody::RegisterClass,
+                                    &Rigidbody::InitializeClass, nullptr, nullptr);
     }
 } s_RigidbodyClassRegistration;
 
@@ -49,12 +49,27 @@ void HandleAnimatorMove(Object* receiver, int32_t, MessageData& data)
         static_cast<Rigidbody*>(receiver)->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(data.value));
 }
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-physicskit::Quat ToKit(const Quaternionf& q) { return physicskit::Quat{q.x, q.y, q.z, q.w}; }
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
-Quaternionf ToEngine(const physicskit::Quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+physicskit::Quat ToKit(const Quaternionf& q)
+{
+    return physicskit::Quat{q.x, q.y, q.z, q.w};
+}
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Quaternionf ToEngine(const physicskit::Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
 
-float& Axis(Vector3f& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float& Axis(Vector3f& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 // The colliders whose shapes sit on the actor.
 void CollectColliders(const physicskit::RigidDynamic& actor, dynamic_array<Collider*>& colliders)
@@ -99,18 +114,18 @@ Rigidbody::~Rigidbody()
 void Rigidbody::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Component::kClassID);
-    RegisterObjectClass(kClassID, Component::kClassID, "Rigidbody", sizeof(Rigidbody), &ProduceObjectOfClass<Rigidbody>,
-                        false);
+    RegisterObjectClass(kClassID, Component::kClassID, "Rigidbody", sizeof(Rigidbody),
+                        &ProduceObjectOfClass<Rigidbody>, false);
 }
 
 void Rigidbody::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
-    RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &HandleAnimatorMove, kMessageParameterAnimatorMove);
+    RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &HandleAnimatorMove,
+                           kMessageParameterAnimatorMove);
 }
 
-template <class TransferFunction>
-void Rigidbody::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.SetVersion(2);
@@ -412,7 +427,7 @@ void Rigidbody::UpdateMassAndInertia()
         const physicskit::Transform cmass = m_Actor->getCMassLocalPose();
         const physicskit::Vec3 inertia = m_Actor->getMassSpaceInertiaTensor();
         if (!physicskit::RigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass,
-                                                                m_CenterOfMassAutomatic ? nullptr : &cmass.p))
+                                                               m_CenterOfMassAutomatic ? nullptr : &cmass.p))
             m_Actor->setMass(m_Mass);
         if (!m_InertiaAutomatic)
         {
@@ -440,7 +455,8 @@ void Rigidbody::ApplyConstraints()
     const physicskit::Transform cmass = m_Actor->getCMassLocalPose();
     const Vector3f localCentre = ToEngine(cmass.p);
     const Quaternionf actorRotation = ToEngine(pose.q);
-    const Vector3f fromTransform = transform.GetPosition() + RotateVectorByQuat(transform.GetRotation(), localCentre);
+    const Vector3f fromTransform =
+        transform.GetPosition() + RotateVectorByQuat(transform.GetRotation(), localCentre);
     const Vector3f fromActor = ToEngine(pose.p) + RotateVectorByQuat(actorRotation, localCentre);
 
     Vector3f centre = fromActor;
@@ -489,7 +505,8 @@ void Rigidbody::TransformChanged(uint32_t changeBits)
     if (m_Actor == nullptr || gameObject == nullptr)
         return;
     const PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (!m_IsKinematic && manager != nullptr && !manager->GetColliderTransformMessages() && !m_Actor->isSleeping())
+    if (!m_IsKinematic && manager != nullptr && !manager->GetColliderTransformMessages() &&
+        !m_Actor->isSleeping())
         return;
     const Transform& transform = gameObject->GetTransform();
     physicskit::Transform pose = m_Actor->getGlobalPose();
@@ -594,7 +611,10 @@ void Rigidbody::SetWheelData(WheelSupport::WheelData* wheels)
         WheelSupport::UpdateSprungMasses(*m_Wheels, m_Mass);
 }
 
-float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }
+float Rigidbody::GetMass() const
+{
+    return m_Actor != nullptr ? m_Actor->getMass() : m_Mass;
+}
 
 void Rigidbody::SetDrag(float drag)
 {
@@ -629,7 +649,8 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     if (current == kinematic)
         return;
     GameObject* gameObject = GetGameObjectPtr();
-    auto recreateColliders = [&] {
+    auto recreateColliders = [&]
+    {
         if (m_InScene && gameObject != nullptr)
         {
             MessageData data;
@@ -765,22 +786,23 @@ Vector3f Rigidbody::GetInertiaTensor() const
 
 void Rigidbody::AddForce(const Vector3f& force, int mode)
 {
-    if (m_Actor == nullptr || !m_InScene || m_IsKinematic || (force.x == 0.0f && force.y == 0.0f && force.z == 0.0f))
+    if (m_Actor == nullptr || !m_InScene || m_IsKinematic ||
+        (force.x == 0.0f && force.y == 0.0f && force.z == 0.0f))
         return;
     switch (mode)
     {
-        case kImpulse:
-            m_Actor->addForce(ToKit(force), physicskit::kImpulse);
-            break;
-        case kVelocityChange:
-            m_Actor->addForce(ToKit(force * m_Actor->getMass()), physicskit::kImpulse);
-            break;
-        case kAcceleration:
-            m_Actor->addForce(ToKit(force * m_Actor->getMass()), physicskit::kForce);
-            break;
-        default:
-            m_Actor->addForce(ToKit(force), physicskit::kForce);
-            break;
+    case kImpulse:
+        m_Actor->addForce(ToKit(force), physicskit::kImpulse);
+        break;
+    case kVelocityChange:
+        m_Actor->addForce(ToKit(force * m_Actor->getMass()), physicskit::kImpulse);
+        break;
+    case kAcceleration:
+        m_Actor->addForce(ToKit(force * m_Actor->getMass()), physicskit::kForce);
+        break;
+    default:
+        m_Actor->addForce(ToKit(force), physicskit::kForce);
+        break;
     }
 }
 
@@ -844,7 +866,10 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? ToEngine(m_Actor->getGlobalPose().q) : Quaternionf::identity();
 }
 
-bool Rigidbody::IsSleeping() const { return m_Actor == nullptr || m_Actor->isSleeping(); }
+bool Rigidbody::IsSleeping() const
+{
+    return m_Actor == nullptr || m_Actor->isSleeping();
+}
 
 void Rigidbody::Sleep()
 {

@@ -9,8 +9,7 @@
 // walk reads memory in order, at the price of moving the tail on insertion
 // and erasure. Elements have `first` (the key) and `second` (the value), as a
 // map's do; iterators are pointers, valid until the next insertion or erasure.
-template <class Key, class Value>
-class SortedPairTable
+template <class Key, class Value> class SortedPairTable
 {
 public:
     struct Item

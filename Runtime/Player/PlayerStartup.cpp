@@ -99,7 +99,10 @@ void ApplyQualitySettingsAfterLoad()
 }
 
 // The keyboard belongs to the platform layer, which fills the service entry.
-void HideKeyboardAfterLoad() { CallService(GetPlayerServiceHooks().hideKeyboard); }
+void HideKeyboardAfterLoad()
+{
+    CallService(GetPlayerServiceHooks().hideKeyboard);
+}
 
 void InstallSceneLoadHooks()
 {
@@ -113,7 +116,10 @@ void InstallSceneLoadHooks()
 }
 
 // The render scene's intermediate renderers are released when the runtime exits.
-void ReleaseIntermediateRenderersAtExit() { CallService(GetPlayerServiceHooks().releaseIntermediateRenderers); }
+void ReleaseIntermediateRenderersAtExit()
+{
+    CallService(GetPlayerServiceHooks().releaseIntermediateRenderers);
+}
 
 // Procedural-material animation runs on the game time; the processing system
 // lives with the shaders and cannot reach the time manager itself.
@@ -124,7 +130,10 @@ double ProceduralMaterialTime()
 }
 } // namespace
 
-bool GetDebuggerWaitFlag() { return s_DebuggerWait; }
+bool GetDebuggerWaitFlag()
+{
+    return s_DebuggerWait;
+}
 
 void RuntimeInitialize(int argc, const char* const* argv)
 {
@@ -243,9 +252,15 @@ namespace
 int s_FirstSceneIndex = 0;
 }
 
-void SetPlayerFirstSceneIndex(int buildIndex) { s_FirstSceneIndex = buildIndex; }
+void SetPlayerFirstSceneIndex(int buildIndex)
+{
+    s_FirstSceneIndex = buildIndex;
+}
 
-int GetPlayerFirstSceneIndex() { return s_FirstSceneIndex; }
+int GetPlayerFirstSceneIndex()
+{
+    return s_FirstSceneIndex;
+}
 
 LoadSceneOperation* PlayerLoadFirstLevel(bool async)
 {
@@ -266,8 +281,8 @@ LoadSceneOperation* PlayerLoadFirstLevel(bool async)
                          kSceneLoadFirstScene);
         return nullptr;
     }
-    return scenes.LoadSceneAsync(path.c_str(), level.c_str(), shared.c_str(), RuntimeScene::Identifier{}, index,
-                                 kSceneLoadFirstScene, false, nullptr);
+    return scenes.LoadSceneAsync(path.c_str(), level.c_str(), shared.c_str(), RuntimeScene::Identifier{},
+                                 index, kSceneLoadFirstScene, false, nullptr);
 }
 
 bool PlayerCleanup(bool force)

@@ -19,22 +19,18 @@
 // Transfers of the maths value types and the small shared records that live
 // below the serialization layer and so cannot carry Transfer members.
 
-template <>
-struct SerializeTraits<Vector2f>
+template <> struct SerializeTraits<Vector2f>
 {
-    template <class TransferFunction>
-    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Vector2f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
     }
 };
 
-template <>
-struct SerializeTraits<Vector3f>
+template <> struct SerializeTraits<Vector3f>
 {
-    template <class TransferFunction>
-    static void Transfer(Vector3f& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Vector3f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
@@ -42,11 +38,9 @@ struct SerializeTraits<Vector3f>
     }
 };
 
-template <>
-struct SerializeTraits<Vector4f>
+template <> struct SerializeTraits<Vector4f>
 {
-    template <class TransferFunction>
-    static void Transfer(Vector4f& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Vector4f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
@@ -55,11 +49,9 @@ struct SerializeTraits<Vector4f>
     }
 };
 
-template <>
-struct SerializeTraits<Quaternionf>
+template <> struct SerializeTraits<Quaternionf>
 {
-    template <class TransferFunction>
-    static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Quaternionf& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
@@ -69,11 +61,9 @@ struct SerializeTraits<Quaternionf>
 };
 
 // "e00", "e01", ... "e33" row by row over the column-major storage.
-template <>
-struct SerializeTraits<Matrix4x4f>
+template <> struct SerializeTraits<Matrix4x4f>
 {
-    template <class TransferFunction>
-    static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
     {
         static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
                                                "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
@@ -83,11 +73,9 @@ struct SerializeTraits<Matrix4x4f>
     }
 };
 
-template <>
-struct SerializeTraits<ColorRGBA>
+template <> struct SerializeTraits<ColorRGBA>
 {
-    template <class TransferFunction>
-    static void Transfer(ColorRGBA& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(ColorRGBA& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.r, "r");
         transfer.Transfer(data.g, "g");
@@ -99,11 +87,9 @@ struct SerializeTraits<ColorRGBA>
 // One 32-bit word "rgba", r in the low byte, in a node of version 2. The
 // converting read also takes the version-1 node of the same type name, four
 // floats "r", "g", "b", "a", each clamped to [0, 1] and rounded to a byte.
-template <>
-struct SerializeTraits<ColorRGBA32>
+template <> struct SerializeTraits<ColorRGBA32>
 {
-    template <class TransferFunction>
-    static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         if constexpr (requires { transfer.IsVersionSmallerOrEqual(1); })
@@ -125,11 +111,9 @@ struct SerializeTraits<ColorRGBA32>
     }
 };
 
-template <>
-struct SerializeTraits<AABB>
+template <> struct SerializeTraits<AABB>
 {
-    template <class TransferFunction>
-    static void Transfer(AABB& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(AABB& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.m_Center, "m_Center");
         transfer.Transfer(data.m_Extent, "m_Extent");
@@ -137,15 +121,13 @@ struct SerializeTraits<AABB>
 };
 
 // Sixteen single bytes in memory order; bytes need no swapping.
-template <>
-struct SerializeTraits<Hash128>
+template <> struct SerializeTraits<Hash128>
 {
-    template <class TransferFunction>
-    static void Transfer(Hash128& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Hash128& data, TransferFunction& transfer)
     {
-        static const char* const kNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",
-                                               "bytes[4]", "bytes[5]", "bytes[6]",  "bytes[7]",
-                                               "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]",
+        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
                                                "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
         uint8_t* bytes = reinterpret_cast<uint8_t*>(data.u64);
         for (int i = 0; i < 16; ++i)
@@ -153,11 +135,9 @@ struct SerializeTraits<Hash128>
     }
 };
 
-template <>
-struct SerializeTraits<Keyframe>
+template <> struct SerializeTraits<Keyframe>
 {
-    template <class TransferFunction>
-    static void Transfer(Keyframe& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Keyframe& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.time, "time");
         transfer.Transfer(data.value, "value");
@@ -166,19 +146,16 @@ struct SerializeTraits<Keyframe>
     }
 };
 
-template <>
-struct SerializedSizeLowerBound<Keyframe>
+template <> struct SerializedSizeLowerBound<Keyframe>
 {
     static constexpr uint64_t value = 16;
 };
 
 // Keys, then the wrap modes and the rotation order; a read drops the
 // evaluation caches of the old keys.
-template <>
-struct SerializeTraits<AnimationCurve>
+template <> struct SerializeTraits<AnimationCurve>
 {
-    template <class TransferFunction>
-    static void Transfer(AnimationCurve& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(AnimationCurve& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.m_Curve, "m_Curve");
         transfer.Transfer(data.m_PreInfinity, "m_PreInfinity");
@@ -191,13 +168,12 @@ struct SerializeTraits<AnimationCurve>
 
 // 8 key words, 8 colour times, 8 alpha times, the two key counts, then
 // alignment: 68 bytes. Every read repairs key counts below two.
-template <>
-struct SerializeTraits<Gradient>
+template <> struct SerializeTraits<Gradient>
 {
-    template <class TransferFunction>
-    static void Transfer(Gradient& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Gradient& data, TransferFunction& transfer)
     {
-        static const char* const kKeyNames[8] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kKeyNames[8] = {"key0", "key1", "key2", "key3",
+                                                 "key4", "key5", "key6", "key7"};
         static const char* const kColorTimeNames[8] = {"ctime0", "ctime1", "ctime2", "ctime3",
                                                        "ctime4", "ctime5", "ctime6", "ctime7"};
         static const char* const kAlphaTimeNames[8] = {"atime0", "atime1", "atime2", "atime3",
@@ -232,8 +208,7 @@ ORVEX_SERIALIZE_TYPE_NAME(Gradient, "GradientNEW");
 // The 27 coefficients as floats "sh[ 0]" to "sh[26]".
 ORVEX_SERIALIZE_TYPE_NAME(SphericalHarmonicsL2, "SphericalHarmonicsL2");
 
-template <>
-struct SerializeTraits<SphericalHarmonicsL2>
+template <> struct SerializeTraits<SphericalHarmonicsL2>
 {
     template <class TransferFunction>
     static void Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)

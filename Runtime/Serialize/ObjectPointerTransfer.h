@@ -19,8 +19,7 @@
 // The object of a reference read with the given transfer flags: file-relative
 // reads resolve through the loading thread's lookup when flag 0x800000 says
 // they run there; other reads dereference.
-template <class T>
-T* ResolveReadObjectPointer(int32_t instanceID, uint32_t transferFlags)
+template <class T> T* ResolveReadObjectPointer(int32_t instanceID, uint32_t transferFlags)
 {
     if (instanceID == 0)
         return nullptr;
@@ -32,11 +31,9 @@ T* ResolveReadObjectPointer(int32_t instanceID, uint32_t transferFlags)
     return static_cast<T*>(object);
 }
 
-template <class T>
-struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
+template <class T> struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
 {
-    template <class TransferFunction>
-    static void Transfer(T*& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(T*& data, TransferFunction& transfer)
     {
         int32_t instanceID = data != nullptr ? data->GetInstanceID() : 0;
         transfer.TransferPPtrInstanceID(instanceID);
@@ -50,15 +47,13 @@ struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
     }
 };
 
-template <class T>
-struct SerializedSizeLowerBound<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
+template <class T> struct SerializedSizeLowerBound<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
 {
     static constexpr uint64_t value = 12;
 };
 
 // "PPtr<Class>", the class named by its GetTypeString().
-template <class T>
-struct SerializeTypeName<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
+template <class T> struct SerializeTypeName<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>
 {
     static const char* Get() { return GetSerializeTypeName<PPtr<T>>(); }
 };

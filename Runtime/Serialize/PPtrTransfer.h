@@ -7,11 +7,9 @@
 
 // A reference is one instance ID in memory; each transfer kind decides what
 // the stream holds for it (TransferPPtrInstanceID).
-template <class T>
-struct SerializeTraits<PPtr<T>>
+template <class T> struct SerializeTraits<PPtr<T>>
 {
-    template <class TransferFunction>
-    static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(PPtr<T>& data, TransferFunction& transfer)
     {
         int32_t instanceID = data.GetInstanceID();
         transfer.TransferPPtrInstanceID(instanceID);
@@ -19,8 +17,7 @@ struct SerializeTraits<PPtr<T>>
     }
 };
 
-template <class T>
-struct SerializedSizeLowerBound<PPtr<T>>
+template <class T> struct SerializedSizeLowerBound<PPtr<T>>
 {
     static constexpr uint64_t value = 12;
 };

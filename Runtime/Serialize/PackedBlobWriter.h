@@ -55,7 +55,8 @@ public:
     uint8_t* AppendBlock(const void* bytes, size_t size, size_t alignment)
     {
         const size_t previousSize = m_Output.size();
-        const size_t offset = alignment <= 1 ? previousSize : (previousSize + alignment - 1) & ~(alignment - 1);
+        const size_t offset =
+            alignment <= 1 ? previousSize : (previousSize + alignment - 1) & ~(alignment - 1);
         if (offset + size > m_Output.capacity())
             GrowOutput(offset + size);
         else

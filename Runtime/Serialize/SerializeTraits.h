@@ -18,31 +18,25 @@
 // string and container operations. Types that cannot carry a Transfer member
 // (the maths types, references) specialise the traits next to their
 // transfer code.
-template <class T, class Enable = void>
-struct SerializeTraits
+template <class T, class Enable = void> struct SerializeTraits
 {
-    template <class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
 };
 
-template <class T>
-struct SerializeTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>>
+template <class T> struct SerializeTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>>
 {
-    template <class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferBasicData(data);
     }
 };
 
-template <class T>
-struct SerializeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
+template <class T> struct SerializeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
 {
-    template <class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         std::underlying_type_t<T> value = static_cast<std::underlying_type_t<T>>(data);
         transfer.TransferBasicData(value);
@@ -50,8 +44,7 @@ struct SerializeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
     }
 };
 
-template <MemoryLabel kLabel>
-struct SerializeTraits<LabelledString<kLabel>>
+template <MemoryLabel kLabel> struct SerializeTraits<LabelledString<kLabel>>
 {
     template <class TransferFunction>
     static void Transfer(LabelledString<kLabel>& data, TransferFunction& transfer)
@@ -60,18 +53,15 @@ struct SerializeTraits<LabelledString<kLabel>>
     }
 };
 
-template <class T>
-struct SerializeTraits<dynamic_array<T>>
+template <class T> struct SerializeTraits<dynamic_array<T>>
 {
-    template <class TransferFunction>
-    static void Transfer(dynamic_array<T>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(dynamic_array<T>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data);
     }
 };
 
-template <class T, class Allocator>
-struct SerializeTraits<std::vector<T, Allocator>>
+template <class T, class Allocator> struct SerializeTraits<std::vector<T, Allocator>>
 {
     static_assert(!std::is_same_v<T, bool>, "packed bool vectors have no serialized form");
     template <class TransferFunction>
@@ -81,8 +71,7 @@ struct SerializeTraits<std::vector<T, Allocator>>
     }
 };
 
-template <class T, class Compare, class Allocator>
-struct SerializeTraits<std::set<T, Compare, Allocator>>
+template <class T, class Compare, class Allocator> struct SerializeTraits<std::set<T, Compare, Allocator>>
 {
     template <class TransferFunction>
     static void Transfer(std::set<T, Compare, Allocator>& data, TransferFunction& transfer)
@@ -101,8 +90,7 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
     }
 };
 
-template <class First, class Second>
-struct SerializeTraits<std::pair<First, Second>>
+template <class First, class Second> struct SerializeTraits<std::pair<First, Second>>
 {
     template <class TransferFunction>
     static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
@@ -115,8 +103,7 @@ struct SerializeTraits<std::pair<First, Second>>
 // The fewest bytes one element of type T takes in a stream. Counts read from
 // a stream are checked against it before a container is sized, so that a
 // corrupt count cannot ask for more elements than the data left can hold.
-template <class T, class Enable = void>
-struct SerializedSizeLowerBound
+template <class T, class Enable = void> struct SerializedSizeLowerBound
 {
     static constexpr uint64_t value = 1;
 };
@@ -125,18 +112,15 @@ struct SerializedSizeLowerBound<T, std::enable_if_t<std::is_arithmetic_v<T> || s
 {
     static constexpr uint64_t value = sizeof(T);
 };
-template <MemoryLabel kLabel>
-struct SerializedSizeLowerBound<LabelledString<kLabel>>
+template <MemoryLabel kLabel> struct SerializedSizeLowerBound<LabelledString<kLabel>>
 {
     static constexpr uint64_t value = 4;
 };
-template <class T>
-struct SerializedSizeLowerBound<dynamic_array<T>>
+template <class T> struct SerializedSizeLowerBound<dynamic_array<T>>
 {
     static constexpr uint64_t value = 4;
 };
-template <class T, class Allocator>
-struct SerializedSizeLowerBound<std::vector<T, Allocator>>
+template <class T, class Allocator> struct SerializedSizeLowerBound<std::vector<T, Allocator>>
 {
     static constexpr uint64_t value = 4;
 };
@@ -150,27 +134,23 @@ struct SerializedSizeLowerBound<std::map<Key, Value, Compare, Allocator>>
 {
     static constexpr uint64_t value = 4;
 };
-template <class First, class Second>
-struct SerializedSizeLowerBound<std::pair<First, Second>>
+template <class First, class Second> struct SerializedSizeLowerBound<std::pair<First, Second>>
 {
-    static constexpr uint64_t value = SerializedSizeLowerBound<First>::value + SerializedSizeLowerBound<Second>::value;
+    static constexpr uint64_t value =
+        SerializedSizeLowerBound<First>::value + SerializedSizeLowerBound<Second>::value;
 };
 
 // Strings are followed by alignment when they are elements of an array.
-template <class T>
-inline constexpr bool kIsSerializedString = false;
-template <MemoryLabel kLabel>
-inline constexpr bool kIsSerializedString<LabelledString<kLabel>> = true;
+template <class T> inline constexpr bool kIsSerializedString = false;
+template <MemoryLabel kLabel> inline constexpr bool kIsSerializedString<LabelledString<kLabel>> = true;
 
 // Plain values whose arrays are copied as one block of bytes.
-template <class T>
-inline constexpr bool kIsBasicData = std::is_arithmetic_v<T>;
+template <class T> inline constexpr bool kIsBasicData = std::is_arithmetic_v<T>;
 
 // Resizing a container for a read: an engine array that owns no storage yet
 // takes the transfer's label, and new elements are zero-filled; a std::vector
 // ends with its capacity equal to its size.
-template <class T>
-void ResizeArrayForRead(dynamic_array<T>& data, size_t count, MemoryLabel label)
+template <class T> void ResizeArrayForRead(dynamic_array<T>& data, size_t count, MemoryLabel label)
 {
     if (data.data() == nullptr)
     {

@@ -24,9 +24,10 @@ void ClearCacheAfterSceneIntegration(int, void*, int)
 } // namespace
 
 void* TextRenderingModule::GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor,
-                                                int32_t alignment, bool richText, bool pixelCorrect, uint32_t color,
-                                                int32_t fontSize, float wrapWidth, float tabSize, float lineSpacing,
-                                                float pixelScale, int32_t fontStyle)
+                                                int32_t alignment, bool richText, bool pixelCorrect,
+                                                uint32_t color, int32_t fontSize, float wrapWidth,
+                                                float tabSize, float lineSpacing, float pixelScale,
+                                                int32_t fontStyle)
 {
     if (!IsDerivedFrom(font.GetClassID(), TextRendering::Font::kClassID))
         return nullptr;
@@ -72,7 +73,8 @@ int32_t TextRenderingModule::GetCharacterIndexAtWidth(Object& font, const uint16
 {
     if (!IsDerivedFrom(font.GetClassID(), TextRendering::Font::kClassID))
         return 0;
-    return static_cast<TextRendering::Font&>(font).GetCharacterIndexAtWidth(text, count, fontSize, fontStyle, width);
+    return static_cast<TextRendering::Font&>(font).GetCharacterIndexAtWidth(text, count, fontSize, fontStyle,
+                                                                            width);
 }
 
 void RegisterTextRenderingModule()

@@ -9,8 +9,9 @@ class TextRenderingModule final : public TextRendering::ITextRendering
 {
 public:
     void* GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor, int32_t alignment,
-                               bool richText, bool pixelCorrect, uint32_t color, int32_t fontSize, float wrapWidth,
-                               float tabSize, float lineSpacing, float pixelScale, int32_t fontStyle) override;
+                               bool richText, bool pixelCorrect, uint32_t color, int32_t fontSize,
+                               float wrapWidth, float tabSize, float lineSpacing, float pixelScale,
+                               int32_t fontStyle) override;
     Vector2f GetCursorPosition(void* generator, const Rectf& rect, int32_t characterIndex) override;
     int32_t GetCursorIndexAtPoint(void* generator, const Rectf& rect, const Vector2f& point) override;
     void ClearTextMeshGeneratorCache() override;

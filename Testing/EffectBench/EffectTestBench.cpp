@@ -28,15 +28,18 @@ namespace effect_bench
 namespace
 {
 constexpr const char* kBlitCopy = "OrvexEngine.Graphics::Blit(OrvexEngine.Texture,OrvexEngine.RenderTexture)";
-constexpr const char* kBlitMaterial = "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine."
-                                      "RenderTexture,OrvexEngine.Material,System.Int32,System.Boolean)";
-constexpr const char* kBlitMultiTap = "OrvexEngine.Graphics::Internal_BlitMultiTap(OrvexEngine.Texture,OrvexEngine."
-                                      "RenderTexture,OrvexEngine.Material,OrvexEngine.Vector2[])";
+constexpr const char* kBlitMaterial =
+    "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine."
+    "RenderTexture,OrvexEngine.Material,System.Int32,System.Boolean)";
+constexpr const char* kBlitMultiTap =
+    "OrvexEngine.Graphics::Internal_BlitMultiTap(OrvexEngine.Texture,OrvexEngine."
+    "RenderTexture,OrvexEngine.Material,OrvexEngine.Vector2[])";
 constexpr const char* kSetPass = "OrvexEngine.Material::SetPass(System.Int32)";
 constexpr const char* kBegin = "OrvexEngine.GL::Begin(System.Int32)";
 constexpr const char* kEnd = "OrvexEngine.GL::End()";
 constexpr const char* kTexCoord2 = "OrvexEngine.GL::TexCoord2(System.Single,System.Single)";
-constexpr const char* kMultiTexCoord2 = "OrvexEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)";
+constexpr const char* kMultiTexCoord2 =
+    "OrvexEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)";
 constexpr const char* kVertex3 = "OrvexEngine.GL::Vertex3(System.Single,System.Single,System.Single)";
 
 // What the running bench records into; one bench at a time.
@@ -51,14 +54,12 @@ struct BenchState
 };
 BenchState* s_State = nullptr;
 
-template<class F>
-F Original(const char* name)
+template <class F> F Original(const char* name)
 {
     return reinterpret_cast<F>(const_cast<void*>(s_State->originals.at(name)));
 }
 
-template<class T>
-T* Native(zembla::Object* handle)
+template <class T> T* Native(zembla::Object* handle)
 {
     if (handle == nullptr)
         return nullptr;
@@ -217,8 +218,8 @@ std::string ShaderText(const char* name, int passCount, const std::vector<std::s
 }
 } // namespace
 
-EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std::vector<std::string> textureProperties,
-                                 bool record)
+EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties,
+                                 std::vector<std::string> textureProperties, bool record)
     : m_TextureProperties(std::move(textureProperties)), m_Record(record)
 {
     m_TextureProperties.insert(m_TextureProperties.begin(), "_MainTex");
@@ -253,7 +254,8 @@ EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std
 
     s_State = new BenchState();
     for (const std::string& name : watchedProperties)
-        s_State->watched.emplace_back(name, OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)));
+        s_State->watched.emplace_back(name,
+                                      OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)));
     // Frames run the scripts but render no camera: a test calls the effects
     // (or the camera's filters) itself, with images of its choosing.
     PlayerServiceHooks& hooks = GetPlayerServiceHooks();
@@ -321,8 +323,8 @@ OrvexEngine::Camera* EffectTestBench::NewCamera(const char* name)
 
 zembla::Ref<OrvexEngine::Shader> EffectTestBench::AddShader(const char* name, int passCount)
 {
-    ::Shader* shader =
-        static_cast<::Shader*>(AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+    ::Shader* shader = static_cast<::Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
     shader->SetScript(EngineString(ShaderText(name, passCount, m_TextureProperties).c_str()));
     m_Mapper->AddShader(*shader, name);
     m_Shaders.push_back(shader);
@@ -331,8 +333,8 @@ zembla::Ref<OrvexEngine::Shader> EffectTestBench::AddShader(const char* name, in
 
 zembla::Ref<OrvexEngine::Shader> EffectTestBench::AddBrokenShader(const char* name)
 {
-    ::Shader* shader =
-        static_cast<::Shader*>(AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+    ::Shader* shader = static_cast<::Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
     shader->SetScript(EngineString((std::string("Shader \"") + name + "\" { SubShader { Pass {").c_str()));
     m_Mapper->AddShader(*shader, name);
     m_Shaders.push_back(shader);
@@ -341,8 +343,8 @@ zembla::Ref<OrvexEngine::Shader> EffectTestBench::AddBrokenShader(const char* na
 
 zembla::Ref<OrvexEngine::RenderTexture> EffectTestBench::SourceImage(int width, int height, int format)
 {
-    zembla::Ref<OrvexEngine::RenderTexture> texture =
-        zembla::New<OrvexEngine::RenderTexture>(width, height, 0, static_cast<OrvexEngine::RenderTextureFormat>(format));
+    zembla::Ref<OrvexEngine::RenderTexture> texture = zembla::New<OrvexEngine::RenderTexture>(
+        width, height, 0, static_cast<OrvexEngine::RenderTextureFormat>(format));
     m_Made.push_back(texture->GetInstanceID());
     return texture;
 }
@@ -391,7 +393,8 @@ bool EffectTestBench::FilterTransformsToLDR(OrvexEngine::Camera* camera, zembla:
     return false;
 }
 
-void EffectTestBench::RunFinalFilters(OrvexEngine::Camera* camera, zembla::Ref<OrvexEngine::RenderTexture> source,
+void EffectTestBench::RunFinalFilters(OrvexEngine::Camera* camera,
+                                      zembla::Ref<OrvexEngine::RenderTexture> source,
                                       zembla::Ref<OrvexEngine::RenderTexture> destination)
 {
     ::Camera* native = Native<::Camera>(camera);

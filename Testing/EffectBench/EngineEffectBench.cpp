@@ -41,10 +41,12 @@ namespace effect_bench
 namespace
 {
 constexpr const char* kBlitCopy = "OrvexEngine.Graphics::Blit(OrvexEngine.Texture,OrvexEngine.RenderTexture)";
-constexpr const char* kBlitMaterial = "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine."
-                                      "RenderTexture,OrvexEngine.Material,System.Int32,System.Boolean)";
-constexpr const char* kBlitMultiTap = "OrvexEngine.Graphics::Internal_BlitMultiTap(OrvexEngine.Texture,OrvexEngine."
-                                      "RenderTexture,OrvexEngine.Material,OrvexEngine.Vector2[])";
+constexpr const char* kBlitMaterial =
+    "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine."
+    "RenderTexture,OrvexEngine.Material,System.Int32,System.Boolean)";
+constexpr const char* kBlitMultiTap =
+    "OrvexEngine.Graphics::Internal_BlitMultiTap(OrvexEngine.Texture,OrvexEngine."
+    "RenderTexture,OrvexEngine.Material,OrvexEngine.Vector2[])";
 constexpr const char* kSetPass = "OrvexEngine.Material::SetPass(System.Int32)";
 constexpr const char* kEnd = "OrvexEngine.GL::End()";
 constexpr const char* kDrawIndirect =
@@ -56,8 +58,7 @@ std::map<std::string, const void*> s_Originals;
 std::string s_PassShader;
 int s_PassIndex = -1;
 
-template<class F>
-F Original(const char* name)
+template <class F> F Original(const char* name)
 {
     return reinterpret_cast<F>(const_cast<void*>(s_Originals.at(name)));
 }
@@ -126,7 +127,8 @@ void End()
 // current.
 void DrawIndirect(int32_t topology, OrvexEngine::ComputeBuffer* arguments, int32_t offset)
 {
-    Original<OrvexEngine::Graphics_DrawProceduralIndirect::Function>(kDrawIndirect)(topology, arguments, offset);
+    Original<OrvexEngine::Graphics_DrawProceduralIndirect::Function>(kDrawIndirect)(topology, arguments,
+                                                                                    offset);
     if (s_Bench != nullptr && s_PassIndex >= 0)
         s_Bench->CheckDraw(s_PassShader, s_PassIndex);
 }
@@ -149,17 +151,28 @@ const char* FactorName(GLint factor)
 {
     switch (factor)
     {
-    case GL_ZERO: return "Zero";
-    case GL_ONE: return "One";
-    case GL_SRC_COLOR: return "SrcColor";
-    case GL_ONE_MINUS_SRC_COLOR: return "OneMinusSrcColor";
-    case GL_DST_COLOR: return "DstColor";
-    case GL_ONE_MINUS_DST_COLOR: return "OneMinusDstColor";
-    case GL_SRC_ALPHA: return "SrcAlpha";
-    case GL_ONE_MINUS_SRC_ALPHA: return "OneMinusSrcAlpha";
-    case GL_DST_ALPHA: return "DstAlpha";
-    case GL_ONE_MINUS_DST_ALPHA: return "OneMinusDstAlpha";
-    default: return "?";
+    case GL_ZERO:
+        return "Zero";
+    case GL_ONE:
+        return "One";
+    case GL_SRC_COLOR:
+        return "SrcColor";
+    case GL_ONE_MINUS_SRC_COLOR:
+        return "OneMinusSrcColor";
+    case GL_DST_COLOR:
+        return "DstColor";
+    case GL_ONE_MINUS_DST_COLOR:
+        return "OneMinusDstColor";
+    case GL_SRC_ALPHA:
+        return "SrcAlpha";
+    case GL_ONE_MINUS_SRC_ALPHA:
+        return "OneMinusSrcAlpha";
+    case GL_DST_ALPHA:
+        return "DstAlpha";
+    case GL_ONE_MINUS_DST_ALPHA:
+        return "OneMinusDstAlpha";
+    default:
+        return "?";
     }
 }
 
@@ -183,7 +196,8 @@ int PassNamedIn(const std::string& line)
     return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + define.size());
 }
 
-const char* const kConsoleFailures[] = {"Shader compilation failed", "Creation of internal variant of shader"};
+const char* const kConsoleFailures[] = {"Shader compilation failed",
+                                        "Creation of internal variant of shader"};
 } // namespace
 
 struct EngineEffectBench::Impl
@@ -289,7 +303,8 @@ EngineEffectBench::~EngineEffectBench()
     impl.console.reset();
 }
 
-void EngineEffectBench::AddShaders(const std::vector<std::vector<uint8_t>>& records, std::vector<BlendedPass> blended)
+void EngineEffectBench::AddShaders(const std::vector<std::vector<uint8_t>>& records,
+                                   std::vector<BlendedPass> blended)
 {
     for (const std::vector<uint8_t>& record : records)
     {
@@ -386,13 +401,14 @@ void EngineEffectBench::AddTransparentQuad(int x0, int y0, int x1, int y1, const
     AddQuadObject(x0, y0, x1, y1, color, z, true);
 }
 
-void EngineEffectBench::AddQuadObject(int x0, int y0, int x1, int y1, const std::array<float, 4>& color, float z,
-                                      bool transparent)
+void EngineEffectBench::AddQuadObject(int x0, int y0, int x1, int y1, const std::array<float, 4>& color,
+                                      float z, bool transparent)
 {
     // World x and y are pixels from the frame's middle (at the quad's
     // distance, for a perspective camera).
     const float half = kSize / 2.0f;
-    const float unit = m_FieldOfView > 0.0f ? z * std::tan(m_FieldOfView * 0.5f * 3.14159265f / 180.0f) / half : 1.0f;
+    const float unit =
+        m_FieldOfView > 0.0f ? z * std::tan(m_FieldOfView * 0.5f * 3.14159265f / 180.0f) / half : 1.0f;
     const float left = (static_cast<float>(x0) - half) * unit, right = (static_cast<float>(x1) - half) * unit;
     const float bottom = (static_cast<float>(y0) - half) * unit, top = (static_cast<float>(y1) - half) * unit;
     AddMeshObject({{{left, bottom, 0.0f}, {right, bottom, 0.0f}, {right, top, 0.0f}, {left, top, 0.0f}}},
@@ -406,8 +422,8 @@ void EngineEffectBench::AddWorldQuad(const std::array<std::array<float, 3>, 4>& 
 }
 
 void EngineEffectBench::AddMeshObject(const std::array<std::array<float, 3>, 4>& corners,
-                                      const std::array<float, 3>& normal, const std::array<float, 4>& color, float z,
-                                      bool transparent)
+                                      const std::array<float, 3>& normal, const std::array<float, 4>& color,
+                                      float z, bool transparent)
 {
     Impl& impl = *m_Impl;
     ::Material* material = transparent ? impl.transparentMaterial : impl.quadMaterial;
@@ -416,8 +432,8 @@ void EngineEffectBench::AddMeshObject(const std::array<std::array<float, 3>, 4>&
         m_Failures.push_back("a quad added before the quad shader");
         return;
     }
-    Mesh* mesh =
-        static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     impl.assets.push_back(mesh);
     Vector3f positions[4];
     Vector3f normals[4];
@@ -467,7 +483,8 @@ std::vector<Rgba8> EngineEffectBench::Render()
                              " temporaries left in use");
     for (zembla::Object* effect : m_Effects)
         if (!static_cast<OrvexEngine::Behaviour*>(effect)->get_enabled())
-            m_Failures.push_back(std::string("the effect ") + effect->GetManagedClass()->name + " switched itself off");
+            m_Failures.push_back(std::string("the effect ") + effect->GetManagedClass()->name +
+                                 " switched itself off");
 
     std::vector<Rgba8> pixels(static_cast<size_t>(kSize) * kSize);
     ::RenderTexture::SetActive(impl.target);
@@ -503,7 +520,8 @@ std::vector<Rgba8> EngineEffectBench::ReadTexture(OrvexEngine::RenderTexture* te
     std::vector<Rgba8> pixels(static_cast<size_t>(native->GetWidth()) * native->GetHeight());
     ::RenderTexture* active = ::RenderTexture::GetActive();
     ::RenderTexture::SetActive(native);
-    m_Impl->screen.Device().CaptureScreenshot(0, 0, native->GetWidth(), native->GetHeight(), pixels.front().data());
+    m_Impl->screen.Device().CaptureScreenshot(0, 0, native->GetWidth(), native->GetHeight(),
+                                              pixels.front().data());
     ::RenderTexture::SetActive(active);
     return pixels;
 }

@@ -89,8 +89,7 @@ public:
 
     // An effect script on the camera's object (awake at once, started by the
     // next render).
-    template<class T>
-    T* AddEffect()
+    template <class T> T* AddEffect()
     {
         T* effect = m_World->AddScript<T>(m_Camera->get_gameObject());
         m_Effects.push_back(effect);

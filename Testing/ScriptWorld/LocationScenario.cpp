@@ -38,7 +38,10 @@ void LocationScenario::SetEnabledByUser(bool enabled)
     ios::SetLocationEnvironment(environment);
 }
 
-void LocationScenario::SetReachability(ios::Reachability reachability) { ios::SetReachability(reachability); }
+void LocationScenario::SetReachability(ios::Reachability reachability)
+{
+    ios::SetReachability(reachability);
+}
 
 void LocationScenario::SetFix(double latitude, double longitude, double altitude, int initializingFrames)
 {

@@ -50,7 +50,10 @@ namespace
 double s_StartSeconds = 0.0;
 int s_ClockFrames = 0;
 double s_ClockFrameSeconds = ScriptWorld::kDefaultFrameSeconds;
-double WorldNow() { return s_StartSeconds + s_ClockFrames * s_ClockFrameSeconds; }
+double WorldNow()
+{
+    return s_StartSeconds + s_ClockFrames * s_ClockFrameSeconds;
+}
 
 // The device generation as scripts read it: the generation fed to the world,
 // else the platform's answer for the model fed, asked anew on every call (the
@@ -64,8 +67,7 @@ int32_t WorldDeviceGeneration()
     return DeviceGenerationForModel(ios::GetHardwareModel().c_str());
 }
 
-template<class T>
-T* NewManager()
+template <class T> T* NewManager()
 {
     if (!IsClassRegistered(T::kClassID))
         T::RegisterClass();
@@ -113,19 +115,23 @@ ScriptWorld::ScriptWorld(double frameSeconds) : m_FrameSeconds(frameSeconds)
     SetScriptExceptionsFatal(false);
     // Coroutines step through the enumerator methods of the core classes, which
     // a scripting manager started without its awake may not have looked up yet.
-    if (ScriptingManager* scripting = static_cast<ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot)))
+    if (ScriptingManager* scripting =
+            static_cast<ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot)))
     {
         ScriptingCoreClasses& core = scripting->GetCoreClasses();
         if (core.moveNext == nullptr)
         {
             core.iEnumerator = RequireScriptingClass("mscorlib.dll", "System.Collections", "IEnumerator");
-            core.moveNext = RequireScriptingMethod("mscorlib.dll", "System.Collections", "IEnumerator", "MoveNext");
-            core.getCurrent = RequireScriptingMethod("mscorlib.dll", "System.Collections", "IEnumerator", "get_Current");
+            core.moveNext =
+                RequireScriptingMethod("mscorlib.dll", "System.Collections", "IEnumerator", "MoveNext");
+            core.getCurrent =
+                RequireScriptingMethod("mscorlib.dll", "System.Collections", "IEnumerator", "get_Current");
             core.dispose = RequireScriptingMethod("mscorlib.dll", "System", "IDisposable", "Dispose");
         }
     }
 
-    const auto install = [this](int slot, GameManager* manager) {
+    const auto install = [this](int slot, GameManager* manager)
+    {
         m_PreviousManagers.emplace_back(slot, GetGameManagerPtrFromSlot(slot));
         SetGameManagerInSlot(slot, manager);
     };

@@ -64,8 +64,7 @@ public:
     OrvexEngine::GameObject* NewObject(const char* name, OrvexEngine::GameObject* parent = nullptr);
     // Adds the script the way a loaded scene does: it awakes at once and
     // starts before its first frame.
-    template<class T>
-    T* AddScript(OrvexEngine::GameObject* gameObject)
+    template <class T> T* AddScript(OrvexEngine::GameObject* gameObject)
     {
         return static_cast<T*>(AddScript(gameObject, zembla::ClassOf<T>()));
     }

@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     for (const std::filesystem::path& input : inputs)
     {
         std::ifstream in(input, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         // An empty input still runs: the entry point gets a valid pointer.
         static const uint8_t kNothing = 0;
         LLVMFuzzerTestOneInput(bytes.empty() ? &kNothing : bytes.data(), bytes.size());

@@ -79,8 +79,8 @@ int PackShelves(std::vector<RenderedGlyph>& glyphs, const std::vector<size_t>& o
     return y + shelfHeight + kGutter;
 }
 
-bool RenderGlyph(FT_Face face, uint32_t code, FT_UInt index, int spread, bool distanceField, RenderedGlyph& out,
-                 std::string& error)
+bool RenderGlyph(FT_Face face, uint32_t code, FT_UInt index, int spread, bool distanceField,
+                 RenderedGlyph& out, std::string& error)
 {
     // Unhinted outlines keep the designed shapes and advances.
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
@@ -141,7 +141,8 @@ std::vector<uint32_t> DefaultCharacterCodes()
     return codes;
 }
 
-bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFieldFont& font, std::string& error)
+bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFieldFont& font,
+                             std::string& error)
 {
     font = DistanceFieldFont();
     if (settings.pixelSize <= 0 || settings.spread < 2 || settings.spread > 32)
@@ -169,7 +170,8 @@ bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFiel
     FT_Face face = session.face;
     if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(settings.pixelSize)) != 0)
     {
-        error = "cannot size the font " + settings.fontPath + " to " + std::to_string(settings.pixelSize) + " pixels";
+        error = "cannot size the font " + settings.fontPath + " to " + std::to_string(settings.pixelSize) +
+                " pixels";
         return false;
     }
 
@@ -241,7 +243,8 @@ bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFiel
             for (int row = 0; row < glyph.fieldHeight; ++row)
                 std::memcpy(font.atlas.data() + static_cast<size_t>(top + row) * static_cast<size_t>(width) +
                                 static_cast<size_t>(left),
-                            glyph.field.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.fieldWidth),
+                            glyph.field.data() +
+                                static_cast<size_t>(row) * static_cast<size_t>(glyph.fieldWidth),
                             static_cast<size_t>(glyph.fieldWidth));
             glyph.record.x = left + settings.spread;
             glyph.record.y = top + settings.spread;
@@ -256,7 +259,8 @@ bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFiel
             for (const RenderedGlyph& right : glyphs)
             {
                 FT_Vector delta;
-                if (FT_Get_Kerning(face, left.index, right.index, FT_KERNING_UNSCALED, &delta) != 0 || delta.x == 0)
+                if (FT_Get_Kerning(face, left.index, right.index, FT_KERNING_UNSCALED, &delta) != 0 ||
+                    delta.x == 0)
                     continue;
                 font.kerning.push_back(
                     {left.record.code, right.record.code, static_cast<float>(delta.x) * unitScale});

@@ -78,5 +78,6 @@ std::vector<uint32_t> DefaultCharacterCodes();
 
 // False, with a message, when the face cannot be opened or sized, a glyph
 // cannot be rendered, or the glyphs do not fit a 4096-pixel atlas.
-bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFieldFont& font, std::string& error);
+bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFieldFont& font,
+                             std::string& error);
 } // namespace font_asset_maker

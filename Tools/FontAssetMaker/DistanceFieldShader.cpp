@@ -57,8 +57,8 @@ std::string DistanceFieldProgramText(const std::string& source, bool glslEs1, co
     return keyword != nullptr ? WithDefine(text, keyword) : text;
 }
 
-bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID, ShaderFixture& shader,
-                             std::string& error)
+bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID,
+                             ShaderFixture& shader, std::string& error)
 {
     std::ifstream file(sourceFile, std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -92,19 +92,20 @@ bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, in
             const std::vector<uint8_t> entry = GpuProgramBlobWriter::Write(program);
             const std::string keywords =
                 keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : std::string();
-            vertexPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords + "GpuProgramIndex " +
-                              std::to_string(shader.entries.size()) + " }";
+            vertexPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords +
+                              "GpuProgramIndex " + std::to_string(shader.entries.size()) + " }";
             shader.entries.push_back(entry);
-            fragmentPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords + "GpuProgramIndex " +
-                                std::to_string(shader.entries.size()) + " }";
+            fragmentPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords +
+                                "GpuProgramIndex " + std::to_string(shader.entries.size()) + " }";
             shader.entries.push_back(entry);
         }
     }
-    shader.script = "Shader \"" + name + "\" {\nProperties {\n" + kDistanceFieldProperties +
-                    "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
-                    "  Stencil { Ref [_StencilRef] Comp [_StencilComp] }\n  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  Program \"vp\" {" +
-                    vertexPrograms + " }\n  Program \"fp\" {" + fragmentPrograms + " }\n }\n}\n}\n";
+    shader.script =
+        "Shader \"" + name + "\" {\nProperties {\n" + kDistanceFieldProperties +
+        "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
+        "  Stencil { Ref [_StencilRef] Comp [_StencilComp] }\n  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+        "  Program \"vp\" {" +
+        vertexPrograms + " }\n  Program \"fp\" {" + fragmentPrograms + " }\n }\n}\n}\n";
     shader.baked = true;
     return true;
 }

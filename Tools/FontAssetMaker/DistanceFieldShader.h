@@ -17,8 +17,8 @@ namespace font_asset_maker
 {
 // The shader `name` at `pathID` over the source in `sourceFile`; false with
 // the reason when the source cannot be read.
-bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID, ShaderFixture& shader,
-                             std::string& error);
+bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID,
+                             ShaderFixture& shader, std::string& error);
 
 // A variant's program text: GLSL ES 3 is the source as it is; GLSL ES 1.00
 // is the source without its `#version` line, after `#define

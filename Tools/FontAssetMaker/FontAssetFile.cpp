@@ -55,7 +55,8 @@ Ref<text_kit::TextKitFaceInfo> MakeFaceInfo(const DistanceFieldFont& font)
 
 // The script of the kit's class T, named after the class and adopted by
 // `made`; null, with a message, when the runtime has no such class.
-template <class T> MonoScript* MakeAssetScript(const char* className, FontAssetObjects& made, std::string& error)
+template <class T>
+MonoScript* MakeAssetScript(const char* className, FontAssetObjects& made, std::string& error)
 {
     MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<T>());
     made.Adopt(script);
@@ -71,14 +72,16 @@ template <class T> MonoScript* MakeAssetScript(const char* className, FontAssetO
 // A new scriptable asset of class T on `script`, named and adopted by `made`,
 // its native side in `behaviour`; null when it cannot be made.
 template <class T>
-Ref<T> MakeAsset(const MonoScript& script, const std::string& name, FontAssetObjects& made, MonoBehaviour*& behaviour)
+Ref<T> MakeAsset(const MonoScript& script, const std::string& name, FontAssetObjects& made,
+                 MonoBehaviour*& behaviour)
 {
     Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
         Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
     Ref<T> asset = Ref<T>::FromObject(created.AsObject());
-    behaviour = asset != nullptr
-                    ? dynamic_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(FromManagedObject(asset.Get())))
-                    : nullptr;
+    behaviour =
+        asset != nullptr
+            ? dynamic_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(FromManagedObject(asset.Get())))
+            : nullptr;
     made.Adopt(behaviour);
     if (behaviour == nullptr || behaviour->GetScriptInstanceID() != script.GetInstanceID())
         return nullptr;
@@ -86,7 +89,8 @@ Ref<T> MakeAsset(const MonoScript& script, const std::string& name, FontAssetObj
     return asset;
 }
 
-void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font, const FontAssetDescription& description)
+void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font,
+               const FontAssetDescription& description)
 {
     asset.tabSpaceCount = description.tabSpaceCount;
     asset.SetFaceInfo(MakeFaceInfo(font));
@@ -110,8 +114,8 @@ void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font, const Fon
     asset.AddGlyphs(glyphs);
     Ref<text_kit::TextKitKerningTable> table = zembla::New<text_kit::TextKitKerningTable>();
     for (const DistanceFieldKerning& pair : font.kerning)
-        table->pairs->Add(zembla::New<text_kit::TextKitKerningPair>(static_cast<int32_t>(pair.left),
-                                                                    static_cast<int32_t>(pair.right), pair.xOffset));
+        table->pairs->Add(zembla::New<text_kit::TextKitKerningPair>(
+            static_cast<int32_t>(pair.left), static_cast<int32_t>(pair.right), pair.xOffset));
     asset.SetKerningTable(table);
 
     text_kit::TextKitFontCreationSettings& settings = asset.m_creationSettings;
@@ -147,8 +151,8 @@ bool FillAtlasTexture(Texture2D& texture, const DistanceFieldFont& font, std::st
     }
     const size_t width = static_cast<size_t>(font.atlasWidth);
     for (int row = 0; row < font.atlasHeight; ++row)
-        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row), font.atlas.data() + static_cast<size_t>(row) * width,
-                    width);
+        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row),
+                    font.atlas.data() + static_cast<size_t>(row) * width, width);
     // Kept readable, so that the kit's tools and tests can look at the field.
     texture.SetIsReadable(true);
     return true;
@@ -177,7 +181,8 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
         return false;
     made.script = script;
 
-    auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* texture =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     made.Adopt(texture);
     if (texture == nullptr)
     {
@@ -190,7 +195,8 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
         return false;
     made.atlas = texture;
 
-    auto* material = static_cast<Material*>(ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* material =
+        static_cast<Material*>(ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     made.Adopt(material);
     if (material == nullptr)
     {
@@ -219,7 +225,8 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
     faceColor.index = PropertyID("_FaceColor");
     properties.m_Colors[faceColor] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
 
-    Ref<TextKitFontAsset> asset = MakeAsset<TextKitFontAsset>(*script, description.name, made, made.behaviour);
+    Ref<TextKitFontAsset> asset =
+        MakeAsset<TextKitFontAsset>(*script, description.name, made, made.behaviour);
     if (asset == nullptr)
     {
         error = "cannot make the font asset";
@@ -241,7 +248,8 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
     return true;
 }
 
-bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetObjects& made, std::string& error)
+bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetObjects& made,
+                            std::string& error)
 {
     if (made.asset == nullptr)
     {
@@ -252,11 +260,10 @@ bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetOb
     made.settingsScript = MakeAssetScript<text_kit::TextKitSettings>("TextKitSettings", made, error);
     if (made.styleSheetScript == nullptr || made.settingsScript == nullptr)
         return false;
-    made.styleSheet = MakeAsset<text_kit::TextKitStyleSheet>(*made.styleSheetScript, description.name + " Style Sheet",
-                                                            made, made.styleSheetBehaviour);
-    made.settings =
-        MakeAsset<text_kit::TextKitSettings>(*made.settingsScript, description.name + " Settings", made,
-                                             made.settingsBehaviour);
+    made.styleSheet = MakeAsset<text_kit::TextKitStyleSheet>(
+        *made.styleSheetScript, description.name + " Style Sheet", made, made.styleSheetBehaviour);
+    made.settings = MakeAsset<text_kit::TextKitSettings>(*made.settingsScript, description.name + " Settings",
+                                                         made, made.settingsBehaviour);
     if (made.styleSheet == nullptr || made.settings == nullptr)
     {
         error = "cannot make the kit's settings and style sheet";
@@ -272,7 +279,8 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
                        std::vector<uint8_t>& bytes, std::string& error)
 {
     FontAssetObjects made;
-    if (!MakeFontAssetObjects(font, description, made, error) || !MakeKitSettingsObjects(description, made, error))
+    if (!MakeFontAssetObjects(font, description, made, error) ||
+        !MakeKitSettingsObjects(description, made, error))
         return false;
 
     LiveObjectFileWriter writer;

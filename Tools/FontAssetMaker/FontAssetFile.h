@@ -100,7 +100,8 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
 // typeface) and style sheet ("<name> Style Sheet", the settings' default
 // sheet) into `objects`, which holds a made font asset; false, with a message,
 // when one cannot be made.
-bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetObjects& objects, std::string& error);
+bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetObjects& objects,
+                            std::string& error);
 
 // The file's bytes (the font asset, the settings and the style sheet); false,
 // with a message, when an object cannot be made.

@@ -64,9 +64,10 @@ bool MakeCanvasUIScripts(OwnedObjects& owned, const std::vector<zembla::Class*>&
 
 std::vector<zembla::Class*> CanvasUIClasses()
 {
-    return {zembla::ClassOf<OrvexEngine::CanvasScaler>(),  zembla::ClassOf<OrvexEngine::GraphicRaycaster>(),
-            zembla::ClassOf<OrvexEngine::Image>(),         zembla::ClassOf<OrvexEngine::Button>(),
-            zembla::ClassOf<OrvexEngine::EventSystem>(),   zembla::ClassOf<OrvexEngine::StandaloneInputModule>()};
+    return {
+        zembla::ClassOf<OrvexEngine::CanvasScaler>(), zembla::ClassOf<OrvexEngine::GraphicRaycaster>(),
+        zembla::ClassOf<OrvexEngine::Image>(),        zembla::ClassOf<OrvexEngine::Button>(),
+        zembla::ClassOf<OrvexEngine::EventSystem>(),  zembla::ClassOf<OrvexEngine::StandaloneInputModule>()};
 }
 
 GameObject& MakeDemoCamera(OwnedObjects& owned)
@@ -88,13 +89,14 @@ T* Attach(GameObject& object, const std::vector<SampleScriptAsset>& scripts, std
 {
     T* component = AttachLiveScript<T>(object, scripts);
     if (component == nullptr)
-        error = std::string("the canvas demo's ") + object.GetName() + " lacks its " + zembla::ClassOf<T>()->name;
+        error =
+            std::string("the canvas demo's ") + object.GetName() + " lacks its " + zembla::ClassOf<T>()->name;
     return component;
 }
 
 // The canvas, its button and the responder the button's click calls.
-bool AddDemoCanvas(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
-                   std::string& error)
+bool AddDemoCanvas(OwnedObjects& owned, LiveObjectFileWriter& writer,
+                   const std::vector<SampleScriptAsset>& scripts, std::string& error)
 {
     GameObject& responder = CreateGameObject(kCanvasDemoResponderName, "Transform", nullptr);
     owned.AdoptHierarchy(responder);
@@ -173,7 +175,8 @@ bool WriteCanvasDemoData(const std::string& dataFolder, std::string& error)
         !MakeScriptAssets(scriptAssets,
                           {zembla::ClassOf<app_scripts::SampleCanvasButton>(),
                            zembla::ClassOf<app_scripts::SampleScreenLine>()},
-                          kCanvasDemoScriptFirstPathID + static_cast<int64_t>(scripts.size()), scripts, error) ||
+                          kCanvasDemoScriptFirstPathID + static_cast<int64_t>(scripts.size()), scripts,
+                          error) ||
         !MakeDefaultSkinScript(scriptAssets, scripts, error))
         return false;
     const SampleScriptAsset skinScript = scripts.back();
@@ -200,7 +203,8 @@ bool WriteCanvasDemoData(const std::string& dataFolder, std::string& error)
     managers.effectShaders = shaders;
     std::vector<uint8_t> builtinResources;
     return WriteDataFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(managers), error) &&
-           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, shaders), error) &&
+           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, shaders),
+                         error) &&
            WriteDataFile(dataFolder + "/level0", scene, error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);

@@ -24,8 +24,9 @@ bool MakeDefaultSkinScript(OwnedObjects& owned, std::vector<SampleScriptAsset>& 
     return true;
 }
 
-bool DefaultSkinWriter::Add(LiveObjectFileWriter& writer, OwnedObjects& owned, const SampleScriptAsset& script,
-                            TextRenderingPrivate::Font& font, std::string& error)
+bool DefaultSkinWriter::Add(LiveObjectFileWriter& writer, OwnedObjects& owned,
+                            const SampleScriptAsset& script, TextRenderingPrivate::Font& font,
+                            std::string& error)
 {
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*owned.Produce(MonoBehaviour::kClassID));
     behaviour.SetupScript(script.script->GetInstanceID(), script.script->GetScriptClass(), script.script);
@@ -46,7 +47,8 @@ bool DefaultSkinWriter::Add(LiveObjectFileWriter& writer, OwnedObjects& owned, c
     skin->set_font(zembla::Ref<OrvexEngine::Font>(managedFont));
     // Every slot filled, each style named after it.
     skin->RebuildStyleTable();
-    writer.MapExternalReference(script.script->GetInstanceID(), writer.AddExternal(kSampleScriptsFile), script.pathID);
+    writer.MapExternalReference(script.script->GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
+                                script.pathID);
     writer.Add(behaviour, kDefaultSkinPathID);
     return true;
 }

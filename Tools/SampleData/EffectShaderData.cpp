@@ -51,7 +51,8 @@ std::string EffectShaderSourceFolder()
     return ORVEX_EFFECT_SHADER_DIR;
 }
 
-bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<ShaderFixture>& shaders, std::string& error)
+bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<ShaderFixture>& shaders,
+                              std::string& error)
 {
     shaders.clear();
     int64_t pathID = kEffectShaderFirstPathID;
@@ -83,8 +84,8 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
         for (int pass = 0; pass < source.passCount; ++pass)
         {
             // The pass's program: the source with its PASS after the version line.
-            const std::string program = code.substr(0, versionEnd + 1) + "#define PASS " + std::to_string(pass) +
-                                        "\n" + code.substr(versionEnd + 1);
+            const std::string program = code.substr(0, versionEnd + 1) + "#define PASS " +
+                                        std::to_string(pass) + "\n" + code.substr(versionEnd + 1);
             // The blit's vertices and first texture coordinates bound, as the
             // textured sample shaders bind them.
             GpuProgramBlobDescription description;
@@ -94,7 +95,8 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
             shader.entries.push_back(GpuProgramBlobWriter::Write(description));
             shader.entries.push_back(GpuProgramBlobWriter::Write(description));
             shader.script += " Pass {\n  ZTest Always Cull Off ZWrite Off\n" + BlendOf(source.file, pass) +
-                             "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass) +
+                             "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                             std::to_string(2 * pass) +
                              " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
                              std::to_string(2 * pass + 1) + " } }\n }\n";
         }

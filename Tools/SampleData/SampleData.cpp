@@ -113,7 +113,8 @@ std::vector<uint8_t> MakeManagersFile(const DataManagersDescription& description
             {
                 Shader& reference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
                 writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, mapped.pathID);
-                static_cast<ScriptMapper&>(*manager).AddShader(reference, mapped.make(mapped.pathID).name.c_str());
+                static_cast<ScriptMapper&>(*manager).AddShader(reference,
+                                                               mapped.make(mapped.pathID).name.c_str());
             }
             // The halo shader is a built-in resource.
             Shader& halo = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
@@ -137,7 +138,8 @@ std::vector<uint8_t> MakeManagersFile(const DataManagersDescription& description
         else if (classID == ResourceManager::kClassID && font != nullptr)
         {
             // The table's keys are the load paths lowered, as look-ups lower them.
-            const auto lowered = [](const char* path) {
+            const auto lowered = [](const char* path)
+            {
                 std::string key(path);
                 for (char& c : key)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -195,7 +197,8 @@ std::vector<uint8_t> MakeGlobalGameManagers(const DataManagersDescription& descr
 }
 
 std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts,
-                                         const std::vector<ShaderFixture>& effectShaders, const SampleKitFont* font)
+                                         const std::vector<ShaderFixture>& effectShaders,
+                                         const SampleKitFont* font)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
@@ -257,7 +260,8 @@ bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& cl
     return true;
 }
 
-zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts)
+zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass,
+                                 const std::vector<SampleScriptAsset>& scripts)
 {
     for (const SampleScriptAsset& asset : scripts)
     {
@@ -299,11 +303,13 @@ Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, i
     return material;
 }
 
-Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4])
+Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight,
+                       const float colour[4])
 {
     Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
     const float w = halfWidth, h = halfHeight;
-    const Vector3f positions[4] = {Vector3f(-w, -h, 0), Vector3f(w, -h, 0), Vector3f(w, h, 0), Vector3f(-w, h, 0)};
+    const Vector3f positions[4] = {Vector3f(-w, -h, 0), Vector3f(w, -h, 0), Vector3f(w, h, 0),
+                                   Vector3f(-w, h, 0)};
     const ColorRGBA color(colour[0], colour[1], colour[2], colour[3]);
     const ColorRGBA colors[4] = {color, color, color, color};
     mesh.SetVertices(positions, 4);
@@ -329,10 +335,11 @@ ShaderFixture MakeSampleShader()
         "void main() { color = xlv_COLOR; }\n#endif\n";
     GpuProgramBlobDescription es2;
     es2.programType = 5;
-    es2.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
-               "uniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
-               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
-               "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
+    es2.code =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+        "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
     es2.bindings = {{0, 0}, {2, 1}};
     ShaderFixture shader;
     shader.pathID = kSampleShaderPathID;
@@ -355,15 +362,18 @@ ShaderFixture MakeSampleShader()
 // atlas).
 ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnly)
 {
-    const auto program = [alphaOnly](bool es3) {
+    const auto program = [alphaOnly](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        const std::string texel = es3 ? "texture(_MainTex, xlv_TEXCOORD0)" : "texture2D(_MainTex, xlv_TEXCOORD0)";
+        const std::string texel =
+            es3 ? "texture(_MainTex, xlv_TEXCOORD0)" : "texture2D(_MainTex, xlv_TEXCOORD0)";
         const std::string target = es3 ? "color" : "gl_FragColor";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
-               out + " lowp vec4 xlv_COLOR;\n" + out +
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\n" + in +
+               " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\n" + out +
                " highp vec2 xlv_TEXCOORD0;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
                "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n" +
@@ -443,7 +453,8 @@ Texture2D& MakeSpriteAtlas(OwnedObjects& owned)
 // "Slide" at speed 1.
 AnimationClip& MakeSlideClip(OwnedObjects& owned, const char* quadName)
 {
-    return MakeSlideXClip(owned, kSampleSlideClipName, quadName, kSampleSlideFrom, kSampleSlideTo, kSampleSlideSeconds);
+    return MakeSlideXClip(owned, kSampleSlideClipName, quadName, kSampleSlideFrom, kSampleSlideTo,
+                          kSampleSlideSeconds);
 }
 
 AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip)
@@ -453,13 +464,16 @@ AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip
 }
 } // namespace
 
-uint32_t PathHash(const char* path) { return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path))); }
+uint32_t PathHash(const char* path)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
+}
 
 // A streamed clip of the child's local position, x moving at a constant
 // speed from `from` to `to` over `seconds` (a cubic key of slope and start at
 // 0, the end value at its stop), y and z at 0.
-AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from, float to,
-                              float seconds)
+AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from,
+                              float to, float seconds)
 {
     const float speed = (to - from) / seconds;
     kinetra_testing::ClipBuilder builder;
@@ -471,14 +485,15 @@ AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char*
     AnimationClip& clip = static_cast<AnimationClip&>(*owned.Produce(AnimationClip::kClassID));
     clip.SetName(name);
     clip.SetMuscleClip(builder.Build(clip.GetClipAllocator()), sizeof(kinetra::ClipMuscleConstant));
-    clip.m_GenericBindings.push_back(animation_testing::TransformChannel(PathHash(childPath), kBindTransformPosition));
+    clip.m_GenericBindings.push_back(
+        animation_testing::TransformChannel(PathHash(childPath), kBindTransformPosition));
     return clip;
 }
 
 // One layer whose states, the first the entry state, each play the clip
 // (a one-leaf tree) at their speed; no parameters.
-AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name, float seconds,
-                                         const std::vector<SampleAnimatorState>& states)
+AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name,
+                                         float seconds, const std::vector<SampleAnimatorState>& states)
 {
     kinetra_testing::ControllerBuilder builder;
     builder.layers = {kinetra_testing::LayerSpec{}};
@@ -494,7 +509,8 @@ AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& cli
         names.emplace_back(state.nameID, description.name);
     }
     builder.machines = {machine};
-    AnimatorController& controller = static_cast<AnimatorController&>(*owned.Produce(AnimatorController::kClassID));
+    AnimatorController& controller =
+        static_cast<AnimatorController&>(*owned.Produce(AnimatorController::kClassID));
     const std::vector<uint8_t> bytes = animation_testing::StoredController(0, names, {}, {}, builder);
     ReadObjectTransfer(controller, bytes);
     controller.SetName(name);
@@ -525,8 +541,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
         gameObjects.push_back(&gameObject);
     }
     // The root carries the sample behaviour, bound to its script by reference only.
-    auto& behaviour = static_cast<MonoBehaviour&>(*ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
-                                                                  kCreationModeRegister));
+    auto& behaviour = static_cast<MonoBehaviour&>(
+        *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     behaviour.Reset();
     gameObjects[0]->AttachComponent(behaviour);
     behaviour.SetupScript(sampleScript.GetInstanceID(), nullptr, nullptr);
@@ -537,7 +553,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     writer.AddHierarchy(*gameObjects[0]);
 
     // The camera, which hears the scene.
-    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", "AudioListener", nullptr);
+    GameObject& cameraObject =
+        CreateGameObject(kSampleCameraName, "Transform", "Camera", "AudioListener", nullptr);
     owned.AdoptHierarchy(cameraObject);
     Camera& camera = *static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
     camera.SetClearFlags(Camera::kClearSolidColor);
@@ -608,9 +625,11 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     spriteMaterial.SetCustomRenderQueue(3000);
     for (const SampleSprite& sprite : kSampleSprites)
     {
-        GameObject& object = CreateGameObject(sprite.objectName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        GameObject& object =
+            CreateGameObject(sprite.objectName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
         owned.AdoptHierarchy(object);
-        object.GetTransform().SetLocalPosition(Vector3f(sprite.position[0], sprite.position[1], sprite.position[2]));
+        object.GetTransform().SetLocalPosition(
+            Vector3f(sprite.position[0], sprite.position[1], sprite.position[2]));
         MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(spriteMaterial.GetInstanceID(), 0);
@@ -645,7 +664,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
 // shaders, the GUI's default skin, and the dynamic font
 // "Arial.ttf" the glyph cache falls back on (the bytes of the build machine's
 // DejaVu Sans under the family "Arial", 16 pixels) with its glyph texture.
-bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes, std::string& error)
+bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes,
+                          std::string& error)
 {
     std::ifstream file(ORVEX_BUILTIN_FONT_FILE, std::ios::binary);
     std::vector<char> fontData((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -666,7 +686,8 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
         return false;
     }
     texture.SetIsReadable(false);
-    TextRenderingPrivate::Font& font = static_cast<TextRenderingPrivate::Font&>(*owned.Produce(TextRendering::Font::kClassID));
+    TextRenderingPrivate::Font& font =
+        static_cast<TextRenderingPrivate::Font&>(*owned.Produce(TextRendering::Font::kClassID));
     font.SetName("Arial");
     font.SetConvertCase(TextRenderingPrivate::Font::kDynamicConvertCase);
     font.SetFontSize(kBuiltinFontSize);
@@ -675,8 +696,8 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
     font.SetTexture(PPtr<Texture>(&texture));
 
     LiveObjectFileWriter writer;
-    Material& material =
-        MakeGlyphMaterial(owned, writer, kBuiltinFontShaderPathID, kBuiltinFontShaderName, "Font Material", texture);
+    Material& material = MakeGlyphMaterial(owned, writer, kBuiltinFontShaderPathID, kBuiltinFontShaderName,
+                                           "Font Material", texture);
     font.SetDefaultMaterial(PPtr<Material>(&material));
 
     writer.Add(font, kBuiltinFontPathID);
@@ -685,8 +706,10 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
     AddShaderRecord(writer.GetDescription(), MakeErrorShaderFixture(kErrorShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeHaloShaderFixture(kHaloShaderPathID));
-    AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipShaderPathID, false));
-    AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipTextShaderPathID, true));
+    AddShaderRecord(writer.GetDescription(),
+                    MakeGUITextureClipShaderFixture(kGUITextureClipShaderPathID, false));
+    AddShaderRecord(writer.GetDescription(),
+                    MakeGUITextureClipShaderFixture(kGUITextureClipTextShaderPathID, true));
     DefaultSkinWriter skin;
     if (!skin.Add(writer, owned, skinScript, font, error))
         return false;
@@ -727,13 +750,17 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         return false;
     std::vector<uint8_t> builtinResources;
     return WriteDataFile(dataFolder + "/globalgamemanagers", managers, error) &&
-           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
+           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders),
+                         error) &&
            WriteDataFile(dataFolder + "/level0", skyScene, error) &&
            WriteDataFile(dataFolder + "/" + kSkySoundBankFile, MakeSkySoundBank(), error) &&
-           WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
-           WriteDataFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
+           WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont),
+                         error) &&
+           WriteDataFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene,
+                         error) &&
            WriteDataFile(dataFolder + "/" + kSampleToneBankFile, MakeSampleToneBank(), error) &&
-           WriteDataFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
+           WriteDataFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont),
+                         error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

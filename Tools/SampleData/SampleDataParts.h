@@ -45,7 +45,6 @@ private:
     std::vector<GameObject*> m_Hierarchies;
 };
 
-
 class AnimationClip;
 class AnimatorController;
 class LiveObjectFileWriter;
@@ -71,9 +70,9 @@ bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& cl
 // A script component of the class on the object, made live from the class's
 // asset among `scripts` with the class's own defaults; its managed side, or
 // null when no asset has the class.
-zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts);
-template <class T>
-T* AttachLiveScript(GameObject& object, const std::vector<SampleScriptAsset>& scripts)
+zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass,
+                                 const std::vector<SampleScriptAsset>& scripts);
+template <class T> T* AttachLiveScript(GameObject& object, const std::vector<SampleScriptAsset>& scripts)
 {
     return static_cast<T*>(AttachLiveScript(object, zembla::ClassOf<T>(), scripts));
 }
@@ -102,7 +101,8 @@ std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& s
                                          const std::vector<ShaderFixture>& effectShaders = {},
                                          const SampleKitFont* font = nullptr);
 // "orvex default resources", the GUI's default skin made from its script asset.
-bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes, std::string& error);
+bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes,
+                          std::string& error);
 // The managed runtime's manifest ("Managed/Metadata/global-metadata.dat"),
 // its folder made when missing.
 bool WriteMetadataManifestFile(const std::string& dataFolder, std::string& error);
@@ -119,7 +119,8 @@ Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, i
                             const char* shaderName, const char* name, Texture2D& glyphs);
 // A quad of 2 halfWidth x 2 halfHeight units facing -z in one colour (its
 // vertices'), named.
-Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4]);
+Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight,
+                       const float colour[4]);
 
 // The unlit vertex-colour shader of the quads, blended by source alpha.
 ShaderFixture MakeSampleShader();
@@ -137,13 +138,13 @@ ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::str
 uint32_t PathHash(const char* path);
 // A clip sliding the local x of the child at childPath from `from` to `to`
 // over `seconds`.
-AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from, float to,
-                              float seconds);
+AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from,
+                              float to, float seconds);
 // An animator controller whose states play the clip at their speeds.
 struct SampleAnimatorState
 {
     const char* name;
     float speed;
 };
-AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name, float seconds,
-                                         const std::vector<SampleAnimatorState>& states);
+AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name,
+                                         float seconds, const std::vector<SampleAnimatorState>& states);

@@ -23,7 +23,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 using zembla::Ref;
@@ -35,7 +34,8 @@ namespace maker = font_asset_maker;
 
 bool MakeKitDistanceFieldShader(int64_t pathID, ShaderFixture& shader, std::string& error)
 {
-    return maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, kSampleKitFontShaderName, pathID, shader, error);
+    return maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, kSampleKitFontShaderName, pathID,
+                                          shader, error);
 }
 
 SampleKitFont::SampleKitFont() = default;
@@ -57,7 +57,8 @@ bool SampleKitFont::Make(std::string& error)
     maker::DistanceFieldFont font;
     if (!maker::RenderDistanceFieldFont(settings, font, error))
         return false;
-    m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Shader =
+        static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     if (m_Shader == nullptr)
     {
         error = "cannot make the kit font's shader";
@@ -126,7 +127,8 @@ using sprite_kit::zorpTextMesh;
 // Codes 0 to 255; those the face lacks (the controls among them) get an
 // empty glyph. The quads are in font pixels from the pen on the baseline,
 // the texture coordinates in the engine's bottom-up atlas.
-void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font, Ref<OrvexEngine::Material> material)
+void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font,
+                    Ref<OrvexEngine::Material> material)
 {
     using OrvexEngine::Vector3;
     data.dataVersion = 2;
@@ -148,10 +150,10 @@ void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font, Re
             continue;
         glyph.corner0 = Vector3(source.xOffset, source.yOffset - static_cast<float>(source.height), 0.0f);
         glyph.corner1 = Vector3(source.xOffset + static_cast<float>(source.width), source.yOffset, 0.0f);
-        glyph.uv0 = Vector3(static_cast<float>(source.x) / w, 1.0f - static_cast<float>(source.y + source.height) / h,
-                            0.0f);
-        glyph.uv1 = Vector3(static_cast<float>(source.x + source.width) / w, 1.0f - static_cast<float>(source.y) / h,
-                            0.0f);
+        glyph.uv0 = Vector3(static_cast<float>(source.x) / w,
+                            1.0f - static_cast<float>(source.y + source.height) / h, 0.0f);
+        glyph.uv1 = Vector3(static_cast<float>(source.x + source.width) / w,
+                            1.0f - static_cast<float>(source.y) / h, 0.0f);
     }
     std::vector<Ref<sprite_kit::zorpKerningPair>> pairs;
     for (const maker::DistanceFieldKerning& source : font.kerning)
@@ -165,21 +167,23 @@ void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font, Re
         pair->amount = std::round(source.xOffset);
         pairs.push_back(pair);
     }
-    data.kerningPairs = zembla::Array<Ref<sprite_kit::zorpKerningPair>>::New(static_cast<int32_t>(pairs.size()));
+    data.kerningPairs =
+        zembla::Array<Ref<sprite_kit::zorpKerningPair>>::New(static_cast<int32_t>(pairs.size()));
     for (size_t i = 0; i < pairs.size(); ++i)
         (*data.kerningPairs)[static_cast<int32_t>(i)] = pairs[i];
 }
 } // namespace
 
-bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error)
+bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts,
+                              std::string& error)
 {
     return MakeScriptAssets(owned, {zembla::ClassOf<zorpFontData>(), zembla::ClassOf<zorpTextMesh>()},
                             kSampleKitTextScriptFirstPathID, scripts, error);
 }
 
 bool MakeSampleBitmapFont(OwnedObjects& owned, LiveObjectFileWriter& writer,
-                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID, SampleBitmapFont& made,
-                          std::string& error)
+                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID,
+                          SampleBitmapFont& made, std::string& error)
 {
     maker::DistanceFieldSettings settings;
     settings.fontPath = ORVEX_BUILTIN_FONT_FILE;
@@ -213,8 +217,9 @@ bool MakeSampleBitmapFont(OwnedObjects& owned, LiveObjectFileWriter& writer,
     return true;
 }
 
-bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
-                       int32_t scriptsFileID, std::string& error)
+bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer,
+                       const std::vector<SampleScriptAsset>& scripts, int32_t scriptsFileID,
+                       std::string& error)
 {
     for (const SampleScriptAsset& asset : scripts)
         writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFileID, asset.pathID);
@@ -225,7 +230,8 @@ bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const 
     zorpFontData* data = font.data;
     GameObject& fontObject = *font.object;
     Texture2D& atlas = *font.atlas;
-    GameObject& label = CreateGameObject(kSampleKitLabelName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    GameObject& label =
+        CreateGameObject(kSampleKitLabelName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     owned.AdoptHierarchy(label);
     zorpTextMesh* text = AttachLiveScript<zorpTextMesh>(label, scripts);
     if (text == nullptr)
@@ -243,7 +249,8 @@ bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const 
     text->legacyFont = Ref<zorpFontData>(data);
     text->legacyText = zembla::String::FromUtf8((std::string(kSampleKitLabelPrefix) + "0").c_str());
     text->legacyAnchor = kSampleKitLabelAnchor;
-    text->legacyScale = OrvexEngine::Vector3(kSampleKitLabelScale, kSampleKitLabelScale, kSampleKitLabelScale);
+    text->legacyScale =
+        OrvexEngine::Vector3(kSampleKitLabelScale, kSampleKitLabelScale, kSampleKitLabelScale);
 
     writer.AddHierarchy(fontObject);
     writer.AddHierarchy(label);
@@ -260,7 +267,8 @@ bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const 
         return false;
     }
     kitFont->MapInto(writer, kSampleSceneKitFontFile);
-    GameObject& textObject = CreateGameObject(kSampleKitText3DName, "Transform", "MeshRenderer", "MeshFilter", nullptr);
+    GameObject& textObject =
+        CreateGameObject(kSampleKitText3DName, "Transform", "MeshRenderer", "MeshFilter", nullptr);
     owned.AdoptHierarchy(textObject);
     textObject.GetTransform().SetLocalPosition(
         Vector3f(kSampleKitText3DPosition[0], kSampleKitText3DPosition[1], kSampleKitText3DPosition[2]));

@@ -82,7 +82,8 @@ constexpr int64_t kSampleKitTextScriptFirstPathID = 200;
 // (well past the identifiers the file's objects are given in turn).
 constexpr int64_t kSampleBitmapFontShaderPathID = 5000;
 constexpr const char* kSampleBitmapFontShaderName = "Sample/BitmapText";
-bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error);
+bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts,
+                              std::string& error);
 // The bitmap font (scripts/Sample/SampleKitLabel.h), its atlas, material and
 // shader, and the label in it, made in `owned` and added to the sample
 // scene's writer, whose file `scriptsFileID` holds the scripts. False with
@@ -99,10 +100,11 @@ struct SampleBitmapFont
     Texture2D* atlas = nullptr;
 };
 bool MakeSampleBitmapFont(OwnedObjects& owned, LiveObjectFileWriter& writer,
-                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID, SampleBitmapFont& made,
-                          std::string& error);
-bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
-                       int32_t scriptsFileID, std::string& error);
+                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID,
+                          SampleBitmapFont& made, std::string& error);
+bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer,
+                       const std::vector<SampleScriptAsset>& scripts, int32_t scriptsFileID,
+                       std::string& error);
 
 // The distance-field shader: one blended pass of the GLSL ES 3 source file
 // (ORVEX_TEXT_KIT_SHADER_FILE) at the OpenGL ES 3 level, with the kit's

@@ -48,10 +48,10 @@ Fsb5SampleSpec SkySample(const SkySound& sound)
     {
         const double t = static_cast<double>(i);
         // Down to about -60 dB at the last frame.
-        const double envelope =
-            std::min(1.0, t / attack) * std::exp(-6.9 * t / static_cast<double>(frames));
-        sample.pcm[i] = static_cast<float>(kSkySoundAmplitude * envelope *
-                                           std::sin(2.0 * std::numbers::pi * sound.frequency * t / kSoundSampleRate));
+        const double envelope = std::min(1.0, t / attack) * std::exp(-6.9 * t / static_cast<double>(frames));
+        sample.pcm[i] =
+            static_cast<float>(kSkySoundAmplitude * envelope *
+                               std::sin(2.0 * std::numbers::pi * sound.frequency * t / kSoundSampleRate));
     }
     return sample;
 }
@@ -75,7 +75,8 @@ Fsb5BankSpec SkyBankSpec()
 
 // A clip of subsound `index` of the bank, decompressed when it loads and
 // loaded with its scene.
-AudioClip& MakeClip(OwnedObjects& owned, const Fsb5BankSpec& spec, size_t bankSize, const char* bankFile, int index)
+AudioClip& MakeClip(OwnedObjects& owned, const Fsb5BankSpec& spec, size_t bankSize, const char* bankFile,
+                    int index)
 {
     const Fsb5SampleSpec& sample = spec.samples[static_cast<size_t>(index)];
     AudioClip& clip = static_cast<AudioClip&>(*owned.Produce(AudioClip::kClassID));
@@ -98,9 +99,15 @@ AudioClip& MakeClip(OwnedObjects& owned, const Fsb5BankSpec& spec, size_t bankSi
 }
 } // namespace
 
-std::vector<uint8_t> MakeSampleToneBank() { return WriteFsb5Bank(ToneBankSpec()); }
+std::vector<uint8_t> MakeSampleToneBank()
+{
+    return WriteFsb5Bank(ToneBankSpec());
+}
 
-std::vector<uint8_t> MakeSkySoundBank() { return WriteFsb5Bank(SkyBankSpec()); }
+std::vector<uint8_t> MakeSkySoundBank()
+{
+    return WriteFsb5Bank(SkyBankSpec());
+}
 
 std::vector<AudioClip*> MakeSkySoundClips(OwnedObjects& owned)
 {

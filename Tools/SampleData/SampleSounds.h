@@ -38,8 +38,8 @@ struct SkySound
     float seconds;
 };
 constexpr SkySound kSkySounds[] = {
-    {"Tick", 1000.0f, 0.04f},  {"Press", 660.0f, 0.06f},    {"Tap", 880.0f, 0.05f},
-    {"Pop", 1320.0f, 0.03f},   {"Shutter", 2000.0f, 0.12f}, {"Chime", 523.25f, 0.3f},
+    {"Tick", 1000.0f, 0.04f}, {"Press", 660.0f, 0.06f},    {"Tap", 880.0f, 0.05f},
+    {"Pop", 1320.0f, 0.03f},  {"Shutter", 2000.0f, 0.12f}, {"Chime", 523.25f, 0.3f},
 };
 constexpr int kSkySoundCount = static_cast<int>(sizeof(kSkySounds) / sizeof(kSkySounds[0]));
 

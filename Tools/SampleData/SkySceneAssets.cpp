@@ -19,7 +19,8 @@
 #include <functional>
 #include <string>
 
-SkySceneBuilder::SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts) : m_Owned(owned)
+SkySceneBuilder::SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts)
+    : m_Owned(owned)
 {
     for (const SampleScriptAsset& asset : scripts)
         if (ScriptingClassPtr klass = asset.script->GetScriptClass())
@@ -43,8 +44,8 @@ GameObject& SkySceneBuilder::Object(const char* name, GameObject* parent, const 
 zembla::Object* SkySceneBuilder::AttachScript(GameObject& object, ScriptingClassPtr klass)
 {
     MonoScript* script = m_Scripts.count(klass) != 0 ? m_Scripts[klass] : nullptr;
-    auto& behaviour =
-        static_cast<MonoBehaviour&>(*ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto& behaviour = static_cast<MonoBehaviour&>(
+        *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     behaviour.Reset();
     object.AttachComponent(behaviour);
     if (script == nullptr)
@@ -61,26 +62,30 @@ namespace
 {
 // A program drawing the vertex colours times "_Color" and the given factor,
 // its fragment stage declaring the uniforms the factor reads.
-std::function<std::string(bool es3)> VertexColourProgram(const std::string& uniforms, const std::string& factor)
+std::function<std::string(bool es3)> VertexColourProgram(const std::string& uniforms,
+                                                         const std::string& factor)
 {
-    return [uniforms, factor](bool es3) {
+    return [uniforms, factor](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
                " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
-               "uniform lowp vec4 _Color;\n" + uniforms +
-               varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
-               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color" + factor + "; }\n#endif\n";
+               "uniform lowp vec4 _Color;\n" +
+               uniforms + varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") +
+               "void main() { " + (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color" + factor +
+               "; }\n#endif\n";
     };
 }
 } // namespace
 
 ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global)
 {
-    const std::string uniforms = global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : std::string();
+    const std::string uniforms =
+        global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : std::string();
     const std::string factor = global != nullptr ? std::string(" * ") + global : std::string();
     return MakeBlendedShader(pathID, name, "_Color (\"Color\", Color) = (1,1,1,1)",
                              VertexColourProgram(uniforms, factor), false);
@@ -88,11 +93,11 @@ ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* gl
 
 ShaderFixture MakeSkyProgressShader(int64_t pathID)
 {
-    return MakeBlendedShader(pathID, "Sky/Progress",
-                             "_Color (\"Color\", Color) = (1,1,1,1)\n_Progress (\"Progress\", Range(0,1)) = 0",
-                             VertexColourProgram("uniform mediump float _Progress;\n",
-                                                 " * vec4(1.0, 1.0, 1.0, _Progress)"),
-                             false);
+    return MakeBlendedShader(
+        pathID, "Sky/Progress",
+        "_Color (\"Color\", Color) = (1,1,1,1)\n_Progress (\"Progress\", Range(0,1)) = 0",
+        VertexColourProgram("uniform mediump float _Progress;\n", " * vec4(1.0, 1.0, 1.0, _Progress)"),
+        false);
 }
 
 Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture)
@@ -119,8 +124,8 @@ Material& PanelMaterial(OwnedObjects& owned, const char* name, Shader& shader)
     return material;
 }
 
-GameObject& MeshObject(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
-                       Mesh& mesh, Material& material)
+GameObject& MeshObject(SkySceneContext& context, const char* name, GameObject& parent,
+                       const Vector3f& position, Mesh& mesh, Material& material)
 {
     GameObject& object = context.scene.Object(name, &parent, position);
     AddComponentsByName(object, "MeshFilter", "MeshRenderer", nullptr);
@@ -151,18 +156,21 @@ GameObject& SkyMark(SkySceneContext& context, const char* name, GameObject& pare
     // middle: whichever way the camera sees it from, one faces it.
     Mesh& mesh = static_cast<Mesh&>(*context.owned.Produce(Mesh::kClassID));
     const float h = size * 0.5f;
-    const Vector3f positions[12] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0),
-                                    Vector3f(0, -h, -h), Vector3f(0, h, -h), Vector3f(0, h, h), Vector3f(0, -h, h),
-                                    Vector3f(-h, 0, -h), Vector3f(h, 0, -h), Vector3f(h, 0, h), Vector3f(-h, 0, h)};
+    const Vector3f positions[12] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0),  Vector3f(h, h, 0),
+                                    Vector3f(-h, h, 0),  Vector3f(0, -h, -h), Vector3f(0, h, -h),
+                                    Vector3f(0, h, h),   Vector3f(0, -h, h),  Vector3f(-h, 0, -h),
+                                    Vector3f(h, 0, -h),  Vector3f(h, 0, h),   Vector3f(-h, 0, h)};
     const ColorRGBA color(colour[0], colour[1], colour[2], colour[3]);
-    const ColorRGBA colors[12] = {color, color, color, color, color, color, color, color, color, color, color, color};
+    const ColorRGBA colors[12] = {color, color, color, color, color, color,
+                                  color, color, color, color, color, color};
     mesh.SetVertices(positions, 12);
     mesh.SetColors(colors, 12);
     const uint16_t indices[18] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6, 8, 10, 9, 8, 11, 10};
     mesh.SetIndices(indices, 18, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
     mesh.RecalculateBounds();
     mesh.SetName(name);
-    Material& material = PanelMaterial(context.owned, name, shader != nullptr ? *shader : *context.tintShader);
+    Material& material =
+        PanelMaterial(context.owned, name, shader != nullptr ? *shader : *context.tintShader);
     material.SetCustomRenderQueue(renderQueue);
     return MeshObject(context, name, parent, position, mesh, material);
 }
@@ -180,7 +188,8 @@ GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObj
     Mesh& mesh = MakeColouredQuad(context.owned, name, width * 0.5f, height * 0.5f, colour);
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
     mesh.SetUv(0, uvs, 4);
-    return MeshObject(context, name, parent, Vector3f(0, 0, 0), mesh, PanelMaterial(context.owned, name, shader));
+    return MeshObject(context, name, parent, Vector3f(0, 0, 0), mesh,
+                      PanelMaterial(context.owned, name, shader));
 }
 
 namespace
@@ -190,19 +199,22 @@ namespace
 ShaderFixture MakeSkyTextureShader(int64_t pathID, const char* name, const std::string& texture,
                                    const std::string& properties, bool progress)
 {
-    const auto program = [texture, progress](bool es3) {
+    const auto program = [texture, progress](bool es3)
+    {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
         const std::string texel = std::string(es3 ? "texture(" : "texture2D(") + texture + ", xlv_TEXCOORD0)";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
-               out + " lowp vec4 xlv_COLOR;\n" + out +
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+               in + " vec4 _glesColor;\n" + in +
+               " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\n" + out +
                " highp vec2 xlv_TEXCOORD0;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
-               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D " + texture +
-               ";\nuniform lowp vec4 _Color;\n" + (progress ? "uniform mediump float _Progress;\n" : "") +
-               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D " +
+               texture + ";\nuniform lowp vec4 _Color;\n" +
+               (progress ? "uniform mediump float _Progress;\n" : "") + varyingIn +
+               " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
                (es3 ? "out vec4 color;\n" : "") + "void main() { " + (es3 ? "color" : "gl_FragColor") +
                " = xlv_COLOR * _Color * " + texel + (progress ? " * vec4(1.0, 1.0, 1.0, _Progress)" : "") +
                "; }\n#endif\n";
@@ -213,17 +225,18 @@ ShaderFixture MakeSkyTextureShader(int64_t pathID, const char* name, const std::
 
 ShaderFixture MakeSkyCardShader(int64_t pathID)
 {
-    return MakeSkyTextureShader(pathID, "Sky/Card", "_MainTex",
-                                "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)",
-                                false);
+    return MakeSkyTextureShader(
+        pathID, "Sky/Card", "_MainTex",
+        "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)", false);
 }
 
 ShaderFixture MakeSkyImageShader(int64_t pathID)
 {
-    return MakeSkyTextureShader(pathID, "Sky/Image", "_BlendTex",
-                                "_BlendTex (\"Image\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)\n"
-                                "_Progress (\"Progress\", Range(0,1)) = 0",
-                                true);
+    return MakeSkyTextureShader(
+        pathID, "Sky/Image", "_BlendTex",
+        "_BlendTex (\"Image\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)\n"
+        "_Progress (\"Progress\", Range(0,1)) = 0",
+        true);
 }
 
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
@@ -234,8 +247,8 @@ void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
         SetLayerOfHierarchy(transform.GetChild(i).GetGameObject(), layer);
 }
 
-SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
-                             float width, float height, const float colour[4],
+SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
+                             const Vector3f& position, float width, float height, const float colour[4],
                              std::initializer_list<text_kit::TextKitBase*> texts)
 {
     SkySceneBuilder& scene = context.scene;
@@ -243,9 +256,10 @@ SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObj
     auto& fader = scene.Script<app_scripts::FadeTweenEffect>(object);
     if (width > 0.0f)
     {
-        GameObject& back = SkyPanel(context, (std::string(name) + " Back").c_str(), object, Vector3f(0, 0, 0.5f), width,
-                                    height, colour);
-        fader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        GameObject& back = SkyPanel(context, (std::string(name) + " Back").c_str(), object,
+                                    Vector3f(0, 0, 0.5f), width, height, colour);
+        fader.rendererObjects =
+            RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
     }
     fader.texts = RefArray<text_kit::TextKitBase>(texts);
     return {object, fader};
@@ -254,7 +268,8 @@ SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObj
 namespace
 {
 template <class T>
-void AppendItems(zembla::Ref<zembla::Array<zembla::Ref<T>>>& items, const zembla::Ref<zembla::Array<zembla::Ref<T>>>& more)
+void AppendItems(zembla::Ref<zembla::Array<zembla::Ref<T>>>& items,
+                 const zembla::Ref<zembla::Array<zembla::Ref<T>>>& more)
 {
     const int32_t count = items->Length();
     zembla::Ref<zembla::Array<zembla::Ref<T>>> joined =
@@ -277,10 +292,12 @@ void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::Fad
 
 void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene)
 {
-    AppendItems(fader.rendererObjects, RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(object)}));
+    AppendItems(fader.rendererObjects,
+                RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(object)}));
 }
 
-app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height)
+app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width,
+                                         float height)
 {
     AddComponentsByName(object, "BoxCollider", nullptr);
     auto& collider = static_cast<BoxCollider&>(*object.FindComponentDerivedFrom(BoxCollider::kClassID));
@@ -296,7 +313,8 @@ constexpr float kSkyLabelTextSize = 3.2f;
 constexpr int32_t kSkyLabelAlignment = 5;
 } // namespace
 
-text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position)
+text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent,
+                              const Vector3f& position)
 {
     GameObject& object = scene.Object(name, &parent, position);
     AddComponentsByName(object, "MeshRenderer", "MeshFilter", nullptr);

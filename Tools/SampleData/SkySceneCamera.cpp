@@ -68,7 +68,8 @@ void BuildSkyCameraRig(SkySceneContext& context)
     AddComponentsByName(cameraObject, "Camera", nullptr);
     Camera& camera = static_cast<Camera&>(cameraObject.GetComponentAtIndex(1));
     camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(kSkyBackground[0], kSkyBackground[1], kSkyBackground[2], kSkyBackground[3]));
+    camera.SetBackgroundColor(
+        ColorRGBA(kSkyBackground[0], kSkyBackground[1], kSkyBackground[2], kSkyBackground[3]));
     camera.SetFov(kSkyCameraFov);
     camera.SetNear(0.3f);
     camera.SetFar(1000.0f);
@@ -118,11 +119,14 @@ void BuildSkyDeviceControls(SkySceneContext& context)
     GameObject& orientationObject = scene.Object("Orientation");
     auto& orientation = scene.Script<app_scripts::OrientationCameraControl>(orientationObject);
     orientation.compassFrame = scene.TransformOf(scene.Object("Compass Frame", context.rigRoot));
-    GameObject& indicator = scene.Object("Compass Indicator", context.interface, Vector3f(0, kSkyCompassIndicatorY, 0));
+    GameObject& indicator =
+        scene.Object("Compass Indicator", context.interface, Vector3f(0, kSkyCompassIndicatorY, 0));
     auto& indicatorFade = scene.Script<app_scripts::FadeTweenEffect>(indicator);
-    GameObject& mark = SkyPanel(context, "Compass Mark", indicator, Vector3f(0, 0, 0.5f), kSkyCompassIndicatorSize,
-                                kSkyCompassIndicatorSize, kSkyCompassIndicatorColour);
-    indicatorFade.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(mark)});
+    GameObject& mark =
+        SkyPanel(context, "Compass Mark", indicator, Vector3f(0, 0, 0.5f), kSkyCompassIndicatorSize,
+                 kSkyCompassIndicatorSize, kSkyCompassIndicatorColour);
+    indicatorFade.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(mark)});
     orientation.compassIndicator = &indicatorFade;
     scene.Script<app_scripts::DeviceSetup>(scene.Object("Device Setup"));
 }

@@ -101,7 +101,6 @@ constexpr float kSkyCardColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr const char* kSkyHints[] = {"Swipe for pages", "Tap an event", "Turn to look"};
 constexpr int32_t kSkyHintCount = static_cast<int32_t>(sizeof(kSkyHints) / sizeof(kSkyHints[0]));
 
-
 struct SkyButton
 {
     GameObject& object;
@@ -132,8 +131,8 @@ SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent,
     return {panel.object, panel.fader, target};
 }
 
-text_kit::TextKit3D& Text(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position,
-                          const char* text = nullptr)
+text_kit::TextKit3D& Text(SkySceneBuilder& scene, const char* name, GameObject& parent,
+                          const Vector3f& position, const char* text = nullptr)
 {
     text_kit::TextKit3D& label = SkyLabel(scene, name, parent, position);
     if (text != nullptr)
@@ -141,7 +140,8 @@ text_kit::TextKit3D& Text(SkySceneBuilder& scene, const char* name, GameObject& 
     return label;
 }
 
-text_kit::TextKit3D& SmallText(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position)
+text_kit::TextKit3D& SmallText(SkySceneBuilder& scene, const char* name, GameObject& parent,
+                               const Vector3f& position)
 {
     text_kit::TextKit3D& label = SkyLabel(scene, name, parent, position);
     label.m_textSize = kSkySmallTextSize;
@@ -161,8 +161,7 @@ void AppendText(FadeTweenEffect& fader, text_kit::TextKitBase& text)
 
 // The path view's fading object, held alone or with the path view's flag,
 // whichever the controller's field is.
-template <class Field>
-void SetPathRefs(Field& field, FadeTweenEffect& fader)
+template <class Field> void SetPathRefs(Field& field, FadeTweenEffect& fader)
 {
     using T = typename RefTarget<Field>::type;
     if constexpr (std::is_same_v<T, FadeTweenEffect>)
@@ -191,16 +190,16 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     app_scripts::SceneController& controller = *context.controller;
     GameObject& slide = scene.Object("Top Slide", &root);
     group.slidePivot = scene.TransformOf(slide);
-    SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", slide, Vector3f(0, kSkyTopBarY, 0), kSkyScreenWidth,
-                                       kSkyBarHeight, kSkyBarColour);
+    SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", slide, Vector3f(0, kSkyTopBarY, 0),
+                                       kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     auto& clock = Text(scene, "Clock", bar.object, Vector3f(kSkyClockX, 0.2f, -0.1f));
     controller.clockText = &clock;
     auto& zone = Text(scene, "Zone Offset", bar.object, Vector3f(kSkyClockX, -0.25f, -0.1f));
     context.texts->zoneOffsetText = &zone;
     bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock, &zone});
     group.panelA = &Shown(bar.fader);
-    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide, Vector3f(kSkyTitleX, kSkyTopBarY, -0.1f), 0.0f,
-                                         0.0f, kSkyBarColour);
+    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide,
+                                         Vector3f(kSkyTitleX, kSkyTopBarY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
     auto& place = Text(scene, "Location Title", title.object, Vector3f(0, 0.2f, 0));
     auto& region = Text(scene, "Location Subtitle", title.object, Vector3f(0, -0.25f, 0));
     controller.locationTitle = &place;
@@ -209,16 +208,17 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     group.panelB = &Shown(title.fader);
     SkyButton mode = Button(context, "Reminder Mode", slide, Vector3f(kSkyModeButtonX, kSkyTopBarY, -0.1f));
     mode.target.pressCyclesReminderMode = true;
-    auto& modeText = SmallText(scene, "Reminder Mode Text", mode.object, Vector3f(kSkyModeTextX, kSkyModeTextY, -0.1f));
+    auto& modeText =
+        SmallText(scene, "Reminder Mode Text", mode.object, Vector3f(kSkyModeTextX, kSkyModeTextY, -0.1f));
     controller.reminderModeText = &modeText;
     AppendText(mode.fader, modeText);
     group.panelC = &Shown(mode.fader);
-    group.accentPanel = &SkyFadingPanel(context, "Top Accent", slide,
-                                        Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
-                                        kSkyAccentColour)
-                             .fader;
-    SkyFadingPart web = SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyWebInfoY, 0), 0.0f, 0.0f,
-                                       kSkyBarColour);
+    group.accentPanel =
+        &SkyFadingPanel(context, "Top Accent", slide, Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0),
+                        kSkyScreenWidth, 0.05f, kSkyAccentColour)
+             .fader;
+    SkyFadingPart web =
+        SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyWebInfoY, 0), 0.0f, 0.0f, kSkyBarColour);
     auto& info = SmallText(scene, "Web Info Text", web.object, Vector3f(kSkyWebInfoX, 0, 0));
     auto& first = SmallText(scene, "Web Time 1", web.object, Vector3f(-kSkyWebTimeX, -0.35f, 0));
     auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -0.35f, 0));
@@ -236,8 +236,8 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     app_scripts::SceneController& controller = *context.controller;
     GameObject& slide = scene.Object("Bottom Slide", &root);
     group.slidePivot = scene.TransformOf(slide);
-    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, 0), kSkyScreenWidth,
-                                       kSkyBarHeight, kSkyBarColour);
+    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, 0),
+                                       kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     group.panelA = &Shown(bar.fader);
     controller.tabButtons = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     controller.tabMarkers = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
@@ -260,15 +260,15 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
         target.tapSelectsTab1 = tab == 1;
         target.tapSelectsTab2 = tab == 2;
         (*controller.tabButtons)[tab] = &button.fader;
-        FadeTweenEffect& marker = SkyFadingPanel(context, (name + " Marker").c_str(), bar.object,
-                                                 Vector3f(x, -0.55f, -0.1f), kSkyButtonSize, kSkyMarkerHeight,
-                                                 kSkyAccentColour)
-                                      .fader;
+        FadeTweenEffect& marker =
+            SkyFadingPanel(context, (name + " Marker").c_str(), bar.object, Vector3f(x, -0.55f, -0.1f),
+                           kSkyButtonSize, kSkyMarkerHeight, kSkyAccentColour)
+                .fader;
         (*controller.tabMarkers)[tab] = &Shown(marker);
         AdoptFaderItems(bar.fader, marker);
     }
-    SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyActionsY, 0), 0.0f, 0.0f,
-                                           kSkyBarColour);
+    SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyActionsY, 0),
+                                           0.0f, 0.0f, kSkyBarColour);
     group.panelB = &Shown(actions.fader);
     SkyButton snapshot = Button(context, "Snapshot Button", actions.object, Vector3f(kSkySnapshotX, 0, 0));
     snapshot.target.releaseTakesSnapshot = true;
@@ -285,12 +285,12 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
                                    kSkyScreenWidth, 0.3f, kSkyBarColour)
                         .fader;
     group.accentPanel = &SkyFadingPanel(context, "Bottom Accent", slide,
-                                        Vector3f(0, kSkyBottomBarY + kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
-                                        kSkyAccentColour)
+                                        Vector3f(0, kSkyBottomBarY + kSkyBarHeight * 0.5f, 0),
+                                        kSkyScreenWidth, 0.05f, kSkyAccentColour)
                              .fader;
     // The active entry's extras: hidden until its detail opens them.
-    SkyFadingPart extras = SkyFadingPanel(context, "View Extras", slide, Vector3f(0, kSkyExtrasY, 0), 0.0f, 0.0f,
-                                          kSkyBarColour);
+    SkyFadingPart extras =
+        SkyFadingPanel(context, "View Extras", slide, Vector3f(0, kSkyExtrasY, 0), 0.0f, 0.0f, kSkyBarColour);
     group.panelD = &extras.fader;
     SkyButton alt = Button(context, "Alternative View Button", extras.object, Vector3f(-1.0f, 0, 0));
     alt.target.tapTogglesAltView = true;
@@ -306,7 +306,8 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
 void BuildStatusLines(SkySceneContext& context, GameObject& tabContent)
 {
     SkySceneBuilder& scene = context.scene;
-    GameObject& lines = scene.Object("Status Lines", &tabContent, Vector3f(0, kSkyStatusY - kSkyTabContentAway, 0.8f));
+    GameObject& lines =
+        scene.Object("Status Lines", &tabContent, Vector3f(0, kSkyStatusY - kSkyTabContentAway, 0.8f));
     app_scripts::UiTextRefs& texts = *context.texts;
     const std::pair<const char*, zembla::Ref<OrvexEngine::Component>*> labels[] = {
         {"Place", &texts.placeText},
@@ -350,18 +351,20 @@ void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
     SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
     controller.reminderBack = &Shown(back.fader);
-    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface, Vector3f(0, kSkyBannerY, -0.1f), 0.0f,
-                                         0.0f, kSkyBarColour);
+    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface,
+                                         Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
     controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, 0.25f, 0));
     SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutA = true;
     GameObject& line2 = scene.Object("Reminder Line 2", &front.object, Vector3f(0, -0.25f, 0));
     SkyTouchTarget(scene, line2, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutB = true;
     auto& title1 = SmallText(scene, "Reminder Title 1", line1, Vector3f(kSkyReminderTitleX, 0, 0));
-    auto& countdown1 = SmallText(scene, "Reminder Countdown 1", line1, Vector3f(kSkyReminderCountdownX, 0, 0));
+    auto& countdown1 =
+        SmallText(scene, "Reminder Countdown 1", line1, Vector3f(kSkyReminderCountdownX, 0, 0));
     auto& label1 = SmallText(scene, "Reminder Label 1", line1, Vector3f(kSkyReminderLabelX, 0, 0));
     auto& title2 = SmallText(scene, "Reminder Title 2", line2, Vector3f(kSkyReminderTitleX, 0, 0));
-    auto& countdown2 = SmallText(scene, "Reminder Countdown 2", line2, Vector3f(kSkyReminderCountdownX, 0, 0));
+    auto& countdown2 =
+        SmallText(scene, "Reminder Countdown 2", line2, Vector3f(kSkyReminderCountdownX, 0, 0));
     auto& label2 = SmallText(scene, "Reminder Label 2", line2, Vector3f(kSkyReminderLabelX, 0, 0));
     controller.reminderTitle1 = &title1;
     controller.reminderCountdown1 = &countdown1;
@@ -380,21 +383,24 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
 {
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
-    controller.snapshotBackdrop = &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, -1.0f),
-                                                  kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
-                                       .fader;
+    controller.snapshotBackdrop =
+        &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, -1.0f), kSkyOverlaySize,
+                        kSkyOverlaySize, kSkyBackdropColour)
+             .fader;
     Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
     // The card is the picture: the snapshot sets the texture of the card's
     // own renderer.
-    GameObject& card = SkyTexturedPanel(context, "Snapshot Card", interface, cardShader, kSkyCardSize, kSkyCardSize,
-                                        kSkyCardColour);
+    GameObject& card = SkyTexturedPanel(context, "Snapshot Card", interface, cardShader, kSkyCardSize,
+                                        kSkyCardSize, kSkyCardColour);
     card.GetTransform().SetLocalPosition(Vector3f(0, 0, -1.5f));
     auto& cardFader = scene.Script<FadeTweenEffect>(card);
-    cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(card)});
+    cardFader.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(card)});
     controller.snapshotCard = &cardFader;
     // The caption is an engine text mesh of the card; its message goes to
     // the card's own object, whose idle handler takes it.
-    GameObject& caption = scene.Object("Snapshot Caption", &card, Vector3f(0, -kSkyCardSize * 0.5f - 0.4f, 0));
+    GameObject& caption =
+        scene.Object("Snapshot Caption", &card, Vector3f(0, -kSkyCardSize * 0.5f - 0.4f, 0));
     AddComponentsByName(caption, "MeshRenderer", "TextMesh", nullptr);
     auto& captionText = static_cast<TextRenderingPrivate::TextMesh&>(
         *caption.FindComponentDerivedFrom(TextRenderingPrivate::TextMesh::kClassID));
@@ -429,8 +435,8 @@ void BuildInfoPanel(SkySceneContext& context, GameObject& interface)
     {
         const std::string name = "Info Part " + std::to_string(i + 1);
         const float y = 2.0f - 0.55f * static_cast<float>(i);
-        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), root, Vector3f(0, y, 0.2f), i == 0 ? 8.0f : 0.0f,
-                                            0.5f, kSkyDetailColour);
+        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), root, Vector3f(0, y, 0.2f),
+                                            i == 0 ? 8.0f : 0.0f, 0.5f, kSkyDetailColour);
         if (i < 7)
         {
             auto& text = Text(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, -0.1f));
@@ -451,14 +457,17 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     controller.starOverlay = &SkyFadingPanel(context, "Star Overlay", interface, Vector3f(0, 0, 1.5f),
                                              kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
                                   .fader;
-    SkyFadingPart panel = SkyFadingPanel(context, "Star Panel", interface, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
-                                         kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
+    SkyFadingPart panel =
+        SkyFadingPanel(context, "Star Panel", interface, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
+                       kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     controller.starPanel = &panel.fader;
-    Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField = true;
+    Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField =
+        true;
     // The two sprites the field recolours as it opens and closes.
     controller.starSpriteA = &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f));
     controller.starSpriteB = &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f));
-    panel.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
+    panel.fader.sprites =
+        RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
     context.prefabs = &prefabs;
     // The marks exist while the field is open, in a colour of their own (the
@@ -478,7 +487,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // Touches are picked through the interface camera; a finger that slid
     // off what it pressed holds the stand-in until it lifts.
     controller.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
-    controller.noTargetMarker = scene.Managed<OrvexEngine::GameObject>(scene.Object("No Target", context.hub));
+    controller.noTargetMarker =
+        scene.Managed<OrvexEngine::GameObject>(scene.Object("No Target", context.hub));
     // The sky itself turns the camera under a finger: a collider behind
     // every other part of the interface.
     GameObject& skyTouch = scene.Object("Sky Touch", &interface, Vector3f(0, 0, 5.0f));
@@ -507,7 +517,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     for (int32_t i = 0; i < kSkyHintCount; ++i)
     {
         const std::string name = "Hint " + std::to_string(i + 1);
-        SkyFadingPart hint = SkyFadingPanel(context, name.c_str(), hints, Vector3f(0, 0, 0), 0.0f, 0.0f, kSkyBarColour);
+        SkyFadingPart hint =
+            SkyFadingPanel(context, name.c_str(), hints, Vector3f(0, 0, 0), 0.0f, 0.0f, kSkyBarColour);
         auto& text = Text(scene, (name + " Text").c_str(), hint.object, Vector3f(0, 0, 0), kSkyHints[i]);
         hint.fader.texts = RefArray<text_kit::TextKitBase>({&text});
         (*controller.hintItems)[i] = &hint.fader;
@@ -518,18 +529,19 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // the selected row's parent and the path view's fading object.
     // The detail's panel is a band across the lower half, so the sky above it
     // (the entry's path and marker) stays in view.
-    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, kSkyDetailPanelY, 1.0f),
-                                             kSkyScreenWidth, kSkyDetailPanelHeight, kSkyDetailColour)
-                                  .fader;
-    SkyFadingPart detailTouch =
-        SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f, 0.0f, kSkyDetailColour);
+    controller.detailPanel =
+        &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, kSkyDetailPanelY, 1.0f),
+                        kSkyScreenWidth, kSkyDetailPanelHeight, kSkyDetailColour)
+             .fader;
+    SkyFadingPart detailTouch = SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f,
+                                               0.0f, kSkyDetailColour);
     SkyTouchTarget(scene, detailTouch.object, 9.0f, 5.0f).tapGoesBack = true;
     controller.detailCollider = &detailTouch.fader;
-    controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface, Vector3f(0, 0, 0.5f), 0.6f,
-                                                      0.6f, kSkyIndicatorColour)
+    controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface,
+                                                      Vector3f(0, 0, 0.5f), 0.6f, 0.6f, kSkyIndicatorColour)
                                            .fader;
-    controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
-                                                 0.1f, 4.0f, kSkyIndicatorColour)
+    controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface,
+                                                 Vector3f(4.7f, 0, 0.5f), 0.1f, 4.0f, kSkyIndicatorColour)
                                       .fader;
     // An entry selected from the sky (its marker, the reminder banner) shows
     // its row where the list brings a row it opens: in the band under the
@@ -539,14 +551,15 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
                                                     kSkyScreenWidth, 0.05f, kSkyAccentColour)
                                          .fader);
-    controller.altViewPanel = &SkyFadingPanel(context, "Alternative View", interface, Vector3f(0, -2.0f, 1.0f),
-                                              kSkyScreenWidth, 1.5f, kSkyDetailColour)
-                                   .fader;
+    controller.altViewPanel =
+        &SkyFadingPanel(context, "Alternative View", interface, Vector3f(0, -2.0f, 1.0f), kSkyScreenWidth,
+                        1.5f, kSkyDetailColour)
+             .fader;
 
     // The settings' panel that fades in in the tab content's place, with the reset slider
     // and its marker.
-    SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", interface, Vector3f(0, 0, 1.0f), kSkyTabPanelSize[0],
-                                           kSkyTabPanelSize[1], kSkyDetailColour);
+    SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", interface, Vector3f(0, 0, 1.0f),
+                                           kSkyTabPanelSize[0], kSkyTabPanelSize[1], kSkyDetailColour);
     controller.tabFade = &tabFade.fader;
     context.tabPanel = &tabFade.object;
     // Its buttons and the reset marker show and hide with it.
@@ -558,14 +571,14 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     AdoptFaderItems(tabFade.fader, Shown(review.fader));
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
     controller.resetSlider = scene.TransformOf(slider);
-    GameObject& resetMarker = SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f,
-                                       kSkyAccentColour);
+    GameObject& resetMarker =
+        SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour);
     controller.resetMarker = scene.TransformOf(resetMarker);
     AppendFaderRenderer(tabFade.fader, resetMarker, scene);
 
     // The flash over everything, the snapshot and the star field.
-    controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f), kSkyOverlaySize,
-                                              kSkyOverlaySize, kSkyFlashColour)
+    controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f),
+                                              kSkyOverlaySize, kSkyOverlaySize, kSkyFlashColour)
                                    .fader;
     BuildSnapshot(context, interface);
     BuildStarField(context, interface);
@@ -574,7 +587,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     FadeTweenEffect& reveal = *controller.loadingPanel.Get();
     for (app_scripts::FadeGroup* group : {&topGroup, &bottomGroup})
     {
-        for (FadeTweenEffect* panel : {group->panelA.Get(), group->panelB.Get(), group->panelC.Get(), group->panelD.Get()})
+        for (FadeTweenEffect* panel :
+             {group->panelA.Get(), group->panelB.Get(), group->panelC.Get(), group->panelD.Get()})
         {
             if (!panel->startHidden)
                 AdoptFaderItems(reveal, *panel);

@@ -67,21 +67,25 @@ constexpr float kSkyDetailValueX = 0.8f;
 constexpr float kSkyDetailDirectionX = 1.8f;
 
 // A fader of a row's detail part with a text of its own, at (x, y).
-FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x, float y,
-                          zembla::Ref<text_kit::TextKitBase>& text)
+FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x,
+                          float y, zembla::Ref<text_kit::TextKitBase>& text)
 {
-    SkyFadingPart part = SkyFadingPanel(context, name.c_str(), row, Vector3f(x, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
-    text_kit::TextKit3D& label = SkyLabel(context.scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
+    SkyFadingPart part =
+        SkyFadingPanel(context, name.c_str(), row, Vector3f(x, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
+    text_kit::TextKit3D& label =
+        SkyLabel(context.scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
     label.m_textSize = kSkyDetailTextSize;
     part.fader.texts = RefArray<text_kit::TextKitBase>({&label});
     text = &label;
     return part.fader;
 }
 
-FadeTweenEffect& Part(SkySceneContext& context, GameObject& row, const std::string& name, float x, float width,
-                      float height, const float colour[4])
+FadeTweenEffect& Part(SkySceneContext& context, GameObject& row, const std::string& name, float x,
+                      float width, float height, const float colour[4])
 {
-    return SkyFadingPanel(context, name.c_str(), row, Vector3f(x * kSkyRowX, 0, -0.02f), width, height, colour).fader;
+    return SkyFadingPanel(context, name.c_str(), row, Vector3f(x * kSkyRowX, 0, -0.02f), width, height,
+                          colour)
+        .fader;
 }
 
 // A row of the list: its back and body, its tint (a renderer of its own
@@ -97,13 +101,15 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     touch.tapOpensDetail = true;
     touch.tapPlaysSound = true;
     touch.rowView = &view;
-    view.rowCollider = scene.Managed<OrvexEngine::Collider>(*row.FindComponentDerivedFrom(BoxCollider::kClassID));
+    view.rowCollider =
+        scene.Managed<OrvexEngine::Collider>(*row.FindComponentDerivedFrom(BoxCollider::kClassID));
     view.recordIndex = index;
     view.displayPosition = index;
 
-    SkyFadingPart body = SkyFadingPanel(context, (name + " Body").c_str(), row, Vector3f(0, 0, 0), kSkyRowWidth,
-                                        kSkyRowHeight, kSkyRowColour);
-    text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f * kSkyRowX, 0.2f, 0));
+    SkyFadingPart body = SkyFadingPanel(context, (name + " Body").c_str(), row, Vector3f(0, 0, 0),
+                                        kSkyRowWidth, kSkyRowHeight, kSkyRowColour);
+    text_kit::TextKit3D& main =
+        SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f * kSkyRowX, 0.2f, 0));
     body.fader.texts = RefArray<text_kit::TextKitBase>({&main});
     view.bodyFade = &body.fader;
     view.mainText = &main;
@@ -111,19 +117,24 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     GameObject& tint = SkyPanel(context, (name + " Tint").c_str(), row, Vector3f(0, 0, 0.1f), kSkyRowWidth,
                                 kSkyRowHeight, kSkyRowTintColour);
     auto& tintRenderer = scene.Script<FadeTweenEffect>(tint);
-    tintRenderer.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(tint)});
+    tintRenderer.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(tint)});
     view.tintRenderer = &tintRenderer;
-    view.tintFade = &Part(context, row, name + " Tint Fade", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    view.tintFade =
+        &Part(context, row, name + " Tint Fade", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
     // The row's tints (its colour, which the list fills in) show and hide
     // with its body: a row faded out leaves no band behind.
     AdoptFaderItems(body.fader, tintRenderer);
     AdoptFaderItems(body.fader, *view.tintFade.Get());
-    view.flashFade = &Part(context, row, name + " Flash", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    view.flashFade =
+        &Part(context, row, name + " Flash", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
     view.activeFade = &Part(context, row, name + " Active", -4.4f, 0.1f, kSkyRowHeight, kSkyRowMarkColour);
     // The mark that a row opens to its detail (the list shows it on every row).
-    view.detailFade = &Part(context, row, name + " Detail", 4.4f, 0.1f, kSkyRowHeight * 0.5f, kSkyRowMarkColour);
+    view.detailFade =
+        &Part(context, row, name + " Detail", 4.4f, 0.1f, kSkyRowHeight * 0.5f, kSkyRowMarkColour);
 
-    GameObject& stars = scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f * kSkyRowX, 0.25f, -0.05f));
+    GameObject& stars =
+        scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f * kSkyRowX, 0.25f, -0.05f));
     zembla::Ref<sprite_kit::zorpBaseSprite>* const starFields[5] = {&view.star1, &view.star2, &view.star3,
                                                                     &view.star4, &view.star5};
     for (int32_t s = 0; s < 5; ++s)
@@ -132,36 +143,38 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
 
     view.dayTimeFade =
         &TextPart(context, row, name + " Day Time", kSkyDetailDayTimeX, kSkyDetailLine1, view.dayTimeText);
-    view.alertFade =
-        &TextPart(context, row, name + " Countdown", kSkyDetailCountdownX, kSkyDetailLine2, view.countdownText);
+    view.alertFade = &TextPart(context, row, name + " Countdown", kSkyDetailCountdownX, kSkyDetailLine2,
+                               view.countdownText);
     view.statusFade = &Part(context, row, name + " Status", 4.2f, 0.3f, 0.3f, kSkyRowMarkColour);
-    view.startClockFade =
-        &TextPart(context, row, name + " Start Clock", kSkyDetailStartClockX, kSkyDetailLine1, view.startClockText);
+    view.startClockFade = &TextPart(context, row, name + " Start Clock", kSkyDetailStartClockX,
+                                    kSkyDetailLine1, view.startClockText);
     view.keyClockFade =
         &TextPart(context, row, name + " Key Clock", kSkyDetailKeyClockX, kSkyDetailLine1, view.keyClockText);
-    view.valueFade = &TextPart(context, row, name + " Value", kSkyDetailValueX, kSkyDetailLine2, view.valueText);
-    view.directionFade =
-        &TextPart(context, row, name + " Direction", kSkyDetailDirectionX, kSkyDetailLine2, view.directionText);
+    view.valueFade =
+        &TextPart(context, row, name + " Value", kSkyDetailValueX, kSkyDetailLine2, view.valueText);
+    view.directionFade = &TextPart(context, row, name + " Direction", kSkyDetailDirectionX, kSkyDetailLine2,
+                                   view.directionText);
     view.reminderIconFade = &Part(context, row, name + " Reminder Icon", 4.0f, 0.3f, 0.3f, kSkyRowMarkColour);
     view.reminderFade = &Part(context, row, name + " Reminder", 3.6f, 0.3f, 0.3f, kSkyRowMarkColour);
     view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
 
-    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row, Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f),
-                                              0.15f, 0.15f, kSkyRowMarkColour));
+    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row,
+                                              Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f), 0.15f, 0.15f,
+                                              kSkyRowMarkColour));
     zembla::Ref<OrvexEngine::Component>* const marks[5] = {&view.mark1, &view.mark2, &view.mark3, &view.mark4,
                                                            &view.mark5};
     for (int32_t m = 0; m < 5; ++m)
-        *marks[m] = scene.TransformOf(SkyPanel(context, (name + " Mark " + std::to_string(m + 1)).c_str(), row,
-                                               Vector3f((-4.2f + 0.2f * m) * kSkyRowX, -0.35f, -0.05f), 0.12f, 0.12f,
-                                               kSkyRowMarkColour));
+        *marks[m] = scene.TransformOf(SkyPanel(context, (name + " Mark " + std::to_string(m + 1)).c_str(),
+                                               row, Vector3f((-4.2f + 0.2f * m) * kSkyRowX, -0.35f, -0.05f),
+                                               0.12f, 0.12f, kSkyRowMarkColour));
     // The stars fade with the row's body.
     body.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>(
         {view.star1.Get(), view.star2.Get(), view.star3.Get(), view.star4.Get(), view.star5.Get()});
     // No scale until a built list takes the row.
     row.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
-    view.closeFades = RefArray<FadeTweenEffect>({view.detailFade.Get(), view.dayTimeFade.Get(), view.alertFade.Get(),
-                                                 view.startClockFade.Get(), view.keyClockFade.Get(),
-                                                 view.valueFade.Get(), view.directionFade.Get()});
+    view.closeFades = RefArray<FadeTweenEffect>(
+        {view.detailFade.Get(), view.dayTimeFade.Get(), view.alertFade.Get(), view.startClockFade.Get(),
+         view.keyClockFade.Get(), view.valueFade.Get(), view.directionFade.Get()});
     return view;
 }
 
@@ -195,11 +208,11 @@ void BuildSkyEntryList(SkySceneContext& context)
     GameObject& listObject = scene.Object("Entry List", &listPanel);
     auto& entries = scene.Script<app_scripts::EntryListPresenter>(listObject);
     entries.listParent = scene.TransformOf(listObject);
-    entries.listFrameFade = &SkyFadingPanel(context, "List Frame", listObject, Vector3f(0, 0, 0.3f), kSkyRowWidth,
-                                            0.05f, kSkyRowMarkColour)
+    entries.listFrameFade = &SkyFadingPanel(context, "List Frame", listObject, Vector3f(0, 0, 0.3f),
+                                            kSkyRowWidth, 0.05f, kSkyRowMarkColour)
                                  .fader;
-    SkyFadingPart empty = SkyFadingPanel(context, "No Entries", listObject, Vector3f(0, 0, 0), 0.0f, 0.0f,
-                                         kSkyRowColour);
+    SkyFadingPart empty =
+        SkyFadingPanel(context, "No Entries", listObject, Vector3f(0, 0, 0), 0.0f, 0.0f, kSkyRowColour);
     text_kit::TextKit3D& emptyText = SkyLabel(scene, "No Entries Text", empty.object, Vector3f(0, 0, 0));
     emptyText.m_sourceText = zembla::String::FromUtf8("No events ahead");
     empty.fader.texts = RefArray<text_kit::TextKitBase>({&emptyText});
@@ -208,9 +221,11 @@ void BuildSkyEntryList(SkySceneContext& context)
     entries.paletteIndexOff = kSkyPaletteOff;
     entries.paletteIndexDim = kSkyPaletteDim;
     // It shows, takes touches and hides with the list panel.
-    SkyFadingPart back = SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
-                                        kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
-    app_scripts::TouchTarget& backTouch = SkyTouchTarget(scene, back.object, kSkyListBackSize, kSkyListBackSize);
+    SkyFadingPart back =
+        SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
+                       kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
+    app_scripts::TouchTarget& backTouch =
+        SkyTouchTarget(scene, back.object, kSkyListBackSize, kSkyListBackSize);
     backTouch.tapGoesBack = true;
     backTouch.tapPlaysSound = true;
     AdoptFaderItems(*controller.listPanel.Get(), back.fader);
@@ -234,9 +249,10 @@ void BuildSkyEntryList(SkySceneContext& context)
     // with its fader, hidden until the routine fades it in.
     GameObject& marker = scene.Object("Path Marker Prefab", context.prefabs);
     auto& markerFade = scene.Script<FadeTweenEffect>(marker);
-    GameObject& markerMark = SkyPanel(context, "Path Marker Mark", marker, Vector3f(0, 0, 0), 0.1f, 0.1f,
-                                      kSkyMarkerColour);
-    markerFade.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(markerMark)});
+    GameObject& markerMark =
+        SkyPanel(context, "Path Marker Mark", marker, Vector3f(0, 0, 0), 0.1f, 0.1f, kSkyMarkerColour);
+    markerFade.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(markerMark)});
     entries.markerPrefab = scene.Managed<OrvexEngine::GameObject>(marker);
     scene.Script<app_scripts::NotificationScheduler>(listObject);
     scene.Script<app_scripts::WebInfoUpdater>(scene.Object("Web Info Updater"));

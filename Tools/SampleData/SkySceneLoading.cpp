@@ -23,7 +23,8 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     // The interface: its own camera over the sky's, drawing the interface
     // layer alone; the loading screen (its panel, title and step), then the
     // alert panel (a backdrop over the screen and the box with the message).
-    context.tintShader = &SkyShader(context, kSkyTintShaderPathID, MakeSkyTintShader(kSkyTintShaderPathID, "Sky/Tint"));
+    context.tintShader =
+        &SkyShader(context, kSkyTintShaderPathID, MakeSkyTintShader(kSkyTintShaderPathID, "Sky/Tint"));
     GameObject& interface = scene.Object("Interface");
     context.interface = &interface;
     GameObject& interfaceCameraObject = scene.Object("Interface Camera", &interface, Vector3f(0, 0, -10));
@@ -42,8 +43,9 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     // Both stand in front of the rest of the interface.
     GameObject& loading = scene.Object("Loading Panel", &interface, Vector3f(0, 0, kSkyLoadingZ));
     auto& loadingFaderB = scene.Script<app_scripts::FadeTweenEffect>(loading);
-    GameObject& loadingBack = SkyPanel(context, "Loading Back", loading, Vector3f(0, 0, 1), kSkyLoadingPanelSize[0],
-                                       kSkyLoadingPanelSize[1], kSkyLoadingPanelColour);
+    GameObject& loadingBack =
+        SkyPanel(context, "Loading Back", loading, Vector3f(0, 0, 1), kSkyLoadingPanelSize[0],
+                 kSkyLoadingPanelSize[1], kSkyLoadingPanelColour);
     loadingFaderB.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(loadingBack)});
     auto& loadingTitle = SkyLabel(scene, "Loading Title", loading, Vector3f(0, 0.6f, 0));
@@ -52,15 +54,16 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     loadingFaderB.texts = RefArray<text_kit::TextKitBase>({&loadingTitle, &stepText});
     GameObject& errorPanel = scene.Object("Alert Panel", &interface, Vector3f(0, 0, kSkyAlertZ));
     auto& errorFaderC = scene.Script<app_scripts::FadeTweenEffect>(errorPanel);
-    GameObject& alertBackdrop = SkyPanel(context, "Alert Backdrop", errorPanel, Vector3f(0, 0, 2), kSkyBackdropSize,
-                                         kSkyBackdropSize, kSkyAlertBackdropColour);
+    GameObject& alertBackdrop = SkyPanel(context, "Alert Backdrop", errorPanel, Vector3f(0, 0, 2),
+                                         kSkyBackdropSize, kSkyBackdropSize, kSkyAlertBackdropColour);
     errorFaderC.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(alertBackdrop)});
     GameObject& errorBox = scene.Object("Alert Box", &errorPanel);
     auto& errorFaderD = scene.Script<app_scripts::FadeTweenEffect>(errorBox);
-    GameObject& alertBack = SkyPanel(context, "Alert Back", errorBox, Vector3f(0, 0, 0.5f), kSkyAlertBoxSize[0],
-                                     kSkyAlertBoxSize[1], kSkyAlertBoxColour);
-    errorFaderD.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(alertBack)});
+    GameObject& alertBack = SkyPanel(context, "Alert Back", errorBox, Vector3f(0, 0, 0.5f),
+                                     kSkyAlertBoxSize[0], kSkyAlertBoxSize[1], kSkyAlertBoxColour);
+    errorFaderD.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(alertBack)});
     auto& errorText = SkyLabel(scene, "Alert Text", errorBox, Vector3f(0, 0, 0));
     // A press on the alert's box retries from the first scene.
     SkyTouchTarget(scene, errorBox, kSkyAlertBoxSize[0], kSkyAlertBoxSize[1]).pressRestarts = true;
@@ -82,7 +85,8 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
 void BuildSkyLoadingController(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
-    auto& loadingController = scene.Script<app_scripts::LoadingController>(scene.Object("Loading Controller"));
+    auto& loadingController =
+        scene.Script<app_scripts::LoadingController>(scene.Object("Loading Controller"));
     loadingController.contentVersion = 1.0f;
     // Loading from the first frame on: the pages wait for it before they enter.
     loadingController.isLoading = true;

@@ -56,20 +56,23 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
 {
     SkySceneBuilder& scene = context.scene;
     const std::string name = description.name;
-    SkyFadingPart title = SkyFadingPanel(context, (name + " Title").c_str(), page, Vector3f(0, kSkyPageTitleY, 0),
-                                         0.0f, 0.0f, kSkyPageBandColour);
-    text_kit::TextKit3D& text = SkyLabel(scene, (name + " Title Text").c_str(), title.object, Vector3f(0, 0, 0));
+    SkyFadingPart title = SkyFadingPanel(context, (name + " Title").c_str(), page,
+                                         Vector3f(0, kSkyPageTitleY, 0), 0.0f, 0.0f, kSkyPageBandColour);
+    text_kit::TextKit3D& text =
+        SkyLabel(scene, (name + " Title Text").c_str(), title.object, Vector3f(0, 0, 0));
     text.m_sourceText = zembla::String::FromUtf8(description.title);
     title.fader.texts = RefArray<text_kit::TextKitBase>({&text});
     panel.extraFaderA = &title.fader;
-    panel.extraFaderB = &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
-                                        Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
-                             .fader;
+    panel.extraFaderB =
+        &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
+                        Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
+             .fader;
     panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
                                         Vector3f(0, kSkyPageTitleY, 0.6f), 6.0f, 0.8f, kSkyPageBandColour)
                              .fader;
-    SkyFadingPart note = SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0),
-                                        0.0f, 0.0f, kSkyPageBandColour);
+    SkyFadingPart note =
+        SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0), 0.0f,
+                       0.0f, kSkyPageBandColour);
     panel.stagedFader = &note.fader;
     panel.hasExtras = true;
     auto& sweep = scene.Script<app_scripts::TextColourSweep>(title.object);
@@ -101,10 +104,11 @@ void BuildSkyPages(SkySceneContext& context)
         const SkyPage& description = kSkyPages[kind];
         GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
         auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
-        GameObject& back = SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
-                                    Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1],
-                                    kSkyPageColour);
-        pageFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        GameObject& back =
+            SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
+                     Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1], kSkyPageColour);
+        pageFader.rendererObjects =
+            RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
         GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
         auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
         auto& panel = scene.Script<app_scripts::PagePanel>(page);
@@ -123,7 +127,8 @@ void BuildSkyPages(SkySceneContext& context)
     }
     GameObject& intro = scene.Object("Introduction", &interface);
     carousel.introPivot = scene.TransformOf(intro);
-    carousel.introBackdrop = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
+    carousel.introBackdrop =
+        &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
     // A touch on the card marks the introduction as touched; the notice
     // opens the link it names.
     GameObject& card = scene.Object("Introduction Card", &intro);

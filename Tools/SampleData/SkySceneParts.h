@@ -46,12 +46,12 @@ namespace sprite_kit
 {
 class zorpSprite;
 class zorpSpriteCollectionData;
-}
+} // namespace sprite_kit
 namespace text_kit
 {
 class TextKit3D;
 class TextKitBase;
-}
+} // namespace text_kit
 namespace app_scripts
 {
 class FadeTweenEffect;
@@ -60,7 +60,7 @@ class PathLineView;
 class SceneController;
 class TouchTarget;
 class UiTextRefs;
-}
+} // namespace app_scripts
 
 // The scene's shaders, kept in the scene file: the progress material's,
 // the panels' tinted one and the others', above the identifiers the writer
@@ -91,16 +91,15 @@ public:
     SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts);
 
     // A root (given no parent) or a child at a local position.
-    GameObject& Object(const char* name, GameObject* parent = nullptr, const Vector3f& position = Vector3f(0, 0, 0));
+    GameObject& Object(const char* name, GameObject* parent = nullptr,
+                       const Vector3f& position = Vector3f(0, 0, 0));
 
-    template <class T>
-    T& Script(GameObject& object)
+    template <class T> T& Script(GameObject& object)
     {
         return *static_cast<T*>(AttachScript(object, zembla::ClassOf<T>()));
     }
 
-    template <class T>
-    T* Managed(::Object& native)
+    template <class T> T* Managed(::Object& native)
     {
         return static_cast<T*>(ToManagedObject(ScriptingWrapperFor(&native)));
     }
@@ -158,10 +157,10 @@ struct SkySceneContext
     std::vector<OrvexEngine::AnimationCurve*> ownCurves = {};
 };
 
-template <class T>
-zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> items)
+template <class T> zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> items)
 {
-    zembla::Ref<zembla::Array<zembla::Ref<T>>> array = zembla::Array<zembla::Ref<T>>::New(static_cast<int32_t>(items.size()));
+    zembla::Ref<zembla::Array<zembla::Ref<T>>> array =
+        zembla::Array<zembla::Ref<T>>::New(static_cast<int32_t>(items.size()));
     int32_t i = 0;
     for (T* item : items)
         (*array)[i++] = item;
@@ -171,23 +170,21 @@ zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> it
 // A reference array field filled with the items, each taken as the field's
 // element type.
 template <class T>
-void SetRefArray(zembla::Ref<zembla::Array<zembla::Ref<T>>>& field, std::initializer_list<std::type_identity_t<T>*> items)
+void SetRefArray(zembla::Ref<zembla::Array<zembla::Ref<T>>>& field,
+                 std::initializer_list<std::type_identity_t<T>*> items)
 {
     field = RefArray<T>(items);
 }
 
-template <class T>
-struct RefTarget;
-template <class T>
-struct RefTarget<zembla::Ref<T>>
+template <class T> struct RefTarget;
+template <class T> struct RefTarget<zembla::Ref<T>>
 {
     using type = T;
 };
 
 // A field that holds a scene object, as a game object or as its transform,
 // whichever the field's type is.
-template <class Field>
-void SetObjectRef(SkySceneBuilder& scene, Field& field, GameObject& object)
+template <class Field> void SetObjectRef(SkySceneBuilder& scene, Field& field, GameObject& object)
 {
     using T = typename RefTarget<Field>::type;
     if constexpr (std::is_same_v<T, OrvexEngine::GameObject>)
@@ -233,7 +230,8 @@ ShaderFixture MakeSkyImageShader(int64_t pathID);
 sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
                                   const Vector3f& position);
 // A kit text of the 3D kind at a local position.
-text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position);
+text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent,
+                              const Vector3f& position);
 // A fading part of the interface: an object with its fader, a back of one
 // colour as its renderer object (none when width is 0) and the given texts.
 struct SkyFadingPart
@@ -252,7 +250,8 @@ void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::Fad
 void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene);
 // A touchable object: a box collider of width x height (facing the interface
 // camera) and its touch target.
-app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height);
+app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width,
+                                         float height);
 // The object and its descendants on a layer.
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
 
@@ -272,5 +271,6 @@ void BuildSkyPathView(SkySceneContext& context);
 void BuildSkyUtilities(SkySceneContext& context);
 void BuildSkyDeviceButtons(SkySceneContext& context);
 // False with the reason when the bitmap font cannot be made.
-bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts, std::string& error);
+bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts,
+                           std::string& error);
 void BuildSkyLoadingController(SkySceneContext& context);

@@ -63,8 +63,8 @@ void BuildSkyPathView(SkySceneContext& context)
     auto& path = scene.Script<app_scripts::PathLineView>(pathObject);
     context.pathView = &path;
     path.markerSettings = zembla::New<app_scripts::PathMarkerSettings>();
-    Shader& lineShader =
-        SkyShader(context, kSkyPathShaderPathID, MakeSkyTintShader(kSkyPathShaderPathID, "Sky/PathLine", "_FadeTint"));
+    Shader& lineShader = SkyShader(context, kSkyPathShaderPathID,
+                                   MakeSkyTintShader(kSkyPathShaderPathID, "Sky/PathLine", "_FadeTint"));
     Material& lineA = SkyMaterial(context, "Path Line A", lineShader);
     Material& lineB = SkyMaterial(context, "Path Line B", lineShader);
     lineA.SetCustomRenderQueue(kSkyPathLinesQueue);
@@ -78,13 +78,13 @@ void BuildSkyPathView(SkySceneContext& context)
     context.ownCurves.push_back(path.widthCurve.Get());
     path.sweepWidthCurve = (*controller.curves)[0];
     path.sweepColourCurve = (*controller.curves)[1];
-    Shader& showShader =
-        SkyShader(context, kSkyShowShaderPathID, MakeSkyTintShader(kSkyShowShaderPathID, "Sky/PathShow", "_ShowTint"));
-    path.markerTransform = scene.TransformOf(
-        SkyMark(context, "Path Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize, kSkyMarkerColour, &showShader,
-                kSkyMarkersQueue));
-    GameObject& nearestMark = SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize,
-                                      kSkyNearestColour, &showShader, kSkyMarkersQueue);
+    Shader& showShader = SkyShader(context, kSkyShowShaderPathID,
+                                   MakeSkyTintShader(kSkyShowShaderPathID, "Sky/PathShow", "_ShowTint"));
+    path.markerTransform =
+        scene.TransformOf(SkyMark(context, "Path Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize,
+                                  kSkyMarkerColour, &showShader, kSkyMarkersQueue));
+    GameObject& nearestMark = SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0),
+                                      kSkyMarkerSize, kSkyNearestColour, &showShader, kSkyMarkersQueue);
     path.nearestMarker = scene.TransformOf(nearestMark);
     // The labels: the pair of the marked point and the nearest point's time,
     // each faded by its effect on the interface.
@@ -117,8 +117,8 @@ void BuildSkyPathView(SkySceneContext& context)
     // state, holds it.
     AddComponentsByName(pathObject, "Animator", nullptr);
     auto& animator = static_cast<::Animator&>(*pathObject.FindComponentDerivedFrom(::Animator::kClassID));
-    AnimationClip& clip =
-        MakeSlideXClip(context.owned, "Path Show", "Path Lines", -kSkyShowSlideDistance, 0.0f, kSkyShowSeconds);
+    AnimationClip& clip = MakeSlideXClip(context.owned, "Path Show", "Path Lines", -kSkyShowSlideDistance,
+                                         0.0f, kSkyShowSeconds);
     AnimatorController& states = MakeStatesController(context.owned, clip, "Path View", kSkyShowSeconds,
                                                       {{"PathIdle", 0.0f}, {"PathShow", 1.0f}});
     animator.SetRuntimeAnimatorController(&states);
@@ -137,16 +137,17 @@ void BuildSkyPathView(SkySceneContext& context)
 
 zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context)
 {
-    const float points[][2] = {{0.0f, 0.0f}, {0.1f, 0.0f}, {0.3f, 1.0f}, {0.7f, 1.0f}, {0.9f, 0.0f}, {1.0f, 0.0f}};
+    const float points[][2] = {{0.0f, 0.0f}, {0.1f, 0.0f}, {0.3f, 1.0f},
+                               {0.7f, 1.0f}, {0.9f, 0.0f}, {1.0f, 0.0f}};
     const int32_t count = static_cast<int32_t>(std::size(points));
     zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(count);
     for (int32_t i = 0; i < count; ++i)
     {
         // Straight between the points: each key's slopes are those of its sides.
-        const float in = i == 0 ? 0.0f
-                                : (points[i][1] - points[i - 1][1]) / (points[i][0] - points[i - 1][0]);
-        const float out = i == count - 1 ? 0.0f
-                                         : (points[i + 1][1] - points[i][1]) / (points[i + 1][0] - points[i][0]);
+        const float in =
+            i == 0 ? 0.0f : (points[i][1] - points[i - 1][1]) / (points[i][0] - points[i - 1][0]);
+        const float out =
+            i == count - 1 ? 0.0f : (points[i + 1][1] - points[i][1]) / (points[i + 1][0] - points[i][0]);
         (*keys)[i] = OrvexEngine::Keyframe(points[i][0], points[i][1], in, out);
     }
     zembla::Ref<OrvexEngine::AnimationCurve> curve = zembla::New<OrvexEngine::AnimationCurve>(keys);

@@ -41,8 +41,8 @@ constexpr float kSkyStarRequestSeconds = 6.0f;
 constexpr float kSkyStarClipSeconds = 6.5f;
 // Mode 0 sets the reminders of the morning passes, 1 of the evening ones, 2 of
 // all, 3 none.
-constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: mornings", "Reminders: evenings", "Reminders: all",
-                                                   "Reminders: off"};
+constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: mornings", "Reminders: evenings",
+                                                   "Reminders: all", "Reminders: off"};
 } // namespace
 
 void BuildSkyHub(SkySceneContext& context)
@@ -68,7 +68,8 @@ void BuildSkyHub(SkySceneContext& context)
                       OrvexEngine::Keyframe(kSkyReturnTime, 0.0f, 0.0f, 0.0f),
                       OrvexEngine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)};
         else if (i == kSkyHintOutCurve || i == kSkyHintInCurve)
-            frames = {OrvexEngine::Keyframe(0.0f, 0.0f, 2.0f, 2.0f), OrvexEngine::Keyframe(0.5f, 1.0f, 0.0f, 0.0f),
+            frames = {OrvexEngine::Keyframe(0.0f, 0.0f, 2.0f, 2.0f),
+                      OrvexEngine::Keyframe(0.5f, 1.0f, 0.0f, 0.0f),
                       OrvexEngine::Keyframe(1.0f, 0.0f, -2.0f, -2.0f)};
         Ref<zembla::Array<OrvexEngine::Keyframe>> keys =
             zembla::Array<OrvexEngine::Keyframe>::New(static_cast<int32_t>(frames.size()));
@@ -91,7 +92,8 @@ void BuildSkyServices(SkySceneContext& context)
     for (int32_t k = 0; k < kSkyPaletteCount; ++k)
     {
         const float t = static_cast<float>(k) / static_cast<float>(kSkyPaletteCount - 1);
-        (*colours.palette)[k] = OrvexEngine::Color(0.1f + 0.9f * t, 0.15f + 0.85f * t, 0.35f + 0.65f * t, 1.0f);
+        (*colours.palette)[k] =
+            OrvexEngine::Color(0.1f + 0.9f * t, 0.15f + 0.85f * t, 0.35f + 0.65f * t, 1.0f);
     }
     auto& settings = scene.Script<app_scripts::SettingsScreen>(scene.Object("Settings"));
     settings.expectedFieldCount = kSkySettingsFieldCount;

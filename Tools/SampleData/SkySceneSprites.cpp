@@ -31,7 +31,8 @@ void BuildSkySpriteKit(SkySceneContext& context)
     atlas.SetPixels32(0, texels.data(), static_cast<int>(texels.size()));
     Shader& shader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
     context.writer.MapExternalReference(shader.GetInstanceID(), 0, kSkySpriteShaderPathID);
-    AddShaderRecord(context.writer.GetDescription(), MakeTexturedShader(kSkySpriteShaderPathID, "Sky/Sprite", false));
+    AddShaderRecord(context.writer.GetDescription(),
+                    MakeTexturedShader(kSkySpriteShaderPathID, "Sky/Sprite", false));
     Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
     material.SetName("Sky Sprites");
     material.SetShader(&shader);
@@ -66,7 +67,8 @@ void BuildSkySpriteKit(SkySceneContext& context)
     for (int32_t i = 0; i < 4; ++i)
     {
         const float right = static_cast<float>(i % 2), top = static_cast<float>(i / 2);
-        (*entry->meshPositions)[i] = OrvexEngine::Vector3((2.0f * right - 1.0f) * h, (2.0f * top - 1.0f) * h, 0.0f);
+        (*entry->meshPositions)[i] =
+            OrvexEngine::Vector3((2.0f * right - 1.0f) * h, (2.0f * top - 1.0f) * h, 0.0f);
         (*entry->meshUVs)[i] = OrvexEngine::Vector2(right, top);
     }
     entry->meshNormals = zembla::Array<OrvexEngine::Vector3>::New(0);

@@ -85,11 +85,12 @@ void BuildRemoteImagePanel(SkySceneContext& context, const SampleBitmapFont& fon
     GameObject& root = scene.Object("Remote Image", context.tabContent,
                                     Vector3f(0, kSkyImageY - kSkyTabContentAway, kSkyImageZ));
     auto& panel = scene.Script<app_scripts::RemoteImagePanel>(root);
-    Shader& imageShader = SkyShader(context, kSkyImageShaderPathID, MakeSkyImageShader(kSkyImageShaderPathID));
-    GameObject& picture = SkyTexturedPanel(context, "Remote Image Picture", root, imageShader, kSkyImageSize[0],
-                                           kSkyImageSize[1], kSkyImageColour);
-    Material& material = *static_cast<MeshRenderer&>(*picture.FindComponentDerivedFrom(MeshRenderer::kClassID))
-                              .GetMaterial(0);
+    Shader& imageShader =
+        SkyShader(context, kSkyImageShaderPathID, MakeSkyImageShader(kSkyImageShaderPathID));
+    GameObject& picture = SkyTexturedPanel(context, "Remote Image Picture", root, imageShader,
+                                           kSkyImageSize[0], kSkyImageSize[1], kSkyImageColour);
+    Material& material =
+        *static_cast<MeshRenderer&>(*picture.FindComponentDerivedFrom(MeshRenderer::kClassID)).GetMaterial(0);
     panel.imageMaterial = scene.Managed<OrvexEngine::Material>(material);
     SkyFadingPart overlay = SkyFadingPanel(context, "Remote Image Overlay", root, Vector3f(0, 0, -0.1f),
                                            kSkyImageSize[0], kSkyImageSize[1], kSkyPlacePanelColour);
@@ -102,8 +103,8 @@ void BuildRemoteImagePanel(SkySceneContext& context, const SampleBitmapFont& fon
     panel.statusText = &status;
     panel.percentText = &percent;
     panel.pressFade = &SkyFadingPanel(context, "Remote Image Note", root,
-                                      Vector3f(0, -kSkyImageSize[1] * 0.5f - 0.2f, -0.1f), kSkyImageSize[0], 0.2f,
-                                      kSkyDayDialColour)
+                                      Vector3f(0, -kSkyImageSize[1] * 0.5f - 0.2f, -0.1f), kSkyImageSize[0],
+                                      0.2f, kSkyDayDialColour)
                            .fader;
     panel.layoutCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
     panel.topLeftAnchor = scene.TransformOf(scene.Object("Remote Image Top Left", &root));
@@ -157,7 +158,8 @@ void BuildSkyUtilities(SkySceneContext& context)
     // content.
     GameObject& tips = scene.Object("Tips", context.interface, Vector3f(0, 1.0f, 0));
     auto& rotator = scene.Script<app_scripts::TipRotator>(tips);
-    rotator.tipTexts = zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(std::size(kSkyTips)));
+    rotator.tipTexts =
+        zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(std::size(kSkyTips)));
     for (size_t i = 0; i < std::size(kSkyTips); ++i)
         (*rotator.tipTexts)[static_cast<int32_t>(i)] = zembla::String::FromUtf8(kSkyTips[i]);
     rotator.tipEffects = zembla::Array<zembla::Ref<app_scripts::FadeTweenEffect>>::New(kSkyTipSlots);
@@ -165,8 +167,8 @@ void BuildSkyUtilities(SkySceneContext& context)
     for (int32_t slot = 0; slot < kSkyTipSlots; ++slot)
     {
         const std::string name = "Tip " + std::to_string(slot + 1);
-        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -0.6f * slot, 0), 0.0f, 0.0f,
-                                            kSkyPlacePanelColour);
+        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -0.6f * slot, 0), 0.0f,
+                                            0.0f, kSkyPlacePanelColour);
         auto& text = SkyLabel(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
         part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
         (*rotator.tipEffects)[slot] = &part.fader;
@@ -174,8 +176,8 @@ void BuildSkyUtilities(SkySceneContext& context)
     }
 
     // The place panel the location page shows: its fade and its animator.
-    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.interface, Vector3f(0, 1.5f, 1.0f), 8.0f,
-                                         2.0f, kSkyPlacePanelColour);
+    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.interface, Vector3f(0, 1.5f, 1.0f),
+                                         8.0f, 2.0f, kSkyPlacePanelColour);
     app_scripts::OnlineLocationService& location = *context.location;
     location.placePanelFade = &place.fader;
     // "PlaceFound" slides the panel's back in from the left, "PlaceSettle"
@@ -202,10 +204,10 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     auto& pair = scene.Script<app_scripts::TouchButtonPair>(pairObject);
     pair.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
     pair.inputEnabled = true;
-    GameObject& objectA = SkyPanel(context, "Hold Button A", pairObject, Vector3f(-1.0f, 0, 0), kSkyHoldButtonSize,
-                                   kSkyHoldButtonSize, kSkyHoldButtonColour);
-    GameObject& objectB = SkyPanel(context, "Hold Button B", pairObject, Vector3f(1.0f, 0, 0), kSkyHoldButtonSize,
-                                   kSkyHoldButtonSize, kSkyHoldButtonColour);
+    GameObject& objectA = SkyPanel(context, "Hold Button A", pairObject, Vector3f(-1.0f, 0, 0),
+                                   kSkyHoldButtonSize, kSkyHoldButtonSize, kSkyHoldButtonColour);
+    GameObject& objectB = SkyPanel(context, "Hold Button B", pairObject, Vector3f(1.0f, 0, 0),
+                                   kSkyHoldButtonSize, kSkyHoldButtonSize, kSkyHoldButtonColour);
     for (GameObject* object : {&objectA, &objectB})
     {
         AddComponentsByName(*object, "BoxCollider", nullptr);
@@ -227,8 +229,8 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     helper.hiddenPartC = scene.TransformOf(scene.Object("Optional Part C", context.tabPanel));
     helper.bottomMarker = scene.TransformOf(scene.Object("Bottom Marker", &layout));
     auto& tint = scene.Script<app_scripts::TintColourHolder>(layout);
-    tint.tintColour = OrvexEngine::Color(kSkyHoldButtonColour[0], kSkyHoldButtonColour[1], kSkyHoldButtonColour[2],
-                                         kSkyHoldButtonColour[3]);
+    tint.tintColour = OrvexEngine::Color(kSkyHoldButtonColour[0], kSkyHoldButtonColour[1],
+                                         kSkyHoldButtonColour[2], kSkyHoldButtonColour[3]);
 
     // The web probe fetches its address once at start; the two plain
     // components mark the settings' panel and the layout.
@@ -240,22 +242,25 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     GameObject& probeObject = scene.Object("Spawn Probe", context.sky);
     auto& probe = scene.Script<app_scripts::SpawnTimingProbe>(probeObject);
     probe.spawnPoint = scene.TransformOf(probeObject);
-    probe.prefab = scene.Managed<OrvexEngine::GameObject>(scene.Object("Spawn Probe Prefab", context.prefabs));
+    probe.prefab =
+        scene.Managed<OrvexEngine::GameObject>(scene.Object("Spawn Probe Prefab", context.prefabs));
 }
 
-bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts, std::string& error)
+bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts,
+                           std::string& error)
 {
     SkySceneBuilder& scene = context.scene;
     // The banner's text is a sprite-kit text mesh in the bitmap font; its
     // fader fades the text mesh and the banner's back.
     SampleBitmapFont font;
-    if (!MakeSampleBitmapFont(context.owned, context.writer, scripts, kSkyBitmapFontShaderPathID, font, error))
+    if (!MakeSampleBitmapFont(context.owned, context.writer, scripts, kSkyBitmapFontShaderPathID, font,
+                              error))
         return false;
     context.writer.AddHierarchy(*font.object);
     context.writer.Add(*font.atlas);
     context.writer.Add(*font.material);
-    SkyFadingPart banner = SkyFadingPanel(context, "Message Banner", *context.interface, Vector3f(0, -1.0f, -0.2f),
-                                          8.0f, 0.8f, kSkyPlacePanelColour);
+    SkyFadingPart banner = SkyFadingPanel(context, "Message Banner", *context.interface,
+                                          Vector3f(0, -1.0f, -0.2f), 8.0f, 0.8f, kSkyPlacePanelColour);
     GameObject& textObject = scene.Object("Message Text", &banner.object, Vector3f(-3.5f, 0, -0.1f));
     AddComponentsByName(textObject, "MeshFilter", "MeshRenderer", nullptr);
     MeshRenderer& renderer = static_cast<MeshRenderer&>(textObject.GetComponentAtIndex(2));

@@ -32,9 +32,10 @@ namespace
 // at run time.
 std::vector<zembla::Class*> DemoScriptClasses()
 {
-    return {zembla::ClassOf<text_kit::TextKitCornerLabel>(), zembla::ClassOf<text_kit::TextKitFrameRateCounter>(),
-            zembla::ClassOf<text_kit::TextKitUIRateMeter>(),  zembla::ClassOf<text_kit::TextKit3D>(),
-            zembla::ClassOf<text_kit::TextKitUI>(),           zembla::ClassOf<text_kit::TextKitContainer>()};
+    return {
+        zembla::ClassOf<text_kit::TextKitCornerLabel>(), zembla::ClassOf<text_kit::TextKitFrameRateCounter>(),
+        zembla::ClassOf<text_kit::TextKitUIRateMeter>(), zembla::ClassOf<text_kit::TextKit3D>(),
+        zembla::ClassOf<text_kit::TextKitUI>(),          zembla::ClassOf<text_kit::TextKitContainer>()};
 }
 
 GameObject& MakeDemoCamera(OwnedObjects& owned)
@@ -70,7 +71,8 @@ void AddDemoGround(OwnedObjects& owned, LiveObjectFileWriter& writer)
     material.SetShader(&shaderReference);
     material.SetCustomRenderQueue(2000);
 
-    GameObject& ground = CreateGameObject(kTextKitDemoGroundName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    GameObject& ground =
+        CreateGameObject(kTextKitDemoGroundName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     owned.AdoptHierarchy(ground);
     ground.GetTransform().SetLocalEulerAngles(Vector3f(90.0f, 0.0f, 0.0f));
     static_cast<MeshFilter&>(ground.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
@@ -109,8 +111,10 @@ std::vector<uint8_t> MakeDemoScene(const std::vector<SampleScriptAsset>& scripts
     writer.AddHierarchy(MakeDemoCamera(owned));
     AddDemoGround(owned, writer);
     // The corner texts find the main camera when they wake, after it is loaded.
-    if (!AddScriptObject<text_kit::TextKitCornerLabel>(owned, writer, kTextKitDemoCornerLabelName, scripts, error) ||
-        !AddScriptObject<text_kit::TextKitFrameRateCounter>(owned, writer, kTextKitDemoFrameRateName, scripts, error))
+    if (!AddScriptObject<text_kit::TextKitCornerLabel>(owned, writer, kTextKitDemoCornerLabelName, scripts,
+                                                       error) ||
+        !AddScriptObject<text_kit::TextKitFrameRateCounter>(owned, writer, kTextKitDemoFrameRateName, scripts,
+                                                            error))
         return {};
 
     GameObject& canvas = CreateGameObject(kTextKitDemoCanvasName, "RectTransform", "Canvas", nullptr);
@@ -159,7 +163,8 @@ bool WriteTextKitDemoData(const std::string& dataFolder, std::string& error)
     return WriteDataFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(managers), error) &&
            WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
            WriteDataFile(dataFolder + "/level0", scene, error) &&
-           WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
+           WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont),
+                         error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

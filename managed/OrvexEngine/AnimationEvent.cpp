@@ -9,7 +9,10 @@ namespace OrvexEngine
 {
 namespace
 {
-void LogEventError(const char* text) { Debug::LogError(zembla::String::FromUtf8(text)); }
+void LogEventError(const char* text)
+{
+    Debug::LogError(zembla::String::FromUtf8(text));
+}
 } // namespace
 
 bool AnimatorStateInfo::IsName(zembla::Ref<zembla::String> name) const
@@ -18,7 +21,10 @@ bool AnimatorStateInfo::IsName(zembla::Ref<zembla::String> name) const
     return hash == m_FullPath || hash == m_Name || hash == m_Path;
 }
 
-bool AnimatorStateInfo::IsTag(zembla::Ref<zembla::String> tag) const { return Animator::StringToHash(tag) == m_Tag; }
+bool AnimatorStateInfo::IsTag(zembla::Ref<zembla::String> tag) const
+{
+    return Animator::StringToHash(tag) == m_Tag;
+}
 
 void AnimationEvent::Ctor()
 {
@@ -85,7 +91,9 @@ void ZemblaDescribe(zembla::ClassBuilder<AnimatorClipInfo>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<AnimationEvent>& c)
 {
-    c.Name("OrvexEngine", "AnimationEvent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AnimationEvent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, AnimationEvent, m_Time, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, AnimationEvent, m_FunctionName, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, AnimationEvent, m_StringParameter, zembla::kFieldAttrPrivate);

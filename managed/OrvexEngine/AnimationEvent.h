@@ -68,8 +68,14 @@ public:
     // The older name of the string parameter.
     zembla::Ref<zembla::String> get_data() const { return m_StringParameter; }
     void set_data(zembla::Ref<zembla::String> value) { m_StringParameter = value; }
-    zembla::Ref<OrvexEngine::Object> get_objectReferenceParameter() const { return m_ObjectReferenceParameter; }
-    void set_objectReferenceParameter(zembla::Ref<OrvexEngine::Object> value) { m_ObjectReferenceParameter = value; }
+    zembla::Ref<OrvexEngine::Object> get_objectReferenceParameter() const
+    {
+        return m_ObjectReferenceParameter;
+    }
+    void set_objectReferenceParameter(zembla::Ref<OrvexEngine::Object> value)
+    {
+        m_ObjectReferenceParameter = value;
+    }
     float get_floatParameter() const { return m_FloatParameter; }
     void set_floatParameter(float value) { m_FloatParameter = value; }
     int32_t get_intParameter() const { return m_IntParameter; }

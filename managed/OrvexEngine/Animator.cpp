@@ -19,9 +19,15 @@ int32_t Animator::StringToHash(zembla::Ref<zembla::String> name)
     return s_Binding(name.Get());
 }
 
-void Animator::SetTrigger(zembla::Ref<zembla::String> name) { SetTriggerString(name); }
+void Animator::SetTrigger(zembla::Ref<zembla::String> name)
+{
+    SetTriggerString(name);
+}
 
-void Animator::ResetTrigger(zembla::Ref<zembla::String> name) { ResetTriggerString(name); }
+void Animator::ResetTrigger(zembla::Ref<zembla::String> name)
+{
+    ResetTriggerString(name);
+}
 
 void Animator::SetTriggerString(zembla::Ref<zembla::String> name)
 {
@@ -49,7 +55,10 @@ void Animator::Play(int32_t stateNameHash, int32_t layer)
     Play(stateNameHash, layer, -std::numeric_limits<float>::infinity());
 }
 
-void Animator::Play(int32_t stateNameHash) { Play(stateNameHash, -1); }
+void Animator::Play(int32_t stateNameHash)
+{
+    Play(stateNameHash, -1);
+}
 
 void Animator::Play(zembla::Ref<zembla::String> stateName, int32_t layer, float normalizedTime)
 {
@@ -71,7 +80,9 @@ zembla::Ref<RuntimeAnimatorController> Animator::get_runtimeAnimatorController()
 void ZemblaDescribe(zembla::ClassBuilder<Animator>& c)
 {
     constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
-    c.Name("OrvexEngine", "Animator").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Animator")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Animator::StringToHash>("StringToHash", kPublic | zembla::kMethodAttrStatic);
     c.Method<&Animator::SetTrigger>("SetTrigger", kPublic);
     c.Method<&Animator::ResetTrigger>("ResetTrigger", kPublic);

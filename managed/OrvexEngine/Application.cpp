@@ -141,8 +141,9 @@ void Application::remove_logMessageReceivedThreaded(zembla::Ref<LogCallback> han
     RemoveHandler(s_LogHandlersAnyThread, handler);
 }
 
-void Application::CallLogCallback(zembla::Ref<zembla::String> logString, zembla::Ref<zembla::String> stackTrace,
-                                  LogType type, bool invokedOnMainThread)
+void Application::CallLogCallback(zembla::Ref<zembla::String> logString,
+                                  zembla::Ref<zembla::String> stackTrace, LogType type,
+                                  bool invokedOnMainThread)
 {
     zembla::Ref<LogCallback> mainThread;
     zembla::Ref<LogCallback> anyThread;
@@ -183,7 +184,9 @@ void Application::RegisterLogCallback(zembla::Ref<LogCallback> handler, bool thr
 
 void ZemblaDescribe(zembla::ClassBuilder<LogCallback>& c)
 {
-    c.Name("OrvexEngine", "LogCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "LogCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&LogCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 
@@ -197,7 +200,9 @@ void ZemblaDescribe(zembla::ClassBuilder<Application>& c)
     using A = Application;
     constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Name("OrvexEngine", "Application").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Application")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("logHandlersMainThread", &A::s_LogHandlersMainThread, zembla::kFieldAttrPrivate);
     c.StaticField("logHandlersAnyThread", &A::s_LogHandlersAnyThread, zembla::kFieldAttrPrivate);
     c.StaticField("registeredLogCallback", &A::s_RegisteredLogCallback, zembla::kFieldAttrPrivate);
@@ -208,16 +213,16 @@ void ZemblaDescribe(zembla::ClassBuilder<Application>& c)
     c.Method<&A::get_persistentDataPath>("get_persistentDataPath", kAccessor);
     c.Method<&A::OpenURL>("OpenURL", kPublic);
     c.Method<&A::set_targetFrameRate>("set_targetFrameRate", kAccessor);
-    c.Method<static_cast<void (*)(zembla::Ref<zembla::String>, int32_t)>(&A::CaptureScreenshot)>("CaptureScreenshot",
-                                                                                                 kPublic);
+    c.Method<static_cast<void (*)(zembla::Ref<zembla::String>, int32_t)>(&A::CaptureScreenshot)>(
+        "CaptureScreenshot", kPublic);
     c.Method<&A::get_internetReachability>("get_internetReachability", kAccessor);
     c.Method<&A::add_logMessageReceived>("add_logMessageReceived", kAccessor);
     c.Method<&A::remove_logMessageReceived>("remove_logMessageReceived", kAccessor);
     c.Method<&A::add_logMessageReceivedThreaded>("add_logMessageReceivedThreaded", kAccessor);
     c.Method<&A::remove_logMessageReceivedThreaded>("remove_logMessageReceivedThreaded", kAccessor);
     c.Method<&A::CallLogCallback>("CallLogCallback", zembla::kMethodAttrPrivate);
-    c.Method<static_cast<void (*)(zembla::Ref<LogCallback>, bool)>(&A::RegisterLogCallback)>("RegisterLogCallback",
-                                                                                              kPublic);
+    c.Method<static_cast<void (*)(zembla::Ref<LogCallback>, bool)>(&A::RegisterLogCallback)>(
+        "RegisterLogCallback", kPublic);
 }
 
 ZEMBLA_REGISTER(LogCallback);

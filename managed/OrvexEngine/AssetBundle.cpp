@@ -16,15 +16,17 @@ zembla::Ref<Object> AssetBundle::LoadAsset(zembla::Ref<zembla::String> name, zem
     return LoadAsset_Internal(name, type);
 }
 
-zembla::Ref<Object> AssetBundle::LoadAsset_Internal(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type)
+zembla::Ref<Object> AssetBundle::LoadAsset_Internal(zembla::Ref<zembla::String> name,
+                                                    zembla::Ref<zembla::Object> type)
 {
     static constinit zembla::BindingSlot<AssetBundle_LoadAsset_Internal::Function> s_Binding{
         "OrvexEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)"};
     return zembla::Ref<Object>(s_Binding(this, name.Get(), type.Get()));
 }
 
-zembla::Ref<zembla::Array<zembla::Ref<Object>>> AssetBundle::LoadAssetWithSubAssets_Internal(
-    zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type)
+zembla::Ref<zembla::Array<zembla::Ref<Object>>>
+AssetBundle::LoadAssetWithSubAssets_Internal(zembla::Ref<zembla::String> name,
+                                             zembla::Ref<zembla::Object> type)
 {
     static constinit zembla::BindingSlot<AssetBundle_LoadAssetWithSubAssets_Internal::Function> s_Binding{
         "OrvexEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)"};
@@ -34,7 +36,9 @@ zembla::Ref<zembla::Array<zembla::Ref<Object>>> AssetBundle::LoadAssetWithSubAss
 
 void ZemblaDescribe(zembla::ClassBuilder<AssetBundle>& c)
 {
-    c.Name("OrvexEngine", "AssetBundle").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AssetBundle")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&AssetBundle::LoadAsset>("LoadAsset", zembla::kMethodAttrPublic);
     c.Method<&AssetBundle::LoadAssetWithSubAssets_Internal>("LoadAssetWithSubAssets_Internal",
                                                             zembla::kMethodAttrPrivate);

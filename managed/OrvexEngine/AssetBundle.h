@@ -11,7 +11,8 @@
 namespace OrvexEngine
 {
 class AssetBundle;
-ORVEX_NATIVE_BINDING(AssetBundle_LoadAsset_Internal, Object* (*)(AssetBundle*, zembla::String*, zembla::Object*));
+ORVEX_NATIVE_BINDING(AssetBundle_LoadAsset_Internal,
+                     Object* (*)(AssetBundle*, zembla::String*, zembla::Object*));
 ORVEX_NATIVE_BINDING(AssetBundle_LoadAssetWithSubAssets_Internal,
                      zembla::ArrayBase* (*)(AssetBundle*, zembla::String*, zembla::Object*));
 
@@ -24,9 +25,10 @@ public:
     // name ArgumentException, before the binding runs.
     zembla::Ref<Object> LoadAsset(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type);
     // The first asset of the name whose type derives from the given one; null when none.
-    zembla::Ref<Object> LoadAsset_Internal(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type);
+    zembla::Ref<Object> LoadAsset_Internal(zembla::Ref<zembla::String> name,
+                                           zembla::Ref<zembla::Object> type);
     // Every such asset; an empty name means every entry.
-    zembla::Ref<zembla::Array<zembla::Ref<Object>>> LoadAssetWithSubAssets_Internal(zembla::Ref<zembla::String> name,
-                                                                                    zembla::Ref<zembla::Object> type);
+    zembla::Ref<zembla::Array<zembla::Ref<Object>>>
+    LoadAssetWithSubAssets_Internal(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type);
 };
 } // namespace OrvexEngine

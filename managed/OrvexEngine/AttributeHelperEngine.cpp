@@ -16,9 +16,15 @@ using zembla::SystemType;
 
 namespace
 {
-Class* ClassOfType(const Ref<SystemType>& type) { return type.IsNull() ? nullptr : type->m_Class; }
+Class* ClassOfType(const Ref<SystemType>& type)
+{
+    return type.IsNull() ? nullptr : type->m_Class;
+}
 
-bool StopsTheWalk(const Class* klass) { return klass == nullptr || klass == ClassOf<MonoBehaviour>(); }
+bool StopsTheWalk(const Class* klass)
+{
+    return klass == nullptr || klass == ClassOf<MonoBehaviour>();
+}
 
 bool HasOwnAttribute(const Class* klass, Class* attributeClass)
 {
@@ -72,7 +78,8 @@ Ref<Array<Ref<SystemType>>> AttributeHelperEngine::GetRequiredComponents(Ref<Sys
             if (!found && attributes->Length() == 1 && klass->parent == ClassOf<MonoBehaviour>())
                 return TypeArray({attribute->m_Type0, attribute->m_Type1, attribute->m_Type2});
             found = true;
-            for (const Ref<SystemType>& required : {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2})
+            for (const Ref<SystemType>& required :
+                 {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2})
                 if (!required.IsNull())
                     result.push_back(required);
         }
@@ -93,11 +100,14 @@ void ZemblaDescribe(zembla::ClassBuilder<RequiresComponentsAttribute>& c)
 {
     using R = RequiresComponentsAttribute;
     using TypeRef = Ref<SystemType>;
-    c.Name("OrvexEngine", "RequiresComponentsAttribute").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "RequiresComponentsAttribute")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, R, m_Type0, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Type1, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Type2, zembla::kFieldAttrPrivate);
-    constexpr auto kConstructor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
+    constexpr auto kConstructor =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
     c.Method<static_cast<void (R::*)(TypeRef)>(&R::Ctor)>(".ctor", kConstructor);
     c.Method<static_cast<void (R::*)(TypeRef, TypeRef)>(&R::Ctor)>(".ctor", kConstructor);
     c.Method<static_cast<void (R::*)(TypeRef, TypeRef, TypeRef)>(&R::Ctor)>(".ctor", kConstructor);
@@ -106,22 +116,29 @@ ZEMBLA_REGISTER(RequiresComponentsAttribute);
 
 void ZemblaDescribe(zembla::ClassBuilder<SingleInstanceAttribute>& c)
 {
-    c.Name("OrvexEngine", "SingleInstanceAttribute").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "SingleInstanceAttribute")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(SingleInstanceAttribute);
 
 void ZemblaDescribe(zembla::ClassBuilder<RunInEditModeAttribute>& c)
 {
-    c.Name("OrvexEngine", "RunInEditModeAttribute").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "RunInEditModeAttribute")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(RunInEditModeAttribute);
 
 void ZemblaDescribe(zembla::ClassBuilder<AttributeHelperEngine>& c)
 {
     using A = AttributeHelperEngine;
-    c.Name("OrvexEngine", "AttributeHelperEngine").Image("OrvexEngine").Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
+    c.Name("OrvexEngine", "AttributeHelperEngine")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
     constexpr auto kStatic = zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic;
-    c.Method<&A::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion", kStatic);
+    c.Method<&A::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion",
+                                                            kStatic);
     c.Method<&A::GetRequiredComponents>("GetRequiredComponents", kStatic);
     c.Method<&A::CheckIsEditorScript>("CheckIsEditorScript", kStatic);
 }

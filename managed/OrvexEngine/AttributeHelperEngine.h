@@ -58,14 +58,14 @@ class AttributeHelperEngine : public zembla::Object
 public:
     // The most basic class of the ancestry that carries SingleInstanceAttribute;
     // null when none does.
-    static zembla::Ref<zembla::SystemType> GetParentTypeDisallowingMultipleInclusion(
-        zembla::Ref<zembla::SystemType> type);
+    static zembla::Ref<zembla::SystemType>
+    GetParentTypeDisallowingMultipleInclusion(zembla::Ref<zembla::SystemType> type);
     // A class right below MonoBehaviour with one RequiresComponentsAttribute
     // gives its three fields, nulls included; otherwise the non-null classes
     // of every such attribute, the class's own before its bases'. Null when
     // there is none.
-    static zembla::Ref<zembla::Array<zembla::Ref<zembla::SystemType>>> GetRequiredComponents(
-        zembla::Ref<zembla::SystemType> klass);
+    static zembla::Ref<zembla::Array<zembla::Ref<zembla::SystemType>>>
+    GetRequiredComponents(zembla::Ref<zembla::SystemType> klass);
     // Whether the class or a base carries RunInEditModeAttribute.
     static bool CheckIsEditorScript(zembla::Ref<zembla::SystemType> klass);
 };

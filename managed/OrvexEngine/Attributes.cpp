@@ -6,7 +6,8 @@ namespace OrvexEngine
 {
 bool ValueAttribute::Equals(zembla::Ref<zembla::Object> other)
 {
-    if (other.Get() == nullptr || zembla_object_isinst(other.Get(), zembla::ClassOf<ValueAttribute>()) == nullptr)
+    if (other.Get() == nullptr ||
+        zembla_object_isinst(other.Get(), zembla::ClassOf<ValueAttribute>()) == nullptr)
         return false;
     zembla::Ref<zembla::Object> otherValue = static_cast<ValueAttribute*>(other.Get())->m_Value;
     if (m_Value.Get() == nullptr)
@@ -23,7 +24,9 @@ int32_t ValueAttribute::GetHashCode()
 
 void ZemblaDescribe(zembla::ClassBuilder<FormerlySerializedAsAttribute>& c)
 {
-    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, FormerlySerializedAsAttribute, m_oldName, zembla::kFieldAttrPrivate);
 }
 void ZemblaDescribe(zembla::ClassBuilder<ValueAttribute>& c)
@@ -50,12 +53,12 @@ void ZemblaDescribe(zembla::ClassBuilder<ThirdMarkerAttribute>& c)
 }
 namespace
 {
-template<class A>
-void NameAttribute(zembla::ClassBuilder<A>& c, const char* name)
+template <class A> void NameAttribute(zembla::ClassBuilder<A>& c, const char* name)
 {
     c.Name("OrvexEngine", name).Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
-constexpr uint32_t kCtor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
+constexpr uint32_t kCtor =
+    zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
 } // namespace
 
 void ZemblaDescribe(zembla::ClassBuilder<FieldAttribute>& c)

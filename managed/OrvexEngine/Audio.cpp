@@ -65,7 +65,10 @@ void AudioSource::set_clip(Ref<AudioClip> value)
     s_Binding(this, value.Get());
 }
 
-void AudioSource::Play() { Play(uint64_t(0)); }
+void AudioSource::Play()
+{
+    Play(uint64_t(0));
+}
 
 void AudioSource::Play(uint64_t delay)
 {
@@ -76,7 +79,8 @@ void AudioSource::Play(uint64_t delay)
 
 void AudioSource::Stop()
 {
-    static constinit BindingSlot<AudioSource_INTERNAL_Stop::Function> s_Binding{"OrvexEngine.AudioSource::Stop()"};
+    static constinit BindingSlot<AudioSource_INTERNAL_Stop::Function> s_Binding{
+        "OrvexEngine.AudioSource::Stop()"};
     s_Binding(this);
 }
 
@@ -110,7 +114,9 @@ constexpr uint32_t kStaticAccessor = kAccessor | zembla::kMethodAttrStatic;
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioClip::PCMReaderCallback>& c)
 {
-    c.Name("OrvexEngine", "PCMReaderCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "PCMReaderCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioClip>();
     c.Method<&AudioClip::PCMReaderCallback::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
     c.Method<&AudioClip::PCMReaderCallback::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
@@ -124,13 +130,17 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioClip::PCMSetPositionCallback>& c)
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioClip>();
     c.Method<&AudioClip::PCMSetPositionCallback::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
-    c.Method<&AudioClip::PCMSetPositionCallback::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
-    c.Method<&AudioClip::PCMSetPositionCallback::EndInvoke>("EndInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMSetPositionCallback::BeginInvoke>("BeginInvoke",
+                                                              kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMSetPositionCallback::EndInvoke>("EndInvoke",
+                                                            kPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioClip>& c)
 {
-    c.Name("OrvexEngine", "AudioClip").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AudioClip")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, AudioClip, m_PCMReaderCallback, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, AudioClip, m_PCMSetPositionCallback, zembla::kFieldAttrPrivate);
     c.Method<&AudioClip::InvokePCMReaderCallback_Internal>("InvokePCMReaderCallback_Internal",
@@ -145,30 +155,39 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioSettings::AudioConfigurationChange
         .Image("OrvexEngine")
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioSettings>();
-    c.Method<&AudioSettings::AudioConfigurationChangeHandler::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
-    c.Method<&AudioSettings::AudioConfigurationChangeHandler::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
-    c.Method<&AudioSettings::AudioConfigurationChangeHandler::EndInvoke>("EndInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioSettings::AudioConfigurationChangeHandler::Invoke>("Invoke",
+                                                                      kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioSettings::AudioConfigurationChangeHandler::BeginInvoke>(
+        "BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioSettings::AudioConfigurationChangeHandler::EndInvoke>(
+        "EndInvoke", kPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioSettings>& c)
 {
-    c.Name("OrvexEngine", "AudioSettings").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AudioSettings")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("OnAudioConfigurationChanged", &AudioSettings::OnAudioConfigurationChanged,
                   zembla::kFieldAttrPublic);
-    c.Method<&AudioSettings::InvokeOnAudioConfigurationChanged>("InvokeOnAudioConfigurationChanged",
-                                                                zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&AudioSettings::InvokeOnAudioConfigurationChanged>(
+        "InvokeOnAudioConfigurationChanged", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioListener>& c)
 {
-    c.Name("OrvexEngine", "AudioListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AudioListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&AudioListener::get_volume>("get_volume", kStaticAccessor);
     c.Method<&AudioListener::set_volume>("set_volume", kStaticAccessor);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioSource>& c)
 {
-    c.Name("OrvexEngine", "AudioSource").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AudioSource")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&AudioSource::set_volume>("set_volume", kAccessor);
     c.Method<&AudioSource::set_pitch>("set_pitch", kAccessor);
     c.Method<&AudioSource::set_clip>("set_clip", kAccessor);

@@ -38,7 +38,8 @@ public:
             void* arguments[] = {zembla::DelegateArgument(data)};
             InvokeWithArguments(arguments);
         }
-        zembla::Ref<zembla::AsyncResult> BeginInvoke(zembla::Ref<zembla::Array<float>> data, zembla::Ref<zembla::AsyncCallback> callback,
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(zembla::Ref<zembla::Array<float>> data,
+                                                     zembla::Ref<zembla::AsyncCallback> callback,
                                                      zembla::Ref<zembla::Object> state)
         {
             return BeginInvokeWith(data, callback, state);
@@ -55,7 +56,8 @@ public:
             void* arguments[] = {zembla::DelegateArgument(position)};
             InvokeWithArguments(arguments);
         }
-        zembla::Ref<zembla::AsyncResult> BeginInvoke(int32_t position, zembla::Ref<zembla::AsyncCallback> callback,
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(int32_t position,
+                                                     zembla::Ref<zembla::AsyncCallback> callback,
                                                      zembla::Ref<zembla::Object> state)
         {
             return BeginInvokeWith(position, callback, state);
@@ -85,7 +87,8 @@ public:
             void* arguments[] = {zembla::DelegateArgument(deviceWasChanged)};
             InvokeWithArguments(arguments);
         }
-        zembla::Ref<zembla::AsyncResult> BeginInvoke(bool deviceWasChanged, zembla::Ref<zembla::AsyncCallback> callback,
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(bool deviceWasChanged,
+                                                     zembla::Ref<zembla::AsyncCallback> callback,
                                                      zembla::Ref<zembla::Object> state)
         {
             return BeginInvokeWith(deviceWasChanged, callback, state);

@@ -19,10 +19,13 @@ ORVEX_NATIVE_BINDING(MonoBehaviour_IsInvoking, int32_t (*)(MonoBehaviour*, zembl
 ORVEX_NATIVE_BINDING(MonoBehaviour_Internal_CancelInvokeAll, void (*)(MonoBehaviour*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_Internal_IsInvokingAll, int32_t (*)(MonoBehaviour*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_StartCoroutine_Auto, Coroutine* (*)(MonoBehaviour*, zembla::Object*));
-ORVEX_NATIVE_BINDING(MonoBehaviour_Internal_StartCoroutineWithoutHandle, void (*)(MonoBehaviour*, zembla::Object*));
-ORVEX_NATIVE_BINDING(MonoBehaviour_StartCoroutine, Coroutine* (*)(MonoBehaviour*, zembla::String*, zembla::Object*));
+ORVEX_NATIVE_BINDING(MonoBehaviour_Internal_StartCoroutineWithoutHandle,
+                     void (*)(MonoBehaviour*, zembla::Object*));
+ORVEX_NATIVE_BINDING(MonoBehaviour_StartCoroutine,
+                     Coroutine* (*)(MonoBehaviour*, zembla::String*, zembla::Object*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_StopCoroutine, void (*)(MonoBehaviour*, zembla::String*));
-ORVEX_NATIVE_BINDING(MonoBehaviour_StopCoroutineViaEnumerator_Auto, void (*)(MonoBehaviour*, zembla::Object*));
+ORVEX_NATIVE_BINDING(MonoBehaviour_StopCoroutineViaEnumerator_Auto,
+                     void (*)(MonoBehaviour*, zembla::Object*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_StopCoroutine_Auto, void (*)(MonoBehaviour*, Coroutine*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_StopAllCoroutines, void (*)(MonoBehaviour*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_get_useGUILayout, int32_t (*)(MonoBehaviour*));

@@ -11,19 +11,22 @@ Ref<CameraCallback> Camera::onPreCull;
 Ref<CameraCallback> Camera::onPreRender;
 Ref<CameraCallback> Camera::onPostRender;
 
-#define ORVEX_CAMERA_SLOT(Binding, Name) \
-    static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.Camera::" Name}
+#define ORVEX_CAMERA_SLOT(Binding, Name)                                                                     \
+    static constinit BindingSlot<Binding::Function> s_Binding                                                \
+    {                                                                                                        \
+        "OrvexEngine.Camera::" Name                                                                          \
+    }
 
-#define ORVEX_CAMERA_PROPERTY(Type, Getter, Setter, Name, ManagedType)                    \
-    Type Camera::get_##Name()                                                             \
-    {                                                                                     \
-        ORVEX_CAMERA_SLOT(Getter, "get_" #Name "()");                                     \
-        return static_cast<Type>(s_Binding(this));                                        \
-    }                                                                                     \
-    void Camera::set_##Name(Type value)                                                   \
-    {                                                                                     \
-        ORVEX_CAMERA_SLOT(Setter, "set_" #Name "(" ManagedType ")");                      \
-        s_Binding(this, value);                                                           \
+#define ORVEX_CAMERA_PROPERTY(Type, Getter, Setter, Name, ManagedType)                                       \
+    Type Camera::get_##Name()                                                                                \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Getter, "get_" #Name "()");                                                        \
+        return static_cast<Type>(s_Binding(this));                                                           \
+    }                                                                                                        \
+    void Camera::set_##Name(Type value)                                                                      \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Setter, "set_" #Name "(" ManagedType ")");                                         \
+        s_Binding(this, value);                                                                              \
     }
 ORVEX_CAMERA_PROPERTY(float, Camera_FloatGetter, Camera_FloatSetter, fieldOfView, "System.Single")
 ORVEX_CAMERA_PROPERTY(float, Camera_FloatGetter, Camera_FloatSetter, nearClipPlane, "System.Single")
@@ -33,16 +36,17 @@ ORVEX_CAMERA_PROPERTY(float, Camera_FloatGetter, Camera_FloatSetter, orthographi
 ORVEX_CAMERA_PROPERTY(bool, Camera_BoolGetter, Camera_BoolSetter, orthographic, "System.Boolean")
 ORVEX_CAMERA_PROPERTY(float, Camera_FloatGetter, Camera_FloatSetter, depth, "System.Single")
 ORVEX_CAMERA_PROPERTY(int32_t, Camera_IntGetter, Camera_IntSetter, cullingMask, "System.Int32")
-ORVEX_CAMERA_PROPERTY(CameraClearFlags, Camera_IntGetter, Camera_IntSetter, clearFlags, "OrvexEngine.CameraClearFlags")
+ORVEX_CAMERA_PROPERTY(CameraClearFlags, Camera_IntGetter, Camera_IntSetter, clearFlags,
+                      "OrvexEngine.CameraClearFlags")
 ORVEX_CAMERA_PROPERTY(DepthTextureMode, Camera_IntGetter, Camera_IntSetter, depthTextureMode,
                       "OrvexEngine.DepthTextureMode")
 #undef ORVEX_CAMERA_PROPERTY
 
-#define ORVEX_CAMERA_GETTER(Type, Binding, Name)            \
-    Type Camera::get_##Name()                               \
-    {                                                       \
-        ORVEX_CAMERA_SLOT(Binding, "get_" #Name "()");      \
-        return s_Binding(this);                             \
+#define ORVEX_CAMERA_GETTER(Type, Binding, Name)                                                             \
+    Type Camera::get_##Name()                                                                                \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Binding, "get_" #Name "()");                                                       \
+        return s_Binding(this);                                                                              \
     }
 ORVEX_CAMERA_GETTER(float, Camera_FloatGetter, aspect)
 ORVEX_CAMERA_GETTER(int32_t, Camera_IntGetter, eventMask)
@@ -69,19 +73,19 @@ void Camera::set_targetTexture(Object* value)
     s_Binding(this, value);
 }
 
-#define ORVEX_CAMERA_BY_REF(Type, Binding, Name, ManagedType)                                 \
-    Type Camera::get_##Name()                                                                 \
-    {                                                                                         \
-        ORVEX_CAMERA_SLOT(Binding, "INTERNAL_get_" #Name "(OrvexEngine." ManagedType "&)");   \
-        Type value{};                                                                         \
-        s_Binding(this, &value);                                                              \
-        return value;                                                                         \
+#define ORVEX_CAMERA_BY_REF(Type, Binding, Name, ManagedType)                                                \
+    Type Camera::get_##Name()                                                                                \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Binding, "INTERNAL_get_" #Name "(OrvexEngine." ManagedType "&)");                  \
+        Type value{};                                                                                        \
+        s_Binding(this, &value);                                                                             \
+        return value;                                                                                        \
     }
-#define ORVEX_CAMERA_SET_BY_REF(Type, Binding, Name, ManagedType)                             \
-    void Camera::set_##Name(Type value)                                                       \
-    {                                                                                         \
-        ORVEX_CAMERA_SLOT(Binding, "INTERNAL_set_" #Name "(OrvexEngine." ManagedType "&)");   \
-        s_Binding(this, &value);                                                              \
+#define ORVEX_CAMERA_SET_BY_REF(Type, Binding, Name, ManagedType)                                            \
+    void Camera::set_##Name(Type value)                                                                      \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Binding, "INTERNAL_set_" #Name "(OrvexEngine." ManagedType "&)");                  \
+        s_Binding(this, &value);                                                                             \
     }
 ORVEX_CAMERA_BY_REF(Color, Camera_ColorByRef, backgroundColor, "Color")
 ORVEX_CAMERA_SET_BY_REF(Color, Camera_ColorByRef, backgroundColor, "Color")
@@ -100,14 +104,14 @@ void Camera::ResetProjectionMatrix()
     s_Binding(this);
 }
 
-#define ORVEX_CAMERA_CONVERSION(Name)                                                                       \
-    Vector3 Camera::Name(Vector3 position)                                                                  \
-    {                                                                                                       \
-        ORVEX_CAMERA_SLOT(Camera_Convert,                                                                   \
-                          "INTERNAL_CALL_" #Name "(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Vector3&)"); \
-        Vector3 result{};                                                                                   \
-        s_Binding(this, &position, &result);                                                                \
-        return result;                                                                                      \
+#define ORVEX_CAMERA_CONVERSION(Name)                                                                        \
+    Vector3 Camera::Name(Vector3 position)                                                                   \
+    {                                                                                                        \
+        ORVEX_CAMERA_SLOT(Camera_Convert, "INTERNAL_CALL_" #Name                                             \
+                                          "(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Vector3&)"); \
+        Vector3 result{};                                                                                    \
+        s_Binding(this, &position, &result);                                                                 \
+        return result;                                                                                       \
     }
 ORVEX_CAMERA_CONVERSION(WorldToScreenPoint)
 ORVEX_CAMERA_CONVERSION(WorldToViewportPoint)
@@ -118,8 +122,9 @@ ORVEX_CAMERA_CONVERSION(ScreenToViewportPoint)
 
 Ray Camera::ScreenPointToRay(Vector3 position)
 {
-    ORVEX_CAMERA_SLOT(Camera_ScreenPointToRay,
-                      "INTERNAL_CALL_ScreenPointToRay(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Ray&)");
+    ORVEX_CAMERA_SLOT(
+        Camera_ScreenPointToRay,
+        "INTERNAL_CALL_ScreenPointToRay(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Ray&)");
     Ray ray{};
     s_Binding(this, &position, &ray);
     return ray;
@@ -127,15 +132,17 @@ Ray Camera::ScreenPointToRay(Vector3 position)
 
 GameObject* Camera::RaycastTry(Ray ray, float distance, int32_t layerMask)
 {
-    ORVEX_CAMERA_SLOT(Camera_RaycastTry, "INTERNAL_CALL_RaycastTry(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,"
-                                         "System.Int32,OrvexEngine.QueryTriggerInteraction)");
+    ORVEX_CAMERA_SLOT(Camera_RaycastTry,
+                      "INTERNAL_CALL_RaycastTry(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,"
+                      "System.Int32,OrvexEngine.QueryTriggerInteraction)");
     return s_Binding(this, &ray, distance, layerMask, 0);
 }
 
 GameObject* Camera::RaycastTry2D(Ray ray, float distance, int32_t layerMask)
 {
-    ORVEX_CAMERA_SLOT(Camera_RaycastTry2D,
-                      "INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)");
+    ORVEX_CAMERA_SLOT(
+        Camera_RaycastTry2D,
+        "INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)");
     return s_Binding(this, &ray, distance, layerMask);
 }
 
@@ -181,9 +188,18 @@ void InvokeIfSet(const Ref<CameraCallback>& field, Ref<Camera> camera)
 }
 } // namespace
 
-void Camera::FireOnPreCull(Ref<Camera> camera) { InvokeIfSet(onPreCull, camera); }
-void Camera::FireOnPreRender(Ref<Camera> camera) { InvokeIfSet(onPreRender, camera); }
-void Camera::FireOnPostRender(Ref<Camera> camera) { InvokeIfSet(onPostRender, camera); }
+void Camera::FireOnPreCull(Ref<Camera> camera)
+{
+    InvokeIfSet(onPreCull, camera);
+}
+void Camera::FireOnPreRender(Ref<Camera> camera)
+{
+    InvokeIfSet(onPreRender, camera);
+}
+void Camera::FireOnPostRender(Ref<Camera> camera)
+{
+    InvokeIfSet(onPostRender, camera);
+}
 
 GUIElement* GUILayer::HitTest(Vector3 screenPosition)
 {
@@ -194,7 +210,9 @@ GUIElement* GUILayer::HitTest(Vector3 screenPosition)
 
 void ZemblaDescribe(zembla::ClassBuilder<CameraCallback>& c)
 {
-    c.Name("OrvexEngine", "CameraCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "CameraCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<Camera>();
     c.Method<&CameraCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
@@ -203,7 +221,9 @@ ZEMBLA_REGISTER(CameraCallback);
 void ZemblaDescribe(zembla::ClassBuilder<Camera>& c)
 {
     using C = Camera;
-    c.Name("OrvexEngine", "Camera").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Camera")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("onPreCull", &C::onPreCull, zembla::kFieldAttrPublic);
     c.StaticField("onPreRender", &C::onPreRender, zembla::kFieldAttrPublic);
     c.StaticField("onPostRender", &C::onPostRender, zembla::kFieldAttrPublic);
@@ -252,7 +272,9 @@ ZEMBLA_REGISTER(GUIElement);
 
 void ZemblaDescribe(zembla::ClassBuilder<GUILayer>& c)
 {
-    c.Name("OrvexEngine", "GUILayer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUILayer")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(GUILayer);
 } // namespace OrvexEngine

@@ -10,20 +10,23 @@ namespace OrvexEngine
 using zembla::BindingSlot;
 using zembla::Ref;
 
-#define ORVEX_CANVAS_SLOT(Class, Binding, Name) \
-    static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine." #Class "::" Name}
-
-#define ORVEX_CANVAS_GETTER(Class, Type, Binding, Name)         \
-    Type Class::get_##Name()                                   \
-    {                                                          \
-        ORVEX_CANVAS_SLOT(Class, Binding, "get_" #Name "()");  \
-        return static_cast<Type>(s_Binding(this));             \
+#define ORVEX_CANVAS_SLOT(Class, Binding, Name)                                                              \
+    static constinit BindingSlot<Binding::Function> s_Binding                                                \
+    {                                                                                                        \
+        "OrvexEngine." #Class "::" Name                                                                      \
     }
-#define ORVEX_CANVAS_SETTER(Class, Type, Binding, Name, ManagedType)        \
-    void Class::set_##Name(Type value)                                     \
-    {                                                                      \
-        ORVEX_CANVAS_SLOT(Class, Binding, "set_" #Name "(" ManagedType ")"); \
-        s_Binding(this, value);                                            \
+
+#define ORVEX_CANVAS_GETTER(Class, Type, Binding, Name)                                                      \
+    Type Class::get_##Name()                                                                                 \
+    {                                                                                                        \
+        ORVEX_CANVAS_SLOT(Class, Binding, "get_" #Name "()");                                                \
+        return static_cast<Type>(s_Binding(this));                                                           \
+    }
+#define ORVEX_CANVAS_SETTER(Class, Type, Binding, Name, ManagedType)                                         \
+    void Class::set_##Name(Type value)                                                                       \
+    {                                                                                                        \
+        ORVEX_CANVAS_SLOT(Class, Binding, "set_" #Name "(" ManagedType ")");                                 \
+        s_Binding(this, value);                                                                              \
     }
 
 ORVEX_CANVAS_GETTER(Canvas, RenderMode, Canvas_IntGetter, renderMode)
@@ -68,21 +71,28 @@ Ref<Material> Canvas::GetDefaultCanvasMaterial()
     return Ref<Material>(s_Binding());
 }
 
-bool CanvasGroup::AcceptsRaycast(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
-
-bool RectTransformUtility::RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera)
+bool CanvasGroup::AcceptsRaycast(Vector2, Ref<Camera>)
 {
-    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_RectangleContainsScreenPoint,
-                      "INTERNAL_CALL_RectangleContainsScreenPoint(OrvexEngine.RectTransform,OrvexEngine.Vector2&,"
-                      "OrvexEngine.Camera)");
+    return get_blocksRaycasts();
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint,
+                                                        Ref<Camera> camera)
+{
+    ORVEX_CANVAS_SLOT(
+        RectTransformUtility, RectTransformUtility_RectangleContainsScreenPoint,
+        "INTERNAL_CALL_RectangleContainsScreenPoint(OrvexEngine.RectTransform,OrvexEngine.Vector2&,"
+        "OrvexEngine.Camera)");
     return s_Binding(rect.Get(), &screenPoint, camera.Get());
 }
 
-Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Ref<Transform> elementTransform, Ref<Canvas> canvas)
+Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Ref<Transform> elementTransform,
+                                               Ref<Canvas> canvas)
 {
-    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_PixelAdjustPoint,
-                      "INTERNAL_CALL_PixelAdjustPoint(OrvexEngine.Vector2&,OrvexEngine.Transform,OrvexEngine.Canvas,"
-                      "OrvexEngine.Vector2&)");
+    ORVEX_CANVAS_SLOT(
+        RectTransformUtility, RectTransformUtility_PixelAdjustPoint,
+        "INTERNAL_CALL_PixelAdjustPoint(OrvexEngine.Vector2&,OrvexEngine.Transform,OrvexEngine.Canvas,"
+        "OrvexEngine.Vector2&)");
     Vector2 result{};
     s_Binding(&point, elementTransform.Get(), canvas.Get(), &result);
     return result;
@@ -90,8 +100,9 @@ Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Ref<Transform> ele
 
 Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref<Canvas> canvas)
 {
-    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_PixelAdjustRect,
-                      "INTERNAL_CALL_PixelAdjustRect(OrvexEngine.RectTransform,OrvexEngine.Canvas,OrvexEngine.Rect&)");
+    ORVEX_CANVAS_SLOT(
+        RectTransformUtility, RectTransformUtility_PixelAdjustRect,
+        "INTERNAL_CALL_PixelAdjustRect(OrvexEngine.RectTransform,OrvexEngine.Canvas,OrvexEngine.Rect&)");
     Rect result{};
     s_Binding(rectTransform.Get(), canvas.Get(), &result);
     return result;
@@ -136,8 +147,7 @@ namespace
 {
 // The rect-transform children of the rect, each handed to the visitor; the
 // child count is read again on every step.
-template<class Visit>
-void ForEachRectChild(RectTransform* rect, Visit visit)
+template <class Visit> void ForEachRectChild(RectTransform* rect, Visit visit)
 {
     for (int32_t i = 0; i < rect->get_childCount(); ++i)
     {
@@ -153,7 +163,8 @@ void RectTransformUtility::FlipLayoutAxes(Ref<RectTransform> rect, bool keepPosi
     if (!OrvexEngine::Object::op_Implicit(rect.Get()))
         return;
     if (recursive)
-        ForEachRectChild(rect.Get(), [](RectTransform* child) { FlipLayoutAxes(Ref<RectTransform>(child), false, true); });
+        ForEachRectChild(rect.Get(), [](RectTransform* child)
+                         { FlipLayoutAxes(Ref<RectTransform>(child), false, true); });
     rect->set_pivot(GetTransposed(rect->get_pivot()));
     rect->set_sizeDelta(GetTransposed(rect->get_sizeDelta()));
     if (keepPositioning)
@@ -163,13 +174,14 @@ void RectTransformUtility::FlipLayoutAxes(Ref<RectTransform> rect, bool keepPosi
     rect->set_anchorMax(GetTransposed(rect->get_anchorMax()));
 }
 
-void RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive)
+void RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning,
+                                            bool recursive)
 {
     if (!OrvexEngine::Object::op_Implicit(rect.Get()))
         return;
     if (recursive)
-        ForEachRectChild(rect.Get(),
-                         [axis](RectTransform* child) { FlipLayoutOnAxis(Ref<RectTransform>(child), axis, false, true); });
+        ForEachRectChild(rect.Get(), [axis](RectTransform* child)
+                         { FlipLayoutOnAxis(Ref<RectTransform>(child), axis, false, true); });
     Vector2 pivot = rect->get_pivot();
     pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
     rect->set_pivot(pivot);
@@ -197,8 +209,8 @@ void Canvas::add_willRenderCanvases(Ref<WillRenderCanvases> handler)
 
 void Canvas::remove_willRenderCanvases(Ref<WillRenderCanvases> handler)
 {
-    willRenderCanvases = Ref<WillRenderCanvases>::FromObject(
-        zembla::Delegate::Remove(willRenderCanvases, handler).AsObject());
+    willRenderCanvases =
+        Ref<WillRenderCanvases>::FromObject(zembla::Delegate::Remove(willRenderCanvases, handler).AsObject());
 }
 
 void Canvas::SendWillRenderCanvases()
@@ -211,7 +223,9 @@ void Canvas::SendWillRenderCanvases()
 
 void ZemblaDescribe(zembla::ClassBuilder<WillRenderCanvases>& c)
 {
-    c.Name("OrvexEngine", "WillRenderCanvases").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "WillRenderCanvases")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<Canvas>();
     c.Method<&WillRenderCanvases::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
@@ -220,11 +234,15 @@ ZEMBLA_REGISTER(WillRenderCanvases);
 void ZemblaDescribe(zembla::ClassBuilder<Canvas>& c)
 {
     using C = Canvas;
-    c.Name("OrvexEngine", "Canvas").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Canvas")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("willRenderCanvases", &C::willRenderCanvases, zembla::kFieldAttrPrivate);
     constexpr uint32_t kStaticMember = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
-    c.Method<&C::add_willRenderCanvases>("add_willRenderCanvases", kStaticMember | zembla::kMethodAttrSpecialName);
-    c.Method<&C::remove_willRenderCanvases>("remove_willRenderCanvases", kStaticMember | zembla::kMethodAttrSpecialName);
+    c.Method<&C::add_willRenderCanvases>("add_willRenderCanvases",
+                                         kStaticMember | zembla::kMethodAttrSpecialName);
+    c.Method<&C::remove_willRenderCanvases>("remove_willRenderCanvases",
+                                            kStaticMember | zembla::kMethodAttrSpecialName);
     c.Method<&C::SendWillRenderCanvases>("SendWillRenderCanvases", kStaticMember);
     c.Method<&C::ForceUpdateCanvases>("ForceUpdateCanvases", kStaticMember);
     constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
@@ -232,14 +250,17 @@ void ZemblaDescribe(zembla::ClassBuilder<Canvas>& c)
     c.Method<&C::get_isRootCanvas>("get_isRootCanvas", kGetter);
     c.Method<&C::get_scaleFactor>("get_scaleFactor", kGetter);
     c.Method<&C::get_sortingOrder>("get_sortingOrder", kGetter);
-    c.Method<&C::GetDefaultCanvasMaterial>("GetDefaultCanvasMaterial", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&C::GetDefaultCanvasMaterial>("GetDefaultCanvasMaterial",
+                                           zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(Canvas);
 
 void ZemblaDescribe(zembla::ClassBuilder<CanvasGroup>& c)
 {
     using C = CanvasGroup;
-    c.Name("OrvexEngine", "CanvasGroup").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "CanvasGroup")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&C::get_alpha>("get_alpha", kGetter);
     c.Method<&C::AcceptsRaycast>("AcceptsRaycast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

@@ -40,7 +40,8 @@ ORVEX_NATIVE_BINDING(CanvasGroup_FloatSetter, void (*)(CanvasGroup*, float));
 ORVEX_NATIVE_BINDING(CanvasGroup_BoolGetter, bool (*)(CanvasGroup*));
 ORVEX_NATIVE_BINDING(RectTransformUtility_RectangleContainsScreenPoint,
                      bool (*)(RectTransform*, Vector2*, Camera*));
-ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustPoint, void (*)(Vector2*, Transform*, Canvas*, Vector2*));
+ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustPoint,
+                     void (*)(Vector2*, Transform*, Canvas*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustRect, void (*)(RectTransform*, Canvas*, Rect*));
 
 // The canvases' will-render event: no arguments, no result.
@@ -111,7 +112,8 @@ struct RectTransformUtility
     // Null camera: a screen-space overlay test in the world x-y plane.
     static bool RectangleContainsScreenPoint(zembla::Ref<RectTransform> rect, Vector2 screenPoint,
                                              zembla::Ref<Camera> camera);
-    static Vector2 PixelAdjustPoint(Vector2 point, zembla::Ref<Transform> elementTransform, zembla::Ref<Canvas> canvas);
+    static Vector2 PixelAdjustPoint(Vector2 point, zembla::Ref<Transform> elementTransform,
+                                    zembla::Ref<Canvas> canvas);
     static Rect PixelAdjustRect(zembla::Ref<RectTransform> rectTransform, zembla::Ref<Canvas> canvas);
     // The camera's ray through the point; without a camera the ray from
     // (x, y, -100) straight into the screen.
@@ -127,7 +129,8 @@ struct RectTransformUtility
     // unless keepPositioning, negates the anchored position along it and
     // mirrors the anchors. Recursive first flips every rect-transform child
     // fully.
-    static void FlipLayoutOnAxis(zembla::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);
+    static void FlipLayoutOnAxis(zembla::Ref<RectTransform> rect, int32_t axis, bool keepPositioning,
+                                 bool recursive);
     // Exchanges x and y of the pivot and the size offset and, unless
     // keepPositioning, of the anchored position and both anchors. Recursive
     // first swaps every rect-transform child fully.

@@ -12,8 +12,11 @@ namespace OrvexEngine
 using zembla::List;
 using zembla::Ref;
 
-#define ORVEX_RENDERER_SLOT(Binding, Name) \
-    static constinit zembla::BindingSlot<Binding::Function> s_Binding{"OrvexEngine.CanvasRenderer::" Name}
+#define ORVEX_RENDERER_SLOT(Binding, Name)                                                                   \
+    static constinit zembla::BindingSlot<Binding::Function> s_Binding                                        \
+    {                                                                                                        \
+        "OrvexEngine.CanvasRenderer::" Name                                                                  \
+    }
 
 void CanvasRenderer::SetColor(Color color)
 {
@@ -181,39 +184,43 @@ bool CanvasRenderer::get_hasMoved()
 #undef ORVEX_RENDERER_SLOT
 
 void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
-                                          Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
-                                          Ref<List<int32_t>> indices)
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices)
 {
     static constinit zembla::BindingSlot<CanvasRenderer_SplitUIVertexStreams::Function> s_Split{
         "OrvexEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,"
         "System.Object,System.Object,System.Object,System.Object)"};
     static constinit zembla::BindingSlot<CanvasRenderer_SplitIndicesStreams::Function> s_Indices{
         "OrvexEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)"};
-    s_Split(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get());
+    s_Split(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(),
+            tangents.Get());
     s_Indices(verts.Get(), indices.Get());
 }
 
 void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
-                                          Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
-                                          Ref<List<int32_t>> indices)
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices)
 {
     static constinit zembla::BindingSlot<CanvasRenderer_CreateUIVertexStream::Function> s_Create{
         "OrvexEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,"
         "System.Object,System.Object,System.Object,System.Object,System.Object)"};
-    s_Create(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get(),
-             indices.Get());
+    s_Create(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(),
+             tangents.Get(), indices.Get());
 }
 
 Color32 UIVertex::s_DefaultColor(255, 255, 255, 255);
 Vector4 UIVertex::s_DefaultTangent(1.0f, 0.0f, 0.0f, -1.0f);
-UIVertex UIVertex::simpleVert{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), UIVertex::s_DefaultColor,
-                              Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), UIVertex::s_DefaultTangent};
+UIVertex UIVertex::simpleVert{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f),
+                              UIVertex::s_DefaultColor,  Vector2(0.0f, 0.0f),
+                              Vector2(0.0f, 0.0f),       UIVertex::s_DefaultTangent};
 
 void ZemblaDescribe(zembla::ClassBuilder<UIVertex>& c)
 {
-    c.Name("OrvexEngine", "UIVertex").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "UIVertex")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, UIVertex, position, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, normal, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, color, zembla::kFieldAttrPublic);
@@ -228,7 +235,9 @@ ZEMBLA_REGISTER(UIVertex);
 
 void ZemblaDescribe(zembla::ClassBuilder<CanvasRenderer>& c)
 {
-    c.Name("OrvexEngine", "CanvasRenderer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "CanvasRenderer")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&CanvasRenderer::SplitUIVertexStreams>("SplitUIVertexStreams", kStatic);
     c.Method<&CanvasRenderer::CreateUIVertexStream>("CreateUIVertexStream", kStatic);

@@ -44,7 +44,8 @@ ORVEX_NATIVE_BINDING(CanvasRenderer_SplitUIVertexStreams,
                      void (*)(zembla::List<UIVertex>*, zembla::List<Vector3>*, zembla::List<Color32>*,
                               zembla::List<Vector2>*, zembla::List<Vector2>*, zembla::List<Vector3>*,
                               zembla::List<Vector4>*));
-ORVEX_NATIVE_BINDING(CanvasRenderer_SplitIndicesStreams, void (*)(zembla::List<UIVertex>*, zembla::List<int32_t>*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_SplitIndicesStreams,
+                     void (*)(zembla::List<UIVertex>*, zembla::List<int32_t>*));
 ORVEX_NATIVE_BINDING(CanvasRenderer_CreateUIVertexStream,
                      void (*)(zembla::List<UIVertex>*, zembla::List<Vector3>*, zembla::List<Color32>*,
                               zembla::List<Vector2>*, zembla::List<Vector2>*, zembla::List<Vector3>*,
@@ -108,16 +109,16 @@ public:
     bool get_hasMoved();
 
     // Each channel list refilled with that channel of every vertex, in order.
-    static void SplitUIVertexStreams(zembla::Ref<zembla::List<UIVertex>> verts,
-                                     zembla::Ref<zembla::List<Vector3>> positions,
-                                     zembla::Ref<zembla::List<Color32>> colors, zembla::Ref<zembla::List<Vector2>> uv0S,
-                                     zembla::Ref<zembla::List<Vector2>> uv1S, zembla::Ref<zembla::List<Vector3>> normals,
-                                     zembla::Ref<zembla::List<Vector4>> tangents, zembla::Ref<zembla::List<int32_t>> indices);
+    static void SplitUIVertexStreams(
+        zembla::Ref<zembla::List<UIVertex>> verts, zembla::Ref<zembla::List<Vector3>> positions,
+        zembla::Ref<zembla::List<Color32>> colors, zembla::Ref<zembla::List<Vector2>> uv0S,
+        zembla::Ref<zembla::List<Vector2>> uv1S, zembla::Ref<zembla::List<Vector3>> normals,
+        zembla::Ref<zembla::List<Vector4>> tangents, zembla::Ref<zembla::List<int32_t>> indices);
     // The output becomes one vertex per index, in index order.
-    static void CreateUIVertexStream(zembla::Ref<zembla::List<UIVertex>> verts,
-                                     zembla::Ref<zembla::List<Vector3>> positions,
-                                     zembla::Ref<zembla::List<Color32>> colors, zembla::Ref<zembla::List<Vector2>> uv0S,
-                                     zembla::Ref<zembla::List<Vector2>> uv1S, zembla::Ref<zembla::List<Vector3>> normals,
-                                     zembla::Ref<zembla::List<Vector4>> tangents, zembla::Ref<zembla::List<int32_t>> indices);
+    static void CreateUIVertexStream(
+        zembla::Ref<zembla::List<UIVertex>> verts, zembla::Ref<zembla::List<Vector3>> positions,
+        zembla::Ref<zembla::List<Color32>> colors, zembla::Ref<zembla::List<Vector2>> uv0S,
+        zembla::Ref<zembla::List<Vector2>> uv1S, zembla::Ref<zembla::List<Vector3>> normals,
+        zembla::Ref<zembla::List<Vector4>> tangents, zembla::Ref<zembla::List<int32_t>> indices);
 };
 } // namespace OrvexEngine

@@ -10,7 +10,8 @@ using zembla::BindingSlot;
 
 Transform* Component::get_transform()
 {
-    static constinit BindingSlot<Component_get_transform::Function> s_Binding{"OrvexEngine.Component::get_transform()"};
+    static constinit BindingSlot<Component_get_transform::Function> s_Binding{
+        "OrvexEngine.Component::get_transform()"};
     return s_Binding(this);
 }
 
@@ -109,14 +110,16 @@ void Component::SendMessage(zembla::String* methodName, zembla::Object* value, S
     s_Binding(this, methodName, value, options);
 }
 
-void Component::SendMessageUpwards(zembla::String* methodName, zembla::Object* value, SendMessageOptions options)
+void Component::SendMessageUpwards(zembla::String* methodName, zembla::Object* value,
+                                   SendMessageOptions options)
 {
     static constinit BindingSlot<Component_SendMessage::Function> s_Binding{
         "OrvexEngine.Component::SendMessageUpwards(System.String,System.Object,OrvexEngine.SendMessageOptions)"};
     s_Binding(this, methodName, value, options);
 }
 
-void Component::BroadcastMessage(zembla::String* methodName, zembla::Object* value, SendMessageOptions options)
+void Component::BroadcastMessage(zembla::String* methodName, zembla::Object* value,
+                                 SendMessageOptions options)
 {
     static constinit BindingSlot<Component_SendMessage::Function> s_Binding{
         "OrvexEngine.Component::BroadcastMessage(System.String,System.Object,OrvexEngine.SendMessageOptions)"};

@@ -50,10 +50,8 @@ enum PrimitiveType : int32_t
     kPrimitiveQuad = 5,
 };
 
-template<class T>
-using ManagedArray = zembla::Array<zembla::Ref<T>>;
-template<class T>
-using ManagedList = zembla::List<zembla::Ref<T>>;
+template <class T> using ManagedArray = zembla::Array<zembla::Ref<T>>;
+template <class T> using ManagedList = zembla::List<zembla::Ref<T>>;
 
 // Word 0 receives the fast path's result; the binding is given the address of
 // word 1 and writes into the word just before it.
@@ -73,29 +71,21 @@ public:
     Component* GetComponent(zembla::SystemType* type);
     Component* GetComponent(zembla::String* typeName);
     // First component of class T on the game object; no array, no cast.
-    template<class T>
-    T* GetComponent();
+    template <class T> T* GetComponent();
     Component* GetComponentFastPath(zembla::SystemType* type, void* slot);
     Component* GetComponentInChildren(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    T* GetComponentInChildren(bool includeInactive = false);
+    template <class T> T* GetComponentInChildren(bool includeInactive = false);
     Component* GetComponentInParent(zembla::SystemType* type);
-    template<class T>
-    T* GetComponentInParent();
+    template <class T> T* GetComponentInParent();
     ManagedArray<Component>* GetComponents(zembla::SystemType* type);
     void GetComponents(zembla::SystemType* type, ManagedList<Component>* results);
-    template<class T>
-    ManagedArray<T>* GetComponents();
-    template<class T>
-    void GetComponents(ManagedList<T>* results);
+    template <class T> ManagedArray<T>* GetComponents();
+    template <class T> void GetComponents(ManagedList<T>* results);
     ManagedArray<Component>* GetComponentsInChildren(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    ManagedArray<T>* GetComponentsInChildren(bool includeInactive = false);
-    template<class T>
-    void GetComponentsInChildren(bool includeInactive, ManagedList<T>* results);
+    template <class T> ManagedArray<T>* GetComponentsInChildren(bool includeInactive = false);
+    template <class T> void GetComponentsInChildren(bool includeInactive, ManagedList<T>* results);
     ManagedArray<Component>* GetComponentsInParent(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    ManagedArray<T>* GetComponentsInParent(bool includeInactive = false);
+    template <class T> ManagedArray<T>* GetComponentsInParent(bool includeInactive = false);
     void GetComponentsForListInternal(zembla::SystemType* type, zembla::Object* list);
 
     zembla::String* get_tag();
@@ -104,7 +94,10 @@ public:
 
     void SendMessage(zembla::String* methodName, zembla::Object* value = nullptr,
                      SendMessageOptions options = kSendMessageRequireReceiver);
-    void SendMessage(zembla::String* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+    void SendMessage(zembla::String* methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, nullptr, options);
+    }
     void SendMessageUpwards(zembla::String* methodName, zembla::Object* value = nullptr,
                             SendMessageOptions options = kSendMessageRequireReceiver);
     void SendMessageUpwards(zembla::String* methodName, SendMessageOptions options)
@@ -149,8 +142,12 @@ public:
     bool IsInvoking();
     zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::IEnumerator> routine);
     // The name compiled scripts call for StartCoroutine(IEnumerator): the same start.
-    zembla::Ref<Coroutine> StartCoroutine_Auto(zembla::Ref<zembla::IEnumerator> routine) { return StartCoroutine(routine); }
-    zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::String> methodName, zembla::Ref<zembla::Object> value);
+    zembla::Ref<Coroutine> StartCoroutine_Auto(zembla::Ref<zembla::IEnumerator> routine)
+    {
+        return StartCoroutine(routine);
+    }
+    zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::String> methodName,
+                                          zembla::Ref<zembla::Object> value);
     zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::String> methodName);
     void StopCoroutine(zembla::Ref<zembla::String> methodName);
     void StopCoroutine(zembla::Ref<zembla::IEnumerator> routine);
@@ -194,37 +191,28 @@ public:
 
     Component* GetComponent(zembla::SystemType* type);
     Component* GetComponent(zembla::String* typeName);
-    template<class T>
-    T* GetComponent();
+    template <class T> T* GetComponent();
     Component* GetComponentFastPath(zembla::SystemType* type, void* slot);
     Component* GetComponentInChildren(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    T* GetComponentInChildren(bool includeInactive = false);
+    template <class T> T* GetComponentInChildren(bool includeInactive = false);
     Component* GetComponentInParent(zembla::SystemType* type);
-    template<class T>
-    T* GetComponentInParent();
-    zembla::Object* GetComponentsInternal(zembla::SystemType* type, bool useSearchTypeAsArrayReturnType, bool recursive,
-                                          bool includeInactive, bool reverse, zembla::Object* resultList);
+    template <class T> T* GetComponentInParent();
+    zembla::Object* GetComponentsInternal(zembla::SystemType* type, bool useSearchTypeAsArrayReturnType,
+                                          bool recursive, bool includeInactive, bool reverse,
+                                          zembla::Object* resultList);
     ManagedArray<Component>* GetComponents(zembla::SystemType* type);
-    template<class T>
-    ManagedArray<T>* GetComponents();
-    template<class T>
-    void GetComponents(ManagedList<T>* results);
+    template <class T> ManagedArray<T>* GetComponents();
+    template <class T> void GetComponents(ManagedList<T>* results);
     ManagedArray<Component>* GetComponentsInChildren(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    ManagedArray<T>* GetComponentsInChildren(bool includeInactive = false);
-    template<class T>
-    void GetComponentsInChildren(bool includeInactive, ManagedList<T>* results);
+    template <class T> ManagedArray<T>* GetComponentsInChildren(bool includeInactive = false);
+    template <class T> void GetComponentsInChildren(bool includeInactive, ManagedList<T>* results);
     ManagedArray<Component>* GetComponentsInParent(zembla::SystemType* type, bool includeInactive = false);
-    template<class T>
-    ManagedArray<T>* GetComponentsInParent(bool includeInactive = false);
-    template<class T>
-    void GetComponentsInParent(bool includeInactive, ManagedList<T>* results);
+    template <class T> ManagedArray<T>* GetComponentsInParent(bool includeInactive = false);
+    template <class T> void GetComponentsInParent(bool includeInactive, ManagedList<T>* results);
 
     Component* AddComponent(zembla::SystemType* type);
     // Null when the added component is not a T.
-    template<class T>
-    T* AddComponent();
+    template <class T> T* AddComponent();
 
     Transform* get_transform();
     GameObject* get_gameObject() { return this; }
@@ -274,9 +262,15 @@ public:
     void set_parentInternal(Transform* parent);
 
     void Translate(Vector3 translation, Space relativeTo = kSpaceSelf);
-    void Translate(float x, float y, float z, Space relativeTo = kSpaceSelf) { Translate(Vector3(x, y, z), relativeTo); }
+    void Translate(float x, float y, float z, Space relativeTo = kSpaceSelf)
+    {
+        Translate(Vector3(x, y, z), relativeTo);
+    }
     void Rotate(Vector3 eulerAngles, Space relativeTo = kSpaceSelf);
-    void Rotate(float x, float y, float z, Space relativeTo = kSpaceSelf) { Rotate(Vector3(x, y, z), relativeTo); }
+    void Rotate(float x, float y, float z, Space relativeTo = kSpaceSelf)
+    {
+        Rotate(Vector3(x, y, z), relativeTo);
+    }
     void LookAt(Transform* target, Vector3 worldUp = Vector3(0.0f, 1.0f, 0.0f));
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3(0.0f, 1.0f, 0.0f));
     Vector3 TransformDirection(Vector3 direction);
@@ -324,8 +318,7 @@ inline Component* GameObject::GetComponentFastPath(zembla::SystemType* type, voi
     return s_Binding(this, type, slot);
 }
 
-template<class T>
-T* Component::GetComponent()
+template <class T> T* Component::GetComponent()
 {
     ComponentResultSlot slot{};
     // A null instance has already raised at the script's EngineRef.
@@ -333,8 +326,7 @@ T* Component::GetComponent()
     return static_cast<T*>(static_cast<Object*>(slot.result));
 }
 
-template<class T>
-T* GameObject::GetComponent()
+template <class T> T* GameObject::GetComponent()
 {
     ComponentResultSlot slot{};
     // A null instance has already raised at the script's EngineRef.
@@ -342,56 +334,47 @@ T* GameObject::GetComponent()
     return static_cast<T*>(static_cast<Object*>(slot.result));
 }
 
-template<class T>
-T* Component::GetComponentInChildren(bool includeInactive)
+template <class T> T* Component::GetComponentInChildren(bool includeInactive)
 {
     return zembla::Ref<T>::FromObject(GetComponentInChildren(TypeOf<T>(), includeInactive)).Get();
 }
 
-template<class T>
-T* Component::GetComponentInParent()
+template <class T> T* Component::GetComponentInParent()
 {
     return zembla::Ref<T>::FromObject(GetComponentInParent(TypeOf<T>())).Get();
 }
 
-template<class T>
-ManagedArray<T>* Component::GetComponents()
+template <class T> ManagedArray<T>* Component::GetComponents()
 {
     return GameObjectOrRaise()->template GetComponents<T>();
 }
 
-template<class T>
-void Component::GetComponents(ManagedList<T>* results)
+template <class T> void Component::GetComponents(ManagedList<T>* results)
 {
     GetComponentsForListInternal(TypeOf<T>(), results);
 }
 
-template<class T>
-ManagedArray<T>* Component::GetComponentsInChildren(bool includeInactive)
+template <class T> ManagedArray<T>* Component::GetComponentsInChildren(bool includeInactive)
 {
     return GameObjectOrRaise()->template GetComponentsInChildren<T>(includeInactive);
 }
 
-template<class T>
-void Component::GetComponentsInChildren(bool includeInactive, ManagedList<T>* results)
+template <class T> void Component::GetComponentsInChildren(bool includeInactive, ManagedList<T>* results)
 {
     GameObjectOrRaise()->template GetComponentsInChildren<T>(includeInactive, results);
 }
 
-template<class T>
-ManagedArray<T>* Component::GetComponentsInParent(bool includeInactive)
+template <class T> ManagedArray<T>* Component::GetComponentsInParent(bool includeInactive)
 {
     return GameObjectOrRaise()->template GetComponentsInParent<T>(includeInactive);
 }
 
-template<class T>
-T* GameObject::GetComponentInChildren(bool includeInactive)
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive)
 {
     return zembla::Ref<T>::FromObject(GetComponentInChildren(TypeOf<T>(), includeInactive)).Get();
 }
 
-template<class T>
-T* GameObject::GetComponentInParent()
+template <class T> T* GameObject::GetComponentInParent()
 {
     return zembla::Ref<T>::FromObject(GetComponentInParent(TypeOf<T>())).Get();
 }
@@ -399,8 +382,7 @@ T* GameObject::GetComponentInParent()
 namespace detail
 {
 // The runtime's cast of a search result to an array of T.
-template<class T>
-ManagedArray<T>* CastToArrayOf(zembla::Object* result)
+template <class T> ManagedArray<T>* CastToArrayOf(zembla::Object* result)
 {
     if (result == nullptr)
         return nullptr;
@@ -413,44 +395,39 @@ ManagedArray<T>* CastToArrayOf(zembla::Object* result)
 }
 } // namespace detail
 
-template<class T>
-ManagedArray<T>* GameObject::GetComponents()
+template <class T> ManagedArray<T>* GameObject::GetComponents()
 {
     return detail::CastToArrayOf<T>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
 }
 
-template<class T>
-void GameObject::GetComponents(ManagedList<T>* results)
+template <class T> void GameObject::GetComponents(ManagedList<T>* results)
 {
     GetComponentsInternal(TypeOf<T>(), false, false, true, false, results);
 }
 
-template<class T>
-ManagedArray<T>* GameObject::GetComponentsInChildren(bool includeInactive)
+template <class T> ManagedArray<T>* GameObject::GetComponentsInChildren(bool includeInactive)
 {
-    return detail::CastToArrayOf<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, nullptr));
+    return detail::CastToArrayOf<T>(
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, nullptr));
 }
 
-template<class T>
-void GameObject::GetComponentsInChildren(bool includeInactive, ManagedList<T>* results)
+template <class T> void GameObject::GetComponentsInChildren(bool includeInactive, ManagedList<T>* results)
 {
     GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, results);
 }
 
-template<class T>
-ManagedArray<T>* GameObject::GetComponentsInParent(bool includeInactive)
+template <class T> ManagedArray<T>* GameObject::GetComponentsInParent(bool includeInactive)
 {
-    return detail::CastToArrayOf<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, nullptr));
+    return detail::CastToArrayOf<T>(
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, nullptr));
 }
 
-template<class T>
-void GameObject::GetComponentsInParent(bool includeInactive, ManagedList<T>* results)
+template <class T> void GameObject::GetComponentsInParent(bool includeInactive, ManagedList<T>* results)
 {
     GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, results);
 }
 
-template<class T>
-T* GameObject::AddComponent()
+template <class T> T* GameObject::AddComponent()
 {
     Component* added = AddComponent(TypeOf<T>());
     if (added == nullptr || !zembla::ClassIsSubclassOf(added->GetManagedClass(), zembla::ClassOf<T>(), true))

@@ -9,8 +9,7 @@ namespace
 constexpr uint32_t kCtor =
     zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
 
-template<class A>
-void Describe(zembla::ClassBuilder<A>& c, const char* name)
+template <class A> void Describe(zembla::ClassBuilder<A>& c, const char* name)
 {
     c.Name("OrvexEngine", name).Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
@@ -18,7 +17,8 @@ void Describe(zembla::ClassBuilder<A>& c, const char* name)
 
 zembla::Object* MakeComponentMenu(const char* menuPath, int32_t order)
 {
-    return zembla::New<ComponentMenuAttribute>(zembla::Ref<zembla::String>(zembla::String::FromUtf8(menuPath)), order)
+    return zembla::New<ComponentMenuAttribute>(
+               zembla::Ref<zembla::String>(zembla::String::FromUtf8(menuPath)), order)
         .AsObject();
 }
 
@@ -29,7 +29,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ComponentMenuAttribute>& c)
     c.Method<static_cast<void (M::*)(zembla::Ref<zembla::String>)>(&M::Ctor)>(".ctor", kCtor);
     c.Method<static_cast<void (M::*)(zembla::Ref<zembla::String>, int32_t)>(&M::Ctor)>(".ctor", kCtor);
     ZEMBLA_FIELD(c, ComponentMenuAttribute, menuPath, zembla::kFieldAttrPublic | zembla::kFieldAttrInitOnly);
-    ZEMBLA_FIELD(c, ComponentMenuAttribute, componentOrder, zembla::kFieldAttrPublic | zembla::kFieldAttrInitOnly);
+    ZEMBLA_FIELD(c, ComponentMenuAttribute, componentOrder,
+                 zembla::kFieldAttrPublic | zembla::kFieldAttrInitOnly);
 }
 void ZemblaDescribe(zembla::ClassBuilder<ImageEffectOpaque>& c)
 {

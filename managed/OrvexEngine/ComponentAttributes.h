@@ -32,8 +32,7 @@ public:
 };
 
 // A menu path as a template argument, for the ordered entry below.
-template<size_t N>
-struct ComponentMenuText
+template <size_t N> struct ComponentMenuText
 {
     constexpr ComponentMenuText(const char (&text)[N])
     {
@@ -48,8 +47,7 @@ zembla::Object* MakeComponentMenu(const char* menuPath, int32_t order);
 
 // The generator of a menu entry with an order, for a class description:
 //   c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Button", 30>);
-template<ComponentMenuText Path, int32_t Order>
-zembla::Object* OrderedComponentMenu()
+template <ComponentMenuText Path, int32_t Order> zembla::Object* OrderedComponentMenu()
 {
     return MakeComponentMenu(Path.chars, Order);
 }

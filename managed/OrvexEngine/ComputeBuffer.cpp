@@ -52,9 +52,12 @@ ZEMBLA_ENUM(ComputeBufferType)
 
 void ZemblaDescribe(zembla::ClassBuilder<ComputeBuffer>& c)
 {
-    c.Name("OrvexEngine", "ComputeBuffer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "ComputeBuffer")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, ComputeBuffer, m_Ptr, zembla::kFieldAttrPrivate);
-    c.Method<static_cast<void (ComputeBuffer::*)()>(&ComputeBuffer::Dispose)>("Dispose", zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (ComputeBuffer::*)()>(&ComputeBuffer::Dispose)>("Dispose",
+                                                                              zembla::kMethodAttrPublic);
     c.Method<&ComputeBuffer::Release>("Release", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ComputeBuffer);

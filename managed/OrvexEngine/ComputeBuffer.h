@@ -42,8 +42,7 @@ public:
     void Release() { Dispose(); }
     // Uploads the array's elements (of an element type with an unmanaged
     // size), at most the buffer's size, rounded down to whole elements.
-    template<class E>
-    void SetData(zembla::Ref<zembla::Array<E>> data)
+    template <class E> void SetData(zembla::Ref<zembla::Array<E>> data)
     {
         if (data.IsNull())
             zembla::RaiseNullReferenceException();
@@ -59,5 +58,6 @@ private:
     void Dispose(bool disposing);
     void InternalSetData(zembla::ArrayBase* data, int32_t elementSize);
 };
-static_assert(ZEMBLA_FIELD_OFFSET(ComputeBuffer, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(ComputeBuffer, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

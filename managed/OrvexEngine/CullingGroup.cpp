@@ -9,7 +9,8 @@ using zembla::BindingSlot;
 
 void CullingGroup::Dispose()
 {
-    static constinit BindingSlot<CullingGroup_NoArgs::Function> s_Binding{"OrvexEngine.CullingGroup::Dispose()"};
+    static constinit BindingSlot<CullingGroup_NoArgs::Function> s_Binding{
+        "OrvexEngine.CullingGroup::Dispose()"};
     s_Binding(this);
 }
 
@@ -44,7 +45,9 @@ void CullingGroup::SendEvents(zembla::Ref<CullingGroup> group, void* eventsPtr, 
 
 void ZemblaDescribe(zembla::ClassBuilder<CullingGroupEvent>& c)
 {
-    c.Name("OrvexEngine", "CullingGroupEvent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "CullingGroupEvent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, CullingGroupEvent, m_Index, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, CullingGroupEvent, m_PrevState, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, CullingGroupEvent, m_ThisState, zembla::kFieldAttrPrivate);
@@ -53,15 +56,20 @@ ZEMBLA_REGISTER(CullingGroupEvent);
 
 void ZemblaDescribe(zembla::ClassBuilder<CullingGroup::StateChanged>& c)
 {
-    c.Name("OrvexEngine", "StateChanged").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "StateChanged")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<CullingGroup>();
-    c.Method<&CullingGroup::StateChanged::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&CullingGroup::StateChanged::Invoke>("Invoke",
+                                                  zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(CullingGroup::StateChanged);
 
 void ZemblaDescribe(zembla::ClassBuilder<CullingGroup>& c)
 {
-    c.Name("OrvexEngine", "CullingGroup").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "CullingGroup")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, CullingGroup, m_Ptr, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, CullingGroup, m_OnStateChanged, zembla::kFieldAttrPrivate);
     c.Method<&CullingGroup::Dispose>("Dispose", zembla::kMethodAttrPublic);

@@ -62,5 +62,6 @@ public:
 private:
     void FinalizerFailure();
 };
-static_assert(ZEMBLA_FIELD_OFFSET(CullingGroup, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(CullingGroup, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

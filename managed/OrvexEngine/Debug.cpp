@@ -21,14 +21,16 @@ void DebugLogHandler::LogException(Ref<zembla::Exception> exception, Ref<OrvexEn
     Internal_LogException(exception, context);
 }
 
-void DebugLogHandler::Internal_Log(LogType type, Ref<zembla::String> message, Ref<OrvexEngine::Object> context)
+void DebugLogHandler::Internal_Log(LogType type, Ref<zembla::String> message,
+                                   Ref<OrvexEngine::Object> context)
 {
     static constinit zembla::BindingSlot<DebugLogHandler_Internal_Log::Function> s_Binding{
         "OrvexEngine.DebugLogHandler::Internal_Log(OrvexEngine.LogType,System.String,OrvexEngine.Object)"};
     s_Binding(static_cast<int32_t>(type), message.Get(), context.Get());
 }
 
-void DebugLogHandler::Internal_LogException(Ref<zembla::Exception> exception, Ref<OrvexEngine::Object> context)
+void DebugLogHandler::Internal_LogException(Ref<zembla::Exception> exception,
+                                            Ref<OrvexEngine::Object> context)
 {
     static constinit zembla::BindingSlot<DebugLogHandler_Internal_LogException::Function> s_Binding{
         "OrvexEngine.DebugLogHandler::Internal_LogException(System.Exception,OrvexEngine.Object)"};
@@ -69,7 +71,8 @@ void UnhandledExceptionHandler::RegisterUECatcher()
         zembla::RaiseNullReferenceException();
     zembla::Method* handler = zembla_class_find_method(zembla::ClassOf<UnhandledExceptionHandler>(),
                                                        "HandleUnhandledException", 2, 0);
-    domain->add_UnhandledException(zembla::NewDelegate<zembla::UnhandledExceptionEventHandler>(nullptr, handler));
+    domain->add_UnhandledException(
+        zembla::NewDelegate<zembla::UnhandledExceptionEventHandler>(nullptr, handler));
 }
 
 void UnhandledExceptionHandler::HandleUnhandledException(Ref<zembla::Object>,
@@ -112,7 +115,9 @@ void ZemblaDescribe(zembla::ClassBuilder<DebugLogHandler>& c)
 }
 void ZemblaDescribe(zembla::ClassBuilder<Debug>& c)
 {
-    c.Name("OrvexEngine", "Debug").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Debug")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("s_Logger", &Debug::s_Logger, zembla::kFieldAttrPrivate);
 }
 void ZemblaDescribe(zembla::ClassBuilder<UnhandledExceptionHandler>& c)
@@ -120,7 +125,7 @@ void ZemblaDescribe(zembla::ClassBuilder<UnhandledExceptionHandler>& c)
     c.Name("OrvexEngine", "UnhandledExceptionHandler").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher", zembla::kMethodAttrPublic);
     c.Method<&UnhandledExceptionHandler::HandleUnhandledException>("HandleUnhandledException",
-                                                                    zembla::kMethodAttrPrivate);
+                                                                   zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(DebugLogHandler);
 ZEMBLA_REGISTER(Debug);

@@ -24,10 +24,13 @@ class DebugLogHandler : public zembla::Object, public ILogOutput
 public:
     void LogFormat(LogType type, zembla::Ref<OrvexEngine::Object> context, zembla::Ref<zembla::String> format,
                    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> args) override;
-    void LogException(zembla::Ref<zembla::Exception> exception, zembla::Ref<OrvexEngine::Object> context) override;
+    void LogException(zembla::Ref<zembla::Exception> exception,
+                      zembla::Ref<OrvexEngine::Object> context) override;
 
-    static void Internal_Log(LogType type, zembla::Ref<zembla::String> message, zembla::Ref<OrvexEngine::Object> context);
-    static void Internal_LogException(zembla::Ref<zembla::Exception> exception, zembla::Ref<OrvexEngine::Object> context);
+    static void Internal_Log(LogType type, zembla::Ref<zembla::String> message,
+                             zembla::Ref<OrvexEngine::Object> context);
+    static void Internal_LogException(zembla::Ref<zembla::Exception> exception,
+                                      zembla::Ref<OrvexEngine::Object> context);
 };
 
 class Debug : public zembla::Object
@@ -37,9 +40,12 @@ public:
     // Made at the first use of Debug: a Logger over a new DebugLogHandler.
     static zembla::Ref<Logger> get_logger();
     static void Log(zembla::Ref<zembla::Object> message);
-    static void LogWarning(zembla::Ref<zembla::Object> message, zembla::Ref<OrvexEngine::Object> context = nullptr);
-    static void LogError(zembla::Ref<zembla::Object> message, zembla::Ref<OrvexEngine::Object> context = nullptr);
-    static void LogException(zembla::Ref<zembla::Exception> exception, zembla::Ref<OrvexEngine::Object> context = nullptr);
+    static void LogWarning(zembla::Ref<zembla::Object> message,
+                           zembla::Ref<OrvexEngine::Object> context = nullptr);
+    static void LogError(zembla::Ref<zembla::Object> message,
+                         zembla::Ref<OrvexEngine::Object> context = nullptr);
+    static void LogException(zembla::Ref<zembla::Exception> exception,
+                             zembla::Ref<OrvexEngine::Object> context = nullptr);
 
     static zembla::Ref<Logger> s_Logger;
 };

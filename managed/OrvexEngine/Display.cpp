@@ -98,9 +98,12 @@ void Display::FireDisplaysUpdated()
 
 void ZemblaDescribe(zembla::ClassBuilder<Display::DisplaysUpdatedCallback>& c)
 {
-    c.Name("OrvexEngine", "DisplaysUpdatedCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "DisplaysUpdatedCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<Display>();
-    c.Method<&Display::DisplaysUpdatedCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&Display::DisplaysUpdatedCallback::Invoke>("Invoke", zembla::kMethodAttrPublic |
+                                                                      zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(Display::DisplaysUpdatedCallback);
 

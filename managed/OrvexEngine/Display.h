@@ -58,5 +58,6 @@ private:
     static void GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height);
     static void GetSystemExtImpl(void* handle, int32_t* width, int32_t* height);
 };
-static_assert(ZEMBLA_FIELD_OFFSET(Display, nativeDisplay) == zembla::kObjectHeaderSize, "the native handle comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Display, nativeDisplay) == zembla::kObjectHeaderSize,
+              "the native handle comes first");
 } // namespace OrvexEngine

@@ -4,14 +4,15 @@
 
 namespace OrvexEngine
 {
-zembla::Ref<zembla::String> EngineApiString::Format(zembla::Ref<zembla::String> format,
-                                                    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments)
+zembla::Ref<zembla::String>
+EngineApiString::Format(zembla::Ref<zembla::String> format,
+                        zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments)
 {
     return zembla::FormatComposite(format, arguments);
 }
 
-zembla::Ref<zembla::String> EngineApiString::Format(const char* format,
-                                                    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments)
+zembla::Ref<zembla::String>
+EngineApiString::Format(const char* format, zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments)
 {
     return zembla::FormatComposite(zembla::String::FromUtf8(format), arguments);
 }

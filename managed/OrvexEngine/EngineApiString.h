@@ -10,10 +10,11 @@ namespace OrvexEngine
 {
 struct EngineApiString
 {
-    static zembla::Ref<zembla::String> Format(zembla::Ref<zembla::String> format,
-                                              zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments);
+    static zembla::Ref<zembla::String>
+    Format(zembla::Ref<zembla::String> format,
+           zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments);
     // The same with a UTF-8 format text.
-    static zembla::Ref<zembla::String> Format(const char* format,
-                                              zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments);
+    static zembla::Ref<zembla::String>
+    Format(const char* format, zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> arguments);
 };
 } // namespace OrvexEngine

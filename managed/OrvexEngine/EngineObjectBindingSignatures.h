@@ -20,7 +20,8 @@ using zembla::String;
 using zembla::SystemType;
 
 ORVEX_NATIVE_BINDING(Object_Internal_CloneSingle, Object* (*)(Object*));
-ORVEX_NATIVE_BINDING(Object_INTERNAL_CALL_Internal_InstantiateSingle, Object* (*)(Object*, Vector3*, Quaternion*));
+ORVEX_NATIVE_BINDING(Object_INTERNAL_CALL_Internal_InstantiateSingle,
+                     Object* (*)(Object*, Vector3*, Quaternion*));
 ORVEX_NATIVE_BINDING(Object_Destroy, void (*)(Object*, float));
 ORVEX_NATIVE_BINDING(Object_DestroyImmediate, void (*)(Object*, int32_t));
 ORVEX_NATIVE_BINDING(Object_DontDestroyOnLoad, void (*)(Object*));
@@ -36,7 +37,8 @@ ORVEX_NATIVE_BINDING(Component_get_transform, Transform* (*)(Component*));
 ORVEX_NATIVE_BINDING(Component_get_gameObject, GameObject* (*)(Component*));
 ORVEX_NATIVE_BINDING(Component_GetComponentFastPath, Component* (*)(Component*, SystemType*, void*));
 ORVEX_NATIVE_BINDING(Component_GetComponentByName, Component* (*)(Component*, String*));
-ORVEX_NATIVE_BINDING(Component_GetComponentsForListInternal, void (*)(Component*, SystemType*, zembla::Object*));
+ORVEX_NATIVE_BINDING(Component_GetComponentsForListInternal,
+                     void (*)(Component*, SystemType*, zembla::Object*));
 ORVEX_NATIVE_BINDING(Component_CompareTag, bool (*)(Component*, String*));
 ORVEX_NATIVE_BINDING(Component_SendMessage, void (*)(Component*, String*, zembla::Object*, int32_t));
 
@@ -47,7 +49,8 @@ ORVEX_NATIVE_BINDING(GameObject_GetComponentByName, Component* (*)(GameObject*, 
 ORVEX_NATIVE_BINDING(GameObject_GetComponentInChildren, Component* (*)(GameObject*, SystemType*, int32_t));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentInParent, Component* (*)(GameObject*, SystemType*));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentsInternal,
-                     zembla::Object* (*)(GameObject*, SystemType*, int32_t, int32_t, int32_t, int32_t, zembla::Object*));
+                     zembla::Object* (*)(GameObject*, SystemType*, int32_t, int32_t, int32_t, int32_t,
+                                         zembla::Object*));
 ORVEX_NATIVE_BINDING(GameObject_Internal_AddComponentWithType, Component* (*)(GameObject*, SystemType*));
 ORVEX_NATIVE_BINDING(GameObject_get_transform, Transform* (*)(GameObject*));
 ORVEX_NATIVE_BINDING(GameObject_get_int, int32_t (*)(GameObject*));

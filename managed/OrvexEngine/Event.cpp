@@ -15,10 +15,10 @@ Ref<Event> Event::s_MasterEvent;
 
 const char* EventTypeName(int32_t type)
 {
-    static const char* const kNames[] = {"MouseDown",   "MouseUp",      "MouseMove", "MouseDrag",      "KeyDown",
-                                         "KeyUp",       "ScrollWheel",  "Repaint",   "Layout",         "DragUpdated",
-                                         "DragPerform", "Ignore",       "Used",      "ValidateCommand", "ExecuteCommand",
-                                         "DragExited",  "ContextClick"};
+    static const char* const kNames[] = {
+        "MouseDown",   "MouseUp",         "MouseMove",      "MouseDrag",   "KeyDown",     "KeyUp",
+        "ScrollWheel", "Repaint",         "Layout",         "DragUpdated", "DragPerform", "Ignore",
+        "Used",        "ValidateCommand", "ExecuteCommand", "DragExited",  "ContextClick"};
     return type >= 0 && type < static_cast<int32_t>(std::size(kNames)) ? kNames[type] : "Unknown";
 }
 
@@ -29,7 +29,10 @@ Ref<zembla::Object> Boxed(int32_t value)
     return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(value));
 }
 
-Ref<zembla::Object> Boxed(const char* text) { return Ref<zembla::Object>(String::FromUtf8(text)); }
+Ref<zembla::Object> Boxed(const char* text)
+{
+    return Ref<zembla::Object>(String::FromUtf8(text));
+}
 
 Ref<String> FormatWith(const char* format, std::initializer_list<Ref<zembla::Object>> values)
 {
@@ -110,7 +113,8 @@ Ref<String> Event::get_commandName()
 
 void Event::set_displayIndex(int32_t value)
 {
-    static constinit BindingSlot<Event_SetInt::Function> s_Binding{"OrvexEngine.Event::set_displayIndex(System.Int32)"};
+    static constinit BindingSlot<Event_SetInt::Function> s_Binding{
+        "OrvexEngine.Event::set_displayIndex(System.Int32)"};
     s_Binding(this, value);
 }
 
@@ -136,7 +140,8 @@ bool Event::get_isKey()
 bool Event::get_isMouse()
 {
     const EventType type = get_type();
-    return type == kEventMouseDown || type == kEventMouseUp || type == kEventMouseMove || type == kEventMouseDrag;
+    return type == kEventMouseDown || type == kEventMouseUp || type == kEventMouseMove ||
+           type == kEventMouseDrag;
 }
 
 bool Event::Equals(Ref<zembla::Object> other)
@@ -179,16 +184,17 @@ Ref<String> Event::ToString()
     case kEventKeyUp:
         if (get_character() != 0)
             return FormatWith("Event:{0}   Character:{1}   Modifiers:{2}   KeyCode:{3}",
-                              {Boxed(typeName), Boxed(static_cast<int32_t>(get_character())), Boxed(get_modifiers()),
-                               Boxed(get_keyCode())});
+                              {Boxed(typeName), Boxed(static_cast<int32_t>(get_character())),
+                               Boxed(get_modifiers()), Boxed(get_keyCode())});
         return FormatWith("Event:{0}   Modifiers:{1}   KeyCode:{2}",
                           {Boxed(typeName), Boxed(get_modifiers()), Boxed(get_keyCode())});
     case kEventMouseDown:
     case kEventMouseUp:
     case kEventMouseMove:
     case kEventMouseDrag:
-        return FormatWith("Event:{0}   Position:{1}   Modifiers:{2}",
-                          {Boxed(typeName), Ref<zembla::Object>(get_mousePosition().ToString()), Boxed(get_modifiers())});
+        return FormatWith(
+            "Event:{0}   Position:{1}   Modifiers:{2}",
+            {Boxed(typeName), Ref<zembla::Object>(get_mousePosition().ToString()), Boxed(get_modifiers())});
     case kEventValidateCommand:
     case kEventExecuteCommand:
         return FormatWith("Event:{0}   \"{1}\"", {Boxed(typeName), Ref<zembla::Object>(get_commandName())});
@@ -199,7 +205,8 @@ Ref<String> Event::ToString()
 
 bool Event::PopEvent(Ref<Event> outEvent)
 {
-    static constinit BindingSlot<Event_PopEvent::Function> s_Binding{"OrvexEngine.Event::PopEvent(OrvexEngine.Event)"};
+    static constinit BindingSlot<Event_PopEvent::Function> s_Binding{
+        "OrvexEngine.Event::PopEvent(OrvexEngine.Event)"};
     return s_Binding(outEvent.Get());
 }
 
@@ -232,7 +239,9 @@ ZEMBLA_ENUM(FocusType)
 void ZemblaDescribe(zembla::ClassBuilder<Event>& c)
 {
     using E = Event;
-    c.Name("OrvexEngine", "Event").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Event")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, Event, m_NativeEvent, zembla::kFieldAttrPrivate);
     c.StaticField("s_Current", &E::s_Current, zembla::kFieldAttrPrivate);
     c.StaticField("s_MasterEvent", &E::s_MasterEvent, zembla::kFieldAttrPrivate);

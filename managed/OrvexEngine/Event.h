@@ -121,5 +121,6 @@ public:
     static zembla::Ref<Event> s_Current;
     static zembla::Ref<Event> s_MasterEvent;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(Event, m_NativeEvent) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Event, m_NativeEvent) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

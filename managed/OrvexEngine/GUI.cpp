@@ -27,9 +27,15 @@ Ref<zembla::Stack> GUI::s_ScrollViewStates;
 
 namespace
 {
-Vector2 MousePosition() { return Event::get_current()->get_mousePosition(); }
+Vector2 MousePosition()
+{
+    return Event::get_current()->get_mousePosition();
+}
 
-bool IsNone(const Ref<GUIStyle>& style) { return style.Get() == GUIStyle::get_none().Get(); }
+bool IsNone(const Ref<GUIStyle>& style)
+{
+    return style.Get() == GUIStyle::get_none().Get();
+}
 } // namespace
 
 // ---- statics ---------------------------------------------------------------
@@ -58,13 +64,15 @@ void GUI::set_skin(Ref<GUISkin> value)
 
 void GUI::set_contentColor(Color value)
 {
-    static constinit BindingSlot<GUI_SetColor::Function> s_Binding{"OrvexEngine.GUI::INTERNAL_set_contentColor(OrvexEngine.Color&)"};
+    static constinit BindingSlot<GUI_SetColor::Function> s_Binding{
+        "OrvexEngine.GUI::INTERNAL_set_contentColor(OrvexEngine.Color&)"};
     s_Binding(&value);
 }
 
 void GUI::set_changed(bool value)
 {
-    static constinit BindingSlot<GUI_SetBool::Function> s_Binding{"OrvexEngine.GUI::set_changed(System.Boolean)"};
+    static constinit BindingSlot<GUI_SetBool::Function> s_Binding{
+        "OrvexEngine.GUI::set_changed(System.Boolean)"};
     s_Binding(value);
 }
 
@@ -76,7 +84,8 @@ bool GUI::get_usePageScrollbars()
 
 void GUI::InternalRepaintEditorWindow()
 {
-    static constinit BindingSlot<GUI_Action::Function> s_Binding{"OrvexEngine.GUI::InternalRepaintEditorWindow()"};
+    static constinit BindingSlot<GUI_Action::Function> s_Binding{
+        "OrvexEngine.GUI::InternalRepaintEditorWindow()"};
     s_Binding();
 }
 
@@ -169,8 +178,8 @@ void GUI::TakeScrollbarIDs()
 }
 
 Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                             bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar,
-                             Ref<GUIStyle> background)
+                             bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar,
+                             Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background)
 {
     GUIUtility::CheckOnGUI();
     const int32_t id = GUIUtility::GetControlID(s_ScrollviewHash, FocusType::NoKeyboardFocus);
@@ -198,7 +207,8 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     else if (type != kEventUsed)
     {
         bool needsHorizontal = alwaysShowHorizontal || viewRect.width > screenRect.width;
-        const auto reduceForHorizontal = [&] {
+        const auto reduceForHorizontal = [&]
+        {
             const float barHeight = horizontalScrollbar->get_fixedHeight();
             const float marginTop = static_cast<float>(horizontalScrollbar->get_margin()->get_top());
             state->visibleRect.height = position.height - barHeight + marginTop;
@@ -220,42 +230,48 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             }
         }
         if (type == kEventRepaint && !IsNone(background))
-            background->Draw(position, GUIContent::get_none(), position.Contains(current->get_mousePosition()), false,
+            background->Draw(position, GUIContent::get_none(),
+                             position.Contains(current->get_mousePosition()), false,
                              needsHorizontal && needsVertical, false);
 
         if (needsHorizontal && !IsNone(horizontalScrollbar))
         {
             const float barHeight = horizontalScrollbar->get_fixedHeight();
-            scrollPosition.x = HorizontalScrollbar(Rect(position.x, position.get_yMax() - barHeight, screenRect.width, barHeight),
-                                                   scrollPosition.x, Mathf::Min(screenRect.width, viewRect.width), 0.0f,
-                                                   viewRect.width, horizontalScrollbar);
+            scrollPosition.x = HorizontalScrollbar(
+                Rect(position.x, position.get_yMax() - barHeight, screenRect.width, barHeight),
+                scrollPosition.x, Mathf::Min(screenRect.width, viewRect.width), 0.0f, viewRect.width,
+                horizontalScrollbar);
         }
         else
         {
             TakeScrollbarIDs();
-            scrollPosition.x = IsNone(horizontalScrollbar)
-                                   ? Mathf::Clamp(scrollPosition.x, 0.0f, Mathf::Max(viewRect.width - position.width, 0.0f))
-                                   : 0.0f;
+            scrollPosition.x =
+                IsNone(horizontalScrollbar)
+                    ? Mathf::Clamp(scrollPosition.x, 0.0f, Mathf::Max(viewRect.width - position.width, 0.0f))
+                    : 0.0f;
         }
         if (needsVertical && !IsNone(verticalScrollbar))
         {
             const float marginLeft = static_cast<float>(verticalScrollbar->get_margin()->get_left());
-            scrollPosition.y = VerticalScrollbar(Rect(screenRect.get_xMax() + marginLeft, screenRect.y,
-                                                      verticalScrollbar->get_fixedWidth(), screenRect.height),
-                                                 scrollPosition.y, Mathf::Min(screenRect.height, viewRect.height), 0.0f,
-                                                 viewRect.height, verticalScrollbar);
+            scrollPosition.y =
+                VerticalScrollbar(Rect(screenRect.get_xMax() + marginLeft, screenRect.y,
+                                       verticalScrollbar->get_fixedWidth(), screenRect.height),
+                                  scrollPosition.y, Mathf::Min(screenRect.height, viewRect.height), 0.0f,
+                                  viewRect.height, verticalScrollbar);
         }
         else
         {
             TakeScrollbarIDs();
             scrollPosition.y = IsNone(verticalScrollbar)
-                                   ? Mathf::Clamp(scrollPosition.y, 0.0f, Mathf::Max(viewRect.height - position.height, 0.0f))
+                                   ? Mathf::Clamp(scrollPosition.y, 0.0f,
+                                                  Mathf::Max(viewRect.height - position.height, 0.0f))
                                    : 0.0f;
         }
     }
-    GUIClip::Push(screenRect,
-                  Vector2(Mathf::Round(-scrollPosition.x - viewRect.x), Mathf::Round(-scrollPosition.y - viewRect.y)),
-                  Vector2(0.0f, 0.0f), false);
+    GUIClip::Push(
+        screenRect,
+        Vector2(Mathf::Round(-scrollPosition.x - viewRect.x), Mathf::Round(-scrollPosition.y - viewRect.y)),
+        Vector2(0.0f, 0.0f), false);
     return scrollPosition;
 }
 
@@ -281,14 +297,15 @@ void GUI::EndScrollView(bool handleScrollWheel)
 
 // ---- windows ---------------------------------------------------------------
 
-Rect GUI::Window(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title, Ref<GUIStyle> style)
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title,
+                 Ref<GUIStyle> style)
 {
     GUIUtility::CheckOnGUI();
     return DoWindow(id, clientRect, func, title, style, get_skin(), true);
 }
 
-Rect GUI::DoWindow(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title, Ref<GUIStyle> style,
-                   Ref<GUISkin> skin, bool forceRect)
+Rect GUI::DoWindow(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title,
+                   Ref<GUIStyle> style, Ref<GUISkin> skin, bool forceRect)
 {
     static constinit BindingSlot<GUI_DoWindow::Function> s_Binding{
         "OrvexEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,OrvexEngine.Rect&,OrvexEngine.GUI/WindowFunction,OrvexEngine.GUIContent,OrvexEngine.GUIStyle,OrvexEngine.GUISkin,System.Boolean,OrvexEngine.Rect&)"};
@@ -297,8 +314,8 @@ Rect GUI::DoWindow(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref
     return result;
 }
 
-void GUI::CallWindowDelegate(Ref<GUIWindowFunction> func, int32_t id, Ref<GUISkin> skin, int32_t forceRect, float width,
-                             float height, Ref<GUIStyle> style)
+void GUI::CallWindowDelegate(Ref<GUIWindowFunction> func, int32_t id, Ref<GUISkin> skin, int32_t forceRect,
+                             float width, float height, Ref<GUIStyle> style)
 {
     GUILayoutUtility::SelectState(id, true);
     Ref<GUISkin> previous = get_skin();
@@ -325,12 +342,13 @@ void GUI::CallWindowDelegate(Ref<GUIWindowFunction> func, int32_t id, Ref<GUISki
 
 void ZemblaDescribe(zembla::ClassBuilder<GUIWindowFunction>& c)
 {
-    c.Name("OrvexEngine", "WindowFunction").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "WindowFunction")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<GUI>();
     c.Method<&GUIWindowFunction::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(GUIWindowFunction);
-
 
 void ZemblaDescribe(zembla::ClassBuilder<GUIScrollViewState>& c)
 {

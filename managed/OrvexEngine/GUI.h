@@ -39,7 +39,8 @@ public:
     }
 };
 
-ORVEX_NATIVE_BINDING(GUI_DoWindow, void (*)(int32_t, Rect*, GUIWindowFunction*, GUIContent*, GUIStyle*, GUISkin*, bool, Rect*));
+ORVEX_NATIVE_BINDING(GUI_DoWindow, void (*)(int32_t, Rect*, GUIWindowFunction*, GUIContent*, GUIStyle*,
+                                            GUISkin*, bool, Rect*));
 
 // What a scroll view keeps between passes, by control ID.
 class GUIScrollViewState : public zembla::Object
@@ -128,35 +129,38 @@ public:
     static bool Button(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     static void Box(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     // True on each repaint while held with the pointer inside, and on a release inside.
-    static bool DoRepeatButton(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, FocusType focus);
+    static bool DoRepeatButton(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                               FocusType focus);
     static void BeginGroup(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     static void EndGroup();
-    static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                                   bool alwaysShowVertical, zembla::Ref<GUIStyle> horizontalScrollbar,
+    static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   zembla::Ref<GUIStyle> horizontalScrollbar,
                                    zembla::Ref<GUIStyle> verticalScrollbar, zembla::Ref<GUIStyle> background);
     static void EndScrollView(bool handleScrollWheel);
 
     // The window of that ID with its contents drawn by the function; its
     // rectangle for this pass. Window uses the current skin and forces the rectangle.
-    static Rect Window(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func, zembla::Ref<GUIContent> title,
-                       zembla::Ref<GUIStyle> style);
-    static Rect DoWindow(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func, zembla::Ref<GUIContent> title,
-                         zembla::Ref<GUIStyle> style, zembla::Ref<GUISkin> skin, bool forceRect);
+    static Rect Window(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func,
+                       zembla::Ref<GUIContent> title, zembla::Ref<GUIStyle> style);
+    static Rect DoWindow(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func,
+                         zembla::Ref<GUIContent> title, zembla::Ref<GUIStyle> style,
+                         zembla::Ref<GUISkin> skin, bool forceRect);
     // Run by the native window code for a window's contents: the window's
     // layout state and skin around the function.
     static void CallWindowDelegate(zembla::Ref<GUIWindowFunction> func, int32_t id, zembla::Ref<GUISkin> skin,
                                    int32_t forceRect, float width, float height, zembla::Ref<GUIStyle> style);
 
-    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
-                                     zembla::Ref<GUIStyle> style);
+    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                     float rightValue, zembla::Ref<GUIStyle> style);
     static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                                    zembla::Ref<GUIStyle> style);
     static float Scroller(Rect position, float value, float size, float leftValue, float rightValue,
-                          zembla::Ref<GUIStyle> slider, zembla::Ref<GUIStyle> thumb, zembla::Ref<GUIStyle> leftButton,
-                          zembla::Ref<GUIStyle> rightButton, bool horiz);
+                          zembla::Ref<GUIStyle> slider, zembla::Ref<GUIStyle> thumb,
+                          zembla::Ref<GUIStyle> leftButton, zembla::Ref<GUIStyle> rightButton, bool horiz);
     static bool ScrollerRepeatButton(int32_t scrollerID, Rect rect, zembla::Ref<GUIStyle> style);
-    static float Slider(Rect position, float value, float size, float start, float end, zembla::Ref<GUIStyle> slider,
-                        zembla::Ref<GUIStyle> thumb, bool horiz, int32_t id);
+    static float Slider(Rect position, float value, float size, float start, float end,
+                        zembla::Ref<GUIStyle> slider, zembla::Ref<GUIStyle> thumb, bool horiz, int32_t id);
 
     // The names of a scrollbar's parts: its style's name and one of these.
     static constexpr const char* kThumbSuffix = "thumb";

@@ -78,7 +78,9 @@ Ref<GUIContent> GUIContent::get_none()
 void ZemblaDescribe(zembla::ClassBuilder<GUIContent>& c)
 {
     using G = GUIContent;
-    c.Name("OrvexEngine", "GUIContent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "GUIContent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, GUIContent, m_Text, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIContent, m_Image, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIContent, m_Tooltip, zembla::kFieldAttrPrivate);

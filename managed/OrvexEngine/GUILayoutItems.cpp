@@ -19,21 +19,42 @@ int32_t GUILayoutItem::indent = 0;
 
 namespace
 {
-Ref<zembla::Object> BoxedFloat(float value) { return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<float>(value)); }
-Ref<zembla::Object> BoxedInt(int32_t value) { return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(value)); }
+Ref<zembla::Object> BoxedFloat(float value)
+{
+    return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<float>(value));
+}
+Ref<zembla::Object> BoxedInt(int32_t value)
+{
+    return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(value));
+}
 
-bool IsNoneStyle(const Ref<GUIStyle>& style) { return style.Get() == GUIStyle::get_none().Get(); }
+bool IsNoneStyle(const Ref<GUIStyle>& style)
+{
+    return style.Get() == GUIStyle::get_none().Get();
+}
 } // namespace
 
 // ---- GUILayoutParam --------------------------------------------------------
 
-Ref<GUILayoutParam> GUILayoutParam::FromFloat(int32_t kind, float value) { return zembla::New<GUILayoutParam>(kind, BoxedFloat(value)); }
+Ref<GUILayoutParam> GUILayoutParam::FromFloat(int32_t kind, float value)
+{
+    return zembla::New<GUILayoutParam>(kind, BoxedFloat(value));
+}
 
-Ref<GUILayoutParam> GUILayoutParam::FromInt(int32_t kind, int32_t value) { return zembla::New<GUILayoutParam>(kind, BoxedInt(value)); }
+Ref<GUILayoutParam> GUILayoutParam::FromInt(int32_t kind, int32_t value)
+{
+    return zembla::New<GUILayoutParam>(kind, BoxedInt(value));
+}
 
-float GUILayoutParam::GetFloat() { return *zembla::SelfFrom<float>(value.AsObject()); }
+float GUILayoutParam::GetFloat()
+{
+    return *zembla::SelfFrom<float>(value.AsObject());
+}
 
-int32_t GUILayoutParam::GetInt() { return *zembla::SelfFrom<int32_t>(value.AsObject()); }
+int32_t GUILayoutParam::GetInt()
+{
+    return *zembla::SelfFrom<int32_t>(value.AsObject());
+}
 
 // ---- GUILayoutItem ---------------------------------------------------------
 
@@ -59,7 +80,10 @@ void GUILayoutItem::Ctor(float minW, float maxW, float minH, float maxH, Ref<GUI
     ApplyParams(params);
 }
 
-Ref<RectOffset> GUILayoutItem::GetMargin() { return style->get_margin(); }
+Ref<RectOffset> GUILayoutItem::GetMargin()
+{
+    return style->get_margin();
+}
 
 void GUILayoutItem::PlaceHorizontally(float x, float width)
 {
@@ -135,7 +159,10 @@ void GUILayoutItem::ApplyParams(Ref<GUILayoutParamArray> params)
         maxHeight = minHeight;
 }
 
-bool GUILayoutItem::IsGap() { return style.Get() == GUILayoutUtility::get_gapStyle().Get(); }
+bool GUILayoutItem::IsGap()
+{
+    return style.Get() == GUILayoutUtility::get_gapStyle().Get();
+}
 
 Ref<String> GUILayoutItem::ToString()
 {
@@ -153,8 +180,10 @@ Ref<String> GUILayoutItem::ToString()
     v[9] = BoxedFloat(minHeight);
     v[10] = BoxedFloat(maxHeight);
     v[11] = Ref<zembla::Object>(String::FromUtf8(stretchHeight != 0 ? "+" : ""));
-    Ref<String> line = EngineApiString::Format("{0}-{1}: x:{2}-{3}, y:{4}-{5}   w:{6}-{7}{8}, h:{9}-{10}{11}", values);
-    return Ref<String>(String::FromUtf8((std::string(static_cast<size_t>(indent > 0 ? indent : 0), ' ') + line->ToUtf8()).c_str()));
+    Ref<String> line =
+        EngineApiString::Format("{0}-{1}: x:{2}-{3}, y:{4}-{5}   w:{6}-{7}{8}, h:{9}-{10}{11}", values);
+    return Ref<String>(String::FromUtf8(
+        (std::string(static_cast<size_t>(indent > 0 ? indent : 0), ' ') + line->ToUtf8()).c_str()));
 }
 
 // ---- GUILayoutStack --------------------------------------------------------
@@ -165,7 +194,8 @@ void GUILayoutStack::Ctor()
     // Its four sides live in this stack, which the offset keeps alive.
     // Nothing to free when it goes, so the collector need not track it for
     // finalization (which would also keep the whole item tree until then).
-    ownMargin = zembla::New<RectOffset>(static_cast<zembla::Object*>(this), static_cast<void*>(&ownMarginRecord));
+    ownMargin =
+        zembla::New<RectOffset>(static_cast<zembla::Object*>(this), static_cast<void*>(&ownMarginRecord));
     zembla::SuppressFinalize(ownMargin.Get());
     GUILayoutItem::Ctor(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::get_none());
     items = zembla::New<GUILayoutItemList>();
@@ -184,9 +214,9 @@ Ref<GUILayoutItem> GUILayoutStack::NextItem()
     if (cursor >= items->get_Count())
     {
         Ref<Event> current = Event::get_current();
-        const std::string message = "Getting control " + std::to_string(cursor) + "'s position in a group with only " +
-                                    std::to_string(items->get_Count()) + " controls when doing " +
-                                    EventTypeName(current->get_rawType());
+        const std::string message = "Getting control " + std::to_string(cursor) +
+                                    "'s position in a group with only " + std::to_string(items->get_Count()) +
+                                    " controls when doing " + EventTypeName(current->get_rawType());
         zembla::RaiseArgumentException(message.c_str());
     }
     return items->get_Item(cursor++);
@@ -401,7 +431,8 @@ void GUILayoutStack::PlaceHorizontally(float x, float width)
         {
             const int32_t left = Mathf::Max(margin->get_left(), padLeft);
             childX = origin + static_cast<float>(left);
-            childWidth = width - static_cast<float>(Mathf::Max(margin->get_right(), padRight)) - static_cast<float>(left);
+            childWidth = width - static_cast<float>(Mathf::Max(margin->get_right(), padRight)) -
+                         static_cast<float>(left);
         }
         else
         {
@@ -425,7 +456,8 @@ void GUILayoutStack::PlaceVertically(float y, float height)
     {
         Ref<RectOffset> padding = style->get_padding();
         const int32_t upper = Mathf::Max(padding->get_top(), items->get_Item(0)->GetMargin()->get_top());
-        const int32_t lower = Mathf::Max(padding->get_bottom(), items->get_Item(count - 1)->GetMargin()->get_bottom());
+        const int32_t lower =
+            Mathf::Max(padding->get_bottom(), items->get_Item(count - 1)->GetMargin()->get_bottom());
         origin += static_cast<float>(upper);
         height -= static_cast<float>(upper + lower);
     }
@@ -442,7 +474,8 @@ void GUILayoutStack::PlaceVertically(float y, float height)
     for (int32_t i = 0; i < count; ++i)
     {
         GUILayoutItem* child = items->get_Item(i).operator->();
-        const float childHeight = Mathf::Lerp(child->minHeight, child->maxHeight, t) + extra * static_cast<float>(child->stretchHeight);
+        const float childHeight = Mathf::Lerp(child->minHeight, child->maxHeight, t) +
+                                  extra * static_cast<float>(child->stretchHeight);
         if (!child->IsGap())
         {
             Ref<RectOffset> margin = child->GetMargin();
@@ -459,11 +492,15 @@ void GUILayoutStack::PlaceVertically(float y, float height)
 Ref<String> GUILayoutStack::ToString()
 {
     std::string text = GUILayoutItem::ToString()->ToUtf8();
-    text += " childMinHeight:" + EngineApiString::Format("{0}", [&] {
-        auto values = zembla::Array<Ref<zembla::Object>>::New(1);
-        values->Data()[0] = BoxedFloat(childMinHeight);
-        return values;
-    }())->ToUtf8();
+    text += " childMinHeight:" + EngineApiString::Format("{0}",
+                                                         [&]
+                                                         {
+                                                             auto values =
+                                                                 zembla::Array<Ref<zembla::Object>>::New(1);
+                                                             values->Data()[0] = BoxedFloat(childMinHeight);
+                                                             return values;
+                                                         }())
+                                     ->ToUtf8();
     text += " {\n";
     indent += 4;
     for (int32_t i = 0; i < items->get_Count(); ++i)
@@ -510,7 +547,8 @@ void GUIScrollStack::PlaceHorizontally(float x, float width)
 {
     float client = width;
     if (needsVerticalBar)
-        client -= verticalBarStyle->get_fixedWidth() + static_cast<float>(verticalBarStyle->get_margin()->get_left());
+        client -= verticalBarStyle->get_fixedWidth() +
+                  static_cast<float>(verticalBarStyle->get_margin()->get_left());
     if (allowHorizontalScroll && client < fullMinWidth)
     {
         needsHorizontalBar = true;
@@ -543,7 +581,8 @@ void GUIScrollStack::MeasureHeight()
     fullMaxHeight = maxHeight;
     if (needsHorizontalBar)
     {
-        const float bar = horizontalBarStyle->get_fixedHeight() + static_cast<float>(horizontalBarStyle->get_margin()->get_top());
+        const float bar = horizontalBarStyle->get_fixedHeight() +
+                          static_cast<float>(horizontalBarStyle->get_margin()->get_top());
         minHeight += bar;
         maxHeight += bar;
     }
@@ -564,7 +603,8 @@ void GUIScrollStack::PlaceVertically(float y, float height)
 {
     float client = height;
     if (needsHorizontalBar)
-        client -= horizontalBarStyle->get_fixedHeight() + static_cast<float>(horizontalBarStyle->get_margin()->get_top());
+        client -= horizontalBarStyle->get_fixedHeight() +
+                  static_cast<float>(horizontalBarStyle->get_margin()->get_top());
     if (allowVerticalScroll && client < fullMinHeight)
     {
         if (!needsHorizontalBar && !needsVerticalBar)
@@ -601,7 +641,8 @@ void GUIScrollStack::PlaceVertically(float y, float height)
 
 // ---- GUIWrappedTextItem ----------------------------------------------------
 
-void GUIWrappedTextItem::Ctor(Ref<GUIStyle> itemStyle, Ref<GUIContent> itemContent, Ref<GUILayoutParamArray> params)
+void GUIWrappedTextItem::Ctor(Ref<GUIStyle> itemStyle, Ref<GUIContent> itemContent,
+                              Ref<GUILayoutParamArray> params)
 {
     GUILayoutItem::Ctor(0.0f, 0.0f, 0.0f, 0.0f, itemStyle);
     content = zembla::New<GUIContent>(itemContent.operator->());
@@ -636,7 +677,9 @@ void GUIWrappedTextItem::MeasureHeight()
 
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutParam>& c)
 {
-    c.Name("OrvexEngine", "GUILayoutParam").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUILayoutParam")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, GUILayoutParam, kind, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutParam, value, zembla::kFieldAttrPublic);
 }
@@ -676,7 +719,9 @@ void ZemblaDescribe(zembla::ClassBuilder<GUILayoutStack>& c)
     ZEMBLA_FIELD(c, GUILayoutStack, childMinHeight, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutStack, childMaxHeight, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutStack, ownMargin, zembla::kFieldAttrPublic);
-    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", zembla::kMethodAttrPublic |
+                                                                zembla::kMethodAttrSpecialName |
+                                                                zembla::kMethodAttrRTSpecialName);
 }
 ZEMBLA_REGISTER(GUILayoutStack);
 
@@ -696,13 +741,17 @@ void ZemblaDescribe(zembla::ClassBuilder<GUIScrollStack>& c)
     ZEMBLA_FIELD(c, GUIScrollStack, needsVerticalBar, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUIScrollStack, horizontalBarStyle, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUIScrollStack, verticalBarStyle, zembla::kFieldAttrPublic);
-    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", zembla::kMethodAttrPublic |
+                                                                zembla::kMethodAttrSpecialName |
+                                                                zembla::kMethodAttrRTSpecialName);
 }
 ZEMBLA_REGISTER(GUIScrollStack);
 
 void ZemblaDescribe(zembla::ClassBuilder<GUIWrappedTextItem>& c)
 {
-    c.Name("OrvexEngine", "GUIWrappedTextItem").Image("OrvexEngine").Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUIWrappedTextItem")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, GUIWrappedTextItem, content, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUIWrappedTextItem, forcedMinHeight, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUIWrappedTextItem, forcedMaxHeight, zembla::kFieldAttrPublic);

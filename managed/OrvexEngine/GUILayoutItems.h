@@ -179,7 +179,8 @@ class GUIWrappedTextItem : public GUILayoutItem
     ZEMBLA_CLASS(GUIWrappedTextItem, GUILayoutItem)
 public:
     // Keeps its own copy of the content; heights the params fix stay forced.
-    void Ctor(zembla::Ref<GUIStyle> style, zembla::Ref<GUIContent> content, zembla::Ref<GUILayoutParamArray> params);
+    void Ctor(zembla::Ref<GUIStyle> style, zembla::Ref<GUIContent> content,
+              zembla::Ref<GUILayoutParamArray> params);
 
     void MeasureWidth() override;
     void MeasureHeight() override;

@@ -26,9 +26,15 @@ Ref<GUIStyle> GUILayoutUtility::s_GapStyle;
 
 namespace
 {
-bool IsNoneStyle(const Ref<GUIStyle>& style) { return style.Get() == GUIStyle::get_none().Get(); }
+bool IsNoneStyle(const Ref<GUIStyle>& style)
+{
+    return style.Get() == GUIStyle::get_none().Get();
+}
 
-EventType CurrentEventType() { return Event::get_current()->get_type(); }
+EventType CurrentEventType()
+{
+    return Event::get_current()->get_type();
+}
 } // namespace
 
 // ---- GUILayoutState --------------------------------------------------------
@@ -61,7 +67,10 @@ Ref<GUILayoutState> GUILayoutUtility::get_current()
     return s_Current;
 }
 
-bool GUILayoutUtility::IsLayoutEvent() { return CurrentEventType() == kEventLayout; }
+bool GUILayoutUtility::IsLayoutEvent()
+{
+    return CurrentEventType() == kEventLayout;
+}
 
 Ref<GUILayoutState> GUILayoutUtility::SelectState(int32_t id, bool isWindow)
 {
@@ -98,7 +107,8 @@ void GUILayoutUtility::BeginLayout(int32_t instanceID)
     current->freeStacks = state->freeStacks;
 }
 
-void GUILayoutUtility::BeginWindowLayout(int32_t windowID, Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
+void GUILayoutUtility::BeginWindowLayout(int32_t windowID, Ref<GUIStyle> style,
+                                         Ref<GUILayoutParamArray> params)
 {
     Ref<GUILayoutState> state = SelectState(windowID, true);
     Ref<GUILayoutState> current = get_current();
@@ -119,7 +129,8 @@ void GUILayoutUtility::BeginWindowLayout(int32_t windowID, Ref<GUIStyle> style, 
     current->freeStacks = state->freeStacks;
 }
 
-Rect GUILayoutUtility::ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
+Rect GUILayoutUtility::ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style,
+                                   Ref<GUILayoutParamArray> params)
 {
     GUIUtility::CheckOnGUI();
     const EventType type = CurrentEventType();
@@ -128,7 +139,8 @@ Rect GUILayoutUtility::ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style,
     {
         if (style->get_heightDependsOnWidth())
         {
-            current->top->AddItem(Ref<GUILayoutItem>(zembla::New<GUIWrappedTextItem>(style, content, params)));
+            current->top->AddItem(
+                Ref<GUILayoutItem>(zembla::New<GUIWrappedTextItem>(style, content, params)));
             return placeholderRect;
         }
         Vector2 constraints(0.0f, 0.0f);
@@ -158,10 +170,13 @@ Ref<GUILayoutStack> GUILayoutUtility::CreateStack(zembla::Class* stackClass)
         return zembla::New<GUILayoutStack>();
     if (stackClass == zembla::ClassOf<GUIScrollStack>())
         return Ref<GUILayoutStack>(zembla::New<GUIScrollStack>());
-    if (stackClass == nullptr || !zembla::ClassIsSubclassOf(stackClass, zembla::ClassOf<GUILayoutStack>(), false))
+    if (stackClass == nullptr ||
+        !zembla::ClassIsSubclassOf(stackClass, zembla::ClassOf<GUILayoutStack>(), false))
     {
-        const std::string name = stackClass == nullptr ? std::string("null") : zembla::ClassFullName(stackClass);
-        zembla::RaiseArgumentException(("Layout stacks must be GUILayoutStack or derived from it, not " + name).c_str());
+        const std::string name =
+            stackClass == nullptr ? std::string("null") : zembla::ClassFullName(stackClass);
+        zembla::RaiseArgumentException(
+            ("Layout stacks must be GUILayoutStack or derived from it, not " + name).c_str());
     }
     zembla::Method* constructor = zembla::FindConstructor(stackClass, {});
     if (constructor == nullptr)
@@ -182,7 +197,8 @@ void GUILayoutUtility::OpenStack(const Ref<GUILayoutStack>& stack)
     current->top = stack;
 }
 
-Ref<GUILayoutStack> GUILayoutUtility::BeginStack(Ref<GUIStyle> style, Ref<GUILayoutParamArray> params, zembla::Class* stackClass)
+Ref<GUILayoutStack> GUILayoutUtility::BeginStack(Ref<GUIStyle> style, Ref<GUILayoutParamArray> params,
+                                                 zembla::Class* stackClass)
 {
     const EventType type = CurrentEventType();
     Ref<GUILayoutState> current = get_current();
@@ -198,9 +214,11 @@ Ref<GUILayoutStack> GUILayoutUtility::BeginStack(Ref<GUIStyle> style, Ref<GUILay
     else
     {
         Ref<GUILayoutItem> item = current->top->NextItem();
-        if (item.IsNull() || !zembla::ClassIsSubclassOf(item->GetManagedClass(), zembla::ClassOf<GUILayoutStack>(), true))
+        if (item.IsNull() ||
+            !zembla::ClassIsSubclassOf(item->GetManagedClass(), zembla::ClassOf<GUILayoutStack>(), true))
         {
-            const std::string message = std::string("GUILayout: mismatched layout stack when doing ") + EventTypeName(type);
+            const std::string message =
+                std::string("GUILayout: mismatched layout stack when doing ") + EventTypeName(type);
             zembla::RaiseArgumentException(message.c_str());
         }
         stack = Ref<GUILayoutStack>::FromObjectUnchecked(item.AsObject());
@@ -231,9 +249,11 @@ Ref<GUILayoutStack> GUILayoutUtility::BeginFreeStack(Ref<GUIStyle> style, zembla
     else
     {
         Ref<GUILayoutItem> item = current->freeStacks->NextItem();
-        if (item.IsNull() || !zembla::ClassIsSubclassOf(item->GetManagedClass(), zembla::ClassOf<GUILayoutStack>(), true))
+        if (item.IsNull() ||
+            !zembla::ClassIsSubclassOf(item->GetManagedClass(), zembla::ClassOf<GUILayoutStack>(), true))
         {
-            const std::string message = std::string("GUILayout: mismatched free layout stack when doing ") + EventTypeName(type);
+            const std::string message =
+                std::string("GUILayout: mismatched free layout stack when doing ") + EventTypeName(type);
             zembla::RaiseArgumentException(message.c_str());
         }
         stack = Ref<GUILayoutStack>::FromObjectUnchecked(item.AsObject());
@@ -328,8 +348,8 @@ void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect rect)
 
 // ---- GUILayoutWindowRecord -------------------------------------------------
 
-void GUILayoutWindowRecord::Ctor(Ref<GUIWindowFunction> function, Rect rect, Ref<GUILayoutParamArray> windowParams,
-                                 Ref<GUIStyle> windowStyle)
+void GUILayoutWindowRecord::Ctor(Ref<GUIWindowFunction> function, Rect rect,
+                                 Ref<GUILayoutParamArray> windowParams, Ref<GUIStyle> windowStyle)
 {
     windowFunction = function;
     screenRect = rect;
@@ -374,16 +394,24 @@ void GUILayoutControls::BeginColumn(Ref<GUILayoutParamArray> params)
     BeginColumn(GUIContent::get_none(), GUIStyle::get_none(), params);
 }
 
-void GUILayoutControls::BeginColumn(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
+void GUILayoutControls::BeginColumn(Ref<GUIContent> content, Ref<GUIStyle> style,
+                                    Ref<GUILayoutParamArray> params)
 {
-    Ref<GUILayoutStack> stack = GUILayoutUtility::BeginStack(style, params, zembla::ClassOf<GUILayoutStack>());
+    Ref<GUILayoutStack> stack =
+        GUILayoutUtility::BeginStack(style, params, zembla::ClassOf<GUILayoutStack>());
     if (!IsNoneStyle(style))
         GUI::Box(stack->rect, content, style);
 }
 
-void GUILayoutControls::EndColumn() { GUILayoutUtility::EndStack(); }
+void GUILayoutControls::EndColumn()
+{
+    GUILayoutUtility::EndStack();
+}
 
-void GUILayoutControls::BeginPanel(Rect screenRect) { BeginPanel(screenRect, GUIContent::get_none(), GUIStyle::get_none()); }
+void GUILayoutControls::BeginPanel(Rect screenRect)
+{
+    BeginPanel(screenRect, GUIContent::get_none(), GUIStyle::get_none());
+}
 
 void GUILayoutControls::BeginPanel(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style)
 {
@@ -394,7 +422,8 @@ void GUILayoutControls::BeginPanel(Rect screenRect, Ref<GUIContent> content, Ref
         stack->resetOrigin = true;
         stack->minWidth = stack->maxWidth = screenRect.width;
         stack->minHeight = stack->maxHeight = screenRect.height;
-        stack->rect = Rect::MinMaxRect(screenRect.x, screenRect.y, stack->rect.get_xMax(), stack->rect.get_yMax());
+        stack->rect =
+            Rect::MinMaxRect(screenRect.x, screenRect.y, stack->rect.get_xMax(), stack->rect.get_yMax());
     }
     GUI::BeginGroup(stack->rect, content, style);
 }
@@ -410,9 +439,10 @@ void GUILayoutControls::EndPanel()
     GUI::EndGroup();
 }
 
-Vector2 GUILayoutControls::BeginScrollArea(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                           Ref<GUIStyle> horizontalBarStyle, Ref<GUIStyle> verticalBarStyle,
-                                           Ref<GUIStyle> backgroundStyle, Ref<GUILayoutParamArray> params)
+Vector2 GUILayoutControls::BeginScrollArea(Vector2 scrollPosition, bool alwaysShowHorizontal,
+                                           bool alwaysShowVertical, Ref<GUIStyle> horizontalBarStyle,
+                                           Ref<GUIStyle> verticalBarStyle, Ref<GUIStyle> backgroundStyle,
+                                           Ref<GUILayoutParamArray> params)
 {
     GUIUtility::CheckOnGUI();
     Ref<GUIScrollStack> stack = Ref<GUIScrollStack>::FromObject(
@@ -427,9 +457,9 @@ Vector2 GUILayoutControls::BeginScrollArea(Vector2 scrollPosition, bool alwaysSh
         stack->needsHorizontalBar = alwaysShowHorizontal;
         stack->ApplyParams(params);
     }
-    return GUI::BeginScrollView(stack->rect, scrollPosition, Rect(0.0f, 0.0f, stack->clientWidth, stack->clientHeight),
-                                alwaysShowHorizontal, alwaysShowVertical, horizontalBarStyle, verticalBarStyle,
-                                backgroundStyle);
+    return GUI::BeginScrollView(
+        stack->rect, scrollPosition, Rect(0.0f, 0.0f, stack->clientWidth, stack->clientHeight),
+        alwaysShowHorizontal, alwaysShowVertical, horizontalBarStyle, verticalBarStyle, backgroundStyle);
 }
 
 void GUILayoutControls::EndScrollArea(bool handleScrollWheel)
@@ -438,27 +468,37 @@ void GUILayoutControls::EndScrollArea(bool handleScrollWheel)
     GUI::EndScrollView(handleScrollWheel);
 }
 
-Rect GUILayoutControls::Window(int32_t id, Rect screenRect, Ref<GUIWindowFunction> windowFunction, Ref<GUIContent> content,
-                               Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
+Rect GUILayoutControls::Window(int32_t id, Rect screenRect, Ref<GUIWindowFunction> windowFunction,
+                               Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
 {
     GUIUtility::CheckOnGUI();
-    Ref<GUILayoutWindowRecord> record = zembla::New<GUILayoutWindowRecord>(windowFunction, screenRect, params, style);
+    Ref<GUILayoutWindowRecord> record =
+        zembla::New<GUILayoutWindowRecord>(windowFunction, screenRect, params, style);
     static zembla::Method* const s_RunWindow =
         zembla::FindMethodByName(zembla::ClassOf<GUILayoutWindowRecord>(), "RunWindow",
                                  zembla::kBindingInstance | zembla::kBindingPublic);
-    Ref<GUIWindowFunction> run = zembla::NewDelegate<GUIWindowFunction>(Ref<zembla::Object>(record), s_RunWindow);
+    Ref<GUIWindowFunction> run =
+        zembla::NewDelegate<GUIWindowFunction>(Ref<zembla::Object>(record), s_RunWindow);
     return GUI::Window(id, screenRect, run, content, style);
 }
 
-Ref<GUILayoutParam> GUILayoutControls::WidthParam(float width) { return GUILayoutParam::FromFloat(GUILayoutParam::kFixedWidth, width); }
+Ref<GUILayoutParam> GUILayoutControls::WidthParam(float width)
+{
+    return GUILayoutParam::FromFloat(GUILayoutParam::kFixedWidth, width);
+}
 
-Ref<GUILayoutParam> GUILayoutControls::HeightParam(float height) { return GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, height); }
+Ref<GUILayoutParam> GUILayoutControls::HeightParam(float height)
+{
+    return GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, height);
+}
 
 // ---- metadata --------------------------------------------------------------
 
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutState>& c)
 {
-    c.Name("OrvexEngine", "GUILayoutState").Image("OrvexEngine").Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUILayoutState")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, GUILayoutState, top, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutState, openStacks, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutState, freeStacks, zembla::kFieldAttrPublic);
@@ -491,7 +531,9 @@ ZEMBLA_REGISTER(GUILayoutUtility);
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutWindowRecord>& c)
 {
     using R = GUILayoutWindowRecord;
-    c.Name("OrvexEngine", "GUILayoutWindowRecord").Image("OrvexEngine").Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUILayoutWindowRecord")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, GUILayoutWindowRecord, windowFunction, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutWindowRecord, screenRect, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, GUILayoutWindowRecord, params, zembla::kFieldAttrPublic);
@@ -503,10 +545,14 @@ ZEMBLA_REGISTER(GUILayoutWindowRecord);
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutControls>& c)
 {
     using G = GUILayoutControls;
-    c.Name("OrvexEngine", "GUILayoutControls").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GUILayoutControls")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr auto kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
-    c.Method<static_cast<void (*)(Ref<GUIContent>, Ref<GUIStyle>, Ref<GUILayoutParamArray>)>(&G::Label)>("Label", kStatic);
-    c.Method<static_cast<bool (*)(Ref<GUIContent>, Ref<GUIStyle>, Ref<GUILayoutParamArray>)>(&G::Button)>("Button", kStatic);
+    c.Method<static_cast<void (*)(Ref<GUIContent>, Ref<GUIStyle>, Ref<GUILayoutParamArray>)>(&G::Label)>(
+        "Label", kStatic);
+    c.Method<static_cast<bool (*)(Ref<GUIContent>, Ref<GUIStyle>, Ref<GUILayoutParamArray>)>(&G::Button)>(
+        "Button", kStatic);
     c.Method<&G::EndColumn>("EndColumn", kStatic);
     c.Method<&G::EndPanel>("EndPanel", kStatic);
     c.Method<&G::Window>("Window", kStatic);

@@ -48,9 +48,12 @@ public:
     // The state of the ID, made when missing; its fields become current's.
     static zembla::Ref<GUILayoutState> SelectState(int32_t id, bool isWindow);
     static void BeginLayout(int32_t instanceID);
-    static void BeginWindowLayout(int32_t windowID, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
-    static Rect ReserveRect(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
-    static zembla::Ref<GUILayoutStack> BeginStack(zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params,
+    static void BeginWindowLayout(int32_t windowID, zembla::Ref<GUIStyle> style,
+                                  zembla::Ref<GUILayoutParamArray> params);
+    static Rect ReserveRect(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                            zembla::Ref<GUILayoutParamArray> params);
+    static zembla::Ref<GUILayoutStack> BeginStack(zembla::Ref<GUIStyle> style,
+                                                  zembla::Ref<GUILayoutParamArray> params,
                                                   zembla::Class* stackClass);
     static void EndStack();
     static zembla::Ref<GUILayoutStack> BeginFreeStack(zembla::Ref<GUIStyle> style, zembla::Class* stackClass);
@@ -89,8 +92,8 @@ class GUILayoutWindowRecord : public zembla::Object
 {
     ZEMBLA_CLASS(GUILayoutWindowRecord, zembla::Object)
 public:
-    void Ctor(zembla::Ref<GUIWindowFunction> function, Rect rect, zembla::Ref<GUILayoutParamArray> windowParams,
-              zembla::Ref<GUIStyle> windowStyle);
+    void Ctor(zembla::Ref<GUIWindowFunction> function, Rect rect,
+              zembla::Ref<GUILayoutParamArray> windowParams, zembla::Ref<GUIStyle> windowStyle);
     void RunWindow(int32_t windowID);
 
     zembla::Ref<GUIWindowFunction> windowFunction;
@@ -105,21 +108,27 @@ class GUILayoutControls : public zembla::Object
 {
     ZEMBLA_CLASS(GUILayoutControls, zembla::Object)
 public:
-    static void Label(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
-    static bool Button(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
+    static void Label(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                      zembla::Ref<GUILayoutParamArray> params);
+    static bool Button(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                       zembla::Ref<GUILayoutParamArray> params);
     static void BeginColumn(zembla::Ref<GUILayoutParamArray> params);
-    static void BeginColumn(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
+    static void BeginColumn(zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                            zembla::Ref<GUILayoutParamArray> params);
     static void EndColumn();
     static void BeginPanel(Rect screenRect);
     static void BeginPanel(Rect screenRect, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     static void EndPanel();
     static Vector2 BeginScrollArea(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                   zembla::Ref<GUIStyle> horizontalBarStyle, zembla::Ref<GUIStyle> verticalBarStyle,
-                                   zembla::Ref<GUIStyle> backgroundStyle, zembla::Ref<GUILayoutParamArray> params);
+                                   zembla::Ref<GUIStyle> horizontalBarStyle,
+                                   zembla::Ref<GUIStyle> verticalBarStyle,
+                                   zembla::Ref<GUIStyle> backgroundStyle,
+                                   zembla::Ref<GUILayoutParamArray> params);
     static void EndScrollArea() { EndScrollArea(true); }
     static void EndScrollArea(bool handleScrollWheel);
     static Rect Window(int32_t id, Rect screenRect, zembla::Ref<GUIWindowFunction> windowFunction,
-                       zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
+                       zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style,
+                       zembla::Ref<GUILayoutParamArray> params);
     static zembla::Ref<GUILayoutParam> WidthParam(float width);
     static zembla::Ref<GUILayoutParam> HeightParam(float height);
 };

@@ -116,7 +116,8 @@ Ref<GUIStyle> GUISkin::FindStyle(Ref<String> styleName)
 {
     if (!Object::op_Implicit(this))
     {
-        Debug::LogError(Ref<zembla::Object>(String::FromUtf8("You are using a GUISkin that has been destroyed.")));
+        Debug::LogError(
+            Ref<zembla::Object>(String::FromUtf8("You are using a GUISkin that has been destroyed.")));
         return nullptr;
     }
     if (styleTable.IsNull())
@@ -134,9 +135,10 @@ Ref<GUIStyle> GUISkin::GetStyle(Ref<String> styleName)
     if (!style.IsNull())
         return style;
     Ref<Event> currentEvent = Event::get_current();
-    const std::string message = "Unable to find style '" + (styleName.IsNull() ? std::string() : styleName->ToUtf8()) +
-                                "' in skin '" + (Object::op_Implicit(this) ? Ref<String>(get_name())->ToUtf8() : std::string()) +
-                                "' " + (currentEvent.IsNull() ? "" : EventTypeName(currentEvent->get_type()));
+    const std::string message =
+        "Unable to find style '" + (styleName.IsNull() ? std::string() : styleName->ToUtf8()) +
+        "' in skin '" + (Object::op_Implicit(this) ? Ref<String>(get_name())->ToUtf8() : std::string()) +
+        "' " + (currentEvent.IsNull() ? "" : EventTypeName(currentEvent->get_type()));
     Debug::LogWarning(Ref<zembla::Object>(String::FromUtf8(message.c_str())));
     return get_error();
 }
@@ -167,11 +169,13 @@ Ref<GUIStyle> GUISkin::get_error()
 void ZemblaDescribe(zembla::ClassBuilder<GUISkin>& c)
 {
     using S = GUISkin;
-    c.Name("OrvexEngine", "GUISkin").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "GUISkin")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
     constexpr auto kPublic = zembla::kMethodAttrPublic;
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     ZEMBLA_FIELD(c, GUISkin, font, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
-#define ORVEX_GUISKIN_SLOT_DESCRIBE(index, field, name)                                                          \
+#define ORVEX_GUISKIN_SLOT_DESCRIBE(index, field, name)                                                      \
     ZEMBLA_FIELD(c, GUISkin, field, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ORVEX_GUISKIN_SLOTS(ORVEX_GUISKIN_SLOT_DESCRIBE)
 #undef ORVEX_GUISKIN_SLOT_DESCRIBE
@@ -180,7 +184,8 @@ void ZemblaDescribe(zembla::ClassBuilder<GUISkin>& c)
     ZEMBLA_FIELD(c, GUISkin, styleTable, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.StaticField("current", &S::current, zembla::kFieldAttrPublic);
     c.StaticField("ms_Error", &S::ms_Error, zembla::kFieldAttrPrivate);
-    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", kPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+    c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", kPublic | zembla::kMethodAttrSpecialName |
+                                                                zembla::kMethodAttrRTSpecialName);
     c.Method<&S::OnEnable>("OnEnable", zembla::kMethodAttrPrivate);
     c.Method<&S::Apply>("Apply", zembla::kMethodAttrPrivate);
     c.Method<&S::RebuildStyleTable>("RebuildStyleTable", zembla::kMethodAttrPrivate);
@@ -190,8 +195,8 @@ void ZemblaDescribe(zembla::ClassBuilder<GUISkin>& c)
     c.Method<&S::MakeCurrent>("MakeCurrent", zembla::kMethodAttrPublic);
     c.Method<&S::get_font>("get_font", kAccessor);
     c.Method<&S::set_font>("set_font", kAccessor);
-#define ORVEX_GUISKIN_SLOT_METHODS(index, field, name)                                                           \
-    c.Method<&S::get_##field>("get_" #field, kAccessor);                                                        \
+#define ORVEX_GUISKIN_SLOT_METHODS(index, field, name)                                                       \
+    c.Method<&S::get_##field>("get_" #field, kAccessor);                                                     \
     c.Method<&S::set_##field>("set_" #field, kAccessor);
     ORVEX_GUISKIN_SLOTS(ORVEX_GUISKIN_SLOT_METHODS)
 #undef ORVEX_GUISKIN_SLOT_METHODS

@@ -16,26 +16,26 @@
 
 // The built-in slots in field order: index, field, and the fixed name the
 // slot's style is registered under.
-#define ORVEX_GUISKIN_SLOTS(X) \
-    X(0, skinStyle01, "box") \
-    X(1, buttonStyle, "button") \
-    X(2, skinStyle03, "toggle") \
-    X(3, labelStyle, "label") \
-    X(4, skinStyle05, "textfield") \
-    X(5, skinStyle06, "textarea") \
-    X(6, windowStyle, "window") \
-    X(7, skinStyle08, "horizontalslider") \
-    X(8, skinStyle09, "horizontalsliderthumb") \
-    X(9, skinStyle10, "verticalslider") \
-    X(10, skinStyle11, "verticalsliderthumb") \
-    X(11, horizontalScrollbarStyle, "horizontalscrollbar") \
-    X(12, skinStyle13, "horizontalscrollbarthumb") \
-    X(13, skinStyle14, "horizontalscrollbarleftbutton") \
-    X(14, skinStyle15, "horizontalscrollbarrightbutton") \
-    X(15, verticalScrollbarStyle, "verticalscrollbar") \
-    X(16, skinStyle17, "verticalscrollbarthumb") \
-    X(17, skinStyle18, "verticalscrollbarupbutton") \
-    X(18, skinStyle19, "verticalscrollbardownbutton") \
+#define ORVEX_GUISKIN_SLOTS(X)                                                                               \
+    X(0, skinStyle01, "box")                                                                                 \
+    X(1, buttonStyle, "button")                                                                              \
+    X(2, skinStyle03, "toggle")                                                                              \
+    X(3, labelStyle, "label")                                                                                \
+    X(4, skinStyle05, "textfield")                                                                           \
+    X(5, skinStyle06, "textarea")                                                                            \
+    X(6, windowStyle, "window")                                                                              \
+    X(7, skinStyle08, "horizontalslider")                                                                    \
+    X(8, skinStyle09, "horizontalsliderthumb")                                                               \
+    X(9, skinStyle10, "verticalslider")                                                                      \
+    X(10, skinStyle11, "verticalsliderthumb")                                                                \
+    X(11, horizontalScrollbarStyle, "horizontalscrollbar")                                                   \
+    X(12, skinStyle13, "horizontalscrollbarthumb")                                                           \
+    X(13, skinStyle14, "horizontalscrollbarleftbutton")                                                      \
+    X(14, skinStyle15, "horizontalscrollbarrightbutton")                                                     \
+    X(15, verticalScrollbarStyle, "verticalscrollbar")                                                       \
+    X(16, skinStyle17, "verticalscrollbarthumb")                                                             \
+    X(17, skinStyle18, "verticalscrollbarupbutton")                                                          \
+    X(18, skinStyle19, "verticalscrollbardownbutton")                                                        \
     X(19, scrollViewStyle, "scrollview")
 
 namespace OrvexEngine
@@ -80,9 +80,15 @@ public:
     static const char* SlotName(int32_t index);
     zembla::Ref<GUIStyle> GetSlot(int32_t index) { return Slot(index); }
     void SetSlot(int32_t index, zembla::Ref<GUIStyle> value);
-#define ORVEX_GUISKIN_SLOT_ACCESSORS(index, field, name)                                                         \
-    zembla::Ref<GUIStyle> get_##field() { return field; }                                                      \
-    void set_##field(zembla::Ref<GUIStyle> value) { SetSlot(index, value); }
+#define ORVEX_GUISKIN_SLOT_ACCESSORS(index, field, name)                                                     \
+    zembla::Ref<GUIStyle> get_##field()                                                                      \
+    {                                                                                                        \
+        return field;                                                                                        \
+    }                                                                                                        \
+    void set_##field(zembla::Ref<GUIStyle> value)                                                            \
+    {                                                                                                        \
+        SetSlot(index, value);                                                                               \
+    }
     ORVEX_GUISKIN_SLOTS(ORVEX_GUISKIN_SLOT_ACCESSORS)
 #undef ORVEX_GUISKIN_SLOT_ACCESSORS
 

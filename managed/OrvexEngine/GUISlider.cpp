@@ -16,7 +16,10 @@ namespace
 {
 constexpr float kThumbHitSize = 12.0f;
 
-zembla::DateTime Later(int64_t ticks) { return WallClock::get_now().Add(zembla::TimeSpan::FromTicks(ticks)); }
+zembla::DateTime Later(int64_t ticks)
+{
+    return WallClock::get_now().Add(zembla::TimeSpan::FromTicks(ticks));
+}
 
 Ref<GUIStyle> ScrollbarPart(const Ref<GUISkin>& skin, const Ref<GUIStyle>& style, const char* suffix)
 {
@@ -65,10 +68,11 @@ Rect SliderInteraction::ThumbRect()
     {
         const float left = position.x + static_cast<float>(padding->get_left());
         if (start < end)
-            return Rect(left + (value - start) * pixelsPerUnit, position.y + static_cast<float>(padding->get_top()),
-                        size * pixelsPerUnit + thumbSize, position.height - static_cast<float>(padding->get_vertical()));
-        return Rect(left + (value + size - start) * pixelsPerUnit, position.y, thumbSize - size * pixelsPerUnit,
-                    position.height);
+            return Rect(left + (value - start) * pixelsPerUnit,
+                        position.y + static_cast<float>(padding->get_top()), size * pixelsPerUnit + thumbSize,
+                        position.height - static_cast<float>(padding->get_vertical()));
+        return Rect(left + (value + size - start) * pixelsPerUnit, position.y,
+                    thumbSize - size * pixelsPerUnit, position.height);
     }
     const float top = position.y + static_cast<float>(padding->get_top());
     const float x = position.x + static_cast<float>(padding->get_left());
@@ -120,12 +124,16 @@ float SliderInteraction::PageValue()
 {
     const float direction = start > end ? -1.0f : 1.0f;
     const Rect thumbRect = ThumbRect();
-    const float pageUpBound = horizontal ? thumbRect.get_xMax() - position.x : thumbRect.get_yMax() - position.y;
+    const float pageUpBound =
+        horizontal ? thumbRect.get_xMax() - position.x : thumbRect.get_yMax() - position.y;
     const float step = size * direction * 0.9f;
     return ClampValue(MousePosition() > pageUpBound ? currentValue + step : currentValue - step);
 }
 
-bool SliderInteraction::SupportsPageMovements() { return size != 0.0f && GUI::get_usePageScrollbars(); }
+bool SliderInteraction::SupportsPageMovements()
+{
+    return size != 0.0f && GUI::get_usePageScrollbars();
+}
 
 Ref<SliderState> SliderInteraction::State()
 {
@@ -224,7 +232,8 @@ float SliderInteraction::OnRepaint()
         return currentValue;
     }
     GUI::InternalRepaintEditorWindow();
-    if (WallClock::get_now() < GUI::nextScrollStepTime || CurrentScrollTroughSide() != GUI::s_ScrollTroughSide)
+    if (WallClock::get_now() < GUI::nextScrollStepTime ||
+        CurrentScrollTroughSide() != GUI::s_ScrollTroughSide)
         return currentValue;
     GUI::nextScrollStepTime = Later(GUI::kRepeatIntervalTicks);
     if (SupportsPageMovements())
@@ -238,22 +247,27 @@ float SliderInteraction::OnRepaint()
 
 // ---- GUI -------------------------------------------------------------------
 
-float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style)
+float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
+                               Ref<GUIStyle> style)
 {
     Ref<GUISkin> skin = get_skin();
-    return Scroller(position, value, size, leftValue, rightValue, style, ScrollbarPart(skin, style, kThumbSuffix),
-                    ScrollbarPart(skin, style, kLeftButtonSuffix), ScrollbarPart(skin, style, kRightButtonSuffix), true);
+    return Scroller(position, value, size, leftValue, rightValue, style,
+                    ScrollbarPart(skin, style, kThumbSuffix), ScrollbarPart(skin, style, kLeftButtonSuffix),
+                    ScrollbarPart(skin, style, kRightButtonSuffix), true);
 }
 
-float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style)
+float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
+                             Ref<GUIStyle> style)
 {
     Ref<GUISkin> skin = get_skin();
-    return Scroller(position, value, size, topValue, bottomValue, style, ScrollbarPart(skin, style, kThumbSuffix),
-                    ScrollbarPart(skin, style, kUpButtonSuffix), ScrollbarPart(skin, style, kDownButtonSuffix), false);
+    return Scroller(position, value, size, topValue, bottomValue, style,
+                    ScrollbarPart(skin, style, kThumbSuffix), ScrollbarPart(skin, style, kUpButtonSuffix),
+                    ScrollbarPart(skin, style, kDownButtonSuffix), false);
 }
 
-float GUI::Scroller(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> slider,
-                    Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horiz)
+float GUI::Scroller(Rect position, float value, float size, float leftValue, float rightValue,
+                    Ref<GUIStyle> slider, Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton,
+                    Ref<GUIStyle> rightButton, bool horiz)
 {
     GUIUtility::CheckOnGUI();
     const int32_t id = GUIUtility::GetControlID(s_ScrollerHash, FocusType::NoKeyboardFocus, position);
@@ -264,7 +278,8 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
     {
         const float leftWidth = leftButton->get_fixedWidth();
         const float rightWidth = rightButton->get_fixedWidth();
-        track = Rect(position.x + leftWidth, position.y, position.width - leftWidth - rightWidth, position.height);
+        track = Rect(position.x + leftWidth, position.y, position.width - leftWidth - rightWidth,
+                     position.height);
         lower = Rect(position.x, position.y, leftWidth, position.height);
         upper = Rect(position.get_xMax() - rightWidth, position.y, rightWidth, position.height);
     }
@@ -272,7 +287,8 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
     {
         const float topHeight = leftButton->get_fixedHeight();
         const float bottomHeight = rightButton->get_fixedHeight();
-        track = Rect(position.x, position.y + topHeight, position.width, position.height - topHeight - bottomHeight);
+        track = Rect(position.x, position.y + topHeight, position.width,
+                     position.height - topHeight - bottomHeight);
         lower = Rect(position.x, position.y, position.width, topHeight);
         upper = Rect(position.x, position.get_yMax() - bottomHeight, position.width, bottomHeight);
     }

@@ -55,13 +55,15 @@ void GUIStyleState::set_background(Ref<Texture2D> value)
 
 void GUIStyleState::Init()
 {
-    static constinit BindingSlot<GUIStyleState_Lifetime::Function> s_Binding{"OrvexEngine.GUIStyleState::Init()"};
+    static constinit BindingSlot<GUIStyleState_Lifetime::Function> s_Binding{
+        "OrvexEngine.GUIStyleState::Init()"};
     s_Binding(this);
 }
 
 void GUIStyleState::Cleanup()
 {
-    static constinit BindingSlot<GUIStyleState_Lifetime::Function> s_Binding{"OrvexEngine.GUIStyleState::Cleanup()"};
+    static constinit BindingSlot<GUIStyleState_Lifetime::Function> s_Binding{
+        "OrvexEngine.GUIStyleState::Cleanup()"};
     s_Binding(this);
 }
 
@@ -105,7 +107,9 @@ void GUIStyleState::set_textColor(Color value)
 void ZemblaDescribe(zembla::ClassBuilder<GUIStyleState>& c)
 {
     using S = GUIStyleState;
-    c.Name("OrvexEngine", "GUIStyleState").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "GUIStyleState")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, GUIStyleState, nativeState, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIStyleState, sourceStyle, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIStyleState, background, zembla::kFieldAttrPrivate);
@@ -122,7 +126,10 @@ ZEMBLA_REGISTER(GUIStyleState);
 bool GUIStyle::showKeyboardFocus = true;
 Ref<GUIStyle> GUIStyle::s_None;
 
-void GUIStyle::Finalize() { Cleanup(); }
+void GUIStyle::Finalize()
+{
+    Cleanup();
+}
 
 void GUIStyle::InternalOnAfterDeserialize()
 {
@@ -133,7 +140,7 @@ void GUIStyle::InternalOnAfterDeserialize()
 
 Ref<GUIStyleState>& GUIStyle::StateField(int32_t index)
 {
-    static constexpr Ref<GUIStyleState> GUIStyle::* kFields[kStateCount] = {
+    static constexpr Ref<GUIStyleState> GUIStyle::*kFields[kStateCount] = {
         &GUIStyle::m_Normal,   &GUIStyle::m_Hover,   &GUIStyle::m_Active,   &GUIStyle::m_Focused,
         &GUIStyle::m_OnNormal, &GUIStyle::m_OnHover, &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused};
     return this->*kFields[index];
@@ -141,8 +148,8 @@ Ref<GUIStyleState>& GUIStyle::StateField(int32_t index)
 
 Ref<RectOffset>& GUIStyle::OffsetField(int32_t index)
 {
-    static constexpr Ref<RectOffset> GUIStyle::* kFields[kOffsetCount] = {&GUIStyle::m_Border, &GUIStyle::m_Margin,
-                                                                         &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
+    static constexpr Ref<RectOffset> GUIStyle::*kFields[kOffsetCount] = {
+        &GUIStyle::m_Border, &GUIStyle::m_Margin, &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
     return this->*kFields[index];
 }
 
@@ -172,16 +179,17 @@ void GUIStyle::SetOffset(int32_t index, Ref<RectOffset> value)
     AssignRectOffset(index, value->m_Ptr);
 }
 
-#define ORVEX_GUISTYLE_PROPERTY(Type, Name, Get, Set, Signature)                                                \
-    Type GUIStyle::get_##Name()                                                                                \
-    {                                                                                                          \
-        static constinit BindingSlot<Get::Function> s_Binding{"OrvexEngine.GUIStyle::get_" #Name "()"};         \
-        return s_Binding(this);                                                                                \
-    }                                                                                                          \
-    void GUIStyle::set_##Name(Type value)                                                                      \
-    {                                                                                                          \
-        static constinit BindingSlot<Set::Function> s_Binding{"OrvexEngine.GUIStyle::set_" #Name "(" Signature ")"}; \
-        s_Binding(this, value);                                                                                \
+#define ORVEX_GUISTYLE_PROPERTY(Type, Name, Get, Set, Signature)                                             \
+    Type GUIStyle::get_##Name()                                                                              \
+    {                                                                                                        \
+        static constinit BindingSlot<Get::Function> s_Binding{"OrvexEngine.GUIStyle::get_" #Name "()"};      \
+        return s_Binding(this);                                                                              \
+    }                                                                                                        \
+    void GUIStyle::set_##Name(Type value)                                                                    \
+    {                                                                                                        \
+        static constinit BindingSlot<Set::Function> s_Binding{"OrvexEngine.GUIStyle::set_" #Name             \
+                                                              "(" Signature ")"};                            \
+        s_Binding(this, value);                                                                              \
     }
 ORVEX_GUISTYLE_PROPERTY(int32_t, imagePosition, GUIStyle_GetInt, GUIStyle_SetInt, "OrvexEngine.ImagePosition")
 ORVEX_GUISTYLE_PROPERTY(int32_t, alignment, GUIStyle_GetInt, GUIStyle_SetInt, "OrvexEngine.TextAnchor")
@@ -196,20 +204,20 @@ ORVEX_GUISTYLE_PROPERTY(int32_t, fontStyle, GUIStyle_GetInt, GUIStyle_SetInt, "O
 ORVEX_GUISTYLE_PROPERTY(bool, richText, GUIStyle_GetBool, GUIStyle_SetBool, "System.Boolean")
 #undef ORVEX_GUISTYLE_PROPERTY
 
-#define ORVEX_GUISTYLE_VECTOR(Name)                                                                            \
-    Vector2 GUIStyle::get_##Name()                                                                             \
-    {                                                                                                          \
-        static constinit BindingSlot<GUIStyle_Vector2::Function> s_Binding{                                    \
-            "OrvexEngine.GUIStyle::INTERNAL_get_" #Name "(OrvexEngine.Vector2&)"};                              \
-        Vector2 value;                                                                                         \
-        s_Binding(this, &value);                                                                               \
-        return value;                                                                                          \
-    }                                                                                                          \
-    void GUIStyle::set_##Name(Vector2 value)                                                                   \
-    {                                                                                                          \
-        static constinit BindingSlot<GUIStyle_Vector2::Function> s_Binding{                                    \
-            "OrvexEngine.GUIStyle::INTERNAL_set_" #Name "(OrvexEngine.Vector2&)"};                              \
-        s_Binding(this, &value);                                                                               \
+#define ORVEX_GUISTYLE_VECTOR(Name)                                                                          \
+    Vector2 GUIStyle::get_##Name()                                                                           \
+    {                                                                                                        \
+        static constinit BindingSlot<GUIStyle_Vector2::Function> s_Binding{                                  \
+            "OrvexEngine.GUIStyle::INTERNAL_get_" #Name "(OrvexEngine.Vector2&)"};                           \
+        Vector2 value;                                                                                       \
+        s_Binding(this, &value);                                                                             \
+        return value;                                                                                        \
+    }                                                                                                        \
+    void GUIStyle::set_##Name(Vector2 value)                                                                 \
+    {                                                                                                        \
+        static constinit BindingSlot<GUIStyle_Vector2::Function> s_Binding{                                  \
+            "OrvexEngine.GUIStyle::INTERNAL_set_" #Name "(OrvexEngine.Vector2&)"};                           \
+        s_Binding(this, &value);                                                                             \
     }
 ORVEX_GUISTYLE_VECTOR(contentOffset)
 ORVEX_GUISTYLE_VECTOR(Internal_clipOffset)
@@ -223,11 +231,15 @@ Ref<zembla::String> GUIStyle::get_name()
 
 void GUIStyle::set_name(Ref<zembla::String> value)
 {
-    static constinit BindingSlot<GUIStyle_SetString::Function> s_Binding{"OrvexEngine.GUIStyle::set_name(System.String)"};
+    static constinit BindingSlot<GUIStyle_SetString::Function> s_Binding{
+        "OrvexEngine.GUIStyle::set_name(System.String)"};
     s_Binding(this, value.Get());
 }
 
-Ref<Font> GUIStyle::get_font() { return GetFontInternal(); }
+Ref<Font> GUIStyle::get_font()
+{
+    return GetFontInternal();
+}
 
 void GUIStyle::set_font(Ref<Font> value)
 {
@@ -235,7 +247,10 @@ void GUIStyle::set_font(Ref<Font> value)
     fontObject = value;
 }
 
-float GUIStyle::get_lineHeight() { return std::nearbyint(Internal_GetLineHeight(nativeStyle)); }
+float GUIStyle::get_lineHeight()
+{
+    return std::nearbyint(Internal_GetLineHeight(nativeStyle));
+}
 
 bool GUIStyle::get_heightDependsOnWidth()
 {
@@ -288,7 +303,8 @@ Ref<GUIStyle> GUIStyle::op_Implicit(Ref<zembla::String> str)
 {
     if (!OrvexEngine::Object::op_Implicit(GUISkin::current.Get()))
     {
-        Debug::LogError(Ref<zembla::Object>(zembla::String::FromUtf8("There is no current GUISkin to find a GUIStyle by name in.")));
+        Debug::LogError(Ref<zembla::Object>(
+            zembla::String::FromUtf8("There is no current GUISkin to find a GUIStyle by name in.")));
         return GUISkin::get_error();
     }
     return GUISkin::current->GetStyle(str);
@@ -329,7 +345,8 @@ float GUIStyle::Internal_GetLineHeight(void* target)
 
 Ref<Font> GUIStyle::GetFontInternal()
 {
-    static constinit BindingSlot<GUIStyle_GetFont::Function> s_Binding{"OrvexEngine.GUIStyle::GetFontInternal()"};
+    static constinit BindingSlot<GUIStyle_GetFont::Function> s_Binding{
+        "OrvexEngine.GUIStyle::GetFontInternal()"};
     return Ref<Font>(s_Binding(this));
 }
 
@@ -378,7 +395,9 @@ void GUIStyle::AssignRectOffset(int32_t index, void* source)
 void ZemblaDescribe(zembla::ClassBuilder<GUIStyle>& c)
 {
     using G = GUIStyle;
-    c.Name("OrvexEngine", "GUIStyle").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "GUIStyle")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, GUIStyle, nativeStyle, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIStyle, m_Normal, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, GUIStyle, m_Hover, zembla::kFieldAttrPrivate);

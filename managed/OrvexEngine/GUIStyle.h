@@ -86,11 +86,13 @@ struct Internal_DrawWithTextSelectionArguments
 static_assert(offsetof(Internal_DrawWithTextSelectionArguments, firstPos) == sizeof(void*) + 16 &&
                   offsetof(Internal_DrawWithTextSelectionArguments, cursorColor) == sizeof(void*) + 24 &&
                   offsetof(Internal_DrawWithTextSelectionArguments, isHover) == sizeof(void*) + 56 &&
-                  offsetof(Internal_DrawWithTextSelectionArguments, drawSelectionAsComposition) == sizeof(void*) + 72,
+                  offsetof(Internal_DrawWithTextSelectionArguments, drawSelectionAsComposition) ==
+                      sizeof(void*) + 72,
               "the native side reads the record in this layout");
 
 ORVEX_NATIVE_BINDING(GUIStyle_Draw, void (*)(GUIContent*, Internal_DrawArguments*));
-ORVEX_NATIVE_BINDING(GUIStyle_DrawWithTextSelection, void (*)(GUIContent*, Internal_DrawWithTextSelectionArguments*));
+ORVEX_NATIVE_BINDING(GUIStyle_DrawWithTextSelection,
+                     void (*)(GUIContent*, Internal_DrawWithTextSelectionArguments*));
 ORVEX_NATIVE_BINDING(GUIStyle_DrawCursor, void (*)(void*, Rect*, GUIContent*, int32_t, Color*));
 ORVEX_NATIVE_BINDING(GUIStyle_CursorPixelPosition, void (*)(void*, Rect*, GUIContent*, int32_t, Vector2*));
 ORVEX_NATIVE_BINDING(GUIStyle_CursorStringIndex, int32_t (*)(void*, Rect*, GUIContent*, Vector2*));
@@ -232,12 +234,14 @@ public:
     Vector2 CalcPaddedSize(Vector2 contentSize);
 
     // Draws the content in the state the flags choose.
-    void Draw(Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    void Draw(Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
     // Draws the content for the control; a null content logs an error and draws nothing.
     void Draw(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, bool on);
-    static void Internal_Draw(void* target, Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive,
-                              bool on, bool hasFocus);
-    static void Internal_Draw2(void* target, Rect position, zembla::Ref<GUIContent> content, int32_t controlID, bool on);
+    static void Internal_Draw(void* target, Rect position, zembla::Ref<GUIContent> content, bool isHover,
+                              bool isActive, bool on, bool hasFocus);
+    static void Internal_Draw2(void* target, Rect position, zembla::Ref<GUIContent> content,
+                               int32_t controlID, bool on);
 
     // Cursors and selections, each through the current GUI state
     // (GUIStyleCursor.cpp).
@@ -247,17 +251,18 @@ public:
                                     Color cursorColor);
     static void Internal_DrawWithTextSelection(zembla::Ref<GUIContent> content, void* target, Rect position,
                                                bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
-                                               bool drawSelectionAsComposition, int32_t firstPos, int32_t lastPos,
-                                               Color cursorColor, Color selectionColor);
+                                               bool drawSelectionAsComposition, int32_t firstPos,
+                                               int32_t lastPos, Color cursorColor, Color selectionColor);
     // In a repaint: the cursor before character `position` of the content, in
     // the skin's cursor colour while the blink shows it, else clear.
-    void DrawCursor(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t characterIndex);
+    void DrawCursor(Rect position, zembla::Ref<GUIContent> content, int32_t controlID,
+                    int32_t characterIndex);
     // The content with characters firstSelected..lastSelected selected, in the
     // states the event and the control's hot and keyboard focus choose.
-    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
-                               int32_t lastSelected, bool selectionAsComposition);
-    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
-                               int32_t lastSelected)
+    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelected, int32_t lastSelected, bool selectionAsComposition);
+    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelected, int32_t lastSelected)
     {
         DrawWithTextSelection(position, content, controlID, firstSelected, lastSelected, false);
     }
@@ -332,5 +337,6 @@ public:
     static bool showKeyboardFocus;
     static zembla::Ref<GUIStyle> s_None;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(GUIStyle, nativeStyle) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(GUIStyle, nativeStyle) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -18,27 +18,34 @@ namespace OrvexEngine
 using zembla::BindingSlot;
 using zembla::Ref;
 
-#define ORVEX_GUISTYLE_SLOT(Binding, Name) \
-    static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.GUIStyle::" Name}
+#define ORVEX_GUISTYLE_SLOT(Binding, Name)                                                                   \
+    static constinit BindingSlot<Binding::Function> s_Binding                                                \
+    {                                                                                                        \
+        "OrvexEngine.GUIStyle::" Name                                                                        \
+    }
 
-void GUIStyle::Internal_DrawPrefixLabel(void* target, Rect position, Ref<GUIContent> content, int32_t controlID, bool on)
+void GUIStyle::Internal_DrawPrefixLabel(void* target, Rect position, Ref<GUIContent> content,
+                                        int32_t controlID, bool on)
 {
-    ORVEX_GUISTYLE_SLOT(GUIStyle_Draw2, "INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,OrvexEngine.Rect&,"
-                                        "OrvexEngine.GUIContent,System.Int32,System.Boolean)");
+    ORVEX_GUISTYLE_SLOT(GUIStyle_Draw2,
+                        "INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,OrvexEngine.Rect&,"
+                        "OrvexEngine.GUIContent,System.Int32,System.Boolean)");
     s_Binding(target, &position, content.Get(), controlID, on);
 }
 
-void GUIStyle::Internal_DrawCursor(void* target, Rect position, Ref<GUIContent> content, int32_t pos, Color cursorColor)
+void GUIStyle::Internal_DrawCursor(void* target, Rect position, Ref<GUIContent> content, int32_t pos,
+                                   Color cursorColor)
 {
-    ORVEX_GUISTYLE_SLOT(GUIStyle_DrawCursor, "INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvexEngine.Rect&,"
-                                             "OrvexEngine.GUIContent,System.Int32,OrvexEngine.Color&)");
+    ORVEX_GUISTYLE_SLOT(GUIStyle_DrawCursor,
+                        "INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvexEngine.Rect&,"
+                        "OrvexEngine.GUIContent,System.Int32,OrvexEngine.Color&)");
     s_Binding(target, &position, content.Get(), pos, &cursorColor);
 }
 
-void GUIStyle::Internal_DrawWithTextSelection(Ref<GUIContent> content, void* target, Rect position, bool isHover,
-                                              bool isActive, bool on, bool hasKeyboardFocus,
-                                              bool drawSelectionAsComposition, int32_t firstPos, int32_t lastPos,
-                                              Color cursorColor, Color selectionColor)
+void GUIStyle::Internal_DrawWithTextSelection(Ref<GUIContent> content, void* target, Rect position,
+                                              bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                                              bool drawSelectionAsComposition, int32_t firstPos,
+                                              int32_t lastPos, Color cursorColor, Color selectionColor)
 {
     ORVEX_GUISTYLE_SLOT(GUIStyle_DrawWithTextSelection,
                         "Internal_DrawWithTextSelection(OrvexEngine.GUIContent,"
@@ -62,7 +69,8 @@ Color GUIStyle::CursorColor()
     Ref<GUISettings> settings = GUI::get_skin()->get_settings();
     const float speed = settings->get_cursorFlashSpeed();
     const float now = Time::get_realtimeSinceStartup();
-    const bool visible = speed == 0.0f || std::fmod(now - Internal_GetCursorFlashOffset(), speed) / speed < 0.5f;
+    const bool visible =
+        speed == 0.0f || std::fmod(now - Internal_GetCursorFlashOffset(), speed) / speed < 0.5f;
     return visible ? settings->get_cursorColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -73,13 +81,14 @@ void GUIStyle::DrawCursor(Rect position, Ref<GUIContent> content, int32_t, int32
     Internal_DrawCursor(nativeStyle, position, content, characterIndex, CursorColor());
 }
 
-void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
-                                     int32_t lastSelected, bool selectionAsComposition)
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                                     int32_t firstSelected, int32_t lastSelected, bool selectionAsComposition)
 {
     Ref<Event> current = Event::get_current();
     const Color cursor = CursorColor();
     const Color selection = GUI::get_skin()->get_settings()->get_selectionColor();
-    Internal_DrawWithTextSelection(content, nativeStyle, position, position.Contains(current->get_mousePosition()),
+    Internal_DrawWithTextSelection(content, nativeStyle, position,
+                                   position.Contains(current->get_mousePosition()),
                                    controlID == GUIUtility::get_hotControl(), false,
                                    controlID == GUIUtility::get_keyboardControl() && showKeyboardFocus,
                                    selectionAsComposition, firstSelected, lastSelected, cursor, selection);
@@ -111,8 +120,9 @@ int32_t GUIStyle::GetCursorStringIndex(Rect position, Ref<GUIContent> content, V
 
 int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(Ref<zembla::String> text, float width)
 {
-    ORVEX_GUISTYLE_SLOT(GUIStyle_CharactersWithinWidth,
-                        "Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)");
+    ORVEX_GUISTYLE_SLOT(
+        GUIStyle_CharactersWithinWidth,
+        "Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)");
     return s_Binding(nativeStyle, text.Get(), width);
 }
 
@@ -129,7 +139,9 @@ Vector2 GUIStyle::CalcSize(Ref<GUIContent> content)
 void ZemblaDescribe(zembla::ClassBuilder<Internal_DrawWithTextSelectionArguments>& c)
 {
     using A = Internal_DrawWithTextSelectionArguments;
-    c.Name("OrvexEngine", "Internal_DrawWithTextSelectionArguments").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine", "Internal_DrawWithTextSelectionArguments")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, A, target, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, A, position, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, A, firstPos, zembla::kFieldAttrPublic);

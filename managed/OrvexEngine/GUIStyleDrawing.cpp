@@ -12,7 +12,8 @@ namespace OrvexEngine
 using zembla::BindingSlot;
 using zembla::Ref;
 
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on,
+                    bool hasKeyboardFocus)
 {
     Internal_Draw(nativeStyle, position, content, isHover, isActive, on, hasKeyboardFocus);
 }
@@ -21,22 +22,25 @@ void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID, b
 {
     if (content.IsNull())
     {
-        Debug::LogError(Ref<zembla::Object>(zembla::String::FromUtf8("Style.Draw may not be called with GUIContent that is null.")));
+        Debug::LogError(Ref<zembla::Object>(
+            zembla::String::FromUtf8("Style.Draw may not be called with GUIContent that is null.")));
         return;
     }
     Internal_Draw2(nativeStyle, position, content, controlID, on);
 }
 
-void GUIStyle::Internal_Draw(void* target, Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on,
-                             bool hasFocus)
+void GUIStyle::Internal_Draw(void* target, Rect position, Ref<GUIContent> content, bool isHover,
+                             bool isActive, bool on, bool hasFocus)
 {
     static constinit BindingSlot<GUIStyle_Draw::Function> s_Binding{
         "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)"};
-    Internal_DrawArguments arguments{target, position, isHover ? 1 : 0, isActive ? 1 : 0, on ? 1 : 0, hasFocus ? 1 : 0};
+    Internal_DrawArguments arguments{target,           position,   isHover ? 1 : 0,
+                                     isActive ? 1 : 0, on ? 1 : 0, hasFocus ? 1 : 0};
     s_Binding(content.Get(), &arguments);
 }
 
-void GUIStyle::Internal_Draw2(void* target, Rect position, Ref<GUIContent> content, int32_t controlID, bool on)
+void GUIStyle::Internal_Draw2(void* target, Rect position, Ref<GUIContent> content, int32_t controlID,
+                              bool on)
 {
     static constinit BindingSlot<GUIStyle_Draw2::Function> s_Binding{
         "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)"};

@@ -26,10 +26,11 @@ Ref<GUIControlStateCache::StateTable> GUIControlStateCache::s_StateCache;
 
 int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<SystemType> klass, Ref<String> methodName)
 {
-    constexpr int32_t kInstancePublicAndNonPublic = zembla::kBindingInstance | zembla::kBindingPublic |
-                                                    zembla::kBindingNonPublic;
+    constexpr int32_t kInstancePublicAndNonPublic =
+        zembla::kBindingInstance | zembla::kBindingPublic | zembla::kBindingNonPublic;
     const std::string name = methodName->ToUtf8();
-    zembla::Method* method = zembla::FindMethodByName(klass->m_Class, name.c_str(), kInstancePublicAndNonPublic);
+    zembla::Method* method =
+        zembla::FindMethodByName(klass->m_Class, name.c_str(), kInstancePublicAndNonPublic);
     if (method == nullptr)
         return -1;
     Ref<zembla::Array<Ref<zembla::Object>>> attributes = zembla::GetMethodCustomAttributes(method);
@@ -133,7 +134,8 @@ bool GUIUtility::EndGUIFromException(Ref<zembla::Exception> exception)
         return false;
     zembla::Class* exitClass = zembla::ClassOf<ExitGUIException>();
     Ref<zembla::Exception> inner = exception->get_InnerException();
-    if (exception->GetManagedClass() != exitClass && (inner.IsNull() || inner->GetManagedClass() != exitClass))
+    if (exception->GetManagedClass() != exitClass &&
+        (inner.IsNull() || inner->GetManagedClass() != exitClass))
         return false;
     ExitGUI();
     return true;
@@ -160,7 +162,8 @@ int32_t GUIUtility::Internal_GetNextControlID2(int32_t hint, FocusType focus, Re
 
 int32_t GUIUtility::get_hotControl()
 {
-    static constinit BindingSlot<GUIUtility_GetInt::Function> s_Binding{"OrvexEngine.GUIUtility::Internal_GetHotControl()"};
+    static constinit BindingSlot<GUIUtility_GetInt::Function> s_Binding{
+        "OrvexEngine.GUIUtility::Internal_GetHotControl()"};
     return s_Binding();
 }
 
@@ -187,7 +190,8 @@ void GUIUtility::set_mouseUsed(bool value)
 
 int32_t GUIUtility::get_guiDepth()
 {
-    static constinit BindingSlot<GUIUtility_GetInt::Function> s_Binding{"OrvexEngine.GUIUtility::Internal_GetGUIDepth()"};
+    static constinit BindingSlot<GUIUtility_GetInt::Function> s_Binding{
+        "OrvexEngine.GUIUtility::Internal_GetGUIDepth()"};
     return s_Binding();
 }
 
@@ -218,7 +222,10 @@ void GUIUtility::set_systemCopyBuffer(Ref<String> value)
     s_Binding(value.Get());
 }
 
-Ref<GUISkin> GUIUtility::GetDefaultSkin() { return Internal_GetDefaultSkin(s_SkinMode); }
+Ref<GUISkin> GUIUtility::GetDefaultSkin()
+{
+    return Internal_GetDefaultSkin(s_SkinMode);
+}
 
 Ref<GUISkin> GUIUtility::Internal_GetDefaultSkin(int32_t skinMode)
 {
@@ -229,7 +236,8 @@ Ref<GUISkin> GUIUtility::Internal_GetDefaultSkin(int32_t skinMode)
 
 void GUIUtility::ExitGUI()
 {
-    static constinit BindingSlot<GUIUtility_Action::Function> s_Binding{"OrvexEngine.GUIUtility::Internal_ExitGUI()"};
+    static constinit BindingSlot<GUIUtility_Action::Function> s_Binding{
+        "OrvexEngine.GUIUtility::Internal_ExitGUI()"};
     s_Binding();
 }
 
@@ -266,22 +274,29 @@ void ZemblaDescribe(zembla::ClassBuilder<GUITargetAttribute>& c)
     using G = GUITargetAttribute;
     c.Name("OrvexEngine", "GUITargetAttribute").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, GUITargetAttribute, displayMask, zembla::kFieldAttrPrivate);
-    c.Method<&G::GetGUITargetAttrValue>("GetGUITargetAttrValue", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&G::GetGUITargetAttrValue>("GetGUITargetAttrValue",
+                                        zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(GUITargetAttribute);
 
 void ZemblaDescribe(zembla::ClassBuilder<ExitGUIException>& c)
 {
-    c.Name("OrvexEngine", "ExitGUIException").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "ExitGUIException")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(ExitGUIException);
 
 void ZemblaDescribe(zembla::ClassBuilder<GUISettings>& c)
 {
     using S = GUISettings;
-    c.Name("OrvexEngine", "GUISettings").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable | zembla::kTypeAttrSealed);
-    ZEMBLA_FIELD(c, GUISettings, m_DoubleClickSelectsWord, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
-    ZEMBLA_FIELD(c, GUISettings, m_TripleClickSelectsLine, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    c.Name("OrvexEngine", "GUISettings")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable | zembla::kTypeAttrSealed);
+    ZEMBLA_FIELD(c, GUISettings, m_DoubleClickSelectsWord, zembla::kFieldAttrPrivate)
+        .Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISettings, m_TripleClickSelectsLine, zembla::kFieldAttrPrivate)
+        .Attribute<SerializeField>();
     ZEMBLA_FIELD(c, GUISettings, m_CursorColor, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, GUISettings, m_CursorFlashSpeed, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, GUISettings, m_SelectionColor, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
@@ -295,7 +310,9 @@ ZEMBLA_REGISTER(GUISettings);
 void ZemblaDescribe(zembla::ClassBuilder<GUIControlStateCache>& c)
 {
     using G = GUIControlStateCache;
-    c.Name("OrvexEngine", "GUIControlStateCache").Image("OrvexEngine").Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
+    c.Name("OrvexEngine", "GUIControlStateCache")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
     c.StaticField("s_StateCache", &G::s_StateCache, zembla::kFieldAttrPrivate);
 }
 ZEMBLA_REGISTER(GUIControlStateCache);

@@ -40,12 +40,16 @@ public:
     // Display 0 only.
     void Ctor() { displayMask = 1; }
     void Ctor(int32_t displayIndex) { displayMask = 1 << displayIndex; }
-    void Ctor(int32_t displayIndex, int32_t displayIndex1) { displayMask = (1 << displayIndex) | (1 << displayIndex1); }
+    void Ctor(int32_t displayIndex, int32_t displayIndex1)
+    {
+        displayMask = (1 << displayIndex) | (1 << displayIndex1);
+    }
 
     // The first GUITargetAttribute's mask on the named instance method of the
     // class (inherited attributes included); -1 without the method or the
     // attribute. Called by the native GUI module with "OnGUI".
-    static int32_t GetGUITargetAttrValue(zembla::Ref<zembla::SystemType> klass, zembla::Ref<zembla::String> methodName);
+    static int32_t GetGUITargetAttrValue(zembla::Ref<zembla::SystemType> klass,
+                                         zembla::Ref<zembla::String> methodName);
 
     int32_t displayMask;
 };
@@ -130,7 +134,8 @@ public:
     // The object kept for the control, when it is of exactly that class;
     // otherwise a new one made with its constructor without arguments
     // replaces it.
-    static zembla::Ref<zembla::Object> GetStateObject(zembla::Ref<zembla::SystemType> klass, int32_t controlID);
+    static zembla::Ref<zembla::Object> GetStateObject(zembla::Ref<zembla::SystemType> klass,
+                                                      int32_t controlID);
 
     static int32_t s_SkinMode;
     static int32_t s_PassInstanceID;

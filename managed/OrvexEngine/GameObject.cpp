@@ -49,7 +49,8 @@ GameObject* GameObject::CreatePrimitive(PrimitiveType type)
 
 GameObject* GameObject::Find(zembla::String* name)
 {
-    static constinit BindingSlot<GameObject_Find::Function> s_Binding{"OrvexEngine.GameObject::Find(System.String)"};
+    static constinit BindingSlot<GameObject_Find::Function> s_Binding{
+        "OrvexEngine.GameObject::Find(System.String)"};
     return s_Binding(name);
 }
 
@@ -88,14 +89,16 @@ Component* GameObject::GetComponentInParent(zembla::SystemType* type)
     return s_Binding(this, type);
 }
 
-zembla::Object* GameObject::GetComponentsInternal(zembla::SystemType* type, bool useSearchTypeAsArrayReturnType,
-                                                  bool recursive, bool includeInactive, bool reverse,
+zembla::Object* GameObject::GetComponentsInternal(zembla::SystemType* type,
+                                                  bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                  bool includeInactive, bool reverse,
                                                   zembla::Object* resultList)
 {
     static constinit BindingSlot<GameObject_GetComponentsInternal::Function> s_Binding{
         "OrvexEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
         "System.Boolean,System.Object)"};
-    return s_Binding(this, type, useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse, resultList);
+    return s_Binding(this, type, useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
+                     resultList);
 }
 
 ManagedArray<Component>* GameObject::GetComponents(zembla::SystemType* type)
@@ -105,12 +108,14 @@ ManagedArray<Component>* GameObject::GetComponents(zembla::SystemType* type)
 
 ManagedArray<Component>* GameObject::GetComponentsInChildren(zembla::SystemType* type, bool includeInactive)
 {
-    return detail::CastToArrayOf<Component>(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
+    return detail::CastToArrayOf<Component>(
+        GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
 }
 
 ManagedArray<Component>* GameObject::GetComponentsInParent(zembla::SystemType* type, bool includeInactive)
 {
-    return detail::CastToArrayOf<Component>(GetComponentsInternal(type, false, true, includeInactive, true, nullptr));
+    return detail::CastToArrayOf<Component>(
+        GetComponentsInternal(type, false, true, includeInactive, true, nullptr));
 }
 
 Component* GameObject::AddComponent(zembla::SystemType* type)
@@ -129,7 +134,8 @@ Transform* GameObject::get_transform()
 
 int32_t GameObject::get_layer()
 {
-    static constinit BindingSlot<GameObject_get_int::Function> s_Binding{"OrvexEngine.GameObject::get_layer()"};
+    static constinit BindingSlot<GameObject_get_int::Function> s_Binding{
+        "OrvexEngine.GameObject::get_layer()"};
     return s_Binding(this);
 }
 
@@ -149,7 +155,8 @@ void GameObject::SetActive(bool active)
 
 bool GameObject::get_activeSelf()
 {
-    static constinit BindingSlot<GameObject_get_bool::Function> s_Binding{"OrvexEngine.GameObject::get_activeSelf()"};
+    static constinit BindingSlot<GameObject_get_bool::Function> s_Binding{
+        "OrvexEngine.GameObject::get_activeSelf()"};
     return s_Binding(this);
 }
 
@@ -182,7 +189,9 @@ void GameObject::SendMessage(zembla::String* methodName, zembla::Object* value, 
 
 void ZemblaDescribe(zembla::ClassBuilder<GameObject>& c)
 {
-    c.Name("OrvexEngine", "GameObject").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "GameObject")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(GameObject);
 } // namespace OrvexEngine

@@ -44,7 +44,9 @@ void Gizmos::set_matrix(Matrix4x4 value)
 
 void ZemblaDescribe(zembla::ClassBuilder<Gizmos>& c)
 {
-    c.Name("OrvexEngine", "Gizmos").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Gizmos")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Gizmos::DrawLine>("DrawLine", zembla::kMethodAttrPublic);
     c.Method<&Gizmos::DrawWireCube>("DrawWireCube", zembla::kMethodAttrPublic);
     c.Method<&Gizmos::DrawCube>("DrawCube", zembla::kMethodAttrPublic);

@@ -12,13 +12,16 @@ void Gradient::Init()
 
 void Gradient::Cleanup()
 {
-    static constinit zembla::BindingSlot<Gradient_Cleanup::Function> s_Binding{"OrvexEngine.Gradient::Cleanup()"};
+    static constinit zembla::BindingSlot<Gradient_Cleanup::Function> s_Binding{
+        "OrvexEngine.Gradient::Cleanup()"};
     s_Binding(this);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Gradient>& c)
 {
-    c.Name("OrvexEngine", "Gradient").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Gradient")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Gradient, m_Ptr, zembla::kFieldAttrPrivate);
 }
 ZEMBLA_REGISTER(Gradient);

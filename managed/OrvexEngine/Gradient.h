@@ -23,5 +23,6 @@ public:
     // The native gradient, null when there is none.
     void* m_Ptr;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(Gradient, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Gradient, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -24,7 +24,8 @@ void Graphics::DrawMeshNow(Ref<Mesh> mesh, Matrix4x4 matrix, int32_t subMeshInde
     INTERNAL_CALL_Internal_DrawMeshNow2(mesh.Get(), &matrix, subMeshIndex);
 }
 
-void Graphics::DrawProceduralIndirect(MeshTopology topology, Ref<ComputeBuffer> bufferWithArgs, int32_t argsOffset)
+void Graphics::DrawProceduralIndirect(MeshTopology topology, Ref<ComputeBuffer> bufferWithArgs,
+                                      int32_t argsOffset)
 {
     static constinit BindingSlot<Graphics_DrawProceduralIndirect::Function> s_Binding{
         "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,"
@@ -51,7 +52,8 @@ void Graphics::Blit(Ref<Texture> source, Ref<RenderTexture> dest)
     s_Binding(source.Get(), dest.Get());
 }
 
-void Graphics::Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass, bool setRT)
+void Graphics::Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass,
+                                     bool setRT)
 {
     static constinit BindingSlot<Graphics_BlitMaterial::Function> s_Binding{
         "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine.RenderTexture,"
@@ -81,7 +83,8 @@ void Graphics::BlitMultiTap(Ref<Texture> source, Ref<RenderTexture> dest, Ref<Ma
 
 void Graphics::Internal_SetNullRT()
 {
-    static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{"OrvexEngine.Graphics::Internal_SetNullRT()"};
+    static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{
+        "OrvexEngine.Graphics::Internal_SetNullRT()"};
     s_Binding();
 }
 
@@ -122,11 +125,11 @@ void Graphics::ClearRandomWriteTargets()
 
 // ---- GL ---------------------------------------------------------------------------
 
-#define ORVEX_GL_NO_ARGS(Name)                                                                         \
-    void GL::Name()                                                                                    \
-    {                                                                                                  \
-        static constinit BindingSlot<GL_NoArgs::Function> s_Binding{"OrvexEngine.GL::" #Name "()"};    \
-        s_Binding();                                                                                   \
+#define ORVEX_GL_NO_ARGS(Name)                                                                               \
+    void GL::Name()                                                                                          \
+    {                                                                                                        \
+        static constinit BindingSlot<GL_NoArgs::Function> s_Binding{"OrvexEngine.GL::" #Name "()"};          \
+        s_Binding();                                                                                         \
     }
 ORVEX_GL_NO_ARGS(End)
 ORVEX_GL_NO_ARGS(LoadOrtho)
@@ -144,7 +147,8 @@ void GL::Vertex3(float x, float y, float z)
 
 void GL::TexCoord2(float x, float y)
 {
-    static constinit BindingSlot<GL_TexCoord2::Function> s_Binding{"OrvexEngine.GL::TexCoord2(System.Single,System.Single)"};
+    static constinit BindingSlot<GL_TexCoord2::Function> s_Binding{
+        "OrvexEngine.GL::TexCoord2(System.Single,System.Single)"};
     s_Binding(x, y);
 }
 
@@ -199,11 +203,11 @@ void GL::ClearWithSkybox(bool clearDepth, Ref<Camera> camera)
 
 // ---- Screen -----------------------------------------------------------------------
 
-#define ORVEX_SCREEN_GETTER(Type, Binding, Name)                                                      \
-    Type Screen::Name()                                                                               \
-    {                                                                                                 \
-        static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.Screen::" #Name "()"}; \
-        return s_Binding();                                                                           \
+#define ORVEX_SCREEN_GETTER(Type, Binding, Name)                                                             \
+    Type Screen::Name()                                                                                      \
+    {                                                                                                        \
+        static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.Screen::" #Name "()"};        \
+        return s_Binding();                                                                                  \
     }
 ORVEX_SCREEN_GETTER(int32_t, Screen_IntGetter, get_width)
 ORVEX_SCREEN_GETTER(int32_t, Screen_IntGetter, get_height)
@@ -258,7 +262,8 @@ namespace
 {
 constexpr uint32_t kStaticPublic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
 constexpr uint32_t kStaticAccessor = kStaticPublic | zembla::kMethodAttrSpecialName;
-constexpr uint32_t kStaticClass = zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract;
+constexpr uint32_t kStaticClass =
+    zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract;
 } // namespace
 
 void ZemblaDescribe(zembla::ClassBuilder<Graphics>& c)
@@ -267,8 +272,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphics>& c)
     c.Method<&Graphics::ClearRandomWriteTargets>("ClearRandomWriteTargets", kStaticPublic);
     c.Method<&Graphics::SetRenderTarget>("SetRenderTarget", kStaticPublic);
     c.Method<static_cast<void (*)(Ref<Texture>, Ref<RenderTexture>)>(&Graphics::Blit)>("Blit", kStaticPublic);
-    c.Method<static_cast<void (*)(Ref<Texture>, Ref<RenderTexture>, Ref<Material>, int32_t)>(&Graphics::Blit)>(
-        "Blit", kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<Texture>, Ref<RenderTexture>, Ref<Material>, int32_t)>(
+        &Graphics::Blit)>("Blit", kStaticPublic);
     c.Method<&Graphics::BlitMultiTap>("BlitMultiTap", kStaticPublic);
 }
 ZEMBLA_REGISTER(Graphics);

@@ -22,7 +22,8 @@ ORVEX_NATIVE_BINDING(Graphics_DrawProceduralIndirect, void (*)(int32_t, ComputeB
 ORVEX_NATIVE_BINDING(Graphics_NoArgs, void (*)());
 ORVEX_NATIVE_BINDING(Graphics_Blit, void (*)(Texture*, RenderTexture*));
 ORVEX_NATIVE_BINDING(Graphics_BlitMaterial, void (*)(Texture*, RenderTexture*, Material*, int32_t, bool));
-ORVEX_NATIVE_BINDING(Graphics_BlitMultiTap, void (*)(Texture*, RenderTexture*, Material*, zembla::Array<Vector2>*));
+ORVEX_NATIVE_BINDING(Graphics_BlitMultiTap,
+                     void (*)(Texture*, RenderTexture*, Material*, zembla::Array<Vector2>*));
 ORVEX_NATIVE_BINDING(Graphics_SetRTSimple, void (*)(RenderBuffer*, RenderBuffer*, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_SetRandomWriteTargetBuffer, void (*)(int32_t, ComputeBuffer*));
 ORVEX_NATIVE_BINDING(GL_Vertex3, void (*)(float, float, float));
@@ -73,8 +74,8 @@ public:
                      int32_t pass = -1);
     // Draws every pass of the material with one texture coordinate per offset
     // (offsets in texels).
-    static void BlitMultiTap(zembla::Ref<Texture> source, zembla::Ref<RenderTexture> dest, zembla::Ref<Material> mat,
-                             zembla::Ref<zembla::Array<Vector2>> offsets);
+    static void BlitMultiTap(zembla::Ref<Texture> source, zembla::Ref<RenderTexture> dest,
+                             zembla::Ref<Material> mat, zembla::Ref<zembla::Array<Vector2>> offsets);
 
 private:
     static void Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass,

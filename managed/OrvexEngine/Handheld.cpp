@@ -7,13 +7,16 @@ namespace OrvexEngine
 {
 void Handheld::Vibrate()
 {
-    static constinit zembla::BindingSlot<Handheld_Vibrate::Function> s_Binding{"OrvexEngine.Handheld::Vibrate()"};
+    static constinit zembla::BindingSlot<Handheld_Vibrate::Function> s_Binding{
+        "OrvexEngine.Handheld::Vibrate()"};
     s_Binding();
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Handheld>& c)
 {
-    c.Name("OrvexEngine", "Handheld").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Handheld")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Handheld::Vibrate>("Vibrate", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(Handheld);

@@ -2,8 +2,11 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 
-#define ORVEX_INPUT_SLOT(Binding, Signature) \
-    static constinit zembla::BindingSlot<Binding::Function> s_Binding { Signature }
+#define ORVEX_INPUT_SLOT(Binding, Signature)                                                                 \
+    static constinit zembla::BindingSlot<Binding::Function> s_Binding                                        \
+    {                                                                                                        \
+        Signature                                                                                            \
+    }
 
 namespace OrvexEngine
 {
@@ -15,15 +18,17 @@ zembla::Ref<Compass> Input::s_CompassInstance;
 
 void Gyroscope::INTERNAL_CALL_rotationRateUnbiased_Internal(int32_t index, Vector3& value)
 {
-    ORVEX_INPUT_SLOT(Gyroscope_INTERNAL_CALL_rotationRateUnbiased_Internal,
-                     "OrvexEngine.Gyroscope::INTERNAL_CALL_rotationRateUnbiased_Internal(System.Int32,OrvexEngine.Vector3&)");
+    ORVEX_INPUT_SLOT(
+        Gyroscope_INTERNAL_CALL_rotationRateUnbiased_Internal,
+        "OrvexEngine.Gyroscope::INTERNAL_CALL_rotationRateUnbiased_Internal(System.Int32,OrvexEngine.Vector3&)");
     s_Binding(index, &value);
 }
 
 void Gyroscope::INTERNAL_CALL_gravity_Internal(int32_t index, Vector3& value)
 {
-    ORVEX_INPUT_SLOT(Gyroscope_INTERNAL_CALL_gravity_Internal,
-                     "OrvexEngine.Gyroscope::INTERNAL_CALL_gravity_Internal(System.Int32,OrvexEngine.Vector3&)");
+    ORVEX_INPUT_SLOT(
+        Gyroscope_INTERNAL_CALL_gravity_Internal,
+        "OrvexEngine.Gyroscope::INTERNAL_CALL_gravity_Internal(System.Int32,OrvexEngine.Vector3&)");
     s_Binding(index, &value);
 }
 
@@ -43,7 +48,8 @@ Vector3 Gyroscope::gravity_Internal(int32_t index)
 
 void Gyroscope::setEnabled_Internal(int32_t index, bool enabled)
 {
-    ORVEX_INPUT_SLOT(Gyroscope_setEnabled_Internal, "OrvexEngine.Gyroscope::setEnabled_Internal(System.Int32,System.Boolean)");
+    ORVEX_INPUT_SLOT(Gyroscope_setEnabled_Internal,
+                     "OrvexEngine.Gyroscope::setEnabled_Internal(System.Int32,System.Boolean)");
     s_Binding(index, enabled ? 1 : 0);
 }
 
@@ -71,7 +77,8 @@ void Compass::set_enabled(bool enabled)
 
 bool LocationService::get_isEnabledByUser()
 {
-    ORVEX_INPUT_SLOT(LocationService_get_isEnabledByUser, "OrvexEngine.LocationService::get_isEnabledByUser()");
+    ORVEX_INPUT_SLOT(LocationService_get_isEnabledByUser,
+                     "OrvexEngine.LocationService::get_isEnabledByUser()");
     return s_Binding();
 }
 
@@ -89,11 +96,15 @@ LocationInfo LocationService::get_lastData()
 
 void LocationService::Start(float desiredAccuracyInMeters, float updateDistanceInMeters)
 {
-    ORVEX_INPUT_SLOT(LocationService_Start, "OrvexEngine.LocationService::Start(System.Single,System.Single)");
+    ORVEX_INPUT_SLOT(LocationService_Start,
+                     "OrvexEngine.LocationService::Start(System.Single,System.Single)");
     s_Binding(desiredAccuracyInMeters, updateDistanceInMeters);
 }
 
-void LocationService::Start() { Start(10.0f, 10.0f); }
+void LocationService::Start()
+{
+    Start(10.0f, 10.0f);
+}
 
 void LocationService::Stop()
 {
@@ -186,7 +197,8 @@ bool Input::GetMouseButtonUp(int32_t button)
 
 Vector3 Input::get_mousePosition()
 {
-    ORVEX_INPUT_SLOT(Input_INTERNAL_get_mousePosition, "OrvexEngine.Input::INTERNAL_get_mousePosition(OrvexEngine.Vector3&)");
+    ORVEX_INPUT_SLOT(Input_INTERNAL_get_mousePosition,
+                     "OrvexEngine.Input::INTERNAL_get_mousePosition(OrvexEngine.Vector3&)");
     Vector3 value(0.0f, 0.0f, 0.0f);
     s_Binding(&value);
     return value;
@@ -209,7 +221,8 @@ bool Input::get_mousePresent()
 
 void Input::set_simulateMouseWithTouches(bool simulate)
 {
-    ORVEX_INPUT_SLOT(Input_set_simulateMouseWithTouches, "OrvexEngine.Input::set_simulateMouseWithTouches(System.Boolean)");
+    ORVEX_INPUT_SLOT(Input_set_simulateMouseWithTouches,
+                     "OrvexEngine.Input::set_simulateMouseWithTouches(System.Boolean)");
     s_Binding(simulate ? 1 : 0);
 }
 
@@ -221,7 +234,8 @@ zembla::Ref<zembla::String> Input::get_inputString()
 
 Vector3 Input::get_acceleration()
 {
-    ORVEX_INPUT_SLOT(Input_INTERNAL_get_acceleration, "OrvexEngine.Input::INTERNAL_get_acceleration(OrvexEngine.Vector3&)");
+    ORVEX_INPUT_SLOT(Input_INTERNAL_get_acceleration,
+                     "OrvexEngine.Input::INTERNAL_get_acceleration(OrvexEngine.Vector3&)");
     Vector3 value(0.0f, 0.0f, 0.0f);
     s_Binding(&value);
     return value;
@@ -308,23 +322,31 @@ void ZemblaDescribe(zembla::ClassBuilder<LocationInfo>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<Gyroscope>& c)
 {
-    c.Name("OrvexEngine", "Gyroscope").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Gyroscope")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, Gyroscope, m_GyroIndex, zembla::kFieldAttrPrivate);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Compass>& c)
 {
-    c.Name("OrvexEngine", "Compass").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Compass")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<LocationService>& c)
 {
-    c.Name("OrvexEngine", "LocationService").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "LocationService")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Input>& c)
 {
-    c.Name("OrvexEngine", "Input").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Input")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     // Declared so that the collector keeps the shared instances.
     c.StaticField("m_MainGyro", &Input::s_MainGyro, zembla::kFieldAttrPrivate);
     c.StaticField("m_LocationServiceInstance", &Input::s_LocationServiceInstance, zembla::kFieldAttrPrivate);

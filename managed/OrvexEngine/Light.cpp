@@ -20,7 +20,9 @@ void Light::INTERNAL_get_color(Color* value)
 
 void ZemblaDescribe(zembla::ClassBuilder<Light>& c)
 {
-    c.Name("OrvexEngine", "Light").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Light")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Light::get_color>("get_color", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Light);

@@ -28,7 +28,9 @@ zembla::Ref<OrvexEngine::Object> ResourceRequest::get_asset()
 void ZemblaDescribe(zembla::ClassBuilder<AssetBundleRequest>& c)
 {
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Name("OrvexEngine", "AssetBundleRequest").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AssetBundleRequest")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, AssetBundleRequest, bundle, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, AssetBundleRequest, assetName, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, AssetBundleRequest, assetType, zembla::kFieldAttrPrivate);
@@ -39,7 +41,9 @@ void ZemblaDescribe(zembla::ClassBuilder<AssetBundleRequest>& c)
 void ZemblaDescribe(zembla::ClassBuilder<ResourceRequest>& c)
 {
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Name("OrvexEngine", "ResourceRequest").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "ResourceRequest")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, ResourceRequest, resourcePath, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ResourceRequest, resourceType, zembla::kFieldAttrPrivate);
     c.Method<&ResourceRequest::get_asset>("get_asset", kAccessor);

@@ -24,9 +24,11 @@ class ILogOutput
 {
     ZEMBLA_INTERFACE(ILogOutput)
 public:
-    virtual void LogFormat(LogType type, zembla::Ref<OrvexEngine::Object> context, zembla::Ref<zembla::String> format,
+    virtual void LogFormat(LogType type, zembla::Ref<OrvexEngine::Object> context,
+                           zembla::Ref<zembla::String> format,
                            zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> args) = 0;
-    virtual void LogException(zembla::Ref<zembla::Exception> exception, zembla::Ref<OrvexEngine::Object> context) = 0;
+    virtual void LogException(zembla::Ref<zembla::Exception> exception,
+                              zembla::Ref<OrvexEngine::Object> context) = 0;
 };
 
 class Logger : public zembla::Object

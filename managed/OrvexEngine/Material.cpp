@@ -25,7 +25,8 @@ Ref<Shader> Shader::Find(Ref<String> name)
 
 bool Shader::get_isSupported()
 {
-    static constinit BindingSlot<Shader_get_isSupported::Function> s_Binding{"OrvexEngine.Shader::get_isSupported()"};
+    static constinit BindingSlot<Shader_get_isSupported::Function> s_Binding{
+        "OrvexEngine.Shader::get_isSupported()"};
     return s_Binding(this);
 }
 
@@ -73,7 +74,8 @@ void Material::Ctor(Material* source)
 
 Ref<Shader> Material::get_shader()
 {
-    static constinit BindingSlot<Material_get_shader::Function> s_Binding{"OrvexEngine.Material::get_shader()"};
+    static constinit BindingSlot<Material_get_shader::Function> s_Binding{
+        "OrvexEngine.Material::get_shader()"};
     return Ref<Shader>(s_Binding(this));
 }
 
@@ -265,19 +267,22 @@ bool Material::HasProperty(int32_t nameID)
 
 int32_t Material::get_passCount()
 {
-    static constinit BindingSlot<Material_IntProperty::Function> s_Binding{"OrvexEngine.Material::get_passCount()"};
+    static constinit BindingSlot<Material_IntProperty::Function> s_Binding{
+        "OrvexEngine.Material::get_passCount()"};
     return s_Binding(this);
 }
 
 bool Material::SetPass(int32_t pass)
 {
-    static constinit BindingSlot<Material_SetPass::Function> s_Binding{"OrvexEngine.Material::SetPass(System.Int32)"};
+    static constinit BindingSlot<Material_SetPass::Function> s_Binding{
+        "OrvexEngine.Material::SetPass(System.Int32)"};
     return s_Binding(this, pass);
 }
 
 int32_t Material::get_renderQueue()
 {
-    static constinit BindingSlot<Material_IntProperty::Function> s_Binding{"OrvexEngine.Material::get_renderQueue()"};
+    static constinit BindingSlot<Material_IntProperty::Function> s_Binding{
+        "OrvexEngine.Material::get_renderQueue()"};
     return s_Binding(this);
 }
 
@@ -318,9 +323,12 @@ void Material::set_shaderKeywords(Ref<zembla::Array<Ref<String>>> keywords)
 
 void ZemblaDescribe(zembla::ClassBuilder<Shader>& c)
 {
-    c.Name("OrvexEngine", "Shader").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Shader")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Shader::Find>("Find", zembla::kMethodAttrPublic);
-    c.Method<&Shader::get_isSupported>("get_isSupported", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&Shader::get_isSupported>("get_isSupported",
+                                       zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&Shader::PropertyToID>("PropertyToID", zembla::kMethodAttrPublic);
 }
 
@@ -331,17 +339,23 @@ void ZemblaDescribe(zembla::ClassBuilder<Material>& c)
     c.StaticField("colorPropertyName", &M::s_ColorPropertyName, zembla::kFieldAttrPrivate);
     c.StaticField("mainTexturePropertyName", &M::s_MainTexturePropertyName, zembla::kFieldAttrPrivate);
     c.Method<&M::get_shader>("get_shader", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<static_cast<void (M::*)(Ref<String>, float)>(&M::SetFloat)>("SetFloat", zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (M::*)(Ref<String>, float)>(&M::SetFloat)>("SetFloat",
+                                                                         zembla::kMethodAttrPublic);
     c.Method<static_cast<float (M::*)(Ref<String>)>(&M::GetFloat)>("GetFloat", zembla::kMethodAttrPublic);
     c.Method<&M::SetPass>("SetPass", zembla::kMethodAttrPublic);
-    c.Method<&M::get_mainTexture>("get_mainTexture", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&M::set_mainTexture>("set_mainTexture", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&M::get_mainTexture>("get_mainTexture",
+                                  zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&M::set_mainTexture>("set_mainTexture",
+                                  zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<static_cast<void (M::*)(Ref<String>, Ref<Texture>)>(&M::SetTexture)>("SetTexture",
-                                                                               zembla::kMethodAttrPublic);
-    c.Method<static_cast<Ref<Texture> (M::*)(Ref<String>)>(&M::GetTexture)>("GetTexture", zembla::kMethodAttrPublic);
+                                                                                  zembla::kMethodAttrPublic);
+    c.Method<static_cast<Ref<Texture> (M::*)(Ref<String>)>(&M::GetTexture)>("GetTexture",
+                                                                            zembla::kMethodAttrPublic);
     c.Method<&M::SetBuffer>("SetBuffer", zembla::kMethodAttrPublic);
-    c.Method<&M::get_renderQueue>("get_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&M::set_renderQueue>("set_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&M::get_renderQueue>("get_renderQueue",
+                                  zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&M::set_renderQueue>("set_renderQueue",
+                                  zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 
 ZEMBLA_REGISTER(Shader);

@@ -36,7 +36,8 @@ ORVEX_NATIVE_BINDING(Material_CreateWithShader, void (*)(Material*, Shader*));
 ORVEX_NATIVE_BINDING(Material_CreateWithMaterial, void (*)(Material*, Material*));
 ORVEX_NATIVE_BINDING(Material_Keyword, void (*)(Material*, zembla::String*));
 ORVEX_NATIVE_BINDING(Material_get_shaderKeywords, zembla::Array<zembla::Ref<zembla::String>>* (*)(Material*));
-ORVEX_NATIVE_BINDING(Material_set_shaderKeywords, void (*)(Material*, zembla::Array<zembla::Ref<zembla::String>>*));
+ORVEX_NATIVE_BINDING(Material_set_shaderKeywords,
+                     void (*)(Material*, zembla::Array<zembla::Ref<zembla::String>>*));
 ORVEX_NATIVE_BINDING(Material_SetTexture, void (*)(Material*, int32_t, Texture*));
 ORVEX_NATIVE_BINDING(Material_GetTexture, Texture* (*)(Material*, int32_t));
 ORVEX_NATIVE_BINDING(Material_SetBuffer, void (*)(Material*, zembla::String*, ComputeBuffer*));

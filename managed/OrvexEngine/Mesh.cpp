@@ -10,7 +10,11 @@ using zembla::BindingSlot;
 using zembla::List;
 using zembla::Ref;
 
-#define ORVEX_MESH_SLOT(Binding, Name) static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.Mesh::" Name}
+#define ORVEX_MESH_SLOT(Binding, Name)                                                                       \
+    static constinit BindingSlot<Binding::Function> s_Binding                                                \
+    {                                                                                                        \
+        "OrvexEngine.Mesh::" Name                                                                            \
+    }
 
 void Mesh::Internal_Create(Mesh* mono)
 {
@@ -29,16 +33,16 @@ void Mesh::Clear(bool keepVertexLayout)
     s_Binding(this, keepVertexLayout);
 }
 
-#define ORVEX_MESH_ARRAY_PROPERTY(Element, Binding, Name, Type)                                                   \
-    Ref<Array<Element>> Mesh::get_##Name()                                                                        \
-    {                                                                                                             \
-        ORVEX_MESH_SLOT(Mesh_get_##Binding, "get_" #Name "()");                                                   \
-        return Ref<Array<Element>>::FromObjectUnchecked(s_Binding(this));                                         \
-    }                                                                                                             \
-    void Mesh::set_##Name(Ref<Array<Element>> value)                                                              \
-    {                                                                                                             \
-        ORVEX_MESH_SLOT(Mesh_set_##Binding, "set_" #Name "(OrvexEngine." Type "[])");                             \
-        s_Binding(this, value.Get());                                                                             \
+#define ORVEX_MESH_ARRAY_PROPERTY(Element, Binding, Name, Type)                                              \
+    Ref<Array<Element>> Mesh::get_##Name()                                                                   \
+    {                                                                                                        \
+        ORVEX_MESH_SLOT(Mesh_get_##Binding, "get_" #Name "()");                                              \
+        return Ref<Array<Element>>::FromObjectUnchecked(s_Binding(this));                                    \
+    }                                                                                                        \
+    void Mesh::set_##Name(Ref<Array<Element>> value)                                                         \
+    {                                                                                                        \
+        ORVEX_MESH_SLOT(Mesh_set_##Binding, "set_" #Name "(OrvexEngine." Type "[])");                        \
+        s_Binding(this, value.Get());                                                                        \
     }
 ORVEX_MESH_ARRAY_PROPERTY(Vector3, Vector3s, vertices, "Vector3")
 ORVEX_MESH_ARRAY_PROPERTY(Vector3, Vector3s, normals, "Vector3")
@@ -48,11 +52,11 @@ ORVEX_MESH_ARRAY_PROPERTY(Vector2, Vector2s, uv2, "Vector2")
 ORVEX_MESH_ARRAY_PROPERTY(Color32, colors32, colors32, "Color32")
 #undef ORVEX_MESH_ARRAY_PROPERTY
 
-#define ORVEX_MESH_LIST_SETTER(Method, Element, Binding)                    \
-    void Mesh::Method(Ref<List<Element>> list)                              \
-    {                                                                       \
-        ORVEX_MESH_SLOT(Mesh_SetListInternal, Binding "(System.Object)");   \
-        s_Binding(this, list.AsObject());                                   \
+#define ORVEX_MESH_LIST_SETTER(Method, Element, Binding)                                                     \
+    void Mesh::Method(Ref<List<Element>> list)                                                               \
+    {                                                                                                        \
+        ORVEX_MESH_SLOT(Mesh_SetListInternal, Binding "(System.Object)");                                    \
+        s_Binding(this, list.AsObject());                                                                    \
     }
 ORVEX_MESH_LIST_SETTER(SetVertices, Vector3, "SetVerticesInternal")
 ORVEX_MESH_LIST_SETTER(SetNormals, Vector3, "SetNormalsInternal")
@@ -68,7 +72,8 @@ zembla::ArrayBase* Mesh::ExtractListData(zembla::Object* list)
 
 void Mesh::SetUVsInternal(zembla::ArrayBase* uvs, int32_t channel, int32_t dimension, int32_t count)
 {
-    ORVEX_MESH_SLOT(Mesh_SetUVsInternal, "SetUVsInternal(System.Array,System.Int32,System.Int32,System.Int32)");
+    ORVEX_MESH_SLOT(Mesh_SetUVsInternal,
+                    "SetUVsInternal(System.Array,System.Int32,System.Int32,System.Int32)");
     s_Binding(this, uvs, channel, dimension, count);
 }
 
@@ -189,7 +194,9 @@ ZEMBLA_ENUM(MeshTopology)
 
 void ZemblaDescribe(zembla::ClassBuilder<Mesh>& c)
 {
-    c.Name("OrvexEngine", "Mesh").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Mesh")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&Mesh::get_vertices>("get_vertices", kAccessor);
     c.Method<&Mesh::set_vertices>("set_vertices", kAccessor);
@@ -203,7 +210,9 @@ ZEMBLA_REGISTER(Mesh);
 
 void ZemblaDescribe(zembla::ClassBuilder<MeshFilter>& c)
 {
-    c.Name("OrvexEngine", "MeshFilter").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "MeshFilter")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&MeshFilter::get_sharedMesh>("get_sharedMesh", kAccessor);
     c.Method<&MeshFilter::set_sharedMesh>("set_sharedMesh", kAccessor);

@@ -12,7 +12,8 @@ using zembla::Ref;
 
 bool Behaviour::get_enabled()
 {
-    static constinit BindingSlot<Behaviour_get_enabled::Function> s_Binding{"OrvexEngine.Behaviour::get_enabled()"};
+    static constinit BindingSlot<Behaviour_get_enabled::Function> s_Binding{
+        "OrvexEngine.Behaviour::get_enabled()"};
     return s_Binding(this) != 0;
 }
 

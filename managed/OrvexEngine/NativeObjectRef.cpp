@@ -17,7 +17,8 @@ bool NativeObjectRef::op_Equality(zembla::Ref<NativeObjectRef> x, zembla::Ref<Na
 bool NativeObjectRef::Equals(zembla::Ref<zembla::Object> other)
 {
     zembla::Ref<NativeObjectRef> asRef;
-    if (other && zembla::ClassIsSubclassOf(other->GetManagedClass(), zembla::ClassOf<NativeObjectRef>(), false))
+    if (other &&
+        zembla::ClassIsSubclassOf(other->GetManagedClass(), zembla::ClassOf<NativeObjectRef>(), false))
         asRef = zembla::Ref<NativeObjectRef>::FromObjectUnchecked(other.AsObject());
     return op_Equality(asRef, this);
 }
@@ -26,10 +27,13 @@ void ZemblaDescribe(zembla::ClassBuilder<NativeObjectRef>& c)
 {
     c.Name("OrvexEngine", "NativeObjectRef").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Field<void*>("nativePtr", ZEMBLA_FIELD_OFFSET(NativeObjectRef, nativePtr), zembla::kFieldAttrPrivate);
-    c.Method<&NativeObjectRef::op_Equality>("op_Equality", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&NativeObjectRef::op_Inequality>("op_Inequality", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&NativeObjectRef::op_Equality>("op_Equality",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&NativeObjectRef::op_Inequality>("op_Inequality",
+                                              zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&NativeObjectRef::Equals>("Equals", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
-    c.Method<&NativeObjectRef::GetHashCode>("GetHashCode", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&NativeObjectRef::GetHashCode>("GetHashCode",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(NativeObjectRef);
 } // namespace OrvexEngine

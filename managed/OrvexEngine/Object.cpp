@@ -31,7 +31,8 @@ bool Object::Equals(zembla::Ref<zembla::Object> other)
 {
     zembla::Object* argument = other.AsObject();
     Object* handle = nullptr;
-    if (argument != nullptr && zembla::ClassIsSubclassOf(argument->GetManagedClass(), zembla::ClassOf<Object>(), false))
+    if (argument != nullptr &&
+        zembla::ClassIsSubclassOf(argument->GetManagedClass(), zembla::ClassOf<Object>(), false))
         handle = static_cast<Object*>(argument);
     return compareEngineObjects(this, handle);
 }
@@ -130,7 +131,8 @@ Object* Object::FindObjectOfType(zembla::SystemType* type)
     zembla::ArrayBase* found = reinterpret_cast<zembla::ArrayBase*>(FindObjectsOfType(type));
     if (found == nullptr)
         zembla::RaiseNullReferenceException();
-    return found->Length() > 0 ? reinterpret_cast<zembla::Ref<Object>*>(found->FirstElement())->Get() : nullptr;
+    return found->Length() > 0 ? reinterpret_cast<zembla::Ref<Object>*>(found->FirstElement())->Get()
+                               : nullptr;
 }
 
 bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
@@ -148,13 +150,15 @@ zembla::String* Object::get_name()
 
 void Object::set_name(zembla::String* name)
 {
-    static constinit BindingSlot<Object_set_name::Function> s_Binding{"OrvexEngine.Object::set_name(System.String)"};
+    static constinit BindingSlot<Object_set_name::Function> s_Binding{
+        "OrvexEngine.Object::set_name(System.String)"};
     s_Binding(this, name);
 }
 
 HideFlags Object::get_hideFlags()
 {
-    static constinit BindingSlot<Object_get_hideFlags::Function> s_Binding{"OrvexEngine.Object::get_hideFlags()"};
+    static constinit BindingSlot<Object_get_hideFlags::Function> s_Binding{
+        "OrvexEngine.Object::get_hideFlags()"};
     return static_cast<HideFlags>(s_Binding(this));
 }
 
@@ -173,7 +177,9 @@ zembla::Ref<zembla::String> Object::ToString()
 
 void ZemblaDescribe(zembla::ClassBuilder<Object>& c)
 {
-    c.Name("OrvexEngine", "Object").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Object")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Object, m_InstanceID, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Object, m_CachedPtr, zembla::kFieldAttrPrivate);
 }

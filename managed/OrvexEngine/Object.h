@@ -60,8 +60,7 @@ public:
     static Object* Instantiate(Object* original);
     static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
     // The clone cast to T: InvalidCastException for another class, null stays null.
-    template<class T>
-    static T* Instantiate(T* original);
+    template <class T> static T* Instantiate(T* original);
     static Object* Internal_CloneSingle(Object* original);
     static Object* Internal_InstantiateSingle(Object* original, Vector3 position, Quaternion rotation);
     static void Destroy(Object* object, float delaySeconds = 0.0f);
@@ -75,10 +74,8 @@ public:
     static zembla::Array<zembla::Ref<Object>>* FindObjectsOfTypeIncludingAssets(zembla::SystemType* type);
     // Null when there is none; NullReferenceException when the search gives no array.
     static Object* FindObjectOfType(zembla::SystemType* type);
-    template<class T>
-    static zembla::Array<zembla::Ref<T>>* FindObjectsOfType();
-    template<class T>
-    static T* FindObjectOfType();
+    template <class T> static zembla::Array<zembla::Ref<T>>* FindObjectsOfType();
+    template <class T> static T* FindObjectOfType();
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 
     // ---- name, flags, text ----
@@ -89,35 +86,33 @@ public:
     zembla::Ref<zembla::String> ToString() override;
 };
 
-static_assert(ZEMBLA_FIELD_OFFSET(Object, m_InstanceID) == 16, "the bridge reads the instance ID at offset 16");
-static_assert(ZEMBLA_FIELD_OFFSET(Object, m_CachedPtr) == 24, "the bridge reads the native pointer at offset 24");
+static_assert(ZEMBLA_FIELD_OFFSET(Object, m_InstanceID) == 16,
+              "the bridge reads the instance ID at offset 16");
+static_assert(ZEMBLA_FIELD_OFFSET(Object, m_CachedPtr) == 24,
+              "the bridge reads the native pointer at offset 24");
 
 // T's type object. The runtime keeps a class's type object for the life of
 // the process and never moves it, so it is looked up once per T (the look-up
 // goes through the runtime's handle table and its lock).
-template<class T>
-zembla::SystemType* TypeOf()
+template <class T> zembla::SystemType* TypeOf()
 {
     static zembla::SystemType* const s_Type = zembla::GetSystemType(zembla::ClassOf<T>());
     return s_Type;
 }
 
-template<class T>
-T* Object::Instantiate(T* original)
+template <class T> T* Object::Instantiate(T* original)
 {
     CheckNullArgument(original, "The Object you want to instantiate is null.");
     return zembla::Ref<T>::FromObject(Internal_CloneSingle(original)).Get();
 }
 
-template<class T>
-zembla::Array<zembla::Ref<T>>* Object::FindObjectsOfType()
+template <class T> zembla::Array<zembla::Ref<T>>* Object::FindObjectsOfType()
 {
     // The native search makes the array with T's class as its element class.
     return reinterpret_cast<zembla::Array<zembla::Ref<T>>*>(FindObjectsOfType(TypeOf<T>()));
 }
 
-template<class T>
-T* Object::FindObjectOfType()
+template <class T> T* Object::FindObjectOfType()
 {
     return zembla::Ref<T>::FromObject(FindObjectOfType(TypeOf<T>())).Get();
 }
@@ -125,15 +120,16 @@ T* Object::FindObjectOfType()
 // A script's reference to an engine object: one pointer, compared and tested
 // with the handle's operators. Dereferencing null raises NullReferenceException;
 // a dead handle is dereferenced and its binding raises.
-template<class T>
-class EngineRef
+template <class T> class EngineRef
 {
 public:
     EngineRef() = default;
     EngineRef(std::nullptr_t) {}
     EngineRef(T* object) : m_Object(object) {}
-    template<class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    EngineRef(const EngineRef<U>& other) : m_Object(other.Get()) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    EngineRef(const EngineRef<U>& other) : m_Object(other.Get())
+    {
+    }
 
     T* operator->() const
     {
@@ -145,8 +141,10 @@ public:
     operator T*() const { return m_Object; }
     explicit operator bool() const { return Object::op_Implicit(m_Object); }
 
-    template<class U>
-    bool operator==(const EngineRef<U>& other) const { return Object::op_Equality(m_Object, other.Get()); }
+    template <class U> bool operator==(const EngineRef<U>& other) const
+    {
+        return Object::op_Equality(m_Object, other.Get());
+    }
     bool operator==(std::nullptr_t) const { return Object::op_Equality(m_Object, nullptr); }
 
 private:

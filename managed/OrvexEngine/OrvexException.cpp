@@ -30,10 +30,12 @@ void OrvexException::Ctor(zembla::Ref<zembla::String> message, zembla::Ref<zembl
 void ZemblaDescribe(zembla::ClassBuilder<OrvexException>& c)
 {
     using zembla::Ref;
-    c.Name("OrvexEngine", "OrvexException").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "OrvexException")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.Method<static_cast<void (OrvexException::*)()>(&OrvexException::Ctor)>(".ctor", kConstructorFlags);
-    c.Method<static_cast<void (OrvexException::*)(Ref<zembla::String>)>(&OrvexException::Ctor)>(".ctor",
-                                                                                             kConstructorFlags);
+    c.Method<static_cast<void (OrvexException::*)(Ref<zembla::String>)>(&OrvexException::Ctor)>(
+        ".ctor", kConstructorFlags);
     c.Method<static_cast<void (OrvexException::*)(Ref<zembla::String>, Ref<zembla::Exception>)>(
         &OrvexException::Ctor)>(".ctor", kConstructorFlags);
 }

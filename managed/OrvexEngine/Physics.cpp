@@ -16,8 +16,8 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float distance, int32_t
     return Internal_RaycastTest(origin, direction, distance, layerMask, triggers);
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance, int32_t layerMask,
-                      QueryTriggerInteraction triggers)
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+                      int32_t layerMask, QueryTriggerInteraction triggers)
 {
     return Internal_Raycast(origin, direction, hitInfo, distance, layerMask, triggers);
 }
@@ -38,7 +38,8 @@ bool Physics::Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hi
 bool Physics::Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
                                    QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask, static_cast<int32_t>(triggers));
+    return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask,
+                                              static_cast<int32_t>(triggers));
 }
 
 bool Physics::INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance,
@@ -50,8 +51,8 @@ bool Physics::INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direc
     return s_Binding(&origin, &direction, distance, layerMask, triggers) != 0;
 }
 
-bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, float distance,
-                                             int32_t layerMask, int32_t triggers)
+bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo,
+                                             float distance, int32_t layerMask, int32_t triggers)
 {
     static constinit zembla::BindingSlot<Physics_Internal_Raycast::Function> s_Binding{
         "OrvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(OrvexEngine.Vector3&,OrvexEngine.Vector3&,"
@@ -66,10 +67,12 @@ zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDis
     return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
 }
 
-zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                           int32_t layerMask, QueryTriggerInteraction triggers)
+zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction,
+                                                           float maxDistance, int32_t layerMask,
+                                                           QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, static_cast<int32_t>(triggers));
+    return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask,
+                                    static_cast<int32_t>(triggers));
 }
 
 zembla::Ref<zembla::Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,
@@ -79,7 +82,8 @@ zembla::Ref<zembla::Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3
     static constinit zembla::BindingSlot<Physics_INTERNAL_CALL_RaycastAll::Function> s_Binding{
         "OrvexEngine.Physics::INTERNAL_CALL_RaycastAll(OrvexEngine.Vector3&,OrvexEngine.Vector3&,System.Single,"
         "System.Int32,OrvexEngine.QueryTriggerInteraction)"};
-    return zembla::Ref<zembla::Array<RaycastHit>>(s_Binding(&origin, &direction, maxDistance, layerMask, triggers));
+    return zembla::Ref<zembla::Array<RaycastHit>>(
+        s_Binding(&origin, &direction, maxDistance, layerMask, triggers));
 }
 
 void Collider::set_enabled(bool value)
@@ -129,7 +133,8 @@ bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
     return INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider>(this), ray, hitInfo, maxDistance);
 }
 
-bool Collider::INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& ray, RaycastHit& hitInfo, float maxDistance)
+bool Collider::INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& ray, RaycastHit& hitInfo,
+                                              float maxDistance)
 {
     static constinit zembla::BindingSlot<Collider_INTERNAL_CALL_Internal_Raycast::Function> s_Binding{
         "OrvexEngine.Collider::INTERNAL_CALL_Internal_Raycast(OrvexEngine.Collider,OrvexEngine.Ray&,"
@@ -140,8 +145,9 @@ bool Collider::INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& r
 
 void ZemblaDescribe(zembla::ClassBuilder<PhysicMaterial>& c)
 {
-    c.Name("OrvexEngine", "PhysicMaterial").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic |
-                                                                       zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "PhysicMaterial")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(PhysicMaterial);
 
@@ -154,14 +160,18 @@ void ZemblaDescribe(zembla::ClassBuilder<Collider>& c)
     c.Method<&Collider::set_sharedMaterial>("set_sharedMaterial", kAccessor);
     c.Method<&Collider::get_sharedMaterial>("get_sharedMaterial", kAccessor);
     c.Method<&Collider::get_bounds>("get_bounds", kAccessor);
-    c.Method<&Collider::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast", zembla::kMethodAttrPrivate);
+    c.Method<&Collider::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast",
+                                                        zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(Collider);
 
 void ZemblaDescribe(zembla::ClassBuilder<Physics>& c)
 {
-    c.Name("OrvexEngine", "Physics").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&Physics::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast", zembla::kMethodAttrPrivate);
+    c.Name("OrvexEngine", "Physics")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&Physics::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast",
+                                                       zembla::kMethodAttrPrivate);
     c.Method<&Physics::INTERNAL_CALL_Internal_RaycastTest>("INTERNAL_CALL_Internal_RaycastTest",
                                                            zembla::kMethodAttrPrivate);
     c.Method<&Physics::INTERNAL_CALL_RaycastAll>("INTERNAL_CALL_RaycastAll", zembla::kMethodAttrPrivate);

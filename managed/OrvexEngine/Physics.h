@@ -22,7 +22,8 @@ class PhysicMaterial final : public Object
 ORVEX_NATIVE_BINDING(Collider_set_enabled, void (*)(Component*, int32_t));
 ORVEX_NATIVE_BINDING(Collider_set_sharedMaterial, void (*)(Component*, PhysicMaterial*));
 ORVEX_NATIVE_BINDING(Collider_get_sharedMaterial, PhysicMaterial* (*)(Component*));
-ORVEX_NATIVE_BINDING(Collider_INTERNAL_CALL_Internal_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
+ORVEX_NATIVE_BINDING(Collider_INTERNAL_CALL_Internal_Raycast,
+                     int32_t (*)(Component*, Ray*, RaycastHit*, float));
 ORVEX_NATIVE_BINDING(Collider_get_attachedRigidbody, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider_INTERNAL_get_bounds, void (*)(Component*, Bounds*));
 
@@ -45,12 +46,14 @@ public:
     // True when the ray hits this collider (and no other) within the
     // distance; the hit record is filled then.
     bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance);
-    static bool INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& ray, RaycastHit& hitInfo, float maxDistance);
+    static bool INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& ray, RaycastHit& hitInfo,
+                                               float maxDistance);
 };
 
 ORVEX_NATIVE_BINDING(Physics_Internal_Raycast,
                      int32_t (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
-ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_Internal_RaycastTest, int32_t (*)(Vector3*, Vector3*, float, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_Internal_RaycastTest,
+                     int32_t (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_RaycastAll,
                      zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 
@@ -72,34 +75,34 @@ public:
     // True when the ray hits a collider within the distance on the layers.
     static bool Raycast(Ray ray, float distance, int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask = DefaultRaycastLayers,
+    static bool Raycast(Vector3 origin, Vector3 direction, float distance,
+                        int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // True when the ray hits a collider within the distance on the layers;
     // the hit record is filled then.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                         int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = DefaultRaycastLayers,
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance,
+                        int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray within the distance on the layers, in no
     // particular order.
-    static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance,
-                                                             int32_t layerMask = DefaultRaycastLayers,
-                                                             QueryTriggerInteraction triggers =
-                                                                 QueryTriggerInteraction::UseGlobal);
-    static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                             int32_t layerMask = DefaultRaycastLayers,
-                                                             QueryTriggerInteraction triggers =
-                                                                 QueryTriggerInteraction::UseGlobal);
+    static zembla::Ref<zembla::Array<RaycastHit>>
+    RaycastAll(Ray ray, float maxDistance, int32_t layerMask = DefaultRaycastLayers,
+               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static zembla::Ref<zembla::Array<RaycastHit>>
+    RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask = DefaultRaycastLayers,
+               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                                  int32_t layerMask, QueryTriggerInteraction triggers);
     static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
                                      QueryTriggerInteraction triggers);
     static bool INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance,
                                                    int32_t layerMask, int32_t triggers);
-    static zembla::Ref<zembla::Array<RaycastHit>> INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,
-                                                                           float maxDistance, int32_t layerMask,
-                                                                           int32_t triggers);
+    static zembla::Ref<zembla::Array<RaycastHit>>
+    INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
+                             int32_t triggers);
     static bool INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo,
                                                float distance, int32_t layerMask, int32_t triggers);
 };

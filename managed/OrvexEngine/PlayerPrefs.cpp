@@ -28,7 +28,8 @@ bool PlayerPrefs::TrySetSetString(zembla::Ref<zembla::String> key, zembla::Ref<z
 void PlayerPrefs::SetString(zembla::Ref<zembla::String> key, zembla::Ref<zembla::String> value)
 {
     if (!TrySetSetString(key, value))
-        zembla::Raise(zembla::New<PrefsException>(zembla::String::FromUtf8("Could not store preference value")));
+        zembla::Raise(
+            zembla::New<PrefsException>(zembla::String::FromUtf8("Could not store preference value")));
 }
 
 zembla::Ref<zembla::String> PlayerPrefs::GetString(zembla::Ref<zembla::String> key,
@@ -53,7 +54,8 @@ bool PlayerPrefs::HasKey(zembla::Ref<zembla::String> key)
 
 void PlayerPrefs::DeleteAll()
 {
-    static constinit zembla::BindingSlot<PlayerPrefs_DeleteAll::Function> s_Binding{"OrvexEngine.PlayerPrefs::DeleteAll()"};
+    static constinit zembla::BindingSlot<PlayerPrefs_DeleteAll::Function> s_Binding{
+        "OrvexEngine.PlayerPrefs::DeleteAll()"};
     s_Binding();
 }
 } // namespace OrvexEngine

@@ -7,7 +7,8 @@ namespace OrvexEngine
 // Draws neither raise nor log: their slots record no frame.
 float Random::get_value()
 {
-    static constinit zembla::LeafBindingSlot<Random_get_value::Function> s_Binding{"OrvexEngine.Random::get_value()"};
+    static constinit zembla::LeafBindingSlot<Random_get_value::Function> s_Binding{
+        "OrvexEngine.Random::get_value()"};
     return s_Binding();
 }
 

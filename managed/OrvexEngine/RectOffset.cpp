@@ -25,22 +25,24 @@ void RectOffset::Init()
 
 void RectOffset::Cleanup()
 {
-    static constinit BindingSlot<RectOffset_Lifetime::Function> s_Binding{"OrvexEngine.RectOffset::Cleanup()"};
+    static constinit BindingSlot<RectOffset_Lifetime::Function> s_Binding{
+        "OrvexEngine.RectOffset::Cleanup()"};
     s_Binding(this);
 }
 
-#define ORVEX_RECT_OFFSET_GETTER(Name)                                                                          \
-    int32_t RectOffset::get_##Name()                                                                            \
-    {                                                                                                           \
-        static constinit BindingSlot<RectOffset_Get::Function> s_Binding{"OrvexEngine.RectOffset::get_" #Name "()"}; \
-        return s_Binding(this);                                                                                 \
+#define ORVEX_RECT_OFFSET_GETTER(Name)                                                                       \
+    int32_t RectOffset::get_##Name()                                                                         \
+    {                                                                                                        \
+        static constinit BindingSlot<RectOffset_Get::Function> s_Binding{                                    \
+            "OrvexEngine.RectOffset::get_" #Name "()"};                                                      \
+        return s_Binding(this);                                                                              \
     }
-#define ORVEX_RECT_OFFSET_SETTER(Name)                                                                          \
-    void RectOffset::set_##Name(int32_t value)                                                                  \
-    {                                                                                                           \
-        static constinit BindingSlot<RectOffset_Set::Function> s_Binding{                                       \
-            "OrvexEngine.RectOffset::set_" #Name "(System.Int32)"};                                             \
-        s_Binding(this, value);                                                                                 \
+#define ORVEX_RECT_OFFSET_SETTER(Name)                                                                       \
+    void RectOffset::set_##Name(int32_t value)                                                               \
+    {                                                                                                        \
+        static constinit BindingSlot<RectOffset_Set::Function> s_Binding{                                    \
+            "OrvexEngine.RectOffset::set_" #Name "(System.Int32)"};                                          \
+        s_Binding(this, value);                                                                              \
     }
 ORVEX_RECT_OFFSET_GETTER(left)
 ORVEX_RECT_OFFSET_SETTER(left)
@@ -57,17 +59,21 @@ ORVEX_RECT_OFFSET_GETTER(vertical)
 
 zembla::Ref<zembla::String> RectOffset::ToString()
 {
-    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> values = zembla::Array<zembla::Ref<zembla::Object>>::New(4);
+    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> values =
+        zembla::Array<zembla::Ref<zembla::Object>>::New(4);
     const int32_t sides[] = {get_left(), get_right(), get_top(), get_bottom()};
     for (int32_t i = 0; i < 4; ++i)
-        values->Data()[i] = zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(sides[i]));
+        values->Data()[i] =
+            zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(sides[i]));
     return EngineApiString::Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", values);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<RectOffset>& c)
 {
     using R = RectOffset;
-    c.Name("OrvexEngine", "RectOffset").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "RectOffset")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, RectOffset, m_Ptr, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, RectOffset, m_SourceStyle, zembla::kFieldAttrPrivate);
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;

@@ -58,5 +58,6 @@ public:
     // The style that owns the record, or null when this object owns it.
     zembla::Ref<zembla::Object> m_SourceStyle;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(RectOffset, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(RectOffset, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -23,26 +23,27 @@ using EdgeCall = void (*)(RectTransform*, int32_t, float, float);
 
 Rect RectTransform::get_rect()
 {
-    static constinit BindingSlot<RectProperty> s_Binding{"OrvexEngine.RectTransform::INTERNAL_get_rect(OrvexEngine.Rect&)"};
+    static constinit BindingSlot<RectProperty> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_get_rect(OrvexEngine.Rect&)"};
     Rect value{};
     s_Binding(this, &value);
     return value;
 }
 
-#define ORVEX_RECT_TRANSFORM_PROPERTY(Name)                                                                           \
-    Vector2 RectTransform::get_##Name()                                                                              \
-    {                                                                                                                \
-        static constinit BindingSlot<Vector2Property> s_Binding{                                                     \
-            "OrvexEngine.RectTransform::INTERNAL_get_" #Name "(OrvexEngine.Vector2&)"};                              \
-        Vector2 value{};                                                                                             \
-        s_Binding(this, &value);                                                                                     \
-        return value;                                                                                                \
-    }                                                                                                                \
-    void RectTransform::set_##Name(Vector2 value)                                                                    \
-    {                                                                                                                \
-        static constinit BindingSlot<Vector2Property> s_Binding{                                                     \
-            "OrvexEngine.RectTransform::INTERNAL_set_" #Name "(OrvexEngine.Vector2&)"};                              \
-        s_Binding(this, &value);                                                                                     \
+#define ORVEX_RECT_TRANSFORM_PROPERTY(Name)                                                                  \
+    Vector2 RectTransform::get_##Name()                                                                      \
+    {                                                                                                        \
+        static constinit BindingSlot<Vector2Property> s_Binding{                                             \
+            "OrvexEngine.RectTransform::INTERNAL_get_" #Name "(OrvexEngine.Vector2&)"};                      \
+        Vector2 value{};                                                                                     \
+        s_Binding(this, &value);                                                                             \
+        return value;                                                                                        \
+    }                                                                                                        \
+    void RectTransform::set_##Name(Vector2 value)                                                            \
+    {                                                                                                        \
+        static constinit BindingSlot<Vector2Property> s_Binding{                                             \
+            "OrvexEngine.RectTransform::INTERNAL_set_" #Name "(OrvexEngine.Vector2&)"};                      \
+        s_Binding(this, &value);                                                                             \
     }
 ORVEX_RECT_TRANSFORM_PROPERTY(anchorMin)
 ORVEX_RECT_TRANSFORM_PROPERTY(anchorMax)
@@ -94,7 +95,8 @@ void RectTransform::GetLocalCorners(Ref<zembla::Array<Vector3>> fourCornersArray
 {
     if (fourCornersArray.IsNull() || fourCornersArray->Length() < 4)
     {
-        Debug::LogError(zembla::String::FromUtf8("Calling GetLocalCorners with an array that is null or has less than 4 elements."));
+        Debug::LogError(zembla::String::FromUtf8(
+            "Calling GetLocalCorners with an array that is null or has less than 4 elements."));
         return;
     }
     const Rect r = get_rect();
@@ -109,7 +111,8 @@ void RectTransform::GetWorldCorners(Ref<zembla::Array<Vector3>> fourCornersArray
 {
     if (fourCornersArray.IsNull() || fourCornersArray->Length() < 4)
     {
-        Debug::LogError(zembla::String::FromUtf8("Calling GetWorldCorners with an array that is null or has less than 4 elements."));
+        Debug::LogError(zembla::String::FromUtf8(
+            "Calling GetWorldCorners with an array that is null or has less than 4 elements."));
         return;
     }
     // The local corners, each through Transform.TransformPoint, in one native call.
@@ -136,7 +139,8 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size)
     const Vector2 anchorMax = get_anchorMax();
     const Vector2 anchorMin = get_anchorMin();
     const int32_t index = static_cast<int32_t>(axis);
-    sizeDelta.set_Item(index, size - parentSize.get_Item(index) * (anchorMax.get_Item(index) - anchorMin.get_Item(index)));
+    sizeDelta.set_Item(index, size - parentSize.get_Item(index) *
+                                         (anchorMax.get_Item(index) - anchorMin.get_Item(index)));
     set_sizeDelta(sizeDelta);
 }
 
@@ -170,8 +174,11 @@ void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform> driven)
 
 void ZemblaDescribe(zembla::ClassBuilder<RectTransform>& c)
 {
-    c.Name("OrvexEngine", "RectTransform").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.StaticField("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties, zembla::kFieldAttrPrivate);
+    c.Name("OrvexEngine", "RectTransform")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.StaticField("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties,
+                  zembla::kFieldAttrPrivate);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&RectTransform::get_rect>("get_rect", kAccessor);
     c.Method<&RectTransform::get_anchorMin>("get_anchorMin", kAccessor);
@@ -187,18 +194,24 @@ void ZemblaDescribe(zembla::ClassBuilder<RectTransform>& c)
     c.Method<&RectTransform::set_anchoredPosition3D>("set_anchoredPosition3D", kAccessor);
     c.Method<&RectTransform::GetLocalCorners>("GetLocalCorners", zembla::kMethodAttrPublic);
     c.Method<&RectTransform::GetWorldCorners>("GetWorldCorners", zembla::kMethodAttrPublic);
-    c.Method<&RectTransform::SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge", zembla::kMethodAttrPublic);
-    c.Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors", zembla::kMethodAttrPublic);
+    c.Method<&RectTransform::SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge",
+                                                            zembla::kMethodAttrPublic);
+    c.Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors",
+                                                        zembla::kMethodAttrPublic);
     c.Method<&RectTransform::add_reapplyDrivenProperties>("add_reapplyDrivenProperties", kAccessor);
     c.Method<&RectTransform::remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties", kAccessor);
-    c.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties", zembla::kMethodAttrPrivate);
+    c.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties",
+                                                          zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(RectTransform);
 
 void ZemblaDescribe(zembla::ClassBuilder<DrivenPropertiesHandler>& c)
 {
-    c.Name("OrvexEngine", "DrivenPropertiesHandler").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&DrivenPropertiesHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("OrvexEngine", "DrivenPropertiesHandler")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&DrivenPropertiesHandler::Invoke>("Invoke",
+                                               zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(DrivenPropertiesHandler);
 

@@ -12,7 +12,8 @@ namespace
 // QualitySettings.activeColorSpace, read through its binding: 1 is linear.
 int32_t ActiveColorSpace()
 {
-    static constinit BindingSlot<int32_t (*)()> s_Binding{"OrvexEngine.QualitySettings::get_activeColorSpace()"};
+    static constinit BindingSlot<int32_t (*)()> s_Binding{
+        "OrvexEngine.QualitySettings::get_activeColorSpace()"};
     return s_Binding();
 }
 } // namespace
@@ -175,8 +176,8 @@ void RenderTexture::set_active(zembla::Ref<RenderTexture> texture)
 }
 
 zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
-                                                       RenderTextureFormat format, RenderTextureReadWrite readWrite,
-                                                       int32_t antiAliasing)
+                                                       RenderTextureFormat format,
+                                                       RenderTextureReadWrite readWrite, int32_t antiAliasing)
 {
     static constinit BindingSlot<RenderTexture_GetTemporary::Function> s_Binding{
         "OrvexEngine.RenderTexture::GetTemporary(System.Int32,System.Int32,System.Int32,"
@@ -193,7 +194,8 @@ zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t he
 
 zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer)
 {
-    return GetTemporary(width, height, depthBuffer, RenderTextureFormat::Default, RenderTextureReadWrite::Default, 1);
+    return GetTemporary(width, height, depthBuffer, RenderTextureFormat::Default,
+                        RenderTextureReadWrite::Default, 1);
 }
 
 zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height)
@@ -233,11 +235,15 @@ void ZemblaDescribe(zembla::ClassBuilder<RenderBuffer>& c)
 void ZemblaDescribe(zembla::ClassBuilder<RenderTexture>& c)
 {
     using T = RenderTexture;
-    c.Name("OrvexEngine", "RenderTexture").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    constexpr auto kCtor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
+    c.Name("OrvexEngine", "RenderTexture")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    constexpr auto kCtor =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     constexpr auto kVirtual = kAccessor | zembla::kMethodAttrVirtual;
-    c.Method<static_cast<void (T::*)(int32_t, int32_t, int32_t, RenderTextureFormat)>(&T::Ctor)>(".ctor", kCtor);
+    c.Method<static_cast<void (T::*)(int32_t, int32_t, int32_t, RenderTextureFormat)>(&T::Ctor)>(".ctor",
+                                                                                                 kCtor);
     c.Method<static_cast<void (T::*)(int32_t, int32_t, int32_t)>(&T::Ctor)>(".ctor", kCtor);
     c.Method<static_cast<int32_t (T::*)()>(&T::get_width)>("get_width", kVirtual);
     c.Method<static_cast<void (T::*)(int32_t)>(&T::set_width)>("set_width", kVirtual);
@@ -251,8 +257,8 @@ void ZemblaDescribe(zembla::ClassBuilder<RenderTexture>& c)
     c.Method<&T::get_colorBuffer>("get_colorBuffer", kAccessor);
     c.Method<&T::get_depthBuffer>("get_depthBuffer", kAccessor);
     c.Method<&T::set_active>("set_active", kAccessor);
-    using Temporary6 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t, RenderTextureFormat, RenderTextureReadWrite,
-                                          int32_t);
+    using Temporary6 =
+        zembla::Ref<T> (*)(int32_t, int32_t, int32_t, RenderTextureFormat, RenderTextureReadWrite, int32_t);
     using Temporary4 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t, RenderTextureFormat);
     using Temporary3 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t);
     using Temporary2 = zembla::Ref<T> (*)(int32_t, int32_t);

@@ -102,8 +102,8 @@ public:
     // or a new one; null for a request the pool refuses. depthBuffer in bits
     // as for set_depth; antiAliasing 1, 2, 4 or 8.
     static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
-                                                   RenderTextureFormat format, RenderTextureReadWrite readWrite,
-                                                   int32_t antiAliasing);
+                                                   RenderTextureFormat format,
+                                                   RenderTextureReadWrite readWrite, int32_t antiAliasing);
     static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
                                                    RenderTextureFormat format);
     static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer);

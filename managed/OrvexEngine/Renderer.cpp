@@ -8,8 +8,11 @@ namespace OrvexEngine
 using zembla::BindingSlot;
 using zembla::Ref;
 
-#define ORVEX_RENDERER_SLOT(Binding, Name) \
-    static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine.Renderer::" Name}
+#define ORVEX_RENDERER_SLOT(Binding, Name)                                                                   \
+    static constinit BindingSlot<Binding::Function> s_Binding                                                \
+    {                                                                                                        \
+        "OrvexEngine.Renderer::" Name                                                                        \
+    }
 
 void Renderer::set_enabled(bool value)
 {
@@ -29,31 +32,31 @@ void Renderer::set_receiveShadows(bool value)
     s_Binding(this, value);
 }
 
-#define ORVEX_RENDERER_MATERIAL(Name)                                                         \
-    Ref<Material> Renderer::get_##Name()                                                      \
-    {                                                                                         \
-        ORVEX_RENDERER_SLOT(Renderer_GetMaterial, "get_" #Name "()");                         \
-        return Ref<Material>(s_Binding(this));                                                \
-    }                                                                                         \
-    void Renderer::set_##Name(Ref<Material> value)                                            \
-    {                                                                                         \
-        ORVEX_RENDERER_SLOT(Renderer_SetMaterial, "set_" #Name "(OrvexEngine.Material)");     \
-        s_Binding(this, value.Get());                                                         \
+#define ORVEX_RENDERER_MATERIAL(Name)                                                                        \
+    Ref<Material> Renderer::get_##Name()                                                                     \
+    {                                                                                                        \
+        ORVEX_RENDERER_SLOT(Renderer_GetMaterial, "get_" #Name "()");                                        \
+        return Ref<Material>(s_Binding(this));                                                               \
+    }                                                                                                        \
+    void Renderer::set_##Name(Ref<Material> value)                                                           \
+    {                                                                                                        \
+        ORVEX_RENDERER_SLOT(Renderer_SetMaterial, "set_" #Name "(OrvexEngine.Material)");                    \
+        s_Binding(this, value.Get());                                                                        \
     }
 ORVEX_RENDERER_MATERIAL(material)
 ORVEX_RENDERER_MATERIAL(sharedMaterial)
 #undef ORVEX_RENDERER_MATERIAL
 
-#define ORVEX_RENDERER_MATERIALS(Name)                                                        \
-    Ref<MaterialArray> Renderer::get_##Name()                                                 \
-    {                                                                                         \
-        ORVEX_RENDERER_SLOT(Renderer_GetMaterials, "get_" #Name "()");                        \
-        return Ref<MaterialArray>::FromObjectUnchecked(s_Binding(this));                      \
-    }                                                                                         \
-    void Renderer::set_##Name(Ref<MaterialArray> value)                                       \
-    {                                                                                         \
-        ORVEX_RENDERER_SLOT(Renderer_SetMaterials, "set_" #Name "(OrvexEngine.Material[])");  \
-        s_Binding(this, value.Get());                                                         \
+#define ORVEX_RENDERER_MATERIALS(Name)                                                                       \
+    Ref<MaterialArray> Renderer::get_##Name()                                                                \
+    {                                                                                                        \
+        ORVEX_RENDERER_SLOT(Renderer_GetMaterials, "get_" #Name "()");                                       \
+        return Ref<MaterialArray>::FromObjectUnchecked(s_Binding(this));                                     \
+    }                                                                                                        \
+    void Renderer::set_##Name(Ref<MaterialArray> value)                                                      \
+    {                                                                                                        \
+        ORVEX_RENDERER_SLOT(Renderer_SetMaterials, "set_" #Name "(OrvexEngine.Material[])");                 \
+        s_Binding(this, value.Get());                                                                        \
     }
 ORVEX_RENDERER_MATERIALS(materials)
 ORVEX_RENDERER_MATERIALS(sharedMaterials)
@@ -126,7 +129,9 @@ ZEMBLA_REGISTER(Renderer);
 
 void ZemblaDescribe(zembla::ClassBuilder<MeshRenderer>& c)
 {
-    c.Name("OrvexEngine", "MeshRenderer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "MeshRenderer")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(MeshRenderer);
 } // namespace OrvexEngine

@@ -5,7 +5,8 @@
 
 namespace OrvexEngine
 {
-zembla::Ref<OrvexEngine::Object> Resources::Load(zembla::Ref<zembla::String> path, zembla::Ref<zembla::Object> type)
+zembla::Ref<OrvexEngine::Object> Resources::Load(zembla::Ref<zembla::String> path,
+                                                 zembla::Ref<zembla::Object> type)
 {
     static constinit zembla::BindingSlot<Resources_Load::Function> s_Binding{
         "OrvexEngine.Resources::Load(System.String,System.Type)"};
@@ -21,7 +22,8 @@ void Resources::UnloadAsset(zembla::Ref<OrvexEngine::Object> asset)
 
 zembla::Ref<zembla::String> TextAsset::get_text()
 {
-    static constinit zembla::BindingSlot<TextAsset_get_text::Function> s_Binding{"OrvexEngine.TextAsset::get_text()"};
+    static constinit zembla::BindingSlot<TextAsset_get_text::Function> s_Binding{
+        "OrvexEngine.TextAsset::get_text()"};
     return zembla::Ref<zembla::String>(s_Binding(this));
 }
 
@@ -34,15 +36,20 @@ zembla::Ref<zembla::Array<uint8_t>> TextAsset::get_bytes()
 
 void ZemblaDescribe(zembla::ClassBuilder<Resources>& c)
 {
-    c.Name("OrvexEngine", "Resources").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<static_cast<zembla::Ref<OrvexEngine::Object> (*)(zembla::Ref<zembla::String>, zembla::Ref<zembla::Object>)>(
-        &Resources::Load)>("Load", zembla::kMethodAttrPublic);
+    c.Name("OrvexEngine", "Resources")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<static_cast<zembla::Ref<OrvexEngine::Object> (*)(
+        zembla::Ref<zembla::String>, zembla::Ref<zembla::Object>)>(&Resources::Load)>(
+        "Load", zembla::kMethodAttrPublic);
     c.Method<&Resources::UnloadAsset>("UnloadAsset", zembla::kMethodAttrPublic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextAsset>& c)
 {
-    c.Name("OrvexEngine", "TextAsset").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "TextAsset")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&TextAsset::get_text>("get_text", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&TextAsset::get_bytes>("get_bytes", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }

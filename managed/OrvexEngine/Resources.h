@@ -24,22 +24,24 @@ public:
     // is an instance of the type, else the first component of the type on a
     // listed game object; null when none. A null type raises
     // NullReferenceException.
-    static zembla::Ref<OrvexEngine::Object> Load(zembla::Ref<zembla::String> path, zembla::Ref<zembla::Object> type);
+    static zembla::Ref<OrvexEngine::Object> Load(zembla::Ref<zembla::String> path,
+                                                 zembla::Ref<zembla::Object> type);
     static zembla::Ref<OrvexEngine::Object> Load(zembla::Ref<zembla::String> path)
     {
-        return Load(path, zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(TypeOf<OrvexEngine::Object>())));
+        return Load(path, zembla::Ref<zembla::Object>(
+                              reinterpret_cast<zembla::Object*>(TypeOf<OrvexEngine::Object>())));
     }
     // Load with T's type, cast to T (InvalidCastException on a mismatch).
-    template<class T>
-    static zembla::Ref<T> Load(zembla::Ref<zembla::String> path)
+    template <class T> static zembla::Ref<T> Load(zembla::Ref<zembla::String> path)
     {
         zembla::Ref<OrvexEngine::Object> found =
             Load(path, zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(TypeOf<T>())));
         return zembla::Ref<T>::FromObject(found.AsObject());
     }
     // A new array of T with each element cast in order; null stays null.
-    template<class T>
-    static zembla::Array<zembla::Ref<T>>* ConvertObjects(zembla::Array<zembla::Ref<OrvexEngine::Object>>* objects)
+    template <class T>
+    static zembla::Array<zembla::Ref<T>>*
+    ConvertObjects(zembla::Array<zembla::Ref<OrvexEngine::Object>>* objects)
     {
         if (objects == nullptr)
             return nullptr;

@@ -6,7 +6,7 @@
 namespace OrvexEngine::SceneManagement
 {
 zembla::Ref<OrvexEngine::AsyncOperation> SceneManager::LoadScene(zembla::Ref<zembla::String> sceneName,
-                                                                  LoadSceneMode mode)
+                                                                 LoadSceneMode mode)
 {
     return LoadSceneAsyncNameIndexInternal(sceneName, -1, mode == LoadSceneMode::Additive, true);
 }
@@ -17,8 +17,9 @@ zembla::Ref<OrvexEngine::AsyncOperation> SceneManager::LoadScene(int32_t sceneBu
                                            mode == LoadSceneMode::Additive, true);
 }
 
-zembla::Ref<OrvexEngine::AsyncOperation> SceneManager::LoadSceneAsyncNameIndexInternal(
-    zembla::Ref<zembla::String> sceneName, int32_t sceneBuildIndex, bool isAdditive, bool mustCompleteNextFrame)
+zembla::Ref<OrvexEngine::AsyncOperation>
+SceneManager::LoadSceneAsyncNameIndexInternal(zembla::Ref<zembla::String> sceneName, int32_t sceneBuildIndex,
+                                              bool isAdditive, bool mustCompleteNextFrame)
 {
     static constinit zembla::BindingSlot<SceneManager_LoadSceneAsyncNameIndexInternal::Function> s_Binding{
         "OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
@@ -29,7 +30,9 @@ zembla::Ref<OrvexEngine::AsyncOperation> SceneManager::LoadSceneAsyncNameIndexIn
 
 void ZemblaDescribe(zembla::ClassBuilder<LoadSceneMode>& c)
 {
-    c.Name("OrvexEngine.SceneManagement", "LoadSceneMode").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.SceneManagement", "LoadSceneMode")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<SceneManager>& c)

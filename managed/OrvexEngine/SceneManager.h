@@ -32,9 +32,8 @@ public:
                                                               LoadSceneMode mode = LoadSceneMode::Single);
     // Resolves the scene by name (index -1) or by build index and starts its
     // load; null when the build does not hold it.
-    static zembla::Ref<OrvexEngine::AsyncOperation> LoadSceneAsyncNameIndexInternal(zembla::Ref<zembla::String> sceneName,
-                                                                                    int32_t sceneBuildIndex,
-                                                                                    bool isAdditive,
-                                                                                    bool mustCompleteNextFrame);
+    static zembla::Ref<OrvexEngine::AsyncOperation>
+    LoadSceneAsyncNameIndexInternal(zembla::Ref<zembla::String> sceneName, int32_t sceneBuildIndex,
+                                    bool isAdditive, bool mustCompleteNextFrame);
 };
 } // namespace OrvexEngine::SceneManagement

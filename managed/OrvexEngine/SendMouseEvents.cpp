@@ -96,12 +96,14 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRTCameras)
                 continue;
             const Ray ray = camera->ScreenPointToRay(mousePosition);
             const float z = ray.direction.z;
-            const float distance = Mathf::Approximately(0.0f, z)
-                                       ? std::numeric_limits<float>::infinity()
-                                       : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / z);
+            const float distance =
+                Mathf::Approximately(0.0f, z)
+                    ? std::numeric_limits<float>::infinity()
+                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / z);
             const int32_t layerMask = camera->get_cullingMask() & camera->get_eventMask();
             const CameraClearFlags clearFlags = camera->get_clearFlags();
-            const bool clearsWhenMissed = clearFlags == kCameraClearSkybox || clearFlags == kCameraClearSolidColor;
+            const bool clearsWhenMissed =
+                clearFlags == kCameraClearSkybox || clearFlags == kCameraClearSolidColor;
 
             GameObject* hit3D = camera->RaycastTry(ray, distance, layerMask);
             if (hit3D != nullptr)
@@ -170,7 +172,10 @@ void SendMouseEvents::SendEvents(int32_t channel, MouseHitInfo hit)
 
 void ZemblaDescribe(zembla::ClassBuilder<MouseHitInfo>& c)
 {
-    c.Name("OrvexEngine", "HitInfo").Image("OrvexEngine").DeclaringClass<SendMouseEvents>().Flags(zembla::kTypeAttrNestedPublic);
+    c.Name("OrvexEngine", "HitInfo")
+        .Image("OrvexEngine")
+        .DeclaringClass<SendMouseEvents>()
+        .Flags(zembla::kTypeAttrNestedPublic);
     ZEMBLA_FIELD(c, MouseHitInfo, target, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, MouseHitInfo, camera, zembla::kFieldAttrPublic);
 }

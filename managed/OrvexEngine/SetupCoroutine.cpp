@@ -23,13 +23,15 @@ zembla::Ref<zembla::Object> SetupCoroutine::InvokeMember(zembla::Ref<zembla::Obj
         arguments->Data()[0] = argument;
     }
     zembla::Ref<zembla::SystemType> type = target->GetType();
-    return type->InvokeMember(name, kInvokeMemberFlags, nullptr, target, arguments, nullptr, nullptr, nullptr);
+    return type->InvokeMember(name, kInvokeMemberFlags, nullptr, target, arguments, nullptr, nullptr,
+                              nullptr);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<SetupCoroutine>& c)
 {
     c.Name("OrvexEngine", "SetupCoroutine").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
-    c.Method<&SetupCoroutine::InvokeMember>("InvokeMember", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&SetupCoroutine::InvokeMember>("InvokeMember",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(SetupCoroutine);
 } // namespace OrvexEngine

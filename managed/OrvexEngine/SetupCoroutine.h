@@ -15,7 +15,8 @@ class SetupCoroutine : public zembla::Object
 public:
     // Calls the target's instance method (public or not) of that name with
     // the argument, or with none when it is null; returns the method's result.
-    static zembla::Ref<zembla::Object> InvokeMember(zembla::Ref<zembla::Object> target, zembla::Ref<zembla::String> name,
+    static zembla::Ref<zembla::Object> InvokeMember(zembla::Ref<zembla::Object> target,
+                                                    zembla::Ref<zembla::String> name,
                                                     zembla::Ref<zembla::Object> argument);
 };
 } // namespace OrvexEngine

@@ -95,15 +95,20 @@ int32_t SortingLayer::GetLayerValueFromID(int32_t id)
 
 void ZemblaDescribe(zembla::ClassBuilder<Sprite>& c)
 {
-    c.Name("OrvexEngine", "Sprite").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Sprite")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Sprite::get_rect>("get_rect", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&Sprite::get_pixelsPerUnit>("get_pixelsPerUnit", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&Sprite::get_pixelsPerUnit>("get_pixelsPerUnit",
+                                         zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&Sprite::get_border>("get_border", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<SortingLayer>& c)
 {
-    c.Name("OrvexEngine", "SortingLayer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "SortingLayer")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&SortingLayer::GetLayerValueFromID>("GetLayerValueFromID", zembla::kMethodAttrPublic);
 }
 
@@ -111,7 +116,9 @@ namespace Sprites
 {
 void ZemblaDescribe(zembla::ClassBuilder<DataUtility>& c)
 {
-    c.Name("OrvexEngine.Sprites", "DataUtility").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.Sprites", "DataUtility")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(DataUtility);
 } // namespace Sprites

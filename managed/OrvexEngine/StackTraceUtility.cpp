@@ -26,7 +26,8 @@ constexpr const char* kLocationOpener = " (at ";
 constexpr const char* kLineEnd = "\n";
 constexpr const char* kMessageSeparator = ": ";
 constexpr const char* kRethrowPrefix = "Rethrow as ";
-constexpr const char* kNullArgumentMessage = "ExtractStringFromExceptionInternal called with a null exception";
+constexpr const char* kNullArgumentMessage =
+    "ExtractStringFromExceptionInternal called with a null exception";
 constexpr const char* kNotAnExceptionMessage =
     "ExtractStringFromExceptionInternal called with an object that is not a System.Exception";
 
@@ -45,11 +46,11 @@ constexpr ExcludedOwner kExcludedOwners[] = {
 
 // Line starts of frames inside the runtime and the class library.
 constexpr const char* kSystemPrefixes[] = {
-    "System.Collections.Generic.", "System.Reflection.", "System.Runtime.",
-    "System.Threading.",          "System.Diagnostics.", "Zembla.",
+    "System.Collections.Generic.", "System.Reflection.",  "System.Runtime.",
+    "System.Threading.",           "System.Diagnostics.", "Zembla.",
 };
 
-constexpr const char* kDropPrefix = "(wrapper managed-to-native)";               // P1
+constexpr const char* kDropPrefix = "(wrapper managed-to-native)";                // P1
 constexpr const char* kStopPrefix = "OrvexEngine.Internal.";                      // P2
 constexpr const char* kCutMarker = " (at ";                                       // P3
 constexpr const char* kDropMarkers[] = {"StackTraceUtility:", "DebugLogHandler:", // P4 to P6
@@ -93,7 +94,8 @@ Ref<String> FormatFrames(Ref<zembla::StackTrace> trace)
             if (p > 0)
                 builder->Append(Text(kArgumentSeparator));
             const zembla::Class* parameterClass = method->parameters[p]->klass;
-            builder->Append(String::FromUtf8(parameterClass != nullptr ? parameterClass->name : std::string()));
+            builder->Append(
+                String::FromUtf8(parameterClass != nullptr ? parameterClass->name : std::string()));
         }
         builder->Append(Text(kCloser));
         Ref<String> fileName = frame->GetFileName();
@@ -208,14 +210,16 @@ Ref<String> StackTraceUtility::PostprocessStacktrace(Ref<String> text, bool stri
     return builder->ToString();
 }
 
-void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<zembla::Object> exceptionObject, Ref<String>& message,
-                                                           Ref<String>& stackTrace)
+void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<zembla::Object> exceptionObject,
+                                                           Ref<String>& message, Ref<String>& stackTrace)
 {
     if (exceptionObject.IsNull())
         zembla::RaiseArgumentException(kNullArgumentMessage);
-    if (!zembla::ClassIsSubclassOf(exceptionObject->GetManagedClass(), zembla::ClassOf<zembla::Exception>(), false))
+    if (!zembla::ClassIsSubclassOf(exceptionObject->GetManagedClass(), zembla::ClassOf<zembla::Exception>(),
+                                   false))
         zembla::RaiseArgumentException(kNotAnExceptionMessage);
-    Ref<zembla::Exception> exception = Ref<zembla::Exception>::FromObjectUnchecked(exceptionObject.AsObject());
+    Ref<zembla::Exception> exception =
+        Ref<zembla::Exception>::FromObjectUnchecked(exceptionObject.AsObject());
 
     Ref<String> outerTrace = exception->get_StackTrace();
     Ref<StringBuilder> builder = New<StringBuilder>(outerTrace ? outerTrace->Length() * 2 : 512);
@@ -248,7 +252,9 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<zembla::Object> e
 void ZemblaDescribe(zembla::ClassBuilder<StackTraceUtility>& c)
 {
     using namespace zembla;
-    c.Name("OrvexEngine", "StackTraceUtility").Image("OrvexEngine").Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
+    c.Name("OrvexEngine", "StackTraceUtility")
+        .Image("OrvexEngine")
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
     c.StaticField("projectFolder", &StackTraceUtility::s_ProjectFolder, kFieldAttrPrivate);
     constexpr uint32_t kStatic = kMethodAttrPublic | kMethodAttrStatic;
     c.Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder", kStatic);
@@ -256,7 +262,8 @@ void ZemblaDescribe(zembla::ClassBuilder<StackTraceUtility>& c)
     c.Method<&StackTraceUtility::FormatStackTrace>("FormatStackTrace", kStatic);
     c.Method<&StackTraceUtility::IsSystemFrameLine>("IsSystemFrameLine", kStatic);
     c.Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace", kStatic);
-    c.Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal", kStatic);
+    c.Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal",
+                                                                     kStatic);
 }
 ZEMBLA_REGISTER(StackTraceUtility);
 } // namespace OrvexEngine

@@ -16,8 +16,8 @@ void ZemblaDescribe(zembla::ClassBuilder<StateMachineBehaviour>& c)
     using StateLong = void (S::*)(Ref<Animator>, AnimatorStateInfo, int32_t, Controller);
     using MachineShort = void (S::*)(Ref<Animator>, int32_t);
     using MachineLong = void (S::*)(Ref<Animator>, int32_t, Controller);
-#define ORVEX_STATE_CALLBACK(Short, Long, Name)                                      \
-    c.Method<static_cast<Short>(&S::Name)>(#Name, kCallback);                        \
+#define ORVEX_STATE_CALLBACK(Short, Long, Name)                                                              \
+    c.Method<static_cast<Short>(&S::Name)>(#Name, kCallback);                                                \
     c.Method<static_cast<Long>(&S::Name)>(#Name, kCallback);
     ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateEnter)
     ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateExit)

@@ -27,7 +27,9 @@ public:
     virtual void OnStateExit(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/) {}
     virtual void OnStateExit(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/, Controller) {}
     virtual void OnStateUpdate(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/) {}
-    virtual void OnStateUpdate(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/, Controller) {}
+    virtual void OnStateUpdate(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/, Controller)
+    {
+    }
     virtual void OnStateMove(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/) {}
     virtual void OnStateMove(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/, Controller) {}
     virtual void OnStateIK(zembla::Ref<Animator>, AnimatorStateInfo, int32_t /*layerIndex*/) {}

@@ -67,7 +67,9 @@ void ZemblaDescribe(zembla::ClassBuilder<SystemInfo>& c)
 {
     using S = SystemInfo;
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Name("OrvexEngine", "SystemInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "SystemInfo")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&S::get_processorCount>("get_processorCount", kAccessor);
     c.Method<&S::get_graphicsShaderLevel>("get_graphicsShaderLevel", kAccessor);
     c.Method<&S::get_supportsRenderTextures>("get_supportsRenderTextures", kAccessor);

@@ -13,11 +13,14 @@ namespace
 {
 bool CloseColors(Color a, Color b)
 {
-    return Mathf::Approximately(a.r, b.r) && Mathf::Approximately(a.g, b.g) && Mathf::Approximately(a.b, b.b) &&
-           Mathf::Approximately(a.a, b.a);
+    return Mathf::Approximately(a.r, b.r) && Mathf::Approximately(a.g, b.g) &&
+           Mathf::Approximately(a.b, b.b) && Mathf::Approximately(a.a, b.a);
 }
 
-bool CloseVectors(Vector2 a, Vector2 b) { return Mathf::Approximately(a.x, b.x) && Mathf::Approximately(a.y, b.y); }
+bool CloseVectors(Vector2 a, Vector2 b)
+{
+    return Mathf::Approximately(a.x, b.x) && Mathf::Approximately(a.y, b.y);
+}
 
 void LogWarningText(const char* text)
 {
@@ -44,7 +47,8 @@ void TextGenerator::Ctor(int32_t capacity)
     m_Verts = zembla::New<zembla::List<UIVertex>>((capacity + 1) * 4);
     m_Characters = zembla::New<zembla::List<UICharInfo>>(capacity + 1);
     m_Lines = zembla::New<zembla::List<UILineInfo>>(20);
-    static constinit BindingSlot<TextGenerator_Lifetime::Function> s_Binding{"OrvexEngine.TextGenerator::Init()"};
+    static constinit BindingSlot<TextGenerator_Lifetime::Function> s_Binding{
+        "OrvexEngine.TextGenerator::Init()"};
     s_Binding(this);
 }
 
@@ -57,8 +61,7 @@ void TextGenerator::Dispose()
 
 bool TextGenerator::Populate(zembla::Ref<zembla::String> text, TextGeneratorSettings settings)
 {
-    if (m_HasGenerated && zembla::String::op_Equality(text, m_LastString) &&
-        settings.Equals(m_LastSettings))
+    if (m_HasGenerated && zembla::String::op_Equality(text, m_LastString) && settings.Equals(m_LastSettings))
         return m_LastValid;
     return PopulateAlways(text, settings);
 }
@@ -78,10 +81,11 @@ bool TextGenerator::PopulateAlways(zembla::Ref<zembla::String> text, TextGenerat
         "System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
         "OrvexEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,"
         "System.Boolean)"};
-    m_LastValid = s_Binding(this, text.Get(), v.font.Get(), &v.color, v.fontSize, v.scaleFactor, v.lineSpacing,
-                            v.fontStyle, v.richText, v.bestFit, v.bestFitMinSize, v.bestFitMaxSize,
-                            v.verticalOverflow, v.horizontalOverflow, v.updateBounds, v.textAnchor, v.extents.x,
-                            v.extents.y, v.pivot.x, v.pivot.y, v.keepOutOfBounds, v.alignByGlyphBounds);
+    m_LastValid =
+        s_Binding(this, text.Get(), v.font.Get(), &v.color, v.fontSize, v.scaleFactor, v.lineSpacing,
+                  v.fontStyle, v.richText, v.bestFit, v.bestFitMinSize, v.bestFitMaxSize, v.verticalOverflow,
+                  v.horizontalOverflow, v.updateBounds, v.textAnchor, v.extents.x, v.extents.y, v.pivot.x,
+                  v.pivot.y, v.keepOutOfBounds, v.alignByGlyphBounds);
     return m_LastValid;
 }
 
@@ -131,7 +135,7 @@ Rect TextGenerator::get_rectExtents()
 
 namespace
 {
-template<class E>
+template <class E>
 Ref<zembla::List<E>> CachedResults(TextGenerator* generator, Ref<zembla::List<E>>& list, bool& cached,
                                    void (TextGenerator::*fill)(Ref<zembla::List<E>>))
 {
@@ -204,7 +208,9 @@ int32_t TextGenerator::get_characterCountVisible()
 
 void ZemblaDescribe(zembla::ClassBuilder<UICharInfo>& c)
 {
-    c.Name("OrvexEngine", "UICharInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "UICharInfo")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, UICharInfo, cursorPos, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UICharInfo, charWidth, zembla::kFieldAttrPublic);
 }
@@ -212,7 +218,9 @@ ZEMBLA_REGISTER(UICharInfo);
 
 void ZemblaDescribe(zembla::ClassBuilder<UILineInfo>& c)
 {
-    c.Name("OrvexEngine", "UILineInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "UILineInfo")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, UILineInfo, startCharIdx, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UILineInfo, height, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UILineInfo, topY, zembla::kFieldAttrPublic);
@@ -247,7 +255,9 @@ ZEMBLA_REGISTER(TextGeneratorSettings);
 void ZemblaDescribe(zembla::ClassBuilder<TextGenerator>& c)
 {
     using T = TextGenerator;
-    c.Name("OrvexEngine", "TextGenerator").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "TextGenerator")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, T, m_Ptr, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, T, m_LastString, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, T, m_LastSettings, zembla::kFieldAttrPrivate);

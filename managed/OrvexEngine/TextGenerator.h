@@ -73,9 +73,9 @@ ORVEX_NATIVE_BINDING(TextGenerator_RectOut, void (*)(TextGenerator*, Rect*));
 // The three result copies: the list is declared System.Object.
 ORVEX_NATIVE_BINDING(TextGenerator_GetResults, void (*)(TextGenerator*, zembla::Object*));
 ORVEX_NATIVE_BINDING(TextGenerator_Populate,
-                     bool (*)(TextGenerator*, zembla::String*, Font*, Color*, int32_t, float, float, int32_t, bool,
-                              bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, float, float, float, bool,
-                              bool));
+                     bool (*)(TextGenerator*, zembla::String*, Font*, Color*, int32_t, float, float, int32_t,
+                              bool, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, float,
+                              float, float, bool, bool));
 
 class TextGenerator : public zembla::Object
 {
@@ -129,5 +129,6 @@ public:
     bool m_CachedCharacters;
     bool m_CachedLines;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(TextGenerator, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(TextGenerator, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

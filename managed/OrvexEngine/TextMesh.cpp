@@ -66,7 +66,10 @@ Color TextMesh::get_color()
     return value;
 }
 
-void TextMesh::set_color(Color color) { INTERNAL_set_color(&color); }
+void TextMesh::set_color(Color color)
+{
+    INTERNAL_set_color(&color);
+}
 
 void TextMesh::INTERNAL_get_color(Color* value)
 {
@@ -107,7 +110,8 @@ int32_t Font::get_fontSize()
 
 bool Font::HasCharacter(uint16_t c)
 {
-    static constinit BindingSlot<Font_HasCharacter::Function> s_Binding{"OrvexEngine.Font::HasCharacter(System.Char)"};
+    static constinit BindingSlot<Font_HasCharacter::Function> s_Binding{
+        "OrvexEngine.Font::HasCharacter(System.Char)"};
     return s_Binding(this, c);
 }
 
@@ -115,14 +119,14 @@ zembla::Ref<FontTextureRebuilt> Font::textureRebuilt;
 
 void Font::add_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler)
 {
-    textureRebuilt =
-        zembla::Ref<FontTextureRebuilt>::FromObject(zembla::Delegate::Combine(textureRebuilt, handler).AsObject());
+    textureRebuilt = zembla::Ref<FontTextureRebuilt>::FromObject(
+        zembla::Delegate::Combine(textureRebuilt, handler).AsObject());
 }
 
 void Font::remove_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler)
 {
-    textureRebuilt =
-        zembla::Ref<FontTextureRebuilt>::FromObject(zembla::Delegate::Remove(textureRebuilt, handler).AsObject());
+    textureRebuilt = zembla::Ref<FontTextureRebuilt>::FromObject(
+        zembla::Delegate::Remove(textureRebuilt, handler).AsObject());
 }
 
 void Font::InvokeTextureRebuilt_Internal(zembla::Ref<Font> font)
@@ -140,7 +144,9 @@ void Font::InvokeTextureRebuilt_Internal(zembla::Ref<Font> font)
 
 void ZemblaDescribe(zembla::ClassBuilder<FontTextureRebuilt>& c)
 {
-    c.Name("OrvexEngine", "FontTextureRebuilt").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "FontTextureRebuilt")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<Font>();
     c.Method<&FontTextureRebuilt::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
@@ -148,7 +154,9 @@ ZEMBLA_REGISTER(FontTextureRebuilt);
 
 void ZemblaDescribe(zembla::ClassBuilder<FontRebuildCallback>& c)
 {
-    c.Name("OrvexEngine", "RebuildCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "RebuildCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<Font>();
     c.Method<&FontRebuildCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
@@ -157,7 +165,9 @@ ZEMBLA_REGISTER(FontRebuildCallback);
 void ZemblaDescribe(zembla::ClassBuilder<Font>& c)
 {
     using F = Font;
-    c.Name("OrvexEngine", "Font").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Font")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("textureRebuilt", &F::textureRebuilt, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, F, m_RebuildCallback, zembla::kFieldAttrPrivate);
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
@@ -168,13 +178,16 @@ void ZemblaDescribe(zembla::ClassBuilder<Font>& c)
     c.Method<&F::HasCharacter>("HasCharacter", zembla::kMethodAttrPublic);
     c.Method<&F::add_textureRebuilt>("add_textureRebuilt", kStatic | zembla::kMethodAttrSpecialName);
     c.Method<&F::remove_textureRebuilt>("remove_textureRebuilt", kStatic | zembla::kMethodAttrSpecialName);
-    c.Method<&F::InvokeTextureRebuilt_Internal>("InvokeTextureRebuilt_Internal", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&F::InvokeTextureRebuilt_Internal>("InvokeTextureRebuilt_Internal",
+                                                zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextMesh>& c)
 {
     using T = TextMesh;
-    c.Name("OrvexEngine", "TextMesh").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "TextMesh")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&T::get_fontSize>("get_fontSize", kAccessor);
     c.Method<&T::set_fontSize>("set_fontSize", kAccessor);

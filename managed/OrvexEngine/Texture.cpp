@@ -13,9 +13,9 @@ namespace
 {
 [[noreturn]] void RaiseFixedSize()
 {
-    zembla::Raise(zembla::New<zembla::Exception>(
-        zembla::String::FromUtf8("Only render textures can change their size; other textures keep the size they "
-                                 "were made with.")));
+    zembla::Raise(zembla::New<zembla::Exception>(zembla::String::FromUtf8(
+        "Only render textures can change their size; other textures keep the size they "
+        "were made with.")));
 }
 } // namespace
 
@@ -107,7 +107,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Texture>& c)
 {
     using T = Texture;
     c.Name("OrvexEngine", "Texture").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
-    constexpr auto kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrVirtual;
+    constexpr auto kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrVirtual;
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&T::get_width>("get_width", kVirtual);
     c.Method<&T::set_width>("set_width", kVirtual);

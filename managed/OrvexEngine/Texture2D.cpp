@@ -26,8 +26,8 @@ void Texture2D::Ctor(int32_t width, int32_t height, TextureFormat format, bool m
     Internal_Create(this, width, height, format, mipmap, linear, nullptr);
 }
 
-void Texture2D::Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format, bool mipmap,
-                                bool linear, void* nativeTexture)
+void Texture2D::Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format,
+                                bool mipmap, bool linear, void* nativeTexture)
 {
     static constinit BindingSlot<Texture2D_Internal_Create::Function> s_Binding{
         "OrvexEngine.Texture2D::Internal_Create(OrvexEngine.Texture2D,System.Int32,System.Int32,"
@@ -173,15 +173,19 @@ void Texture2D::INTERNAL_CALL_ReadPixels(Texture2D* texture, Rect* source, int32
 
 Ref<Array<uint8_t>> Texture2D::EncodeToPNG()
 {
-    static constinit BindingSlot<Texture2D_EncodeToPNG::Function> s_Binding{"OrvexEngine.Texture2D::EncodeToPNG()"};
+    static constinit BindingSlot<Texture2D_EncodeToPNG::Function> s_Binding{
+        "OrvexEngine.Texture2D::EncodeToPNG()"};
     return Ref<Array<uint8_t>>::FromObjectUnchecked(s_Binding(this));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Texture2D>& c)
 {
     using T = Texture2D;
-    c.Name("OrvexEngine", "Texture2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    constexpr auto kCtor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
+    c.Name("OrvexEngine", "Texture2D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    constexpr auto kCtor =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
     constexpr auto kPublic = zembla::kMethodAttrPublic;
     c.Method<static_cast<void (T::*)(int32_t, int32_t)>(&T::Ctor)>(".ctor", kCtor);
     c.Method<static_cast<void (T::*)(int32_t, int32_t, TextureFormat, bool)>(&T::Ctor)>(".ctor", kCtor);

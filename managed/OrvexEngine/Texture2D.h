@@ -67,8 +67,8 @@ public:
     // Null when encoding fails.
     zembla::Ref<zembla::Array<uint8_t>> EncodeToPNG();
 
-    static void Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format, bool mipmap,
-                                bool linear, void* nativeTexture);
+    static void Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format,
+                                bool mipmap, bool linear, void* nativeTexture);
     static void INTERNAL_CALL_SetPixel(Texture2D* texture, int32_t x, int32_t y, Color* color);
     static void INTERNAL_CALL_GetPixelBilinear(Texture2D* texture, float u, float v, Color* color);
     static void INTERNAL_CALL_ReadPixels(Texture2D* texture, Rect* source, int32_t destX, int32_t destY,

@@ -42,14 +42,17 @@ void Texture3D::Apply()
 
 void Texture3D::Apply(bool updateMipmaps)
 {
-    static constinit BindingSlot<Texture3D_Apply::Function> s_Binding{"OrvexEngine.Texture3D::Apply(System.Boolean)"};
+    static constinit BindingSlot<Texture3D_Apply::Function> s_Binding{
+        "OrvexEngine.Texture3D::Apply(System.Boolean)"};
     s_Binding(this, updateMipmaps);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Texture3D>& c)
 {
     using T = Texture3D;
-    c.Name("OrvexEngine", "Texture3D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Texture3D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr auto kPublic = zembla::kMethodAttrPublic;
     c.Method<&T::Ctor>(".ctor", kPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
     c.Method<static_cast<void (T::*)(Ref<Array<Color>>)>(&T::SetPixels)>("SetPixels", kPublic);

@@ -13,7 +13,8 @@
 namespace OrvexEngine
 {
 class Texture3D;
-ORVEX_NATIVE_BINDING(Texture3D_Internal_Create, void (*)(Texture3D*, int32_t, int32_t, int32_t, int32_t, bool));
+ORVEX_NATIVE_BINDING(Texture3D_Internal_Create,
+                     void (*)(Texture3D*, int32_t, int32_t, int32_t, int32_t, bool));
 ORVEX_NATIVE_BINDING(Texture3D_SetPixels, void (*)(Texture3D*, zembla::Array<Color>*, int32_t));
 ORVEX_NATIVE_BINDING(Texture3D_Apply, void (*)(Texture3D*, bool));
 

@@ -4,12 +4,12 @@
 
 // The getters read the time manager's values and nothing else (no raise, no
 // log, no managed call), so their calls record no frame.
-#define ORVEX_TIME_GETTER(Type, Member)                                                                          \
-    Type Time::Member()                                                                                          \
-    {                                                                                                            \
-        static constinit zembla::LeafBindingSlot<Time_##Member::Function> s_Binding{                             \
-            "OrvexEngine.Time::" #Member "()"};                                                                  \
-        return s_Binding();                                                                                      \
+#define ORVEX_TIME_GETTER(Type, Member)                                                                      \
+    Type Time::Member()                                                                                      \
+    {                                                                                                        \
+        static constinit zembla::LeafBindingSlot<Time_##Member::Function> s_Binding{                         \
+            "OrvexEngine.Time::" #Member "()"};                                                              \
+        return s_Binding();                                                                                  \
     }
 
 namespace OrvexEngine

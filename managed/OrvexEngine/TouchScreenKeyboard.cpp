@@ -24,15 +24,16 @@ void TouchScreenKeyboard::Ctor(Ref<String> text, TouchScreenKeyboardType keyboar
 }
 
 Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<String> text, TouchScreenKeyboardType keyboardType,
-                                                   bool autocorrection, bool multiline, bool secure, bool alert,
-                                                   Ref<String> textPlaceholder)
+                                                   bool autocorrection, bool multiline, bool secure,
+                                                   bool alert, Ref<String> textPlaceholder)
 {
     return zembla::New<TouchScreenKeyboard>(text, keyboardType, autocorrection, multiline, secure, alert,
                                             textPlaceholder);
 }
 
 Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<String> text, TouchScreenKeyboardType keyboardType,
-                                                   bool autocorrection, bool multiline, bool secure, bool alert)
+                                                   bool autocorrection, bool multiline, bool secure,
+                                                   bool alert)
 {
     return Open(text, keyboardType, autocorrection, multiline, secure, alert, String::FromUtf8(""));
 }
@@ -50,7 +51,8 @@ Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<String> text, TouchScreen
 }
 
 void TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(
-    TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, Ref<String> text, Ref<String> textPlaceholder)
+    TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, Ref<String> text,
+    Ref<String> textPlaceholder)
 {
     static constinit BindingSlot<TouchScreenKeyboard_InternalConstructorHelper::Function> s_Binding{
         "OrvexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
@@ -118,17 +120,17 @@ bool TouchScreenKeyboard::get_isSupported()
 {
     switch (Application::get_platform())
     {
-        case 8:
-        case 11:
-        case 21:
-        case 22:
-        case 23:
-        case 26:
-        case 30:
-        case 31:
-            return true;
-        default:
-            return false;
+    case 8:
+    case 11:
+    case 21:
+    case 22:
+    case 23:
+    case 26:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -142,7 +144,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TouchScreenKeyboard>& c)
     using K = TouchScreenKeyboard;
     constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Name("OrvexEngine", "TouchScreenKeyboard").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "TouchScreenKeyboard")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, TouchScreenKeyboard, nativePtr, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, TouchScreenKeyboard, m_LastText, zembla::kFieldAttrPrivate);
     c.Method<&K::Ctor>(".ctor", kPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);

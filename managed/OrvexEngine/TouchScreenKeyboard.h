@@ -60,15 +60,19 @@ public:
               bool multiline, bool secure, bool alert, zembla::Ref<zembla::String> textPlaceholder);
     void Finalize() { Destroy(); }
 
-    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text, TouchScreenKeyboardType keyboardType,
-                                                 bool autocorrection, bool multiline, bool secure, bool alert,
+    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text,
+                                                 TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                 bool multiline, bool secure, bool alert,
                                                  zembla::Ref<zembla::String> textPlaceholder);
-    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text, TouchScreenKeyboardType keyboardType,
-                                                 bool autocorrection, bool multiline, bool secure, bool alert);
-    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text, TouchScreenKeyboardType keyboardType,
-                                                 bool autocorrection, bool multiline, bool secure);
-    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text, TouchScreenKeyboardType keyboardType,
-                                                 bool autocorrection, bool multiline);
+    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text,
+                                                 TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                 bool multiline, bool secure, bool alert);
+    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text,
+                                                 TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                 bool multiline, bool secure);
+    static zembla::Ref<TouchScreenKeyboard> Open(zembla::Ref<zembla::String> text,
+                                                 TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                 bool multiline);
 
     void Destroy();
     zembla::Ref<zembla::String> get_text();
@@ -81,9 +85,9 @@ public:
     // True on the platforms with an on-screen keyboard (8 among them).
     static bool get_isSupported();
 
-    void TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments& arguments,
-                                                       zembla::Ref<zembla::String> text,
-                                                       zembla::Ref<zembla::String> textPlaceholder);
+    void TouchScreenKeyboard_InternalConstructorHelper(
+        TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, zembla::Ref<zembla::String> text,
+        zembla::Ref<zembla::String> textPlaceholder);
 
     // The native keyboard record, null when there is none.
     void* nativePtr;
@@ -91,5 +95,6 @@ public:
     // is the same, so that reading an unchanged text allocates nothing.
     zembla::Ref<zembla::String> m_LastText;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(TouchScreenKeyboard, nativePtr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(TouchScreenKeyboard, nativePtr) == zembla::kObjectHeaderSize,
+              "the native pointer comes first");
 } // namespace OrvexEngine

@@ -6,24 +6,25 @@ namespace OrvexEngine
 {
 using zembla::BindingSlot;
 
-#define ORVEX_TRANSFORM_PROPERTY(Type, Binding, Getter, Setter, Name)                                                 \
-    Type Transform::Getter()                                                                                         \
-    {                                                                                                                \
-        static constinit BindingSlot<Binding::Function> s_Binding{                                                   \
-            "OrvexEngine.Transform::INTERNAL_get_" Name "(OrvexEngine." #Type "&)"};                                 \
-        Type value{};                                                                                                \
-        s_Binding(this, &value);                                                                                     \
-        return value;                                                                                                \
-    }                                                                                                                \
-    void Transform::Setter(Type value)                                                                               \
-    {                                                                                                                \
-        static constinit BindingSlot<Binding::Function> s_Binding{                                                   \
-            "OrvexEngine.Transform::INTERNAL_set_" Name "(OrvexEngine." #Type "&)"};                                 \
-        s_Binding(this, &value);                                                                                     \
+#define ORVEX_TRANSFORM_PROPERTY(Type, Binding, Getter, Setter, Name)                                        \
+    Type Transform::Getter()                                                                                 \
+    {                                                                                                        \
+        static constinit BindingSlot<Binding::Function> s_Binding{                                           \
+            "OrvexEngine.Transform::INTERNAL_get_" Name "(OrvexEngine." #Type "&)"};                         \
+        Type value{};                                                                                        \
+        s_Binding(this, &value);                                                                             \
+        return value;                                                                                        \
+    }                                                                                                        \
+    void Transform::Setter(Type value)                                                                       \
+    {                                                                                                        \
+        static constinit BindingSlot<Binding::Function> s_Binding{                                           \
+            "OrvexEngine.Transform::INTERNAL_set_" Name "(OrvexEngine." #Type "&)"};                         \
+        s_Binding(this, &value);                                                                             \
     }
 
 ORVEX_TRANSFORM_PROPERTY(Vector3, Transform_Vector3Property, get_position, set_position, "position")
-ORVEX_TRANSFORM_PROPERTY(Vector3, Transform_Vector3Property, get_localPosition, set_localPosition, "localPosition")
+ORVEX_TRANSFORM_PROPERTY(Vector3, Transform_Vector3Property, get_localPosition, set_localPosition,
+                         "localPosition")
 ORVEX_TRANSFORM_PROPERTY(Quaternion, Transform_QuaternionProperty, get_rotation, set_rotation, "rotation")
 ORVEX_TRANSFORM_PROPERTY(Quaternion, Transform_QuaternionProperty, get_localRotation, set_localRotation,
                          "localRotation")

@@ -23,7 +23,8 @@ void WWW::InitWWW(zembla::Ref<zembla::String> url, zembla::Ref<zembla::Array<uin
 
 void WWW::DestroyWWW(bool cancel)
 {
-    static constinit zembla::BindingSlot<WWW_DestroyWWW::Function> s_Binding{"OrvexEngine.WWW::DestroyWWW(System.Boolean)"};
+    static constinit zembla::BindingSlot<WWW_DestroyWWW::Function> s_Binding{
+        "OrvexEngine.WWW::DestroyWWW(System.Boolean)"};
     s_Binding(this, cancel);
 }
 
@@ -35,7 +36,8 @@ bool WWW::get_isDone()
 
 float WWW::get_progress()
 {
-    static constinit zembla::BindingSlot<WWW_get_progress::Function> s_Binding{"OrvexEngine.WWW::get_progress()"};
+    static constinit zembla::BindingSlot<WWW_get_progress::Function> s_Binding{
+        "OrvexEngine.WWW::get_progress()"};
     return s_Binding(this);
 }
 
@@ -71,7 +73,8 @@ void WWW::Ctor(zembla::Ref<zembla::String> url, zembla::Ref<zembla::Array<uint8_
     InitWWW(url, postData, FlattenHeaders(headers));
 }
 
-zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>> WWW::FlattenHeaders(zembla::Ref<StringDictionary> headers)
+zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
+WWW::FlattenHeaders(zembla::Ref<StringDictionary> headers)
 {
     if (headers.IsNull())
         return nullptr;
@@ -117,7 +120,8 @@ zembla::Ref<StringDictionary> WWW::ParseResponseHeaders(zembla::Ref<zembla::Stri
             continue;
         std::string key(line.substr(0, separator));
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-        headers->set_Item(zembla::String::FromUtf8(key), zembla::String::FromUtf8(line.substr(separator + 2)));
+        headers->set_Item(zembla::String::FromUtf8(key),
+                          zembla::String::FromUtf8(line.substr(separator + 2)));
     }
     return headers;
 }
@@ -125,14 +129,16 @@ zembla::Ref<StringDictionary> WWW::ParseResponseHeaders(zembla::Ref<zembla::Stri
 zembla::Ref<StringDictionary> WWW::get_responseHeaders()
 {
     if (!get_isDone())
-        zembla::Raise(zembla::New<OrvexException>(zembla::String::FromUtf8("WWW is not finished downloading yet")));
+        zembla::Raise(
+            zembla::New<OrvexException>(zembla::String::FromUtf8("WWW is not finished downloading yet")));
     return ParseResponseHeaders(get_responseHeadersString());
 }
 
 zembla::Ref<zembla::String> WWW::get_text()
 {
     if (!get_isDone())
-        zembla::Raise(zembla::New<OrvexException>(zembla::String::FromUtf8("WWW is not ready downloading yet")));
+        zembla::Raise(
+            zembla::New<OrvexException>(zembla::String::FromUtf8("WWW is not ready downloading yet")));
     zembla::Ref<zembla::Array<uint8_t>> bytes = get_bytes();
     return GetTextEncoding()->GetString(bytes);
 }
@@ -143,7 +149,8 @@ zembla::Ref<zembla::String> WWW::CharsetOfContentType(zembla::Ref<zembla::String
         return nullptr;
     const std::string value = contentType->ToUtf8();
     std::string lower = value;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const size_t word = lower.find("charset");
     if (word == std::string::npos)
         return nullptr;
@@ -152,7 +159,8 @@ zembla::Ref<zembla::String> WWW::CharsetOfContentType(zembla::Ref<zembla::String
         return nullptr;
     std::string_view name(value);
     name.remove_prefix(equals + 1);
-    auto trim = [&name](std::string_view characters) {
+    auto trim = [&name](std::string_view characters)
+    {
         const size_t from = name.find_first_not_of(characters);
         if (from == std::string_view::npos)
         {
@@ -190,7 +198,8 @@ zembla::Ref<zembla::Encoding> WWW::GetTextEncoding()
         if (zembla::ClassFullName(thrown.GetException()->GetManagedClass()) != "System.ArgumentException")
             throw;
     }
-    Debug::Log(zembla::String::FromUtf8("Unsupported encoding: '" + name->ToUtf8() + "', falling back to UTF-8"));
+    Debug::Log(
+        zembla::String::FromUtf8("Unsupported encoding: '" + name->ToUtf8() + "', falling back to UTF-8"));
     return zembla::Encoding::get_UTF8();
 }
 
@@ -199,7 +208,8 @@ zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text)
     return EscapeUrl(text, zembla::Encoding::get_UTF8());
 }
 
-zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding)
+zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text,
+                                           zembla::Ref<zembla::Encoding> encoding)
 {
     if (text.IsNull())
         return nullptr;
@@ -212,7 +222,9 @@ zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text, zem
 
 void ZemblaDescribe(zembla::ClassBuilder<WWW>& c)
 {
-    c.Name("OrvexEngine", "WWW").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "WWW")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, WWW, m_Ptr, zembla::kFieldAttrPrivate);
 }
 ZEMBLA_REGISTER(WWW);

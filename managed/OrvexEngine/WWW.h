@@ -32,12 +32,14 @@ public:
     // URL-escapes the UTF-8 bytes of the text. Null gives null, "" gives ""
     // (even with a null encoding), any other text with a null encoding null.
     static zembla::Ref<zembla::String> EscapeUrl(zembla::Ref<zembla::String> text);
-    static zembla::Ref<zembla::String> EscapeUrl(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding);
+    static zembla::Ref<zembla::String> EscapeUrl(zembla::Ref<zembla::String> text,
+                                                 zembla::Ref<zembla::Encoding> encoding);
     // The ASCII encoding the web form and the transcoder write with.
     static zembla::Ref<zembla::Encoding> get_defaultEncoding() { return zembla::Encoding::get_ASCII(); }
 
     // Name, value, name, value ... in the dictionary's order; null for null.
-    static zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>> FlattenHeaders(zembla::Ref<StringDictionary> headers);
+    static zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
+    FlattenHeaders(zembla::Ref<StringDictionary> headers);
     // One entry per "Name: value" line, keyed by the upper-cased name (a later
     // line replaces an earlier one); a first line starting "HTTP/" is kept
     // whole under "STATUS"; lines without ": " are skipped. Null raises
@@ -74,5 +76,6 @@ public:
     // The native request, null once disposed.
     void* m_Ptr;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(WWW, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(WWW, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

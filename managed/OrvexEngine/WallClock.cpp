@@ -4,7 +4,8 @@
 
 namespace OrvexEngine
 {
-zembla::DateTime WallClock::epoch = zembla::DateTime::FromTicks(zembla::DateTime::kUnixEpochTicks, zembla::DateTimeKind::Utc);
+zembla::DateTime WallClock::epoch =
+    zembla::DateTime::FromTicks(zembla::DateTime::kUnixEpochTicks, zembla::DateTimeKind::Utc);
 
 namespace
 {

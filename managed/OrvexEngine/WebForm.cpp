@@ -47,7 +47,10 @@ void Write(std::vector<uint8_t>& stream, Ref<Array<uint8_t>> bytes)
     stream.insert(stream.end(), bytes->Data(), bytes->Data() + bytes->Length());
 }
 
-void Write(std::vector<uint8_t>& stream, std::string_view text) { stream.insert(stream.end(), text.begin(), text.end()); }
+void Write(std::vector<uint8_t>& stream, std::string_view text)
+{
+    stream.insert(stream.end(), text.begin(), text.end());
+}
 
 // The text unchanged when it is 7-bit clean and cannot be mistaken for an
 // encoded word; else its encoded-word form with the Q encoding.
@@ -55,7 +58,8 @@ Ref<Array<uint8_t>> HeaderSafe(Ref<String> text)
 {
     Ref<Encoding> utf8 = Encoding::get_UTF8();
     Ref<Array<uint8_t>> bytes = utf8->GetBytes(text);
-    const std::string_view view(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+    const std::string_view view(reinterpret_cast<const char*>(bytes->Data()),
+                                static_cast<size_t>(bytes->Length()));
     if (WebTranscoder::IsSevenBitClean(bytes) && view.find("=?") == std::string_view::npos)
         return bytes;
     Ref<String> encoded = WebTranscoder::QuotedPrintableEncode(text, utf8);
@@ -90,7 +94,8 @@ Ref<String> WebTranscoder::UrlEncode(Ref<String> text, Ref<Encoding> encoding)
 
 Ref<String> WebTranscoder::QuotedPrintableEncode(Ref<String> text, Ref<Encoding> encoding)
 {
-    Ref<Array<uint8_t>> encoded = Encode(encoding->GetBytes(text), qpEscapeChar, qpSpace, Ascii(qpForbidden), true);
+    Ref<Array<uint8_t>> encoded =
+        Encode(encoding->GetBytes(text), qpEscapeChar, qpSpace, Ascii(qpForbidden), true);
     return Encoding::get_ASCII()->GetString(encoded);
 }
 
@@ -160,7 +165,10 @@ void WebForm::Ctor()
     containsFiles = false;
 }
 
-void WebForm::AddField(Ref<String> fieldName, Ref<String> value) { AddField(fieldName, value, Encoding::get_UTF8()); }
+void WebForm::AddField(Ref<String> fieldName, Ref<String> value)
+{
+    AddField(fieldName, value, Encoding::get_UTF8());
+}
 
 void WebForm::AddField(Ref<String> fieldName, Ref<String> value, Ref<Encoding> encoding)
 {
@@ -240,7 +248,9 @@ Ref<Array<uint8_t>> WebForm::get_data()
 
 void ZemblaDescribe(zembla::ClassBuilder<WebForm>& c)
 {
-    c.Name("OrvexEngine", "WebForm").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "WebForm")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, WebForm, formData, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, WebForm, fieldNames, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, WebForm, fileNames, zembla::kFieldAttrPrivate);

@@ -15,17 +15,20 @@ namespace OrvexEngine
 {
 struct WebTranscoder
 {
-    static zembla::Ref<zembla::Array<uint8_t>> ByteToHex(uint8_t value, zembla::Ref<zembla::Array<uint8_t>> digits);
+    static zembla::Ref<zembla::Array<uint8_t>> ByteToHex(uint8_t value,
+                                                         zembla::Ref<zembla::Array<uint8_t>> digits);
     // Space as '+', other bytes outside 33..126 and the forbidden ones as '%'
     // with two lower-case hex digits.
     static zembla::Ref<zembla::Array<uint8_t>> UrlEncode(zembla::Ref<zembla::Array<uint8_t>> bytes);
-    static zembla::Ref<zembla::String> UrlEncode(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding);
+    static zembla::Ref<zembla::String> UrlEncode(zembla::Ref<zembla::String> text,
+                                                 zembla::Ref<zembla::Encoding> encoding);
     // Space as '_', other bytes outside 33..126 and the forbidden ones as '='
     // with two upper-case hex digits.
     static zembla::Ref<zembla::String> QuotedPrintableEncode(zembla::Ref<zembla::String> text,
                                                              zembla::Ref<zembla::Encoding> encoding);
-    static zembla::Ref<zembla::Array<uint8_t>> Encode(zembla::Ref<zembla::Array<uint8_t>> input, uint8_t escape,
-                                                      uint8_t space, zembla::Ref<zembla::Array<uint8_t>> forbidden,
+    static zembla::Ref<zembla::Array<uint8_t>> Encode(zembla::Ref<zembla::Array<uint8_t>> input,
+                                                      uint8_t escape, uint8_t space,
+                                                      zembla::Ref<zembla::Array<uint8_t>> forbidden,
                                                       bool useQpDigits);
     static bool Contains(zembla::Ref<zembla::Array<uint8_t>> bytes, uint8_t value);
     static bool IsSevenBitClean(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding);

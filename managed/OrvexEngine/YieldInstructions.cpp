@@ -67,14 +67,16 @@ zembla::Ref<OrvexEngine::Object> AssetBundleCreateRequest::get_assetBundle()
 
 void AssetBundleCreateRequest::DisableCompatibilityChecks()
 {
-    static constinit zembla::BindingSlot<AssetBundleCreateRequest_DisableCompatibilityChecks::Function> s_Binding{
-        "OrvexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()"};
+    static constinit zembla::BindingSlot<AssetBundleCreateRequest_DisableCompatibilityChecks::Function>
+        s_Binding{"OrvexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()"};
     s_Binding(this);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AssetBundleCreateRequest>& c)
 {
-    c.Name("OrvexEngine", "AssetBundleCreateRequest").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "AssetBundleCreateRequest")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(AssetBundleCreateRequest);
 
@@ -97,7 +99,9 @@ void ZemblaDescribe(zembla::ClassBuilder<WaitForEndOfFrame>& c)
 }
 void ZemblaDescribe(zembla::ClassBuilder<Coroutine>& c)
 {
-    c.Name("OrvexEngine", "Coroutine").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Coroutine")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, Coroutine, m_Ptr, zembla::kFieldAttrPrivate);
 }
 void ZemblaDescribe(zembla::ClassBuilder<AsyncOperation>& c)

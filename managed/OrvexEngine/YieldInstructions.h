@@ -24,7 +24,8 @@ public:
     void Ctor(float seconds) { m_Seconds = seconds; }
     float m_Seconds;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(WaitForSeconds, m_Seconds) == zembla::kObjectHeaderSize, "the seconds come first");
+static_assert(ZEMBLA_FIELD_OFFSET(WaitForSeconds, m_Seconds) == zembla::kObjectHeaderSize,
+              "the seconds come first");
 
 class WaitForFixedUpdate : public YieldInstruction
 {
@@ -48,7 +49,8 @@ public:
 
     void* m_Ptr; // the native coroutine record
 };
-static_assert(ZEMBLA_FIELD_OFFSET(Coroutine, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Coroutine, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native pointer comes first");
 
 class AsyncOperation;
 ORVEX_NATIVE_BINDING(AsyncOperation_InternalDestroy, void (*)(AsyncOperation*));
@@ -75,12 +77,14 @@ public:
 
     void* m_Ptr; // the native operation
 };
-static_assert(ZEMBLA_FIELD_OFFSET(AsyncOperation, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(AsyncOperation, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native pointer comes first");
 
 class AssetBundle;
 class AssetBundleCreateRequest;
 ORVEX_NATIVE_BINDING(AssetBundleCreateRequest_get_assetBundle, Object* (*)(AssetBundleCreateRequest*));
-ORVEX_NATIVE_BINDING(AssetBundleCreateRequest_DisableCompatibilityChecks, void (*)(AssetBundleCreateRequest*));
+ORVEX_NATIVE_BINDING(AssetBundleCreateRequest_DisableCompatibilityChecks,
+                     void (*)(AssetBundleCreateRequest*));
 
 // The handle of an asset-bundle load.
 class AssetBundleCreateRequest : public AsyncOperation

@@ -21,8 +21,7 @@ inline bool SameFloat(float a, float b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-template<class T>
-bool SameValue(const T& a, const T& b)
+template <class T> bool SameValue(const T& a, const T& b)
 {
     if constexpr (std::is_floating_point_v<T>)
         return SameFloat(static_cast<float>(a), static_cast<float>(b));
@@ -40,8 +39,7 @@ bool SameValue(const T& a, const T& b)
 } // namespace property_change
 
 // Value types: false, storing nothing, when the stored value equals the new one.
-template<class T>
-bool SetValueIfChanged(T& currentValue, T newValue)
+template <class T> bool SetValueIfChanged(T& currentValue, T newValue)
 {
     if (property_change::SameValue(currentValue, newValue))
         return false;
@@ -53,8 +51,7 @@ bool SetValueIfChanged(T& currentValue, T newValue)
 // A null stored reference and a non-null new one always count as a change;
 // for engine objects null is the engine's (a destroyed object is null), so
 // null over a destroyed object keeps the stale reference.
-template<class T>
-bool SetReferenceIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue)
+template <class T> bool SetReferenceIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue)
 {
     if constexpr (std::is_base_of_v<Object, T>)
     {
@@ -68,7 +65,8 @@ bool SetReferenceIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue
     {
         if (currentValue.IsNull() && newValue.IsNull())
             return false;
-        if (!currentValue.IsNull() && currentValue.AsObject()->Equals(zembla::Ref<zembla::Object>(newValue.AsObject())))
+        if (!currentValue.IsNull() &&
+            currentValue.AsObject()->Equals(zembla::Ref<zembla::Object>(newValue.AsObject())))
             return false;
     }
     currentValue = newValue;
@@ -76,8 +74,7 @@ bool SetReferenceIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue
 }
 
 // The game object's component of type T, added when it has none.
-template<class T>
-T* GetOrAddComponent(GameObject* gameObject)
+template <class T> T* GetOrAddComponent(GameObject* gameObject)
 {
     T* component = gameObject->GetComponent<T>();
     if (!OrvexEngine::Object::op_Implicit(component))

@@ -14,9 +14,9 @@ constexpr uint32_t kFlags = zembla::kTypeAttrPublic | zembla::kTypeAttrBeforeFie
 
 zembla::Class* UIObjectPoolDefinition()
 {
-    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
-        "OrvexEngine.UI", "OrvexEngine.UI", "UIObjectPool`1", zembla::ClassOf<zembla::Object>(),
-        kFlags | zembla::kTypeAttrSealed);
+    static zembla::Class* s_Definition =
+        zembla::NewGenericDefinition("OrvexEngine.UI", "OrvexEngine.UI", "UIObjectPool`1",
+                                     zembla::ClassOf<zembla::Object>(), kFlags | zembla::kTypeAttrSealed);
     return s_Definition;
 }
 

@@ -26,8 +26,7 @@ zembla::Class* UIPoolActionDefinition();
 void ReportRepeatedPoolRelease();
 
 // The pools' callbacks: a delegate taking one element.
-template<class T>
-class UIPoolAction final : public zembla::MulticastDelegate
+template <class T> class UIPoolAction final : public zembla::MulticastDelegate
 {
 public:
     using ZemblaSelf = UIPoolAction;
@@ -47,14 +46,14 @@ private:
             .Image("OrvexEngine.UI")
             .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed)
             .GenericInstanceOf(UIPoolActionDefinition(), {zembla::TypeClassOf<zembla::Ref<T>>()});
-        c.template Method<&UIPoolAction::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+        c.template Method<&UIPoolAction::Invoke>("Invoke",
+                                                 zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     }
 };
 
 // T is a managed reference class with a parameterless construction
 // (zembla::New<T>()).
-template<class T>
-class UIObjectPool final : public zembla::Object
+template <class T> class UIObjectPool final : public zembla::Object
 {
 public:
     using ZemblaSelf = UIObjectPool;
@@ -137,7 +136,8 @@ private:
             .GenericInstanceOf(UIObjectPoolDefinition(), {zembla::TypeClassOf<zembla::Ref<T>>()});
         ZEMBLA_FIELD(c, UIObjectPool, m_Stack, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         ZEMBLA_FIELD(c, UIObjectPool, m_ActionOnGet, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
-        ZEMBLA_FIELD(c, UIObjectPool, m_ActionOnRelease, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+        ZEMBLA_FIELD(c, UIObjectPool, m_ActionOnRelease,
+                     zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         ZEMBLA_FIELD(c, UIObjectPool, m_CreatedCount, zembla::kFieldAttrPrivate);
         constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
         c.template Method<&UIObjectPool::get_createdCount>("get_createdCount", kAccessor);
@@ -148,8 +148,7 @@ private:
 };
 
 // The lists of one element type E (a value type or a Ref).
-template<class E>
-class UIListPool final : public zembla::Object
+template <class E> class UIListPool final : public zembla::Object
 {
 public:
     using ZemblaSelf = UIListPool;
@@ -185,20 +184,19 @@ private:
             .Image("OrvexEngine.UI")
             .Flags(zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed)
             .GenericInstanceOf(UIListPoolDefinition(), {zembla::TypeClassOf<E>()});
-        c.StaticField("s_ListPool", &UIListPool::s_ListPool, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+        c.StaticField("s_ListPool", &UIListPool::s_ListPool,
+                      zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
         c.template Method<&UIListPool::Get>("Get", kStatic);
         c.template Method<&UIListPool::Release>("Release", kStatic);
     }
 };
 
-template<class E>
-zembla::Ref<UIObjectPool<zembla::List<E>>> UIListPool<E>::s_ListPool;
+template <class E> zembla::Ref<UIObjectPool<zembla::List<E>>> UIListPool<E>::s_ListPool;
 
 // A list of the pool held for one scope and given back when the scope ends,
 // also when a managed exception leaves it.
-template<class E>
-class PooledListScope
+template <class E> class PooledListScope
 {
 public:
     PooledListScope() : m_List(UIListPool<E>::Get()) {}

@@ -31,9 +31,10 @@ struct AntialiasingIDs
 
 const AntialiasingIDs& IDs()
 {
-    auto id = [](const char* name) { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
-    static const AntialiasingIDs s_IDs{id(kPropEdgeThresholdMin), id(kPropEdgeThreshold), id(kPropEdgeSharpness),
-                                       id(kPropOffsetScale), id(kPropBlurRadius)};
+    auto id = [](const char* name)
+    { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
+    static const AntialiasingIDs s_IDs{id(kPropEdgeThresholdMin), id(kPropEdgeThreshold),
+                                       id(kPropEdgeSharpness), id(kPropOffsetScale), id(kPropBlurRadius)};
     return s_IDs;
 }
 

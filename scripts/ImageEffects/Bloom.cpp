@@ -127,7 +127,8 @@ void Bloom::BrightFilter(Color threshold, Ref<RenderTexture> from, Ref<RenderTex
 
 void Bloom::BrightFilter(float threshold, Ref<RenderTexture> from, Ref<RenderTexture> to)
 {
-    brightPassMaterial->SetVector(GetEffectPropertyIDs().threshold, Vector4(threshold, threshold, threshold, threshold));
+    brightPassMaterial->SetVector(GetEffectPropertyIDs().threshold,
+                                  Vector4(threshold, threshold, threshold, threshold));
     Graphics::Blit(from, to, brightPassMaterial, kBrightScalar);
 }
 
@@ -168,11 +169,12 @@ void Bloom::AddTo(float intensity, Ref<RenderTexture> from, Ref<RenderTexture> t
 }
 
 // Blur, accumulating the iterations into the first quarter buffer at high quality.
-void Bloom::BlurBloom(const Ref<RenderTexture>& quarter, Ref<RenderTexture>& secondQuarter, int32_t quarterWidth,
-                      int32_t quarterHeight, int32_t format, float aspect)
+void Bloom::BlurBloom(const Ref<RenderTexture>& quarter, Ref<RenderTexture>& secondQuarter,
+                      int32_t quarterWidth, int32_t quarterHeight, int32_t format, float aspect)
 {
     const EffectPropertyIDs& ids = GetEffectPropertyIDs();
-    bloomBlurIterations = OrvexEngine::Mathf::Clamp(bloomBlurIterations, kMinBlurIterations, kMaxBlurIterations);
+    bloomBlurIterations =
+        OrvexEngine::Mathf::Clamp(bloomBlurIterations, kMinBlurIterations, kMaxBlurIterations);
     for (int32_t i = 0; i < bloomBlurIterations; ++i)
     {
         const float spread = (1.0f + static_cast<float>(i) * 0.25f) * bloomSpread;
@@ -305,12 +307,12 @@ void Bloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinat
             BrightFilter(flareThreshold, secondQuarter, flares);
             if (quality > 0)
             {
-                blurFlareMaterial->SetVector(ids.offsets,
-                                             Vector4(0.0f, 1.5f / static_cast<float>(quarter->get_height()), 0.0f, 0.0f));
+                blurFlareMaterial->SetVector(
+                    ids.offsets, Vector4(0.0f, 1.5f / static_cast<float>(quarter->get_height()), 0.0f, 0.0f));
                 ClearToBlack(quarter);
                 Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurSeparable);
-                blurFlareMaterial->SetVector(ids.offsets,
-                                             Vector4(1.5f / static_cast<float>(quarter->get_width()), 0.0f, 0.0f, 0.0f));
+                blurFlareMaterial->SetVector(
+                    ids.offsets, Vector4(1.5f / static_cast<float>(quarter->get_width()), 0.0f, 0.0f, 0.0f));
                 ClearToBlack(flares);
                 Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurSeparable);
             }

@@ -31,8 +31,10 @@ public:
                               zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void BrightFilter(float threshold, zembla::Ref<OrvexEngine::RenderTexture> from,
                               zembla::Ref<OrvexEngine::RenderTexture> to);
-    virtual void Vignette(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to);
-    virtual void BlendFlares(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to);
+    virtual void Vignette(zembla::Ref<OrvexEngine::RenderTexture> from,
+                          zembla::Ref<OrvexEngine::RenderTexture> to);
+    virtual void BlendFlares(zembla::Ref<OrvexEngine::RenderTexture> from,
+                             zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void AddTo(float intensity, zembla::Ref<OrvexEngine::RenderTexture> from,
                        zembla::Ref<OrvexEngine::RenderTexture> to);
     void BlurBloom(const zembla::Ref<OrvexEngine::RenderTexture>& quarter,

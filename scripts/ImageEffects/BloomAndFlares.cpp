@@ -34,7 +34,8 @@ constexpr float kGhostVignette = 0.975f;
 
 int32_t AlphaMaskWeightID()
 {
-    static const int32_t s_ID = OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(kPropAlphaMaskWeight));
+    static const int32_t s_ID =
+        OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(kPropAlphaMaskWeight));
     return s_ID;
 }
 
@@ -105,7 +106,8 @@ void BloomAndFlares::OnDisable()
     DestroyOwned(brightPassMaterial);
 }
 
-void BloomAndFlares::BrightFilter(float threshold, float alphaWeight, Ref<RenderTexture> from, Ref<RenderTexture> to)
+void BloomAndFlares::BrightFilter(float threshold, float alphaWeight, Ref<RenderTexture> from,
+                                  Ref<RenderTexture> to)
 {
     const float scale = hdrActive ? 1.0f : BrightScale(threshold);
     brightPassMaterial->SetVector(GetEffectPropertyIDs().threshold, Vector4(threshold, scale, 0.0f, 0.0f));
@@ -184,15 +186,18 @@ void BloomAndFlares::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture>
     {
         if (flareMode != 0)
         {
-            anamorphicMaterial->SetVector(ids.threshold, Vector4(flareThreshold, BrightScale(flareThreshold), 0.0f, 0.0f));
-            anamorphicMaterial->SetVector(ids.tintColor, Color::op_Implicit(flareColorA) * flareColorA.a * flareIntensity);
+            anamorphicMaterial->SetVector(ids.threshold,
+                                          Vector4(flareThreshold, BrightScale(flareThreshold), 0.0f, 0.0f));
+            anamorphicMaterial->SetVector(ids.tintColor,
+                                          Color::op_Implicit(flareColorA) * flareColorA.a * flareIntensity);
             // The first pass reads t, which holds nothing drawn this frame.
             Graphics::Blit(t.Get(), s, anamorphicMaterial, kAnamorphicThreshold);
             t->DiscardContents();
             Graphics::Blit(s.Get(), t, anamorphicMaterial, kAnamorphicTint);
             s->DiscardContents();
 
-            anamorphicMaterial->SetVector(ids.offsets, Vector4(bloomSpread / aspect * kUnit, 0.0f, 0.0f, 0.0f));
+            anamorphicMaterial->SetVector(ids.offsets,
+                                          Vector4(bloomSpread / aspect * kUnit, 0.0f, 0.0f, 0.0f));
             anamorphicMaterial->SetFloat(ids.stretchWidth, flareStretchWidth);
             Graphics::Blit(t.Get(), s, anamorphicMaterial, kAnamorphicStretch);
             t->DiscardContents();
@@ -250,7 +255,8 @@ void ZemblaDescribe(zembla::ClassBuilder<BloomAndFlares>& c)
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "BloomAndFlares").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Bloom and Glow/BloomAndFlares (3.5, Deprecated)");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Bloom and Glow/BloomAndFlares (3.5, Deprecated)");
     ZEMBLA_FIELD(c, B, blendMode, kPublic);
     ZEMBLA_FIELD(c, B, hdrMode, kPublic);
     ZEMBLA_FIELD(c, B, hdrActive, kPrivate);

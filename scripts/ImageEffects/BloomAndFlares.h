@@ -27,11 +27,13 @@ public:
                        zembla::Ref<OrvexEngine::RenderTexture> destination);
 
     // The steps of the frame.
-    virtual void BrightFilter(float threshold, float alphaWeight, zembla::Ref<OrvexEngine::RenderTexture> from,
+    virtual void BrightFilter(float threshold, float alphaWeight,
+                              zembla::Ref<OrvexEngine::RenderTexture> from,
                               zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void Vignette(float amount, zembla::Ref<OrvexEngine::RenderTexture> from,
                           zembla::Ref<OrvexEngine::RenderTexture> to);
-    virtual void BlendFlares(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to);
+    virtual void BlendFlares(zembla::Ref<OrvexEngine::RenderTexture> from,
+                             zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void AddTo(float intensity, zembla::Ref<OrvexEngine::RenderTexture> from,
                        zembla::Ref<OrvexEngine::RenderTexture> to);
 

@@ -77,8 +77,9 @@ void BlurOptimized::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> 
     Graphics::Blit(source, rt, blurMaterial, kReductionPass);
 
     const int32_t passOffset = blurKind == 0 ? 0 : kSecondKindOffset;
-    rt = SeparableIterations(blurMaterial.Get(), parameter, {blurSize * f, 0.0f, 0.0f, 0.0f, true}, rt, format,
-                             blurIterations, kVerticalPass + passOffset, kHorizontalPass + passOffset);
+    rt =
+        SeparableIterations(blurMaterial.Get(), parameter, {blurSize * f, 0.0f, 0.0f, 0.0f, true}, rt, format,
+                            blurIterations, kVerticalPass + passOffset, kHorizontalPass + passOffset);
 
     Graphics::Blit(rt, destination);
     RenderTexture::ReleaseTemporary(rt);

@@ -76,13 +76,15 @@ Ref<Material> CameraImageEffect::RequireMaterial(Ref<Shader> shader, Ref<Materia
         return nullptr;
     }
     const bool supported = shader->get_isSupported();
-    if (supported && Object::op_Implicit(material.Get()) && Object::op_Equality(material->get_shader().Get(), shader.Get()))
+    if (supported && Object::op_Implicit(material.Get()) &&
+        Object::op_Equality(material->get_shader().Get(), shader.Get()))
         return material;
     if (!supported)
     {
         MarkUnsupported();
-        OrvexEngine::Debug::Log(EffectText({EffectLiteral(kShaderLead), TextForm(shader.Get()), EffectLiteral(kShaderOnEffect),
-                                            TextForm(this), EffectLiteral(kShaderUnsupported)}));
+        OrvexEngine::Debug::Log(
+            EffectText({EffectLiteral(kShaderLead), TextForm(shader.Get()), EffectLiteral(kShaderOnEffect),
+                        TextForm(this), EffectLiteral(kShaderUnsupported)}));
         return nullptr;
     }
     Ref<Material> made = zembla::New<Material>(shader.Get());
@@ -97,8 +99,8 @@ Ref<Material> CameraImageEffect::OptionalMaterial(Ref<Shader> shader, Ref<Materi
         OrvexEngine::Debug::Log(EffectText({EffectLiteral(kMissingShader), TextForm(this)}));
         return nullptr;
     }
-    if (Object::op_Implicit(material.Get()) && Object::op_Equality(material->get_shader().Get(), shader.Get()) &&
-        shader->get_isSupported())
+    if (Object::op_Implicit(material.Get()) &&
+        Object::op_Equality(material->get_shader().Get(), shader.Get()) && shader->get_isSupported())
         return material;
     if (!shader->get_isSupported())
         return nullptr;
@@ -119,7 +121,8 @@ bool CameraImageEffect::CheckPlatformSupport()
 
 bool CameraImageEffect::PrepareResources()
 {
-    OrvexEngine::Debug::LogWarning(EffectText({EffectLiteral(kEffectLead), TextForm(this), EffectLiteral(kNotPrepared)}));
+    OrvexEngine::Debug::LogWarning(
+        EffectText({EffectLiteral(kEffectLead), TextForm(this), EffectLiteral(kNotPrepared)}));
     return effectSupported;
 }
 
@@ -132,7 +135,8 @@ bool CameraImageEffect::CheckPlatformSupport(bool needDepth)
 {
     effectSupported = true;
     hdrSupported = SystemInfo::SupportsRenderTextureFormat(kFormatHalf4);
-    dx11Capable = SystemInfo::get_graphicsShaderLevel() >= kShaderLevelCompute && SystemInfo::get_supportsComputeShaders();
+    dx11Capable = SystemInfo::get_graphicsShaderLevel() >= kShaderLevelCompute &&
+                  SystemInfo::get_supportsComputeShaders();
     if (SystemInfo::get_supportsImageEffects() && SystemInfo::get_supportsRenderTextures())
     {
         if (!needDepth)
@@ -169,15 +173,17 @@ bool CameraImageEffect::IsDx11Capable()
 
 void CameraImageEffect::WarnUnsupported()
 {
-    OrvexEngine::Debug::LogWarning(EffectText({EffectLiteral(kEffectLead), TextForm(this), EffectLiteral(kUnsupported)}));
+    OrvexEngine::Debug::LogWarning(
+        EffectText({EffectLiteral(kEffectLead), TextForm(this), EffectLiteral(kUnsupported)}));
 }
 
 bool CameraImageEffect::VerifyShader(Ref<Shader> shader)
 {
     if (shader.IsNull())
         zembla::RaiseNullReferenceException();
-    OrvexEngine::Debug::Log(EffectText({EffectLiteral(kShaderLead), TextForm(shader.Get()), EffectLiteral(kShaderOnEffect),
-                                        TextForm(this), EffectLiteral(kShaderVerified)}));
+    OrvexEngine::Debug::Log(
+        EffectText({EffectLiteral(kShaderLead), TextForm(shader.Get()), EffectLiteral(kShaderOnEffect),
+                    TextForm(this), EffectLiteral(kShaderVerified)}));
     if (!shader->get_isSupported())
         MarkUnsupported();
     return false;
@@ -231,7 +237,8 @@ void ZemblaDescribe(zembla::ClassBuilder<CameraImageEffect>& c)
     c.Method<&E::PrepareResources>("PrepareResources", kVirtual);
     c.Method<&E::Start>("Start", kVirtual);
     c.Method<static_cast<bool (E::*)(bool)>(&E::CheckPlatformSupport)>("CheckPlatformSupport", kVirtual);
-    c.Method<static_cast<bool (E::*)(bool, bool)>(&E::CheckPlatformSupport)>("CheckPlatformSupport", kVirtual);
+    c.Method<static_cast<bool (E::*)(bool, bool)>(&E::CheckPlatformSupport)>("CheckPlatformSupport",
+                                                                             kVirtual);
     c.Method<&E::IsDx11Capable>("IsDx11Capable", kVirtual);
     c.Method<&E::WarnUnsupported>("WarnUnsupported", kVirtual);
     c.Method<&E::VerifyShader>("VerifyShader", kVirtual);

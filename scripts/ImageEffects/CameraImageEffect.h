@@ -86,8 +86,7 @@ zembla::Ref<zembla::String> EffectText(std::initializer_list<zembla::Ref<zembla:
 zembla::Ref<zembla::String> EffectLiteral(const char* text);
 // Destroys an object the effect owns, when it is still alive, and clears the
 // reference.
-template<class T>
-void DestroyOwned(zembla::Ref<T>& owned)
+template <class T> void DestroyOwned(zembla::Ref<T>& owned)
 {
     if (OrvexEngine::Object::op_Implicit(owned.Get()))
         OrvexEngine::Object::DestroyImmediate(owned.Get());

@@ -114,8 +114,8 @@ void CameraMotionBlur::Start()
 void CameraMotionBlur::OnEnable()
 {
     Camera* camera = RequireCamera(this);
-    camera->set_depthTextureMode(
-        static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
+    camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() |
+                                                                            OrvexEngine::kDepthTextureDepth));
 }
 
 void CameraMotionBlur::OnDisable()
@@ -149,7 +149,8 @@ void CameraMotionBlur::Main() {}
 void CameraMotionBlur::UpdateViewProjection()
 {
     Camera* camera = RequireCamera(this);
-    const Matrix4x4 projection = OrvexEngine::GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true);
+    const Matrix4x4 projection =
+        OrvexEngine::GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true);
     viewProjection = projection * camera->get_worldToCameraMatrix();
 }
 
@@ -262,7 +263,8 @@ void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextur
     {
         const Matrix4x4 offset = Matrix4x4::TRS(Vector3::op_Multiply(previewVector, 0.3333f),
                                                 OrvexEngine::Quaternion::get_identity(), Vector3::get_one());
-        const Matrix4x4 projection = OrvexEngine::GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true);
+        const Matrix4x4 projection =
+            OrvexEngine::GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true);
         previousViewProjection = projection * offset * camera->get_worldToCameraMatrix();
         material->SetMatrix(ids.previousViewProjection, previousViewProjection);
         material->SetMatrix(ids.toPreviousViewProjection, previousViewProjection * inverse);
@@ -295,8 +297,10 @@ void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextur
         const float turnScale = rotationWeight / fieldOfView * (width * 0.75f);
         const float roll = Vector3::Angle(up, previousUp);
         const float turn = Vector3::Angle(forward, previousForward);
-        Vector4 blurVector(roll * turnScale, upright * turn * turnScale, (1.0f - upright) * turn * turnScale, 0.0f);
-        if (moved.get_magnitude() > OrvexEngine::Mathf::Epsilon && translationWeight > OrvexEngine::Mathf::Epsilon)
+        Vector4 blurVector(roll * turnScale, upright * turn * turnScale, (1.0f - upright) * turn * turnScale,
+                           0.0f);
+        if (moved.get_magnitude() > OrvexEngine::Mathf::Epsilon &&
+            translationWeight > OrvexEngine::Mathf::Epsilon)
         {
             const float moveScale = translationWeight * (width * 0.5f);
             blurVector.w = Vector3::Dot(forward, moved) * moveScale;
@@ -306,7 +310,8 @@ void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextur
         if (previewMode)
         {
             const float scale = 0.5f * fieldOfView;
-            blurVector = Vector4(previewVector.y * scale, previewVector.x * scale, 0.0f, previewVector.z * scale);
+            blurVector =
+                Vector4(previewVector.y * scale, previewVector.x * scale, 0.0f, previewVector.z * scale);
         }
         material->SetVector(ids.blurDirection, blurVector);
     }

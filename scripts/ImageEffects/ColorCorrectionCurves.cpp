@@ -88,7 +88,8 @@ void ColorCorrectionCurves::RebuildRamps()
         // A missing depth curve leaves its ramp as it is, as missing colour
         // curves leave all three.
         const bool depth = !depthCurve.IsNull();
-        const bool depthSet = !depthRedCurve.IsNull() && !depthGreenCurve.IsNull() && !depthBlueCurve.IsNull();
+        const bool depthSet =
+            !depthRedCurve.IsNull() && !depthGreenCurve.IsNull() && !depthBlueCurve.IsNull();
         // Single-precision accumulation, as the ramps have always been baked:
         // the last column written is 254 or 255.
         for (float t = 0.0f; t <= 1.0f; t += kRampStep)
@@ -148,8 +149,8 @@ void ColorCorrectionCurves::OnRenderImage(Ref<RenderTexture> source, Ref<RenderT
         OrvexEngine::Camera* camera = GetComponent<OrvexEngine::Camera>();
         if (camera == nullptr)
             zembla::RaiseNullReferenceException();
-        camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() |
-                                                                                OrvexEngine::kDepthTextureDepth));
+        camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(
+            camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
     }
     Ref<RenderTexture> target = destination;
     if (selectiveCorrection)
@@ -190,7 +191,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ColorCorrectionCurves>& c)
     c.Name("", "ColorCorrectionCurves").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Color Adjustments/Color Correction (Curves, Saturation)");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Color Adjustments/Color Correction (Curves, Saturation)");
     ZEMBLA_FIELD(c, C, redCurve, kPublic);
     ZEMBLA_FIELD(c, C, greenCurve, kPublic);
     ZEMBLA_FIELD(c, C, blueCurve, kPublic);

@@ -102,9 +102,9 @@ void ColorCorrectionLookup::SetIdentityLut()
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j)
             for (int32_t k = 0; k < n; ++k)
-                (*colors)[i + n * j + n * n * k] = Color(static_cast<float>(i) * kIdentityStep,
-                                                         static_cast<float>(j) * kIdentityStep,
-                                                         static_cast<float>(k) * kIdentityStep, 1.0f);
+                (*colors)[i + n * j + n * n * k] =
+                    Color(static_cast<float>(i) * kIdentityStep, static_cast<float>(j) * kIdentityStep,
+                          static_cast<float>(k) * kIdentityStep, 1.0f);
     ReplaceVolume(n, colors);
     convertedFrom = zembla::String::FromUtf8("");
 }
@@ -128,7 +128,8 @@ void ColorCorrectionLookup::Convert(Ref<Texture2D> strip, Ref<zembla::String> na
     if (!ValidDimensions(strip))
     {
         OrvexEngine::Debug::LogWarning(
-            EffectText({EffectLiteral(kMalformedLead), Ref<zembla::String>(strip->get_name()), EffectLiteral(kMalformedTail)}));
+            EffectText({EffectLiteral(kMalformedLead), Ref<zembla::String>(strip->get_name()),
+                        EffectLiteral(kMalformedTail)}));
         convertedFrom = zembla::String::FromUtf8("");
         return;
     }
@@ -181,7 +182,8 @@ void ColorCorrectionLookup::OnRenderImage(Ref<RenderTexture> source, Ref<RenderT
     lookupMaterial->SetFloat(ids.lookupScale, (s - 1.0f) / s);
     lookupMaterial->SetFloat(ids.lookupOffset, 1.0f / (2.0f * s));
     lookupMaterial->SetTexture(ids.lookupTex, lookupVolume);
-    const bool linear = OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear;
+    const bool linear =
+        OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear;
     OrvexEngine::Graphics::Blit(source, destination, lookupMaterial, linear ? kLinearPass : kGammaPass);
 }
 
@@ -192,7 +194,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ColorCorrectionLookup>& c)
     c.Name("", "ColorCorrectionLookup").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Color Adjustments/Color Correction (3D Lookup Texture)");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Color Adjustments/Color Correction (3D Lookup Texture)");
     ZEMBLA_FIELD(c, L, lookupShader, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, L, lookupMaterial, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, L, lookupVolume, zembla::kFieldAttrPublic);

@@ -85,7 +85,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ContrastEnhance>& c)
     constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "ContrastEnhance").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Color Adjustments/Contrast Enhance (Unsharp Mask)");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Color Adjustments/Contrast Enhance (Unsharp Mask)");
     ZEMBLA_FIELD(c, C, enhanceIntensity, kPublic);
     ZEMBLA_FIELD(c, C, enhanceThreshold, kPublic);
     ZEMBLA_FIELD(c, C, blurMaterial, zembla::kFieldAttrPrivate);

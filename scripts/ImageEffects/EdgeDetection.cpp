@@ -40,7 +40,8 @@ void EdgeDetection::RequestDepthModes()
     Camera* camera = GetComponent<Camera>();
     if (camera == nullptr)
         zembla::RaiseNullReferenceException();
-    camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | bits));
+    camera->set_depthTextureMode(
+        static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | bits));
 }
 
 bool EdgeDetection::PrepareResources()
@@ -86,8 +87,8 @@ void EdgeDetection::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> 
     edgePassMaterial->SetVector(ids.sensitivity, Vector4(sensitivityX, sensitivityY, 1.0f, sensitivityY));
     edgePassMaterial->SetFloat(ids.bgFade, edgeOnlyBlend);
     edgePassMaterial->SetFloat(ids.sampleDistance, sampleStep);
-    edgePassMaterial->SetVector(ids.bgColor,
-                                Vector4(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a));
+    edgePassMaterial->SetVector(
+        ids.bgColor, Vector4(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a));
     edgePassMaterial->SetFloat(ids.exponent, edgePower);
     edgePassMaterial->SetFloat(shared.threshold, brightnessThreshold);
     OrvexEngine::Graphics::Blit(source, destination, edgePassMaterial, detectMode);

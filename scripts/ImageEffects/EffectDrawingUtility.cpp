@@ -21,7 +21,8 @@ namespace
 {
 constexpr float kQuadDepth = 0.1f;
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr const char* kDescription = "EffectDrawingUtility draws quads, texel borders and camera planes for image effects.";
+constexpr const char* kDescription =
+    "EffectDrawingUtility draws quads, texel borders and camera planes for image effects.";
 
 // One quad, corners bottom-left, bottom-right, top-right, top-left, with the
 // texture coordinates flipped in v as every effect quad has them.
@@ -86,8 +87,9 @@ void EffectDrawingUtility::DrawPixelBorder(Ref<RenderTexture> destination, Ref<M
     GL::PopMatrix();
 }
 
-void EffectDrawingUtility::DrawCameraPlane(float distance, Ref<OrvexEngine::Texture> source, Ref<RenderTexture> destination,
-                                           Ref<Material> material, Ref<OrvexEngine::Camera> camera)
+void EffectDrawingUtility::DrawCameraPlane(float distance, Ref<OrvexEngine::Texture> source,
+                                           Ref<RenderTexture> destination, Ref<Material> material,
+                                           Ref<OrvexEngine::Camera> camera)
 {
     Material* mat = Required(material);
     if (camera.IsNull())

@@ -18,12 +18,14 @@ class EffectDrawingUtility : public OrvexEngine::MonoBehaviour
     ZEMBLA_CLASS(EffectDrawingUtility, OrvexEngine::MonoBehaviour)
 public:
     static void DrawQuad(float x1, float x2, float y1, float y2, zembla::Ref<OrvexEngine::Texture> source,
-                         zembla::Ref<OrvexEngine::RenderTexture> destination, zembla::Ref<OrvexEngine::Material> material);
+                         zembla::Ref<OrvexEngine::RenderTexture> destination,
+                         zembla::Ref<OrvexEngine::Material> material);
     static void DrawPixelBorder(zembla::Ref<OrvexEngine::RenderTexture> destination,
                                 zembla::Ref<OrvexEngine::Material> material);
     static void DrawCameraPlane(float distance, zembla::Ref<OrvexEngine::Texture> source,
                                 zembla::Ref<OrvexEngine::RenderTexture> destination,
-                                zembla::Ref<OrvexEngine::Material> material, zembla::Ref<OrvexEngine::Camera> camera);
+                                zembla::Ref<OrvexEngine::Material> material,
+                                zembla::Ref<OrvexEngine::Camera> camera);
     // Logs the one informational message of the class.
     void Describe();
 };

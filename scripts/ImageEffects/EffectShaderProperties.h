@@ -71,9 +71,9 @@ inline constexpr char kCameraMotionBlurComputeShaderName[] = "Hidden/Effects/Cam
 inline constexpr char kVelocityClearShaderName[] = "Hidden/Effects/VelocityClear";
 // The antialiasing's shaders, one per mode (0 .. 6).
 inline constexpr char kAntialiasingShaderNames[7][40] = {
-    "Hidden/Effects/AntialiasingSubpixel",  "Hidden/Effects/AntialiasingEdgeLuma",
+    "Hidden/Effects/AntialiasingSubpixel",    "Hidden/Effects/AntialiasingEdgeLuma",
     "Hidden/Effects/AntialiasingAnisotropic", "Hidden/Effects/AntialiasingEdgeSearch",
-    "Hidden/Effects/AntialiasingNormalBlur", "Hidden/Effects/AntialiasingFast",
+    "Hidden/Effects/AntialiasingNormalBlur",  "Hidden/Effects/AntialiasingFast",
     "Hidden/Effects/AntialiasingDirectional"};
 inline constexpr int kAntialiasingPassCounts[7] = {1, 1, 1, 1, 2, 1, 3};
 // The deprecated bloom's own shaders (it shares the others with Bloom and

@@ -134,10 +134,12 @@ void FilmicNoiseAndGrain::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTex
     if (noiseBlur > Mathf::Epsilon)
     {
         const float keep = 1.0f - noiseBlur;
-        Ref<RenderTexture> rt = RenderTexture::GetTemporary(
-            static_cast<int32_t>(static_cast<float>(source->get_width()) * keep),
-            static_cast<int32_t>(static_cast<float>(source->get_height()) * keep), 0, OrvexEngine::RenderTextureFormat::Default);
-        const int32_t noisePass = compute ? (greyNoise ? kComputeGreyNoiseOnlyPass : kComputeNoiseOnlyPass) : kNoiseOnlyPass;
+        Ref<RenderTexture> rt =
+            RenderTexture::GetTemporary(static_cast<int32_t>(static_cast<float>(source->get_width()) * keep),
+                                        static_cast<int32_t>(static_cast<float>(source->get_height()) * keep),
+                                        0, OrvexEngine::RenderTextureFormat::Default);
+        const int32_t noisePass =
+            compute ? (greyNoise ? kComputeGreyNoiseOnlyPass : kComputeNoiseOnlyPass) : kNoiseOnlyPass;
         DrawNoiseTiles(source, rt, material, grainTexture, noisePass);
         material->SetTexture(ids.noiseTex, rt);
         Graphics::Blit(source, destination, material, compute ? kComputeBlurredBlendPass : kBlurredBlendPass);
@@ -149,7 +151,8 @@ void FilmicNoiseAndGrain::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTex
 }
 
 void FilmicNoiseAndGrain::DrawNoiseTiles(Ref<RenderTexture> source, Ref<RenderTexture> destination,
-                                         Ref<Material> material, Ref<OrvexEngine::Texture> noise, int32_t pass)
+                                         Ref<Material> material, Ref<OrvexEngine::Texture> noise,
+                                         int32_t pass)
 {
     if (material.IsNull() || source.IsNull() || noise.IsNull())
         zembla::RaiseNullReferenceException();

@@ -31,8 +31,8 @@ public:
     // random texel cell of noise; two draws of the shared generator a quad.
     static void DrawNoiseTiles(zembla::Ref<OrvexEngine::RenderTexture> source,
                                zembla::Ref<OrvexEngine::RenderTexture> destination,
-                               zembla::Ref<OrvexEngine::Material> material, zembla::Ref<OrvexEngine::Texture> noise,
-                               int32_t pass);
+                               zembla::Ref<OrvexEngine::Material> material,
+                               zembla::Ref<OrvexEngine::Texture> noise, int32_t pass);
 
     static float tilesAcross;
 

@@ -96,8 +96,8 @@ void GlobalFog::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> dest
     Vector3 topLeft = Vector3::op_Addition(Vector3::op_Subtraction(ahead, toRight), toTop);
     const float scale = topLeft.get_magnitude() * farCopy / nearCopy;
     topLeft = Vector3::op_Multiply(Vector3::Normalize(topLeft), scale);
-    const Vector3 topRight =
-        Vector3::op_Multiply(Vector3::Normalize(Vector3::op_Addition(Vector3::op_Addition(ahead, toRight), toTop)), scale);
+    const Vector3 topRight = Vector3::op_Multiply(
+        Vector3::Normalize(Vector3::op_Addition(Vector3::op_Addition(ahead, toRight), toTop)), scale);
     const Vector3 bottomRight = Vector3::op_Multiply(
         Vector3::Normalize(Vector3::op_Subtraction(Vector3::op_Addition(ahead, toRight), toTop)), scale);
     const Vector3 bottomLeft = Vector3::op_Multiply(
@@ -119,8 +119,8 @@ void GlobalFog::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> dest
     DrawFrustumQuad(source, destination, fogPassMaterial, fogKind);
 }
 
-void GlobalFog::DrawFrustumQuad(Ref<RenderTexture> source, Ref<RenderTexture> destination, Ref<Material> material,
-                                int32_t pass)
+void GlobalFog::DrawFrustumQuad(Ref<RenderTexture> source, Ref<RenderTexture> destination,
+                                Ref<Material> material, int32_t pass)
 {
     if (material.IsNull())
         zembla::RaiseNullReferenceException();

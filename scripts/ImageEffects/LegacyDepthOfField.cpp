@@ -156,8 +156,10 @@ void LegacyDepthOfField::AcquireFrameTextures(bool blurForeground, Ref<RenderTex
     if (spritesEnabled)
     {
         const int32_t spriteDivider = spriteTextureDivider * lowDivider;
-        spriteTarget = RenderTexture::GetTemporary(w / spriteDivider, h / spriteDivider, 0, RenderTextureFormat::ARGBHalf);
-        spriteSource = RenderTexture::GetTemporary(w / spriteDivider, h / spriteDivider, 0, RenderTextureFormat::ARGBHalf);
+        spriteTarget = RenderTexture::GetTemporary(w / spriteDivider, h / spriteDivider, 0,
+                                                   RenderTextureFormat::ARGBHalf);
+        spriteSource = RenderTexture::GetTemporary(w / spriteDivider, h / spriteDivider, 0,
+                                                   RenderTextureFormat::ARGBHalf);
         spriteTarget->set_filterMode(FilterMode::Bilinear);
         spriteSource->set_filterMode(FilterMode::Bilinear);
         RenderTexture::set_active(spriteSource);
@@ -194,8 +196,8 @@ void LegacyDepthOfField::SmoothDownsample(Ref<RenderTexture> from, Ref<RenderTex
     Graphics::Blit(from.Get(), to, focusMaterial, downsamplePass);
 }
 
-void LegacyDepthOfField::BlurFourWay(Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t pass, float spread,
-                                     Ref<RenderTexture> tmp)
+void LegacyDepthOfField::BlurFourWay(Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t pass,
+                                     float spread, Ref<RenderTexture> tmp)
 {
     const int32_t offsets = GetEffectPropertyIDs().offsets;
     const float u = baseTexel;
@@ -210,14 +212,16 @@ void LegacyDepthOfField::BlurFourWay(Ref<RenderTexture> from, Ref<RenderTexture>
     Graphics::Blit(tmp.Get(), to, gatherMaterial, pass);
 }
 
-void LegacyDepthOfField::BlurTexture(Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t iterations, int32_t pass,
-                                     float spread)
+void LegacyDepthOfField::BlurTexture(Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t iterations,
+                                     int32_t pass, float spread)
 {
     const int32_t offsets = GetEffectPropertyIDs().offsets;
     const float u = baseTexel;
-    Ref<RenderTexture> tmp = RenderTexture::GetTemporary(to->get_width(), to->get_height(), 0, RenderTextureFormat::Default);
+    Ref<RenderTexture> tmp =
+        RenderTexture::GetTemporary(to->get_width(), to->get_height(), 0, RenderTextureFormat::Default);
     // One vertical and one horizontal pass from `first` into `to`.
-    auto pair = [&](const Ref<RenderTexture>& first) {
+    auto pair = [&](const Ref<RenderTexture>& first)
+    {
         gatherMaterial->SetVector(offsets, Vector4(0.0f, spread * u, 0.0f, 0.0f));
         Graphics::Blit(first.Get(), tmp, gatherMaterial, pass);
         gatherMaterial->SetVector(offsets, Vector4(spread / aspectRatio * u, 0.0f, 0.0f, 0.0f));
@@ -255,9 +259,10 @@ void LegacyDepthOfField::SplatSprites(Ref<RenderTexture> bokehSource, Ref<Render
     GL::PushMatrix();
     GL::LoadIdentity();
     bokehSource->set_filterMode(FilterMode::Point);
-    const float aspect = static_cast<float>(bokehSource->get_width()) / static_cast<float>(bokehSource->get_height());
-    const float size =
-        2.0f / static_cast<float>(bokehSource->get_width()) + spriteScale * blurStep * spriteBlurFactor * baseTexel;
+    const float aspect =
+        static_cast<float>(bokehSource->get_width()) / static_cast<float>(bokehSource->get_height());
+    const float size = 2.0f / static_cast<float>(bokehSource->get_width()) +
+                       spriteScale * blurStep * spriteBlurFactor * baseTexel;
     const LensEffectPropertyIDs& ids = GetLensEffectPropertyIDs();
     spriteMaterial->SetTexture(ids.bokehSource, bokehSource);
     spriteMaterial->SetTexture(GetLegacyEffectPropertyIDs().mainTex, spriteTexture);
@@ -307,7 +312,8 @@ void LegacyDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderText
     focusMaterial->SetFloat(ids.foregroundExtrude, foregroundBias);
     const float a = simpleFocus ? 1.0f / activeNearCurve : activeNearCurve;
     const float b = simpleFocus ? 1.0f / activeFarCurve : activeFarCurve;
-    focusMaterial->SetVector(ids.curveParams, Vector4(a, b, sharpZoneSize / (farClip - nearClip) * 0.5f, focusFraction));
+    focusMaterial->SetVector(ids.curveParams,
+                             Vector4(a, b, sharpZoneSize / (farClip - nearClip) * 0.5f, focusFraction));
     focusMaterial->SetVector(ids.invRenderTargetSize,
                              Vector4(1.0f / static_cast<float>(source->get_width()),
                                      1.0f / static_cast<float>(source->get_height()), 0.0f, 0.0f));
@@ -323,7 +329,8 @@ void LegacyDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderText
     float spread = blurStep;
     if (backgroundBokeh)
     {
-        focusMaterial->SetVector(ids.bokehThreshold, Vector4(spriteContrastLimit, spriteBrightnessLimit, 0.95f, 0.0f));
+        focusMaterial->SetVector(ids.bokehThreshold,
+                                 Vector4(spriteContrastLimit, spriteBrightnessLimit, 0.95f, 0.0f));
         Graphics::Blit(midTexture.Get(), spriteSource, focusMaterial, kBokehExtractPass);
         Graphics::Blit(midTexture.Get(), smallTexture);
         spread = blurStep * amplifier;
@@ -357,7 +364,8 @@ void LegacyDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderText
                                      Vector4(spriteContrastLimit * 0.5f, spriteBrightnessLimit, 0.0f, 0.0f));
             Graphics::Blit(midTexture.Get(), spriteSource, focusMaterial, kBokehExtractPass);
             Graphics::Blit(midTexture.Get(), smallTexture);
-            BlurNearTexture(smallTexture, smallTexture, smallBlurRepeats, kForegroundSmallBlurPass, blurStep * amplifier);
+            BlurNearTexture(smallTexture, smallTexture, smallBlurRepeats, kForegroundSmallBlurPass,
+                            blurStep * amplifier);
         }
         else
         {
@@ -365,7 +373,8 @@ void LegacyDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderText
         }
         Graphics::Blit(smallTexture.Get(), defocusTexture);
         focusMaterial->SetTexture(ids.tapLowForeground, defocusTexture);
-        Graphics::Blit(source.Get(), destination, focusMaterial, showFocus ? kForegroundFocusPass : kForegroundPass);
+        Graphics::Blit(source.Get(), destination, focusMaterial,
+                       showFocus ? kForegroundFocusPass : kForegroundPass);
         if (foregroundBokeh)
             SplatSprites(spriteSource, spriteTarget, destination);
     }

@@ -29,13 +29,15 @@ public:
     virtual int32_t SmallDivider(int32_t divider);
     virtual void OnRenderImage(zembla::Ref<OrvexEngine::RenderTexture> source,
                                zembla::Ref<OrvexEngine::RenderTexture> destination);
-    virtual void BlurTexture(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to,
-                             int32_t iterations, int32_t pass, float spread);
+    virtual void BlurTexture(zembla::Ref<OrvexEngine::RenderTexture> from,
+                             zembla::Ref<OrvexEngine::RenderTexture> to, int32_t iterations, int32_t pass,
+                             float spread);
     virtual void BlurNearTexture(zembla::Ref<OrvexEngine::RenderTexture> from,
                                  zembla::Ref<OrvexEngine::RenderTexture> to, int32_t iterations, int32_t pass,
                                  float spread);
-    virtual void BlurFourWay(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to,
-                             int32_t pass, float spread, zembla::Ref<OrvexEngine::RenderTexture> tmp);
+    virtual void BlurFourWay(zembla::Ref<OrvexEngine::RenderTexture> from,
+                             zembla::Ref<OrvexEngine::RenderTexture> to, int32_t pass, float spread,
+                             zembla::Ref<OrvexEngine::RenderTexture> tmp);
     virtual void SmoothDownsample(zembla::Ref<OrvexEngine::RenderTexture> from,
                                   zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void SplatSprites(zembla::Ref<OrvexEngine::RenderTexture> bokehSource,

@@ -19,14 +19,14 @@ float FocusFractionFor(Camera* camera, float worldDistance)
 {
     OrvexEngine::Transform* transform = camera->get_transform();
     const float nearClip = camera->get_nearClipPlane();
-    const Vector3 point = Vector3::op_Addition(transform->get_position(),
-                                               Vector3::op_Multiply(transform->get_forward(), worldDistance - nearClip));
+    const Vector3 point = Vector3::op_Addition(
+        transform->get_position(), Vector3::op_Multiply(transform->get_forward(), worldDistance - nearClip));
     return camera->WorldToViewportPoint(point).z / (camera->get_farClipPlane() - nearClip);
 }
 
 void RequestDepthTexture(Camera* camera)
 {
-    camera->set_depthTextureMode(
-        static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
+    camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() |
+                                                                            OrvexEngine::kDepthTextureDepth));
 }
 } // namespace image_effects

@@ -66,13 +66,14 @@ void OptimizedBloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture>
     source->set_filterMode(OrvexEngine::FilterMode::Bilinear);
 
     const RenderTextureFormat format = source->get_format();
-    Ref<RenderTexture> rt = BilinearTemporary(source->get_width() / divider, source->get_height() / divider, format);
+    Ref<RenderTexture> rt =
+        BilinearTemporary(source->get_width() / divider, source->get_height() / divider, format);
     Graphics::Blit(source, rt, bloomMaterial, kThresholdDownsamplePass);
 
     const int32_t passOffset = blurVariant == 0 ? 0 : kVariantOffset;
     rt = SeparableIterations(bloomMaterial.Get(), ids.parameter,
-                             {blurStep * factor, 0.0f, brightThreshold, bloomStrength, false}, rt, format, blurRepeats,
-                             kVerticalPass + passOffset, kHorizontalPass + passOffset);
+                             {blurStep * factor, 0.0f, brightThreshold, bloomStrength, false}, rt, format,
+                             blurRepeats, kVerticalPass + passOffset, kHorizontalPass + passOffset);
 
     bloomMaterial->SetTexture(ids.bloom, rt);
     Graphics::Blit(source, destination, bloomMaterial, kCompositePass);

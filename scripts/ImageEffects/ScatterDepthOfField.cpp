@@ -126,8 +126,8 @@ void ScatterDepthOfField::CreateComputeBuffers()
         indirectArgsBuffer->SetData(args);
     }
     if (spritePointBuffer.IsNull())
-        spritePointBuffer =
-            zembla::New<ComputeBuffer>(kMaxSpritePoints, kSpritePointStride, OrvexEngine::kComputeBufferAppend);
+        spritePointBuffer = zembla::New<ComputeBuffer>(kMaxSpritePoints, kSpritePointStride,
+                                                       OrvexEngine::kComputeBufferAppend);
 }
 
 float ScatterDepthOfField::FocusFraction(float worldDistance)
@@ -174,7 +174,8 @@ void ScatterDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTex
     sharpZoneSize = std::clamp(sharpZoneSize, 0.0f, 2.0f);
     frameBlurWidth = std::max(blurLimit, 0.0f);
     if (Object::op_Implicit(focusTarget.Get()))
-        focusFraction = camera->WorldToViewportPoint(focusTarget->get_position()).z / camera->get_farClipPlane();
+        focusFraction =
+            camera->WorldToViewportPoint(focusTarget->get_position()).z / camera->get_farClipPlane();
     else
         focusFraction = FocusFraction(focusDistance);
     focusMaterial->SetVector(GetLensEffectPropertyIDs().curveParams,
@@ -223,7 +224,8 @@ void ScatterDepthOfField::DiscPath(Ref<RenderTexture> source, Ref<RenderTexture>
         focusMaterial->SetTexture(ids.fgOverlap, nullptr);
         const float scale = static_cast<float>(w / low2->get_width()) * frameBlurWidth;
         focusMaterial->SetVector(offsets, Vector4(scale, scale, scale, scale));
-        Graphics::Blit(source.Get(), destination, focusMaterial, sampleQuality == 2 ? kHighUpsamplePass : kUpsamplePass);
+        Graphics::Blit(source.Get(), destination, focusMaterial,
+                       sampleQuality == 2 ? kHighUpsamplePass : kUpsamplePass);
     }
     RenderTexture::ReleaseTemporary(low1);
     RenderTexture::ReleaseTemporary(low2);
@@ -234,8 +236,9 @@ void ScatterDepthOfField::SetBokehValues(Ref<RenderTexture> blurred, Ref<RenderT
     const LensEffectPropertyIDs& ids = GetLensEffectPropertyIDs();
     spriteMaterial->SetTexture(ids.blurredColor, blurred);
     spriteMaterial->SetFloat(ids.spawnHeuristic, spawnBias);
-    spriteMaterial->SetVector(ids.bokehParams, Vector4(spriteScale, spriteIntensity,
-                                                       std::clamp(spriteThreshold, 0.005f, 4.0f), frameBlurWidth));
+    spriteMaterial->SetVector(
+        ids.bokehParams,
+        Vector4(spriteScale, spriteIntensity, std::clamp(spriteThreshold, 0.005f, 4.0f), frameBlurWidth));
     spriteMaterial->SetTexture(ids.fgCocMask, mask);
 }
 
@@ -246,7 +249,8 @@ void ScatterDepthOfField::AppendPoints(Ref<RenderTexture> from, Ref<RenderTextur
     Graphics::ClearRandomWriteTargets();
 }
 
-void ScatterDepthOfField::DrawPoints(Ref<RenderTexture> target, float texelWidth, float texelHeight, int32_t pass)
+void ScatterDepthOfField::DrawPoints(Ref<RenderTexture> target, float texelWidth, float texelHeight,
+                                     int32_t pass)
 {
     Graphics::SetRenderTarget(target);
     ComputeBuffer::CopyCount(spritePointBuffer.Get(), indirectArgsBuffer.Get(), 0);
@@ -254,7 +258,8 @@ void ScatterDepthOfField::DrawPoints(Ref<RenderTexture> target, float texelWidth
         pointBufferName = zembla::String::FromUtf8(kPropPointBuffer);
     spriteMaterial->SetBuffer(pointBufferName, spritePointBuffer);
     spriteMaterial->SetTexture(GetLegacyEffectPropertyIDs().mainTex, spriteTexture);
-    spriteMaterial->SetVector(GetLensEffectPropertyIDs().screen, Vector4(texelWidth, texelHeight, frameBlurWidth, 0.0f));
+    spriteMaterial->SetVector(GetLensEffectPropertyIDs().screen,
+                              Vector4(texelWidth, texelHeight, frameBlurWidth, 0.0f));
     spriteMaterial->SetPass(pass);
     Graphics::DrawProceduralIndirect(OrvexEngine::kMeshTopologyPoints, indirectArgsBuffer, 0);
 }
@@ -303,8 +308,8 @@ void ScatterDepthOfField::SpritePathHalf(Ref<RenderTexture> source, Ref<RenderTe
     focusMaterial->SetVector(offsets, Vector4(0.0f, frameBlurWidth, 0.0f, frameBlurWidth));
     Graphics::Blit(low.Get(), low2, focusMaterial, kBokehBlurPass);
 
-    DrawPoints(low2, 1.0f / static_cast<float>(low2->get_width()), 1.0f / static_cast<float>(low2->get_height()),
-               kSpritesHalfPass);
+    DrawPoints(low2, 1.0f / static_cast<float>(low2->get_width()),
+               1.0f / static_cast<float>(low2->get_height()), kSpritesHalfPass);
 
     const LensEffectPropertyIDs& ids = GetLensEffectPropertyIDs();
     focusMaterial->SetTexture(ids.lowRez, low2);
@@ -374,7 +379,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScatterDepthOfField>& c)
     c.Name("", "ScatterDepthOfField").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Camera/Depth of Field (Lens Blur, Scatter, DX11)");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Camera/Depth of Field (Lens Blur, Scatter, DX11)");
     ZEMBLA_FIELD(c, D, showFocus, kPublic);
     ZEMBLA_FIELD(c, D, focusDistance, kPublic);
     ZEMBLA_FIELD(c, D, sharpZoneSize, kPublic);

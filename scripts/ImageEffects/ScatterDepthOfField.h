@@ -66,12 +66,16 @@ private:
                         zembla::Ref<OrvexEngine::RenderTexture> destination);
     void SpritePathFull(zembla::Ref<OrvexEngine::RenderTexture> source,
                         zembla::Ref<OrvexEngine::RenderTexture> destination);
-    void DiscPath(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
+    void DiscPath(zembla::Ref<OrvexEngine::RenderTexture> source,
+                  zembla::Ref<OrvexEngine::RenderTexture> destination);
     // The bokeh material's values, the foreground mask given.
-    void SetBokehValues(zembla::Ref<OrvexEngine::RenderTexture> blurred, zembla::Ref<OrvexEngine::RenderTexture> mask);
+    void SetBokehValues(zembla::Ref<OrvexEngine::RenderTexture> blurred,
+                        zembla::Ref<OrvexEngine::RenderTexture> mask);
     // Appends the bokeh points of `from` while blitting it into `into`.
-    void AppendPoints(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> into);
+    void AppendPoints(zembla::Ref<OrvexEngine::RenderTexture> from,
+                      zembla::Ref<OrvexEngine::RenderTexture> into);
     // Draws the appended points into `target` with the bokeh pass.
-    void DrawPoints(zembla::Ref<OrvexEngine::RenderTexture> target, float texelWidth, float texelHeight, int32_t pass);
+    void DrawPoints(zembla::Ref<OrvexEngine::RenderTexture> target, float texelWidth, float texelHeight,
+                    int32_t pass);
 };
 } // namespace image_effects

@@ -67,7 +67,8 @@ void Release(Ref<MeshArray>& meshes)
     meshes = nullptr;
 }
 
-Ref<Mesh> Build(const PrimitiveShape& shape, int32_t count, int32_t offset, int32_t totalWidth, int32_t totalHeight)
+Ref<Mesh> Build(const PrimitiveShape& shape, int32_t count, int32_t offset, int32_t totalWidth,
+                int32_t totalHeight)
 {
     Ref<Mesh> mesh = zembla::New<Mesh>();
     mesh->set_hideFlags(static_cast<OrvexEngine::HideFlags>(kEffectHideFlags));
@@ -124,7 +125,8 @@ Ref<MeshArray> MeshesFor(const PrimitiveShape& shape, const MeshCache& cached, i
     if (texels > INT32_MAX)
     {
         const std::string text = "Screen meshes: " + std::to_string(totalWidth) + " x " +
-                                 std::to_string(totalHeight) + " is more than 2147483647 texels; no meshes were built.";
+                                 std::to_string(totalHeight) +
+                                 " is more than 2147483647 texels; no meshes were built.";
         OrvexEngine::Debug::LogError(EffectLiteral(text.c_str()));
         return MeshArray::New(0);
     }
@@ -137,7 +139,8 @@ Ref<MeshArray> MeshesFor(const PrimitiveShape& shape, const MeshCache& cached, i
     cached.height = totalHeight;
     // Rounded up in double precision, so that no count near 2^24 loses its
     // last mesh.
-    const int32_t meshCount = n > 0 ? static_cast<int32_t>(std::ceil(static_cast<double>(n) / shape.perMesh)) : 0;
+    const int32_t meshCount =
+        n > 0 ? static_cast<int32_t>(std::ceil(static_cast<double>(n) / shape.perMesh)) : 0;
     cache = MeshArray::New(meshCount);
     for (int32_t i = 0; i < meshCount; ++i)
     {
@@ -160,8 +163,8 @@ void ScreenQuadMeshes::ReleaseMeshes()
 
 Ref<MeshArray> ScreenQuadMeshes::MeshesFor(int32_t totalWidth, int32_t totalHeight)
 {
-    return image_effects::MeshesFor(kQuad, {cachedMeshes, cachedTexelCount, cachedWidth, cachedHeight}, totalWidth,
-                                    totalHeight);
+    return image_effects::MeshesFor(kQuad, {cachedMeshes, cachedTexelCount, cachedWidth, cachedHeight},
+                                    totalWidth, totalHeight);
 }
 
 Ref<Mesh> ScreenQuadMeshes::BuildMesh(int32_t count, int32_t offset, int32_t totalWidth, int32_t totalHeight)
@@ -185,13 +188,13 @@ Ref<MeshArray> ScreenTriangleMeshes::MeshesFor(int32_t totalWidth, int32_t total
                                     totalWidth, totalHeight);
 }
 
-Ref<Mesh> ScreenTriangleMeshes::BuildMesh(int32_t count, int32_t offset, int32_t totalWidth, int32_t totalHeight)
+Ref<Mesh> ScreenTriangleMeshes::BuildMesh(int32_t count, int32_t offset, int32_t totalWidth,
+                                          int32_t totalHeight)
 {
     return Build(kTriangle, count, offset, totalWidth, totalHeight);
 }
 
-template<class T>
-void DescribeScreenMeshes(zembla::ClassBuilder<T>& c, const char* name)
+template <class T> void DescribeScreenMeshes(zembla::ClassBuilder<T>& c, const char* name)
 {
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Name("", name).Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);

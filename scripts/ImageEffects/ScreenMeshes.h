@@ -21,7 +21,8 @@ public:
 
     static bool HasCachedMeshes();
     static void ReleaseMeshes();
-    static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> MeshesFor(int32_t totalWidth, int32_t totalHeight);
+    static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> MeshesFor(int32_t totalWidth,
+                                                                                int32_t totalHeight);
     static zembla::Ref<OrvexEngine::Mesh> BuildMesh(int32_t count, int32_t offset, int32_t totalWidth,
                                                     int32_t totalHeight);
 
@@ -42,7 +43,8 @@ public:
 
     static bool HasCachedMeshes();
     static void ReleaseMeshes();
-    static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> MeshesFor(int32_t totalWidth, int32_t totalHeight);
+    static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> MeshesFor(int32_t totalWidth,
+                                                                                int32_t totalHeight);
     static zembla::Ref<OrvexEngine::Mesh> BuildMesh(int32_t count, int32_t offset, int32_t totalWidth,
                                                     int32_t totalHeight);
 

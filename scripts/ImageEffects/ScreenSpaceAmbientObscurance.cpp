@@ -38,10 +38,12 @@ struct ObscuranceIDs
 
 const ObscuranceIDs& IDs()
 {
-    auto id = [](const char* name) { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
-    static const ObscuranceIDs s_IDs{id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
-                                     id(kPropRadius),         id(kPropRadiusSquared),     id(kPropIntensity),
-                                     id(kPropBlurFilterDistance), id(kPropAxis),          id(kPropObscuranceTex)};
+    auto id = [](const char* name)
+    { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
+    static const ObscuranceIDs s_IDs{
+        id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),          id(kPropRadius),
+        id(kPropRadiusSquared),  id(kPropIntensity),         id(kPropBlurFilterDistance), id(kPropAxis),
+        id(kPropObscuranceTex)};
     return s_IDs;
 }
 
@@ -112,7 +114,8 @@ void ScreenSpaceAmbientObscurance::OnRenderImage(Ref<RenderTexture> source, Ref<
     // language takes it, and never gives an empty buffer.
     const int32_t w = source->get_width();
     const int32_t h = source->get_height();
-    Ref<RenderTexture> obscurance = Temporary(ShiftedWorkSize(w, downsampleShift), ShiftedWorkSize(h, downsampleShift));
+    Ref<RenderTexture> obscurance =
+        Temporary(ShiftedWorkSize(w, downsampleShift), ShiftedWorkSize(h, downsampleShift));
     Graphics::Blit(source, obscurance, material, kObscurancePass);
     if ((downsampleShift & 31) > 0)
     {
@@ -145,7 +148,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScreenSpaceAmbientObscurance>& c)
     c.Name("", "ScreenSpaceAmbientObscurance").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Rendering/Screen Space Ambient Obscurance");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Rendering/Screen Space Ambient Obscurance");
     ZEMBLA_FIELD(c, S, obscuranceIntensity, kPublic);
     ZEMBLA_FIELD(c, S, sampleRadius, kPublic);
     ZEMBLA_FIELD(c, S, blurPasses, kPublic);

@@ -18,8 +18,8 @@ Ref<RenderTexture> BilinearTemporary(int32_t width, int32_t height, OrvexEngine:
 
 Ref<RenderTexture> SeparableIterations(OrvexEngine::Material* material, int32_t parameterID,
                                        IterationParameter parameter, Ref<RenderTexture> rt,
-                                       OrvexEngine::RenderTextureFormat format, int32_t iterations, int32_t firstPass,
-                                       int32_t secondPass)
+                                       OrvexEngine::RenderTextureFormat format, int32_t iterations,
+                                       int32_t firstPass, int32_t secondPass)
 {
     const int32_t width = rt->get_width();
     const int32_t height = rt->get_height();
@@ -40,7 +40,8 @@ Ref<RenderTexture> SeparableIterations(OrvexEngine::Material* material, int32_t 
 }
 
 Ref<RenderTexture> AspectBlurRounds(OrvexEngine::Material* material, int32_t offsetsID, Ref<RenderTexture> rt,
-                                    OrvexEngine::RenderTextureFormat format, float step, float aspect, int32_t rounds)
+                                    OrvexEngine::RenderTextureFormat format, float step, float aspect,
+                                    int32_t rounds)
 {
     const int32_t width = rt->get_width();
     const int32_t height = rt->get_height();

@@ -29,11 +29,10 @@ struct IterationParameter
 
 // Runs the iterations on rt (taken from the pool; given back) and answers the
 // temporary holding the result.
-zembla::Ref<OrvexEngine::RenderTexture> SeparableIterations(OrvexEngine::Material* material, int32_t parameterID,
-                                                            IterationParameter parameter,
-                                                            zembla::Ref<OrvexEngine::RenderTexture> rt,
-                                                            OrvexEngine::RenderTextureFormat format, int32_t iterations,
-                                                            int32_t firstPass, int32_t secondPass);
+zembla::Ref<OrvexEngine::RenderTexture>
+SeparableIterations(OrvexEngine::Material* material, int32_t parameterID, IterationParameter parameter,
+                    zembla::Ref<OrvexEngine::RenderTexture> rt, OrvexEngine::RenderTextureFormat format,
+                    int32_t iterations, int32_t firstPass, int32_t secondPass);
 
 // The edge blurs' rounds: each sets the offsets to (0, step) and blits rt
 // through every pass of the material into a new temporary of rt's size (no

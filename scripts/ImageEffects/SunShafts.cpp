@@ -96,7 +96,8 @@ void SunShafts::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> dest
     }
     else
     {
-        Ref<RenderTexture> skyTex = RenderTexture::GetTemporary(source->get_width(), source->get_height(), 0, format);
+        Ref<RenderTexture> skyTex =
+            RenderTexture::GetTemporary(source->get_width(), source->get_height(), 0, format);
         RenderTexture::set_active(skyTex);
         OrvexEngine::GL::ClearWithSkybox(false, camera);
         shaftMaterial->SetTexture(ids.skybox, skyTex);
@@ -123,9 +124,10 @@ void SunShafts::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> dest
         shaftMaterial->SetVector(ids.blurRadius4, Vector4(radius, radius, 0.0f, 0.0f));
     }
 
-    const Vector4 sunColor = sun.z >= 0.0f ? Vector4(shaftColor.r * shaftStrength, shaftColor.g * shaftStrength,
-                                                     shaftColor.b * shaftStrength, shaftColor.a * shaftStrength)
-                                           : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4 sunColor = sun.z >= 0.0f
+                                 ? Vector4(shaftColor.r * shaftStrength, shaftColor.g * shaftStrength,
+                                           shaftColor.b * shaftStrength, shaftColor.a * shaftStrength)
+                                 : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     shaftMaterial->SetVector(ids.sunColor, sunColor);
     shaftMaterial->SetTexture(GetEffectPropertyIDs().colorBuffer, maskTex);
     Graphics::Blit(source, destination, shaftMaterial, screenBlend != 0 ? kScreenPass : kAddPass);

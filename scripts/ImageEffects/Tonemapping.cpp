@@ -32,7 +32,8 @@ constexpr int32_t kRampFormat = 5;
 constexpr int32_t kMinimumLuminanceSize = 2;
 // A 32-bit side halves at most 31 times.
 constexpr int32_t kMaxChainLength = 32;
-constexpr const char* kUnknownOperator = "Tonemapping: unknown operator kind; the image is passed through unchanged.";
+constexpr const char* kUnknownOperator =
+    "Tonemapping: unknown operator kind; the image is passed through unchanged.";
 
 // Passes of the tonemapping shader.
 constexpr int32_t kPassAdaptiveReinhard = 0;
@@ -67,7 +68,8 @@ bool Tonemapping::PrepareResources()
     toneMaterial = RequireMaterial(toneShader, toneMaterial);
     if (!Object::op_Implicit(curveRamp.Get()) && operatorKind == 1)
     {
-        curveRamp = zembla::New<Texture2D>(kRampWidth, 1, static_cast<OrvexEngine::TextureFormat>(kRampFormat), false, true);
+        curveRamp = zembla::New<Texture2D>(kRampWidth, 1,
+                                           static_cast<OrvexEngine::TextureFormat>(kRampFormat), false, true);
         curveRamp->set_filterMode(OrvexEngine::FilterMode::Bilinear);
         curveRamp->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
         curveRamp->set_hideFlags(static_cast<OrvexEngine::HideFlags>(kEffectHideFlags));
@@ -121,7 +123,8 @@ bool Tonemapping::CreateLuminanceTextureIfNeeded()
 {
     if (Object::op_Implicit(adaptedLuminance.Get()))
         return false;
-    luminanceFormat = OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4;
+    luminanceFormat =
+        OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4;
     adaptedLuminance = zembla::New<RenderTexture>(1, 1, 0, static_cast<RenderTextureFormat>(luminanceFormat));
     adaptedLuminance->set_hideFlags(static_cast<OrvexEngine::HideFlags>(kEffectHideFlags));
     return true;
@@ -200,7 +203,8 @@ void Tonemapping::RunAdaptive(Ref<RenderTexture> source, Ref<RenderTexture> dest
         adaptRate = kMinimumSetting;
     toneMaterial->SetFloat(ids.adaptionSpeed, adaptRate);
     adaptedLuminance->MarkRestoreExpected();
-    Graphics::Blit(chain[chainLength - 1], adaptedLuminance, toneMaterial, fresh ? kPassAdaptFirst : kPassAdapt);
+    Graphics::Blit(chain[chainLength - 1], adaptedLuminance, toneMaterial,
+                   fresh ? kPassAdaptFirst : kPassAdapt);
 
     if (keyValue < kMinimumSetting)
         keyValue = kMinimumSetting;

@@ -51,6 +51,7 @@ public:
     int32_t luminanceFormat;
 
 private:
-    void RunAdaptive(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
+    void RunAdaptive(zembla::Ref<OrvexEngine::RenderTexture> source,
+                     zembla::Ref<OrvexEngine::RenderTexture> destination);
 };
 } // namespace image_effects

@@ -94,8 +94,8 @@ void VignetteAndChromaticAberration::OnRenderImage(Ref<RenderTexture> source, Re
         {
             half = RenderTexture::GetTemporary(w / 2, h / 2, 0, format);
             Graphics::Blit(source, half, aberrationMaterial, kDownsamplePass);
-            half = AspectBlurRounds(blurMaterial.Get(), shared.offsets, half, format, edgeBlurStep * kBlurUnit, aspect,
-                                    kBlurRounds);
+            half = AspectBlurRounds(blurMaterial.Get(), shared.offsets, half, format,
+                                    edgeBlurStep * kBlurUnit, aspect, kBlurRounds);
         }
         darkenMaterial->SetFloat(shared.intensity, darkening);
         darkenMaterial->SetFloat(ids.vignetteBlur, edgeBlur);
@@ -106,7 +106,8 @@ void VignetteAndChromaticAberration::OnRenderImage(Ref<RenderTexture> source, Re
     aberrationMaterial->SetFloat(ids.channelShift, channelShift);
     aberrationMaterial->SetFloat(ids.axialShift, axialShift);
     aberrationMaterial->SetVector(ids.blurDistance, Vector4(-shiftDistance, shiftDistance, 0.0f, 0.0f));
-    aberrationMaterial->SetFloat(ids.luminance, 1.0f / OrvexEngine::Mathf::Max(OrvexEngine::Mathf::Epsilon, lumaWeight));
+    aberrationMaterial->SetFloat(ids.luminance,
+                                 1.0f / OrvexEngine::Mathf::Max(OrvexEngine::Mathf::Epsilon, lumaWeight));
 
     Ref<RenderTexture> input = prepass ? color : source;
     input->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
@@ -127,7 +128,8 @@ void ZemblaDescribe(zembla::ClassBuilder<VignetteAndChromaticAberration>& c)
     c.Name("", "VignetteAndChromaticAberration").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Camera/Vignette and Chromatic Aberration");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Camera/Vignette and Chromatic Aberration");
     ZEMBLA_FIELD(c, V, aberrationMode, kPublic);
     ZEMBLA_FIELD(c, V, darkening, kPublic);
     ZEMBLA_FIELD(c, V, channelShift, kPublic);

@@ -86,6 +86,7 @@ Vector3 CameraProjection::ScreenToWorldPoint(Vector3 p) const
         return Sub(onRay, Vector3(forward.x * along, forward.y * along, forward.z * along));
     }
     const float scale = p.z / distance;
-    return Vector3(m_Position.x + offset.x * scale, m_Position.y + offset.y * scale, m_Position.z + offset.z * scale);
+    return Vector3(m_Position.x + offset.x * scale, m_Position.y + offset.y * scale,
+                   m_Position.z + offset.z * scale);
 }
 } // namespace line_kit

@@ -160,8 +160,8 @@ Vector3 LineObject::TransformPoint2D(Vector2 point, const Matrix4x4& drawMatrix,
     return result;
 }
 
-Vector3 LineObject::ProjectPoint3D(const CameraProjection& projection, Vector3 point, const Matrix4x4& drawMatrix,
-                                   bool useDrawMatrix)
+Vector3 LineObject::ProjectPoint3D(const CameraProjection& projection, Vector3 point,
+                                   const Matrix4x4& drawMatrix, bool useDrawMatrix)
 {
     const Vector3 world = useDrawMatrix ? drawMatrix.MultiplyPoint3x4(point) : point;
     return projection.WorldToScreenPoint(world);

@@ -86,7 +86,8 @@ void StartKitCamera()
 }
 
 // A square entry over one atlas cell, centred on its object.
-Ref<sprite_kit::zorpSpriteEntry> MakeCellEntry(const SampleSprite& sprite, Ref<OrvexEngine::Material> material)
+Ref<sprite_kit::zorpSpriteEntry> MakeCellEntry(const SampleSprite& sprite,
+                                               Ref<OrvexEngine::Material> material)
 {
     using OrvexEngine::Vector2;
     Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
@@ -111,8 +112,8 @@ Ref<sprite_kit::zorpSpriteEntry> MakeCellEntry(const SampleSprite& sprite, Ref<O
     entry->meshNormals = zembla::Array<Vector3>::New(0);
     entry->meshTangents = zembla::Array<OrvexEngine::Vector4>::New(0);
     entry->atlasMaterial = material;
-    entry->colliderKind = sprite.boxCollider ? sprite_kit::zorpColliderKind::BoxShape
-                                             : sprite_kit::zorpColliderKind::Unset;
+    entry->colliderKind =
+        sprite.boxCollider ? sprite_kit::zorpColliderKind::BoxShape : sprite_kit::zorpColliderKind::Unset;
     if (sprite.boxCollider)
     {
         entry->colliderVertices = zembla::Array<Vector3>::New(2);
@@ -129,7 +130,8 @@ Ref<sprite_kit::zorpSprite> StartSprites()
 {
     using OrvexEngine::GameObject;
     GameObject* first = GameObject::Find(String::FromUtf8(kSampleSprites[0].objectName).Get());
-    OrvexEngine::Renderer* renderer = first != nullptr ? first->GetComponent<OrvexEngine::Renderer>() : nullptr;
+    OrvexEngine::Renderer* renderer =
+        first != nullptr ? first->GetComponent<OrvexEngine::Renderer>() : nullptr;
     Ref<OrvexEngine::Material> material = renderer != nullptr ? renderer->get_sharedMaterial() : nullptr;
     if (!OrvexEngine::Object::op_Implicit(material.Get()))
     {
@@ -137,7 +139,8 @@ Ref<sprite_kit::zorpSprite> StartSprites()
         return nullptr;
     }
     GameObject* holder = GameObject::New("SampleSpriteCollection");
-    sprite_kit::zorpSpriteCollectionData* collection = holder->AddComponent<sprite_kit::zorpSpriteCollectionData>();
+    sprite_kit::zorpSpriteCollectionData* collection =
+        holder->AddComponent<sprite_kit::zorpSpriteCollectionData>();
     collection->collectionName = String::FromUtf8("SampleSpriteCollection");
     collection->materials = zembla::Array<Ref<OrvexEngine::Material>>::New(1);
     (*collection->materials)[0] = material;
@@ -207,7 +210,8 @@ zembla::Ref<zembla::IEnumerator> Sample::CountSeconds()
     for (int32_t second = 1; second <= 3; ++second)
     {
         co_yield zembla::New<OrvexEngine::WaitForSeconds>(1.0f);
-        Debug::Log(String::Concat(String::FromUtf8("Sample: second "), String::FromUtf8(std::to_string(second))));
+        Debug::Log(
+            String::Concat(String::FromUtf8("Sample: second "), String::FromUtf8(std::to_string(second))));
     }
 }
 
@@ -216,7 +220,8 @@ void StartSlide()
 {
     using OrvexEngine::GameObject;
     GameObject* parent = GameObject::Find(String::FromUtf8(kSampleSlideParentName).Get());
-    OrvexEngine::Animator* animator = parent != nullptr ? parent->GetComponent<OrvexEngine::Animator>() : nullptr;
+    OrvexEngine::Animator* animator =
+        parent != nullptr ? parent->GetComponent<OrvexEngine::Animator>() : nullptr;
     if (animator == nullptr)
     {
         Debug::Log(String::FromUtf8("Sample: no animator, so no slide"));
@@ -232,8 +237,8 @@ void Sample::Update()
     if (updates == kSampleSlideUpdate)
         StartSlide();
     if (updates == kSampleSpriteTintUpdate && OrvexEngine::Object::op_Implicit(tintedSprite.Get()))
-        tintedSprite->set_TintColor(
-            OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1], kSampleSpriteTint[2], kSampleSpriteTint[3]));
+        tintedSprite->set_TintColor(OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1],
+                                                       kSampleSpriteTint[2], kSampleSpriteTint[3]));
     // The kit label shows the whole seconds passed, changed once a second.
     const int32_t seconds = static_cast<int32_t>(Time::get_time());
     if (seconds != shownSeconds)

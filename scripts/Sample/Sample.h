@@ -11,8 +11,9 @@
 // sprite objects kit sprites (SampleSprites.h); at its third Update it tints
 // the first; at its second it plays "Slide" on the animated quad's parent
 // (SampleSlide.h). From Start on, each second it shows the whole seconds
-// passed on the scene's kit label (SampleKitLabel.h). Each GUI pass it lays out a label and a button in the top left
-// corner (SampleGUI.cpp); a press of the button is logged. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
+// passed on the scene's kit label (SampleKitLabel.h). Each GUI pass it lays out a label and a button in the
+// top left corner (SampleGUI.cpp); a press of the button is logged. Class "Sample" (no namespace) of the
+// assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"

@@ -57,7 +57,8 @@ void MakeGUIStyles(int32_t screenHeight)
         s_LabelStyle->get_normal()->set_textColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
         s_ButtonStyle = GUIStyle::NewKeptForProcess();
         s_ButtonStyle->get_normal()->set_textColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-        s_ButtonStyle->set_border(zembla::New<RectOffset>(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder));
+        s_ButtonStyle->set_border(
+            zembla::New<RectOffset>(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder));
         s_ButtonStyle->set_alignment(kMiddleCentre);
     }
     s_StyledHeight = screenHeight;

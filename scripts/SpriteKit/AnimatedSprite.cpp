@@ -61,7 +61,8 @@ Ref<zorpClip> zorpAnimatedSprite::GetClipByName(Ref<String> name)
 }
 
 Ref<zorpAnimatedSprite> zorpAnimatedSprite::AddAnimatedSprite(OrvexEngine::GameObject* gameObject,
-                                                             Ref<zorpSpriteAnimation> library, int32_t clipIndex)
+                                                              Ref<zorpSpriteAnimation> library,
+                                                              int32_t clipIndex)
 {
     Ref<zorpAnimatedSprite> sprite(gameObject->AddComponent<zorpAnimatedSprite>());
     Ref<zorpClipFrame> first = (*library->clips)[clipIndex]->FrameAt(0);
@@ -94,7 +95,8 @@ void zorpAnimatedSprite::OnEnable()
 {
     zorpSpriteAnimator* animator = Animator();
     zembla::Class* self = zembla::ClassOf<zorpAnimatedSprite>();
-    Ref<zembla::Object> target = Ref<zembla::Object>::FromObjectUnchecked(Ref<zorpAnimatedSprite>(this).AsObject());
+    Ref<zembla::Object> target =
+        Ref<zembla::Object>::FromObjectUnchecked(Ref<zorpAnimatedSprite>(this).AsObject());
     animator->Completed = zembla::NewDelegate<zorpAnimatorCompletedHandler>(
         target, zembla::FindMethod(self, "OnAnimatorCompleted", 2, 1));
     animator->FrameEvent = zembla::NewDelegate<zorpAnimatorFrameEventHandler>(
@@ -110,15 +112,21 @@ void zorpAnimatedSprite::OnDisable()
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpAnimatedSpriteCompletedHandler>& c)
 {
-    c.Name("", "zorpAnimatedSpriteCompletedHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpAnimatedSpriteCompletedHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("", "zorpAnimatedSpriteCompletedHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&zorpAnimatedSpriteCompletedHandler::Invoke>("Invoke", zembla::kMethodAttrPublic |
+                                                                        zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpAnimatedSpriteCompletedHandler);
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpAnimatedSpriteFrameEventHandler>& c)
 {
-    c.Name("", "zorpAnimatedSpriteFrameEventHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpAnimatedSpriteFrameEventHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("", "zorpAnimatedSpriteFrameEventHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&zorpAnimatedSpriteFrameEventHandler::Invoke>("Invoke", zembla::kMethodAttrPublic |
+                                                                         zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpAnimatedSpriteFrameEventHandler);
 

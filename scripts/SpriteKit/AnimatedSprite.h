@@ -28,8 +28,8 @@ class zorpAnimatedSpriteFrameEventHandler final : public zembla::MulticastDelega
 {
     ZEMBLA_CLASS(zorpAnimatedSpriteFrameEventHandler, zembla::MulticastDelegate)
 public:
-    void Invoke(zembla::Ref<zorpAnimatedSprite> sprite, zembla::Ref<zorpClip> clip, zembla::Ref<zorpClipFrame> frame,
-                int32_t frameIndex);
+    void Invoke(zembla::Ref<zorpAnimatedSprite> sprite, zembla::Ref<zorpClip> clip,
+                zembla::Ref<zorpClipFrame> frame, int32_t frameIndex);
 };
 
 class zorpAnimatedSprite : public zorpSprite
@@ -59,9 +59,15 @@ public:
     void Play(zembla::Ref<zembla::String> name) { Animator()->Play(name); }
     void Play(zembla::Ref<zembla::String> name, float startTime) { Animator()->Play(name, startTime); }
     void Play(zembla::Ref<zorpClip> clip, float startTime) { Animator()->Play(clip, startTime); }
-    void Play(zembla::Ref<zorpClip> clip, float startTime, float rate) { Animator()->Play(clip, startTime, rate); }
+    void Play(zembla::Ref<zorpClip> clip, float startTime, float rate)
+    {
+        Animator()->Play(clip, startTime, rate);
+    }
     void PlayStartingAt(int32_t frame);
-    void PlayStartingAt(zembla::Ref<zembla::String> name, int32_t frame) { Animator()->PlayStartingAt(name, frame); }
+    void PlayStartingAt(zembla::Ref<zembla::String> name, int32_t frame)
+    {
+        Animator()->PlayStartingAt(name, frame);
+    }
     void Stop() { Animator()->Stop(); }
     void StopAndResetFrame() { Animator()->StopAndShowFirstFrame(); }
     bool IsPlaying(zembla::Ref<zorpClip> clip) { return Animator()->IsPlaying(clip); }
@@ -78,11 +84,13 @@ public:
     // Adds the sprite showing the first frame of the library's clip at the
     // index, with the library for its animator.
     static zembla::Ref<zorpAnimatedSprite> AddAnimatedSprite(OrvexEngine::GameObject* gameObject,
-                                                             zembla::Ref<zorpSpriteAnimation> library, int32_t clipIndex);
+                                                             zembla::Ref<zorpSpriteAnimation> library,
+                                                             int32_t clipIndex);
 
     // ---- the animator's callbacks while enabled ----
     void OnAnimatorCompleted(zembla::Ref<zorpSpriteAnimator> animator, zembla::Ref<zorpClip> clip);
-    void OnAnimatorFrameEvent(zembla::Ref<zorpSpriteAnimator> animator, zembla::Ref<zorpClip> clip, int32_t frameIndex);
+    void OnAnimatorFrameEvent(zembla::Ref<zorpSpriteAnimator> animator, zembla::Ref<zorpClip> clip,
+                              int32_t frameIndex);
 
     // ---- engine entry points ----
     void OnEnable();

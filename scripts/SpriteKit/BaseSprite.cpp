@@ -168,8 +168,8 @@ void zorpBaseSprite::set_SpriteIndex(int32_t value)
     {
         zorpSpriteEntry& previous = *(*resolvedCollection->entries)[spriteIndex];
         zorpSpriteEntry& next = *(*resolvedCollection->entries)[index];
-        verticesOnly = VertexCount() == next.meshPositions->Length() &&
-                       previous.nonQuadGeometry == next.nonQuadGeometry;
+        verticesOnly =
+            VertexCount() == next.meshPositions->Length() && previous.nonQuadGeometry == next.nonQuadGeometry;
     }
     spriteIndex = index;
     if (verticesOnly)
@@ -186,8 +186,9 @@ bool zorpBaseSprite::SelectSprite(Ref<String> name)
     const int32_t index = spriteCollection->IndexOfSpriteName(name, -1);
     if (index == -1)
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8(kSpriteNameNotFound + (name ? name->ToUtf8() : std::string())),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(kSpriteNameNotFound + (name ? name->ToUtf8() : std::string())),
+            Ref<OrvexEngine::Object>(this));
         return false;
     }
     set_SpriteIndex(index);
@@ -213,8 +214,9 @@ bool zorpBaseSprite::SelectSprite(Ref<zorpSpriteCollectionData> collection, Ref<
     const int32_t index = collection->IndexOfSpriteName(name, -1);
     if (index == -1)
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8(kSpriteNameNotFound + (name ? name->ToUtf8() : std::string())),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(kSpriteNameNotFound + (name ? name->ToUtf8() : std::string())),
+            Ref<OrvexEngine::Object>(this));
         return false;
     }
     SelectSprite(collection, index);
@@ -261,8 +263,8 @@ void zorpBaseSprite::FillScaledGeometry(ArrayRef<Vector3> positions, ArrayRef<Ve
 
 void zorpBaseSprite::FillVertexColors(ArrayRef<Color32> colors)
 {
-    zorpGeometryBuilder::FillColors(colors, 0, DefinitionVertexCount(), resolvedCollection->colorsPremultiplied,
-                                    tintColor);
+    zorpGeometryBuilder::FillColors(colors, 0, DefinitionVertexCount(),
+                                    resolvedCollection->colorsPremultiplied, tintColor);
 }
 
 namespace
@@ -337,7 +339,8 @@ void zorpBaseSprite::AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta)
     set_SpriteScale(Vector3(rx * spriteScale.x, ry * spriteScale.y, spriteScale.z));
 }
 
-Vector2 zorpBaseSprite::AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels, AnchorPoint anchorPoint)
+Vector2 zorpBaseSprite::AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels,
+                                          AnchorPoint anchorPoint)
 {
     using OrvexEngine::Mathf;
     zorpSpriteEntry& entry = *get_CurrentDefinition();
@@ -427,7 +430,8 @@ void zorpBaseSprite::SetUpCollider()
         boxColliderRef = GetComponent<BoxCollider>();
         meshColliderRef = GetComponent<MeshCollider>();
     }
-    if ((WantsBoxCollider() || entry.colliderKind == zorpColliderKind::BoxShape) && !IsLive(meshColliderRef.Get()))
+    if ((WantsBoxCollider() || entry.colliderKind == zorpColliderKind::BoxShape) &&
+        !IsLive(meshColliderRef.Get()))
     {
         if (!IsLive(boxColliderRef.Get()))
             boxColliderRef = object->AddComponent<BoxCollider>();
@@ -446,7 +450,8 @@ void zorpBaseSprite::SetUpCollider()
             (*colliderMeshPositions)[i] = Vector3::Scale((*entry.colliderVertices)[i], spriteScale);
         colliderMesh->set_vertices(colliderMeshPositions);
         const float handedness = spriteScale.x * spriteScale.y * spriteScale.z;
-        colliderMesh->set_triangles(handedness >= 0.0f ? entry.colliderTrianglesFront : entry.colliderTrianglesBack);
+        colliderMesh->set_triangles(handedness >= 0.0f ? entry.colliderTrianglesFront
+                                                       : entry.colliderTrianglesBack);
         meshColliderRef->set_sharedMesh(colliderMesh);
         meshColliderRef->set_convex(entry.colliderConvex);
         if (OrvexEngine::Rigidbody* body = GetComponent<OrvexEngine::Rigidbody>())
@@ -454,8 +459,9 @@ void zorpBaseSprite::SetUpCollider()
     }
     else if (entry.colliderKind != zorpColliderKind::NoCollider && OrvexEngine::Application::get_isPlaying())
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8(kColliderMismatchStart + ObjectName() + kColliderMismatchEnd),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(kColliderMismatchStart + ObjectName() + kColliderMismatchEnd),
+            Ref<OrvexEngine::Object>(this));
     }
     SyncCollider();
 }
@@ -522,8 +528,7 @@ void zorpBaseSprite::SyncPaths2D(Ref<List<Ref<C>>> colliders, ArrayRef<Ref<zorpC
 
 namespace
 {
-template <class C>
-void DisableAll(Ref<List<Ref<C>>> colliders)
+template <class C> void DisableAll(Ref<List<Ref<C>>> colliders)
 {
     for (int32_t i = 0; i < colliders->get_Count(); ++i)
         if (IsLive(colliders->get_Item(i).Get()))
@@ -562,8 +567,8 @@ void zorpBaseSprite::SyncCollider2D(zorpSpriteEntry& entry)
         const Vector3 center = (*entry.colliderVertices)[0];
         const Vector3 half = (*entry.colliderVertices)[1];
         boxCollider2DRef->set_offset(Vector2(center.x * spriteScale.x, center.y * spriteScale.y));
-        boxCollider2DRef->set_size(Vector2(std::fabs(2.0f * half.x * spriteScale.x),
-                                           std::fabs(2.0f * half.y * spriteScale.y)));
+        boxCollider2DRef->set_size(
+            Vector2(std::fabs(2.0f * half.x * spriteScale.x), std::fabs(2.0f * half.y * spriteScale.y)));
         break;
     }
     default:
@@ -591,7 +596,8 @@ void zorpBaseSprite::StartUpWithOwnMesh(Ref<OrvexEngine::Mesh>& mesh)
     BaseStartUp();
     mesh = NewSpriteMesh();
     Filter()->set_mesh(mesh);
-    if (IsLive(spriteCollection.Get()) && (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
+    if (IsLive(spriteCollection.Get()) &&
+        (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
         spriteIndex = 0;
 }
 
@@ -662,8 +668,11 @@ void zorpBaseSprite::remove_SpriteUpdated(Ref<zorpSpriteUpdatedHandler> handler)
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpSpriteUpdatedHandler>& c)
 {
-    c.Name("", "zorpSpriteUpdatedHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpSpriteUpdatedHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("", "zorpSpriteUpdatedHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&zorpSpriteUpdatedHandler::Invoke>("Invoke",
+                                                zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpSpriteUpdatedHandler);
 
@@ -672,7 +681,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpBaseSprite>& c)
     using S = zorpBaseSprite;
     constexpr uint32_t kSerialized = zembla::kFieldAttrPublic;
     constexpr uint32_t kCache = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
-    c.Name("", "zorpBaseSprite").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
+    c.Name("", "zorpBaseSprite")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
     ZEMBLA_FIELD(c, S, spriteCollection, kSerialized);
     ZEMBLA_FIELD(c, S, resolvedCollection, kCache);
     ZEMBLA_FIELD(c, S, tintColor, kSerialized);

@@ -95,7 +95,8 @@ public:
     int32_t DefinitionIndexCount();
     // The entry's positions times the scale; its normals and tangents copied
     // into destinations that are not empty.
-    void FillScaledGeometry(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents);
+    void FillScaledGeometry(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals,
+                            ArrayRef<Vector4> tangents);
     void FillVertexColors(ArrayRef<OrvexEngine::Color32> colors);
     Bounds GetBounds();
     Bounds GetUntrimmedBounds();
@@ -142,7 +143,8 @@ protected:
     void AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta);
     // The same for the kinds sized in texels: moves the sprite and returns the
     // new size; the scale is left alone.
-    Vector2 AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels, AnchorPoint anchorPoint);
+    Vector2 AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels,
+                              AnchorPoint anchorPoint);
     // The box collider of the sprite kinds that fit one to their rectangle.
     void SyncFittedBox(bool fit, Vector3 center, Vector3 halfSize);
     void RaiseSpriteUpdated();

@@ -69,7 +69,8 @@ void zorpButton::Start()
 {
     if (!IsLive(viewCamera.Get()))
     {
-        for (OrvexEngine::Transform* at = get_transform(); at != nullptr && viewCamera == nullptr; at = at->get_parent())
+        for (OrvexEngine::Transform* at = get_transform(); at != nullptr && viewCamera == nullptr;
+             at = at->get_parent())
             viewCamera = at->GetComponent<OrvexEngine::Camera>();
         if (viewCamera == nullptr)
             if (Ref<zorpCamera> kit = zorpCamera::get_Primary(); IsLive(kit.Get()))
@@ -241,7 +242,8 @@ Ref<IEnumerator> zorpButton::ScaleTween(float from, float to)
         const float elapsed = Time::get_realtimeSinceStartup() - start;
         if (!(elapsed < scaleTime))
             break;
-        const float factor = OrvexEngine::Mathf::Lerp(from, to, OrvexEngine::Mathf::Clamp01(elapsed / scaleTime));
+        const float factor =
+            OrvexEngine::Mathf::Lerp(from, to, OrvexEngine::Mathf::Clamp01(elapsed / scaleTime));
         get_transform()->set_localScale(baseScale * factor);
         co_yield nullptr;
     }
@@ -257,7 +259,9 @@ Ref<IEnumerator> zorpButton::RealtimeWait(float seconds)
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpButtonHandler>& c)
 {
-    c.Name("", "zorpButtonHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpButtonHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpButtonHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpButtonHandler);

@@ -85,7 +85,8 @@ public:
     Vector3 pressStartScale;
 
 private:
-    static void Combine(zembla::Ref<zorpButtonHandler>& list, zembla::Ref<zorpButtonHandler> handler, bool add);
+    static void Combine(zembla::Ref<zorpButtonHandler>& list, zembla::Ref<zorpButtonHandler> handler,
+                        bool add);
     void Raise(const zembla::Ref<zorpButtonHandler>& handlers);
     // Whether a press at the screen point hits this collider first.
     bool PressHits(Vector3 screenPoint);

@@ -85,7 +85,8 @@ void zorpCameraAnchor::UpdatePosition()
     }
     else
     {
-        area = Rect(0, 0, static_cast<float>(camera->get_pixelWidth()), static_cast<float>(camera->get_pixelHeight()));
+        area = Rect(0, 0, static_cast<float>(camera->get_pixelWidth()),
+                    static_cast<float>(camera->get_pixelHeight()));
     }
     const int32_t anchor = get_AnchorPoint();
     Vector3 p(0, 0, 0);

@@ -113,8 +113,8 @@ void zorpClippedSprite::LayOutVertices()
 void zorpClippedSprite::FillTint()
 {
     if (LengthOf(get_CurrentDefinition()->meshPositions) == kQuadVertices)
-        zorpGeometryBuilder::FillColors(colorBuffer, 0, kQuadVertices, resolvedCollection->colorsPremultiplied,
-                                        tintColor);
+        zorpGeometryBuilder::FillColors(colorBuffer, 0, kQuadVertices,
+                                        resolvedCollection->colorsPremultiplied, tintColor);
 }
 
 void zorpClippedSprite::Rebuild()

@@ -103,8 +103,8 @@ void zorpGeometryBuilder::SpriteCounts(Ref<zorpSpriteEntry> entry, int32_t& vert
 }
 
 void zorpGeometryBuilder::WriteSpriteGeometry(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs,
-                                              ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents, int32_t offset,
-                                              Ref<zorpSpriteEntry> entry, Vector3 scale)
+                                              ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents,
+                                              int32_t offset, Ref<zorpSpriteEntry> entry, Vector3 scale)
 {
     Array<Vector3>& source = *entry->meshPositions;
     Array<Vector2>& sourceUVs = *entry->meshUVs;
@@ -151,8 +151,8 @@ void zorpGeometryBuilder::SlicedCounts(Ref<zorpSpriteEntry> entry, bool borderOn
     indexCount = quad ? (borderOnly ? 48 : 54) : 0;
 }
 
-void zorpGeometryBuilder::TiledCounts(Ref<zorpSpriteEntry> entry, float width, float height, int32_t& vertexCount,
-                                      int32_t& indexCount)
+void zorpGeometryBuilder::TiledCounts(Ref<zorpSpriteEntry> entry, float width, float height,
+                                      int32_t& vertexCount, int32_t& indexCount)
 {
     int32_t columns = 0;
     int32_t rows = 0;
@@ -161,10 +161,11 @@ void zorpGeometryBuilder::TiledCounts(Ref<zorpSpriteEntry> entry, float width, f
     indexCount = columns * rows * kTileIndices;
 }
 
-void zorpGeometryBuilder::BuildTiledGeometry(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t offset,
-                                             Vector3& boxCenter, Vector3& boxExtents, Ref<zorpSpriteEntry> entry,
-                                             AnchorPoint anchor, Vector3 scale, float width, float height,
-                                             float colliderCenterZ, float colliderHalfDepth)
+void zorpGeometryBuilder::BuildTiledGeometry(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs,
+                                             int32_t offset, Vector3& boxCenter, Vector3& boxExtents,
+                                             Ref<zorpSpriteEntry> entry, AnchorPoint anchor, Vector3 scale,
+                                             float width, float height, float colliderCenterZ,
+                                             float colliderHalfDepth)
 {
     boxCenter = Vector3::get_zero();
     boxExtents = Vector3::get_zero();
@@ -304,7 +305,8 @@ void zorpGeometryBuilder::AppendBoxCollider(ArrayRef<Vector3> vertices, ArrayRef
 
 void zorpGeometryBuilder::AppendMeshCollider(ArrayRef<Vector3> vertices, ArrayRef<int32_t> indices,
                                              int32_t vertexOffset, int32_t indexOffset, int32_t baseVertex,
-                                             Ref<zorpSpriteEntry> entry, const Matrix4x4& matrix, Vector3 scale)
+                                             Ref<zorpSpriteEntry> entry, const Matrix4x4& matrix,
+                                             Vector3 scale)
 {
     zorpSpriteEntry& e = *entry;
     Array<Vector3>& source = *e.colliderVertices;
@@ -331,7 +333,8 @@ void zorpGeometryBuilder::FillColors(ArrayRef<OrvexEngine::Color32> colors, int3
         color.g *= color.a;
         color.b *= color.a;
     }
-    auto channel = [](float value) -> uint8_t {
+    auto channel = [](float value) -> uint8_t
+    {
         if (!(value >= 0.0f)) // below 0, and NaN, give 0
             return 0;
         if (value > 1.0f)
@@ -348,7 +351,8 @@ namespace
 {
 // The nine cells of the sliced grid, two triangles each (wound as a quad
 // entry's), the centre cell last so that a hollow grid stops before it.
-constexpr int32_t kSlicedCellOrder[9][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {1, 1}};
+constexpr int32_t kSlicedCellOrder[9][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2},
+                                            {2, 0}, {2, 1}, {2, 2}, {1, 1}};
 constexpr int32_t kSlicedIndexCount = 54;
 constexpr int32_t kHollowIndexCount = 48;
 
@@ -361,8 +365,8 @@ bool IsQuad(zorpSpriteEntry& entry)
 void zorpGeometryBuilder::BuildSlicedGrid(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start,
                                           Vector3& center, Vector3& halfSize, Ref<zorpSpriteEntry> entry,
                                           AnchorPoint anchor, Vector3 scale, Vector2 sizeInTexels,
-                                          Vector2 insetsLeftBottom, Vector2 insetsRightTop, float colliderCenterZ,
-                                          float colliderHalfDepth)
+                                          Vector2 insetsLeftBottom, Vector2 insetsRightTop,
+                                          float colliderCenterZ, float colliderHalfDepth)
 {
     center = Vector3::get_zero();
     halfSize = Vector3::get_zero();
@@ -386,17 +390,18 @@ void zorpGeometryBuilder::BuildSlicedGrid(ArrayRef<Vector3> positions, ArrayRef<
     }
     const float width = w * tx;
     const float height = h * ty;
-    center = Vector3(scale.x * (width * 0.5f + tx * ax), scale.y * (height * 0.5f + ty * ay), colliderCenterZ);
+    center =
+        Vector3(scale.x * (width * 0.5f + tx * ax), scale.y * (height * 0.5f + ty * ay), colliderCenterZ);
     halfSize = Vector3(scale.x * width * 0.5f, scale.y * height * 0.5f, colliderHalfDepth);
 
     const float quadWidth = corners[1].x - corners[0].x;
     const float quadHeight = corners[2].y - corners[0].y;
     const float ox = tx * ax;
     const float oy = ty * ay;
-    const float rowY[4] = {oy, oy + insetsLeftBottom.y * quadHeight, oy + height - insetsRightTop.y * quadHeight,
-                           oy + height};
-    const float columnX[4] = {ox, ox + insetsLeftBottom.x * quadWidth, ox + width - insetsRightTop.x * quadWidth,
-                              ox + width};
+    const float rowY[4] = {oy, oy + insetsLeftBottom.y * quadHeight,
+                           oy + height - insetsRightTop.y * quadHeight, oy + height};
+    const float columnX[4] = {ox, ox + insetsLeftBottom.x * quadWidth,
+                              ox + width - insetsRightTop.x * quadWidth, ox + width};
     const Vector2 u0 = cornerUVs[0];
     const Vector2 alongU = cornerUVs[1] - u0;
     const Vector2 alongV = cornerUVs[2] - u0;
@@ -434,8 +439,9 @@ void zorpGeometryBuilder::WriteSlicedTriangles(ArrayRef<int32_t> indices, int32_
 }
 
 void zorpGeometryBuilder::InterpolateQuadNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> entryNormals,
-                                                 ArrayRef<Vector4> entryTangents, ArrayRef<Vector3> outNormals,
-                                                 ArrayRef<Vector4> outTangents, Vector3 minimum, Vector3 maximum)
+                                                 ArrayRef<Vector4> entryTangents,
+                                                 ArrayRef<Vector3> outNormals, ArrayRef<Vector4> outTangents,
+                                                 Vector3 minimum, Vector3 maximum)
 {
     const bool normals = entryNormals != nullptr && entryNormals->Length() == 4 && outNormals != nullptr;
     const bool tangents = entryTangents != nullptr && entryTangents->Length() == 4 && outTangents != nullptr;
@@ -465,8 +471,8 @@ void zorpGeometryBuilder::InterpolateQuadNormals(ArrayRef<Vector3> positions, Ar
 
 void zorpGeometryBuilder::BuildClippedQuad(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start,
                                            Vector3& center, Vector3& halfSize, Ref<zorpSpriteEntry> entry,
-                                           Vector3 scale, Vector2 clipMin, Vector2 clipMax, float colliderCenterZ,
-                                           float colliderHalfDepth)
+                                           Vector3 scale, Vector2 clipMin, Vector2 clipMax,
+                                           float colliderCenterZ, float colliderHalfDepth)
 {
     center = Vector3::get_zero();
     halfSize = Vector3::get_zero();
@@ -483,8 +489,10 @@ void zorpGeometryBuilder::BuildClippedQuad(ArrayRef<Vector3> positions, ArrayRef
     const float y1 = Mathf::Lerp(fmin.y, fmax.y, clipMax.y);
     const Vector3 trimmedSize = (*e.trimmedBox)[1];
     const Vector3 tmin = (*e.trimmedBox)[0] - trimmedSize * 0.5f;
-    const Vector2 a(Mathf::Clamp01((x0 - tmin.x) / trimmedSize.x), Mathf::Clamp01((y0 - tmin.y) / trimmedSize.y));
-    const Vector2 b(Mathf::Clamp01((x1 - tmin.x) / trimmedSize.x), Mathf::Clamp01((y1 - tmin.y) / trimmedSize.y));
+    const Vector2 a(Mathf::Clamp01((x0 - tmin.x) / trimmedSize.x),
+                    Mathf::Clamp01((y0 - tmin.y) / trimmedSize.y));
+    const Vector2 b(Mathf::Clamp01((x1 - tmin.x) / trimmedSize.x),
+                    Mathf::Clamp01((y1 - tmin.y) / trimmedSize.y));
 
     Array<Vector3>& corners = *e.meshPositions;
     const Vector3 p0 = corners[0];
@@ -528,8 +536,8 @@ void zorpGeometryBuilder::BuildClippedQuad(ArrayRef<Vector3> positions, ArrayRef
     }
 }
 
-void zorpGeometryBuilder::WriteClippedQuadTriangles(ArrayRef<int32_t> indices, int32_t start, int32_t baseVertex,
-                                                    Ref<zorpSpriteEntry> entry)
+void zorpGeometryBuilder::WriteClippedQuadTriangles(ArrayRef<int32_t> indices, int32_t start,
+                                                    int32_t baseVertex, Ref<zorpSpriteEntry> entry)
 {
     if (!IsQuad(*entry))
         return;

@@ -32,13 +32,13 @@ namespace
 constexpr const char* kDefaultOverrideLabel = "Fit to screen";
 constexpr const char* kMissingCameraError = "zorpCamera needs a Camera component on its game object: ";
 constexpr const char* kCycleErrorStart = "zorpCamera ";
-constexpr const char* kCycleErrorEnd = ": its chain of configuration sources runs in a circle; it uses its own";
+constexpr const char* kCycleErrorEnd =
+    ": its chain of configuration sources runs in a circle; it uses its own";
 constexpr const char* kUpgradeLeadIn = "Upgraded camera ";
 constexpr int32_t kHideInHierarchyAndInspector = 3;
 constexpr int32_t kRotatingPlatform = 21;
 constexpr int32_t kLandscapeLeft = 3;
 constexpr int32_t kLandscapeRight = 4;
-
 
 bool SameRect(const Rect& a, const Rect& b)
 {
@@ -161,7 +161,8 @@ Camera* zorpCamera::get_EngineCamera()
         return engineCameraCache.Get();
     engineCameraCache = GetComponent<Camera>();
     if (!IsLive(engineCameraCache.Get()))
-        OrvexEngine::Debug::LogError(String::FromUtf8(kMissingCameraError + NameOf(this)), Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(String::FromUtf8(kMissingCameraError + NameOf(this)),
+                                     Ref<OrvexEngine::Object>(this));
     return engineCameraCache.Get();
 }
 
@@ -206,7 +207,8 @@ Vector2 zorpCamera::PixelSize()
     Camera* camera = get_PixelSourceCamera();
     if (!IsLive(camera))
         return Vector2(0, 0);
-    return Vector2(static_cast<float>(camera->get_pixelWidth()), static_cast<float>(camera->get_pixelHeight()));
+    return Vector2(static_cast<float>(camera->get_pixelWidth()),
+                   static_cast<float>(camera->get_pixelHeight()));
 }
 
 Ref<zorpResolutionOverride> zorpCamera::get_ActiveOverride()
@@ -326,8 +328,8 @@ Vector2 zorpCamera::OverrideOffset(Ref<zorpCamera> root, Ref<zorpResolutionOverr
     return Vector2(ox, oy);
 }
 
-OrvexEngine::Matrix4x4 zorpCamera::ScaledOrthoMatrix(float sx, float sy, float left, float right, float bottom,
-                                                     float top, float nearPlane, float farPlane)
+OrvexEngine::Matrix4x4 zorpCamera::ScaledOrthoMatrix(float sx, float sy, float left, float right,
+                                                     float bottom, float top, float nearPlane, float farPlane)
 {
     Matrix4x4 m{};
     m.e00 = sx * 2.0f / (right - left);
@@ -340,7 +342,8 @@ OrvexEngine::Matrix4x4 zorpCamera::ScaledOrthoMatrix(float sx, float sy, float l
     return m;
 }
 
-OrvexEngine::Matrix4x4 zorpCamera::BuildOverrideProjection(Ref<zorpCamera> root, Ref<zorpResolutionOverride> rule,
+OrvexEngine::Matrix4x4 zorpCamera::BuildOverrideProjection(Ref<zorpCamera> root,
+                                                           Ref<zorpResolutionOverride> rule,
                                                            int32_t pixelAdjust, Rect& outViewExtents,
                                                            Rect& outNativeExtents, float w, float h)
 {
@@ -414,7 +417,8 @@ OrvexEngine::Matrix4x4 zorpCamera::BuildOverrideProjection(Ref<zorpCamera> root,
             camera->set_rect(settings->viewportRect);
         if (centred)
         {
-            originOffset = Vector2(-static_cast<float>(nativeWidth) * 0.5f, -static_cast<float>(nativeHeight) * 0.5f);
+            originOffset =
+                Vector2(-static_cast<float>(nativeWidth) * 0.5f, -static_cast<float>(nativeHeight) * 0.5f);
             const float halfWidth = (right - left) * 0.5f;
             const float halfHeight = (top - bottom) * 0.5f;
             left -= halfWidth;
@@ -494,8 +498,8 @@ void zorpCamera::RefreshProjection()
         if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
         {
             const float degrees = orientation == kLandscapeLeft ? -90.0f : 90.0f;
-            m = Matrix4x4::TRS(OrvexEngine::Vector3::get_zero(), OrvexEngine::Quaternion::Euler(0, 0, degrees),
-                               OrvexEngine::Vector3(1, 1, 1)) *
+            m = Matrix4x4::TRS(OrvexEngine::Vector3::get_zero(),
+                               OrvexEngine::Quaternion::Euler(0, 0, degrees), OrvexEngine::Vector3(1, 1, 1)) *
                 m;
         }
     }
@@ -543,7 +547,8 @@ void zorpCamera::Awake()
     {
         Camera* camera = get_EngineCamera();
         if (IsLive(camera))
-            camera->set_transparencySortMode(static_cast<OrvexEngine::TransparencySortMode>(root->settings->sortMode));
+            camera->set_transparencySortMode(
+                static_cast<OrvexEngine::TransparencySortMode>(root->settings->sortMode));
     }
 }
 
@@ -566,8 +571,8 @@ void zorpCamera::OnDestroy()
         primary = nullptr;
 }
 
-float zorpCamera::PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize, float halfReferenceHeight,
-                                FitSource& source)
+float zorpCamera::PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize,
+                                float halfReferenceHeight, FitSource& source)
 {
     const float z = object.get_transform()->get_position().z;
     if (Ref<zorpCamera> kit = FindCameraForLayer(object.get_gameObject()->get_layer()); kit != nullptr)

@@ -81,8 +81,8 @@ public:
     float pixelsPerMeter; // native pixels per world unit with SizeByPixelsPerMeter
     zorpOrthoOrigin origin;
     zorpOrthoSizing sizing;
-    int32_t sortMode;     // transparency sort mode of a perspective camera
-    float fieldOfView;    // vertical, in degrees
+    int32_t sortMode;  // transparency sort mode of a perspective camera
+    float fieldOfView; // vertical, in degrees
     OrvexEngine::Rect viewportRect;
 };
 
@@ -161,22 +161,22 @@ public:
     // The scale at which one texel of data of these factors covers one screen
     // pixel at the object's depth: through the kit camera of its layer, else
     // the main camera's size or view height, else 1.
-    static float PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize, float halfReferenceHeight,
-                               FitSource& source);
+    static float PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize,
+                               float halfReferenceHeight, FitSource& source);
     // The scale with the signs of the old one (zero counts as positive).
     static OrvexEngine::Vector3 SignedScale(float scale, OrvexEngine::Vector3 signs);
 
     // ---- the projection ----
     void RefreshProjection();
-    static Vector2 OverrideScale(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule, float w,
-                                 float h);
-    static Vector2 OverrideOffset(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule, float sx,
-                                  float sy, float w, float h);
+    static Vector2 OverrideScale(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule,
+                                 float w, float h);
+    static Vector2 OverrideOffset(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule,
+                                  float sx, float sy, float w, float h);
     static Matrix4x4 ScaledOrthoMatrix(float sx, float sy, float left, float right, float bottom, float top,
                                        float nearPlane, float farPlane);
     Matrix4x4 BuildOverrideProjection(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule,
-                                      int32_t pixelAdjust, Rect& outViewExtents, Rect& outNativeExtents, float w,
-                                      float h);
+                                      int32_t pixelAdjust, Rect& outViewExtents, Rect& outNativeExtents,
+                                      float w, float h);
     // Brings older data up to the current version in place.
     void UpgradeCamera();
 

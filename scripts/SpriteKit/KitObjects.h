@@ -63,8 +63,7 @@ template <class T> zembla::Ref<T> CachedComponent(OrvexEngine::Component& owner,
 }
 
 // The length of an optional array: a missing one counts as empty.
-template <class E>
-int32_t LengthOf(const zembla::Ref<zembla::Array<E>>& array)
+template <class E> int32_t LengthOf(const zembla::Ref<zembla::Array<E>>& array)
 {
     return array == nullptr ? 0 : array->Length();
 }

@@ -30,7 +30,8 @@ Ref<zorpKitSystem> LoadSettings()
 {
     Ref<OrvexEngine::Object> loaded =
         Resources::Load(String::FromUtf8(kKitSystemResourcePath), TypeArgument<zorpKitSystem>());
-    if (loaded == nullptr || !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<zorpKitSystem>(), true))
+    if (loaded == nullptr ||
+        !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<zorpKitSystem>(), true))
         return nullptr;
     return Ref<zorpKitSystem>::FromObjectUnchecked(loaded.AsObject());
 }
@@ -73,7 +74,8 @@ Ref<zorpKitSystem> zorpKitSystem::KitInstance()
     Ref<zorpKitSystem> settings = LoadSettings();
     if (settings != nullptr)
     {
-        settings->set_hideFlags(static_cast<OrvexEngine::HideFlags>(settings->get_hideFlags() | kHideFlagsKeepLoaded));
+        settings->set_hideFlags(
+            static_cast<OrvexEngine::HideFlags>(settings->get_hideFlags() | kHideFlagsKeepLoaded));
     }
     else
     {

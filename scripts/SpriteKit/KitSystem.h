@@ -96,8 +96,9 @@ public:
     // The resource key of the current platform's variant: the key beside the
     // first name equal to the current platform (ordinal), or the first key
     // when no name matches or the matching key is empty.
-    static zembla::Ref<zembla::String> VariantKey(const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& names,
-                                                  const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& keys);
+    static zembla::Ref<zembla::String>
+    VariantKey(const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& names,
+               const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& keys);
     static zembla::Ref<OrvexEngine::Object> LoadHeldObject(zembla::Ref<zembla::String> name);
 
     zembla::Ref<zembla::Array<zembla::Ref<zorpAssetPlatform>>> platforms;
@@ -109,7 +110,8 @@ public:
 private:
     template <class T> static zembla::Ref<T> AsType(zembla::Ref<OrvexEngine::Object> found)
     {
-        if (found == nullptr || !zembla::ClassIsSubclassOf(found->GetManagedClass(), zembla::ClassOf<T>(), true))
+        if (found == nullptr ||
+            !zembla::ClassIsSubclassOf(found->GetManagedClass(), zembla::ClassOf<T>(), true))
             return nullptr;
         return zembla::Ref<T>::FromObjectUnchecked(found.AsObject());
     }

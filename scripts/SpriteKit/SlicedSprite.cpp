@@ -46,7 +46,8 @@ void zorpSlicedSprite::Awake()
         boxColliderRef = GetComponent<OrvexEngine::BoxCollider>();
     if (boxCollider2DRef == nullptr)
         boxCollider2DRef = GetComponent<OrvexEngine::BoxCollider2D>();
-    if (IsLive(spriteCollection.Get()) && (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
+    if (IsLive(spriteCollection.Get()) &&
+        (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
         spriteIndex = 0;
     if (resolvedCollection != nullptr)
         Rebuild();
@@ -134,9 +135,9 @@ void zorpSlicedSprite::LayOutVertices()
     float centerZ = 0.0f;
     float halfDepth = 0.5f;
     ColliderDepth(centerZ, halfDepth);
-    zorpGeometryBuilder::BuildSlicedGrid(vertexBuffer, uvBuffer, 0, colliderCenter, colliderHalfSize, entry,
-                                         anchorPoint, spriteScale, sizeInTexels, Vector2(insetLeft, insetBottom),
-                                         Vector2(insetRight, insetTop), centerZ, halfDepth);
+    zorpGeometryBuilder::BuildSlicedGrid(
+        vertexBuffer, uvBuffer, 0, colliderCenter, colliderHalfSize, entry, anchorPoint, spriteScale,
+        sizeInTexels, Vector2(insetLeft, insetBottom), Vector2(insetRight, insetTop), centerZ, halfDepth);
     if (LengthOf(normalBuffer) > 0 || LengthOf(tangentBuffer) > 0)
         zorpGeometryBuilder::InterpolateQuadNormals(vertexBuffer, entry->meshNormals, entry->meshTangents,
                                                     normalBuffer, tangentBuffer, (*vertexBuffer)[0],
@@ -235,7 +236,8 @@ void zorpSlicedSprite::UpgradeLegacyLayout()
                                      Ref<OrvexEngine::Object>(this));
         anchorPoint = AnchorPoint::Center;
     }
-    sizeInTexels = Vector2(size.x / entry.unitsPerTexel.x * spriteScale.x, size.y / entry.unitsPerTexel.y * spriteScale.y);
+    sizeInTexels = Vector2(size.x / entry.unitsPerTexel.x * spriteScale.x,
+                           size.y / entry.unitsPerTexel.y * spriteScale.y);
     spriteScale = Vector3(1.0f, 1.0f, 1.0f);
     legacyLayout = false;
 }

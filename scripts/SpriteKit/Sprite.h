@@ -25,8 +25,8 @@ public:
 
     // Adds the sprite kind to the object showing that entry.
     template <class S>
-    static zembla::Ref<S> AddSprite(OrvexEngine::GameObject* gameObject, zembla::Ref<zorpSpriteCollectionData> collection,
-                                    int32_t index)
+    static zembla::Ref<S> AddSprite(OrvexEngine::GameObject* gameObject,
+                                    zembla::Ref<zorpSpriteCollectionData> collection, int32_t index)
     {
         zembla::Ref<S> sprite(gameObject->AddComponent<S>());
         sprite->spriteIndex = -1;
@@ -37,7 +37,8 @@ public:
     // Null, with an error naming the sprite and the collection, for a name the
     // collection does not have; nothing is added then.
     template <class S>
-    static zembla::Ref<S> AddSprite(OrvexEngine::GameObject* gameObject, zembla::Ref<zorpSpriteCollectionData> collection,
+    static zembla::Ref<S> AddSprite(OrvexEngine::GameObject* gameObject,
+                                    zembla::Ref<zorpSpriteCollectionData> collection,
                                     zembla::Ref<zembla::String> name)
     {
         const int32_t index = collection->IndexOfSpriteName(name, -1);
@@ -48,7 +49,8 @@ public:
         }
         return AddSprite<S>(gameObject, collection, index);
     }
-    static void LogMissingSprite(zembla::Ref<zembla::String> name, zembla::Ref<zorpSpriteCollectionData> collection);
+    static void LogMissingSprite(zembla::Ref<zembla::String> name,
+                                 zembla::Ref<zorpSpriteCollectionData> collection);
     // A new game object showing the one-sprite collection the run-time
     // builder makes from the texture's region with the sizing and anchor;
     // null, and no object, when it makes none.

@@ -85,8 +85,8 @@ void zorpClip::CopyFrom(Ref<zorpClip> source)
         ArrayRef<Ref<zorpClipFrame>> first = Array<Ref<zorpClipFrame>>::New(1);
         (*first)[0] = (*clipFrames)[0];
         clipFrames = first;
-        OrvexEngine::Debug::LogError(
-            String::FromUtf8(kCutClipStart + (clipName == nullptr ? std::string() : clipName->ToUtf8()) + kCutClipEnd));
+        OrvexEngine::Debug::LogError(String::FromUtf8(
+            kCutClipStart + (clipName == nullptr ? std::string() : clipName->ToUtf8()) + kCutClipEnd));
     }
 }
 

@@ -17,8 +17,8 @@ namespace sprite_kit
 enum class zorpClipWrap : int32_t
 {
     Repeat = 0,
-    RepeatTail = 1,        // once to the end, then repeat from loopFromFrame
-    PlayOnce = 2,          // stop on the last frame, the clip completes
+    RepeatTail = 1, // once to the end, then repeat from loopFromFrame
+    PlayOnce = 2,   // stop on the last frame, the clip completes
     BackAndForth = 3,
     RandomStill = 4,       // one random frame, shown still
     RandomStartRepeat = 5, // start at a random frame, then repeat

@@ -45,7 +45,8 @@ void zorpAnimatorCompletedHandler::Invoke(Ref<zorpSpriteAnimator> animator, Ref<
     InvokeWithArguments(arguments);
 }
 
-void zorpAnimatorFrameEventHandler::Invoke(Ref<zorpSpriteAnimator> animator, Ref<zorpClip> clip, int32_t frameIndex)
+void zorpAnimatorFrameEventHandler::Invoke(Ref<zorpSpriteAnimator> animator, Ref<zorpClip> clip,
+                                           int32_t frameIndex)
 {
     void* arguments[] = {animator.AsObject(), clip.AsObject(), &frameIndex};
     InvokeWithArguments(arguments);
@@ -119,8 +120,9 @@ int32_t zorpSpriteAnimator::get_CurrentFrame()
     case zorpClipWrap::FirstFrameOnly:
         return 0;
     default:
-        OrvexEngine::Debug::LogError(String::FromUtf8(kUnexpectedWrap + std::to_string(static_cast<int32_t>(clip.wrap))),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(kUnexpectedWrap + std::to_string(static_cast<int32_t>(clip.wrap))),
+            Ref<OrvexEngine::Object>(this));
         return Mod(t, n);
     }
 }
@@ -157,7 +159,8 @@ Ref<zorpClip> zorpSpriteAnimator::FindClipOrLog(Ref<String> name)
 
 void zorpSpriteAnimator::LogMissingClip(Ref<String> name)
 {
-    OrvexEngine::Debug::LogError(String::FromUtf8(kMissingClip + (name == nullptr ? std::string() : name->ToUtf8())));
+    OrvexEngine::Debug::LogError(
+        String::FromUtf8(kMissingClip + (name == nullptr ? std::string() : name->ToUtf8())));
 }
 
 void zorpSpriteAnimator::LogBadClipIndex(int32_t index)
@@ -318,7 +321,8 @@ void zorpSpriteAnimator::AdvanceFrames()
 {
     zorpClip& clip = *activeClip;
     const zorpClipWrap wrap = clip.wrap;
-    if (wrap == zorpClipWrap::RandomStill || static_cast<int32_t>(wrap) > static_cast<int32_t>(zorpClipWrap::RandomStartRepeat))
+    if (wrap == zorpClipWrap::RandomStill ||
+        static_cast<int32_t>(wrap) > static_cast<int32_t>(zorpClipWrap::RandomStartRepeat))
         return;
     const int32_t t = WholePosition();
     const int32_t n = clip.FrameCount();
@@ -398,7 +402,7 @@ void zorpSpriteAnimator::AdvanceFrames()
 }
 
 Ref<zorpSpriteAnimator> zorpSpriteAnimator::AddAnimator(OrvexEngine::GameObject* gameObject,
-                                                       Ref<zorpSpriteAnimation> library, int32_t clipIndex)
+                                                        Ref<zorpSpriteAnimation> library, int32_t clipIndex)
 {
     Ref<zorpSpriteAnimator> animator(gameObject->AddComponent<zorpSpriteAnimator>());
     animator->clipLibrary = library;
@@ -428,15 +432,21 @@ ZEMBLA_ENUM(zorpAnimatorState)
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpAnimatorCompletedHandler>& c)
 {
-    c.Name("", "zorpAnimatorCompletedHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpAnimatorCompletedHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("", "zorpAnimatorCompletedHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&zorpAnimatorCompletedHandler::Invoke>("Invoke",
+                                                    zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpAnimatorCompletedHandler);
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpAnimatorFrameEventHandler>& c)
 {
-    c.Name("", "zorpAnimatorFrameEventHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpAnimatorFrameEventHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name("", "zorpAnimatorFrameEventHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&zorpAnimatorFrameEventHandler::Invoke>("Invoke",
+                                                     zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(zorpAnimatorFrameEventHandler);
 

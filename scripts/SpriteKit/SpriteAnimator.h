@@ -71,7 +71,10 @@ public:
     bool get_Paused() const { return Has(playState, zorpAnimatorState::Paused); }
     void set_Paused(bool value) { SetFlag(playState, zorpAnimatorState::Paused, value); }
     static bool get_AllPaused() { return Has(sharedState, zorpAnimatorState::Paused); }
-    static void set_AllPaused(bool value) { sharedState = value ? zorpAnimatorState::Paused : zorpAnimatorState::Idle; }
+    static void set_AllPaused(bool value)
+    {
+        sharedState = value ? zorpAnimatorState::Paused : zorpAnimatorState::Idle;
+    }
     float get_PlayRate() const { return playRate; }
     void set_PlayRate(float value);
     float get_ClipTimeSeconds();
@@ -94,7 +97,10 @@ public:
     void Play(zembla::Ref<zembla::String> name, float startTime);
     void PlayStartingAt(zembla::Ref<zorpClip> clip, int32_t frame);
     void PlayStartingAt(int32_t frame);
-    void PlayStartingAt(zembla::Ref<zembla::String> name, int32_t frame) { PlayStartingAt(FindClipOrLog(name), frame); }
+    void PlayStartingAt(zembla::Ref<zembla::String> name, int32_t frame)
+    {
+        PlayStartingAt(FindClipOrLog(name), frame);
+    }
     void Stop() { SetFlag(playState, zorpAnimatorState::Playing, false); }
     void StopAndShowFirstFrame();
     void Pause() { set_Paused(true); }
@@ -119,7 +125,8 @@ public:
     }
 
     static zembla::Ref<zorpSpriteAnimator> AddAnimator(OrvexEngine::GameObject* gameObject,
-                                                       zembla::Ref<zorpSpriteAnimation> library, int32_t clipIndex);
+                                                       zembla::Ref<zorpSpriteAnimation> library,
+                                                       int32_t clipIndex);
     static void LogMissingClip(zembla::Ref<zembla::String> name);
     static void LogBadClipIndex(int32_t index);
 
@@ -158,7 +165,8 @@ protected:
     static void SetFlag(zorpAnimatorState& state, zorpAnimatorState flag, bool on)
     {
         const int32_t bits = static_cast<int32_t>(state);
-        state = static_cast<zorpAnimatorState>(on ? bits | static_cast<int32_t>(flag) : bits & ~static_cast<int32_t>(flag));
+        state = static_cast<zorpAnimatorState>(on ? bits | static_cast<int32_t>(flag)
+                                                  : bits & ~static_cast<int32_t>(flag));
     }
 
 private:
@@ -176,6 +184,5 @@ private:
             return clipPosition < 0.0f ? INT32_MIN : INT32_MAX;
         return static_cast<int32_t>(clipPosition);
     }
-
 };
 } // namespace sprite_kit

@@ -60,7 +60,8 @@ void zorpSpriteAttachPoint::UpdateAttachPoints(Ref<zorpBaseSprite> sprite)
         for (int32_t i = 0; i < list.get_Count(); ++i)
         {
             Ref<Transform> transform = list.get_Item(i);
-            if (!IsLive(transform.Get()) || !String::op_Equality(transform->get_gameObject()->get_name(), entry.pointName))
+            if (!IsLive(transform.Get()) ||
+                !String::op_Equality(transform->get_gameObject()->get_name(), entry.pointName))
                 continue;
             used[i] = true;
             Place(entry, *transform, scale);
@@ -117,7 +118,8 @@ void zorpSpriteAttachPoint::OnEnable()
         return;
     if (updateHandler == nullptr)
     {
-        Ref<zembla::Object> target = Ref<zembla::Object>::FromObjectUnchecked(Ref<zorpSpriteAttachPoint>(this).AsObject());
+        Ref<zembla::Object> target =
+            Ref<zembla::Object>::FromObjectUnchecked(Ref<zorpSpriteAttachPoint>(this).AsObject());
         updateHandler = zembla::NewDelegate<zorpSpriteUpdatedHandler>(
             target, zembla::FindMethod(zembla::ClassOf<zorpSpriteAttachPoint>(), "UpdateAttachPoints", 1, 1));
     }

@@ -135,8 +135,8 @@ void zorpSourceRegion::CopyFrom(Ref<zorpSourceRegion> other)
 bool zorpSourceRegion::Matches(Ref<zorpSourceRegion> other)
 {
     return SameString(regionName, other->regionName) && regionKind == other->regionKind &&
-           Vector2::op_Equality(regionMin, other->regionMin) && Vector2::op_Equality(regionMax, other->regionMax) &&
-           regionValue == other->regionValue;
+           Vector2::op_Equality(regionMin, other->regionMin) &&
+           Vector2::op_Equality(regionMax, other->regionMax) && regionValue == other->regionValue;
 }
 
 // ---- zorpSpriteSourceSettings ----
@@ -178,17 +178,19 @@ void zorpSpriteSourceSettings::Reset()
 bool zorpSpriteSourceSettings::Matches(Ref<zorpSpriteSourceSettings> other)
 {
     if (!SameString(sourceName, other->sourceName) || sourceTexture.Get() != other->sourceTexture.Get() ||
-        linkedObject.Get() != other->linkedObject.Get() || !Vector3::op_Equality(sourceScale, other->sourceScale) ||
+        linkedObject.Get() != other->linkedObject.Get() ||
+        !Vector3::op_Equality(sourceScale, other->sourceScale) ||
         !Vector2::op_Equality(colliderMin, other->colliderMin) ||
         !Vector2::op_Equality(colliderMax, other->colliderMax))
         return false;
-#define ZORP_COMPARE(type, name, value, compared)                                                                      \
-    if ((compared) && name != other->name)                                                                             \
+#define ZORP_COMPARE(type, name, value, compared)                                                            \
+    if ((compared) && name != other->name)                                                                   \
         return false;
     ZORP_SOURCE_VALUE_FIELDS(ZORP_COMPARE)
 #undef ZORP_COMPARE
-    return SameRecords(colliderOutlines, other->colliderOutlines) && SameRecords(edgeOutlines, other->edgeOutlines) &&
-           SameRecords(regions, other->regions) && SameRecords(attachPoints, other->attachPoints);
+    return SameRecords(colliderOutlines, other->colliderOutlines) &&
+           SameRecords(edgeOutlines, other->edgeOutlines) && SameRecords(regions, other->regions) &&
+           SameRecords(attachPoints, other->attachPoints);
 }
 
 // ---- small records ----
@@ -226,8 +228,8 @@ bool zorpSheetSource::Matches(Ref<zorpSheetSource> other)
 {
     if (texture.Get() != other->texture.Get() || !Vector3::op_Equality(sheetScale, other->sheetScale))
         return false;
-#define ZORP_COMPARE(name)                                                                                             \
-    if (name != other->name)                                                                                           \
+#define ZORP_COMPARE(name)                                                                                   \
+    if (name != other->name)                                                                                 \
         return false;
     ZORP_SHEET_VALUE_FIELDS(ZORP_COMPARE)
 #undef ZORP_COMPARE
@@ -344,8 +346,8 @@ void zorpSpriteCollection::UpgradeCollection()
 {
     if (authoringVersion == collectionFormatVersion)
         return;
-    OrvexEngine::Debug::Log(String::FromUtf8(kUpgradeStart + NameOf(this) + kUpgradeJoiner +
-                                             std::to_string(authoringVersion)));
+    OrvexEngine::Debug::Log(
+        String::FromUtf8(kUpgradeStart + NameOf(this) + kUpgradeJoiner + std::to_string(authoringVersion)));
     if (authoringVersion == 0)
     {
         toolOption36 = toolOption35 ? 0 : 1;
@@ -362,7 +364,8 @@ void zorpSpriteCollection::UpgradeCollection()
     {
         if (collectionSizing == nullptr)
             collectionSizing = zembla::New<zorpSpriteSizing>();
-        collectionSizing->SetLegacy(legacyUsePixelsPerMeter, legacyOrthoSize, static_cast<float>(legacyTargetHeight));
+        collectionSizing->SetLegacy(legacyUsePixelsPerMeter, legacyOrthoSize,
+                                    static_cast<float>(legacyTargetHeight));
     }
     authoringVersion = collectionFormatVersion;
 }

@@ -55,37 +55,37 @@ public:
 // The settings of one source image. The preview texture is neither stored
 // nor copied nor compared.
 // Its plain value fields: type, name, default, whether equality compares it.
-#define ZORP_SOURCE_VALUE_FIELDS(X)                                                                                    \
-    X(bool, selected, false, false)                                                                                    \
-    X(bool, extraPadding, false, true)                                                                                 \
-    X(int32_t, sourceKind, 0, true)                                                                                    \
-    X(int32_t, anchorKind, 4, true)                                                                                    \
-    X(int32_t, anchorX, 0, true)                                                                                       \
-    X(int32_t, anchorY, 0, true)                                                                                       \
-    X(bool, editorState, false, false)                                                                                 \
-    X(bool, dicing, false, true)                                                                                       \
-    X(bool, customCollider, false, true)                                                                               \
-    X(int32_t, diceWidth, 64, true)                                                                                    \
-    X(int32_t, diceHeight, 64, true)                                                                                   \
-    X(int32_t, padAmount, 0, true)                                                                                     \
-    X(int32_t, padKind, 0, true)                                                                                       \
-    X(int32_t, colliderKind, 0, true)                                                                                  \
-    X(int32_t, colliderColor, 0, true)                                                                                 \
-    X(bool, colliderConvex, false, true)                                                                               \
-    X(bool, colliderSmooth, false, true)                                                                               \
-    X(int32_t, boxMinX, 0, true)                                                                                       \
-    X(int32_t, boxMinY, 0, true)                                                                                       \
-    X(int32_t, boxMaxX, 0, true)                                                                                       \
-    X(int32_t, boxMaxY, 0, true)                                                                                       \
-    X(int32_t, sliceLeft, 0, true)                                                                                     \
-    X(int32_t, sliceRight, 0, true)                                                                                    \
-    X(int32_t, sliceTop, 0, true)                                                                                      \
-    X(int32_t, sliceBottom, 0, true)                                                                                   \
-    X(int32_t, trimKind, 0, true)                                                                                      \
-    X(int32_t, extrudeKind, 0, true)                                                                                   \
-    X(int32_t, outlineScale, 1, true)                                                                                  \
-    X(bool, mirrorX, false, true)                                                                                      \
-    X(bool, mirrorY, false, true)                                                                                      \
+#define ZORP_SOURCE_VALUE_FIELDS(X)                                                                          \
+    X(bool, selected, false, false)                                                                          \
+    X(bool, extraPadding, false, true)                                                                       \
+    X(int32_t, sourceKind, 0, true)                                                                          \
+    X(int32_t, anchorKind, 4, true)                                                                          \
+    X(int32_t, anchorX, 0, true)                                                                             \
+    X(int32_t, anchorY, 0, true)                                                                             \
+    X(bool, editorState, false, false)                                                                       \
+    X(bool, dicing, false, true)                                                                             \
+    X(bool, customCollider, false, true)                                                                     \
+    X(int32_t, diceWidth, 64, true)                                                                          \
+    X(int32_t, diceHeight, 64, true)                                                                         \
+    X(int32_t, padAmount, 0, true)                                                                           \
+    X(int32_t, padKind, 0, true)                                                                             \
+    X(int32_t, colliderKind, 0, true)                                                                        \
+    X(int32_t, colliderColor, 0, true)                                                                       \
+    X(bool, colliderConvex, false, true)                                                                     \
+    X(bool, colliderSmooth, false, true)                                                                     \
+    X(int32_t, boxMinX, 0, true)                                                                             \
+    X(int32_t, boxMinY, 0, true)                                                                             \
+    X(int32_t, boxMaxX, 0, true)                                                                             \
+    X(int32_t, boxMaxY, 0, true)                                                                             \
+    X(int32_t, sliceLeft, 0, true)                                                                           \
+    X(int32_t, sliceRight, 0, true)                                                                          \
+    X(int32_t, sliceTop, 0, true)                                                                            \
+    X(int32_t, sliceBottom, 0, true)                                                                         \
+    X(int32_t, trimKind, 0, true)                                                                            \
+    X(int32_t, extrudeKind, 0, true)                                                                         \
+    X(int32_t, outlineScale, 1, true)                                                                        \
+    X(bool, mirrorX, false, true)                                                                            \
+    X(bool, mirrorY, false, true)                                                                            \
     X(int32_t, physicsOverride, 0, true)
 
 class zorpSpriteSourceSettings : public zembla::Object

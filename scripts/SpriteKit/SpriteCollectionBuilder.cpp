@@ -33,8 +33,8 @@ constexpr const char* kMissingShaderStart = "No sprite collection built: there i
 // Texels the texture coordinates keep clear of a region's edges.
 constexpr float kUvInset = 0.001f;
 
-Ref<zorpSpriteEntry> BuildEntry(Ref<String> name, bool rotated, float atlasWidth, float atlasHeight, float scale,
-                                const Rect& region, const Rect& frame, Vector2 anchor)
+Ref<zorpSpriteEntry> BuildEntry(Ref<String> name, bool rotated, float atlasWidth, float atlasHeight,
+                                float scale, const Rect& region, const Rect& frame, Vector2 anchor)
 {
     Ref<zorpSpriteEntry> entry = zembla::New<zorpSpriteEntry>();
     entry->regionRotation = rotated ? zorpSpriteRotation::RotatedImported : zorpSpriteRotation::NotRotated;
@@ -102,7 +102,8 @@ Ref<zorpSpriteEntry> BuildEntry(Ref<String> name, bool rotated, float atlasWidth
 // width and height exchanged when it lies turned.
 Rect DefaultFrame(const Rect& region, bool rotated)
 {
-    return rotated ? Rect(0.0f, 0.0f, region.height, region.width) : Rect(0.0f, 0.0f, region.width, region.height);
+    return rotated ? Rect(0.0f, 0.0f, region.height, region.width)
+                   : Rect(0.0f, 0.0f, region.width, region.height);
 }
 
 bool IsSpace(char16_t c)
@@ -183,8 +184,8 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(Ref<Te
 }
 
 Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(Ref<Texture> texture,
-                                                                          Ref<zorpSpriteSizing> sizing, Rect region,
-                                                                          Vector2 anchor)
+                                                                          Ref<zorpSpriteSizing> sizing,
+                                                                          Rect region, Vector2 anchor)
 {
     ArrayRef<Ref<String>> names = Array<Ref<String>>::New(1);
     (*names)[0] = String::FromUtf8(kSingleSpriteName);
@@ -195,12 +196,14 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(Ref<Te
     return CreateFromTexture(texture, sizing, names, regions, anchors);
 }
 
-Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
-    Ref<Texture> texture, Ref<zorpSpriteSizing> sizing, ArrayRef<Ref<String>> names, ArrayRef<Rect> regions,
-    ArrayRef<Rect> frames, ArrayRef<Vector2> anchors, int32_t atlasWidth, int32_t atlasHeight, ArrayRef<bool> rotated)
+Ref<zorpSpriteCollectionData>
+zorpSpriteCollectionData::CreateFromTexture(Ref<Texture> texture, Ref<zorpSpriteSizing> sizing,
+                                            ArrayRef<Ref<String>> names, ArrayRef<Rect> regions,
+                                            ArrayRef<Rect> frames, ArrayRef<Vector2> anchors,
+                                            int32_t atlasWidth, int32_t atlasHeight, ArrayRef<bool> rotated)
 {
-    return CreateFromTexture(nullptr, texture, sizing, names, regions, frames, anchors, atlasWidth, atlasHeight,
-                             rotated);
+    return CreateFromTexture(nullptr, texture, sizing, names, regions, frames, anchors, atlasWidth,
+                             atlasHeight, rotated);
 }
 
 Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
@@ -211,14 +214,15 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
     // Outside data is checked before anything is made, so that a bad list
     // leaves no half-built object behind.
     const int32_t count = regions->Length();
-    if (names->Length() < count || anchors->Length() < count || (rotated != nullptr && rotated->Length() < count) ||
-        (frames != nullptr && frames->Length() < count))
+    if (names->Length() < count || anchors->Length() < count ||
+        (rotated != nullptr && rotated->Length() < count) || (frames != nullptr && frames->Length() < count))
         zembla::RaiseIndexOutOfRangeException();
     const float scale = sizing->Scale();
     Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(String::FromUtf8(kRuntimeShaderName));
     if (shader == nullptr)
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8(std::string(kMissingShaderStart) + kRuntimeShaderName + "\""));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(std::string(kMissingShaderStart) + kRuntimeShaderName + "\""));
         return nullptr;
     }
 
@@ -254,8 +258,9 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
         const Rect& region = (*regions)[i];
         const bool turned = rotated != nullptr && (*rotated)[i];
         const Rect frame = frames != nullptr ? (*frames)[i] : DefaultFrame(region, turned);
-        Ref<zorpSpriteEntry> entry = BuildEntry((*names)[i], turned, static_cast<float>(atlasWidth),
-                                                static_cast<float>(atlasHeight), scale, region, frame, (*anchors)[i]);
+        Ref<zorpSpriteEntry> entry =
+            BuildEntry((*names)[i], turned, static_cast<float>(atlasWidth), static_cast<float>(atlasHeight),
+                       scale, region, frame, (*anchors)[i]);
         entry->atlasMaterial = data->mainMaterial;
         (*data->entries)[i] = entry;
     }

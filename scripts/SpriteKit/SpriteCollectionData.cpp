@@ -124,7 +124,8 @@ void zorpSpriteCollectionData::ResolveMaterialSlots()
     Ref<zorpSpriteCollectionData> data = Effective();
     if (data->materialSlotsResolved)
         return;
-    Ref<Dictionary<Ref<Material>, int32_t>> slotOf = zembla::New<Dictionary<Ref<Material>, int32_t>>(data->materials->Length());
+    Ref<Dictionary<Ref<Material>, int32_t>> slotOf =
+        zembla::New<Dictionary<Ref<Material>, int32_t>>(data->materials->Length());
     int32_t firstMaterial = -1;
     for (int32_t i = 0; i < data->materials->Length(); ++i)
     {
@@ -139,8 +140,10 @@ void zorpSpriteCollectionData::ResolveMaterialSlots()
     if (firstMaterial < 0)
     {
         OrvexEngine::Debug::LogError(
-            String::Concat(String::FromUtf8("Sprite collection has no material to resolve material slots against: "),
-                           get_name()).AsObject(),
+            String::Concat(
+                String::FromUtf8("Sprite collection has no material to resolve material slots against: "),
+                get_name())
+                .AsObject(),
             Ref<OrvexEngine::Object>(this));
         return;
     }
@@ -311,8 +314,10 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpSpriteCollectionData>& c)
     ZEMBLA_FIELD(c, D, platformResourceKeys, kPublic);
     ZEMBLA_FIELD(c, D, effectiveData, kNotStored);
     ZEMBLA_FIELD(c, D, builtAtRuntime, kPublic);
-    c.Method<&D::get_builtAtRuntime>("get_builtAtRuntime", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&D::set_builtAtRuntime>("set_builtAtRuntime", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&D::get_builtAtRuntime>("get_builtAtRuntime",
+                                     zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&D::set_builtAtRuntime>("set_builtAtRuntime",
+                                     zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&D::OnDestroy>("OnDestroy", kMessage);
 }
 

@@ -74,29 +74,31 @@ public:
     // raise the index error. Frames and rotation flags may be null. Without
     // the kit's unlit shader nothing is built: an error is logged and the
     // answer is null.
-    static zembla::Ref<zorpSpriteCollectionData> CreateFromTexture(
-        zembla::Ref<OrvexEngine::Texture> texture, zembla::Ref<zorpSpriteSizing> sizing,
-        ArrayRef<zembla::Ref<zembla::String>> names, ArrayRef<OrvexEngine::Rect> regions, ArrayRef<Vector2> anchors);
+    static zembla::Ref<zorpSpriteCollectionData>
+    CreateFromTexture(zembla::Ref<OrvexEngine::Texture> texture, zembla::Ref<zorpSpriteSizing> sizing,
+                      ArrayRef<zembla::Ref<zembla::String>> names, ArrayRef<OrvexEngine::Rect> regions,
+                      ArrayRef<Vector2> anchors);
     static zembla::Ref<zorpSpriteCollectionData> CreateFromTexture(zembla::Ref<OrvexEngine::Texture> texture,
                                                                    zembla::Ref<zorpSpriteSizing> sizing,
                                                                    OrvexEngine::Rect region, Vector2 anchor);
-    static zembla::Ref<zorpSpriteCollectionData> CreateFromTexture(
-        zembla::Ref<OrvexEngine::Texture> texture, zembla::Ref<zorpSpriteSizing> sizing,
-        ArrayRef<zembla::Ref<zembla::String>> names, ArrayRef<OrvexEngine::Rect> regions,
-        ArrayRef<OrvexEngine::Rect> frames, ArrayRef<Vector2> anchors, int32_t atlasWidth, int32_t atlasHeight,
-        ArrayRef<bool> rotated);
+    static zembla::Ref<zorpSpriteCollectionData>
+    CreateFromTexture(zembla::Ref<OrvexEngine::Texture> texture, zembla::Ref<zorpSpriteSizing> sizing,
+                      ArrayRef<zembla::Ref<zembla::String>> names, ArrayRef<OrvexEngine::Rect> regions,
+                      ArrayRef<OrvexEngine::Rect> frames, ArrayRef<Vector2> anchors, int32_t atlasWidth,
+                      int32_t atlasHeight, ArrayRef<bool> rotated);
     // The same on the given game object (null makes a new one).
-    static zembla::Ref<zorpSpriteCollectionData> CreateFromTexture(
-        zembla::Ref<OrvexEngine::GameObject> target, zembla::Ref<OrvexEngine::Texture> texture,
-        zembla::Ref<zorpSpriteSizing> sizing, ArrayRef<zembla::Ref<zembla::String>> names,
-        ArrayRef<OrvexEngine::Rect> regions, ArrayRef<OrvexEngine::Rect> frames, ArrayRef<Vector2> anchors,
-        int32_t atlasWidth, int32_t atlasHeight, ArrayRef<bool> rotated);
+    static zembla::Ref<zorpSpriteCollectionData>
+    CreateFromTexture(zembla::Ref<OrvexEngine::GameObject> target, zembla::Ref<OrvexEngine::Texture> texture,
+                      zembla::Ref<zorpSpriteSizing> sizing, ArrayRef<zembla::Ref<zembla::String>> names,
+                      ArrayRef<OrvexEngine::Rect> regions, ArrayRef<OrvexEngine::Rect> frames,
+                      ArrayRef<Vector2> anchors, int32_t atlasWidth, int32_t atlasHeight,
+                      ArrayRef<bool> rotated);
     // The sprites a texture packer's line text lists over the texture. An
     // "s" or "o" line of fewer than five items raises the index error, an
     // item that is not a whole number FormatException; nothing is built then.
-    static zembla::Ref<zorpSpriteCollectionData> CreateFromTexturePacker(zembla::Ref<zorpSpriteSizing> sizing,
-                                                                         zembla::Ref<zembla::String> packerText,
-                                                                         zembla::Ref<OrvexEngine::Texture> texture);
+    static zembla::Ref<zorpSpriteCollectionData>
+    CreateFromTexturePacker(zembla::Ref<zorpSpriteSizing> sizing, zembla::Ref<zembla::String> packerText,
+                            zembla::Ref<OrvexEngine::Texture> texture);
 
     int32_t dataVersion;
     bool materialSlotsResolved;

@@ -52,11 +52,11 @@ ZEMBLA_ENUM(zorpPhysicsKind);
 
 enum class zorpColliderKind : int32_t
 {
-    Unset = 0,      // the sprite leaves colliders alone
+    Unset = 0, // the sprite leaves colliders alone
     NoCollider = 1,
     BoxShape = 2,
     MeshShape = 3,
-    Reserved = 4,   // no run-time handling
+    Reserved = 4, // no run-time handling
 };
 ZEMBLA_ENUM(zorpColliderKind);
 

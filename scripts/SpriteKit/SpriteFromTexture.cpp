@@ -18,7 +18,8 @@ namespace
 constexpr const char* kObjectPrefix = "Texture Sprite - ";
 constexpr const char* kCollectionPrefix = "Texture Sprite Data - ";
 constexpr const char* kSpriteName = "Texture";
-constexpr const char* kAddedSpriteMessage = "No sprite on the object of a texture sprite; a plain sprite was added";
+constexpr const char* kAddedSpriteMessage =
+    "No sprite on the object of a texture sprite; a plain sprite was added";
 // Not saved, hidden in the inspector.
 constexpr OrvexEngine::HideFlags kHiddenMaterialFlags = static_cast<OrvexEngine::HideFlags>(54);
 
@@ -99,8 +100,8 @@ void zorpSpriteFromTexture::Create(Ref<zorpSpriteSizing> spriteSizing, Ref<Orvex
     (*anchors)[0] = AnchorOffset(anchorPoint, width, height);
     ArrayRef<bool> rotated = Array<bool>::New(1);
 
-    generatedData = zorpSpriteCollectionData::CreateFromTexture(holder, texture, sizing, names, regions, nullptr,
-                                                                 anchors, width, height, rotated);
+    generatedData = zorpSpriteCollectionData::CreateFromTexture(holder, texture, sizing, names, regions,
+                                                                nullptr, anchors, width, height, rotated);
     if (generatedData == nullptr)
     {
         OrvexEngine::Object::DestroyImmediate(holder.Get());

@@ -85,7 +85,8 @@ float zorpSpriteSizing::EffectiveHeight()
 
 float zorpSpriteSizing::Scale()
 {
-    return kind == zorpSizingKind::PixelsPerMeter ? 1.0f / pixelsPerMeter : 2.0f * orthoSize / referenceHeight;
+    return kind == zorpSizingKind::PixelsPerMeter ? 1.0f / pixelsPerMeter
+                                                  : 2.0f * orthoSize / referenceHeight;
 }
 
 void zorpSpriteSizing::SetLegacy(bool usePixelsPerMeter, float legacyOrthoSize, float legacyHeight)

@@ -24,7 +24,10 @@ namespace
 {
 // The order of the matrix pass: parent index ascending, so that the items at
 // the top of each chain come first (equal keys in no particular order).
-bool CompareByParent(const zorpBatchItem& a, const zorpBatchItem& b) { return a.parentIndex < b.parentIndex; }
+bool CompareByParent(const zorpBatchItem& a, const zorpBatchItem& b)
+{
+    return a.parentIndex < b.parentIndex;
+}
 
 constexpr int32_t kOpaqueQueue = 2000;
 constexpr int32_t kBoxVertices = 8;
@@ -79,7 +82,8 @@ Vector2 Flat(const Matrix4x4& m, Vector3 p)
 // the item's own space), blended from its four-corner entry's over the
 // rectangle its separate sprite blends them over.
 void FillShapedNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents,
-                       int32_t offset, int32_t count, const zorpBatchItem& item, const Ref<zorpSpriteEntry>& entry)
+                       int32_t offset, int32_t count, const zorpBatchItem& item,
+                       const Ref<zorpSpriteEntry>& entry)
 {
     if ((normals == nullptr && tangents == nullptr) || count <= 0 || entry == nullptr)
         return;
@@ -113,8 +117,9 @@ void FillShapedNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, A
 
 // The item's vertices placed by its matrix (flattened when asked), its
 // normals and tangents turned by its rotation.
-void PlaceItemVertices(const zorpBatchItem& item, const Matrix4x4& m, bool flatten, ArrayRef<Vector3> positions,
-                       ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents, int32_t vertexOffset, int32_t vertexCount)
+void PlaceItemVertices(const zorpBatchItem& item, const Matrix4x4& m, bool flatten,
+                       ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents,
+                       int32_t vertexOffset, int32_t vertexCount)
 {
     for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
     {
@@ -137,12 +142,11 @@ void PlaceItemVertices(const zorpBatchItem& item, const Matrix4x4& m, bool flatt
 
 // The combined mesh's streams and one sub-mesh per run of equal material;
 // returns the runs' materials.
-Ref<OrvexEngine::MaterialArray> UploadCombinedMesh(OrvexEngine::Mesh& mesh, ArrayRef<Vector3> positions,
-                                                   ArrayRef<Vector2> uvs, ArrayRef<Vector2> uv2s,
-                                                   ArrayRef<Color32> colors, ArrayRef<Vector3> normals,
-                                                   ArrayRef<Vector4> tangents, ArrayRef<int32_t> indices,
-                                                   int32_t totalIndices, const Ref<List<Ref<Material>>>& runMaterials,
-                                                   const Ref<List<int32_t>>& runStarts)
+Ref<OrvexEngine::MaterialArray>
+UploadCombinedMesh(OrvexEngine::Mesh& mesh, ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs,
+                   ArrayRef<Vector2> uv2s, ArrayRef<Color32> colors, ArrayRef<Vector3> normals,
+                   ArrayRef<Vector4> tangents, ArrayRef<int32_t> indices, int32_t totalIndices,
+                   const Ref<List<Ref<Material>>>& runMaterials, const Ref<List<int32_t>>& runStarts)
 {
     mesh.set_vertices(positions);
     mesh.set_uv(uvs);
@@ -405,8 +409,8 @@ int32_t zorpStaticSpriteBatcher::DrawnCount()
     return count;
 }
 
-void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, const Ref<zorpSpriteEntry>& entry, int32_t& vertexCount,
-                                         int32_t& indexCount)
+void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, const Ref<zorpSpriteEntry>& entry,
+                                         int32_t& vertexCount, int32_t& indexCount)
 {
     vertexCount = 0;
     indexCount = 0;
@@ -431,7 +435,8 @@ void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, const Ref<zorpSpri
         zorpGeometryBuilder::TiledCounts(entry, item.shapeC.x, item.shapeC.y, vertexCount, indexCount);
         break;
     case zorpBatchItemKind::SlicedItem:
-        zorpGeometryBuilder::SlicedCounts(entry, item.HasFlag(static_cast<int32_t>(zorpBatchItemFlags::BorderOnly)),
+        zorpGeometryBuilder::SlicedCounts(entry,
+                                          item.HasFlag(static_cast<int32_t>(zorpBatchItemFlags::BorderOnly)),
                                           vertexCount, indexCount);
         break;
     case zorpBatchItemKind::ClippedItem:
@@ -532,7 +537,8 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         Ref<Material> material = (*materials)[i];
         if (material == nullptr)
             continue;
-        if (runMaterials->get_Count() == 0 || runMaterials->get_Item(runMaterials->get_Count() - 1) != material)
+        if (runMaterials->get_Count() == 0 ||
+            runMaterials->get_Item(runMaterials->get_Count() - 1) != material)
         {
             runMaterials->Add(material);
             runStarts->Add(indexOffset);
@@ -546,13 +552,14 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         switch (item.itemKind)
         {
         case zorpBatchItemKind::SpriteItem:
-            zorpGeometryBuilder::WriteSpriteGeometry(positions, uvs, normals, tangents, vertexOffset, entry, unit);
+            zorpGeometryBuilder::WriteSpriteGeometry(positions, uvs, normals, tangents, vertexOffset, entry,
+                                                     unit);
             zorpGeometryBuilder::WriteSpriteTriangles(indices, indexOffset, vertexOffset, entry);
             break;
         case zorpBatchItemKind::TiledItem:
-            zorpGeometryBuilder::BuildTiledGeometry(positions, uvs, vertexOffset, boxCenter, boxExtents, entry,
-                                                    static_cast<AnchorPoint>(item.itemAnchor), unit, item.shapeC.x,
-                                                    item.shapeC.y, centerZ, halfDepth);
+            zorpGeometryBuilder::BuildTiledGeometry(positions, uvs, vertexOffset, boxCenter, boxExtents,
+                                                    entry, static_cast<AnchorPoint>(item.itemAnchor), unit,
+                                                    item.shapeC.x, item.shapeC.y, centerZ, halfDepth);
             zorpGeometryBuilder::WriteTiledTriangles(indices, indexOffset, vertexOffset, entry, item.shapeC.x,
                                                      item.shapeC.y);
             break;
@@ -566,8 +573,8 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
             break;
         }
         case zorpBatchItemKind::ClippedItem:
-            zorpGeometryBuilder::BuildClippedQuad(positions, uvs, vertexOffset, boxCenter, boxExtents, entry, unit,
-                                                  item.shapeA, item.shapeB, centerZ, halfDepth);
+            zorpGeometryBuilder::BuildClippedQuad(positions, uvs, vertexOffset, boxCenter, boxExtents, entry,
+                                                  unit, item.shapeA, item.shapeB, centerZ, halfDepth);
             zorpGeometryBuilder::WriteClippedQuadTriangles(indices, indexOffset, vertexOffset, entry);
             break;
         case zorpBatchItemKind::TextItem:
@@ -578,7 +585,8 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
             zorpTextGeometry::BuildGeometry(positions, uvs, uv2s, colors, vertexOffset, context.Get());
             zorpTextGeometry::BuildIndices(indices, indexOffset, vertexOffset, context.Get());
             if (!font->channelPacked)
-                zorpTextMesh::TintInto(colors, colors, vertexOffset, vertexCount, *params, font->alphaPremultiplied);
+                zorpTextMesh::TintInto(colors, colors, vertexOffset, vertexCount, *params,
+                                       font->alphaPremultiplied);
             break;
         }
         default:
@@ -590,7 +598,8 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         item.boundsCenter = boxCenter;
         item.boundsExtents = boxExtents;
         if (item.itemKind != zorpBatchItemKind::TextItem)
-            zorpGeometryBuilder::FillColors(colors, vertexOffset, vertexCount, (*premultiplied)[i], item.color);
+            zorpGeometryBuilder::FillColors(colors, vertexOffset, vertexCount, (*premultiplied)[i],
+                                            item.color);
 
         const Matrix4x4 m = ItemMatrix(item, false);
         PlaceItemVertices(item, m, flatten, positions, normals, tangents, vertexOffset, vertexCount);
@@ -598,8 +607,9 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         indexOffset += (*indexCounts)[i];
     }
 
-    Ref<OrvexEngine::MaterialArray> shared = UploadCombinedMesh(*combinedMesh, positions, uvs, uv2s, colors, normals,
-                                                                tangents, indices, totalIndices, runMaterials, runStarts);
+    Ref<OrvexEngine::MaterialArray> shared =
+        UploadCombinedMesh(*combinedMesh, positions, uvs, uv2s, colors, normals, tangents, indices,
+                           totalIndices, runMaterials, runStarts);
     Ref<OrvexEngine::Renderer> renderer = GetComponent<OrvexEngine::Renderer>();
     if (IsLive(renderer.Get()))
         renderer->set_sharedMaterials(shared);
@@ -699,15 +709,15 @@ void zorpStaticSpriteBatcher::BuildMeshCollider(int32_t vertexCount, int32_t ind
         {
             Vector3 center, halfSize;
             ItemBox(item, entry.Get(), center, halfSize);
-            zorpGeometryBuilder::AppendBoxCollider(vertices, indices, vertexOffset, indexOffset, vertexOffset, m,
-                                                   center, halfSize, item.baseScale);
+            zorpGeometryBuilder::AppendBoxCollider(vertices, indices, vertexOffset, indexOffset, vertexOffset,
+                                                   m, center, halfSize, item.baseScale);
             vertexOffset += kBoxVertices;
             indexOffset += kBoxIndices;
         }
         else if (WantsMesh(item, entry.Get()))
         {
-            zorpGeometryBuilder::AppendMeshCollider(vertices, indices, vertexOffset, indexOffset, vertexOffset, entry,
-                                                    m, item.baseScale);
+            zorpGeometryBuilder::AppendMeshCollider(vertices, indices, vertexOffset, indexOffset,
+                                                    vertexOffset, entry, m, item.baseScale);
             vertexOffset += LengthOf(entry->colliderVertices);
             indexOffset += LengthOf(entry->colliderTrianglesFront);
         }
@@ -721,11 +731,13 @@ void zorpStaticSpriteBatcher::BuildEdgeColliders(int32_t shapeCount)
 {
     DestroyEdgeColliders(shapeCount);
     Ref<Array<Ref<OrvexEngine::EdgeCollider2D>>> existing(GetComponents<OrvexEngine::EdgeCollider2D>());
-    ArrayRef<Ref<OrvexEngine::EdgeCollider2D>> edges = Array<Ref<OrvexEngine::EdgeCollider2D>>::New(shapeCount);
+    ArrayRef<Ref<OrvexEngine::EdgeCollider2D>> edges =
+        Array<Ref<OrvexEngine::EdgeCollider2D>>::New(shapeCount);
     for (int32_t i = 0; i < shapeCount; ++i)
-        (*edges)[i] = i < LengthOf(existing) ? (*existing)[i]
-                                            : Ref<OrvexEngine::EdgeCollider2D>(
-                                                  get_gameObject()->AddComponent<OrvexEngine::EdgeCollider2D>());
+        (*edges)[i] = i < LengthOf(existing)
+                          ? (*existing)[i]
+                          : Ref<OrvexEngine::EdgeCollider2D>(
+                                get_gameObject()->AddComponent<OrvexEngine::EdgeCollider2D>());
     int32_t next = 0;
     const int32_t drawn = DrawnCount();
     for (int32_t i = 0; i < drawn; ++i)
@@ -792,7 +804,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpBatchItem>& c)
 {
     using T = zorpBatchItem;
     constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
-    c.Name("", "zorpBatchItem").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "zorpBatchItem")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, T, itemKind, kPublic);
     ZEMBLA_FIELD(c, T, itemName, kPublic);
     ZEMBLA_FIELD(c, T, parentIndex, kPublic);

@@ -72,8 +72,8 @@ void zorpTiledSprite::AdjustBounds(Vector3 minDelta, Vector3 maxDelta)
 
 void zorpTiledSprite::FillTint()
 {
-    zorpGeometryBuilder::FillColors(colorBuffer, 0, LengthOf(colorBuffer), resolvedCollection->colorsPremultiplied,
-                                    tintColor);
+    zorpGeometryBuilder::FillColors(colorBuffer, 0, LengthOf(colorBuffer),
+                                    resolvedCollection->colorsPremultiplied, tintColor);
 }
 
 void zorpTiledSprite::Rebuild()
@@ -97,8 +97,8 @@ void zorpTiledSprite::Rebuild()
     float centerZ = 0.0f;
     float halfDepth = 0.5f;
     ColliderDepth(centerZ, halfDepth);
-    zorpGeometryBuilder::BuildTiledGeometry(vertexBuffer, uvBuffer, 0, colliderCenter, colliderHalfSize, entry,
-                                            anchorPoint, spriteScale, w, h, centerZ, halfDepth);
+    zorpGeometryBuilder::BuildTiledGeometry(vertexBuffer, uvBuffer, 0, colliderCenter, colliderHalfSize,
+                                            entry, anchorPoint, spriteScale, w, h, centerZ, halfDepth);
     zorpGeometryBuilder::WriteTiledTriangles(indexBuffer, 0, 0, entry, w, h);
     if (LengthOf(normalBuffer) > 0 || LengthOf(tangentBuffer) > 0)
     {

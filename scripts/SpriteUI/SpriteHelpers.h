@@ -14,7 +14,8 @@ namespace sprite_ui
 // T derives from the kit's base sprite.
 template <class T>
 zembla::Ref<T> AddSpriteComponent(OrvexEngine::GameObject* gameObject,
-                                  zembla::Ref<sprite_kit::zorpSpriteCollectionData> collection, int32_t spriteIndex)
+                                  zembla::Ref<sprite_kit::zorpSpriteCollectionData> collection,
+                                  int32_t spriteIndex)
 {
     return sprite_kit::zorpSprite::AddSprite<T>(gameObject, collection, spriteIndex);
 }

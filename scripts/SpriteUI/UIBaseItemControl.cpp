@@ -7,9 +7,9 @@
 
 namespace sprite_ui
 {
-using sprite_kit::IsLive;
 using OrvexEngine::GameObject;
 using OrvexEngine::Vector3;
+using sprite_kit::IsLive;
 using zembla::Ref;
 using zembla::String;
 
@@ -200,7 +200,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpUIDragItem>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUIHoverItemHandler>& c)
 {
-    c.Name("", "zorpUIHoverItemHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpUIHoverItemHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpUIHoverItemHandler::Invoke>("Invoke", kMessage);
 }
 

@@ -17,10 +17,12 @@ namespace sprite_ui
 // A delegate of type D over the named instance method of T, bound to the
 // object. Two made over the same object and method are equal, so a handler
 // made again removes the one added before.
-template <class D, class T> zembla::Ref<D> MethodHandler(T* self, const char* method, int32_t parameterCount = 0)
+template <class D, class T>
+zembla::Ref<D> MethodHandler(T* self, const char* method, int32_t parameterCount = 0)
 {
-    return zembla::NewDelegate<D>(zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::Ref<T>(self).AsObject()),
-                                  zembla::FindMethod(zembla::ClassOf<T>(), method, parameterCount, 1));
+    return zembla::NewDelegate<D>(
+        zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::Ref<T>(self).AsObject()),
+        zembla::FindMethod(zembla::ClassOf<T>(), method, parameterCount, 1));
 }
 
 // Adds to or removes from an event field of delegates of type D.
@@ -128,7 +130,10 @@ public:
     void OnHoverExited() { set_IsOver(false); }
 
     void add_HoverChanged(zembla::Ref<zorpUIHoverItemHandler> handler) { AddHandler(hoverChanged, handler); }
-    void remove_HoverChanged(zembla::Ref<zorpUIHoverItemHandler> handler) { RemoveHandler(hoverChanged, handler); }
+    void remove_HoverChanged(zembla::Ref<zorpUIHoverItemHandler> handler)
+    {
+        RemoveHandler(hoverChanged, handler);
+    }
 
     // ---- engine entry points ----
     void Awake() { ApplyState(); }

@@ -94,7 +94,10 @@ public:
     void OnItemHoverExit();
     void SetState();
 
-    void add_OverChanged(zembla::Ref<zorpUIUpDownHoverButtonHandler> handler) { AddHandler(overChanged, handler); }
+    void add_OverChanged(zembla::Ref<zorpUIUpDownHoverButtonHandler> handler)
+    {
+        AddHandler(overChanged, handler);
+    }
     void remove_OverChanged(zembla::Ref<zorpUIUpDownHoverButtonHandler> handler)
     {
         RemoveHandler(overChanged, handler);

@@ -30,10 +30,12 @@ constexpr const char* kCameraPoint2DNeedsOrtho =
 namespace sprite_ui
 {
 // Layouts.
-constexpr const char* kLayoutEntryWithoutObject = "zorpUILayout: an entry names no object and is skipped, in ";
+constexpr const char* kLayoutEntryWithoutObject =
+    "zorpUILayout: an entry names no object and is skipped, in ";
 constexpr const char* kLayoutInsertOutOfRange =
     "zorpUILayoutContainerBase: a layout inserted beyond the ends of the entries is not added, in ";
-constexpr const char* kSizerEntryWithoutLayout = "zorpUILayoutContainerSizer: an entry has no layout and is skipped, in ";
+constexpr const char* kSizerEntryWithoutLayout =
+    "zorpUILayoutContainerSizer: an entry has no layout and is skipped, in ";
 } // namespace sprite_ui
 
 namespace sprite_ui

@@ -123,8 +123,9 @@ Ref<zorpUIDropDownItem> zorpUIDropDownMenu::CreateItem()
     Ref<zorpUIDropDownItem> entry(clone->GetComponent<zorpUIDropDownItem>());
     if (!IsLive(entry.Get()))
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8(std::string(kDropDownCloneWithoutEntry) + sprite_kit::NameOf(this)),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(std::string(kDropDownCloneWithoutEntry) + sprite_kit::NameOf(this)),
+            Ref<OrvexEngine::Object>(this));
         OrvexEngine::Object::Destroy(clone);
         return nullptr;
     }

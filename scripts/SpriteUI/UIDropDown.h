@@ -94,7 +94,10 @@ public:
     void ItemHoverChanged(zembla::Ref<zorpUIUpDownHoverButton> button);
 
     void add_SelectionChanged(zembla::Ref<zembla::Action> handler) { AddHandler(selectionChanged, handler); }
-    void remove_SelectionChanged(zembla::Ref<zembla::Action> handler) { RemoveHandler(selectionChanged, handler); }
+    void remove_SelectionChanged(zembla::Ref<zembla::Action> handler)
+    {
+        RemoveHandler(selectionChanged, handler);
+    }
 
     // ---- engine entry points ----
     void Awake();

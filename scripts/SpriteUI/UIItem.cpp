@@ -46,8 +46,9 @@ void zorpUIItem::Awake()
 void zorpUIItem::Start()
 {
     if (!IsLive(zorpUIManager::get_Instance().Get()))
-        OrvexEngine::Debug::LogError(String::FromUtf8(std::string(kItemWithoutManager) + sprite_kit::NameOf(this)),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8(std::string(kItemWithoutManager) + sprite_kit::NameOf(this)),
+            Ref<OrvexEngine::Object>(this));
     if (m_attachToParentItem && !IsLive(parentItem.Get()))
         RefreshParent();
 }
@@ -201,7 +202,9 @@ constexpr uint32_t kRuntime = zembla::kFieldAttrPublic | zembla::kFieldAttrNotSe
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUIItemHandler>& c)
 {
-    c.Name("", "zorpUIItemHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpUIItemHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpUIItemHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 

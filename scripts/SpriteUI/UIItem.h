@@ -57,9 +57,15 @@ public:
     zembla::Ref<zorpUIItem> FindParentItem();
 
     // ---- events ----
-#define ZORP_UI_ITEM_EVENT(Name, Type, field)                                                                          \
-    void add_##Name(zembla::Ref<Type> handler) { field = Combined(field, handler); }                                  \
-    void remove_##Name(zembla::Ref<Type> handler) { field = Removed(field, handler); }
+#define ZORP_UI_ITEM_EVENT(Name, Type, field)                                                                \
+    void add_##Name(zembla::Ref<Type> handler)                                                               \
+    {                                                                                                        \
+        field = Combined(field, handler);                                                                    \
+    }                                                                                                        \
+    void remove_##Name(zembla::Ref<Type> handler)                                                            \
+    {                                                                                                        \
+        field = Removed(field, handler);                                                                     \
+    }
     ZORP_UI_ITEM_EVENT(PressBegan, zembla::Action, pressBegan)
     ZORP_UI_ITEM_EVENT(PressEnded, zembla::Action, pressEnded)
     ZORP_UI_ITEM_EVENT(Clicked, zembla::Action, clicked)
@@ -116,10 +122,22 @@ private:
     void SendItemMessage(const zembla::Ref<zembla::String>& methodName);
     void Notify(const zembla::Ref<zembla::Action>& plain, const zembla::Ref<zorpUIItemHandler>& withItem,
                 const zembla::Ref<zembla::String>& methodName);
-    void NotifyPressBegan() { Notify(pressBegan, pressBeganWithItem, m_pressBeganMessage); }
-    void NotifyPressEnded() { Notify(pressEnded, pressEndedWithItem, m_pressEndedMessage); }
-    void NotifyClicked() { Notify(clicked, clickedWithItem, m_clickedMessage); }
-    void NotifyTouchReleased() { Notify(touchReleased, touchReleasedWithItem, m_touchReleasedMessage); }
+    void NotifyPressBegan()
+    {
+        Notify(pressBegan, pressBeganWithItem, m_pressBeganMessage);
+    }
+    void NotifyPressEnded()
+    {
+        Notify(pressEnded, pressEndedWithItem, m_pressEndedMessage);
+    }
+    void NotifyClicked()
+    {
+        Notify(clicked, clickedWithItem, m_clickedMessage);
+    }
+    void NotifyTouchReleased()
+    {
+        Notify(touchReleased, touchReleasedWithItem, m_touchReleasedMessage);
+    }
 
     template <class D> static zembla::Ref<D> Combined(const zembla::Ref<D>& a, const zembla::Ref<D>& b)
     {

@@ -71,12 +71,14 @@ void zorpUILayout::Ctor()
 
 void zorpUILayout::add_Reshaped(Ref<zorpUILayoutReshapedHandler> handler)
 {
-    reshaped = Ref<zorpUILayoutReshapedHandler>::FromObject(zembla::Delegate::Combine(reshaped, handler).AsObject());
+    reshaped =
+        Ref<zorpUILayoutReshapedHandler>::FromObject(zembla::Delegate::Combine(reshaped, handler).AsObject());
 }
 
 void zorpUILayout::remove_Reshaped(Ref<zorpUILayoutReshapedHandler> handler)
 {
-    reshaped = Ref<zorpUILayoutReshapedHandler>::FromObject(zembla::Delegate::Remove(reshaped, handler).AsObject());
+    reshaped =
+        Ref<zorpUILayoutReshapedHandler>::FromObject(zembla::Delegate::Remove(reshaped, handler).AsObject());
 }
 
 Vector3 zorpUILayout::MoveCorners(Vector3 dMin, Vector3 dMax)
@@ -138,7 +140,8 @@ void zorpUILayout::ReshapeEntries(Vector3 dMin, Vector3 dMax, bool updateEntries
         }
         OrvexEngine::Transform* entryTransform = object->get_transform();
         // Undoes the motion the entry got as a child of the moved pivot.
-        const Vector3 base = -worldToLocal.MultiplyVector(entryTransform->get_position() - entry->savedPosition);
+        const Vector3 base =
+            -worldToLocal.MultiplyVector(entryTransform->get_position() - entry->savedPosition);
         Vector3 minD = base;
         Vector3 maxD = base;
         if (updateEntries)
@@ -173,8 +176,8 @@ void zorpUILayout::ReshapeEntries(Vector3 dMin, Vector3 dMax, bool updateEntries
 void zorpUILayout::SetBounds(Vector3 worldMin, Vector3 worldMax)
 {
     const Matrix4x4 worldToLocal = get_transform()->get_worldToLocalMatrix();
-    Reshape(worldToLocal.MultiplyPoint(worldMin) - m_boundsMin, worldToLocal.MultiplyPoint(worldMax) - m_boundsMax,
-            true);
+    Reshape(worldToLocal.MultiplyPoint(worldMin) - m_boundsMin,
+            worldToLocal.MultiplyPoint(worldMax) - m_boundsMax, true);
 }
 
 Vector3 zorpUILayout::get_WorldMin()
@@ -218,12 +221,14 @@ void zorpUILayoutContainerBase::Ctor()
 
 void zorpUILayoutContainerBase::add_ContentChanged(Ref<zembla::Action> handler)
 {
-    contentChanged = Ref<zembla::Action>::FromObject(zembla::Delegate::Combine(contentChanged, handler).AsObject());
+    contentChanged =
+        Ref<zembla::Action>::FromObject(zembla::Delegate::Combine(contentChanged, handler).AsObject());
 }
 
 void zorpUILayoutContainerBase::remove_ContentChanged(Ref<zembla::Action> handler)
 {
-    contentChanged = Ref<zembla::Action>::FromObject(zembla::Delegate::Remove(contentChanged, handler).AsObject());
+    contentChanged =
+        Ref<zembla::Action>::FromObject(zembla::Delegate::Remove(contentChanged, handler).AsObject());
 }
 
 void zorpUILayoutContainerBase::Reshape(Vector3 dMin, Vector3 dMax, bool /*updateEntries*/)
@@ -242,7 +247,8 @@ void zorpUILayoutContainerBase::AddLayout(Ref<zorpUILayout> layout, Ref<zorpUILa
     InsertLayout(get_EntryCount(), layout, entry);
 }
 
-void zorpUILayoutContainerBase::InsertLayout(int32_t index, Ref<zorpUILayout> layout, Ref<zorpUILayoutEntry> entry)
+void zorpUILayoutContainerBase::InsertLayout(int32_t index, Ref<zorpUILayout> layout,
+                                             Ref<zorpUILayoutEntry> entry)
 {
     if (entry == nullptr)
         entry = zembla::New<zorpUILayoutEntry>();
@@ -268,7 +274,8 @@ void zorpUILayoutContainerBase::InsertLayout(int32_t index, Ref<zorpUILayout> la
 void zorpUILayoutContainerBase::RemoveLayout(Ref<zorpUILayout> layout)
 {
     for (int32_t i = 0; i < get_EntryCount(); ++i)
-        if (zorpUILayoutEntry* entry = m_entries->get_Item(i).Get(); entry != nullptr && entry->layout == layout)
+        if (zorpUILayoutEntry* entry = m_entries->get_Item(i).Get();
+            entry != nullptr && entry->layout == layout)
         {
             m_entries->RemoveAt(i);
             if (IsLive(layout.Get()))
@@ -358,7 +365,8 @@ void zorpUILayoutContainerSizer::ArrangeContent()
         zorpUILayout* child = entry->layout.Get();
         const float size = EntrySize(*entry, available, remaining, weightSum, fraction);
         float left, right, top, bottom;
-        const auto crossCorners = [&](Vector3& low, Vector3& high) {
+        const auto crossCorners = [&](Vector3& low, Vector3& high)
+        {
             GameObject* object = entry->ResolvedObject();
             const Matrix4x4 toHere = object->get_transform()->get_localToWorldMatrix() * worldToLocal;
             low = toHere.MultiplyPoint(child->m_boundsMin);
@@ -417,7 +425,9 @@ constexpr uint32_t kRuntime = zembla::kFieldAttrPublic | zembla::kFieldAttrNotSe
 void ZemblaDescribe(zembla::ClassBuilder<zorpUILayoutEntry>& c)
 {
     using E = zorpUILayoutEntry;
-    c.Name("", "zorpUILayoutEntry").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "zorpUILayoutEntry")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, E, sprite, kPublic);
     ZEMBLA_FIELD(c, E, mask, kPublic);
     ZEMBLA_FIELD(c, E, layout, kPublic);
@@ -439,7 +449,8 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpUILayoutReshapedHandler>& c)
     c.Name("", "zorpUILayoutReshapedHandler")
         .Image("AppScripts")
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&zorpUILayoutReshapedHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&zorpUILayoutReshapedHandler::Invoke>("Invoke",
+                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUILayout>& c)
@@ -456,7 +467,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpUILayout>& c)
 void ZemblaDescribe(zembla::ClassBuilder<zorpUILayoutContainerBase>& c)
 {
     using K = zorpUILayoutContainerBase;
-    c.Name("", "zorpUILayoutContainerBase").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
+    c.Name("", "zorpUILayoutContainerBase")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
     ZEMBLA_FIELD(c, K, m_contentSize, kPublic);
     ZEMBLA_FIELD(c, K, contentChanged, kRuntime);
 }

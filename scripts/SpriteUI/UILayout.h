@@ -150,6 +150,7 @@ public:
 private:
     // The entry's size along the axis after the first pass; percentages move
     // the fraction on.
-    float EntrySize(zorpUILayoutEntry& entry, float available, float remaining, float weightSum, float& fraction);
+    float EntrySize(zorpUILayoutEntry& entry, float available, float remaining, float weightSum,
+                    float& fraction);
 };
 } // namespace sprite_ui

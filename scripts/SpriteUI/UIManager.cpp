@@ -188,10 +188,22 @@ void zorpUIManager::CancelPressesBelow(Ref<zorpUIItem> item)
 
 // ---- events ----
 
-void zorpUIManager::add_AnyPressBegan(Ref<zembla::Action> handler) { anyPressBegan = Combined(anyPressBegan, handler); }
-void zorpUIManager::remove_AnyPressBegan(Ref<zembla::Action> handler) { anyPressBegan = Removed(anyPressBegan, handler); }
-void zorpUIManager::add_InputUpdated(Ref<zembla::Action> handler) { inputUpdated = Combined(inputUpdated, handler); }
-void zorpUIManager::remove_InputUpdated(Ref<zembla::Action> handler) { inputUpdated = Removed(inputUpdated, handler); }
+void zorpUIManager::add_AnyPressBegan(Ref<zembla::Action> handler)
+{
+    anyPressBegan = Combined(anyPressBegan, handler);
+}
+void zorpUIManager::remove_AnyPressBegan(Ref<zembla::Action> handler)
+{
+    anyPressBegan = Removed(anyPressBegan, handler);
+}
+void zorpUIManager::add_InputUpdated(Ref<zembla::Action> handler)
+{
+    inputUpdated = Combined(inputUpdated, handler);
+}
+void zorpUIManager::remove_InputUpdated(Ref<zembla::Action> handler)
+{
+    inputUpdated = Removed(inputUpdated, handler);
+}
 void zorpUIManager::add_ScrollWheelMoved(Ref<zorpUIScrollHandler> handler)
 {
     scrollWheelMoved = Combined(scrollWheelMoved, handler);
@@ -209,7 +221,8 @@ void zorpUIManager::Awake()
     {
         instance = this;
         if (get_transform()->get_childCount() > 0)
-            OrvexEngine::Debug::LogError(String::FromUtf8(kManagerHasChildren), Ref<OrvexEngine::Object>(this));
+            OrvexEngine::Debug::LogError(String::FromUtf8(kManagerHasChildren),
+                                         Ref<OrvexEngine::Object>(this));
         if (OrvexEngine::Application::get_isPlaying())
             OrvexEngine::Object::DontDestroyOnLoad(get_gameObject());
     }
@@ -335,8 +348,8 @@ Ref<zorpUIItem> zorpUIManager::HitTest(Vector2 screenPosition)
         case zorpUIRaycastKind::Point2D:
         {
             const Vector3 world = camera->ScreenToWorldPoint(point);
-            collider = OrvexEngine::Physics2D::OverlapPoint(Vector2(world.x, world.y),
-                                                            uiCamera->get_EffectiveMask().m_Mask, -kInfinity, kInfinity);
+            collider = OrvexEngine::Physics2D::OverlapPoint(
+                Vector2(world.x, world.y), uiCamera->get_EffectiveMask().m_Mask, -kInfinity, kInfinity);
             break;
         }
         default:
@@ -393,8 +406,8 @@ void zorpUIManager::ProcessSingleTouchInput()
             mouse.Read();
             if (mouse.pressed)
             {
-                newTouch = zorpUITouchRecord::Make(kUIPhaseBegan, zorpUITouchRecord::kMouseFingerId, mouse.position,
-                                                   Vector2(0.0f, 0.0f), 0.0f);
+                newTouch = zorpUITouchRecord::Make(kUIPhaseBegan, zorpUITouchRecord::kMouseFingerId,
+                                                   mouse.position, Vector2(0.0f, 0.0f), 0.0f);
                 frameTouch = newTouch;
                 pressBegan = true;
                 hadInput = true;
@@ -597,7 +610,9 @@ constexpr uint32_t kRuntime = zembla::kFieldAttrPublic | zembla::kFieldAttrNotSe
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUIScrollHandler>& c)
 {
-    c.Name("", "zorpUIScrollHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpUIScrollHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpUIScrollHandler::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 

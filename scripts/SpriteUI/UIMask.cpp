@@ -55,9 +55,8 @@ void zorpUIMask::OnDrawGizmos()
     Ref<Mesh> mesh = filter->get_sharedMesh();
     if (!IsLive(mesh.Get()))
         return;
-    const auto byteColor = [](float r, float g, float b, float a) {
-        return OrvexEngine::Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-    };
+    const auto byteColor = [](float r, float g, float b, float a)
+    { return OrvexEngine::Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); };
     const Bounds bounds = mesh->get_bounds();
     const Vector3 center(bounds.get_center().x, bounds.get_center().y, -1.001f * m_depth * 0.5f);
     const Vector3 size(2.0f * bounds.get_extents().x, 2.0f * bounds.get_extents().y, 1.001f * m_depth);

@@ -41,8 +41,8 @@ void zorpUIProgressBar::TakeSliceSizes()
     if (Ref<sprite_kit::zorpSpriteEntry> entry = sliced->get_CurrentDefinition();
         entry != nullptr && entry->trimmedBox != nullptr && entry->trimmedBox->Length() > 1 &&
         entry->unitsPerTexel.x != 0.0f)
-        m_emptySliceSize.x = (*entry->trimmedBox)[1].x * (sliced->insetLeft + sliced->insetRight) /
-                             entry->unitsPerTexel.x;
+        m_emptySliceSize.x =
+            (*entry->trimmedBox)[1].x * (sliced->insetLeft + sliced->insetRight) / entry->unitsPerTexel.x;
 }
 
 void zorpUIProgressBar::set_Value(float value)
@@ -60,8 +60,8 @@ void zorpUIProgressBar::set_Value(float value)
     else if (IsLive(m_slicedFill.Get()))
     {
         TakeSliceSizes();
-        m_currentSliceSize =
-            Vector2(OrvexEngine::Mathf::Lerp(m_emptySliceSize.x, m_fullSliceSize.x, m_fraction), m_fullSliceSize.y);
+        m_currentSliceSize = Vector2(
+            OrvexEngine::Mathf::Lerp(m_emptySliceSize.x, m_fullSliceSize.x, m_fraction), m_fullSliceSize.y);
         m_slicedFill->set_SizeInTexels(m_currentSliceSize);
     }
     if (m_completed)
@@ -166,7 +166,8 @@ Ref<zembla::IEnumerator> zorpUITweenItem::ScaleOverTime()
     m_scaleElapsed = 0.0f;
     while (m_scaleElapsed < m_scaleTime)
     {
-        get_transform()->set_localScale(Vector3::Lerp(m_scaleStart, m_scaleTarget, m_scaleElapsed / m_scaleTime));
+        get_transform()->set_localScale(
+            Vector3::Lerp(m_scaleStart, m_scaleTarget, m_scaleElapsed / m_scaleTime));
         co_yield nullptr;
         m_scaleElapsed += zorpUIClock::get_deltaTime();
     }

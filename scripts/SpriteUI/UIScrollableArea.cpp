@@ -206,13 +206,14 @@ float zorpUIScrollableArea::MeasureContentSpan()
         const Vector3 high = Vector3::Max((*minMax)[1], zero);
         return Horizontal() ? high.x - low.x : high.y - low.y;
     }
-    OrvexEngine::Debug::LogError(zembla::String::FromUtf8(std::string(kAreaNothingToMeasure) + sprite_kit::NameOf(this)),
-                                 Ref<OrvexEngine::Object>(this));
+    OrvexEngine::Debug::LogError(
+        zembla::String::FromUtf8(std::string(kAreaNothingToMeasure) + sprite_kit::NameOf(this)),
+        Ref<OrvexEngine::Object>(this));
     return m_viewportSpan * kUnmeasuredShare;
 }
 
-void zorpUIScrollableArea::CollectMeshBounds(OrvexEngine::Matrix4x4 rootWorldToLocal, zembla::Array<Vector3>* minMax,
-                                             OrvexEngine::Transform* t)
+void zorpUIScrollableArea::CollectMeshBounds(OrvexEngine::Matrix4x4 rootWorldToLocal,
+                                             zembla::Array<Vector3>* minMax, OrvexEngine::Transform* t)
 {
     OrvexEngine::MeshFilter* filter = t->get_gameObject()->GetComponent<OrvexEngine::MeshFilter>();
     if (IsLive(filter))
@@ -270,7 +271,8 @@ void zorpUIScrollableArea::OnSurfaceReleased()
         return;
     // A running swipe keeps its handler and goes on with its momentum.
     if (m_surfacePressed && !m_isDragging)
-        zorpUIManager::get_Instance()->remove_InputUpdated(MethodHandler<Action>(this, "OnSurfaceInputUpdate"));
+        zorpUIManager::get_Instance()->remove_InputUpdated(
+            MethodHandler<Action>(this, "OnSurfaceInputUpdate"));
     m_surfacePressed = false;
 }
 
@@ -357,7 +359,8 @@ void zorpUIScrollableArea::OnSurfaceInputUpdate()
         else
         {
             m_isDragging = false;
-            zorpUIManager::get_Instance()->remove_InputUpdated(MethodHandler<Action>(this, "OnSurfaceInputUpdate"));
+            zorpUIManager::get_Instance()->remove_InputUpdated(
+                MethodHandler<Action>(this, "OnSurfaceInputUpdate"));
         }
     }
     (Horizontal() ? m_dragContentTarget.x : m_dragContentTarget.y) = pos;
@@ -439,7 +442,8 @@ void zorpUIScrollableArea::Subscribe(bool add)
 {
     if (IsLive(m_linkedScrollbar.Get()))
     {
-        Ref<zorpUIScrollbarHandler> moved = MethodHandler<zorpUIScrollbarHandler>(this, "OnScrollbarMoved", 1);
+        Ref<zorpUIScrollbarHandler> moved =
+            MethodHandler<zorpUIScrollbarHandler>(this, "OnScrollbarMoved", 1);
         add ? m_linkedScrollbar->add_Scrolled(moved) : m_linkedScrollbar->remove_Scrolled(moved);
     }
     if (zorpUIItem* surface = LiveSurface())
@@ -469,7 +473,8 @@ void zorpUIScrollableArea::OnEnable()
 {
     Subscribe(true);
     if (IsLive(m_viewportLayout.Get()))
-        m_viewportLayout->add_Reshaped(MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
+        m_viewportLayout->add_Reshaped(
+            MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
     if (IsLive(m_contentLayout.Get()))
         m_contentLayout->add_ContentChanged(MethodHandler<Action>(this, "OnContentLayoutChanged"));
 }
@@ -486,7 +491,8 @@ void zorpUIScrollableArea::OnDisable()
     if (m_surfacePressed || m_isDragging)
         EndHoldAndSwipe();
     if (IsLive(m_viewportLayout.Get()))
-        m_viewportLayout->remove_Reshaped(MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
+        m_viewportLayout->remove_Reshaped(
+            MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
     if (IsLive(m_contentLayout.Get()))
         m_contentLayout->remove_ContentChanged(MethodHandler<Action>(this, "OnContentLayoutChanged"));
     m_flingVelocity = 0.0f;

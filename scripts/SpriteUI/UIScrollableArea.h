@@ -49,9 +49,15 @@ public:
 
     // ---- properties ----
     float get_ContentSpan() const { return m_contentSpan; }
-    void set_ContentSpan(float value) { SetSpansKeepingOffset(m_contentSpan, value, m_viewportSpan, m_viewportSpan); }
+    void set_ContentSpan(float value)
+    {
+        SetSpansKeepingOffset(m_contentSpan, value, m_viewportSpan, m_viewportSpan);
+    }
     float get_ViewportSpan() const { return m_viewportSpan; }
-    void set_ViewportSpan(float value) { SetSpansKeepingOffset(m_contentSpan, m_contentSpan, m_viewportSpan, value); }
+    void set_ViewportSpan(float value)
+    {
+        SetSpansKeepingOffset(m_contentSpan, m_contentSpan, m_viewportSpan, value);
+    }
     zembla::Ref<zorpUILayout> get_ViewportLayout() const { return m_viewportLayout; }
     void set_ViewportLayout(zembla::Ref<zorpUILayout> value);
     zembla::Ref<zorpUILayoutContainerBase> get_ContentLayout() const { return m_contentLayout; }
@@ -92,7 +98,10 @@ public:
     void OnContentLayoutChanged();
 
     void add_Scrolled(zembla::Ref<zorpUIScrollableAreaHandler> handler) { AddHandler(scrolled, handler); }
-    void remove_Scrolled(zembla::Ref<zorpUIScrollableAreaHandler> handler) { RemoveHandler(scrolled, handler); }
+    void remove_Scrolled(zembla::Ref<zorpUIScrollableAreaHandler> handler)
+    {
+        RemoveHandler(scrolled, handler);
+    }
 
     // ---- engine entry points ----
     void Start() { RefreshScrollbarVisibility(); }

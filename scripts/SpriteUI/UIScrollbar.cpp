@@ -142,7 +142,8 @@ void zorpUIScrollbar::OnTrackHoverEnter()
 {
     if (!m_wheelScrollEnabled || m_isTrackHovered)
         return;
-    zorpUIManager::get_Instance()->add_ScrollWheelMoved(MethodHandler<zorpUIScrollHandler>(this, "OnTrackWheel", 1));
+    zorpUIManager::get_Instance()->add_ScrollWheelMoved(
+        MethodHandler<zorpUIScrollHandler>(this, "OnTrackWheel", 1));
     m_isTrackHovered = true;
 }
 
@@ -253,7 +254,8 @@ void zorpUIScrollbar::Awake()
 void zorpUIScrollbar::Subscribe(bool add)
 {
     const auto hook = [add, this](zorpUIItem* item, void (zorpUIItem::*adder)(Ref<Action>),
-                                  void (zorpUIItem::*remover)(Ref<Action>), const char* method) {
+                                  void (zorpUIItem::*remover)(Ref<Action>), const char* method)
+    {
         if (item != nullptr)
             (item->*(add ? adder : remover))(MethodHandler<Action>(this, method));
     };
@@ -307,7 +309,8 @@ void zorpUIScrollbar::OnDisable()
         m_stepDirection = 0;
     }
     if (IsLive(m_trackLayout.Get()))
-        m_trackLayout->remove_Reshaped(MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
+        m_trackLayout->remove_Reshaped(
+            MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
 }
 
 namespace
@@ -325,7 +328,9 @@ ZEMBLA_ENUM(zorpUIScrollAxis)
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUIScrollbarHandler>& c)
 {
-    c.Name("", "zorpUIScrollbarHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpUIScrollbarHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpUIScrollbarHandler::Invoke>("Invoke", kMessage);
 }
 

@@ -146,7 +146,8 @@ void zorpUITextInput::PlaceCaret()
     default:
         break;
     }
-    if (m_text != nullptr && m_text->get_Length() > 0 && m_text->get_Chars(m_text->get_Length() - 1) == kTrailingSpace)
+    if (m_text != nullptr && m_text->get_Length() > 0 &&
+        m_text->get_Chars(m_text->get_Length() - 1) == kTrailingSpace)
     {
         Ref<sprite_kit::zorpFontData> font = m_valueLabel->get_Font();
         if (IsLive(font.Get()))
@@ -287,8 +288,8 @@ void zorpUITextInput::ReadTypedInput()
     // bounded work and is cut back to the limit anyway.
     const size_t typedLength = typed->View().size();
     const size_t mostLength =
-        n.size() + (m_characterLimit < 0 ? typedLength
-                                          : std::min(typedLength, static_cast<size_t>(m_characterLimit)));
+        n.size() +
+        (m_characterLimit < 0 ? typedLength : std::min(typedLength, static_cast<size_t>(m_characterLimit)));
     for (char16_t c : typed->View())
     {
         if (c == kDeleteCharacter)
@@ -363,7 +364,8 @@ void zorpUITextInput::OnDisable()
         item->remove_Clicked(MethodHandler<Action>(this, "OnFocusClicked"));
     m_readsTypedInput = false;
     if (IsLive(m_fieldLayout.Get()))
-        m_fieldLayout->remove_Reshaped(MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
+        m_fieldLayout->remove_Reshaped(
+            MethodHandler<zorpUILayoutReshapedHandler>(this, "OnLayoutReshaped", 2));
 }
 
 namespace
@@ -376,7 +378,9 @@ constexpr uint32_t kMessage = zembla::kMethodAttrPublic | zembla::kMethodAttrVir
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpUITextInputHandler>& c)
 {
-    c.Name("", "zorpUITextInputHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "zorpUITextInputHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&zorpUITextInputHandler::Invoke>("Invoke", kMessage);
 }
 

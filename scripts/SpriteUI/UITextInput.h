@@ -73,7 +73,10 @@ public:
     void OnLayoutReshaped(OrvexEngine::Vector3 dMin, OrvexEngine::Vector3 dMax);
 
     void add_TextChanged(zembla::Ref<zorpUITextInputHandler> handler) { AddHandler(textChanged, handler); }
-    void remove_TextChanged(zembla::Ref<zorpUITextInputHandler> handler) { RemoveHandler(textChanged, handler); }
+    void remove_TextChanged(zembla::Ref<zorpUITextInputHandler> handler)
+    {
+        RemoveHandler(textChanged, handler);
+    }
 
     // ---- engine entry points ----
     void Awake();

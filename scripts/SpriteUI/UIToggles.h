@@ -116,7 +116,10 @@ public:
     // selection follows. A member turned off changes nothing.
     void Flip(zembla::Ref<zorpUIToggleButton> button);
 
-    void add_SelectionChanged(zembla::Ref<zorpUIToggleGroupHandler> handler) { AddHandler(selectionChanged, handler); }
+    void add_SelectionChanged(zembla::Ref<zorpUIToggleGroupHandler> handler)
+    {
+        AddHandler(selectionChanged, handler);
+    }
     void remove_SelectionChanged(zembla::Ref<zorpUIToggleGroupHandler> handler)
     {
         RemoveHandler(selectionChanged, handler);
@@ -153,7 +156,10 @@ public:
     void OnItemPressed();
     void SetState();
 
-    void add_StateChanged(zembla::Ref<zorpUIMultiStateToggleHandler> handler) { AddHandler(stateChanged, handler); }
+    void add_StateChanged(zembla::Ref<zorpUIMultiStateToggleHandler> handler)
+    {
+        AddHandler(stateChanged, handler);
+    }
     void remove_StateChanged(zembla::Ref<zorpUIMultiStateToggleHandler> handler)
     {
         RemoveHandler(stateChanged, handler);

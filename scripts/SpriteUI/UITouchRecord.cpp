@@ -17,11 +17,14 @@ namespace
 constexpr const char* kPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 constexpr const char* kRecordSeparator = " | ";
 
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string() : text->ToUtf8(); }
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string() : text->ToUtf8();
+}
 } // namespace
 
-zorpUITouchRecord zorpUITouchRecord::Make(int32_t phase, int32_t fingerId, Vector2 position, Vector2 deltaPosition,
-                                          float deltaTime)
+zorpUITouchRecord zorpUITouchRecord::Make(int32_t phase, int32_t fingerId, Vector2 position,
+                                          Vector2 deltaPosition, float deltaTime)
 {
     zorpUITouchRecord record{};
     record.phase = phase;
@@ -95,7 +98,9 @@ constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
 void ZemblaDescribe(zembla::ClassBuilder<zorpUITouchRecord>& c)
 {
     using R = zorpUITouchRecord;
-    c.Name("", "zorpUITouchRecord").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "zorpUITouchRecord")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, R, phase, kPublic);
     ZEMBLA_FIELD(c, R, fingerId, kPublic);
     ZEMBLA_FIELD(c, R, position, kPublic);

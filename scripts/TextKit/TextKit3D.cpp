@@ -66,7 +66,8 @@ void TextKit3D::Awake()
     // The renderer and mesh filter the text draws through, added when missing.
     m_meshRenderer = Ref<OrvexEngine::Renderer>(GetComponent<OrvexEngine::Renderer>());
     if (m_meshRenderer == nullptr)
-        m_meshRenderer = Ref<OrvexEngine::Renderer>(get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>());
+        m_meshRenderer =
+            Ref<OrvexEngine::Renderer>(get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>());
     get_rectTransform();
     get_transform();
     OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
@@ -484,7 +485,8 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     c.Method<&T::UpdateMeshNow>("UpdateMeshNow", zembla::kMethodAttrPublic);
     c.Method<&T::get_bounds>("get_bounds", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&T::get_meshRenderer>("get_meshRenderer", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&T::get_meshRenderer>("get_meshRenderer",
+                                   zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(TextKit3D);
 } // namespace text_kit

@@ -307,10 +307,11 @@ void TextKit3D::set_material(Ref<Material> value)
 void TextKit3D::RefreshPadding()
 {
     OrvexEngine::Renderer* renderer = FindRenderer();
-    m_materialPadding = renderer != nullptr ? TextKitShaderIds::ComputePadding(renderer->get_sharedMaterials(),
-                                                                               m_addExtraPadding, m_boldFromTag)
-                                            : TextKitShaderIds::ComputePadding(m_commonMaterial, m_addExtraPadding,
-                                                                               m_boldFromTag);
+    m_materialPadding =
+        renderer != nullptr
+            ? TextKitShaderIds::ComputePadding(renderer->get_sharedMaterials(), m_addExtraPadding,
+                                               m_boldFromTag)
+            : TextKitShaderIds::ComputePadding(m_commonMaterial, m_addExtraPadding, m_boldFromTag);
     m_needsRebuild = true;
 }
 

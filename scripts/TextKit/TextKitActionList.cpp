@@ -40,9 +40,9 @@ Class* TextKitActionListDefinition(int arity)
 
 Class* TextKitValueStackDefinition()
 {
-    static Class* s_Definition = zembla::NewGenericDefinition("AppScripts", "", "TextKitValueStack`1",
-                                                              zembla::ValueTypeClass(),
-                                                              kGenericFlags | zembla::kTypeAttrSealed);
+    static Class* s_Definition =
+        zembla::NewGenericDefinition("AppScripts", "", "TextKitValueStack`1", zembla::ValueTypeClass(),
+                                     kGenericFlags | zembla::kTypeAttrSealed);
     return s_Definition;
 }
 
@@ -141,7 +141,9 @@ TextKitActionNode* TextKitActionListBase::Successor(TextKitActionNode* node)
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitActionNode>& c)
 {
-    c.Name("", "TextKitActionNode").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "TextKitActionNode")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kPrivate = zembla::kFieldAttrPrivate;
     ZEMBLA_FIELD(c, TextKitActionNode, callback, kPrivate);
     ZEMBLA_FIELD(c, TextKitActionNode, previous, kPrivate);
@@ -153,7 +155,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitActionNode>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitActionListBase>& c)
 {
-    c.Name("", "TextKitActionListBase").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
+    c.Name("", "TextKitActionListBase")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
     constexpr uint32_t kPrivate = zembla::kFieldAttrPrivate;
     ZEMBLA_FIELD(c, TextKitActionListBase, m_callbacks, kPrivate);
     ZEMBLA_FIELD(c, TextKitActionListBase, m_lastCallback, kPrivate);

@@ -71,7 +71,10 @@ public:
     zembla::Class* GetManagedClass() const override { return zembla::ClassOf<TextKitActionList>(); }
 
     void Add(zembla::Ref<Callback> callback) { AddCallback(zembla::Ref<zembla::Delegate>(callback.Get())); }
-    void Remove(zembla::Ref<Callback> callback) { RemoveCallback(zembla::Ref<zembla::Delegate>(callback.Get())); }
+    void Remove(zembla::Ref<Callback> callback)
+    {
+        RemoveCallback(zembla::Ref<zembla::Delegate>(callback.Get()));
+    }
     void Call(T... values)
     {
         for (TextKitActionNode* node = m_callbacks.Get(); node != nullptr; node = Successor(node))

@@ -24,8 +24,7 @@ namespace
 {
 const TextKitBase::Color32 kWhite32(255, 255, 255, 255);
 
-template<class T>
-TextKitValueStack<T> NewStack()
+template <class T> TextKitValueStack<T> NewStack()
 {
     return TextKitValueStack<T>(Array<T>::New(16));
 }
@@ -42,7 +41,8 @@ bool RefuseNonFinite(float value, const char* property, Object* context)
 {
     if (std::isfinite(value))
         return false;
-    const std::string message = std::string("Text: ") + property + " must be a finite number; the value is kept.";
+    const std::string message =
+        std::string("Text: ") + property + " must be a finite number; the value is kept.";
     OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message.c_str()).AsObject()),
                                    Ref<Object>(context));
     return true;
@@ -50,14 +50,13 @@ bool RefuseNonFinite(float value, const char* property, Object* context)
 
 bool RefuseNonFinite(OrvexEngine::Vector4 value, const char* property, Object* context)
 {
-    const bool finite = std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) &&
-                        std::isfinite(value.w);
+    const bool finite =
+        std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w);
     return !finite && RefuseNonFinite(NAN, property, context);
 }
 
 // Every other value type is always taken.
-template<class T>
-bool RefuseNonFinite(T, const char*, Object*)
+template <class T> bool RefuseNonFinite(T, const char*, Object*)
 {
     return false;
 }
@@ -332,14 +331,14 @@ void TextKitBase::set_alpha(float value)
     MarkGeometryDirty();
 }
 
-#define TEXT_KIT_VERTEX_SETTER(name, field, type)                                                                     \
-    void TextKitBase::set_##name(type value)                                                                          \
-    {                                                                                                                 \
-        if (RefuseNonFinite(value, #name, this))                                                                      \
-            return;                                                                                                   \
-        field = value;                                                                                                \
-        m_needsRebuild = true;                                                                                        \
-        MarkGeometryDirty();                                                                                          \
+#define TEXT_KIT_VERTEX_SETTER(name, field, type)                                                            \
+    void TextKitBase::set_##name(type value)                                                                 \
+    {                                                                                                        \
+        if (RefuseNonFinite(value, #name, this))                                                             \
+            return;                                                                                          \
+        field = value;                                                                                       \
+        m_needsRebuild = true;                                                                               \
+        MarkGeometryDirty();                                                                                 \
     }
 
 TEXT_KIT_VERTEX_SETTER(tintInlineSprites, m_tintInlineSprites, bool)
@@ -356,14 +355,14 @@ void TextKitBase::set_orthographicScale(bool value)
 }
 
 // Equal skips; P; stores; V.
-#define TEXT_KIT_EQUAL_VERTEX_SETTER(name, field, type)                                                               \
-    void TextKitBase::set_##name(type value)                                                                          \
-    {                                                                                                                 \
-        if (value == field)                                                                                           \
-            return;                                                                                                   \
-        m_needsRebuild = true;                                                                                        \
-        field = value;                                                                                                \
-        MarkGeometryDirty();                                                                                          \
+#define TEXT_KIT_EQUAL_VERTEX_SETTER(name, field, type)                                                      \
+    void TextKitBase::set_##name(type value)                                                                 \
+    {                                                                                                        \
+        if (value == field)                                                                                  \
+            return;                                                                                          \
+        m_needsRebuild = true;                                                                               \
+        field = value;                                                                                       \
+        MarkGeometryDirty();                                                                                 \
     }
 
 TEXT_KIT_EQUAL_VERTEX_SETTER(ignoreColorTags, m_ignoreColorTags, bool)
@@ -434,14 +433,14 @@ void TextKitBase::set_textSize(float value)
 }
 
 // The auto-size group: stores; V, L; no flag.
-#define TEXT_KIT_FIT_SETTER(name, field, type)                                                                        \
-    void TextKitBase::set_##name(type value)                                                                          \
-    {                                                                                                                 \
-        if (RefuseNonFinite(value, #name, this))                                                                      \
-            return;                                                                                                   \
-        field = value;                                                                                                \
-        MarkGeometryDirty();                                                                                          \
-        MarkLayoutDirty();                                                                                            \
+#define TEXT_KIT_FIT_SETTER(name, field, type)                                                               \
+    void TextKitBase::set_##name(type value)                                                                 \
+    {                                                                                                        \
+        if (RefuseNonFinite(value, #name, this))                                                             \
+            return;                                                                                          \
+        field = value;                                                                                       \
+        MarkGeometryDirty();                                                                                 \
+        MarkLayoutDirty();                                                                                   \
     }
 
 TEXT_KIT_FIT_SETTER(autoFit, m_autoFit, bool)
@@ -460,16 +459,16 @@ void TextKitBase::set_styleFlags(int32_t value)
 // ---- spacing and wrapping -------------------------------------------------------
 
 // Equal skips; P, S; V, L; stores.
-#define TEXT_KIT_EQUAL_SIZE_SETTER(name, field, type)                                                                 \
-    void TextKitBase::set_##name(type value)                                                                          \
-    {                                                                                                                 \
-        if (value == field || RefuseNonFinite(value, #name, this))                                                    \
-            return;                                                                                                   \
-        m_needsRebuild = true;                                                                                        \
-        m_sizeDirty = true;                                                                                           \
-        MarkGeometryDirty();                                                                                          \
-        MarkLayoutDirty();                                                                                            \
-        field = value;                                                                                                \
+#define TEXT_KIT_EQUAL_SIZE_SETTER(name, field, type)                                                        \
+    void TextKitBase::set_##name(type value)                                                                 \
+    {                                                                                                        \
+        if (value == field || RefuseNonFinite(value, #name, this))                                           \
+            return;                                                                                          \
+        m_needsRebuild = true;                                                                               \
+        m_sizeDirty = true;                                                                                  \
+        MarkGeometryDirty();                                                                                 \
+        MarkLayoutDirty();                                                                                   \
+        field = value;                                                                                       \
     }
 
 TEXT_KIT_EQUAL_SIZE_SETTER(letterSpacing, m_letterSpacing, float)
@@ -491,16 +490,16 @@ void TextKitBase::set_wrapWords(bool value)
 }
 
 // Stores; P, S; V, L.
-#define TEXT_KIT_SIZE_SETTER(name, field, type)                                                                       \
-    void TextKitBase::set_##name(type value)                                                                          \
-    {                                                                                                                 \
-        if (RefuseNonFinite(value, #name, this))                                                                      \
-            return;                                                                                                   \
-        field = value;                                                                                                \
-        m_needsRebuild = true;                                                                                        \
-        m_sizeDirty = true;                                                                                           \
-        MarkGeometryDirty();                                                                                          \
-        MarkLayoutDirty();                                                                                            \
+#define TEXT_KIT_SIZE_SETTER(name, field, type)                                                              \
+    void TextKitBase::set_##name(type value)                                                                 \
+    {                                                                                                        \
+        if (RefuseNonFinite(value, #name, this))                                                             \
+            return;                                                                                          \
+        field = value;                                                                                       \
+        m_needsRebuild = true;                                                                               \
+        m_sizeDirty = true;                                                                                  \
+        MarkGeometryDirty();                                                                                 \
+        MarkLayoutDirty();                                                                                   \
     }
 
 TEXT_KIT_SIZE_SETTER(wrapBalance, m_wrapBalance, float)
@@ -521,15 +520,15 @@ void TextKitBase::set_addExtraPadding(bool value)
 // ---- modes and switches ---------------------------------------------------------
 
 // Stores; P, S; V, L; I.
-#define TEXT_KIT_PARSE_SETTER(name, field)                                                                            \
-    void TextKitBase::set_##name(bool value)                                                                          \
-    {                                                                                                                 \
-        field = value;                                                                                                \
-        m_needsRebuild = true;                                                                                        \
-        m_sizeDirty = true;                                                                                           \
-        MarkGeometryDirty();                                                                                          \
-        MarkLayoutDirty();                                                                                            \
-        m_inputDirty = true;                                                                                          \
+#define TEXT_KIT_PARSE_SETTER(name, field)                                                                   \
+    void TextKitBase::set_##name(bool value)                                                                 \
+    {                                                                                                        \
+        field = value;                                                                                       \
+        m_needsRebuild = true;                                                                               \
+        m_sizeDirty = true;                                                                                  \
+        MarkGeometryDirty();                                                                                 \
+        MarkLayoutDirty();                                                                                   \
+        m_inputDirty = true;                                                                                 \
     }
 
 TEXT_KIT_PARSE_SETTER(parseTags, m_parseTags)
@@ -836,9 +835,10 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     using Size = T::Vector2;
     c.Method<static_cast<Size (T::*)()>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
     c.Method<static_cast<Size (T::*)(float, float)>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
-    c.Method<static_cast<Size (T::*)(Ref<zembla::String>)>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
-    c.Method<static_cast<Size (T::*)(Ref<zembla::String>, float, float)>(&T::GetPreferredSize)>("GetPreferredSize",
-                                                                                                 kMethod);
+    c.Method<static_cast<Size (T::*)(Ref<zembla::String>)>(&T::GetPreferredSize)>("GetPreferredSize",
+                                                                                  kMethod);
+    c.Method<static_cast<Size (T::*)(Ref<zembla::String>, float, float)>(&T::GetPreferredSize)>(
+        "GetPreferredSize", kMethod);
     c.Method<&T::MeasureLayout>("MeasureLayout", kMethod | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(TextKitBase);

@@ -181,7 +181,8 @@ public:
     // character that is not white space, three per underline tag.
     // With a sprite counter (canvas text), a sprite tag adds its character
     // (0xE000 + the sprite's index) and one sprite, and no visible quad.
-    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible, int32_t* sprites = nullptr);
+    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible,
+                           int32_t* sprites = nullptr);
 
     // ---- rich-text tags ----
     // Reads the tag whose '<' is just before start. An accepted tag changes
@@ -404,13 +405,15 @@ public:
     Vector3 BlockAnchor(const LayoutOutcome& outcome);
     void JustifyLine(Vector3& justification, const TextKitLineRecord& line, int32_t lineNumber, int32_t r,
                      int32_t c, int32_t lastLine);
-    void NoteWord(int32_t r, int32_t c, int32_t count, int32_t& wordStart, bool& inWord, TextKitLineRecord& line);
+    void NoteWord(int32_t r, int32_t c, int32_t count, int32_t& wordStart, bool& inWord,
+                  TextKitLineRecord& line);
     // A run starts at a shown character and ends at the line's last visible
     // character, a hidden one or the style's end, appended at decorationIndex.
     void WalkUnderline(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
                        bool decorationVisible, int32_t& decorationIndex, float underlineOffset);
     void WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
-                           bool decorationVisible, int32_t& decorationIndex, float mid, const Vector3& offset);
+                           bool decorationVisible, int32_t& decorationIndex, float mid,
+                           const Vector3& offset);
     // The factor of the packed glyph scale (3D text: the z of the lossy scale).
     virtual float SecondCoordinateScale() { return 1.0f; }
     // The texture-coordinate offset and its step per line.
@@ -677,8 +680,8 @@ private:
     float MeasureVerticalExtents(const MeasureState& state, int32_t count, TextKitElementKind kind, float s,
                                  const zembla::Ref<TextKitFaceInfo>& face);
     // The width test: true when the line wrapped back to the break point (i).
-    bool MeasureWrap(MeasureState& state, int32_t& i, int32_t c, int32_t count, float s, const TextKitGlyph& g,
-                     TextKitElementKind kind);
+    bool MeasureWrap(MeasureState& state, int32_t& i, int32_t c, int32_t count, float s,
+                     const TextKitGlyph& g, TextKitElementKind kind);
     // A line ends at a line feed or the last element.
     void MeasureLineEnd(MeasureState& state, int32_t i, int32_t c, int32_t count, bool last, float s,
                         float ascender);
@@ -686,8 +689,8 @@ private:
 
     bool DispatchTag(int32_t start, int32_t length, int32_t unit);
     float TagNumber(const TextKitTagAttribute& first);
-    bool TagAmount(const TextKitTagAttribute& first, int32_t unit, bool takesEm, bool takesPercent, float percentOf,
-                   float* out);
+    bool TagAmount(const TextKitTagAttribute& first, int32_t unit, bool takesEm, bool takesPercent,
+                   float percentOf, float* out);
     bool ApplyStyleFlagTag(int32_t kind, int32_t name);
     bool ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAttribute& first, int32_t unit);
     bool ApplyFontTag();
@@ -699,8 +702,7 @@ private:
     // Raises the input, rebuild and size flags, then marks vertices and layout.
     void MarkInputChanged();
     Color32 ReadMaterialColor(int32_t nameID, Color32& kept);
-    template<class T>
-    void StoreMaterialValue(T& field, T value)
+    template <class T> void StoreMaterialValue(T& field, T value)
     {
         m_needsRebuild = true;
         field = value;

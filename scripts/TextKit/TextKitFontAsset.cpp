@@ -21,8 +21,8 @@ constexpr int32_t kCarriageReturn = 13;
 constexpr int32_t kSpace = 32;
 constexpr int32_t kNoBreakSpace = 160;
 
-Ref<TextKitGlyph> NewGlyph(int32_t id, float x, float y, float width, float height, float xOffset, float yOffset,
-                           float xAdvance)
+Ref<TextKitGlyph> NewGlyph(int32_t id, float x, float y, float width, float height, float xOffset,
+                           float yOffset, float xAdvance)
 {
     Ref<TextKitGlyph> glyph = zembla::New<TextKitGlyph>();
     glyph->id = id;
@@ -45,15 +45,16 @@ Ref<OrvexEngine::TextAsset> LoadTextResource(const char* path)
 {
     Ref<OrvexEngine::Object> loaded =
         OrvexEngine::Resources::Load(String::FromUtf8(path), TypeArgument<OrvexEngine::TextAsset>());
-    if (loaded == nullptr ||
-        !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<OrvexEngine::TextAsset>(), true))
+    if (loaded == nullptr || !zembla::ClassIsSubclassOf(loaded->GetManagedClass(),
+                                                        zembla::ClassOf<OrvexEngine::TextAsset>(), true))
         return nullptr;
     return Ref<OrvexEngine::TextAsset>::FromObjectUnchecked(loaded.AsObject());
 }
 
 Ref<String> NameOf(OrvexEngine::Object* object)
 {
-    return object != nullptr && OrvexEngine::Object::op_Implicit(object) ? Ref<String>(object->get_name()) : nullptr;
+    return object != nullptr && OrvexEngine::Object::op_Implicit(object) ? Ref<String>(object->get_name())
+                                                                         : nullptr;
 }
 } // namespace
 
@@ -61,8 +62,8 @@ Ref<String> NameOf(OrvexEngine::Object* object)
 
 Ref<TextKitGlyph> TextKitGlyph::CopyOf(Ref<TextKitGlyph> source)
 {
-    return NewGlyph(source->id, source->x, source->y, source->width, source->height, source->xOffset, source->yOffset,
-                    source->xAdvance);
+    return NewGlyph(source->id, source->x, source->y, source->width, source->height, source->xOffset,
+                    source->yOffset, source->xAdvance);
 }
 
 void TextKitKerningPair::Ctor(int32_t leftCode, int32_t rightCode, float offset)
@@ -134,9 +135,9 @@ void TextKitKerningTable::SortPairs()
     for (int32_t i = 0; i < count; ++i)
         sorted->Add(pairs->get_Item(i));
     Ref<TextKitKerningPair>* begin = sorted->_items->Data();
-    std::stable_sort(begin, begin + count, [](const Ref<TextKitKerningPair>& a, const Ref<TextKitKerningPair>& b) {
-        return a->left != b->left ? a->left < b->left : a->right < b->right;
-    });
+    std::stable_sort(begin, begin + count,
+                     [](const Ref<TextKitKerningPair>& a, const Ref<TextKitKerningPair>& b)
+                     { return a->left != b->left ? a->left < b->left : a->right < b->right; });
     pairs = sorted;
 }
 
@@ -160,8 +161,9 @@ void TextKitFontAsset::AddGlyphs(Ref<Array<Ref<TextKitGlyph>>> glyphs)
 {
     if (m_faceInfo == nullptr)
     {
-        OrvexEngine::Debug::LogError(String::FromUtf8("Font asset: glyphs added before the face info was set."),
-                                     Ref<OrvexEngine::Object>(this));
+        OrvexEngine::Debug::LogError(
+            String::FromUtf8("Font asset: glyphs added before the face info was set."),
+            Ref<OrvexEngine::Object>(this));
         return;
     }
     const int32_t count = glyphs->Length();
@@ -188,7 +190,8 @@ void TextKitFontAsset::BuildLookupTables()
         return;
     // A point size of 0 or less, or a scale that is not a number, would make
     // every size scale infinite: the asset is left as if it had no face info.
-    if (!(m_faceInfo->pointSize > 0.0f) || !std::isfinite(m_faceInfo->pointSize) || !std::isfinite(m_faceInfo->scale))
+    if (!(m_faceInfo->pointSize > 0.0f) || !std::isfinite(m_faceInfo->pointSize) ||
+        !std::isfinite(m_faceInfo->scale))
     {
         OrvexEngine::Debug::LogError(
             String::FromUtf8("Font asset: the face info needs a positive point size and a finite scale; "
@@ -238,7 +241,8 @@ void TextKitFontAsset::BuildGlyphLookup()
 
     if (!lookup->ContainsKey(kLineFeed))
     {
-        Ref<TextKitGlyph> lineFeed = NewGlyph(kLineFeed, 0.0f, 0.0f, 10.0f, space->height, 0.0f, space->yOffset, 0.0f);
+        Ref<TextKitGlyph> lineFeed =
+            NewGlyph(kLineFeed, 0.0f, 0.0f, 10.0f, space->height, 0.0f, space->yOffset, 0.0f);
         lookup->Add(kLineFeed, lineFeed);
         if (!lookup->ContainsKey(kCarriageReturn))
             lookup->Add(kCarriageReturn, lineFeed);
@@ -248,8 +252,9 @@ void TextKitFontAsset::BuildGlyphLookup()
     if (!lookup->TryGetValue(kTab, &tab))
     {
         const float n = static_cast<float>(tabSpaceCount);
-        tab = NewGlyph(kTab, space->x, space->y, space->width * n + (space->xAdvance - space->width) * (n - 1.0f),
-                       space->height, space->xOffset, space->yOffset, space->xAdvance * n);
+        tab = NewGlyph(kTab, space->x, space->y,
+                       space->width * n + (space->xAdvance - space->width) * (n - 1.0f), space->height,
+                       space->xOffset, space->yOffset, space->xAdvance * n);
         lookup->Add(kTab, tab);
     }
     m_faceInfo->tabWidth = tab->xAdvance;
@@ -273,8 +278,8 @@ void TextKitFontAsset::BuildKerningLookup()
                 lookup->Add(key, pair);
                 continue;
             }
-            const std::string message = "Font asset: the kerning pair of characters " + std::to_string(pair->left) +
-                                        " and " + std::to_string(pair->right) +
+            const std::string message = "Font asset: the kerning pair of characters " +
+                                        std::to_string(pair->left) + " and " + std::to_string(pair->right) +
                                         " is listed twice; the first is used.";
             OrvexEngine::Debug::Log(Ref<zembla::Object>(String::FromUtf8(message).AsObject()));
         }
@@ -442,7 +447,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitFontCreationSettings>& c)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitFontAsset>& c)
 {
     using A = TextKitFontAsset;
-    c.Name("", "TextKitFontAsset").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitFontAsset")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, A, m_assetKind, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, m_faceInfo, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, fontNameHash, kPublic);

@@ -92,7 +92,8 @@ struct TextKitKerningPairKey
     TextKitKerningPairKey(int32_t leftCode, int32_t rightCode);
     static int32_t KeyOf(int32_t leftCode, int32_t rightCode)
     {
-        return static_cast<int32_t>(static_cast<uint32_t>(leftCode) + (static_cast<uint32_t>(rightCode) << 16));
+        return static_cast<int32_t>(static_cast<uint32_t>(leftCode) +
+                                    (static_cast<uint32_t>(rightCode) << 16));
     }
 
     int32_t left;
@@ -196,7 +197,8 @@ public:
     bool ContainsCode(char16_t character) { return ContainsCode(static_cast<int32_t>(character)); }
     // Null and false before the tables are built; else every unit of the text
     // the glyphs lack (in order, repeats kept), and true when there is none.
-    bool ListMissingCharacters(zembla::Ref<zembla::String> text, zembla::Ref<zembla::List<char16_t>>* missing);
+    bool ListMissingCharacters(zembla::Ref<zembla::String> text,
+                               zembla::Ref<zembla::List<char16_t>>* missing);
     // Each character of the text asset once (code -> character); an empty set
     // for a null asset.
     static zembla::Ref<TextKitCharacterSet> LoadCharacterSet(zembla::Ref<OrvexEngine::TextAsset> asset);

@@ -61,7 +61,8 @@ void TextKitSpriteAsset::OnValidate()
 
 Ref<OrvexEngine::Texture> TextKitInlineGraphic::get_drawTexture()
 {
-    return texture != nullptr ? texture : Ref<OrvexEngine::Texture>(OrvexEngine::Texture2D::get_whiteTexture().Get());
+    return texture != nullptr ? texture
+                              : Ref<OrvexEngine::Texture>(OrvexEngine::Texture2D::get_whiteTexture().Get());
 }
 
 void TextKitInlineGraphic::Awake()
@@ -87,7 +88,8 @@ void TextKitInlineGraphic::OnRectTransformDimensionsChange()
     if (m_cachedRectTransform == nullptr)
         m_cachedRectTransform = Ref<RectTransform>(GetComponent<RectTransform>());
     if (m_parentRectTransform == nullptr && get_transform()->get_parent() != nullptr)
-        m_parentRectTransform = Ref<RectTransform>(get_transform()->get_parent()->GetComponent<RectTransform>());
+        m_parentRectTransform =
+            Ref<RectTransform>(get_transform()->get_parent()->GetComponent<RectTransform>());
     if (m_cachedRectTransform == nullptr || m_parentRectTransform == nullptr)
         return;
     const Vector2 own = m_cachedRectTransform->get_pivot();
@@ -202,7 +204,8 @@ void TextKitInlineGraphicManager::ClearQuads()
 void TextKitInlineGraphicManager::PlaceSprite(Ref<Array<UIVertex>> vertices, int32_t spriteCount)
 {
     if (m_canvasRenderer == nullptr && m_childGraphic != nullptr)
-        m_canvasRenderer = Ref<OrvexEngine::CanvasRenderer>(m_childGraphic->GetComponent<OrvexEngine::CanvasRenderer>());
+        m_canvasRenderer =
+            Ref<OrvexEngine::CanvasRenderer>(m_childGraphic->GetComponent<OrvexEngine::CanvasRenderer>());
     if (m_canvasRenderer == nullptr || vertices == nullptr)
         return;
     const int32_t quads = std::max(0, std::min(spriteCount, vertices->Length() / 4));
@@ -282,7 +285,9 @@ constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
 void ZemblaDescribe(zembla::ClassBuilder<TextKitSprite>& c)
 {
     using S = TextKitSprite;
-    c.Name("", "TextKitSprite").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitSprite")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, S, name, kPublic);
     ZEMBLA_FIELD(c, S, hashCode, kPublic);
     ZEMBLA_FIELD(c, S, pivot, kPublic);
@@ -293,7 +298,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitSprite>& c)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitSpriteAsset>& c)
 {
     using A = TextKitSpriteAsset;
-    c.Name("", "TextKitSpriteAsset").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitSpriteAsset")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, A, atlasTexture, kPublic);
     ZEMBLA_FIELD(c, A, m_spareRefA, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, spriteRecords, kPublic);

@@ -77,7 +77,10 @@ struct TextKitRange2D
     ZEMBLA_VALUE_TYPE(TextKitRange2D)
 
     TextKitRange2D() = default;
-    TextKitRange2D(OrvexEngine::Vector2 minCorner, OrvexEngine::Vector2 maxCorner) : min(minCorner), max(maxCorner) {}
+    TextKitRange2D(OrvexEngine::Vector2 minCorner, OrvexEngine::Vector2 maxCorner)
+        : min(minCorner), max(maxCorner)
+    {
+    }
     zembla::Ref<zembla::String> Describe() const;
 
     OrvexEngine::Vector2 min;
@@ -141,7 +144,9 @@ struct TextKitSegment3D
     ZEMBLA_VALUE_TYPE(TextKitSegment3D)
 
     TextKitSegment3D() = default;
-    TextKitSegment3D(OrvexEngine::Vector3 first, OrvexEngine::Vector3 second) : point1(first), point2(second) {}
+    TextKitSegment3D(OrvexEngine::Vector3 first, OrvexEngine::Vector3 second) : point1(first), point2(second)
+    {
+    }
 
     OrvexEngine::Vector3 point1;
     OrvexEngine::Vector3 point2;
@@ -193,8 +198,8 @@ struct TextKitCornerColors
         : topLeft(all), topRight(all), bottomLeft(all), bottomRight(all)
     {
     }
-    TextKitCornerColors(OrvexEngine::Color inTopLeft, OrvexEngine::Color inTopRight, OrvexEngine::Color inBottomLeft,
-                        OrvexEngine::Color inBottomRight)
+    TextKitCornerColors(OrvexEngine::Color inTopLeft, OrvexEngine::Color inTopRight,
+                        OrvexEngine::Color inBottomLeft, OrvexEngine::Color inBottomRight)
         : topLeft(inTopLeft), topRight(inTopRight), bottomLeft(inBottomLeft), bottomRight(inBottomRight)
     {
     }

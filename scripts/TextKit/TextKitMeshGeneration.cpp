@@ -565,7 +565,8 @@ public:
             // Canvas text: a red "X" in place of an invisible space.
             const int32_t replacement = canvasText ? 'X' : kSpace;
             if (!t.m_quietMissingGlyphs)
-                Warn("Text: the font has no glyph for character " + std::to_string(c) + "; it is replaced.", &t);
+                Warn("Text: the font has no glyph for character " + std::to_string(c) + "; it is replaced.",
+                     &t);
             if (!t.LookUpGlyph(replacement, glyph))
                 return StepEnd::NextIndex;
             c = replacement;
@@ -595,7 +596,7 @@ public:
         // Right to left (3D text): the pen moves back before the glyph.
         if (t.IsRightToLeft())
             t.m_penX -= a * (t.m_tagLetterSpacing + s * (font.regularAdvanceOffset + t.m_letterSpacing +
-                                                     p.boldAdvanceFactor * g.xAdvance));
+                                                         p.boldAdvanceFactor * g.xAdvance));
 
         if (count >= t.m_layoutInfo->characters->Length())
             TextKitArrays::GrowArray(t.m_layoutInfo->characters, count + 1);
@@ -773,10 +774,10 @@ public:
         {
             if (t.m_tagFixedAdvance != 0.0f)
                 t.m_penX += a * (t.m_tagLetterSpacing + t.m_tagFixedAdvance - p.monoOffset +
-                               s * (t.m_letterSpacing + font.regularAdvanceOffset));
+                                 s * (t.m_letterSpacing + font.regularAdvanceOffset));
             else if (!t.IsRightToLeft())
                 t.m_penX += a * (t.m_tagLetterSpacing + s * (font.regularAdvanceOffset + t.m_letterSpacing +
-                                                         p.boldAdvanceFactor * g.xAdvance));
+                                                             p.boldAdvanceFactor * g.xAdvance));
         }
         else
         {
@@ -795,9 +796,9 @@ public:
         if (laid.visible)
         {
             t.m_laidExtents.min = Vector2(std::min(t.m_laidExtents.min.x, laid.bottomLeft.x),
-                                        std::min(t.m_laidExtents.min.y, laid.bottomLeft.y));
+                                          std::min(t.m_laidExtents.min.y, laid.bottomLeft.y));
             t.m_laidExtents.max = Vector2(std::max(t.m_laidExtents.max.x, laid.topRight.x),
-                                        std::max(t.m_laidExtents.max.y, laid.topRight.y));
+                                          std::max(t.m_laidExtents.max.y, laid.topRight.y));
         }
         NotePage(c);
 

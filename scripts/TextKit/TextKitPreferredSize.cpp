@@ -139,7 +139,8 @@ bool TextKitBase::MeasureLineTopMoved() const
            m_tagLineHeight == 0.0f;
 }
 
-bool TextKitBase::MeasureElementGlyph(const MeasureState& state, int32_t& c, float& s, TextKitElementKind& kind)
+bool TextKitBase::MeasureElementGlyph(const MeasureState& state, int32_t& c, float& s,
+                                      TextKitElementKind& kind)
 {
     s = m_sizeScale;
     kind = TextKitElementKind::Character;
@@ -150,8 +151,9 @@ bool TextKitBase::MeasureElementGlyph(const MeasureState& state, int32_t& c, flo
         if (sprite == nullptr)
             return false;
         m_currentGlyph = Ref<TextKitGlyph>(sprite.Get());
-        s = sprite->height != 0.0f ? state.baseScale * sprite->scale * state.baseFace->ascender / sprite->height
-                                   : 0.0f;
+        s = sprite->height != 0.0f
+                ? state.baseScale * sprite->scale * state.baseFace->ascender / sprite->height
+                : 0.0f;
         kind = TextKitElementKind::Sprite;
         c = 0xE000 + m_inlineSpriteIndex;
     }
@@ -173,8 +175,8 @@ bool TextKitBase::MeasureElementGlyph(const MeasureState& state, int32_t& c, flo
     return true;
 }
 
-float TextKitBase::MeasureVerticalExtents(const MeasureState& state, int32_t count, TextKitElementKind kind, float s,
-                                         const Ref<TextKitFaceInfo>& face)
+float TextKitBase::MeasureVerticalExtents(const MeasureState& state, int32_t count, TextKitElementKind kind,
+                                          float s, const Ref<TextKitFaceInfo>& face)
 {
     const float t = kind == TextKitElementKind::Sprite ? state.baseScale : s;
     float ascender = m_baselineShift + face->ascender * t;
@@ -200,8 +202,8 @@ float TextKitBase::MeasureVerticalExtents(const MeasureState& state, int32_t cou
     return ascender;
 }
 
-bool TextKitBase::MeasureWrap(MeasureState& state, int32_t& i, int32_t c, int32_t count, float s, const TextKitGlyph& g,
-                              TextKitElementKind kind)
+bool TextKitBase::MeasureWrap(MeasureState& state, int32_t& i, int32_t c, int32_t count, float s,
+                              const TextKitGlyph& g, TextKitElementKind kind)
 {
     const bool isTab = c == kTab;
     if ((isTab || !cc::IsWhiteSpace(c) || kind == TextKitElementKind::Sprite) && m_wrapWords &&
@@ -300,8 +302,7 @@ void TextKitBase::MeasureBreakPoint(MeasureState& state, int32_t i, int32_t c, i
         if (!breakHere && c != kTab && c != kSpace)
         {
             Ref<TextKitLineBreakingTable> table = m_activeTypeface->get_lineBreakingTable();
-            const Ref<TextKitCharacterSet> after =
-                table != nullptr ? table->noBreakAfterCharacters : nullptr;
+            const Ref<TextKitCharacterSet> after = table != nullptr ? table->noBreakAfterCharacters : nullptr;
             const Ref<TextKitCharacterSet> before =
                 table != nullptr ? table->noBreakBeforeCharacters : nullptr;
             breakHere = !InSet(after, c) && !last && count + 1 < state.elements &&
@@ -322,8 +323,8 @@ void TextKitBase::MeasureBreakPoint(MeasureState& state, int32_t i, int32_t c, i
 
 // Kerning against the previous record, then monospace; returns the bold
 // advance factor.
-float TextKitBase::MeasurePenAdjust(MeasureState& state, int32_t count, int32_t c, float s, const TextKitGlyph& g,
-                                    TextKitFontAsset& font)
+float TextKitBase::MeasurePenAdjust(MeasureState& state, int32_t count, int32_t c, float s,
+                                    const TextKitGlyph& g, TextKitFontAsset& font)
 {
     if (m_useKerning && count > 0 && font.get_kerningLookup() != nullptr)
     {
@@ -344,8 +345,8 @@ float TextKitBase::MeasurePenAdjust(MeasureState& state, int32_t count, int32_t 
         state.monoAdjust = 0.0f;
     }
     return ((m_activeStyleFlags | m_styleFlags) & kTextKitStyleBold) != 0
-                           ? 1.0f + font.boldAdvanceOffset * 0.01f
-                           : 1.0f;
+               ? 1.0f + font.boldAdvanceOffset * 0.01f
+               : 1.0f;
 }
 
 Vector2 TextKitBase::MeasureLayout(float textSize, Vector2 area)

@@ -19,8 +19,9 @@ Ref<TextKitRebuildQueue> TextKitRebuildQueue::get_sharedInstance()
     if (s_sharedInstance == nullptr)
     {
         s_sharedInstance = zembla::New<TextKitRebuildQueue>();
-        zembla::Method* flush = zembla::FindMethodByName(zembla::ClassOf<TextKitRebuildQueue>(), "FlushBeforeRender",
-                                                         zembla::kBindingStatic | zembla::kBindingPublic);
+        zembla::Method* flush =
+            zembla::FindMethodByName(zembla::ClassOf<TextKitRebuildQueue>(), "FlushBeforeRender",
+                                     zembla::kBindingStatic | zembla::kBindingPublic);
         Ref<zembla::Delegate> callback =
             zembla::NewDelegate(zembla::ClassOf<OrvexEngine::CameraCallback>(), nullptr, flush);
         OrvexEngine::Camera::onPreRender = Ref<OrvexEngine::CameraCallback>::FromObjectUnchecked(
@@ -55,7 +56,8 @@ void TextKitRebuildQueue::Drop(Ref<TextList> queue, Ref<IdLookup> lookup, Ref<Te
     lookup->Remove(id);
 }
 
-void TextKitRebuildQueue::Flush(Ref<TextList> queue, Ref<IdLookup> lookup, OrvexEngine::CanvasUpdateStage stage)
+void TextKitRebuildQueue::Flush(Ref<TextList> queue, Ref<IdLookup> lookup,
+                                OrvexEngine::CanvasUpdateStage stage)
 {
     // The count is read again every step: a text queued by a rebuild is
     // rebuilt in this pass.
@@ -245,8 +247,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitProgressArgs>& c)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitEvents>& c)
 {
     using E = TextKitEvents;
-    c.Name("", "TextKitEvents").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                          zembla::kTypeAttrSealed);
+    c.Name("", "TextKitEvents")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     c.StaticField("OnProgress", &E::OnProgress, kStaticField);
     c.StaticField("OnMaterialChanged", &E::OnMaterialChanged, kStaticField);
     c.StaticField("OnFontChanged", &E::OnFontChanged, kStaticField);

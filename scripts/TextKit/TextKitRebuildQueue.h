@@ -47,9 +47,12 @@ public:
     zembla::Ref<IdLookup> graphicLookup;
 
 private:
-    static bool Register(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup, zembla::Ref<TextKitBase> text);
-    static void Drop(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup, zembla::Ref<TextKitBase> text);
-    static void Flush(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup, OrvexEngine::CanvasUpdateStage stage);
+    static bool Register(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup,
+                         zembla::Ref<TextKitBase> text);
+    static void Drop(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup,
+                     zembla::Ref<TextKitBase> text);
+    static void Flush(zembla::Ref<TextList> queue, zembla::Ref<IdLookup> lookup,
+                      OrvexEngine::CanvasUpdateStage stage);
 };
 
 // What a long task reports: its kind with a progress or a payload.
@@ -87,8 +90,8 @@ public:
     static void RaiseFontChanged(bool flag, zembla::Ref<TextKitFontAsset> font);
     static void RaiseAssetChanged(bool flag, zembla::Ref<OrvexEngine::Object> asset);
     static void Raise3DTextChanged(bool flag, zembla::Ref<TextKitBase> text);
-    static void RaiseMaterialPairChanged(zembla::Ref<OrvexEngine::GameObject> owner, zembla::Ref<Material> first,
-                                         zembla::Ref<Material> second);
+    static void RaiseMaterialPairChanged(zembla::Ref<OrvexEngine::GameObject> owner,
+                                         zembla::Ref<Material> first, zembla::Ref<Material> second);
     static void RaiseStylesChanged(bool flag);
     static void RaiseUITextChanged(bool flag, zembla::Ref<TextKitBase> text);
     static void RaiseBaseMaterialChanged(zembla::Ref<Material> material);

@@ -54,13 +54,68 @@ constexpr int32_t V(std::u16string_view value)
 // tag). Each sits in its own slot of a table indexed by a multiplicative
 // hash of its name hash, so a tag is found with one look-up.
 constexpr std::u16string_view kTagNames[] = {
-    u"b", u"i", u"u", u"s", u"/b", u"/i", u"/u", u"/s", u"lowercase", u"/lowercase", u"uppercase", u"allcaps",
-    u"/uppercase", u"/allcaps", u"smallcaps", u"/smallcaps", u"sup", u"sub", u"/sup", u"/sub", u"size", u"/size",
-    u"pos", u"space", u"width", u"/width", u"cspace", u"/cspace", u"mspace", u"/mspace", u"indent", u"/indent",
-    u"line-indent", u"/line-indent", u"margin", u"margin-left", u"margin-right", u"/margin", u"line-height",
-    u"/line-height", u"voffset", u"/voffset", u"align", u"/align", u"color", u"/color", u"alpha", u"font",
-    u"link", u"/link", u"/pos", u"/a", u"a name", u"action", u"/action", u"nobr", u"/nobr", u"page",
-    u"noparse", u"style", u"/style", u"sprite",
+    u"b",
+    u"i",
+    u"u",
+    u"s",
+    u"/b",
+    u"/i",
+    u"/u",
+    u"/s",
+    u"lowercase",
+    u"/lowercase",
+    u"uppercase",
+    u"allcaps",
+    u"/uppercase",
+    u"/allcaps",
+    u"smallcaps",
+    u"/smallcaps",
+    u"sup",
+    u"sub",
+    u"/sup",
+    u"/sub",
+    u"size",
+    u"/size",
+    u"pos",
+    u"space",
+    u"width",
+    u"/width",
+    u"cspace",
+    u"/cspace",
+    u"mspace",
+    u"/mspace",
+    u"indent",
+    u"/indent",
+    u"line-indent",
+    u"/line-indent",
+    u"margin",
+    u"margin-left",
+    u"margin-right",
+    u"/margin",
+    u"line-height",
+    u"/line-height",
+    u"voffset",
+    u"/voffset",
+    u"align",
+    u"/align",
+    u"color",
+    u"/color",
+    u"alpha",
+    u"font",
+    u"link",
+    u"/link",
+    u"/pos",
+    u"/a",
+    u"a name",
+    u"action",
+    u"/action",
+    u"nobr",
+    u"/nobr",
+    u"page",
+    u"noparse",
+    u"style",
+    u"/style",
+    u"sprite",
 };
 constexpr int32_t kTagKindCount = static_cast<int32_t>(std::size(kTagNames));
 
@@ -80,7 +135,8 @@ constexpr uint32_t kTagSlotMultiplier = 0x7281C9E5u;
 
 constexpr int32_t TagSlotOf(int32_t nameHash)
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(nameHash) * kTagSlotMultiplier) >> (32 - kTagSlotBits));
+    return static_cast<int32_t>((static_cast<uint32_t>(nameHash) * kTagSlotMultiplier) >>
+                                (32 - kTagSlotBits));
 }
 
 struct TagSlot
@@ -130,7 +186,6 @@ Color32 HexColorFrom(Array<char16_t>& chars, int32_t at, bool withAlpha)
                    static_cast<uint8_t>(withAlpha ? HexByte(chars, at + 6) : 255));
 }
 
-
 // The resource under the font folder followed by the value characters, when
 // it is of class T.
 template <class T> Ref<T> LoadFromFontFolder(Array<char16_t>& tag, const TextKitTagAttribute& attribute)
@@ -140,10 +195,11 @@ template <class T> Ref<T> LoadFromFontFolder(Array<char16_t>& tag, const TextKit
         path += static_cast<char16_t>(*p);
     for (int32_t i = 0; i < attribute.valueLength && attribute.valueStart + i < tag.Length(); ++i)
         path += tag[attribute.valueStart + i];
-    Ref<OrvexEngine::Object> loaded =
-        OrvexEngine::Resources::Load(
-        String::FromUtf16(path), Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
-    if (loaded == nullptr || !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<T>(), true))
+    Ref<OrvexEngine::Object> loaded = OrvexEngine::Resources::Load(
+        String::FromUtf16(path),
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
+    if (loaded == nullptr ||
+        !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<T>(), true))
         return nullptr;
     return Ref<T>::FromObjectUnchecked(loaded.AsObject());
 }
@@ -202,7 +258,8 @@ int32_t TextKitBase::HexDigitValue(char16_t c)
     return TextKitUtilities::HexDigitValue(c);
 }
 
-float TextKitBase::ParseTagNumber(Ref<Array<char16_t>> chars, int32_t start, int32_t length, int32_t decimalPoint)
+float TextKitBase::ParseTagNumber(Ref<Array<char16_t>> chars, int32_t start, int32_t length,
+                                  int32_t decimalPoint)
 {
     if (start == 0 || chars == nullptr)
         return 0.0f;
@@ -242,11 +299,16 @@ Color32 TextKitBase::ParseHexColor(Ref<Array<char16_t>> tag, int32_t length)
         return Color32(255, 255, 255, 255);
     switch (length)
     {
-    case 7: return HexColorFrom(*tag, 1, false);
-    case 9: return HexColorFrom(*tag, 1, true);
-    case 13: return HexColorFrom(*tag, 7, false);
-    case 15: return HexColorFrom(*tag, 7, true);
-    default: return Color32(255, 255, 255, 255);
+    case 7:
+        return HexColorFrom(*tag, 1, false);
+    case 9:
+        return HexColorFrom(*tag, 1, true);
+    case 13:
+        return HexColorFrom(*tag, 7, false);
+    case 15:
+        return HexColorFrom(*tag, 7, true);
+    default:
+        return Color32(255, 255, 255, 255);
     }
 }
 
@@ -308,14 +370,17 @@ bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int
     int32_t valueStart = 0;
     int32_t decimalPoint = 0;
     int32_t valueHash = 0;
-    auto endAttribute = [&](int32_t valueEnd) {
-        attributes[index] = TextKitTagAttribute{nameHash, valueStart, decimalPoint, valueEnd - valueStart, valueHash};
+    auto endAttribute = [&](int32_t valueEnd)
+    {
+        attributes[index] =
+            TextKitTagAttribute{nameHash, valueStart, decimalPoint, valueEnd - valueStart, valueHash};
         ++index;
         nameHash = valueStart = decimalPoint = valueHash = 0;
     };
     // More attributes than the records hold reject the tag at the first
     // character the ninth would write, which is kept as the last one read.
-    auto rejectAt = [&](int32_t at) {
+    auto rejectAt = [&](int32_t at)
+    {
         std::fill(tag + at + 1, tag + length, u'\0');
         m_tagCharsUsed = at + 1;
         return false;
@@ -432,15 +497,17 @@ float TextKitBase::TagNumber(const TextKitTagAttribute& first)
 
 // The amount in pixels, em (of the text's font) or percent of a width;
 // false for a unit the tag does not take.
-bool TextKitBase::TagAmount(const TextKitTagAttribute& first, int32_t unitValue, bool takesEm, bool takesPercent,
-                            float percentOf, float* out)
+bool TextKitBase::TagAmount(const TextKitTagAttribute& first, int32_t unitValue, bool takesEm,
+                            bool takesPercent, float percentOf, float* out)
 {
     const float value = TagNumber(first);
     if (!IsUsableTagValue(value))
         return false;
     switch (static_cast<Unit>(unitValue))
     {
-    case Unit::Pixels: *out = value; return true;
+    case Unit::Pixels:
+        *out = value;
+        return true;
     case Unit::Em:
     {
         TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
@@ -464,15 +531,25 @@ bool TextKitBase::ApplyStyleFlagTag(int32_t kind, int32_t name)
 {
     switch (kind)
     {
-    case K(u"b"): m_activeStyleFlags |= kTextKitStyleBold; return true;
-    case K(u"i"): m_activeStyleFlags |= kTextKitStyleItalic; return true;
-    case K(u"u"): m_activeStyleFlags |= kTextKitStyleUnderline; return true;
-    case K(u"s"): m_activeStyleFlags |= kTextKitStyleStrikethrough; return true;
+    case K(u"b"):
+        m_activeStyleFlags |= kTextKitStyleBold;
+        return true;
+    case K(u"i"):
+        m_activeStyleFlags |= kTextKitStyleItalic;
+        return true;
+    case K(u"u"):
+        m_activeStyleFlags |= kTextKitStyleUnderline;
+        return true;
+    case K(u"s"):
+        m_activeStyleFlags |= kTextKitStyleStrikethrough;
+        return true;
     case K(u"/b"):
         if ((m_styleFlags & kTextKitStyleBold) == 0)
             m_activeStyleFlags &= ~kTextKitStyleBold;
         return true;
-    case K(u"/i"): m_activeStyleFlags &= ~kTextKitStyleItalic; return true;
+    case K(u"/i"):
+        m_activeStyleFlags &= ~kTextKitStyleItalic;
+        return true;
     case K(u"/u"):
         if ((m_styleFlags & kTextKitStyleUnderline) == 0)
             m_activeStyleFlags &= ~kTextKitStyleUnderline;
@@ -481,19 +558,32 @@ bool TextKitBase::ApplyStyleFlagTag(int32_t kind, int32_t name)
         if ((m_styleFlags & kTextKitStyleStrikethrough) == 0)
             m_activeStyleFlags &= ~kTextKitStyleStrikethrough;
         return true;
-    case K(u"lowercase"): m_activeStyleFlags |= kTextKitStyleLowercase; return true;
-    case K(u"/lowercase"): m_activeStyleFlags &= ~kTextKitStyleLowercase; return true;
+    case K(u"lowercase"):
+        m_activeStyleFlags |= kTextKitStyleLowercase;
+        return true;
+    case K(u"/lowercase"):
+        m_activeStyleFlags &= ~kTextKitStyleLowercase;
+        return true;
     case K(u"uppercase"):
-    case K(u"allcaps"): m_activeStyleFlags |= kTextKitStyleUppercase; return true;
+    case K(u"allcaps"):
+        m_activeStyleFlags |= kTextKitStyleUppercase;
+        return true;
     case K(u"/uppercase"):
-    case K(u"/allcaps"): m_activeStyleFlags &= ~kTextKitStyleUppercase; return true;
-    case K(u"smallcaps"): m_activeStyleFlags |= kTextKitStyleSmallCaps; return true;
-    case K(u"/smallcaps"): m_activeStyleFlags &= ~kTextKitStyleSmallCaps; return true;
+    case K(u"/allcaps"):
+        m_activeStyleFlags &= ~kTextKitStyleUppercase;
+        return true;
+    case K(u"smallcaps"):
+        m_activeStyleFlags |= kTextKitStyleSmallCaps;
+        return true;
+    case K(u"/smallcaps"):
+        m_activeStyleFlags &= ~kTextKitStyleSmallCaps;
+        return true;
     case K(u"sup"):
     case K(u"sub"):
     {
         const bool super = name == H(u"sup");
-        TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
+        TextKitFaceInfo* activeFace =
+            m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
         const float scaleTerm = m_orthographicScale ? 1.0f : 0.1f;
         if (activeFace != nullptr && activeFace->pointSize != 0.0f)
         {
@@ -511,13 +601,15 @@ bool TextKitBase::ApplyStyleFlagTag(int32_t kind, int32_t name)
         RecomputeSizeScale();
         m_activeStyleFlags &= name == H(u"/sup") ? ~kTextKitStyleSuperscript : ~kTextKitStyleSubscript;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 // The size, the pen and spacing, indents, margins, line height and the
 // vertical offset.
-bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAttribute& first, int32_t unitValue)
+bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAttribute& first,
+                                 int32_t unitValue)
 {
     Array<char16_t>& tag = *m_tagChars;
     const Unit unit = static_cast<Unit>(unitValue);
@@ -561,19 +653,25 @@ bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAtt
             return false;
         m_tagWidthLimit = result;
         return true;
-    case K(u"/width"): m_tagWidthLimit = -1.0f; return true;
+    case K(u"/width"):
+        m_tagWidthLimit = -1.0f;
+        return true;
     case K(u"cspace"):
         if (!TagAmount(first, unitValue, true, false, 0.0f, &result))
             return false;
         m_tagLetterSpacing = result;
         return true;
-    case K(u"/cspace"): m_tagLetterSpacing = 0.0f; return true;
+    case K(u"/cspace"):
+        m_tagLetterSpacing = 0.0f;
+        return true;
     case K(u"mspace"):
         if (!TagAmount(first, unitValue, true, false, 0.0f, &result))
             return false;
         m_tagFixedAdvance = result;
         return true;
-    case K(u"/mspace"): m_tagFixedAdvance = 0.0f; return true;
+    case K(u"/mspace"):
+        m_tagFixedAdvance = 0.0f;
+        return true;
     case K(u"indent"):
         if (!TagAmount(first, unitValue, true, true, m_areaWidth, &result))
             return false;
@@ -581,14 +679,18 @@ bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAtt
         m_indentHistory.Add(m_indentFromTag);
         m_penX = m_indentFromTag;
         return true;
-    case K(u"/indent"): m_indentFromTag = m_indentHistory.Remove(); return true;
+    case K(u"/indent"):
+        m_indentFromTag = m_indentHistory.Remove();
+        return true;
     case K(u"line-indent"):
         if (!TagAmount(first, unitValue, true, true, m_areaWidth, &result))
             return false;
         m_lineIndentFromTag = result;
         m_penX += result;
         return true;
-    case K(u"/line-indent"): m_lineIndentFromTag = 0.0f; return true;
+    case K(u"/line-indent"):
+        m_lineIndentFromTag = 0.0f;
+        return true;
     case K(u"margin"):
     case K(u"margin-left"):
     case K(u"margin-right"):
@@ -603,7 +705,9 @@ bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAtt
             m_tagMarginRight = result;
         return true;
     }
-    case K(u"/margin"): m_tagMarginLeft = m_tagMarginRight = 0.0f; return true;
+    case K(u"/margin"):
+        m_tagMarginLeft = m_tagMarginRight = 0.0f;
+        return true;
     case K(u"line-height"):
     {
         const float value = TagNumber(first);
@@ -620,7 +724,9 @@ bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAtt
             m_tagLineHeight = m_sizeScale * value * face->lineHeight / 100.0f;
         return true;
     }
-    case K(u"/line-height"): m_tagLineHeight = 0.0f; return true;
+    case K(u"/line-height"):
+        m_tagLineHeight = 0.0f;
+        return true;
     case K(u"voffset"):
     {
         const float value = TagNumber(first);
@@ -630,8 +736,11 @@ bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAtt
         m_baselineShift = unit == Unit::Pixels ? value : value * m_sizeScale * face->ascender;
         return true;
     }
-    case K(u"/voffset"): m_baselineShift = 0.0f; return true;
-    default: return false;
+    case K(u"/voffset"):
+        m_baselineShift = 0.0f;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -667,13 +776,24 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case K(u"align"):
         switch (first.valueHash)
         {
-        case V(u"left"): m_lineAlignment = 4; return true;
-        case V(u"center"): m_lineAlignment = 5; return true;
-        case V(u"right"): m_lineAlignment = 6; return true;
-        case V(u"justified"): m_lineAlignment = 7; return true;
-        default: return false;
+        case V(u"left"):
+            m_lineAlignment = 4;
+            return true;
+        case V(u"center"):
+            m_lineAlignment = 5;
+            return true;
+        case V(u"right"):
+            m_lineAlignment = 6;
+            return true;
+        case V(u"justified"):
+            m_lineAlignment = 7;
+            return true;
+        default:
+            return false;
         }
-    case K(u"/align"): m_lineAlignment = m_alignment; return true;
+    case K(u"/align"):
+        m_lineAlignment = m_alignment;
+        return true;
     case K(u"color"):
     {
         if ((length == 13 || length == 15) && tag[6] == u'#')
@@ -682,27 +802,47 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         {
             switch (first.valueHash)
             {
-            case V(u"red"): m_tagColor = Color32(255, 0, 0, 255); break;
-            case V(u"blue"): m_tagColor = Color32(0, 0, 255, 255); break;
-            case V(u"orange"): m_tagColor = Color32(255, 128, 0, 255); break;
-            case V(u"black"): m_tagColor = Color32(0, 0, 0, 255); break;
-            case V(u"green"): m_tagColor = Color32(0, 255, 0, 255); break;
-            case V(u"white"): m_tagColor = Color32(255, 255, 255, 255); break;
-            case V(u"yellow"): m_tagColor = Color32(255, 235, 4, 255); break;
-            case V(u"purple"): m_tagColor = Color32(160, 32, 240, 255); break;
-            default: return false;
+            case V(u"red"):
+                m_tagColor = Color32(255, 0, 0, 255);
+                break;
+            case V(u"blue"):
+                m_tagColor = Color32(0, 0, 255, 255);
+                break;
+            case V(u"orange"):
+                m_tagColor = Color32(255, 128, 0, 255);
+                break;
+            case V(u"black"):
+                m_tagColor = Color32(0, 0, 0, 255);
+                break;
+            case V(u"green"):
+                m_tagColor = Color32(0, 255, 0, 255);
+                break;
+            case V(u"white"):
+                m_tagColor = Color32(255, 255, 255, 255);
+                break;
+            case V(u"yellow"):
+                m_tagColor = Color32(255, 235, 4, 255);
+                break;
+            case V(u"purple"):
+                m_tagColor = Color32(160, 32, 240, 255);
+                break;
+            default:
+                return false;
             }
         }
         m_colorHistory.Add(m_tagColor);
         return true;
     }
-    case K(u"/color"): m_tagColor = m_colorHistory.Remove(); return true;
+    case K(u"/color"):
+        m_tagColor = m_colorHistory.Remove();
+        return true;
     case K(u"alpha"):
         if (first.valueLength != 3)
             return false;
         m_tagColor.a = static_cast<uint8_t>(16 * HexDigitValue(tag[7]) + HexDigitValue(tag[8]));
         return true;
-    case K(u"font"): return ApplyFontTag();
+    case K(u"font"):
+        return ApplyFontTag();
     case K(u"link"):
         if (m_scanningText)
         {
@@ -728,9 +868,14 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case K(u"/a"):
     case K(u"a name"):
     case K(u"action"):
-    case K(u"/action"): return true;
-    case K(u"nobr"): m_inNoBreak = true; return true;
-    case K(u"/nobr"): m_inNoBreak = false; return true;
+    case K(u"/action"):
+        return true;
+    case K(u"nobr"):
+        m_inNoBreak = true;
+        return true;
+    case K(u"/nobr"):
+        m_inNoBreak = false;
+        return true;
     case K(u"page"):
         if (m_overflow == 5)
         {
@@ -740,11 +885,17 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
             m_pageBreakPending = true;
         }
         return true;
-    case K(u"noparse"): m_inNoParse = true; return true;
-    case K(u"style"): return ApplyStyleTag(false);
-    case K(u"/style"): return ApplyStyleTag(true);
-    case K(u"sprite"): return ApplySpriteTag();
-    default: return false;
+    case K(u"noparse"):
+        m_inNoParse = true;
+        return true;
+    case K(u"style"):
+        return ApplyStyleTag(false);
+    case K(u"/style"):
+        return ApplyStyleTag(true);
+    case K(u"sprite"):
+        return ApplySpriteTag();
+    default:
+        return false;
     }
 }
 
@@ -796,8 +947,8 @@ bool TextKitBase::ApplySpriteTag()
     {
         m_inlineSprites = Ref<TextKitInlineGraphicManager>(GetComponent<TextKitInlineGraphicManager>());
         if (m_inlineSprites == nullptr)
-            m_inlineSprites =
-                Ref<TextKitInlineGraphicManager>(get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
+            m_inlineSprites = Ref<TextKitInlineGraphicManager>(
+                get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
         if (m_inlineSprites == nullptr)
             return false;
     }
@@ -844,7 +995,8 @@ bool TextKitBase::ApplyStyleTag(bool closing)
     if (sheet == nullptr)
         return false;
     const int32_t hash = (*m_tagAttributes)[0].valueHash;
-    auto expanding = [this](int32_t code) {
+    auto expanding = [this](int32_t code)
+    {
         return std::find(m_expandingStyles, m_expandingStyles + m_expandingCount, code) !=
                m_expandingStyles + m_expandingCount;
     };

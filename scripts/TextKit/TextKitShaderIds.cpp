@@ -11,11 +11,12 @@ using zembla::Ref;
 using zembla::String;
 
 const char* const kTextKitShaderPropertyNames[28] = {
-    "_MainTex",        "_FaceColor",     "_FaceDilate",    "_ShadowOffsetX",     "_ShadowOffsetY",   "_ShadowDilate",
-    "_ShadowSoftness", "_WeightRegular", "_WeightBold",    "_OutlineWidth",      "_OutlineSoftness", "_OutlineColor",
-    "_Spread",         "_PerspectiveFilter", "_GlowOffset", "_GlowPower",        "_GlowOuter",       "_EnvTex",
-    "_EnvMatrix",      "_EnvRotation",   "_ClipRect",      "_MaskSoftnessX",     "_MaskSoftnessY",   "_StencilRef",
-    "_StencilComp",    "_FaceRatio",     "_GlowRatio",     "_ShadowRatio"};
+    "_MainTex",         "_FaceColor",      "_FaceDilate",    "_ShadowOffsetX",     "_ShadowOffsetY",
+    "_ShadowDilate",    "_ShadowSoftness", "_WeightRegular", "_WeightBold",        "_OutlineWidth",
+    "_OutlineSoftness", "_OutlineColor",   "_Spread",        "_PerspectiveFilter", "_GlowOffset",
+    "_GlowPower",       "_GlowOuter",      "_EnvTex",        "_EnvMatrix",         "_EnvRotation",
+    "_ClipRect",        "_MaskSoftnessX",  "_MaskSoftnessY", "_StencilRef",        "_StencilComp",
+    "_FaceRatio",       "_GlowRatio",      "_ShadowRatio"};
 
 int32_t TextKitShaderIds::MainTextureId;
 int32_t TextKitShaderIds::FaceColorId;
@@ -58,17 +59,20 @@ bool TextKitShaderIds::IsInitialized;
 
 namespace
 {
-int32_t* const kIds[28] = {
-    &TextKitShaderIds::MainTextureId,     &TextKitShaderIds::FaceColorId,     &TextKitShaderIds::FaceDilateId,
-    &TextKitShaderIds::ShadowOffsetXId,   &TextKitShaderIds::ShadowOffsetYId, &TextKitShaderIds::ShadowDilateId,
-    &TextKitShaderIds::ShadowSoftnessId,  &TextKitShaderIds::WeightRegularId, &TextKitShaderIds::WeightBoldId,
-    &TextKitShaderIds::OutlineWidthId,    &TextKitShaderIds::OutlineSoftnessId, &TextKitShaderIds::OutlineColorId,
-    &TextKitShaderIds::SpreadId,          &TextKitShaderIds::PerspectiveFilterId, &TextKitShaderIds::GlowOffsetId,
-    &TextKitShaderIds::GlowPowerId,       &TextKitShaderIds::GlowOuterId,     &TextKitShaderIds::EnvTextureId,
-    &TextKitShaderIds::EnvMatrixId,       &TextKitShaderIds::EnvRotationId,   &TextKitShaderIds::ClipRectId,
-    &TextKitShaderIds::MaskSoftnessXId,   &TextKitShaderIds::MaskSoftnessYId, &TextKitShaderIds::StencilRefId,
-    &TextKitShaderIds::StencilCompareId,  &TextKitShaderIds::FaceRatioId,     &TextKitShaderIds::GlowRatioId,
-    &TextKitShaderIds::ShadowRatioId};
+int32_t* const kIds[28] = {&TextKitShaderIds::MainTextureId,     &TextKitShaderIds::FaceColorId,
+                           &TextKitShaderIds::FaceDilateId,      &TextKitShaderIds::ShadowOffsetXId,
+                           &TextKitShaderIds::ShadowOffsetYId,   &TextKitShaderIds::ShadowDilateId,
+                           &TextKitShaderIds::ShadowSoftnessId,  &TextKitShaderIds::WeightRegularId,
+                           &TextKitShaderIds::WeightBoldId,      &TextKitShaderIds::OutlineWidthId,
+                           &TextKitShaderIds::OutlineSoftnessId, &TextKitShaderIds::OutlineColorId,
+                           &TextKitShaderIds::SpreadId,          &TextKitShaderIds::PerspectiveFilterId,
+                           &TextKitShaderIds::GlowOffsetId,      &TextKitShaderIds::GlowPowerId,
+                           &TextKitShaderIds::GlowOuterId,       &TextKitShaderIds::EnvTextureId,
+                           &TextKitShaderIds::EnvMatrixId,       &TextKitShaderIds::EnvRotationId,
+                           &TextKitShaderIds::ClipRectId,        &TextKitShaderIds::MaskSoftnessXId,
+                           &TextKitShaderIds::MaskSoftnessYId,   &TextKitShaderIds::StencilRefId,
+                           &TextKitShaderIds::StencilCompareId,  &TextKitShaderIds::FaceRatioId,
+                           &TextKitShaderIds::GlowRatioId,       &TextKitShaderIds::ShadowRatioId};
 
 using Ids = TextKitShaderIds;
 
@@ -157,7 +161,9 @@ void AccumulatePadding(Ref<Material> material, float extra, bool isBold, Padding
 
 float FinishPadding(const PaddingState& s, float spread)
 {
-    return std::max(std::max(s.left * spread, s.bottom * spread), std::max(s.right * spread, s.top * spread)) + 0.25f;
+    return std::max(std::max(s.left * spread, s.bottom * spread),
+                    std::max(s.right * spread, s.top * spread)) +
+           0.25f;
 }
 } // namespace
 
@@ -204,8 +210,10 @@ void TextKitShaderIds::RecomputeScaleRatios(Ref<Material> material, bool isBold)
     }
     if (m.HasProperty(ShadowOffsetXId))
     {
-        const float offset = std::max(std::fabs(m.GetFloat(ShadowOffsetXId)), std::fabs(m.GetFloat(ShadowOffsetYId)));
-        const float range = std::max(1.0f, offset + m.GetFloat(ShadowDilateId) + m.GetFloat(ShadowSoftnessId));
+        const float offset =
+            std::max(std::fabs(m.GetFloat(ShadowOffsetXId)), std::fabs(m.GetFloat(ShadowOffsetYId)));
+        const float range =
+            std::max(1.0f, offset + m.GetFloat(ShadowDilateId) + m.GetFloat(ShadowSoftnessId));
         m.SetFloat(ShadowRatioId, noRatios ? 1.0f : remaining / (spread * range));
     }
 }
@@ -223,7 +231,8 @@ float TextKitShaderIds::ComputePadding(Ref<Material> material, bool enableExtraP
     return FinishPadding(state, material->GetFloat(SpreadId));
 }
 
-float TextKitShaderIds::ComputePadding(Ref<Array<Ref<Material>>> materials, bool enableExtraPadding, bool isBold)
+float TextKitShaderIds::ComputePadding(Ref<Array<Ref<Material>>> materials, bool enableExtraPadding,
+                                       bool isBold)
 {
     RegisterPropertyIds();
     if (materials == nullptr || materials->Length() == 0 || (*materials)[0] == nullptr)
@@ -267,8 +276,9 @@ void TextKitShaderIds::SetMaskKeywords(zembla::Ref<OrvexEngine::Material> materi
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitShaderIds>& c)
 {
-    c.Name("", "TextKitShaderIds").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                               zembla::kTypeAttrSealed);
+    c.Name("", "TextKitShaderIds")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
     c.StaticField("MainTextureId", &Ids::MainTextureId, kPublic);
     c.StaticField("FaceColorId", &Ids::FaceColorId, kPublic);

@@ -26,7 +26,8 @@ public:
     static void RecomputeScaleRatios(zembla::Ref<OrvexEngine::Material> material, bool isBold);
     // The padding of a glyph quad, in atlas pixels: 0 for a null material,
     // the bare extra padding (4 or 0) without a spread property.
-    static float ComputePadding(zembla::Ref<OrvexEngine::Material> material, bool enableExtraPadding, bool isBold);
+    static float ComputePadding(zembla::Ref<OrvexEngine::Material> material, bool enableExtraPadding,
+                                bool isBold);
     // The same over several materials (a null or empty array gives 0).
     static float ComputePadding(zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Material>>> materials,
                                 bool enableExtraPadding, bool isBold);

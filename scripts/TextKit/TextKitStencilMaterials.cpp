@@ -43,8 +43,7 @@ void Log(const std::string& line)
 }
 
 // The first record matching, or -1.
-template<class Match>
-int32_t Find(Match match)
+template <class Match> int32_t Find(Match match)
 {
     zembla::List<TextKitStencilEntry>& records = Records();
     for (int32_t i = 0; i < records.get_Count(); ++i)
@@ -55,7 +54,8 @@ int32_t Find(Match match)
 
 int32_t FindVariant(Material* stencilMaterial)
 {
-    return Find([stencilMaterial](const TextKitStencilEntry& e) { return e.stencilMaterial.Get() == stencilMaterial; });
+    return Find([stencilMaterial](const TextKitStencilEntry& e)
+                { return e.stencilMaterial.Get() == stencilMaterial; });
 }
 
 void DestroyVariant(const TextKitStencilEntry& entry)
@@ -80,7 +80,8 @@ void Release(int32_t index, bool logged)
     }
     if (logged)
         Log("Text stencil variant " + NameOf(entry.stencilMaterial.Get()) + " destroyed (instance " +
-            std::to_string(entry.stencilMaterial != nullptr ? entry.stencilMaterial->GetInstanceID() : 0) + ").");
+            std::to_string(entry.stencilMaterial != nullptr ? entry.stencilMaterial->GetInstanceID() : 0) +
+            ").");
     records.RemoveAt(index);
     DestroyVariant(entry);
 }
@@ -112,7 +113,8 @@ Ref<Material> TextKitStencilMaterials::AcquireStencilVariant(Ref<Material> baseM
     }
     Ref<Material> variant = zembla::New<Material>(base);
     variant->set_hideFlags(kVariantHideFlags);
-    variant->set_name(String::FromUtf8(NameOf(variant.Get()) + " (stencil " + std::to_string(stencilId) + ")").Get());
+    variant->set_name(
+        String::FromUtf8(NameOf(variant.Get()) + " (stencil " + std::to_string(stencilId) + ")").Get());
     variant->set_shaderKeywords(baseMaterial->get_shaderKeywords());
     variant->SetFloat(TextKitShaderIds::StencilRefId, static_cast<float>(stencilId));
     variant->SetFloat(TextKitShaderIds::StencilCompareId, kCompareGreaterEqual);
@@ -130,7 +132,8 @@ Ref<Material> TextKitStencilMaterials::ApplyStencil(Ref<Material> material, int3
 {
     TextKitShaderIds::RegisterPropertyIds();
     material->SetFloat(TextKitShaderIds::StencilRefId, static_cast<float>(stencilId));
-    material->SetFloat(TextKitShaderIds::StencilCompareId, stencilId != 0 ? kCompareGreaterEqual : kCompareAlways);
+    material->SetFloat(TextKitShaderIds::StencilCompareId,
+                       stencilId != 0 ? kCompareGreaterEqual : kCompareAlways);
     return material;
 }
 
@@ -197,8 +200,8 @@ int32_t TextKitStencilMaterials::StencilValueFor(OrvexEngine::GameObject* object
     s_maskComponents = nullptr;
     if (object == nullptr)
         return 0;
-    s_maskComponents = Ref<OrvexEngine::ManagedArray<OrvexEngine::Mask>>(
-        object->GetComponentsInParent<OrvexEngine::Mask>());
+    s_maskComponents =
+        Ref<OrvexEngine::ManagedArray<OrvexEngine::Mask>>(object->GetComponentsInParent<OrvexEngine::Mask>());
     int32_t active = 0;
     if (s_maskComponents != nullptr)
         for (int32_t i = 0; i < s_maskComponents->Length(); ++i)
@@ -231,8 +234,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitStencilEntry>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitStencilMaterials>& c)
 {
-    c.Name("", "TextKitStencilMaterials").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                                      zembla::kTypeAttrSealed);
+    c.Name("", "TextKitStencilMaterials")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     c.StaticField("s_records", &TextKitStencilMaterials::s_records, zembla::kFieldAttrPrivate);
     c.StaticField("s_maskComponents", &TextKitStencilMaterials::s_maskComponents, zembla::kFieldAttrPrivate);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;

@@ -166,7 +166,9 @@ constexpr uint32_t kMethod = zembla::kMethodAttrPublic;
 void ZemblaDescribe(zembla::ClassBuilder<TextKitTextStyle>& c)
 {
     using S = TextKitTextStyle;
-    c.Name("", "TextKitTextStyle").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitTextStyle")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, S, m_name, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, S, m_hashCode, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, S, m_openMarkup, kStored).Attribute<OrvexEngine::SerializeField>();
@@ -179,7 +181,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitTextStyle>& c)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitStyleSheet>& c)
 {
     using S = TextKitStyleSheet;
-    c.Name("", "TextKitStyleSheet").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitStyleSheet")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.StaticField("s_instance", &S::s_instance, zembla::kFieldAttrPrivate);
     c.StaticField("s_lookupBuilt", &S::s_lookupBuilt, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, S, m_styles, kStored).Attribute<OrvexEngine::SerializeField>();
@@ -194,7 +198,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitStyleSheet>& c)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitSettings>& c)
 {
     using S = TextKitSettings;
-    c.Name("", "TextKitSettings").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "TextKitSettings")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.StaticField("s_instance", &S::s_instance, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, S, m_wrapWords, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, S, m_useKerning, kStored).Attribute<OrvexEngine::SerializeField>();

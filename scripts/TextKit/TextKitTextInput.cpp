@@ -42,9 +42,11 @@ int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(low, escapes), _mm_cmpeq_epi16(_mm_and_si128(low, surrogateMask), surrogate)),
-        _mm_or_si128(_mm_cmpeq_epi16(high, escapes), _mm_cmpeq_epi16(_mm_and_si128(high, surrogateMask), surrogate)));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(low, escapes),
+                                  _mm_cmpeq_epi16(_mm_and_si128(low, surrogateMask), surrogate)),
+                     _mm_or_si128(_mm_cmpeq_epi16(high, escapes),
+                                  _mm_cmpeq_epi16(_mm_and_si128(high, surrogateMask), surrogate)));
     if (const int mask = _mm_movemask_epi8(special); mask != 0)
         return __builtin_ctz(static_cast<unsigned>(mask)) / 2;
     const __m128i zero = _mm_setzero_si128();
@@ -113,7 +115,8 @@ public:
         }
         number += static_cast<double>(TextKitTextInput::kRoundingAddends[std::min(9, decimals)]);
         constexpr double kLargest = 9.0e18;
-        const int64_t whole = number >= kLargest ? static_cast<int64_t>(kLargest) : static_cast<int64_t>(number);
+        const int64_t whole =
+            number >= kLargest ? static_cast<int64_t>(kLargest) : static_cast<int64_t>(number);
         AppendInteger(whole);
         if (decimals <= 0)
             return;
@@ -290,8 +293,8 @@ bool TextKitTextInput::CharactersToCodeBuffer(zembla::Ref<zembla::Array<char16_t
     return true;
 }
 
-TextKitTextInput::FormatResult TextKitTextInput::FormatValues(zembla::Ref<zembla::String> format, float value0,
-                                                              float value1, float value2,
+TextKitTextInput::FormatResult TextKitTextInput::FormatValues(zembla::Ref<zembla::String> format,
+                                                              float value0, float value1, float value2,
                                                               zembla::Ref<zembla::Array<char16_t>> chars)
 {
     FormatResult result{0, 0};

@@ -30,8 +30,8 @@ public:
     // read; a sequence cut short by the end stays as typed. Surrogate pairs
     // become one code, a lone surrogate passes unchanged. A null text gives an
     // empty buffer (a null buffer is made).
-    static void StringToCodeBuffer(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Array<int32_t>>& buffer,
-                                   bool parseEscapes);
+    static void StringToCodeBuffer(zembla::Ref<zembla::String> text,
+                                   zembla::Ref<zembla::Array<int32_t>>& buffer, bool parseEscapes);
     // The first `length` characters, surrogate pairs joined, no escapes.
     static void CopyInputBuffer(zembla::Ref<zembla::Array<char16_t>> chars, int32_t length,
                                 zembla::Ref<zembla::Array<int32_t>>& buffer);
@@ -54,8 +54,8 @@ public:
     // another colon sets them (a count below 0 counts as 0; rounding stops at 9).
     // A `{` with no room for its value number and closer is written as text;
     // characters past 255 are dropped. Ends the characters with a 0.
-    static FormatResult FormatValues(zembla::Ref<zembla::String> format, float value0, float value1, float value2,
-                                     zembla::Ref<zembla::Array<char16_t>> chars);
+    static FormatResult FormatValues(zembla::Ref<zembla::String> format, float value0, float value1,
+                                     float value2, zembla::Ref<zembla::Array<char16_t>> chars);
     // The value of 4 (or 8) hexadecimal digits from `index`, most significant
     // first; a unit that is no digit counts 15.
     static int32_t ReadHex4(const char16_t* units, int32_t index);

@@ -101,8 +101,8 @@ TextKitBase::Vector3 TextKitBase::BlockAnchor(const LayoutOutcome& outcome)
 
 // The line's offset from its alignment; justified lines spread the gap over
 // the characters and the separators as the walk reaches them.
-void TextKitBase::JustifyLine(Vector3& justification, const TextKitLineRecord& line, int32_t lineNumber, int32_t r,
-                              int32_t c, int32_t lastLine)
+void TextKitBase::JustifyLine(Vector3& justification, const TextKitLineRecord& line, int32_t lineNumber,
+                              int32_t r, int32_t c, int32_t lastLine)
 {
     Array<TextKitCharacterRecord>& records = *m_layoutInfo->characters;
     const float lm = line.leftMargin;
@@ -163,8 +163,7 @@ void TextKitBase::NoteWord(int32_t r, int32_t c, int32_t count, int32_t& wordSta
         if (r == count - 1)
             wordEnd = r;
     }
-    else if (inWord || (r == 0 && (cc::IsPunctuation(c) || cc::IsWhiteSpace(c))) ||
-             (r == 0 && count == 1))
+    else if (inWord || (r == 0 && (cc::IsPunctuation(c) || cc::IsWhiteSpace(c))) || (r == 0 && count == 1))
     {
         wordEnd = r - 1;
         inWord = false;
@@ -193,8 +192,8 @@ void TextKitBase::WalkUnderline(DecorationWalk& walk, int32_t r, int32_t count, 
     const int32_t lastVisibleOfLine = std::clamp(line.lastVisibleCharacter, 0, records.Length() - 1);
     const auto endUnderline = [&](Vector3 end, float endScale)
     {
-        AppendLineDecoration(walk.underlineStart, end, decorationIndex, walk.underlineStartScale,
-                             endScale, walk.underlineMaxScale, walk.underlineColor);
+        AppendLineDecoration(walk.underlineStart, end, decorationIndex, walk.underlineStartScale, endScale,
+                             walk.underlineMaxScale, walk.underlineColor);
         walk.underlineActive = false;
         walk.underlineMaxScale = 0.0f;
         walk.underlineY = kInfinity;
@@ -235,14 +234,13 @@ void TextKitBase::WalkUnderline(DecorationWalk& walk, int32_t r, int32_t count, 
     }
     else if (walk.underlineActive && r >= 1)
     {
-        endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f),
-                     records[r - 1].glyphScale);
+        endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f), records[r - 1].glyphScale);
     }
 }
 
-void TextKitBase::WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
-                                    bool decorationVisible, int32_t& decorationIndex, float mid,
-                                    const Vector3& offset)
+void TextKitBase::WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t count,
+                                    const TextKitLineRecord& line, bool decorationVisible,
+                                    int32_t& decorationIndex, float mid, const Vector3& offset)
 {
     Array<TextKitCharacterRecord>& records = *m_layoutInfo->characters;
     const TextKitCharacterRecord& record = records[r];
@@ -264,8 +262,7 @@ void TextKitBase::WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t cou
             walk.strikeActive = running = true;
             walk.strikeFontSize = record.textSize;
             walk.strikeScale = record.glyphScale;
-            walk.strikeStart =
-                Vector3(record.bottomLeft.x, record.baseline + walk.strikeScale * mid, 0.0f);
+            walk.strikeStart = Vector3(record.bottomLeft.x, record.baseline + walk.strikeScale * mid, 0.0f);
             walk.strikeColor = record.color;
             walk.strikeBaseline = record.baseline;
         }

@@ -136,7 +136,8 @@ void TextKitUI::OnEnable()
 void TextKitUI::OnDisable()
 {
     OrvexEngine::GraphicRegistry::UnregisterGraphic(get_canvas(), Ref<OrvexEngine::Graphic>(this));
-    OrvexEngine::CanvasUpdateRegistry::UnregisterFromRebuild(Ref<OrvexEngine::ICanvasElement>::FromObject(this));
+    OrvexEngine::CanvasUpdateRegistry::UnregisterFromRebuild(
+        Ref<OrvexEngine::ICanvasElement>::FromObject(this));
     if (m_textCanvasRenderer != nullptr)
         m_textCanvasRenderer->Clear();
     OrvexEngine::LayoutRebuilder::MarkForRebuild(get_rectTransform());
@@ -328,9 +329,10 @@ Ref<OrvexEngine::Material> TextKitUI::StencilMaterialFor(Ref<Material> base, int
         m_stencilMaterial = TextKitStencilMaterials::AcquireStencilVariant(base, stencilId);
         return m_stencilMaterial;
     }
-    const int32_t held = Alive(m_stencilMaterial.Get())
-                             ? static_cast<int32_t>(m_stencilMaterial->GetFloat(TextKitShaderIds::StencilRefId))
-                             : -1;
+    const int32_t held =
+        Alive(m_stencilMaterial.Get())
+            ? static_cast<int32_t>(m_stencilMaterial->GetFloat(TextKitShaderIds::StencilRefId))
+            : -1;
     if (held != stencilId || m_materialChanged)
     {
         TextKitStencilMaterials::ReleaseVariant(m_stencilMaterial);
@@ -431,9 +433,9 @@ void TextKitUI::ResolveFontAsset()
         if (m_typeface->get_glyphLookup() == nullptr)
             m_typeface->BuildLookupTables();
         Ref<Material> current = m_unmaskedMaterial;
-        const bool keeps = Alive(current.Get()) && current->get_mainTexture() != nullptr &&
-                           m_typeface->m_atlas != nullptr &&
-                           current->get_mainTexture()->GetInstanceID() == m_typeface->m_atlas->GetInstanceID();
+        const bool keeps =
+            Alive(current.Get()) && current->get_mainTexture() != nullptr && m_typeface->m_atlas != nullptr &&
+            current->get_mainTexture()->GetInstanceID() == m_typeface->m_atlas->GetInstanceID();
         if (!keeps)
             m_unmaskedMaterial = m_typeface->m_material;
     }
@@ -468,8 +470,9 @@ void TextKitUI::ApplySharedMaterial(Ref<Material> material)
 
 void TextKitUI::ApplyBaseMaterial(Ref<Material> material)
 {
-    const std::string previous =
-        Alive(m_previousUnmaskedMaterial.Get()) ? NameOf(m_previousUnmaskedMaterial.Get()) : std::string("none");
+    const std::string previous = Alive(m_previousUnmaskedMaterial.Get())
+                                     ? NameOf(m_previousUnmaskedMaterial.Get())
+                                     : std::string("none");
     Log("Text: base material changed from " + previous + " to " + NameOf(material.Get()) + ".");
     m_unmaskedMaterial = material;
     m_previousUnmaskedMaterial = material;
@@ -480,7 +483,8 @@ void TextKitUI::ApplyDepthMode()
     Ref<OrvexEngine::Canvas> canvas = m_parentCanvas;
     if (canvas == nullptr || !Alive(canvas.Get()) || !Alive(m_commonMaterial.Get()))
         return;
-    const bool overlay = canvas->get_renderMode() == OrvexEngine::kRenderModeScreenSpaceOverlay || m_drawOnTop;
+    const bool overlay =
+        canvas->get_renderMode() == OrvexEngine::kRenderModeScreenSpaceOverlay || m_drawOnTop;
     m_commonMaterial->SetFloat(TextKitShaderIds::DepthTestModeTag, overlay ? 0.0f : 4.0f);
 }
 
@@ -493,8 +497,8 @@ int32_t TextKitUI::SizeTextBuffers(Ref<Array<int32_t>> codes)
         if (m_inlineSprites == nullptr)
             m_inlineSprites = Ref<TextKitInlineGraphicManager>(GetComponent<TextKitInlineGraphicManager>());
         if (m_inlineSprites == nullptr)
-            m_inlineSprites =
-                Ref<TextKitInlineGraphicManager>(get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
+            m_inlineSprites = Ref<TextKitInlineGraphicManager>(
+                get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
         if (m_inlineSprites != nullptr)
             m_inlineSprites->ReserveQuads(sprites);
     }
@@ -561,7 +565,8 @@ void TextKitUI::RecordSpriteVertices(OrvexEngine::Color32 vertexColor)
         Alive(m_inlineSprites->m_spriteSet->atlasTexture.Get()))
     {
         sheetWidth = static_cast<float>(std::max(1, m_inlineSprites->m_spriteSet->atlasTexture->get_width()));
-        sheetHeight = static_cast<float>(std::max(1, m_inlineSprites->m_spriteSet->atlasTexture->get_height()));
+        sheetHeight =
+            static_cast<float>(std::max(1, m_inlineSprites->m_spriteSet->atlasTexture->get_height()));
     }
     const float left = sprite.x / sheetWidth;
     const float right = (sprite.x + sprite.width) / sheetWidth;
@@ -570,8 +575,9 @@ void TextKitUI::RecordSpriteVertices(OrvexEngine::Color32 vertexColor)
 
     if (m_tintInlineSprites)
         m_tintThisSprite = true;
-    OrvexEngine::Color32 color =
-        m_tintThisSprite ? TextKitValues::MultiplyColor32(m_inlineSpriteColor, vertexColor) : m_inlineSpriteColor;
+    OrvexEngine::Color32 color = m_tintThisSprite
+                                     ? TextKitValues::MultiplyColor32(m_inlineSpriteColor, vertexColor)
+                                     : m_inlineSpriteColor;
     color.a = color.a < m_textColorBytes.a ? std::min(color.a, vertexColor.a) : m_textColorBytes.a;
 
     const auto fill = [&](TextKitQuadVertex& vertex, Vector3 position, Vector2 uv)

@@ -119,7 +119,8 @@ void TextKitUI::ApplyPerspectiveFilter()
 {
     TextKitShaderIds::RegisterPropertyIds();
     if (Alive(m_commonMaterial.Get()))
-        m_commonMaterial->SetFloat(TextKitShaderIds::PerspectiveFilterId, m_orthographicScale ? 0.0f : 0.875f);
+        m_commonMaterial->SetFloat(TextKitShaderIds::PerspectiveFilterId,
+                                   m_orthographicScale ? 0.0f : 0.875f);
 }
 
 void TextKitUI::StartMasking()
@@ -159,10 +160,10 @@ void TextKitUI::RefreshMaskRect()
         return;
     TextKitShaderIds::RegisterPropertyIds();
     const OrvexEngine::Rect area = rect->get_rect();
-    TextKit3D::MaskArea mask = TextKit3D::ComputeMaskArea(
-        m_areaMargins, area.get_width(), area.get_height(), rect->get_pivot(),
-        m_commonMaterial->GetFloat(TextKitShaderIds::MaskSoftnessXId),
-        m_commonMaterial->GetFloat(TextKitShaderIds::MaskSoftnessYId));
+    TextKit3D::MaskArea mask =
+        TextKit3D::ComputeMaskArea(m_areaMargins, area.get_width(), area.get_height(), rect->get_pivot(),
+                                   m_commonMaterial->GetFloat(TextKitShaderIds::MaskSoftnessXId),
+                                   m_commonMaterial->GetFloat(TextKitShaderIds::MaskSoftnessYId));
     const OrvexEngine::Vector3 position = rect->get_localPosition();
     mask.clipRect.x += position.x;
     mask.clipRect.y += position.y;

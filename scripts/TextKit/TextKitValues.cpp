@@ -96,8 +96,9 @@ bool TextKitValues::NearlyEqual(float a, float b)
 void ZemblaDescribe(zembla::ClassBuilder<TextKitValues>& c)
 {
     using V = TextKitValues;
-    c.Name("", "TextKitValues").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                            zembla::kTypeAttrSealed);
+    c.Name("", "TextKitValues")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&V::CharsToText>("CharsToText", kStatic);
     c.Method<&V::SameColor32>("SameColor32", kStatic);

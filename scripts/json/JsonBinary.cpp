@@ -59,7 +59,10 @@ bool WritesBinary(const Ref<JsonValueNode>& node)
            JsonNodeAs<JsonTextNode>(raw) != nullptr;
 }
 
-void WriteTag(BinaryWriter& writer, JsonBinaryTag tag) { writer.Write(static_cast<uint8_t>(tag)); }
+void WriteTag(BinaryWriter& writer, JsonBinaryTag tag)
+{
+    writer.Write(static_cast<uint8_t>(tag));
+}
 
 // Each element of a list is at least its tag byte; each map entry at least a
 // key length byte and a tag byte. A count that promises more than the bytes
@@ -103,17 +106,21 @@ Ref<JsonValueNode> ReadNode(const Ref<BinaryReader>& reader, int32_t depth)
         }
         return map;
     }
-    case JsonBinaryTag::Text: return zembla::New<JsonTextNode>(reader->ReadString());
-    case JsonBinaryTag::Int: return zembla::New<JsonTextNode>(reader->ReadInt32());
-    case JsonBinaryTag::Double: return zembla::New<JsonTextNode>(reader->ReadDouble());
-    case JsonBinaryTag::Bool: return zembla::New<JsonTextNode>(reader->ReadBoolean());
-    case JsonBinaryTag::Float: return zembla::New<JsonTextNode>(reader->ReadSingle());
+    case JsonBinaryTag::Text:
+        return zembla::New<JsonTextNode>(reader->ReadString());
+    case JsonBinaryTag::Int:
+        return zembla::New<JsonTextNode>(reader->ReadInt32());
+    case JsonBinaryTag::Double:
+        return zembla::New<JsonTextNode>(reader->ReadDouble());
+    case JsonBinaryTag::Bool:
+        return zembla::New<JsonTextNode>(reader->ReadBoolean());
+    case JsonBinaryTag::Float:
+        return zembla::New<JsonTextNode>(reader->ReadSingle());
     }
     RaiseJsonError(std::string(kJsonErrUnknownTag) + std::to_string(tag));
 }
 
-template<class F>
-void ClosingOnFailure(const Ref<zembla::Stream>& stream, F&& body)
+template <class F> void ClosingOnFailure(const Ref<zembla::Stream>& stream, F&& body)
 {
     try
     {
@@ -126,7 +133,10 @@ void ClosingOnFailure(const Ref<zembla::Stream>& stream, F&& body)
     }
 }
 
-[[noreturn]] void RaiseNoCompression() { RaiseJsonError(kJsonErrNoCompression); }
+[[noreturn]] void RaiseNoCompression()
+{
+    RaiseJsonError(kJsonErrNoCompression);
+}
 } // namespace
 
 void JsonListNode::WriteBinary(Ref<BinaryWriter> writer)
@@ -172,21 +182,24 @@ void JsonTextNode::WriteBinary(Ref<BinaryWriter> writer)
     const std::u16string_view stored = text->View();
     const zembla::NumberFormat& format = zembla::CurrentNumberFormat();
     int32_t asInt = 0;
-    if (zembla::TryParseInt32(stored, zembla::kNumberStyleInteger, format, asInt) && zembla::Int32Text(asInt) == stored)
+    if (zembla::TryParseInt32(stored, zembla::kNumberStyleInteger, format, asInt) &&
+        zembla::Int32Text(asInt) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Int);
         writer->Write(asInt);
         return;
     }
     float asFloat = 0;
-    if (zembla::TryParseSingle(stored, zembla::kNumberStyleAny, format, asFloat) && zembla::SingleText(asFloat) == stored)
+    if (zembla::TryParseSingle(stored, zembla::kNumberStyleAny, format, asFloat) &&
+        zembla::SingleText(asFloat) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Float);
         writer->Write(asFloat);
         return;
     }
     double asDouble = 0;
-    if (zembla::TryParseDouble(stored, zembla::kNumberStyleAny, format, asDouble) && zembla::DoubleText(asDouble) == stored)
+    if (zembla::TryParseDouble(stored, zembla::kNumberStyleAny, format, asDouble) &&
+        zembla::DoubleText(asDouble) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Double);
         writer->Write(asDouble);
@@ -237,8 +250,8 @@ void JsonValueNode::SaveFile(Ref<String> path)
         }
     }
     const std::string temporary = target + ".saving-" + std::to_string(static_cast<long>(::getpid()));
-    Ref<zembla::FileStream> file = zembla::New<zembla::FileStream>(String::FromUtf8(temporary), zembla::FileMode::Create,
-                                                                   zembla::FileAccess::Write);
+    Ref<zembla::FileStream> file = zembla::New<zembla::FileStream>(
+        String::FromUtf8(temporary), zembla::FileMode::Create, zembla::FileAccess::Write);
     try
     {
         file->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
@@ -282,20 +295,40 @@ Ref<JsonValueNode> JsonValueNode::ReadBinaryFrom(Ref<zembla::Stream> stream)
 
 Ref<JsonValueNode> JsonValueNode::LoadFile(Ref<String> path)
 {
-    Ref<zembla::FileStream> file = zembla::New<zembla::FileStream>(path, zembla::FileMode::Open, zembla::FileAccess::Read);
+    Ref<zembla::FileStream> file =
+        zembla::New<zembla::FileStream>(path, zembla::FileMode::Open, zembla::FileAccess::Read);
     return ReadBinaryFrom(file);
 }
 
 Ref<JsonValueNode> JsonValueNode::FromBase64(Ref<String> text)
 {
-    Ref<zembla::MemoryStream> memory = zembla::New<zembla::MemoryStream>(zembla::Convert::FromBase64String(text));
+    Ref<zembla::MemoryStream> memory =
+        zembla::New<zembla::MemoryStream>(zembla::Convert::FromBase64String(text));
     return ReadBinary(zembla::New<BinaryReader>(memory));
 }
 
-void JsonValueNode::WriteCompressedTo(Ref<zembla::Stream>) { RaiseNoCompression(); }
-void JsonValueNode::SaveCompressedFile(Ref<String>) { RaiseNoCompression(); }
-Ref<String> JsonValueNode::ToCompressedBase64() { RaiseNoCompression(); }
-Ref<JsonValueNode> JsonValueNode::ReadCompressedFrom(Ref<zembla::Stream>) { RaiseNoCompression(); }
-Ref<JsonValueNode> JsonValueNode::LoadCompressedFile(Ref<String>) { RaiseNoCompression(); }
-Ref<JsonValueNode> JsonValueNode::FromCompressedBase64(Ref<String>) { RaiseNoCompression(); }
+void JsonValueNode::WriteCompressedTo(Ref<zembla::Stream>)
+{
+    RaiseNoCompression();
+}
+void JsonValueNode::SaveCompressedFile(Ref<String>)
+{
+    RaiseNoCompression();
+}
+Ref<String> JsonValueNode::ToCompressedBase64()
+{
+    RaiseNoCompression();
+}
+Ref<JsonValueNode> JsonValueNode::ReadCompressedFrom(Ref<zembla::Stream>)
+{
+    RaiseNoCompression();
+}
+Ref<JsonValueNode> JsonValueNode::LoadCompressedFile(Ref<String>)
+{
+    RaiseNoCompression();
+}
+Ref<JsonValueNode> JsonValueNode::FromCompressedBase64(Ref<String>)
+{
+    RaiseNoCompression();
+}
 } // namespace app_scripts

@@ -17,9 +17,15 @@ namespace
 constexpr int32_t kInitialCapacity = 4;
 } // namespace
 
-void JsonListNode::Ctor() { items = zembla::New<ItemList>(kInitialCapacity); }
+void JsonListNode::Ctor()
+{
+    items = zembla::New<ItemList>(kInitialCapacity);
+}
 
-void JsonListNode::Insert(Ref<String>, Ref<JsonValueNode> node) { items->Add(node); }
+void JsonListNode::Insert(Ref<String>, Ref<JsonValueNode> node)
+{
+    items->Add(node);
+}
 
 Ref<JsonValueNode> JsonListNode::GetAt(int32_t index)
 {
@@ -41,9 +47,15 @@ Ref<JsonValueNode> JsonListNode::GetChild(Ref<String>)
     return zembla::New<JsonPendingNode>(Ref<JsonValueNode>(this), Ref<String>());
 }
 
-void JsonListNode::SetChild(Ref<String>, Ref<JsonValueNode> node) { items->Add(node); }
+void JsonListNode::SetChild(Ref<String>, Ref<JsonValueNode> node)
+{
+    items->Add(node);
+}
 
-int32_t JsonListNode::ChildCount() { return items->get_Count(); }
+int32_t JsonListNode::ChildCount()
+{
+    return items->get_Count();
+}
 
 Ref<JsonValueNode> JsonListNode::RemoveAt(int32_t index)
 {
@@ -84,7 +96,10 @@ Ref<zembla::IEnumerator> JsonListNode::Children()
 
 // ---- JsonMapNode ----
 
-void JsonMapNode::Ctor() { entries = zembla::New<EntryMap>(kInitialCapacity); }
+void JsonMapNode::Ctor()
+{
+    entries = zembla::New<EntryMap>(kInitialCapacity);
+}
 
 void JsonMapNode::Insert(Ref<String> key, Ref<JsonValueNode> node)
 {
@@ -115,9 +130,15 @@ Ref<JsonValueNode> JsonMapNode::GetChild(Ref<String> key)
     return zembla::New<JsonPendingNode>(Ref<JsonValueNode>(this), key);
 }
 
-void JsonMapNode::SetChild(Ref<String> key, Ref<JsonValueNode> node) { entries->set_Item(key, node); }
+void JsonMapNode::SetChild(Ref<String> key, Ref<JsonValueNode> node)
+{
+    entries->set_Item(key, node);
+}
 
-int32_t JsonMapNode::ChildCount() { return entries->get_Count(); }
+int32_t JsonMapNode::ChildCount()
+{
+    return entries->get_Count();
+}
 
 Ref<JsonValueNode> JsonMapNode::RemoveKey(Ref<String> key)
 {

@@ -32,7 +32,10 @@ bool EqualsIgnoringAsciiCase(std::u16string_view text, std::u16string_view word)
     return true;
 }
 
-std::u16string_view ViewOf(const Ref<String>& text) { return text.IsNull() ? std::u16string_view() : text->View(); }
+std::u16string_view ViewOf(const Ref<String>& text)
+{
+    return text.IsNull() ? std::u16string_view() : text->View();
+}
 } // namespace
 
 void RaiseJsonError(const std::string& message)
@@ -42,56 +45,107 @@ void RaiseJsonError(const std::string& message)
 
 // ---- JsonValueNode: the neutral defaults ----
 
-Ref<String> JsonValueNode::ToString() { return String::FromUtf16(kJsonBaseNodeText); }
-int32_t JsonValueNode::GetHashCode() { return zembla::Object::GetHashCode(); }
-bool JsonValueNode::Equals(Ref<zembla::Object> other) { return other.AsObject() == this; }
+Ref<String> JsonValueNode::ToString()
+{
+    return String::FromUtf16(kJsonBaseNodeText);
+}
+int32_t JsonValueNode::GetHashCode()
+{
+    return zembla::Object::GetHashCode();
+}
+bool JsonValueNode::Equals(Ref<zembla::Object> other)
+{
+    return other.AsObject() == this;
+}
 
 void JsonValueNode::Insert(Ref<String>, Ref<JsonValueNode>) {}
-Ref<JsonValueNode> JsonValueNode::GetAt(int32_t) { return nullptr; }
+Ref<JsonValueNode> JsonValueNode::GetAt(int32_t)
+{
+    return nullptr;
+}
 void JsonValueNode::SetAt(int32_t, Ref<JsonValueNode>) {}
-Ref<JsonValueNode> JsonValueNode::GetChild(Ref<String>) { return nullptr; }
+Ref<JsonValueNode> JsonValueNode::GetChild(Ref<String>)
+{
+    return nullptr;
+}
 void JsonValueNode::SetChild(Ref<String>, Ref<JsonValueNode>) {}
-Ref<String> JsonValueNode::GetText() { return String::Empty(); }
+Ref<String> JsonValueNode::GetText()
+{
+    return String::Empty();
+}
 void JsonValueNode::SetText(Ref<String>) {}
-int32_t JsonValueNode::ChildCount() { return 0; }
-void JsonValueNode::Append(Ref<JsonValueNode> node) { Insert(String::Empty(), node); }
-Ref<JsonValueNode> JsonValueNode::RemoveKey(Ref<String>) { return nullptr; }
-Ref<JsonValueNode> JsonValueNode::RemoveAt(int32_t) { return nullptr; }
-Ref<JsonValueNode> JsonValueNode::RemoveNode(Ref<JsonValueNode> node) { return node; }
+int32_t JsonValueNode::ChildCount()
+{
+    return 0;
+}
+void JsonValueNode::Append(Ref<JsonValueNode> node)
+{
+    Insert(String::Empty(), node);
+}
+Ref<JsonValueNode> JsonValueNode::RemoveKey(Ref<String>)
+{
+    return nullptr;
+}
+Ref<JsonValueNode> JsonValueNode::RemoveAt(int32_t)
+{
+    return nullptr;
+}
+Ref<JsonValueNode> JsonValueNode::RemoveNode(Ref<JsonValueNode> node)
+{
+    return node;
+}
 
-Ref<zembla::IEnumerator> JsonValueNode::Children() { co_return; }
+Ref<zembla::IEnumerator> JsonValueNode::Children()
+{
+    co_return;
+}
 
-Ref<String> JsonValueNode::ToIndentedText(Ref<String>) { return ToJsonText(); }
+Ref<String> JsonValueNode::ToIndentedText(Ref<String>)
+{
+    return ToJsonText();
+}
 
 int32_t JsonValueNode::GetInt()
 {
     int32_t value = 0;
-    return zembla::TryParseInt32(ViewOf(GetText()), zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(), value)
+    return zembla::TryParseInt32(ViewOf(GetText()), zembla::kNumberStyleInteger,
+                                 zembla::CurrentNumberFormat(), value)
                ? value
                : 0;
 }
 
-void JsonValueNode::SetInt(int32_t value) { SetText(zembla::Int32ToString(value)); }
+void JsonValueNode::SetInt(int32_t value)
+{
+    SetText(zembla::Int32ToString(value));
+}
 
 float JsonValueNode::GetFloat()
 {
     float value = 0;
-    return zembla::TryParseSingle(ViewOf(GetText()), zembla::kNumberStyleAny, zembla::CurrentNumberFormat(), value)
+    return zembla::TryParseSingle(ViewOf(GetText()), zembla::kNumberStyleAny, zembla::CurrentNumberFormat(),
+                                  value)
                ? value
                : 0.0f;
 }
 
-void JsonValueNode::SetFloat(float value) { SetText(zembla::SingleToString(value)); }
+void JsonValueNode::SetFloat(float value)
+{
+    SetText(zembla::SingleToString(value));
+}
 
 double JsonValueNode::GetDouble()
 {
     double value = 0;
-    return zembla::TryParseDouble(ViewOf(GetText()), zembla::kNumberStyleAny, zembla::CurrentNumberFormat(), value)
+    return zembla::TryParseDouble(ViewOf(GetText()), zembla::kNumberStyleAny, zembla::CurrentNumberFormat(),
+                                  value)
                ? value
                : 0.0;
 }
 
-void JsonValueNode::SetDouble(double value) { SetText(zembla::DoubleToString(value)); }
+void JsonValueNode::SetDouble(double value)
+{
+    SetText(zembla::DoubleToString(value));
+}
 
 bool JsonValueNode::GetBool()
 {
@@ -108,23 +162,34 @@ bool JsonValueNode::GetBool()
     return !empty;
 }
 
-void JsonValueNode::SetBool(bool value) { SetText(String::FromUtf16(value ? kJsonTrueText : kJsonFalseText)); }
+void JsonValueNode::SetBool(bool value)
+{
+    SetText(String::FromUtf16(value ? kJsonTrueText : kJsonFalseText));
+}
 
-Ref<JsonListNode> JsonValueNode::AsList() { return nullptr; }
-Ref<JsonMapNode> JsonValueNode::AsMap() { return nullptr; }
+Ref<JsonListNode> JsonValueNode::AsList()
+{
+    return nullptr;
+}
+Ref<JsonMapNode> JsonValueNode::AsMap()
+{
+    return nullptr;
+}
 void JsonValueNode::WriteBinary(Ref<zembla::BinaryWriter>) {}
 
 bool JsonValueNode::op_Equality(Ref<zembla::Object> a, Ref<zembla::Object> b)
 {
     if (a.AsObject() == b.AsObject())
         return true;
-    const auto isPlaceholder = [](const Ref<zembla::Object>& node) {
-        return JsonNodeAs<JsonPendingNode>(node.AsObject()) != nullptr;
-    };
+    const auto isPlaceholder = [](const Ref<zembla::Object>& node)
+    { return JsonNodeAs<JsonPendingNode>(node.AsObject()) != nullptr; };
     return (a.IsNull() && isPlaceholder(b)) || (b.IsNull() && isPlaceholder(a));
 }
 
-Ref<JsonValueNode> JsonValueNode::MakeText(Ref<String> text) { return zembla::New<JsonTextNode>(text); }
+Ref<JsonValueNode> JsonValueNode::MakeText(Ref<String> text)
+{
+    return zembla::New<JsonTextNode>(text);
+}
 
 Ref<String> JsonValueNode::TextOrNull(Ref<JsonValueNode> node)
 {
@@ -135,7 +200,10 @@ Ref<String> JsonValueNode::TextOrNull(Ref<JsonValueNode> node)
 
 // ---- JsonTextNode ----
 
-void JsonTextNode::Ctor(Ref<String> value) { text = value.IsNull() ? String::Empty() : value; }
+void JsonTextNode::Ctor(Ref<String> value)
+{
+    text = value.IsNull() ? String::Empty() : value;
+}
 
 void JsonTextNode::Ctor(int32_t value)
 {
@@ -161,7 +229,10 @@ void JsonTextNode::Ctor(bool value)
     SetBool(value);
 }
 
-void JsonTextNode::SetText(Ref<String> value) { text = value.IsNull() ? String::Empty() : value; }
+void JsonTextNode::SetText(Ref<String> value)
+{
+    text = value.IsNull() ? String::Empty() : value;
+}
 
 // ---- JsonPendingNode ----
 
@@ -183,10 +254,19 @@ void JsonPendingNode::Attach(Ref<JsonValueNode> node)
     parent = nullptr;
 }
 
-Ref<String> JsonPendingNode::ToString() { return String::Empty(); }
-Ref<String> JsonPendingNode::ToIndentedText(Ref<String>) { return String::Empty(); }
+Ref<String> JsonPendingNode::ToString()
+{
+    return String::Empty();
+}
+Ref<String> JsonPendingNode::ToIndentedText(Ref<String>)
+{
+    return String::Empty();
+}
 
-bool JsonPendingNode::Equals(Ref<zembla::Object> other) { return other.IsNull() || other.AsObject() == this; }
+bool JsonPendingNode::Equals(Ref<zembla::Object> other)
+{
+    return other.IsNull() || other.AsObject() == this;
+}
 
 Ref<JsonValueNode> JsonPendingNode::GetAt(int32_t)
 {
@@ -205,7 +285,10 @@ Ref<JsonValueNode> JsonPendingNode::GetChild(Ref<String> childKey)
     return zembla::New<JsonPendingNode>(Ref<JsonValueNode>(this), childKey);
 }
 
-void JsonPendingNode::SetChild(Ref<String> childKey, Ref<JsonValueNode> node) { Insert(childKey, node); }
+void JsonPendingNode::SetChild(Ref<String> childKey, Ref<JsonValueNode> node)
+{
+    Insert(childKey, node);
+}
 
 void JsonPendingNode::Insert(Ref<String> childKey, Ref<JsonValueNode> node)
 {
@@ -227,7 +310,10 @@ int32_t JsonPendingNode::GetInt()
     return 0;
 }
 
-void JsonPendingNode::SetInt(int32_t value) { Attach(zembla::New<JsonTextNode>(value)); }
+void JsonPendingNode::SetInt(int32_t value)
+{
+    Attach(zembla::New<JsonTextNode>(value));
+}
 
 float JsonPendingNode::GetFloat()
 {
@@ -235,7 +321,10 @@ float JsonPendingNode::GetFloat()
     return 0.0f;
 }
 
-void JsonPendingNode::SetFloat(float value) { Attach(zembla::New<JsonTextNode>(value)); }
+void JsonPendingNode::SetFloat(float value)
+{
+    Attach(zembla::New<JsonTextNode>(value));
+}
 
 double JsonPendingNode::GetDouble()
 {
@@ -243,7 +332,10 @@ double JsonPendingNode::GetDouble()
     return 0.0;
 }
 
-void JsonPendingNode::SetDouble(double value) { Attach(zembla::New<JsonTextNode>(value)); }
+void JsonPendingNode::SetDouble(double value)
+{
+    Attach(zembla::New<JsonTextNode>(value));
+}
 
 bool JsonPendingNode::GetBool()
 {
@@ -251,7 +343,10 @@ bool JsonPendingNode::GetBool()
     return false;
 }
 
-void JsonPendingNode::SetBool(bool value) { Attach(zembla::New<JsonTextNode>(value)); }
+void JsonPendingNode::SetBool(bool value)
+{
+    Attach(zembla::New<JsonTextNode>(value));
+}
 
 Ref<JsonListNode> JsonPendingNode::AsList()
 {

@@ -68,7 +68,10 @@ public:
 
     // Node equality: a placeholder equals null; otherwise the same reference.
     static bool op_Equality(zembla::Ref<zembla::Object> a, zembla::Ref<zembla::Object> b);
-    static bool op_Inequality(zembla::Ref<zembla::Object> a, zembla::Ref<zembla::Object> b) { return !op_Equality(a, b); }
+    static bool op_Inequality(zembla::Ref<zembla::Object> a, zembla::Ref<zembla::Object> b)
+    {
+        return !op_Equality(a, b);
+    }
     // Text conversions.
     static zembla::Ref<JsonValueNode> MakeText(zembla::Ref<zembla::String> text);
     static zembla::Ref<zembla::String> TextOrNull(zembla::Ref<JsonValueNode> node);
@@ -139,7 +142,8 @@ public:
     zembla::Ref<JsonMapNode> AsMap() override { return zembla::Ref<JsonMapNode>(this); }
     void WriteBinary(zembla::Ref<zembla::BinaryWriter> writer) override;
     // The direct walk: (key, value) pairs in enumeration order.
-    zembla::Ref<zembla::DictionaryEnumerator<zembla::Ref<zembla::String>, zembla::Ref<JsonValueNode>>> GetEnumerator()
+    zembla::Ref<zembla::DictionaryEnumerator<zembla::Ref<zembla::String>, zembla::Ref<JsonValueNode>>>
+    GetEnumerator()
     {
         return entries->GetEnumerator();
     }
@@ -205,8 +209,7 @@ private:
 
 // The node as T when it is one (of class T or derived), else null; cheaper
 // than dynamic_cast on the parser's and the writers' paths.
-template<class T>
-T* JsonNodeAs(zembla::Object* node)
+template <class T> T* JsonNodeAs(zembla::Object* node)
 {
     if (node == nullptr)
         return nullptr;

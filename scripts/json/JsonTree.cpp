@@ -91,7 +91,10 @@ private:
 };
 } // namespace
 
-Ref<JsonValueNode> JsonTree::Parse(Ref<String> text) { return JsonTreeParser(text); }
+Ref<JsonValueNode> JsonTree::Parse(Ref<String> text)
+{
+    return JsonTreeParser(text);
+}
 
 Ref<JsonValueNode> JsonTree::JsonTreeParser(Ref<String> text)
 {
@@ -104,8 +107,9 @@ Ref<JsonValueNode> JsonTree::JsonTreeParser(Ref<String> text)
 
 void ZemblaDescribe(zembla::ClassBuilder<JsonTree>& c)
 {
-    c.Name("", "JsonTree").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                     zembla::kTypeAttrSealed);
+    c.Name("", "JsonTree")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     c.Method<&JsonTree::Parse>("Parse", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
     c.Method<&JsonTree::JsonEscape>("JsonEscape", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }

@@ -48,7 +48,10 @@ inline int JsonHexDigit(char16_t c)
 }
 
 // Characters that the switch below treats other than by appending them.
-inline bool IsJsonQuotedSpecial(char16_t c) { return c == u'"' || c == u'\\' || c == u'\r' || c == u'\n'; }
+inline bool IsJsonQuotedSpecial(char16_t c)
+{
+    return c == u'"' || c == u'\\' || c == u'\r' || c == u'\n';
+}
 
 inline bool IsJsonUnquotedSpecial(char16_t c)
 {
@@ -65,14 +68,15 @@ inline bool IsJsonUnquotedSpecial(char16_t c)
     case u'\n':
     case u' ':
     case u'\t':
-    case u'\\': return true;
-    default: return false;
+    case u'\\':
+        return true;
+    default:
+        return false;
     }
 }
 
 // Raises kJsonErrOpenQuote when the text ends inside quotes.
-template<class Builder>
-void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
+template <class Builder> void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
 {
     bool quoted = false;
     std::u16string token;
@@ -158,29 +162,42 @@ void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
                 const char16_t escaped = text[i];
                 switch (escaped)
                 {
-                case u't': token += u'\t'; break;
-                case u'r': token += u'\r'; break;
-                case u'n': token += u'\n'; break;
-                case u'b': token += u'\b'; break;
-                case u'f': token += u'\f'; break;
+                case u't':
+                    token += u'\t';
+                    break;
+                case u'r':
+                    token += u'\r';
+                    break;
+                case u'n':
+                    token += u'\n';
+                    break;
+                case u'b':
+                    token += u'\b';
+                    break;
+                case u'f':
+                    token += u'\f';
+                    break;
                 case u'u':
                 {
                     if (length - (i + 1) < 4)
-                        zembla::RaiseArgumentException("Index and length must refer to a location within the string.");
+                        zembla::RaiseArgumentException(
+                            "Index and length must refer to a location within the string.");
                     uint32_t unit = 0;
                     for (int32_t k = 1; k <= 4; ++k)
                     {
                         const int digit = JsonHexDigit(text[i + k]);
                         if (digit < 0)
-                            zembla::Raise(zembla::New<zembla::FormatException>(zembla::String::FromUtf8(
-                                "Could not find any recognizable digits.")));
+                            zembla::Raise(zembla::New<zembla::FormatException>(
+                                zembla::String::FromUtf8("Could not find any recognizable digits.")));
                         unit = unit * 16 + static_cast<uint32_t>(digit);
                     }
                     token += static_cast<char16_t>(unit);
                     i += 4;
                     break;
                 }
-                default: token += escaped; break;
+                default:
+                    token += escaped;
+                    break;
                 }
             }
             break;

@@ -151,14 +151,30 @@ void AppendJsonEscaped(std::u16string& out, std::u16string_view text)
     {
         switch (c)
         {
-        case u'"': out += kJsonEscQuote; break;
-        case u'\\': out += kJsonEscBackslash; break;
-        case u'\b': out += kJsonEscBackspace; break;
-        case u'\t': out += kJsonEscTab; break;
-        case u'\n': out += kJsonEscLineFeed; break;
-        case u'\f': out += kJsonEscFormFeed; break;
-        case u'\r': out += kJsonEscReturn; break;
-        default: out += c; break;
+        case u'"':
+            out += kJsonEscQuote;
+            break;
+        case u'\\':
+            out += kJsonEscBackslash;
+            break;
+        case u'\b':
+            out += kJsonEscBackspace;
+            break;
+        case u'\t':
+            out += kJsonEscTab;
+            break;
+        case u'\n':
+            out += kJsonEscLineFeed;
+            break;
+        case u'\f':
+            out += kJsonEscFormFeed;
+            break;
+        case u'\r':
+            out += kJsonEscReturn;
+            break;
+        default:
+            out += c;
+            break;
         }
     }
 }
@@ -171,9 +187,24 @@ Ref<String> JsonTree::JsonEscape(Ref<String> text)
     return String::FromUtf16(out);
 }
 
-Ref<String> JsonListNode::ToString() { return CompactText(this); }
-Ref<String> JsonMapNode::ToString() { return CompactText(this); }
-Ref<String> JsonTextNode::ToString() { return CompactText(this); }
-Ref<String> JsonListNode::ToIndentedText(Ref<String> prefix) { return IndentedText(this, prefix); }
-Ref<String> JsonMapNode::ToIndentedText(Ref<String> prefix) { return IndentedText(this, prefix); }
+Ref<String> JsonListNode::ToString()
+{
+    return CompactText(this);
+}
+Ref<String> JsonMapNode::ToString()
+{
+    return CompactText(this);
+}
+Ref<String> JsonTextNode::ToString()
+{
+    return CompactText(this);
+}
+Ref<String> JsonListNode::ToIndentedText(Ref<String> prefix)
+{
+    return IndentedText(this, prefix);
+}
+Ref<String> JsonMapNode::ToIndentedText(Ref<String> prefix)
+{
+    return IndentedText(this, prefix);
+}
 } // namespace app_scripts

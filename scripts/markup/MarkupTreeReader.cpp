@@ -17,7 +17,10 @@ using zembla::String;
 
 namespace
 {
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 Ref<zembla::Object> BoxedTrue()
 {
@@ -51,7 +54,8 @@ struct ScanState
         if (text.empty())
             return;
         Ref<zembla::Object> old = current->get_Item(Text(kMarkupTextKey));
-        std::u16string joined = old ? std::u16string(static_cast<String*>(old.AsObject())->View()) : std::u16string();
+        std::u16string joined =
+            old ? std::u16string(static_cast<String*>(old.AsObject())->View()) : std::u16string();
         joined += text;
         current->set_Item(Text(kMarkupTextKey), Text(joined));
         text.clear();
@@ -310,7 +314,8 @@ Ref<zembla::Object> MarkupNode::Walk(Ref<String> path)
 
     Ref<zembla::Object> reached(this);
     std::u16string walked;
-    const auto stop = [&]() -> Ref<zembla::Object> {
+    const auto stop = [&]() -> Ref<zembla::Object>
+    {
         std::u16string line(kMarkupPathError1);
         line += path->View();
         line += kMarkupPathError2;
@@ -332,7 +337,8 @@ Ref<zembla::Object> MarkupNode::Walk(Ref<String> path)
         else
         {
             int32_t index = 0;
-            if (!zembla::TryParseInt32(parts[k], zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(), index))
+            if (!zembla::TryParseInt32(parts[k], zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(),
+                                       index))
                 zembla::Raise(zembla::New<zembla::FormatException>());
             Ref<zembla::Object> element = static_cast<MarkupNodeList*>(reached.AsObject())->get_Item(index);
             if (dynamic_cast<MarkupNode*>(element.AsObject()) == nullptr)

@@ -66,20 +66,42 @@ void AudioPlayer::PlayOn(int32_t index, float volume, float pitch, const Ref<Aud
     source->Play(uint64_t(0));
 }
 
-void AudioPlayer::PlayClip1(float pitch) { PlayOn(6, 0.1f, pitch, clip1); }
-void AudioPlayer::PlayClip2() { PlayOn(0, 0.3f, 0.7f, clip2); }
-void AudioPlayer::PlayClip3() { PlayOn(1, 0.3f, 0.7f, clip3); }
-void AudioPlayer::PlayClip4() { PlayOn(0, 0.2f, 1.0f, clip4); }
-void AudioPlayer::PlayClip4OnSecond() { PlayOn(1, 0.2f, 1.0f, clip4); }
-void AudioPlayer::PlayClip5() { PlayOn(1, 1.0f, 1.0f, clip5); }
-void AudioPlayer::PlayClip6() { PlayOn(2, 0.75f, 1.0f, clip6); }
+void AudioPlayer::PlayClip1(float pitch)
+{
+    PlayOn(6, 0.1f, pitch, clip1);
+}
+void AudioPlayer::PlayClip2()
+{
+    PlayOn(0, 0.3f, 0.7f, clip2);
+}
+void AudioPlayer::PlayClip3()
+{
+    PlayOn(1, 0.3f, 0.7f, clip3);
+}
+void AudioPlayer::PlayClip4()
+{
+    PlayOn(0, 0.2f, 1.0f, clip4);
+}
+void AudioPlayer::PlayClip4OnSecond()
+{
+    PlayOn(1, 0.2f, 1.0f, clip4);
+}
+void AudioPlayer::PlayClip5()
+{
+    PlayOn(1, 1.0f, 1.0f, clip5);
+}
+void AudioPlayer::PlayClip6()
+{
+    PlayOn(2, 0.75f, 1.0f, clip6);
+}
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioPlayer>& c)
 {
     c.Name("", "AudioPlayer").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.StaticField("instance", &AudioPlayer::instance, zembla::kFieldAttrPublic);
 #define AUDIO_FIELD(name) ZEMBLA_FIELD(c, AudioPlayer, name, zembla::kFieldAttrPublic)
-#define AUDIO_METHOD(name) c.Method<&AudioPlayer::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
+#define AUDIO_METHOD(name)                                                                                   \
+    c.Method<&AudioPlayer::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
     AUDIO_FIELD(muteInEditor);
     AUDIO_FIELD(sourceParent);
     AUDIO_FIELD(clip1);

@@ -98,7 +98,8 @@ void CameraRig::Start()
 
 void CameraRig::Update()
 {
-    framePitch = Mathf::SmoothDampAngle(framePitch, framePitchTarget, framePitchVelocity, framePitchSmoothTime);
+    framePitch =
+        Mathf::SmoothDampAngle(framePitch, framePitchTarget, framePitchVelocity, framePitchSmoothTime);
     SetLocalEulerComponent(framePivot, &Vector3::x, framePitch);
     SetLocalEulerComponent(framePivot, &Vector3::y, kFrameYawDegrees);
 
@@ -203,7 +204,8 @@ Ref<IEnumerator> CameraRig::PinchTwist()
     const auto first = [] { return (*SceneController::instance->touchPositions)[0]; };
     const auto second = [] { return (*SceneController::instance->touchPositions)[1]; };
     const auto distance = [&] { return Vector2::Distance(first(), second()); };
-    const auto angle = [&] {
+    const auto angle = [&]
+    {
         const Vector2 a = first();
         const Vector2 b = second();
         return Mathf::Atan2(a.y - b.y, a.x - b.x) * kRadiansToDegrees;
@@ -321,8 +323,8 @@ Ref<IEnumerator> CameraRig::PitchCoast()
         while (!(pitchCoastSpeed <= 0.0f) && !pitchCoastStop)
         {
             const float speed = pitchCoastSpeed;
-            pitchCoastSpeed = Mathf::Max(speed > kPitchFastSpeed ? speed - kPitchFastDecay : speed - kPitchSlowDecay,
-                                         0.0f);
+            pitchCoastSpeed =
+                Mathf::Max(speed > kPitchFastSpeed ? speed - kPitchFastDecay : speed - kPitchSlowDecay, 0.0f);
             pitchTarget += dragSpeed * pitchCoastSpeed * sign;
             ClampPitchTarget();
             co_yield nullptr;
@@ -420,7 +422,8 @@ Ref<IEnumerator> CameraRig::ResetSpin()
 }
 
 Ref<IEnumerator> CameraRig::CurveTween(bool CameraRig::*stop, bool CameraRig::*idle, float Vector3::*axis,
-                                       Ref<AnimationCurve> curve, float offset, float duration, float amplitude)
+                                       Ref<AnimationCurve> curve, float offset, float duration,
+                                       float amplitude)
 {
     // A run in progress sees the stop flag at its next step and goes idle.
     this->*stop = true;
@@ -444,16 +447,18 @@ Ref<IEnumerator> CameraRig::CurveTween(bool CameraRig::*stop, bool CameraRig::*i
     this->*idle = true;
 }
 
-Ref<IEnumerator> CameraRig::DepthTween(Ref<AnimationCurve> curve, float offset, float duration, float amplitude)
+Ref<IEnumerator> CameraRig::DepthTween(Ref<AnimationCurve> curve, float offset, float duration,
+                                       float amplitude)
 {
-    return CurveTween(&CameraRig::depthTweenStop, &CameraRig::depthTweenIdle, &Vector3::z, curve, offset, duration,
-                      amplitude);
+    return CurveTween(&CameraRig::depthTweenStop, &CameraRig::depthTweenIdle, &Vector3::z, curve, offset,
+                      duration, amplitude);
 }
 
-Ref<IEnumerator> CameraRig::HeightTween(Ref<AnimationCurve> curve, float offset, float duration, float amplitude)
+Ref<IEnumerator> CameraRig::HeightTween(Ref<AnimationCurve> curve, float offset, float duration,
+                                        float amplitude)
 {
-    return CurveTween(&CameraRig::heightTweenStop, &CameraRig::heightTweenIdle, &Vector3::y, curve, offset, duration,
-                      amplitude);
+    return CurveTween(&CameraRig::heightTweenStop, &CameraRig::heightTweenIdle, &Vector3::y, curve, offset,
+                      duration, amplitude);
 }
 
 void CameraRig::HideCamera()
@@ -469,7 +474,8 @@ void CameraRig::ShowCamera()
 void CameraRig::Idle() {}
 
 #define RIG_FIELD(name) ZEMBLA_FIELD(c, CameraRig, name, zembla::kFieldAttrPublic)
-#define RIG_METHOD(name) c.Method<&CameraRig::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
+#define RIG_METHOD(name)                                                                                     \
+    c.Method<&CameraRig::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<CameraRig>& c)
 {

@@ -20,8 +20,8 @@ namespace app_scripts
 {
 // Replaces one component of the transform's local Euler angles; the other two
 // stay as the engine gives them back (each in 0 to 360).
-void SetLocalEulerComponent(const zembla::Ref<OrvexEngine::Transform>& pivot, float OrvexEngine::Vector3::*axis,
-                            float value);
+void SetLocalEulerComponent(const zembla::Ref<OrvexEngine::Transform>& pivot,
+                            float OrvexEngine::Vector3::*axis, float value);
 
 class CameraRig : public OrvexEngine::MonoBehaviour
 {
@@ -67,10 +67,10 @@ public:
     virtual void PinchZoom(float delta);
     virtual void TwistSpin(float delta);
     virtual zembla::Ref<zembla::IEnumerator> ResetSpin();
-    virtual zembla::Ref<zembla::IEnumerator> DepthTween(zembla::Ref<OrvexEngine::AnimationCurve> curve, float offset,
-                                                        float duration, float amplitude);
-    virtual zembla::Ref<zembla::IEnumerator> HeightTween(zembla::Ref<OrvexEngine::AnimationCurve> curve, float offset,
-                                                         float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> DepthTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
+                                                        float offset, float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> HeightTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
+                                                         float offset, float duration, float amplitude);
     virtual void HideCamera();
     virtual void ShowCamera();
     virtual void Idle();

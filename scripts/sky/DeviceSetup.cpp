@@ -24,8 +24,9 @@ struct SlowDevice
     std::u16string_view logLine;
 };
 // In the order the generations are tested.
-constexpr SlowDevice kSlowDevices[] = {{3, kDeviceLogGen3}, {8, kDeviceLogGen8}, {4, {}}, {5, {}},
-                                       {6, {}},             {9, {}},             {7, {}}, {10, kDeviceLogGen10}};
+constexpr SlowDevice kSlowDevices[] = {
+    {3, kDeviceLogGen3},  {8, kDeviceLogGen8}, {4, {}}, {5, {}}, {6, {}}, {9, {}}, {7, {}},
+    {10, kDeviceLogGen10}};
 } // namespace
 
 void DeviceSetup::Start()

@@ -62,7 +62,10 @@ constexpr float kMarkerEnd = 0.9f;
 constexpr float kMarkerSpeed = 0.1f;
 constexpr float kSweepWidthScale = 8.0f;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 Color PaletteColour(int32_t position)
 {
@@ -158,7 +161,8 @@ Ref<zembla::IEnumerator> EntryListPresenter::DownloadEntries()
     {
         margin = 0.0;
         isLoading = true;
-        address = JoinTexts({SkyServiceAddress(kFixedSourceAddress), zembla::SingleToString(fixedSourceValue)});
+        address =
+            JoinTexts({SkyServiceAddress(kFixedSourceAddress), zembla::SingleToString(fixedSourceValue)});
     }
     else
     {
@@ -177,7 +181,8 @@ Ref<zembla::IEnumerator> EntryListPresenter::DownloadEntries()
         print(String::Concat(Text(kDownloadErrorLogPrefix), request->get_error()));
         co_return;
     }
-    const StringArray lines = SplitAtFirstChar(RemoveText(request->get_text(), kStrippedText), kFieldSeparator);
+    const StringArray lines =
+        SplitAtFirstChar(RemoveText(request->get_text(), kStrippedText), kFieldSeparator);
     const int32_t count = lines->Length() - 1;
     entries = zembla::Array<Ref<EntryRecord>>::New(count);
     for (Ref<EntryRecord>& entry : *entries)
@@ -287,7 +292,8 @@ void EntryListPresenter::FillRow(Ref<EntryRow> row, int32_t index)
     row->keyClockText->set_text(clock->ClockTimeText(entry->keyTime));
     row->valueText->set_text(FormatSingleFixed(entry->value, kNumberFormat));
     row->directionText->set_text(entry->directionALabel);
-    const Ref<sprite_kit::zorpBaseSprite> stars[] = {row->star1, row->star2, row->star3, row->star4, row->star5};
+    const Ref<sprite_kit::zorpBaseSprite> stars[] = {row->star1, row->star2, row->star3, row->star4,
+                                                     row->star5};
     for (const auto& star : stars)
         star->set_TintColor(PaletteColour(paletteIndexOff));
     for (int32_t s = 0; s < entry->rating && s < 5; ++s)
@@ -296,7 +302,8 @@ void EntryListPresenter::FillRow(Ref<EntryRow> row, int32_t index)
         SetScale(mark, 0.0f);
     const Color colour = PaletteColour(highlighted ? paletteIndexOn : paletteIndexDim);
     row->mainText->set_color(colour);
-    row->tintRenderer->get_gameObject()->GetComponent<OrvexEngine::Renderer>()->get_material()->set_color(colour);
+    row->tintRenderer->get_gameObject()->GetComponent<OrvexEngine::Renderer>()->get_material()->set_color(
+        colour);
     SetColour(row->tintFade, colour);
     SetScale(row->dimMark, highlighted ? 0.0f : 1.0f);
     row->displayPosition = shownCount;
@@ -525,8 +532,8 @@ Ref<zembla::IEnumerator> EntryListPresenter::BuildPathLinesRoutine()
         entryPathLine->ApplyWidths(lineWidths);
         entryPathLine->SetVisibleTo(n - 2);
         entryPathLine->DrawEveryFrame();
-        entryGlowLine = zembla::New<line_kit::LineObject>(Text(kGlowLineName), entryGlowPoints, glowLineMaterial,
-                                                          kLineWidth, line_kit::LineKind::Strip);
+        entryGlowLine = zembla::New<line_kit::LineObject>(
+            Text(kGlowLineName), entryGlowPoints, glowLineMaterial, kLineWidth, line_kit::LineKind::Strip);
         entryGlowLine->ApplyColors(glowBaseColours);
         entryGlowLine->ApplyWidths(lineWidths);
         entryGlowLine->SetVisibleTo(n - 2);
@@ -634,7 +641,8 @@ Vector3 EntryListPresenter::PointOnPath(float t)
         return Vector3::get_zero();
     segmentStart = (*entryPathPoints)[k];
     segmentEnd = k == n - 1 ? (*entryPathPoints)[n - 1] : (*entryPathPoints)[k + 1];
-    lastPathPoint = Vector3::Lerp(segmentStart, segmentEnd, static_cast<float>(n - 1) * t - static_cast<float>(k));
+    lastPathPoint =
+        Vector3::Lerp(segmentStart, segmentEnd, static_cast<float>(n - 1) * t - static_cast<float>(k));
     return lastPathPoint;
 }
 

@@ -92,9 +92,10 @@ Ref<zembla::IEnumerator> EntryRow::Open(int32_t record, int32_t, bool hidePath)
         co_yield StartCoroutine(Pop(activeFade, -1));
     else
         co_yield StartCoroutine(Pop(statusFade, kStatusPalette));
-    const std::pair<Fader, KitText> details[] = {
-        {startClockFade, startClockText}, {keyClockFade, keyClockText}, {valueFade, valueText},
-        {directionFade, directionText}};
+    const std::pair<Fader, KitText> details[] = {{startClockFade, startClockText},
+                                                 {keyClockFade, keyClockText},
+                                                 {valueFade, valueText},
+                                                 {directionFade, directionText}};
     for (const auto& [fader, text] : details)
     {
         co_yield StartCoroutine(Pop(fader, p + 1));
@@ -111,7 +112,8 @@ Ref<zembla::IEnumerator> EntryRow::Open(int32_t record, int32_t, bool hidePath)
     SetLocalX(scene->bottomPanels->slidePivot, slide);
     SetLocalX(scene->topPanels->slidePivot, slide);
     EntryListPresenter::instance->ShowReminderColour(record, false);
-    const auto showPanel = [this](const Fader& panel, float fade, float bounce) {
+    const auto showPanel = [this](const Fader& panel, float fade, float bounce)
+    {
         panel->FadeIn(fade);
         StartCoroutine(panel->SettleScaleTween(Curve(kPopCurve), 0.0f, bounce, 1.0f));
     };
@@ -137,7 +139,8 @@ Ref<zembla::IEnumerator> EntryRow::Open(int32_t record, int32_t, bool hidePath)
 Ref<zembla::IEnumerator> EntryRow::PopReminder()
 {
     const Ref<EntryListPresenter> presenter = EntryListPresenter::instance;
-    const int32_t position = Entry(presenter->selectedIndex)->visibleFlag == 1 ? kActivePalette : kStatusPalette;
+    const int32_t position =
+        Entry(presenter->selectedIndex)->visibleFlag == 1 ? kActivePalette : kStatusPalette;
     co_yield StartCoroutine(PopIn(reminderFade, position, kPopWait));
 }
 

@@ -18,8 +18,8 @@ using OrvexEngine::GameObject;
 using OrvexEngine::Mathf;
 using OrvexEngine::Renderer;
 using OrvexEngine::Vector3;
-using zembla::IEnumerator;
 using sprite_kit::zorpBaseSprite;
+using zembla::IEnumerator;
 using zembla::Ref;
 
 namespace
@@ -81,8 +81,7 @@ void SetItemColour(const Ref<TextKitBase>& item, Color colour)
     item->set_color(colour);
 }
 
-template<class T>
-void SetItemAlpha(const Ref<T>& item, float alpha)
+template <class T> void SetItemAlpha(const Ref<T>& item, float alpha)
 {
     Color colour = ItemColour(item);
     colour.a = alpha;
@@ -101,20 +100,18 @@ void SetItemAlpha(const Ref<GameObject>& item, float alpha)
 
 // The text and renderer-object fades switch the items' renderers; the sprite
 // and text-mesh fades leave them alone.
-template<class T>
+template <class T>
 constexpr bool kFadeSwitchesRenderers = std::is_same_v<T, GameObject> || std::is_same_v<T, TextKitBase>;
 
 // Every item of the list, last to first, gets this colour.
-template<class T>
-void SetListColour(const Ref<zembla::Array<Ref<T>>>& items, Color colour)
+template <class T> void SetListColour(const Ref<zembla::Array<Ref<T>>>& items, Color colour)
 {
     for (int32_t i = items->Length() - 1; i >= 0; --i)
         SetItemColour((*items)[i], colour);
 }
 
 // Every item of the list, last to first, gets its own colour with this alpha.
-template<class T>
-void SetListAlpha(const Ref<zembla::Array<Ref<T>>>& items, float alpha)
+template <class T> void SetListAlpha(const Ref<zembla::Array<Ref<T>>>& items, float alpha)
 {
     for (int32_t i = items->Length() - 1; i >= 0; --i)
         SetItemAlpha((*items)[i], alpha);
@@ -122,7 +119,7 @@ void SetListAlpha(const Ref<zembla::Array<Ref<T>>>& items, float alpha)
 
 // Every item of the list, last to first, gets these red, green and blue: one
 // colour write per channel, each over the colour the last one left.
-template<class T>
+template <class T>
 void SetListRGB(const Ref<zembla::Array<Ref<T>>>& items, float red, float green, float blue)
 {
     for (int32_t i = items->Length() - 1; i >= 0; --i)
@@ -141,8 +138,7 @@ void SetListRGB(const Ref<zembla::Array<Ref<T>>>& items, float red, float green,
 }
 
 // The colour of the list's last item, when it has one.
-template<class T>
-bool LastColour(const Ref<zembla::Array<Ref<T>>>& items, Color& colour)
+template <class T> bool LastColour(const Ref<zembla::Array<Ref<T>>>& items, Color& colour)
 {
     const int32_t count = items->Length();
     if (count == 0)
@@ -351,7 +347,7 @@ bool FadeTweenEffect::StillHolds(ChannelRun& run, int32_t token)
     return true;
 }
 
-template<class T>
+template <class T>
 Ref<IEnumerator> FadeTweenEffect::FadeList(Ref<zembla::Array<Ref<T>>> FadeTweenEffect::*list,
                                            Ref<zembla::Array<float>> FadeTweenEffect::*startAlpha,
                                            bool FadeTweenEffect::*stop, bool FadeTweenEffect::*idle,
@@ -418,8 +414,9 @@ Ref<IEnumerator> FadeTweenEffect::FadeRenderers(float duration, float alpha)
 
 Ref<IEnumerator> FadeTweenEffect::FadeSprites(float duration, float alpha)
 {
-    return FadeList(&FadeTweenEffect::sprites, &FadeTweenEffect::spriteStartAlpha, &FadeTweenEffect::spriteFadeStop,
-                    &FadeTweenEffect::spriteFadeIdle, &FadeTweenEffect::m_SpriteFadeRun, duration, alpha);
+    return FadeList(&FadeTweenEffect::sprites, &FadeTweenEffect::spriteStartAlpha,
+                    &FadeTweenEffect::spriteFadeStop, &FadeTweenEffect::spriteFadeIdle,
+                    &FadeTweenEffect::m_SpriteFadeRun, duration, alpha);
 }
 
 Ref<IEnumerator> FadeTweenEffect::ScaleTween(Curve curve, float offset, float duration, float amplitude)
@@ -473,8 +470,8 @@ void FadeTweenEffect::ApplyTween(TweenKind kind, float value, Vector3 axis)
     }
 }
 
-Ref<IEnumerator> FadeTweenEffect::Tween(TweenKind kind, Curve curve, float offset, float duration, float amplitude,
-                                        Vector3 axis)
+Ref<IEnumerator> FadeTweenEffect::Tween(TweenKind kind, Curve curve, float offset, float duration,
+                                        float amplitude, Vector3 axis)
 {
     struct Flags
     {
@@ -543,7 +540,7 @@ void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
 {
     c.Name("", "FadeTweenEffect").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
 #define FADE_FIELD(name) ZEMBLA_FIELD(c, FadeTweenEffect, name, zembla::kFieldAttrPublic)
-#define FADE_METHOD(name) \
+#define FADE_METHOD(name)                                                                                    \
     c.Method<&FadeTweenEffect::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
     FADE_FIELD(debugLog);
     FADE_FIELD(startHidden);

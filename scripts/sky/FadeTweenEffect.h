@@ -60,12 +60,16 @@ public:
     virtual zembla::Ref<zembla::IEnumerator> FadeTextMeshes(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> FadeRenderers(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> FadeSprites(float duration, float alpha);
-    virtual zembla::Ref<zembla::IEnumerator> ScaleTween(Curve curve, float offset, float duration, float amplitude);
-    virtual zembla::Ref<zembla::IEnumerator> MoveYTween(Curve curve, float offset, float duration, float amplitude);
-    virtual zembla::Ref<zembla::IEnumerator> MoveXTween(Curve curve, float offset, float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> ScaleTween(Curve curve, float offset, float duration,
+                                                        float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> MoveYTween(Curve curve, float offset, float duration,
+                                                        float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> MoveXTween(Curve curve, float offset, float duration,
+                                                        float amplitude);
     virtual zembla::Ref<zembla::IEnumerator> SettleScaleTween(Curve curve, float offset, float duration,
                                                               float amplitude);
-    virtual zembla::Ref<zembla::IEnumerator> RotateTween(Curve curve, float duration, float x, float y, float z);
+    virtual zembla::Ref<zembla::IEnumerator> RotateTween(Curve curve, float duration, float x, float y,
+                                                         float z);
 
     bool debugLog;
     bool startHidden;
@@ -131,11 +135,11 @@ private:
     void ApplyTween(TweenKind kind, float value, OrvexEngine::Vector3 axis);
     // The fade of one channel over one list and its start alphas (member
     // pointers: the lists are read as each step runs).
-    template<class T>
-    zembla::Ref<zembla::IEnumerator> FadeList(zembla::Ref<zembla::Array<zembla::Ref<T>>> FadeTweenEffect::*list,
-                                              zembla::Ref<zembla::Array<float>> FadeTweenEffect::*startAlpha,
-                                              bool FadeTweenEffect::*stop, bool FadeTweenEffect::*idle,
-                                              ChannelRun FadeTweenEffect::*run, float duration, float alpha);
+    template <class T>
+    zembla::Ref<zembla::IEnumerator>
+    FadeList(zembla::Ref<zembla::Array<zembla::Ref<T>>> FadeTweenEffect::*list,
+             zembla::Ref<zembla::Array<float>> FadeTweenEffect::*startAlpha, bool FadeTweenEffect::*stop,
+             bool FadeTweenEffect::*idle, ChannelRun FadeTweenEffect::*run, float duration, float alpha);
     void SetRenderersAndColliders(bool on);
 
     ChannelRun m_TextFadeRun;

@@ -23,7 +23,10 @@ using StringArray = Ref<zembla::Array<Ref<String>>>;
 
 constexpr float kTiltDegrees = 30.0f;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 } // namespace
 
 void GaugeDataView::Awake()

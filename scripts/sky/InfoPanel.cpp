@@ -27,7 +27,10 @@ constexpr float kYearsInterval = 120.0f;
 // Days per year, in single precision.
 constexpr float kDaysPerYear = 365.2425f;
 
-Ref<String> Literal(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Literal(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 } // namespace
 
 void InfoPanel::Start()
@@ -87,7 +90,8 @@ Ref<zembla::IEnumerator> InfoPanel::RevealPart(Part part, float delay)
 {
     AudioPlayer::instance->PlayClip4();
     part->FadeIn(kRevealFade);
-    StartCoroutine(part->SettleScaleTween((*SceneController::instance->curves)[kRevealCurve], 0.0f, kRevealPop, 1.0f));
+    StartCoroutine(
+        part->SettleScaleTween((*SceneController::instance->curves)[kRevealCurve], 0.0f, kRevealPop, 1.0f));
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(delay);
 }
 
@@ -95,7 +99,8 @@ void ZemblaDescribe(zembla::ClassBuilder<InfoPanel>& c)
 {
     c.Name("", "InfoPanel").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
 #define INFO_FIELD(name) ZEMBLA_FIELD(c, InfoPanel, name, zembla::kFieldAttrPublic)
-#define INFO_METHOD(name) c.Method<&InfoPanel::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
+#define INFO_METHOD(name)                                                                                    \
+    c.Method<&InfoPanel::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
     INFO_FIELD(referenceDate);
     INFO_FIELD(partA);
     INFO_FIELD(partB);

@@ -24,7 +24,10 @@ namespace
 {
 constexpr int32_t kDisconnectTimeout = 200;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 bool Failed(const Ref<WWW>& request)
 {
@@ -73,7 +76,8 @@ Ref<zembla::IEnumerator> IpLocationWeatherLookup::LookUp()
     externalAddress = OrvexEngine::NetworkPlayer::get_externalIP();
     OrvexEngine::Network::Disconnect(kDisconnectTimeout);
 
-    Ref<WWW> location = zembla::New<WWW>(String::Concat(SkyServiceAddress(kIpLocationUrlPrefix), externalAddress));
+    Ref<WWW> location =
+        zembla::New<WWW>(String::Concat(SkyServiceAddress(kIpLocationUrlPrefix), externalAddress));
     co_yield location;
     if (Failed(location))
         print(String::Concat(error, location->get_error()));
@@ -97,7 +101,8 @@ Ref<zembla::IEnumerator> IpLocationWeatherLookup::LookUp()
         const Ref<JsonValueNode> group = root->GetChild(Text(kWeatherKeyGroup));
         weatherGroupText1 = ChildText(group, kPlaceTag);
         weatherText = ChildText(root, kDetailTag);
-        const float kelvin = ParseSingleOrZero(ChildText(root->GetChild(Text(kWeatherKeyMain)), kWeatherKeyTemperature));
+        const float kelvin =
+            ParseSingleOrZero(ChildText(root->GetChild(Text(kWeatherKeyMain)), kWeatherKeyTemperature));
         const float celsius = CelsiusFromKelvin(kelvin);
         const Ref<JsonValueNode> condition = root->GetChild(Text(kWeatherKeyConditions))->GetAt(0);
         weatherCondition = ParseInt32OrZero(ChildText(condition, kWeatherKeyConditionCode));
@@ -109,8 +114,8 @@ Ref<zembla::IEnumerator> IpLocationWeatherLookup::LookUp()
         print(String::Concat(Text(kLogWeatherGroupText3), weatherGroupText3));
     }
 
-    Ref<WWW> image = zembla::New<WWW>(
-        JoinTexts({SkyServiceAddress(kImageUrlPrefix), imageKey, Text(kImageUrlSuffix)}));
+    Ref<WWW> image =
+        zembla::New<WWW>(JoinTexts({SkyServiceAddress(kImageUrlPrefix), imageKey, Text(kImageUrlSuffix)}));
     co_yield image;
     if (Failed(image))
         print(String::Concat(error, image->get_error()));

@@ -56,13 +56,25 @@ enum LoadingRef : int32_t
     kErrorText = 5,
 };
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
-void WriteText(const Ref<Component>& label, const Ref<String>& text) { SetComponentText(label, text); }
+void WriteText(const Ref<Component>& label, const Ref<String>& text)
+{
+    SetComponentText(label, text);
+}
 
-void WriteText(const Ref<Component>& label, std::u16string_view text) { SetComponentText(label, Text(text)); }
+void WriteText(const Ref<Component>& label, std::u16string_view text)
+{
+    SetComponentText(label, Text(text));
+}
 
-Ref<Component> LoadingRefAt(LoadingRef index) { return (*SceneController::instance->loadingRefs)[index]; }
+Ref<Component> LoadingRefAt(LoadingRef index)
+{
+    return (*SceneController::instance->loadingRefs)[index];
+}
 
 Ref<FadeTweenEffect> LoadingFader(LoadingRef index)
 {
@@ -70,16 +82,28 @@ Ref<FadeTweenEffect> LoadingFader(LoadingRef index)
 }
 
 // The loading fader A is the scene controller's overlay fader.
-Ref<FadeTweenEffect> LoadingFaderA() { return SceneController::instance->overlayFader; }
+Ref<FadeTweenEffect> LoadingFaderA()
+{
+    return SceneController::instance->overlayFader;
+}
 
 // The empty text, not a missing one.
-bool IsEmptyText(const Ref<String>& text) { return !text.IsNull() && text->Length() == 0; }
+bool IsEmptyText(const Ref<String>& text)
+{
+    return !text.IsNull() && text->Length() == 0;
+}
 
 // The page carousel runs the introduction pages and holds the page effects
 // the reveal fades in; a scene without one raises the null-reference error.
-Ref<IEnumerator> CarouselIntro() { return PageCarousel::instance->Intro(); }
+Ref<IEnumerator> CarouselIntro()
+{
+    return PageCarousel::instance->Intro();
+}
 
-Ref<FadeTweenEffect> FirstPageEffect() { return (*PageCarousel::instance->pageEffects)[0]; }
+Ref<FadeTweenEffect> FirstPageEffect()
+{
+    return (*PageCarousel::instance->pageEffects)[0];
+}
 } // namespace
 
 Ref<LoadingController> LoadingController::instance;
@@ -189,8 +213,8 @@ Ref<IEnumerator> LoadingController::RevealScene()
     co_yield zembla::New<WaitForSeconds>(0.1f);
     const Ref<FadeTweenEffect> firstPage = FirstPageEffect();
     firstPage->FadeIn(0.2f);
-    StartCoroutine(firstPage->SettleScaleTween((*SceneController::instance->curves)[kRevealSettleCurve], 0.0f, 0.65f,
-                                               1.0f));
+    StartCoroutine(firstPage->SettleScaleTween((*SceneController::instance->curves)[kRevealSettleCurve], 0.0f,
+                                               0.65f, 1.0f));
     co_yield zembla::New<WaitForSeconds>(0.1f);
     SwipeTracker::instance->suspended = false;
 }

@@ -17,11 +17,13 @@ void NotificationScheduler::Awake()
 
 void NotificationScheduler::ScheduleReminder(zembla::Ref<zembla::String> text, zembla::DateTime eventTime)
 {
-    const zembla::DateTime fire = eventTime.AddSeconds(-static_cast<double>(SettingsScreen::instance->reminderLeadSeconds));
+    const zembla::DateTime fire =
+        eventTime.AddSeconds(-static_cast<double>(SettingsScreen::instance->reminderLeadSeconds));
     // Against the time keeper's last refresh, not a fresh reading.
-    const int32_t delay = OrvexEngine::TruncateToInt32((fire - TimeKeeper::instance->utcNow).get_TotalSeconds());
-    LocalNotificationPlugin::ScheduleNotification(delay, text, zembla::String::FromUtf16(kReminderActionText), 0,
-                                                  zembla::String::FromUtf16(kReminderSoundName), nullptr);
+    const int32_t delay =
+        OrvexEngine::TruncateToInt32((fire - TimeKeeper::instance->utcNow).get_TotalSeconds());
+    LocalNotificationPlugin::ScheduleNotification(delay, text, zembla::String::FromUtf16(kReminderActionText),
+                                                  0, zembla::String::FromUtf16(kReminderSoundName), nullptr);
 }
 
 void NotificationScheduler::CancelAllReminders()

@@ -43,14 +43,20 @@ constexpr int32_t kHistoryRecordFields = 5;
 constexpr int32_t kSavedLocationFields = 7;
 constexpr int32_t kStarFields = 3;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 Ref<String> Join(std::initializer_list<Ref<String>> parts)
 {
     return JoinTexts(parts);
 }
 
-Ref<String> NumberText(float value) { return zembla::SingleToString(value); }
+Ref<String> NumberText(float value)
+{
+    return zembla::SingleToString(value);
+}
 
 // The outside texts of a stored record (the lookup key and the place names)
 // have their separators and the escape character written as three-character
@@ -119,11 +125,15 @@ bool StartsWithText(Ref<String> text, std::u16string_view start)
     return !text.IsNull() && text->View().substr(0, start.size()) == start;
 }
 
-Ref<OrvexEngine::WWW> Request(Ref<String> address) { return zembla::New<OrvexEngine::WWW>(address); }
+Ref<OrvexEngine::WWW> Request(Ref<String> address)
+{
+    return zembla::New<OrvexEngine::WWW>(address);
+}
 
 bool InternetReachable()
 {
-    return OrvexEngine::Application::get_internetReachability() != OrvexEngine::NetworkReachability::Unreachable;
+    return OrvexEngine::Application::get_internetReachability() !=
+           OrvexEngine::NetworkReachability::Unreachable;
 }
 
 // The reply as a document; null when it is not well-formed XML, which ends a
@@ -199,8 +209,9 @@ void OnlineLocationService::Update()
 Ref<String> OnlineLocationService::HistoryRecord()
 {
     const Ref<String> separator = Text(kValueSeparator);
-    return Join({EscapeRecordText(lookupKey), separator, NumberText(longitude), separator, NumberText(latitude),
-                 separator, EscapeRecordText(placeName), separator, EscapeRecordText(placeDetail)});
+    return Join({EscapeRecordText(lookupKey), separator, NumberText(longitude), separator,
+                 NumberText(latitude), separator, EscapeRecordText(placeName), separator,
+                 EscapeRecordText(placeDetail)});
 }
 
 void OnlineLocationService::AddToHistory()
@@ -265,11 +276,11 @@ void OnlineLocationService::SaveLocation()
 {
     Ref<SettingsScreen> settings = SettingsScreen::instance;
     const Ref<String> separator = Text(kValueSeparator);
-    Ref<String> record = Join({EscapeRecordText(placeName), separator, EscapeRecordText(placeDetail), separator,
-                               NumberText(longitude), separator,
-                               NumberText(latitude), separator, NumberText(settings->savedLocationX), separator,
-                               NumberText(settings->savedLocationY), separator, NumberText(settings->savedLocationZ),
-                               separator});
+    Ref<String> record =
+        Join({EscapeRecordText(placeName), separator, EscapeRecordText(placeDetail), separator,
+              NumberText(longitude), separator, NumberText(latitude), separator,
+              NumberText(settings->savedLocationX), separator, NumberText(settings->savedLocationY),
+              separator, NumberText(settings->savedLocationZ), separator});
     OrvexEngine::PlayerPrefs::SetString(Text(kSavedLocationPrefKey), record);
 }
 
@@ -279,8 +290,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::ReportLocationPoint()
     Ref<SettingsScreen> settings = SettingsScreen::instance;
     Ref<OrvexEngine::WWW> request =
         Request(Join({SkyServiceAddress(kPointReportUrlPrefix), NumberText(settings->savedLocationX),
-                      Text(kPointReportUrlPart2), NumberText(settings->savedLocationY), Text(kPointReportUrlPart3),
-                      NumberText(settings->savedLocationZ)}));
+                      Text(kPointReportUrlPart2), NumberText(settings->savedLocationY),
+                      Text(kPointReportUrlPart3), NumberText(settings->savedLocationZ)}));
     co_yield request;
     co_yield nullptr;
 }
@@ -304,7 +315,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::LoadStarPositions()
             continue;
         float axes[kStarFields];
         for (int32_t axis = 0; axis < kStarFields; ++axis)
-            axes[axis] = ParseSingleOrZero(fields->Data()[axis]->Replace(Text(kValueSeparator), Ref<String>()));
+            axes[axis] =
+                ParseSingleOrZero(fields->Data()[axis]->Replace(Text(kValueSeparator), Ref<String>()));
         starPositions->Data()[i] = OrvexEngine::Vector3(axes[0], axes[1], axes[2]);
     }
     starsLoaded = true;
@@ -427,7 +439,8 @@ bool OnlineLocationService::UpdateSettingsLocation()
     const OrvexEngine::Vector3 point = SkyAnglesToDirection(latitude, longitude, kGlobeRadius);
     Ref<SettingsScreen> settings = SettingsScreen::instance;
     const float distance = OrvexEngine::Vector3::Distance(
-        point, OrvexEngine::Vector3(settings->savedLocationX, settings->savedLocationY, settings->savedLocationZ));
+        point,
+        OrvexEngine::Vector3(settings->savedLocationX, settings->savedLocationY, settings->savedLocationZ));
     settings->savedLocationX = point.x;
     settings->savedLocationY = point.y;
     settings->savedLocationZ = point.z;
@@ -477,8 +490,9 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
         hasLocation = true;
     if (!hasLocation)
     {
-        Ref<OrvexEngine::WWW> request = Request(Join({SkyServiceAddress(kNetworkLocateUrlPrefix),
-                                                      EscapeAddressText(lookupKey), Text(kNetworkLocateUrlSuffix)}));
+        Ref<OrvexEngine::WWW> request =
+            Request(Join({SkyServiceAddress(kNetworkLocateUrlPrefix), EscapeAddressText(lookupKey),
+                          Text(kNetworkLocateUrlSuffix)}));
         co_yield request;
         bool located = false;
         if (request->get_error().IsNull())
@@ -523,9 +537,11 @@ void OnlineLocationService::ClearPlace()
     latitude = 0.0f;
 }
 
-Ref<zembla::IEnumerator> OnlineLocationService::LookUpPlaceName(int32_t save, float atLatitude, float atLongitude)
+Ref<zembla::IEnumerator> OnlineLocationService::LookUpPlaceName(int32_t save, float atLatitude,
+                                                                float atLongitude)
 {
-    print(Join({Text(kLogPlaceLookup), NumberText(atLatitude), Text(kPartSeparator), NumberText(atLongitude)}));
+    print(
+        Join({Text(kLogPlaceLookup), NumberText(atLatitude), Text(kPartSeparator), NumberText(atLongitude)}));
     if (!InternetReachable())
     {
         print(Text(kLogNoInternet));
@@ -534,8 +550,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::LookUpPlaceName(int32_t save, fl
     placeName = String::Empty();
     placeDetail = String::Empty();
     Ref<OrvexEngine::WWW> request =
-        Request(Join({SkyServiceAddress(kPlaceLookupUrlPrefix), NumberText(atLatitude), Text(kPlaceLookupUrlMiddle),
-                      NumberText(atLongitude), Text(kPlaceLookupUrlSuffix)}));
+        Request(Join({SkyServiceAddress(kPlaceLookupUrlPrefix), NumberText(atLatitude),
+                      Text(kPlaceLookupUrlMiddle), NumberText(atLongitude), Text(kPlaceLookupUrlSuffix)}));
     co_yield request;
     if (!request->get_error().IsNull() || !StartsWithText(request->get_text(), kXmlFirstChar))
     {
@@ -583,8 +599,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::LookUpViewedPlace()
     placeName = String::Empty();
     placeDetail = String::Empty();
     Ref<OrvexEngine::WWW> request =
-        Request(Join({SkyServiceAddress(kPlaceLookupUrlPrefix), NumberText(lookLatitude), Text(kPlaceLookupUrlMiddle),
-                      NumberText(lookLongitude), Text(kViewedPlaceUrlSuffix)}));
+        Request(Join({SkyServiceAddress(kPlaceLookupUrlPrefix), NumberText(lookLatitude),
+                      Text(kPlaceLookupUrlMiddle), NumberText(lookLongitude), Text(kViewedPlaceUrlSuffix)}));
     co_yield request;
     if (!request->get_error().IsNull() || !StartsWithText(request->get_text(), kXmlFirstChar))
         co_return;
@@ -641,7 +657,7 @@ void OnlineLocationService::ParseXmlPlace(Ref<zembla::XmlDocument> document)
 }
 
 Ref<zembla::IEnumerator> OnlineLocationService::LookUpPlaceNameFallback(int32_t save, float atLatitude,
-                                                                         float atLongitude)
+                                                                        float atLongitude)
 {
     print(Join({Text(kLogPlaceLookupFallback), NumberText(atLatitude), Text(kPartSeparator),
                 NumberText(atLongitude)}));

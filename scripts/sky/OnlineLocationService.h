@@ -57,7 +57,8 @@ public:
     virtual zembla::Ref<zembla::IEnumerator> LookUpPlaceName(int32_t save, float latitude, float longitude);
     virtual zembla::Ref<zembla::IEnumerator> LookUpViewedPlace();
     virtual void ParseXmlPlace(zembla::Ref<zembla::XmlDocument> document);
-    virtual zembla::Ref<zembla::IEnumerator> LookUpPlaceNameFallback(int32_t save, float latitude, float longitude);
+    virtual zembla::Ref<zembla::IEnumerator> LookUpPlaceNameFallback(int32_t save, float latitude,
+                                                                     float longitude);
     virtual void ResetPlace(bool retry, int32_t save);
     virtual void ShowPlace();
     virtual void UpdateLookAngles();

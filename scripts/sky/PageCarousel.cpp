@@ -247,7 +247,7 @@ void PageCarousel::RequestLink()
 }
 
 #define CAROUSEL_FIELD(name) ZEMBLA_FIELD(c, PageCarousel, name, zembla::kFieldAttrPublic)
-#define CAROUSEL_METHOD(name) \
+#define CAROUSEL_METHOD(name)                                                                                \
     c.Method<&PageCarousel::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<PageCarousel>& c)

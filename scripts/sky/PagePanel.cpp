@@ -52,7 +52,10 @@ Ref<OrvexEngine::WaitForSeconds> Seconds(float seconds)
 }
 
 // True while the loading controller reports its start-up as running.
-bool LoadingInProgress() { return LoadingController::instance->isLoading; }
+bool LoadingInProgress()
+{
+    return LoadingController::instance->isLoading;
+}
 
 int32_t& HintFlag(SettingsScreen& settings, int32_t kind)
 {
@@ -274,14 +277,16 @@ Ref<IEnumerator> PagePanel::FadeOutParts()
 
 void PagePanel::DimParts()
 {
-    for (const Ref<FadeTweenEffect>* part : {&revealFaderA, &extraFaderB, &extraFaderA, &stagedFader, &revealFaderB})
+    for (const Ref<FadeTweenEffect>* part :
+         {&revealFaderA, &extraFaderB, &extraFaderA, &stagedFader, &revealFaderB})
         if (Alive(*part))
             (*part)->SetAlpha(kDimAlpha);
 }
 
 void PagePanel::FadeInParts()
 {
-    for (const Ref<FadeTweenEffect>* part : {&revealFaderA, &extraFaderB, &extraFaderA, &stagedFader, &revealFaderB})
+    for (const Ref<FadeTweenEffect>* part :
+         {&revealFaderA, &extraFaderB, &extraFaderA, &stagedFader, &revealFaderB})
         if (Alive(*part))
             (*part)->FadeIn(0.2f);
 }
@@ -327,7 +332,8 @@ void PagePanel::HideExtras()
 }
 
 #define PANEL_FIELD(name) ZEMBLA_FIELD(c, PagePanel, name, zembla::kFieldAttrPublic)
-#define PANEL_METHOD(name) c.Method<&PagePanel::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
+#define PANEL_METHOD(name)                                                                                   \
+    c.Method<&PagePanel::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<PagePanel>& c)
 {

@@ -38,7 +38,10 @@ constexpr float kLineWidth = 4.0f;
 constexpr float kScreenWidthShare = 0.003f;
 constexpr float kDebugMarkerScale = 0.05f;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 // The difference of two int32 values as the runtime's unchecked arithmetic
 // takes it (wrapping).
@@ -52,7 +55,8 @@ const Vector3 kNoPoint(0.0f, 1.0f, 0.0f);
 
 int32_t FindPathSegment(float position, float width, int32_t count)
 {
-    const auto holds = [position, width](int32_t g) {
+    const auto holds = [position, width](int32_t g)
+    {
         const float start = static_cast<float>(g) * width;
         return start <= position && position < width + start;
     };
@@ -139,7 +143,8 @@ Ref<zembla::IEnumerator> PathLineView::DownloadPathData()
         print(String::Concat(Text(kDownloadErrorLogPrefix), request->get_error()));
         co_return;
     }
-    const StringArray pieces = SplitAtFirstChar(RemoveText(request->get_text(), kStrippedText), kFieldSeparator);
+    const StringArray pieces =
+        SplitAtFirstChar(RemoveText(request->get_text(), kStrippedText), kFieldSeparator);
     pathLines = zembla::Array<Ref<String>>::New(pieces->Length());
     for (int32_t i = 0; i < pieces->Length(); ++i)
         (*pathLines)[i] = (*pieces)[i];
@@ -191,7 +196,8 @@ Ref<zembla::IEnumerator> PathLineView::ParsePathData()
                 OrvexEngine::GameObject::CreatePrimitive(OrvexEngine::kPrimitiveSphere);
             sphere->GetComponent<OrvexEngine::Renderer>()->set_material(markerSettings->debugMarkerMaterial);
             sphere->get_transform()->set_parent(debugMarkerRoot->get_transform());
-            sphere->get_transform()->set_localScale(Vector3(kDebugMarkerScale, kDebugMarkerScale, kDebugMarkerScale));
+            sphere->get_transform()->set_localScale(
+                Vector3(kDebugMarkerScale, kDebugMarkerScale, kDebugMarkerScale));
             sphere->get_transform()->set_position((*pathPoints)[i]);
         }
     }
@@ -356,7 +362,8 @@ Ref<zembla::IEnumerator> PathLineView::OpenPathView()
         zembla::RaiseNullReferenceException();
     rig->SetZoomTarget(kOpenZoom);
     rig->tracking = false;
-    rig->pitchTarget = rig->pitchTarget >= 0.0f ? rig->pitchTarget - kOpenPitchStep : rig->pitchTarget + kOpenPitchStep;
+    rig->pitchTarget =
+        rig->pitchTarget >= 0.0f ? rig->pitchTarget - kOpenPitchStep : rig->pitchTarget + kOpenPitchStep;
     rig->anchored = false;
     pathViewOpen = true;
     StartCoroutine(WatchCameraDrag());
@@ -409,7 +416,8 @@ Ref<zembla::IEnumerator> PathLineView::SweepLines()
         {
             const float f = static_cast<float>(m - c) / static_cast<float>(m);
             (*sweepWidths)[c] = sweepWidthCurve->Evaluate(f + shift) * 2.0f * (*baseWidths)[c];
-            (*sweepColours)[c] = Color::Lerp((*lineAColours)[c], highlight, sweepColourCurve->Evaluate(f + shift));
+            (*sweepColours)[c] =
+                Color::Lerp((*lineAColours)[c], highlight, sweepColourCurve->Evaluate(f + shift));
         }
         lineA->ApplyColors(sweepColours);
         lineA->ApplyWidths(sweepWidths);
@@ -477,7 +485,8 @@ void PathLineView::UpdateLabel()
     }
     else if (labelShown)
     {
-        if (!String::op_Equality(labelTop, nearestLabelTop) || !String::op_Equality(labelBottom, nearestLabelBottom))
+        if (!String::op_Equality(labelTop, nearestLabelTop) ||
+            !String::op_Equality(labelBottom, nearestLabelBottom))
             PulseLabel();
         labelTop = nearestLabelTop;
         labelBottom = nearestLabelBottom;
@@ -493,7 +502,8 @@ void PathLineView::UpdateLabel()
 
 void PathLineView::PulseLabel()
 {
-    StartCoroutine(labelPulseEffect->SettleScaleTween((*ControllerCurves())[kLabelPulseCurve], 0.0f, 0.3f, 1.0f));
+    StartCoroutine(
+        labelPulseEffect->SettleScaleTween((*ControllerCurves())[kLabelPulseCurve], 0.0f, 0.3f, 1.0f));
     labelTextA->set_text(labelTop);
     labelTextB->set_text(labelBottom);
 }
@@ -527,7 +537,8 @@ float PathLineView::ProgressOver(const ArrayRef<int32_t>& times, int32_t time)
 {
     const int32_t first = (*times)[0];
     const int32_t last = (*times)[times->Length() - 1];
-    return static_cast<float>(WrappingDifference(time, first)) / static_cast<float>(WrappingDifference(last, first));
+    return static_cast<float>(WrappingDifference(time, first)) /
+           static_cast<float>(WrappingDifference(last, first));
 }
 
 Vector3 PathLineView::PointAt(const ArrayRef<Vector3>& points, int32_t time)
@@ -746,7 +757,9 @@ void PathLineView::HidePathMarker()
 
 void ZemblaDescribe(zembla::ClassBuilder<PathMarkerSettings>& c)
 {
-    c.Name("", "PathMarkerSettings").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "PathMarkerSettings")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, PathMarkerSettings, showDebugMarkers, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, PathMarkerSettings, debugMarkerMaterial, zembla::kFieldAttrPublic);
 }

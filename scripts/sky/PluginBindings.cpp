@@ -42,7 +42,8 @@ void LocalNotificationPlugin::ScheduleNotification(int32_t seconds, zembla::Ref<
         return;
     const std::optional<std::string> body = Utf8(text), actionText = Utf8(action), sound = Utf8(soundName),
                                      image = Utf8(launchImage);
-    plugins::ScheduleLocalNotification(seconds, Chars(body), Chars(actionText), badge, Chars(sound), Chars(image));
+    plugins::ScheduleLocalNotification(seconds, Chars(body), Chars(actionText), badge, Chars(sound),
+                                       Chars(image));
 }
 
 void LocalNotificationPlugin::CancelAllNotifications()
@@ -70,13 +71,16 @@ void WebReviewPlugin::AskForReview(zembla::Ref<zembla::String> title, zembla::Re
 {
     if (!OnDevice())
         return;
-    const std::optional<std::string> titleText = Utf8(title), messageText = Utf8(message), appId = Utf8(storeAppId);
+    const std::optional<std::string> titleText = Utf8(title), messageText = Utf8(message),
+                                     appId = Utf8(storeAppId);
     plugins::AskForReview(Chars(titleText), Chars(messageText), Chars(appId));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<LocalNotificationPlugin>& c)
 {
-    c.Name("", "LocalNotificationPlugin").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "LocalNotificationPlugin")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&LocalNotificationPlugin::ScheduleNotification>("ScheduleNotification", kStatic);
     c.Method<&LocalNotificationPlugin::CancelAllNotifications>("CancelAllNotifications", kStatic);
 }
@@ -91,7 +95,9 @@ ZEMBLA_REGISTER(AdsPlugin);
 
 void ZemblaDescribe(zembla::ClassBuilder<WebReviewPlugin>& c)
 {
-    c.Name("", "WebReviewPlugin").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "WebReviewPlugin")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&WebReviewPlugin::ShowWebPage>("ShowWebPage", kStatic);
     c.Method<&WebReviewPlugin::AskForReview>("AskForReview", kStatic);
 }

@@ -16,7 +16,8 @@ public:
     // Once, seconds from now; no launch image when it is null or empty.
     static void ScheduleNotification(int32_t seconds, zembla::Ref<zembla::String> text,
                                      zembla::Ref<zembla::String> action, int32_t badge,
-                                     zembla::Ref<zembla::String> soundName, zembla::Ref<zembla::String> launchImage);
+                                     zembla::Ref<zembla::String> soundName,
+                                     zembla::Ref<zembla::String> launchImage);
     static void CancelAllNotifications();
 };
 

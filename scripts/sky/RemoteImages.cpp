@@ -32,9 +32,15 @@ constexpr float kBlendStartDelay = 1.0f;
 constexpr float kBlendAfterTexture = 0.5f;
 constexpr float kBlendRate = 0.5f;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
-bool HasText(const Ref<String>& text) { return !text.IsNull() && text->get_Length() > 0; }
+bool HasText(const Ref<String>& text)
+{
+    return !text.IsNull() && text->get_Length() > 0;
+}
 
 // One frame of a blend: the value rises by half the frame time and goes into
 // the material; false once it has reached 1 (the last value written is the
@@ -177,8 +183,10 @@ void RemoteImagePanel::PlaceAnchors()
     const float width = static_cast<float>(camera->get_pixelWidth());
     const float height = static_cast<float>(camera->get_pixelHeight());
     topLeftAnchor->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(0.0f, height, kAnchorDepth)));
-    bottomRightAnchor->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(width, 0.0f, kAnchorDepth)));
-    overlay->get_transform()->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(0.0f, 0.0f, kAnchorDepth)));
+    bottomRightAnchor->set_position(
+        camera->ScreenToWorldPoint(OrvexEngine::Vector3(width, 0.0f, kAnchorDepth)));
+    overlay->get_transform()->set_position(
+        camera->ScreenToWorldPoint(OrvexEngine::Vector3(0.0f, 0.0f, kAnchorDepth)));
 }
 
 void RemoteImagePanel::Update()

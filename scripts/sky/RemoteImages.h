@@ -11,7 +11,7 @@ namespace OrvexEngine
 {
 class Camera;
 class Material;
-}
+} // namespace OrvexEngine
 
 namespace sprite_kit
 {
@@ -58,9 +58,8 @@ class FadeTweenEffect;
 // (kImageWaitingText below 1 % or while the share is not known yet, else
 // kImageLoadingText and the percentage), puts the image in imageMaterial's
 // kImageTextureProperty whatever the download reported, fades the overlay
-// out and blends the image in through kProgressShaderProperty. Each press of mouse button 0 fades pressFade out;
-// in the editor outside play mode the frame only places the three anchors at
-// the camera's corners.
+// out and blends the image in through kProgressShaderProperty. Each press of mouse button 0 fades pressFade
+// out; in the editor outside play mode the frame only places the three anchors at the camera's corners.
 class RemoteImagePanel : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(RemoteImagePanel, OrvexEngine::MonoBehaviour)

@@ -64,7 +64,8 @@ void SceneController::AddPendingId(int32_t id)
     {
         if ((*pendingIds)[slot] != kFreeSlot)
             continue;
-        print(zembla::String::Concat(zembla::Int32ToString(slot), zembla::String::FromUtf16(kLogPendingSlot)));
+        print(
+            zembla::String::Concat(zembla::Int32ToString(slot), zembla::String::FromUtf16(kLogPendingSlot)));
         (*pendingIds)[slot] = id;
         return;
     }
@@ -78,7 +79,8 @@ void SceneController::ClearPendingIds()
 
 void SceneController::LogVector2(float x, float y)
 {
-    print(zembla::String::Concat(zembla::String::FromUtf16(kLogVector2Prefix), OrvexEngine::Vector2(x, y).ToString()));
+    print(zembla::String::Concat(zembla::String::FromUtf16(kLogVector2Prefix),
+                                 OrvexEngine::Vector2(x, y).ToString()));
 }
 
 void SceneController::ResetSliders()
@@ -192,7 +194,9 @@ zembla::Ref<zembla::IEnumerator> SceneController::RunCompassMode()
 
 void ZemblaDescribe(zembla::ClassBuilder<PathViewRefs>& c)
 {
-    c.Name("", "PathViewRefs").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "PathViewRefs")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, PathViewRefs, fader, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, PathViewRefs, flag, zembla::kFieldAttrPublic);
 }

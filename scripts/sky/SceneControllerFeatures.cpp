@@ -21,8 +21,8 @@ namespace app_scripts
 {
 namespace
 {
-using zembla::Ref;
 using OrvexEngine::Color;
+using zembla::Ref;
 
 constexpr float kStarFieldZoom = 16.0f;
 constexpr float kRandomLookRange = 360.0f;
@@ -44,7 +44,8 @@ Color Palette(int32_t index)
 
 void SetGlobalColourA(float value)
 {
-    OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA), Color(value, value, value, value));
+    OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA),
+                                        Color(value, value, value, value));
 }
 
 // The star sprites: the field's colours, or the plain sky's swapped back.
@@ -75,13 +76,14 @@ void SceneController::OpenStarField()
     {
         const Ref<zembla::Array<OrvexEngine::Vector3>> positions =
             Need(Need(OnlineLocationService::instance)->starPositions);
-        starContainer = zembla::New<OrvexEngine::GameObject>(zembla::String::FromUtf16(kStarContainerName).Get());
+        starContainer =
+            zembla::New<OrvexEngine::GameObject>(zembla::String::FromUtf16(kStarContainerName).Get());
         starMarkers = zembla::Array<Ref<OrvexEngine::GameObject>>::New(positions->Length());
         for (int32_t i = 0; i < positions->Length(); ++i)
         {
-            const Ref<OrvexEngine::GameObject> marker = Ref<OrvexEngine::GameObject>::FromObject(
-                OrvexEngine::Object::Instantiate(Need(starPrefab), (*positions)[i],
-                                                 OrvexEngine::Quaternion::get_identity()));
+            const Ref<OrvexEngine::GameObject> marker =
+                Ref<OrvexEngine::GameObject>::FromObject(OrvexEngine::Object::Instantiate(
+                    Need(starPrefab), (*positions)[i], OrvexEngine::Quaternion::get_identity()));
             (*starMarkers)[i] = marker;
             marker->get_transform()->set_parent(starContainer->get_transform());
         }

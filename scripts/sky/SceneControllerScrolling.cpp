@@ -68,9 +68,9 @@ zembla::Ref<zembla::IEnumerator> SceneController::RunListFollow()
         if (!listRoot.IsNull())
         {
             OrvexEngine::Vector3 position = listRoot->get_localPosition();
-            position.y = OrvexEngine::Mathf::SmoothDamp(position.y, listPosition, listVelocity, listSmoothTime,
-                                                        std::numeric_limits<float>::infinity(),
-                                                        OrvexEngine::Time::get_deltaTime());
+            position.y = OrvexEngine::Mathf::SmoothDamp(
+                position.y, listPosition, listVelocity, listSmoothTime,
+                std::numeric_limits<float>::infinity(), OrvexEngine::Time::get_deltaTime());
             listRoot->set_localPosition(position);
         }
         co_yield nullptr;

@@ -21,7 +21,10 @@ constexpr int32_t kFingerSlots = 10;
 constexpr float kTouchRayLength = 100.0f;
 constexpr float kTapLockSeconds = 0.5f;
 
-bool IsLive(Object* object) { return Object::op_Implicit(object); }
+bool IsLive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
 } // namespace
 
 zembla::Ref<zembla::IEnumerator> SceneController::RunTouchLoop()
@@ -79,7 +82,8 @@ zembla::Ref<zembla::IEnumerator> SceneController::RunTouchLoop()
                     if (held == nullptr)
                     {
                         (*fingerTargets)[f] = object;
-                        TouchTarget* target = object != nullptr ? object->GetComponent<TouchTarget>() : nullptr;
+                        TouchTarget* target =
+                            object != nullptr ? object->GetComponent<TouchTarget>() : nullptr;
                         (*fingerHandlers)[f] = target;
                         if (IsLive(target))
                             target->Press((*fingerTargets)[f], touchCount);
@@ -106,7 +110,8 @@ zembla::Ref<zembla::IEnumerator> SceneController::RunTouchLoop()
                     GameObject* now = (*fingerTargets)[f].Get();
                     TouchTarget* nowHandler = (*fingerHandlers)[f].Get();
                     if (now != nullptr && now != noTargetMarker.Get() && IsLive(nowHandler))
-                        nowHandler->Drag(touchCount, touch.get_deltaPosition(), lastTouchHit.get_textureCoord());
+                        nowHandler->Drag(touchCount, touch.get_deltaPosition(),
+                                         lastTouchHit.get_textureCoord());
                 }
                 else if (phase == TouchPhase::Ended)
                 {

@@ -25,8 +25,8 @@ namespace app_scripts
 {
 namespace
 {
-using zembla::Ref;
 using OrvexEngine::Vector3;
+using zembla::Ref;
 using Wait = OrvexEngine::WaitForSeconds;
 
 constexpr int32_t kSkyMode = 0;

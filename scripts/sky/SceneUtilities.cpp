@@ -27,7 +27,8 @@ void CompareHitTag(const OrvexEngine::RaycastHit& hit)
 }
 } // namespace
 
-void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label, const zembla::Ref<zembla::String>& text)
+void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label,
+                      const zembla::Ref<zembla::String>& text)
 {
     zembla::Ref<text_kit::TextKitBase>::FromObject(label.AsObject())->set_text(text);
 }
@@ -69,7 +70,8 @@ void SceneLoader::LoadMainScene()
 zembla::Ref<zembla::IEnumerator> MessageSequence::Start()
 {
     zembla::Ref<OrvexEngine::GameObject> receiver = target;
-    receiver->SendMessage(String::FromUtf16(kSequenceMessageA).Get(), String::FromUtf16(kTouchWebPageUrl).Get(),
+    receiver->SendMessage(String::FromUtf16(kSequenceMessageA).Get(),
+                          String::FromUtf16(kTouchWebPageUrl).Get(),
                           OrvexEngine::kSendMessageRequireReceiver);
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kSequencePauseSeconds);
     receiver = target;
@@ -108,7 +110,8 @@ zembla::Ref<zembla::IEnumerator> TagProbe::TouchProbe()
             if (touch.get_phase() != OrvexEngine::TouchPhase::Began)
                 continue;
             const OrvexEngine::Vector2 position = touch.get_position();
-            const OrvexEngine::Ray ray = probeCamera->ScreenPointToRay(OrvexEngine::Vector3(position.x, position.y, 0.0f));
+            const OrvexEngine::Ray ray =
+                probeCamera->ScreenPointToRay(OrvexEngine::Vector3(position.x, position.y, 0.0f));
             if (OrvexEngine::Physics::Raycast(ray, lastHit, kProbeDistance))
                 CompareHitTag(lastHit);
         }

@@ -19,7 +19,8 @@ namespace app_scripts
 // The text of a scene text held as a component: a missing one raises the
 // null-reference error, a component that is not a kit text the invalid-cast
 // error.
-void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label, const zembla::Ref<zembla::String>& text);
+void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label,
+                      const zembla::Ref<zembla::String>& text);
 
 class UiTextRefs : public OrvexEngine::MonoBehaviour
 {

@@ -61,8 +61,8 @@ bool ScreenshotSaver::CaptureAndWrite(const Ref<String>& path)
         // The bottom square: the screen's origin is its bottom-left corner.
         const int32_t width = OrvexEngine::Screen::get_width();
         shotTexture = zembla::New<Texture2D>(width, width, OrvexEngine::TextureFormat::RGB24, false);
-        shotTexture->ReadPixels(OrvexEngine::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(width)),
-                                0, 0);
+        shotTexture->ReadPixels(
+            OrvexEngine::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(width)), 0, 0);
         ThreadedTextureScaler::Bilinear(shotTexture, kShotSize, kShotSize);
         zembla::File::WriteAllBytes(path, shotTexture->EncodeToPNG());
         return true;

@@ -42,7 +42,6 @@ int32_t ParseInt(const Ref<String>& text)
     return zembla::ParseInt32(text);
 }
 
-
 // The fields of the settings record in record order; index 7 (showAll) is
 // written but never read back.
 enum class FieldKind
@@ -173,10 +172,17 @@ Ref<IEnumerator> SettingsScreen::LoadSettings()
         const Ref<String> text = (*settingsFields)[i];
         switch (field.kind)
         {
-        case FieldKind::Int: this->*field.intField = ParseInt(text); break;
-        case FieldKind::Float: this->*field.floatField = ParseSingleText(text); break;
-        case FieldKind::FloatAsInt: this->*field.intField = static_cast<int32_t>(ParseSingleText(text)); break;
-        case FieldKind::Skipped: break;
+        case FieldKind::Int:
+            this->*field.intField = ParseInt(text);
+            break;
+        case FieldKind::Float:
+            this->*field.floatField = ParseSingleText(text);
+            break;
+        case FieldKind::FloatAsInt:
+            this->*field.intField = static_cast<int32_t>(ParseSingleText(text));
+            break;
+        case FieldKind::Skipped:
+            break;
         }
     }
     StartCoroutine(ShowAutoReminderMode());
@@ -294,7 +300,9 @@ void SettingsScreen::RunAutoReminders()
 
 void ZemblaDescribe(zembla::ClassBuilder<LocationSourceInfo>& c)
 {
-    c.Name("", "LocationSourceInfo").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "LocationSourceInfo")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, LocationSourceInfo, text, kField);
 }
 ZEMBLA_REGISTER(LocationSourceInfo);

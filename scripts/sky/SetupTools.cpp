@@ -33,7 +33,7 @@ void FinishEditorTool(OrvexEngine::MonoBehaviour* tool)
     OrvexEngine::Object::DestroyImmediate(tool);
 }
 
-template<class T>
+template <class T>
 Ref<OrvexEngine::ManagedArray<OrvexEngine::Component>> ComponentsBelow(OrvexEngine::Component* self)
 {
     return Ref<OrvexEngine::ManagedArray<OrvexEngine::Component>>(
@@ -112,7 +112,8 @@ void FadeListCollector::CollectRendererObjects(Object object, Effect effect)
     // the plain renderers are counted themselves.
     Ref<OrvexEngine::ManagedArray<OrvexEngine::Renderer>> renderers(
         object->GetComponentsInChildren<OrvexEngine::Renderer>());
-    auto plain = [](const Ref<OrvexEngine::Renderer>& renderer) {
+    auto plain = [](const Ref<OrvexEngine::Renderer>& renderer)
+    {
         OrvexEngine::GameObject* holder = renderer->get_gameObject();
         return holder->GetComponent<sprite_kit::zorpBaseSprite>() == nullptr &&
                holder->GetComponent<sprite_kit::zorpTextMesh>() == nullptr &&

@@ -2,10 +2,10 @@
 
 // Tools for assembling the scene: three act only inside the editor outside
 // play mode (they name text objects after their texts, visit the texts, or
-// fill the item lists of the fade effects), then log kEditorHelperDoneMessage and remove themselves; in the running
-// application they return at once. PrefsResetKey deletes every saved
-// preference in each frame its key (kPrefsResetKeyName) is held. Their engine
-// messages: the editor tools run as Start, the reset key as Update.
+// fill the item lists of the fade effects), then log kEditorHelperDoneMessage and remove themselves; in the
+// running application they return at once. PrefsResetKey deletes every saved preference in each frame its key
+// (kPrefsResetKeyName) is held. Their engine messages: the editor tools run as Start, the reset key as
+// Update.
 
 #include "managed/OrvexEngine/Component.h"
 

@@ -64,7 +64,8 @@ float SkyAngleMath::RadiansToDegrees(zembla::Ref<zembla::String> text)
 {
     constexpr int32_t kStyles = zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands;
     float radians = 0.0f;
-    if (text.IsNull() || !zembla::TryParseSingle(text->View(), kStyles, zembla::CurrentNumberFormat(), radians))
+    if (text.IsNull() ||
+        !zembla::TryParseSingle(text->View(), kStyles, zembla::CurrentNumberFormat(), radians))
         zembla::Raise(zembla::New<zembla::FormatException>(
             zembla::String::FromUtf8("Input string was not in a correct format.")));
     return radians * kRadiansToDegrees;

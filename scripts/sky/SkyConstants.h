@@ -199,7 +199,8 @@ inline constexpr std::u16string_view kLogNetworkLocate = u"Locating through the 
 inline constexpr std::u16string_view kLogNetworkLocateNoData = u"The network location reply holds no place";
 inline constexpr std::u16string_view kLogPlaceReset = u"Place names reset";
 inline constexpr std::u16string_view kLogPlaceLookup = u"Looking up the place at ";
-inline constexpr std::u16string_view kLogPlaceLookupFallback = u"Looking up the place with the second service at ";
+inline constexpr std::u16string_view kLogPlaceLookupFallback =
+    u"Looking up the place with the second service at ";
 inline constexpr std::u16string_view kLogNoInternet = u"No internet connection";
 inline constexpr std::u16string_view kLogXmlPlaceName = u"Place name: ";
 inline constexpr std::u16string_view kLogXmlAddress1 = u"Address part 1: ";
@@ -257,7 +258,8 @@ inline constexpr std::u16string_view kListRootName = u"EntryList";
 inline constexpr std::u16string_view kRowNamePrefix = u"EntryRow";
 inline constexpr std::u16string_view kNoEntriesMessage = u"No coming events to list";
 inline constexpr std::u16string_view kSaveRemindersLog = u"Saving the reminders";
-inline constexpr std::u16string_view kReminderNotificationText = u"An event you asked to be reminded of is about to start";
+inline constexpr std::u16string_view kReminderNotificationText =
+    u"An event you asked to be reminded of is about to start";
 // The meridiem designator (formatted with kMeridiemFormat) of the times that
 // the automatic reminders of modes 1 and 0 tell apart.
 inline constexpr std::u16string_view kAutoReminderDesignator = u"PM";
@@ -271,7 +273,8 @@ inline constexpr std::u16string_view kGlowLineName = u"EntryGlowLine";
 inline constexpr std::u16string_view kTouchPressLogSuffix = u" pressed";
 inline constexpr std::u16string_view kTouchReleaseLogSuffix = u" released";
 inline constexpr std::u16string_view kReviewPromptTitle = u"Enjoying the sky?";
-inline constexpr std::u16string_view kReviewPromptMessage = u"Would you take a moment to rate the application?";
+inline constexpr std::u16string_view kReviewPromptMessage =
+    u"Would you take a moment to rate the application?";
 inline constexpr std::u16string_view kStoreAppId = u"1000000001";
 
 // The tip rotator's repeating invocation and the banner's log line when a
@@ -318,7 +321,8 @@ inline constexpr std::u16string_view kLocationFailedText = u"Not found";
 inline constexpr std::u16string_view kErrorLocationText =
     u"Your place could not be found. Allow location services and try again.";
 inline constexpr std::u16string_view kPathDataReadyText = u"Ready";
-inline constexpr std::u16string_view kErrorPathDataText = u"The sky paths could not be loaded. Try again later.";
+inline constexpr std::u16string_view kErrorPathDataText =
+    u"The sky paths could not be loaded. Try again later.";
 inline constexpr std::u16string_view kWebInfoDoneText = u"Updated";
 inline constexpr std::u16string_view kWebInfoFailedText = u"Not available";
 inline constexpr std::u16string_view kLogRestart = u"Restarting the sky";

@@ -22,7 +22,10 @@ bool IsUnreserved(unsigned char byte)
 }
 } // namespace
 
-void SetSkyServiceRoot(std::u16string_view root) { ServiceRoot().assign(root); }
+void SetSkyServiceRoot(std::u16string_view root)
+{
+    ServiceRoot().assign(root);
+}
 
 bool IsSkyServiceRoot(std::u16string_view text)
 {
@@ -70,7 +73,10 @@ bool ApplySkyServiceRootSetting()
     return true;
 }
 
-std::u16string_view GetSkyServiceRoot() { return ServiceRoot(); }
+std::u16string_view GetSkyServiceRoot()
+{
+    return ServiceRoot();
+}
 
 zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path)
 {

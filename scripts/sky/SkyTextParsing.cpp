@@ -63,8 +63,8 @@ float ParseSingleOrZero(const Ref<String>& text)
 int32_t ParseInt32OrZero(const Ref<String>& text)
 {
     int32_t value = 0;
-    if (text.IsNull() ||
-        !zembla::TryParseInt32(text->View(), zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(), value))
+    if (text.IsNull() || !zembla::TryParseInt32(text->View(), zembla::kNumberStyleInteger,
+                                                zembla::CurrentNumberFormat(), value))
         return 0;
     return value;
 }
@@ -111,7 +111,8 @@ Ref<String> FormatSingleFixed(float value, std::u16string_view format)
     std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, rounded == 0.0 ? 0.0 : rounded);
     std::u16string text;
     for (const char* c = buffer; *c != 0; ++c)
-        text.push_back(*c == '.' ? zembla::CurrentNumberFormat().decimalSeparator : static_cast<char16_t>(*c));
+        text.push_back(*c == '.' ? zembla::CurrentNumberFormat().decimalSeparator
+                                 : static_cast<char16_t>(*c));
     return String::FromUtf16(text);
 }
 

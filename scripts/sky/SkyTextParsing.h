@@ -30,6 +30,6 @@ zembla::Ref<zembla::String> FormatSingleFixed(float value, std::u16string_view f
 // The text with every occurrence of the removed text taken out.
 zembla::Ref<zembla::String> RemoveText(const zembla::Ref<zembla::String>& text, std::u16string_view removed);
 // The text split at the first character of the separator, empty pieces kept.
-zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>> SplitAtFirstChar(const zembla::Ref<zembla::String>& text,
-                                                                         std::u16string_view separator);
+zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
+SplitAtFirstChar(const zembla::Ref<zembla::String>& text, std::u16string_view separator);
 } // namespace app_scripts

@@ -41,8 +41,8 @@ void SpawnTimingProbe::MeasureSpawn()
 void RotationBlender::BlendStep()
 {
     blendRate = slowBlend ? kSlowBlendRate : kBlendRate;
-    follower->set_rotation(
-        Quaternion::Slerp(leader->get_rotation(), follower->get_rotation(), OrvexEngine::Time::get_time() * blendRate));
+    follower->set_rotation(Quaternion::Slerp(leader->get_rotation(), follower->get_rotation(),
+                                             OrvexEngine::Time::get_time() * blendRate));
 }
 
 void TextLayoutFixer::FixTexts()

@@ -185,7 +185,7 @@ Vector2 SwipeTracker::DragVector(Touch touch)
 }
 
 #define SWIPE_FIELD(name) ZEMBLA_FIELD(c, SwipeTracker, name, zembla::kFieldAttrPublic)
-#define SWIPE_METHOD(name) \
+#define SWIPE_METHOD(name)                                                                                   \
     c.Method<&SwipeTracker::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<SwipeTracker>& c)

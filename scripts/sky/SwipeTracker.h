@@ -37,7 +37,8 @@ public:
     virtual void Lock();
     virtual void Unlock();
     virtual void EndTouch();
-    virtual void TrackDrag(OrvexEngine::Touch touch, OrvexEngine::Vector2 position, OrvexEngine::Vector2 movement);
+    virtual void TrackDrag(OrvexEngine::Touch touch, OrvexEngine::Vector2 position,
+                           OrvexEngine::Vector2 movement);
     virtual OrvexEngine::Vector2 DragVector(OrvexEngine::Touch touch);
 
     static zembla::Ref<SwipeTracker> instance;

@@ -56,7 +56,8 @@ Ref<IEnumerator> TextColourSweep::SweepRoutine()
     if (running)
         skipRequested = true;
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kRestartWaitSeconds);
-    StartCoroutine(popFade->SettleScaleTween((*SceneController::instance->curves)[kPopCurve], 1.0f, 0.5f, 0.1f));
+    StartCoroutine(
+        popFade->SettleScaleTween((*SceneController::instance->curves)[kPopCurve], 1.0f, 0.5f, 0.1f));
     running = true;
     skipRequested = false;
     const int32_t length = sweepText->get_text()->get_Length();
@@ -109,7 +110,7 @@ void TextColourSweep::ApplyColours()
 }
 
 #define SWEEP_FIELD(name) ZEMBLA_FIELD(c, TextColourSweep, name, zembla::kFieldAttrPublic)
-#define SWEEP_METHOD(name) \
+#define SWEEP_METHOD(name)                                                                                   \
     c.Method<&TextColourSweep::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<TextColourSweep>& c)

@@ -34,8 +34,7 @@ int32_t Truncate(float value)
     return static_cast<int32_t>(value);
 }
 
-template<void (*Routine)(Ref<ThreadData>)>
-void RunPart(const Ref<zembla::Object>& argument)
+template <void (*Routine)(Ref<ThreadData>)> void RunPart(const Ref<zembla::Object>& argument)
 {
     ThreadData* part = static_cast<ThreadData*>(argument.Get());
     try
@@ -114,8 +113,8 @@ void ThreadedTextureScaler::ThreadedScale(Ref<Texture2D> texture, int32_t newWid
         for (int32_t i = 0; i < parts - 1; ++i)
         {
             Ref<ThreadData> part = MakePart(i, parts, newHeight);
-            Ref<zembla::Thread> thread =
-                zembla::New<zembla::Thread>(zembla::NewDelegate<zembla::ParameterizedThreadStart>(nullptr, method));
+            Ref<zembla::Thread> thread = zembla::New<zembla::Thread>(
+                zembla::NewDelegate<zembla::ParameterizedThreadStart>(nullptr, method));
             thread->Start(part);
         }
         entry(MakePart(parts - 1, parts, newHeight));
@@ -182,11 +181,12 @@ Int4 LerpTruncated(Float4 from, Float4 to, float t)
 // One result row of the bilinear filter. Unchecked reads run where the row's
 // lowest and highest source indices (the sampled indices grow with x) are
 // known to lie in the source; any other row reads through the arrays' checks.
-template<bool Checked>
+template <bool Checked>
 void BilinearRow(ThreadedTextureScaler::Pixels& source, Color32* out, float fy, float width)
 {
     const Color32* pixels = source.Data();
-    const auto at = [&](float index) -> Float4 {
+    const auto at = [&](float index) -> Float4
+    {
         if constexpr (Checked)
             return Channels(source[Truncate(index)]);
         else
@@ -206,7 +206,8 @@ void BilinearRow(ThreadedTextureScaler::Pixels& source, Color32* out, float fy, 
         const float tx = fx - xFloor;
         const Int4 c0 = LerpTruncated(at(row0 + xFloor), at(row0 + xFloor + 1.0f), tx);
         const Int4 c1 = LerpTruncated(at(row1 + xFloor), at(row1 + xFloor + 1.0f), tx);
-        const Int4 c = LerpTruncated(__builtin_convertvector(c0, Float4), __builtin_convertvector(c1, Float4), ty);
+        const Int4 c =
+            LerpTruncated(__builtin_convertvector(c0, Float4), __builtin_convertvector(c1, Float4), ty);
         out[x] = Color32(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
                          static_cast<uint8_t>(c[3]));
     }
@@ -245,7 +246,8 @@ Ref<ThreadData> ThreadedTextureScaler::MakePart(int32_t index, int32_t parts, in
 
 Color32 ThreadedTextureScaler::LerpColor32(Color32 a, Color32 b, float t)
 {
-    const auto channel = [t](uint8_t from, uint8_t to) {
+    const auto channel = [t](uint8_t from, uint8_t to)
+    {
         const float from32 = static_cast<float>(from);
         return static_cast<uint8_t>(Truncate(from32 + (static_cast<float>(to) - from32) * t));
     };

@@ -44,8 +44,8 @@ public:
 
     static void Point(zembla::Ref<OrvexEngine::Texture2D> texture, int32_t newWidth, int32_t newHeight);
     static void Bilinear(zembla::Ref<OrvexEngine::Texture2D> texture, int32_t newWidth, int32_t newHeight);
-    static void ThreadedScale(zembla::Ref<OrvexEngine::Texture2D> texture, int32_t newWidth, int32_t newHeight,
-                              bool useBilinear);
+    static void ThreadedScale(zembla::Ref<OrvexEngine::Texture2D> texture, int32_t newWidth,
+                              int32_t newHeight, bool useBilinear);
     static void PointScale(zembla::Ref<ThreadData> part);
     static void BilinearScale(zembla::Ref<ThreadData> part);
     // Part index of parts over newHeight result rows: slices of

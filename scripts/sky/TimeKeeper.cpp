@@ -74,7 +74,8 @@ std::u16string ColourTag(int32_t paletteIndex)
 // The alerts' bounce of the effect, on the scene controller's fifth curve.
 Ref<zembla::IEnumerator> SettleTween(const Ref<FadeTweenEffect>& effect)
 {
-    return effect->SettleScaleTween((*SceneController::instance->curves)[kAlertCurve], 0.0f, kAlertTweenSeconds, 1.0f);
+    return effect->SettleScaleTween((*SceneController::instance->curves)[kAlertCurve], 0.0f,
+                                    kAlertTweenSeconds, 1.0f);
 }
 
 Ref<zembla::Object> Boxed(int32_t value)
@@ -115,8 +116,9 @@ void TimeKeeper::StartClock()
     utcNow = DateTime::get_UtcNow();
     utcOffset = ZoneOffsetAt(utcNow);
     utcOffsetHours = utcOffset.get_Hours();
-    SetComponentText(UiTextRefs::instance->zoneOffsetText,
-                     String::Concat(zembla::Int32ToString(ZoneOffsetAt(utcNow).get_Hours()), Text(kUnitHours)));
+    SetComponentText(
+        UiTextRefs::instance->zoneOffsetText,
+        String::Concat(zembla::Int32ToString(ZoneOffsetAt(utcNow).get_Hours()), Text(kUnitHours)));
     if (!clockRunning)
     {
         clockRunning = true;
@@ -161,8 +163,8 @@ void TimeKeeper::Refresh()
 
 float TimeKeeper::DayFractionOf(DateTime d)
 {
-    return static_cast<float>(static_cast<double>(ToSecondOfDay(d.get_Hour(), d.get_Minute(), d.get_Second())) /
-                              86400.0);
+    return static_cast<float>(
+        static_cast<double>(ToSecondOfDay(d.get_Hour(), d.get_Minute(), d.get_Second())) / 86400.0);
 }
 
 DateTime TimeKeeper::LocalTimeFromUnix(int32_t seconds)
@@ -312,7 +314,8 @@ Ref<String> TimeKeeper::Countdown(DateTime target, int32_t paletteIndex)
     return String::FromUtf16(text);
 }
 
-Ref<String> TimeKeeper::CountdownText(Ref<OrvexEngine::Component> owner, DateTime target, int32_t paletteIndex)
+Ref<String> TimeKeeper::CountdownText(Ref<OrvexEngine::Component> owner, DateTime target,
+                                      int32_t paletteIndex)
 {
     const Ref<String> tagName = Text(kPaletteIndexTagName);
     const Ref<OrvexEngine::Component> tag = owner->get_gameObject()->GetComponent(tagName.Get());

@@ -63,8 +63,9 @@ public:
     virtual zembla::Ref<String> CountdownText(zembla::Ref<OrvexEngine::Component> owner, DateTime target,
                                               int32_t paletteIndex);
     // The object and the number after the end time are not read.
-    virtual zembla::Ref<String> CountdownWithAlerts(DateTime target, DateTime end, zembla::Ref<zembla::Object> unused,
-                                                    int32_t unusedNumber, int32_t paletteIndex, int32_t entry,
+    virtual zembla::Ref<String> CountdownWithAlerts(DateTime target, DateTime end,
+                                                    zembla::Ref<zembla::Object> unused, int32_t unusedNumber,
+                                                    int32_t paletteIndex, int32_t entry,
                                                     zembla::Ref<FadeTweenEffect> effect);
     virtual int32_t UnixSecondsOf(DateTime d);
     virtual zembla::Ref<String> FormatClockTime(DateTime d, bool compact);

@@ -70,7 +70,8 @@ Ref<zembla::IEnumerator> TipRotator::ShowTip(bool first)
     effect->FadeOut(0.0f);
     SetPaletteColour(*effect, kFlashColour);
     effect->FadeIn(kFlashSeconds);
-    StartCoroutine(effect->SettleScaleTween((*SceneController::instance->curves)[kPulseCurve], 0.0f, 0.75f, 1.0f));
+    StartCoroutine(
+        effect->SettleScaleTween((*SceneController::instance->curves)[kPulseCurve], 0.0f, 0.75f, 1.0f));
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kFlashSeconds);
     SetPaletteColour(*effect, kRestColour);
 }

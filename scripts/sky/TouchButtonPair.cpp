@@ -91,9 +91,9 @@ void TouchButtonPair::Update()
     }
 }
 
-void TouchButtonPair::PressIfHit(const OrvexEngine::Ray& ray, int32_t finger, const Ref<OrvexEngine::GameObject>& object,
-                                 FrameCollider& frameCollider, const Ref<TouchButton>& button, bool& held,
-                                 const Ref<TouchButton>& other)
+void TouchButtonPair::PressIfHit(const OrvexEngine::Ray& ray, int32_t finger,
+                                 const Ref<OrvexEngine::GameObject>& object, FrameCollider& frameCollider,
+                                 const Ref<TouchButton>& button, bool& held, const Ref<TouchButton>& other)
 {
     if (!frameCollider.found)
     {

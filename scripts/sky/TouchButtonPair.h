@@ -15,7 +15,7 @@ namespace OrvexEngine
 {
 class Camera;
 class Collider;
-}
+} // namespace OrvexEngine
 
 namespace app_scripts
 {
@@ -62,8 +62,9 @@ private:
     };
     // Step 4.2 for one button: the touch's ray hits its collider and it is not
     // this finger's yet.
-    void PressIfHit(const OrvexEngine::Ray& ray, int32_t finger, const zembla::Ref<OrvexEngine::GameObject>& object,
-                    FrameCollider& frameCollider, const zembla::Ref<TouchButton>& button, bool& held,
+    void PressIfHit(const OrvexEngine::Ray& ray, int32_t finger,
+                    const zembla::Ref<OrvexEngine::GameObject>& object, FrameCollider& frameCollider,
+                    const zembla::Ref<TouchButton>& button, bool& held,
                     const zembla::Ref<TouchButton>& other);
     static void ReleaseOnLift(int32_t finger, const zembla::Ref<TouchButton>& button, bool& held);
 };

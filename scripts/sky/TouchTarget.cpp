@@ -84,7 +84,8 @@ void TouchTarget::Press(zembla::Ref<OrvexEngine::GameObject>, int32_t touchCount
         Shared(PageCarousel::instance)->introTouched = true;
     if (pressBounces)
     {
-        const zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves = controller->curves;
+        const zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves =
+            controller->curves;
         if (curves.IsNull())
             zembla::RaiseNullReferenceException();
         StartCoroutine(bounceTarget->SettleScaleTween((*curves)[kBounceCurve], 0.0f, kBounceDuration, 1.0f));
@@ -158,7 +159,8 @@ void TouchTarget::Tap()
     if (tapShowsHint)
         StartCoroutine(Shared(Shared(PageCarousel::instance)->currentPanel)->ShowHint(false));
     if (tapAsksReview)
-        WebReviewPlugin::AskForReview(String::FromUtf16(kReviewPromptTitle), String::FromUtf16(kReviewPromptMessage),
+        WebReviewPlugin::AskForReview(String::FromUtf16(kReviewPromptTitle),
+                                      String::FromUtf16(kReviewPromptMessage),
                                       String::FromUtf16(kStoreAppId));
     if (tapTogglesCompass)
         controller->ToggleCompassMode();

@@ -58,8 +58,8 @@ void DayRotator::Update()
     const float fraction = followClock ? TimeKeeper::instance->utcDayFraction : fixedDayFraction;
     dayAngle = fraction * kDegreesPerDay;
     const Ref<Transform> follows = follower->get_transform();
-    follows->set_rotation(
-        Quaternion::Slerp(follows->get_rotation(), dayPivot->get_rotation(), OrvexEngine::Time::get_time() * slerpRate));
+    follows->set_rotation(Quaternion::Slerp(follows->get_rotation(), dayPivot->get_rotation(),
+                                            OrvexEngine::Time::get_time() * slerpRate));
     SetLocalEulerComponent(dayPivot, &Vector3::y, dayAngle);
 }
 
@@ -153,8 +153,8 @@ void AspectScaler::Start()
 
 void AspectScaler::Apply()
 {
-    const float aspect =
-        static_cast<float>(OrvexEngine::Screen::get_width()) / static_cast<float>(OrvexEngine::Screen::get_height());
+    const float aspect = static_cast<float>(OrvexEngine::Screen::get_width()) /
+                         static_cast<float>(OrvexEngine::Screen::get_height());
     const float s = aspect * (scaleFactor * kAspectUnit);
     get_transform()->set_localScale(Vector3(s, s, 1.0f));
 }
@@ -175,8 +175,8 @@ void ScreenEdgePlacer::Apply()
         Vector3(static_cast<float>(viewCamera->get_pixelWidth()) * screenX,
                 static_cast<float>(viewCamera->get_pixelHeight()) * screenY, depth));
     const Ref<Transform> own = get_transform();
-    for (const auto& [flag, axis] : {std::pair{placeX, &Vector3::x}, std::pair{placeY, &Vector3::y},
-                                     std::pair{placeZ, &Vector3::z}})
+    for (const auto& [flag, axis] :
+         {std::pair{placeX, &Vector3::x}, std::pair{placeY, &Vector3::y}, std::pair{placeZ, &Vector3::z}})
     {
         if (!flag)
             continue;
@@ -192,7 +192,8 @@ Vector3 DirectionHelper::AnglesToDirection(float elevation, float azimuth, float
     // to pi / 2 (1.5707964).
     const float a = elevation * 3.1415927f / 180.0f - 1.5707958f;
     const float b = azimuth * 3.1415927f / 180.0f;
-    return Vector3(distance * std::sin(a) * std::cos(b), distance * std::cos(a), distance * std::sin(a) * std::sin(b));
+    return Vector3(distance * std::sin(a) * std::cos(b), distance * std::cos(a),
+                   distance * std::sin(a) * std::sin(b));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<DayRotator>& c)

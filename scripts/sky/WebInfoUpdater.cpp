@@ -28,7 +28,10 @@ constexpr int32_t kListElement = 0;
 constexpr int32_t kInfoElement = 1;
 constexpr int32_t kExtraElement = 3;
 
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 // The web text at the index, null reference when the scene lacks it.
 void WriteWebText(int32_t index, const Ref<String>& text)
@@ -57,9 +60,9 @@ Ref<zembla::IEnumerator> WebInfoUpdater::FetchRoutine()
     print(Text(kWebInfoStartLog));
     updateDone = false;
     const Ref<OnlineLocationService> place = OnlineLocationService::instance;
-    const Ref<String> address =
-        JoinTexts({SkyServiceAddress(kWebInfoAddressStart), zembla::SingleToString(place->latitude),
-                   Text(kWebInfoAddressMiddle), zembla::SingleToString(place->longitude), Text(kWebInfoAddressEnd)});
+    const Ref<String> address = JoinTexts(
+        {SkyServiceAddress(kWebInfoAddressStart), zembla::SingleToString(place->latitude),
+         Text(kWebInfoAddressMiddle), zembla::SingleToString(place->longitude), Text(kWebInfoAddressEnd)});
     Ref<OrvexEngine::WWW> request = zembla::New<OrvexEngine::WWW>(address);
     co_yield request;
     if (!request->get_error().IsNull())
@@ -111,8 +114,10 @@ void WebInfoUpdater::ShowTexts()
 {
     const Ref<TimeKeeper> clock = TimeKeeper::instance;
     WriteWebText(0, JoinTexts({Text(kWebInfoLabelPrefix), infoText}));
-    WriteWebText(1, clock->FormatClockTime(clock->LocalTimeFromUnix(zembla::ParseInt32(firstTimeText)), false));
-    WriteWebText(2, clock->FormatClockTime(clock->LocalTimeFromUnix(zembla::ParseInt32(secondTimeText)), false));
+    WriteWebText(1,
+                 clock->FormatClockTime(clock->LocalTimeFromUnix(zembla::ParseInt32(firstTimeText)), false));
+    WriteWebText(2,
+                 clock->FormatClockTime(clock->LocalTimeFromUnix(zembla::ParseInt32(secondTimeText)), false));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<WebInfoUpdater>& c)

@@ -7,9 +7,9 @@
 
 namespace
 {
-const std::set<std::string> kAllPresets = {ios::kAVCaptureSessionPreset352x288, ios::kAVCaptureSessionPreset640x480,
-                                           ios::kAVCaptureSessionPreset1280x720,
-                                           ios::kAVCaptureSessionPreset1920x1080};
+const std::set<std::string> kAllPresets = {
+    ios::kAVCaptureSessionPreset352x288, ios::kAVCaptureSessionPreset640x480,
+    ios::kAVCaptureSessionPreset1280x720, ios::kAVCaptureSessionPreset1920x1080};
 
 ios::AVCaptureDeviceFormat Ranges2To30And2To60()
 {
@@ -79,7 +79,9 @@ TEST_F(CameraCaptureTest, FrameRateRangeIsTheNearestAndTheFirstOnATie)
 {
     ASSERT_TRUE(m_Controller.initCapture(&m_Device, 640, 480, 60));
     EXPECT_EQ(m_Controller.pickFrameRateRange(60), &m_Device.activeFormat().videoSupportedFrameRateRanges[1]);
-    EXPECT_EQ(ios::CMTimeCompare(m_Device.activeVideoMinFrameDuration(), ios::MakeFrameRateRange(2, 60).minFrameDuration), 0);
+    EXPECT_EQ(ios::CMTimeCompare(m_Device.activeVideoMinFrameDuration(),
+                                 ios::MakeFrameRateRange(2, 60).minFrameDuration),
+              0);
     EXPECT_EQ(m_Controller.pickFrameRateRange(15), &m_Device.activeFormat().videoSupportedFrameRateRanges[0]);
     EXPECT_EQ(m_Controller.pickFrameRateRange(1), &m_Device.activeFormat().videoSupportedFrameRateRanges[0]);
 

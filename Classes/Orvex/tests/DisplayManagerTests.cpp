@@ -165,7 +165,8 @@ TEST_F(DisplayManagerTest, DisconnectingAScreenSendsItsCamerasBackToTheBackBuffe
     s_Camera = nullptr;
 
     EXPECT_EQ(camera.color, nullptr);
-    EXPECT_EQ(camera.recordedCallsWhenDetached, int(before) + 1); // after the GPU finished, before any surface went
+    EXPECT_EQ(camera.recordedCallsWhenDetached,
+              int(before) + 1); // after the GPU finished, before any surface went
     EXPECT_EQ(m_Device.Calls()[before].name, "FinishRendering");
     EXPECT_GT(m_Device.Count("DestroyDisplaySurface"), 0);
     EXPECT_EQ(GetDisplayCount(), 1u);

@@ -151,7 +151,8 @@ TEST_F(DisplaySurfaceGLESTest, DisabledDepthAndStencilMakesNoDepthBuffer)
     EXPECT_EQ(m_Device.Count("UpdateDummyDisplaySurface.depth"), 1);
     EXPECT_EQ(m_Device.Count("WrapDisplaySurface.depth"), 0);
     EAGLContextScope scope(surface);
-    EXPECT_EQ(Attachment(surface->systemFB, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+    EXPECT_EQ(Attachment(surface->systemFB, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
+              GL_NONE);
 }
 
 TEST_F(DisplaySurfaceGLESTest, WithoutPackedDepthStencilDepthIs24BitWithoutStencil)
@@ -162,7 +163,8 @@ TEST_F(DisplaySurfaceGLESTest, WithoutPackedDepthStencilDepthIs24BitWithoutStenc
     EXPECT_EQ(surface->depthFormat, 0x81A6u);
     EAGLContextScope scope(surface);
     EXPECT_EQ(Renderbuffer(surface->depthRB, GL_RENDERBUFFER_DEPTH_SIZE), 24);
-    EXPECT_EQ(Attachment(surface->systemFB, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+    EXPECT_EQ(Attachment(surface->systemFB, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
+              GL_NONE);
 }
 
 TEST_F(DisplaySurfaceGLESTest, PackedDepthStencilIsAttachedAsDepthAndStencil)

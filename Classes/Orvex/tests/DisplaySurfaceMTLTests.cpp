@@ -171,12 +171,14 @@ TEST_F(DisplaySurfaceMTLTest, CVTextureCacheFailurePrintsTheOpenGLESWording)
 
 TEST_F(DisplaySurfaceMTLTest, CVTextureCacheGivesMetalTexturesAndOnlyMetalTextures)
 {
-    ios::SetCVMetalTextureMaker([](void* device, uint32_t format, int32_t width, int32_t height) -> void* {
-        static std::shared_ptr<mtl::Texture> kept;
-        kept = static_cast<mtl::Device*>(device)->newTexture(
-            mtl::TextureDescriptor::Texture2D(mtl::PixelFormat(format), uint32_t(width), uint32_t(height), false));
-        return kept.get();
-    });
+    ios::SetCVMetalTextureMaker(
+        [](void* device, uint32_t format, int32_t width, int32_t height) -> void*
+        {
+            static std::shared_ptr<mtl::Texture> kept;
+            kept = static_cast<mtl::Device*>(device)->newTexture(mtl::TextureDescriptor::Texture2D(
+                mtl::PixelFormat(format), uint32_t(width), uint32_t(height), false));
+            return kept.get();
+        });
     const int32_t live = ios::GetLiveCVObjectCount();
     void* cache = CreateCVTextureCache();
     ASSERT_NE(cache, nullptr);

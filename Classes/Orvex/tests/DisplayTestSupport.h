@@ -57,7 +57,8 @@ protected:
         ReleaseScreenManager();
         SetGfxDevice(nullptr);
         // The device's copies of the main display's surfaces.
-        for (RenderSurfaceBase* record : {m_Device.GetBackBufferColorSurface(), m_Device.GetBackBufferDepthSurface()})
+        for (RenderSurfaceBase* record :
+             {m_Device.GetBackBufferColorSurface(), m_Device.GetBackBufferDepthSurface()})
             if (record != nullptr)
                 m_Device.DeallocRenderSurface(record);
         ios::SetSelectedRenderingAPI(ios::apiOpenGLES3);

@@ -90,7 +90,8 @@ TEST(LinearColorSpace, LinearOnlyOnADeviceWithSRGBReadsAndWrites)
         sheet.SetVector(IDOf("_LinearTestVector"), 0.5f, 0.5f, 0.5f, 0.5f, false);
         float color[4], vector[4];
         std::memcpy(color, sheet.GetValue(sheet.FindOffset(kShaderPropVector, IDOf("_LinearTestColor"))), 16);
-        std::memcpy(vector, sheet.GetValue(sheet.FindOffset(kShaderPropVector, IDOf("_LinearTestVector"))), 16);
+        std::memcpy(vector, sheet.GetValue(sheet.FindOffset(kShaderPropVector, IDOf("_LinearTestVector"))),
+                    16);
         EXPECT_NEAR(c.active == 1 ? GammaToLinearSpace(0.5f) : 0.5f, color[0], 1e-6f);
         EXPECT_FLOAT_EQ(0.5f, color[3]);
         EXPECT_FLOAT_EQ(0.5f, vector[0]);

@@ -119,7 +119,8 @@ std::vector<uint8_t> BilinearScaled(const std::vector<uint8_t>& source, int widt
             const double sy = (y + 0.5) * height / toHeight - 0.5;
             const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
             const double fx = sx - x0, fy = sy - y0;
-            auto texel = [&](int tx, int ty, int channel) {
+            auto texel = [&](int tx, int ty, int channel)
+            {
                 tx = std::clamp(tx, 0, width - 1);
                 ty = std::clamp(ty, 0, height - 1);
                 return double(source[(size_t(ty) * width + tx) * 4 + channel]);
@@ -169,7 +170,8 @@ TEST_F(DisplayDeviceGLESTest, AHalfResolutionTargetIsDrawnScaledOntoTheScreenWit
     EXPECT_EQ(blit->GetDataHeight(), 480);
     EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 1.0f / 320.0f);
     EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), 1.0f / 480.0f);
-    const auto* record = static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
+    const auto* record =
+        static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, surface->targetColorRT);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -224,14 +224,16 @@ TEST_F(MetalFramesTest, TheScreenManagerKeepsOneBlitTexture)
 TEST_F(MetalFramesTest, ThePresentCallbackReceivesTheDevicesCountersInTheRecordsOrder)
 {
     Recreate(0, -1, -1);
-    RunFrame(ColorRGBA(0, 0, 0, 1), [](GfxDeviceStats& stats) {
-        stats.m_MainThreadTicks[0] = 70;
-        stats.m_MainThreadTicks[1] = 71;
-        stats.m_DrawTicks[0] = 80;
-        stats.m_DrawTicks[1] = 81;
-        for (int i = 0; i < GfxDeviceStats::kDrawCounterCount; ++i)
-            stats.m_DrawCounters[i] = 100 + i;
-    });
+    RunFrame(ColorRGBA(0, 0, 0, 1),
+             [](GfxDeviceStats& stats)
+             {
+                 stats.m_MainThreadTicks[0] = 70;
+                 stats.m_MainThreadTicks[1] = 71;
+                 stats.m_DrawTicks[0] = 80;
+                 stats.m_DrawTicks[1] = 81;
+                 for (int i = 0; i < GfxDeviceStats::kDrawCounterCount; ++i)
+                     stats.m_DrawCounters[i] = 100 + i;
+             });
     ASSERT_EQ(s_Presents, 1);
     EXPECT_EQ(s_LastStats.gfxFrameTime, 70u);
     EXPECT_EQ(s_LastStats.gfxPresentTime, 71u);
@@ -296,7 +298,8 @@ TEST_F(MetalFramesTest, TheGameViewAsksForAnSRGBSurfaceWhenTheProjectIsLinear)
         }
         ASSERT_NE(Surface(), nullptr);
         EXPECT_EQ(stored, Surface()->srgb);
-        EXPECT_EQ(stored == 1 ? mtl::PixelFormatBGRA8Unorm_sRGB : mtl::PixelFormatBGRA8Unorm, Surface()->colorFormat);
+        EXPECT_EQ(stored == 1 ? mtl::PixelFormatBGRA8Unorm_sRGB : mtl::PixelFormatBGRA8Unorm,
+                  Surface()->colorFormat);
         SetGameManagerInSlot(kPlayerSettingsSlot, nullptr);
         DestroyAndFreeObject(settings);
     }

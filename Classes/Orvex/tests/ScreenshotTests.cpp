@@ -153,7 +153,8 @@ TEST_F(ScreenshotTest, FactorTwoAssemblesFourRendersIntoADoubleSizedImage)
     ASSERT_EQ(png.width, 1280);
     ASSERT_EQ(png.height, 1920);
     // Rows come out of the file top-down; the engine's rows are bottom-up.
-    auto pixel = [&](int column, int row) {
+    auto pixel = [&](int column, int row)
+    {
         const size_t offset = (size_t(png.height - 1 - row) * png.width + column) * 3;
         return std::vector<uint8_t>{png.rgb[offset], png.rgb[offset + 1], png.rgb[offset + 2]};
     };

@@ -37,7 +37,9 @@ protected:
         Main().recreateSurface(Params(0, -1, -1));
         ios::EAGLContext::SetCurrentContext(GetMainDisplayEAGLContext());
         ios::UseVirtualClock(true);
-        m_Path = (std::filesystem::temp_directory_path() / ("orvex-video-" + std::to_string(::getpid()) + ".orvv")).string();
+        m_Path =
+            (std::filesystem::temp_directory_path() / ("orvex-video-" + std::to_string(::getpid()) + ".orvv"))
+                .string();
         ASSERT_TRUE(WriteRawVideoFile(m_Path, RawVideoDescription{}));
         m_Player.setDelegate(&m_Delegate);
     }
@@ -175,13 +177,27 @@ TEST_F(VideoPlayerTest, LoadAndReaderFailuresAreReported)
     const Case cases[] = {
         {"missing file", [](const std::string& path) { return path + ".missing"; }, false,
          "[prepareAsset]Error: Cannot Open\n"},
-        {"unplayable", [](const std::string& path) { ios::ScriptUnplayableVideo(path); return path; }, false,
-         "[prepareAsset]Error: Item cannot be played\n"},
+        {"unplayable",
+         [](const std::string& path)
+         {
+             ios::ScriptUnplayableVideo(path);
+             return path;
+         },
+         false, "[prepareAsset]Error: Item cannot be played\n"},
         {"item fails",
-         [](const std::string& path) { ios::ScriptItemFailure(path, ios::NSError{-11800, "Media damaged", "Bad header"}); return path; },
+         [](const std::string& path)
+         {
+             ios::ScriptItemFailure(path, ios::NSError{-11800, "Media damaged", "Bad header"});
+             return path;
+         },
          false, "[prepareAsset]Error: Media damaged\nBad header\n"},
-        {"output refused", [](const std::string& path) { ios::ScriptReaderRefusesOutputs(true); return path; }, true,
-         "[prepareReader]Error: canAddOutput returned false\n"},
+        {"output refused",
+         [](const std::string& path)
+         {
+             ios::ScriptReaderRefusesOutputs(true);
+             return path;
+         },
+         true, "[prepareReader]Error: canAddOutput returned false\n"},
     };
     for (const Case& c : cases)
     {

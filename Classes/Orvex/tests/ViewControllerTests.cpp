@@ -85,7 +85,8 @@ TEST_F(ViewControllerTest, ScriptAskingLandscapeRightUnderPortraitInstallsTheLan
 {
     GetScreenManager().RequestOrientation(3);
     m_Controller->checkOrientationRequest();
-    EXPECT_NE(dynamic_cast<OrvexLandscapeRightOnlyViewController*>(m_Controller->rootViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<OrvexLandscapeRightOnlyViewController*>(m_Controller->rootViewController()),
+              nullptr);
     EXPECT_EQ(ios::GetStatusBarOrientation(), 3);
     EXPECT_EQ(View().contentOrientation(), 3);
     EXPECT_FALSE(View().recreateView());
@@ -221,9 +222,10 @@ TEST_F(ViewControllerTest, StatusBarAnswersComeFromTheInfoPlist)
     EXPECT_TRUE(controller.prefersStatusBarHidden());
     EXPECT_EQ(controller.preferredStatusBarStyle(), 0);
 
-    std::ofstream(bundle / "Info.plist") << "<plist><dict><key>UIStatusBarHidden</key><false/>"
-                                            "<key>UIStatusBarStyle</key><string>UIStatusBarStyleBlackOpaque</string>"
-                                            "</dict></plist>";
+    std::ofstream(bundle / "Info.plist")
+        << "<plist><dict><key>UIStatusBarHidden</key><false/>"
+           "<key>UIStatusBarStyle</key><string>UIStatusBarStyleBlackOpaque</string>"
+           "</dict></plist>";
     EXPECT_TRUE(controller.prefersStatusBarHidden()); // kept from the first answer
     OrvexViewControllerBase::ResetStatusBarCache();
     EXPECT_FALSE(controller.prefersStatusBarHidden());
@@ -242,7 +244,8 @@ TEST_F(ViewControllerTest, FixedControllersAnswerTheirOrientationMasks)
     } cases[] = {{1, 2}, {2, 4}, {3, 8}, {4, 16}};
     for (const auto& c : cases)
     {
-        OrvexViewControllerBase* controller = m_Controller->createRootViewControllerForOrientation(c.orientation);
+        OrvexViewControllerBase* controller =
+            m_Controller->createRootViewControllerForOrientation(c.orientation);
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->supportedInterfaceOrientations(), c.mask);
         EXPECT_EQ(m_Controller->createRootViewControllerForOrientation(c.orientation), controller);

@@ -38,9 +38,18 @@ void OtherWillRotate(ios::UIViewController* self, int orientation, double)
     s_Calls.push_back(Call{"other", self, orientation});
 }
 
-ios::IMP AsIMP(ios::WillRotateToInterfaceOrientationIMP imp) { return reinterpret_cast<ios::IMP>(imp); }
-ios::IMP AsIMP(ios::DidRotateFromInterfaceOrientationIMP imp) { return reinterpret_cast<ios::IMP>(imp); }
-ios::IMP AsIMP(ios::ViewWillTransitionToSizeIMP imp) { return reinterpret_cast<ios::IMP>(imp); }
+ios::IMP AsIMP(ios::WillRotateToInterfaceOrientationIMP imp)
+{
+    return reinterpret_cast<ios::IMP>(imp);
+}
+ios::IMP AsIMP(ios::DidRotateFromInterfaceOrientationIMP imp)
+{
+    return reinterpret_cast<ios::IMP>(imp);
+}
+ios::IMP AsIMP(ios::ViewWillTransitionToSizeIMP imp)
+{
+    return reinterpret_cast<ios::IMP>(imp);
+}
 
 // A controller class and a subclass of it, with records of their own that
 // start without methods (each test makes fresh ones).
@@ -86,7 +95,8 @@ TEST_F(RotationHandlerTest, InstallsTheTransitionFromVersion8AndTheRotateHandler
     } cases[] = {{"9.3", true, true}, {"8.0", true, true}, {"7.1", true, false}, {"9.3", false, false}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.version) + (c.withTransition ? " with transition" : " without transition"));
+        SCOPED_TRACE(std::string(c.version) +
+                     (c.withTransition ? " with transition" : " without transition"));
         ios::ViewControllerClass klass("TestInstalled", ios::UIViewController::Class());
         ios::SetSystemVersion(c.version);
         InstallRotationHandlers(&klass, &RecordWillRotate, &RecordDidRotate,
@@ -110,9 +120,9 @@ TEST_F(RotationHandlerTest, InstallsTheTransitionFromVersion8AndTheRotateHandler
             EXPECT_EQ(will->implementation, AsIMP(&RecordWillRotate));
             EXPECT_EQ(did->implementation, AsIMP(&RecordDidRotate));
             // The added methods carry the types of the methods they override.
-            EXPECT_EQ(will->types,
-                      ios::UIViewController::Class()->GetInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector)
-                          ->types);
+            EXPECT_EQ(will->types, ios::UIViewController::Class()
+                                       ->GetInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector)
+                                       ->types);
             EXPECT_EQ(klass.OwnMethodCount(), 2u);
         }
         // The platform's own implementations stay where they are.
@@ -122,12 +132,14 @@ TEST_F(RotationHandlerTest, InstallsTheTransitionFromVersion8AndTheRotateHandler
 
 TEST_F(RotationHandlerTest, SetKnownInstanceMethodAddsToTheClassThenReplacesItsOwn)
 {
-    ios::Method* platform = ios::UIViewController::Class()->GetInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector);
+    ios::Method* platform =
+        ios::UIViewController::Class()->GetInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector);
     ASSERT_NE(platform, nullptr);
     const ios::IMP platformIMP = platform->implementation;
 
     // An inherited method: the class gets one of its own.
-    ObjCSetKnownInstanceMethod(&m_Base, ios::kWillRotateToInterfaceOrientationSelector, AsIMP(&RecordWillRotate));
+    ObjCSetKnownInstanceMethod(&m_Base, ios::kWillRotateToInterfaceOrientationSelector,
+                               AsIMP(&RecordWillRotate));
     ASSERT_NE(m_Base.GetOwnInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector), nullptr);
     EXPECT_EQ(m_Base.OwnMethodCount(), 1u);
     EXPECT_EQ(platform->implementation, platformIMP);
@@ -137,7 +149,8 @@ TEST_F(RotationHandlerTest, SetKnownInstanceMethodAddsToTheClassThenReplacesItsO
               AsIMP(&RecordWillRotate));
 
     // The class's own method: its implementation is replaced, nothing is added.
-    ObjCSetKnownInstanceMethod(&m_Base, ios::kWillRotateToInterfaceOrientationSelector, AsIMP(&OtherWillRotate));
+    ObjCSetKnownInstanceMethod(&m_Base, ios::kWillRotateToInterfaceOrientationSelector,
+                               AsIMP(&OtherWillRotate));
     EXPECT_EQ(m_Base.OwnMethodCount(), 1u);
     EXPECT_EQ(m_Base.GetOwnInstanceMethod(ios::kWillRotateToInterfaceOrientationSelector)->implementation,
               AsIMP(&OtherWillRotate));

@@ -57,8 +57,9 @@ protected:
 
 const std::vector<std::string> kLandscapeOnly = {"UIInterfaceOrientationLandscapeRight",
                                                  "UIInterfaceOrientationLandscapeLeft"};
-const std::vector<std::string> kAll = {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
-                                       "UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"};
+const std::vector<std::string> kAll = {
+    "UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+    "UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"};
 } // namespace
 
 TEST_F(SplashScreenTest, LandscapeOnlyPhoneShowsTheNibTurnedToLandscapeRight)

@@ -35,7 +35,10 @@
 
 namespace
 {
-GfxDevice* CreateRecordingDevice(int renderer, bool) { return new RecordingGfxDevice(renderer); }
+GfxDevice* CreateRecordingDevice(int renderer, bool)
+{
+    return new RecordingGfxDevice(renderer);
+}
 
 void StartChild()
 {
@@ -123,65 +126,80 @@ void RunScenario()
 
     // A tap that begins and ends between two frames.
     size_t tapFrame = 0;
-    ios::ScheduleMainTimer(0.5, [&] {
-        // The frame before the tap is noted first.
-        Watch(0.6);
-        tapFrame = s_Frames.size();
-        OrvexView* view = GetGameView();
-        Check(failures, view != nullptr, "no game view");
-        if (view == nullptr)
-            return;
-        std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 160.0, 240.0, 0.5)};
-        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
-        touches[0]->phase = ios::UITouchPhaseEnded;
-        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
-    });
+    ios::ScheduleMainTimer(0.5,
+                           [&]
+                           {
+                               // The frame before the tap is noted first.
+                               Watch(0.6);
+                               tapFrame = s_Frames.size();
+                               OrvexView* view = GetGameView();
+                               Check(failures, view != nullptr, "no game view");
+                               if (view == nullptr)
+                                   return;
+                               std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 160.0, 240.0, 0.5)};
+                               ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+                               touches[0]->phase = ios::UITouchPhaseEnded;
+                               ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+                           });
 
     // A tap on the sample's GUI button (laid out below its label in the top
     // left corner, 120 x 32 pixels from about y = 31 on the 2x screen).
-    ios::ScheduleMainTimer(0.55, [&] {
-        OrvexView* view = GetGameView();
-        if (view == nullptr)
-            return;
-        std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 32.0, 24.0, 0.55)};
-        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
-        touches[0]->phase = ios::UITouchPhaseEnded;
-        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
-    });
+    ios::ScheduleMainTimer(0.55,
+                           [&]
+                           {
+                               OrvexView* view = GetGameView();
+                               if (view == nullptr)
+                                   return;
+                               std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 32.0, 24.0, 0.55)};
+                               ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+                               touches[0]->phase = ios::UITouchPhaseEnded;
+                               ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+                           });
 
     // Sensors and services, read through the scripting API.
-    ios::ScheduleMainTimer(0.6, [] {
-        // A device whose user allows location services.
-        ios::LocationEnvironment device;
-        device.servicesEnabled = true;
-        ios::SetLocationEnvironment(device);
-        ios::PostAccelerometerSample(1.0, 0.0, 0.0, 100.0);
-        OrvexEngine::Input::get_compass()->set_enabled(true);
-        OrvexEngine::Input::get_locationService()->Start();
-        auto controller = ios::ConnectController(true, false);
-        controller->gamepad->buttonA.Set(true);
-    });
-    ios::ScheduleMainTimer(0.62, [] {
-        ios::CLHeading heading;
-        heading.magneticHeading = 10.0;
-        ios::DeliverHeading(heading);
-        ios::CLLocation fix;
-        fix.latitude = 47.5;
-        ios::DeliverLocation(fix);
-    });
-    ios::ScheduleMainTimer(0.7, [&] {
-        ios::WaitForAccelerometerQueues();
-        const OrvexEngine::Vector3 acceleration = OrvexEngine::Input::get_acceleration();
-        Check(failures, acceleration.x == 0.0f && acceleration.y == -1.0f, "acceleration not turned for orientation 4");
-        Check(failures, OrvexEngine::Input::get_compass()->get_magneticHeading() == 280.0f, "heading not offset");
-        Check(failures,
-              OrvexEngine::Input::get_locationService()->get_status() == OrvexEngine::LocationServiceStatus::Running,
-              "location not running after a fix");
-        Check(failures, OrvexEngine::Input::get_locationService()->get_lastData().get_latitude() == 47.5f,
-              "last fix not read");
-        Check(failures, GetInputManager().GetKey(StringToKey("joystick button 14")), "controller button A not held");
-        ios::DisconnectAllControllers();
-    });
+    ios::ScheduleMainTimer(0.6,
+                           []
+                           {
+                               // A device whose user allows location services.
+                               ios::LocationEnvironment device;
+                               device.servicesEnabled = true;
+                               ios::SetLocationEnvironment(device);
+                               ios::PostAccelerometerSample(1.0, 0.0, 0.0, 100.0);
+                               OrvexEngine::Input::get_compass()->set_enabled(true);
+                               OrvexEngine::Input::get_locationService()->Start();
+                               auto controller = ios::ConnectController(true, false);
+                               controller->gamepad->buttonA.Set(true);
+                           });
+    ios::ScheduleMainTimer(0.62,
+                           []
+                           {
+                               ios::CLHeading heading;
+                               heading.magneticHeading = 10.0;
+                               ios::DeliverHeading(heading);
+                               ios::CLLocation fix;
+                               fix.latitude = 47.5;
+                               ios::DeliverLocation(fix);
+                           });
+    ios::ScheduleMainTimer(
+        0.7,
+        [&]
+        {
+            ios::WaitForAccelerometerQueues();
+            const OrvexEngine::Vector3 acceleration = OrvexEngine::Input::get_acceleration();
+            Check(failures, acceleration.x == 0.0f && acceleration.y == -1.0f,
+                  "acceleration not turned for orientation 4");
+            Check(failures, OrvexEngine::Input::get_compass()->get_magneticHeading() == 280.0f,
+                  "heading not offset");
+            Check(failures,
+                  OrvexEngine::Input::get_locationService()->get_status() ==
+                      OrvexEngine::LocationServiceStatus::Running,
+                  "location not running after a fix");
+            Check(failures, OrvexEngine::Input::get_locationService()->get_lastData().get_latitude() == 47.5f,
+                  "last fix not read");
+            Check(failures, GetInputManager().GetKey(StringToKey("joystick button 14")),
+                  "controller button A not held");
+            ios::DisconnectAllControllers();
+        });
 
     ios::Scenario scenario;
     ios::ScenarioStep terminate;
@@ -203,7 +221,8 @@ void RunScenario()
         Check(failures, began.touchCount == 1 && began.phase == kTouchPhaseBegan && began.fingerId == 0,
               "tap not published as began");
         Check(failures, began.leftButton && began.mouseX > 0.0f, "mouse not down at the finger");
-        Check(failures, ended.touchCount == 1 && ended.phase == kTouchPhaseEnded, "tap not published as ended");
+        Check(failures, ended.touchCount == 1 && ended.phase == kTouchPhaseEnded,
+              "tap not published as ended");
         Check(failures, !ended.leftButton, "mouse button still down");
         Check(failures, after.touchCount == 0, "slot not freed");
     }

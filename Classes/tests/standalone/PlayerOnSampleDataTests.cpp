@@ -79,7 +79,8 @@ public:
         skin->get_skinStyle05()->DrawWithTextSelection(Rect(0, 150, 100, 20), text, id, 0, 2);
         if (setsOwnSkin)
             GUI::set_skin(zembla::Ref<GUISkin>::FromObject(
-                ScriptableObject::CreateInstanceFromType(zembla::Ref<zembla::Object>(TypeOf<GUISkin>())).AsObject()));
+                ScriptableObject::CreateInstanceFromType(zembla::Ref<zembla::Object>(TypeOf<GUISkin>()))
+                    .AsObject()));
     }
 
     struct Pass
@@ -115,10 +116,10 @@ std::string SamplePath(size_t index)
 
 void CheckGlobalManagers()
 {
-    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot,
-                     kGraphicsSettingsSlot, kTimeManagerSlot, kDelayedCallManagerSlot, kBuildSettingsSlot,
-                     kQualitySettingsSlot, kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot,
-                     kPhysicsManagerSlot})
+    for (int slot :
+         {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot, kGraphicsSettingsSlot,
+          kTimeManagerSlot, kDelayedCallManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot,
+          kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot, kPhysicsManagerSlot})
     {
         SCOPED_TRACE(GetGameManagerSlotClassName(slot));
         GameManager* manager = GetGameManagerPtrFromSlot(slot);
@@ -195,14 +196,17 @@ void CheckDefaultSkin()
     ASSERT_FALSE(skin.IsNull());
     EXPECT_EQ(std::string(kDefaultSkinName), zembla::Ref<zembla::String>(skin->get_name())->ToUtf8());
     ASSERT_FALSE(skin->get_font().IsNull());
-    EXPECT_EQ(GetBuiltinResourceManager().GetResource(TextRendering::Font::kClassID, kBuiltinFontName)->GetInstanceID(),
+    EXPECT_EQ(GetBuiltinResourceManager()
+                  .GetResource(TextRendering::Font::kClassID, kBuiltinFontName)
+                  ->GetInstanceID(),
               skin->get_font()->GetInstanceID());
     for (int32_t i = 0; i < OrvexEngine::GUISkin::kBuiltinStyleCount; ++i)
     {
         SCOPED_TRACE(OrvexEngine::GUISkin::SlotName(i));
         zembla::Ref<OrvexEngine::GUIStyle> style = skin->GetSlot(i);
         ASSERT_FALSE(style.IsNull());
-        EXPECT_EQ(style.Get(), skin->FindStyle(zembla::String::FromUtf8(OrvexEngine::GUISkin::SlotName(i))).Get());
+        EXPECT_EQ(style.Get(),
+                  skin->FindStyle(zembla::String::FromUtf8(OrvexEngine::GUISkin::SlotName(i))).Get());
         EXPECT_EQ(OrvexEngine::GUISkin::SlotName(i), style->get_name()->ToUtf8());
     }
 }
@@ -246,8 +250,8 @@ void CheckCanvasUIScriptsResolve()
     for (const char* className : {"Image", "Button", "CanvasScaler", "GraphicRaycaster"})
     {
         SCOPED_TRACE(className);
-        auto& script = static_cast<MonoScript&>(*ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
-                                                               kCreationModeRegister));
+        auto& script = static_cast<MonoScript&>(
+            *ProduceObject(MonoScript::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         script.Reset();
         script.Init(EngineString(), className, "OrvexEngine.UI", "OrvexEngine.UI.dll", false);
         script.AfterReadFromFile();
@@ -258,8 +262,8 @@ void CheckCanvasUIScriptsResolve()
     for (const char* className : {"EventSystem", "StandaloneInputModule"})
     {
         SCOPED_TRACE(className);
-        auto& script = static_cast<MonoScript&>(*ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
-                                                               kCreationModeRegister));
+        auto& script = static_cast<MonoScript&>(
+            *ProduceObject(MonoScript::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         script.Reset();
         script.Init(EngineString(), className, "OrvexEngine.EventSystems", "OrvexEngine.UI.dll", false);
         script.AfterReadFromFile();
@@ -267,7 +271,8 @@ void CheckCanvasUIScriptsResolve()
         DestroyObjectImmediate(&script, 0);
     }
     const std::vector<EngineString>& assemblies = GetMonoManager().GetAssemblyNames();
-    EXPECT_NE(std::find(assemblies.begin(), assemblies.end(), EngineString("OrvexEngine.UI.dll")), assemblies.end());
+    EXPECT_NE(std::find(assemblies.begin(), assemblies.end(), EngineString("OrvexEngine.UI.dll")),
+              assemblies.end());
 }
 
 void CheckPreloadData(const char* path)

@@ -46,7 +46,10 @@
 
 namespace
 {
-GfxDevice* CreateRecordingDevice(int renderer, bool) { return new RecordingGfxDevice(renderer); }
+GfxDevice* CreateRecordingDevice(int renderer, bool)
+{
+    return new RecordingGfxDevice(renderer);
+}
 
 // The child's side: console on standard error (where the death test reads
 // it), the engine's runtime started, the sample bundle, the virtual clock.
@@ -60,8 +63,9 @@ void StartChild(bool withDevice, const char* bundle = nullptr)
     ProcessStart(1, argv);
     // The sample scene, whose script these runs follow, after the sky view.
     SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
-    SetBundlePath(bundle != nullptr ? bundle
-                                    : std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
+    SetBundlePath(bundle != nullptr
+                      ? bundle
+                      : std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
     ios::UseVirtualClock(true);
     if (withDevice)
         GetGfxDeviceFactoryHooks().createGLES = &CreateRecordingDevice;
@@ -116,26 +120,35 @@ void RunLaunchToFrames()
     // The launch asked for the device's orientation notifications; the
     // clean-up at termination ends them.
     bool orientationNotified = false;
-    ios::ScheduleMainTimer(0.25, [&] {
-        runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
-                       !EntryIsPaused() && GetOrvexShellState().appReady;
-        // The snapshot that covered the paused player is gone.
-        runningAgain = runningAgain && controller.rootView()->Subviews().empty();
-        orientationNotified = ios::IsGeneratingDeviceOrientationNotifications();
-    });
+    ios::ScheduleMainTimer(0.25,
+                           [&]
+                           {
+                               runningAgain = controller.displayLink() != nullptr &&
+                                              controller.displayLink()->GetFrameInterval() == 1 &&
+                                              !EntryIsPaused() && GetOrvexShellState().appReady;
+                               // The snapshot that covered the paused player is gone.
+                               runningAgain = runningAgain && controller.rootView()->Subviews().empty();
+                               orientationNotified = ios::IsGeneratingDeviceOrientationNotifications();
+                           });
     // The memory warning hands large freed regions kept for reuse back.
     bool retainedReleased = false;
-    ios::ScheduleMainTimer(0.04, [] { LowLevelAllocator::Free(LowLevelAllocator::Malloc(LowLevelAllocator::kMinRetainedRegion)); });
+    ios::ScheduleMainTimer(
+        0.04,
+        [] { LowLevelAllocator::Free(LowLevelAllocator::Malloc(LowLevelAllocator::kMinRetainedRegion)); });
     ios::ScheduleMainTimer(0.045, [&] { retainedReleased = LowLevelAllocator::GetRetainedCount() > 0; });
-    ios::ScheduleMainTimer(0.06, [&] { retainedReleased = retainedReleased && LowLevelAllocator::GetRetainedBytes() == 0; });
+    ios::ScheduleMainTimer(
+        0.06, [&] { retainedReleased = retainedReleased && LowLevelAllocator::GetRetainedBytes() == 0; });
     // A script changes the target frame rate: the link follows at once.
     bool followsFrameRate = false;
     ios::ScheduleMainTimer(0.26, [] { SetTargetFrameRate(20); });
-    ios::ScheduleMainTimer(0.27, [&] {
-        followsFrameRate = controller.displayLink()->GetFrameInterval() == 3;
-        SetTargetFrameRate(0);
-        followsFrameRate = followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
-    });
+    ios::ScheduleMainTimer(0.27,
+                           [&]
+                           {
+                               followsFrameRate = controller.displayLink()->GetFrameInterval() == 3;
+                               SetTargetFrameRate(0);
+                               followsFrameRate =
+                                   followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
+                           });
     ios::UIApplicationMain(controller, scenario);
     const bool orientationEnded = !ios::IsGeneratingDeviceOrientationNotifications();
     Finish(runningAgain && followsFrameRate && retainedReleased && orientationNotified && orientationEnded,
@@ -169,23 +182,30 @@ void RunResign(int behavior)
     bool pausedWhileInactive = false;
     // A paused player is covered by a snapshot of the root view.
     bool coveredWhilePaused = false;
-    ios::ScheduleMainTimer(0.3, [&] {
-        pausedWhileInactive = EntryIsPaused();
-        const std::vector<ios::UIView*>& covers = controller.rootView()->Subviews();
-        coveredWhilePaused = covers.size() == (pausedWhileInactive ? 1u : 0u) &&
-                             (covers.empty() || covers[0]->Superview() == controller.rootView());
-    });
+    ios::ScheduleMainTimer(0.3,
+                           [&]
+                           {
+                               pausedWhileInactive = EntryIsPaused();
+                               const std::vector<ios::UIView*>& covers = controller.rootView()->Subviews();
+                               coveredWhilePaused =
+                                   covers.size() == (pausedWhileInactive ? 1u : 0u) &&
+                                   (covers.empty() || covers[0]->Superview() == controller.rootView());
+                           });
     ios::Scenario scenario;
-    scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.2), Step(ios::ApplicationEvent::kTerminate, 0.4)};
+    scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.2),
+                      Step(ios::ApplicationEvent::kTerminate, 0.4)};
     ios::UIApplicationMain(controller, scenario);
-    Finish(pausedWhileInactive == (behavior <= 1) && coveredWhilePaused, "pause state or snapshot while inactive");
+    Finish(pausedWhileInactive == (behavior <= 1) && coveredWhilePaused,
+           "pause state or snapshot while inactive");
 }
 
 TEST(ShellOnSampleData, ResigningPausesOnlyForBackgroundBehaviourZeroOrOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunResign(0), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\nSample: Update\n.*CHILD DONE");
-    EXPECT_EXIT(RunResign(2), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\n-> applicationWillTerminate.*CHILD DONE");
+    EXPECT_EXIT(RunResign(0), testing::ExitedWithCode(0),
+                "-> applicationWillResignActive\\(\\)\nSample: Update\n.*CHILD DONE");
+    EXPECT_EXIT(RunResign(2), testing::ExitedWithCode(0),
+                "-> applicationWillResignActive\\(\\)\n-> applicationWillTerminate.*CHILD DONE");
 }
 
 // What an observer of the shell's notifications saw: each post's name, object
@@ -232,7 +252,8 @@ void RunNotifications()
     const std::vector<uint8_t> token = {1, 2, 3};
     const std::string noDescription;
     ios::ScenarioStep deliver = Step(ios::ApplicationEvent::kPerform, 0.1);
-    deliver.perform = [&] {
+    deliver.perform = [&]
+    {
         localAtLaunch = GetReceivedLocalNotificationCount();
         remoteAtLaunch = GetReceivedRemoteNotificationCount();
         controller.didReceiveLocalNotification(running);
@@ -247,7 +268,8 @@ void RunNotifications()
     bool ok = localAtLaunch == 1 && remoteAtLaunch == 1 && s_Heard.size() == 4;
     const void* const carried[] = {&running, &payload, &token, &noDescription};
     for (size_t i = 0; ok && i < 4; ++i)
-        ok = s_Heard[i].name == names[i] && s_Heard[i].object == &controller && s_Heard[i].userObject == carried[i];
+        ok = s_Heard[i].name == names[i] && s_Heard[i].object == &controller &&
+             s_Heard[i].userObject == carried[i];
     ok = ok && s_Heard[0].queuedLocal == 1 && GetReceivedLocalNotificationCount() == 2 &&
          GetReceivedRemoteNotificationCount() == 2 && GetDeviceToken() == token &&
          GetRegistrationError() == "unknown error";
@@ -267,11 +289,13 @@ void RunQuit(bool withHandler)
     int handlerCalls = 0;
     int64_t firingsAtQuit = -1;
     if (withHandler)
-        controller.setQuitHandler([&] {
-            ++handlerCalls;
-            firingsAtQuit = ios::GetDisplayLinkFiringCount();
-            std::printf("quit handler\n");
-        });
+        controller.setQuitHandler(
+            [&]
+            {
+                ++handlerCalls;
+                firingsAtQuit = ios::GetDisplayLinkFiringCount();
+                std::printf("quit handler\n");
+            });
     // A script asks to quit; the frame it asks in is the last.
     ios::ScheduleMainTimer(0.1, [] { GetInputManager().SetShouldQuit(true); });
     ios::Scenario scenario;
@@ -310,11 +334,14 @@ void RunStatisticsReport()
         SetHardwareStatsSettings(server.Url("/stats"), "0123456789abcdefghijklmnopqr");
         StartChild(true);
         TestController controller;
-        ios::ScheduleMainTimer(0.2, [&] {
-            reported = GetHardwareStatsRequest() != nullptr &&
-                       std::string(PlayerPrefsGetString(kHardwareStatsDoneKey, "").c_str()) == "yes";
-            webViewClass = ios::ClassFromString("WebViewController") != nullptr;
-        });
+        ios::ScheduleMainTimer(
+            0.2,
+            [&]
+            {
+                reported = GetHardwareStatsRequest() != nullptr &&
+                           std::string(PlayerPrefsGetString(kHardwareStatsDoneKey, "").c_str()) == "yes";
+                webViewClass = ios::ClassFromString("WebViewController") != nullptr;
+            });
         ios::Scenario scenario;
         scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.3)};
         ios::UIApplicationMain(controller, scenario);
@@ -329,7 +356,8 @@ void RunStatisticsReport()
 TEST(ShellOnSampleData, TheStatisticsReportStartsWithGraphicsAndEndsWithTheCleanUp)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunStatisticsReport(), testing::ExitedWithCode(0), "-> applicationWillTerminate\\(\\).*CHILD DONE");
+    EXPECT_EXIT(RunStatisticsReport(), testing::ExitedWithCode(0),
+                "-> applicationWillTerminate\\(\\).*CHILD DONE");
 }
 
 // The launch requests the settings' default orientation, automatic rotation
@@ -341,11 +369,14 @@ void RunDefaultOrientation()
     int setting = -1;
     int requested = -1;
     bool autorotatingRoot = false;
-    ios::ScheduleMainTimer(0.1, [&] {
-        setting = GetPlayerSettings().defaultScreenOrientation;
-        requested = GetScreenManager().GetRequestedOrientation();
-        autorotatingRoot = dynamic_cast<OrvexDefaultViewController*>(controller.rootViewController()) != nullptr;
-    });
+    ios::ScheduleMainTimer(0.1,
+                           [&]
+                           {
+                               setting = GetPlayerSettings().defaultScreenOrientation;
+                               requested = GetScreenManager().GetRequestedOrientation();
+                               autorotatingRoot = dynamic_cast<OrvexDefaultViewController*>(
+                                                      controller.rootViewController()) != nullptr;
+                           });
     ios::Scenario scenario;
     scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.2)};
     ios::UIApplicationMain(controller, scenario);
@@ -359,7 +390,8 @@ void RunDefaultOrientation()
 TEST(ShellOnSampleData, TheSettingsDefaultOrientationIsRequestedAtLaunch)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunDefaultOrientation(), testing::ExitedWithCode(0), "setting 4 requested 5 autorotating 1\n.*CHILD DONE");
+    EXPECT_EXIT(RunDefaultOrientation(), testing::ExitedWithCode(0),
+                "setting 4 requested 5 autorotating 1\n.*CHILD DONE");
 }
 
 // Hands every present to the shell, as the OpenGL ES device's display hook does.
@@ -389,37 +421,39 @@ class RecordingPlugin : public RenderPluginDelegate
 public:
     RecordingPlugin(const char* name, bool answersAll) : m_Name(name)
     {
-        beforeSurfaceRecreateHook = [](RenderPluginDelegate* self, RenderingSurfaceParams* params) {
+        beforeSurfaceRecreateHook = [](RenderPluginDelegate* self, RenderingSurfaceParams* params)
+        {
             auto* plugin = static_cast<RecordingPlugin*>(self);
             plugin->Note("before");
             if (!plugin->m_AnswersAll && plugin->m_Requests++ == 0)
                 params->disableDepthAndStencil = 1;
         };
-        frameResolvedHook = [](RenderPluginDelegate* self) { static_cast<RecordingPlugin*>(self)->Note("frame"); };
+        frameResolvedHook = [](RenderPluginDelegate* self)
+        { static_cast<RecordingPlugin*>(self)->Note("frame"); };
         m_AnswersAll = answersAll;
         if (!answersAll)
             return;
         // The surface record exists once the device has started rendering
         // (not on the recording device): the rebuilt surface is the main display's.
-        mainDisplayInitedHook = [](RenderPluginDelegate* self, OrvexDisplaySurfaceBase*) {
-            static_cast<RecordingPlugin*>(self)->Note("inited");
-        };
-        afterSurfaceRecreateHook = [](RenderPluginDelegate* self) {
+        mainDisplayInitedHook = [](RenderPluginDelegate* self, OrvexDisplaySurfaceBase*)
+        { static_cast<RecordingPlugin*>(self)->Note("inited"); };
+        afterSurfaceRecreateHook = [](RenderPluginDelegate* self)
+        {
             DisplayConnection* main = DisplayManager::Instance().mainDisplay();
             const OrvexDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
-            static_cast<RecordingPlugin*>(self)->Note(surface != nullptr && surface->disableDepthAndStencil != 0
-                                                          ? "after depthless"
-                                                          : "after");
+            static_cast<RecordingPlugin*>(self)->Note(
+                surface != nullptr && surface->disableDepthAndStencil != 0 ? "after depthless" : "after");
         };
-        didBecomeActive = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "active"); };
-        willResignActive = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "resign"); };
-        didEnterBackground = [](AppDelegateListener* self, const ios::Notification&) {
-            Lifecycle(self, "background");
-        };
-        willEnterForeground = [](AppDelegateListener* self, const ios::Notification&) {
-            Lifecycle(self, "foreground");
-        };
-        willTerminate = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "terminate"); };
+        didBecomeActive = [](AppDelegateListener* self, const ios::Notification&)
+        { Lifecycle(self, "active"); };
+        willResignActive = [](AppDelegateListener* self, const ios::Notification&)
+        { Lifecycle(self, "resign"); };
+        didEnterBackground = [](AppDelegateListener* self, const ios::Notification&)
+        { Lifecycle(self, "background"); };
+        willEnterForeground = [](AppDelegateListener* self, const ios::Notification&)
+        { Lifecycle(self, "foreground"); };
+        willTerminate = [](AppDelegateListener* self, const ios::Notification&)
+        { Lifecycle(self, "terminate"); };
     }
 
 private:
@@ -447,8 +481,8 @@ public:
     void shouldAttachRenderDelegate() override
     {
         auto array = std::make_shared<RenderPluginArrayDelegate>();
-        array->setDelegateArray({std::make_shared<RecordingPlugin>("A", true),
-                                 std::make_shared<RecordingPlugin>("B", false)});
+        array->setDelegateArray(
+            {std::make_shared<RecordingPlugin>("A", true), std::make_shared<RecordingPlugin>("B", false)});
         setRenderDelegate(array);
     }
 };
@@ -456,16 +490,14 @@ public:
 void RunRenderPlugins()
 {
     StartChild(true);
-    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice* {
-        return new PresentingDevice(renderer);
-    };
+    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice*
+    { return new PresentingDevice(renderer); };
     PluginController controller;
     ios::Scenario scenario;
-    scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.1),
-                      Step(ios::ApplicationEvent::kEnterBackground, 0.11),
-                      Step(ios::ApplicationEvent::kEnterForeground, 0.2),
-                      Step(ios::ApplicationEvent::kBecomeActive, 0.21),
-                      Step(ios::ApplicationEvent::kTerminate, 0.3)};
+    scenario.steps = {
+        Step(ios::ApplicationEvent::kResignActive, 0.1), Step(ios::ApplicationEvent::kEnterBackground, 0.11),
+        Step(ios::ApplicationEvent::kEnterForeground, 0.2), Step(ios::ApplicationEvent::kBecomeActive, 0.21),
+        Step(ios::ApplicationEvent::kTerminate, 0.3)};
     ios::UIApplicationMain(controller, scenario);
     std::string trace;
     for (const std::string& entry : PluginTrace())
@@ -480,9 +512,10 @@ TEST(ShellOnSampleData, RenderPluginsHearStartUpSurfaceRebuildsFramesAndTheLifeC
     // Start-up; the game view's surface built with the second plug-in's
     // request (no depth and stencil); the next repaint rebuilds it as the
     // shell asks; frames; then the life cycle.
-    EXPECT_EXIT(RunRenderPlugins(), testing::ExitedWithCode(0),
-                "trace A:inited A:before B:before A:after depthless A:before B:before A:after A:frame B:frame "
-                "A:frame B:frame A:resign A:background A:foreground A:active A:terminate \n.*CHILD DONE");
+    EXPECT_EXIT(
+        RunRenderPlugins(), testing::ExitedWithCode(0),
+        "trace A:inited A:before B:before A:after depthless A:before B:before A:after A:frame B:frame "
+        "A:frame B:frame A:resign A:background A:foreground A:active A:terminate \n.*CHILD DONE");
 }
 
 // Before the display link first fires, for every frame the device presents:
@@ -518,11 +551,11 @@ protected:
     }
 };
 
-template <class Controller>
-void RunShowGameUI()
+template <class Controller> void RunShowGameUI()
 {
     StartChild(true);
-    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice* { return new ShowingDevice(renderer); };
+    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice*
+    { return new ShowingDevice(renderer); };
     Controller controller;
     s_StartController = &controller;
     int engineFrames = -1;

@@ -88,7 +88,9 @@ float MaxAbs(const std::vector<float>& samples)
 
 TEST_F(KitTest, SineAtHalfVolumePeaksAtHalfWithinOneLsb)
 {
-    Sound* sine = MakeSound(48000, 48000, [](unsigned int i) { return static_cast<float>(std::sin(2 * kPi * 1000 * i / 48000.0)); });
+    Sound* sine =
+        MakeSound(48000, 48000,
+                  [](unsigned int i) { return static_cast<float>(std::sin(2 * kPi * 1000 * i / 48000.0)); });
     Channel* channel = nullptr;
     ASSERT_EQ(m_System->playSound(kChannelFree, sine, true, &channel), kOk);
     ASSERT_EQ(channel->setVolume(0.5f), kOk);
@@ -147,7 +149,8 @@ TEST_F(KitTest, EndDelayAndPauseStopTheVoiceAtTheirTicks)
 TEST_F(KitTest, FrequencyResamplesAndLoopPointsWrap)
 {
     // A ramp 0..99 played at double speed covers two frames per output frame.
-    Sound* ramp = MakeSound(100, 48000, [](unsigned int i) { return i / 1000.0f; }, kModeLoopNormal);
+    Sound* ramp = MakeSound(
+        100, 48000, [](unsigned int i) { return i / 1000.0f; }, kModeLoopNormal);
     ASSERT_EQ(ramp->setLoopPoints(10, kTimeUnitPCM, 19, kTimeUnitPCM), kOk);
     Channel* channel = nullptr;
     ASSERT_EQ(m_System->playSound(kChannelFree, ramp, false, &channel), kOk);
@@ -197,7 +200,8 @@ protected:
         EXPECT_EQ(m_System->init(32, 0, nullptr), kOk);
         MixOutputRateVoicesByCopy(copy);
         Sound* sound = MakeSound(
-            test.frames, test.rate, [](unsigned int i) { return static_cast<float>(std::sin(0.37 * i + 0.001 * i * i / 7.0)); },
+            test.frames, test.rate,
+            [](unsigned int i) { return static_cast<float>(std::sin(0.37 * i + 0.001 * i * i / 7.0)); },
             test.mode, test.channels);
         Channel* channel = nullptr;
         EXPECT_EQ(m_System->playSound(kChannelFree, sound, true, &channel), kOk);
@@ -223,10 +227,12 @@ TEST_F(KitCopiedRunTest, CopiedRunsMixTheSameSamplesAsSteppingFrameByFrame)
     const CopiedRunCase cases[] = {
         {"stereo, a whole-sound loop outside the blocks", 2, 48000, 48000, kModeLoopNormal, nullptr, nullptr},
         {"stereo, loop points inside every block", 2, 3000, 48000, kModeLoopNormal,
-         [](Sound*, Channel* c) { EXPECT_EQ(c->setLoopPoints(100, kTimeUnitPCM, 399, kTimeUnitPCM), kOk); }, nullptr},
+         [](Sound*, Channel* c) { EXPECT_EQ(c->setLoopPoints(100, kTimeUnitPCM, 399, kTimeUnitPCM), kOk); },
+         nullptr},
         {"mono, pan and volume changed between pieces", 1, 20000, 48000, kModeLoopOff,
          [](Sound*, Channel* c) { EXPECT_EQ(c->setPan(-0.4f), kOk); },
-         [](Channel* c, int piece) {
+         [](Channel* c, int piece)
+         {
              if (piece == 1)
              {
                  EXPECT_EQ(c->setPan(0.7f), kOk);
@@ -238,29 +244,35 @@ TEST_F(KitCopiedRunTest, CopiedRunsMixTheSameSamplesAsSteppingFrameByFrame)
          }},
         {"mono, the sound ends inside a block", 1, 1500, 48000, kModeLoopOff, nullptr, nullptr},
         {"stereo, start and end delays inside blocks", 2, 10000, 48000, kModeLoopOff,
-         [](Sound*, Channel* c) {
+         [](Sound*, Channel* c)
+         {
              EXPECT_EQ(c->setDelay(kDelayDSPClockStart, 0, 300), kOk);
              EXPECT_EQ(c->setDelay(kDelayDSPClockEnd, 0, 2500), kOk);
          },
          nullptr},
         {"mono, a loop count running out inside a block", 1, 1000, 48000, kModeLoopNormal,
-         [](Sound*, Channel* c) {
+         [](Sound*, Channel* c)
+         {
              EXPECT_EQ(c->setLoopPoints(0, kTimeUnitPCM, 299, kTimeUnitPCM), kOk);
              EXPECT_EQ(c->setLoopCount(2), kOk);
          },
          nullptr},
         {"mono, started past the loop end", 1, 5000, 48000, kModeLoopNormal,
-         [](Sound*, Channel* c) {
+         [](Sound*, Channel* c)
+         {
              EXPECT_EQ(c->setLoopPoints(100, kTimeUnitPCM, 199, kTimeUnitPCM), kOk);
              EXPECT_EQ(c->setPosition(1000, kTimeUnitPCM), kOk);
          },
          nullptr},
-        {"mono at the output rate from a position between frames, then on a whole frame", 1, 20000, 44100, kModeLoopOff,
-         [](Sound*, Channel* c) {
+        {"mono at the output rate from a position between frames, then on a whole frame", 1, 20000, 44100,
+         kModeLoopOff,
+         [](Sound*, Channel* c)
+         {
              EXPECT_EQ(c->setPosition(1, kTimeUnitMs), kOk);
              EXPECT_EQ(c->setFrequency(48000.0f), kOk);
          },
-         [](Channel* c, int piece) {
+         [](Channel* c, int piece)
+         {
              if (piece == 2)
              {
                  EXPECT_EQ(c->setPosition(5000, kTimeUnitPCM), kOk);
@@ -268,7 +280,8 @@ TEST_F(KitCopiedRunTest, CopiedRunsMixTheSameSamplesAsSteppingFrameByFrame)
          }},
         {"stereo resampled, then at the output rate, looping", 2, 4000, 48000, kModeLoopNormal,
          [](Sound*, Channel* c) { EXPECT_EQ(c->setFrequency(72000.0f), kOk); },
-         [](Channel* c, int piece) {
+         [](Channel* c, int piece)
+         {
              if (piece == 2)
              {
                  EXPECT_EQ(c->setFrequency(48000.0f), kOk);
@@ -289,8 +302,9 @@ TEST_F(KitCopiedRunTest, CopiedRunsMixTheSameSamplesAsSteppingFrameByFrame)
         for (size_t s = 0; s < stepped.size() && firstDifference == SIZE_MAX; ++s)
             if (std::memcmp(&stepped[s], &copied[s], sizeof(float)) != 0)
                 firstDifference = s;
-        EXPECT_EQ(firstDifference, SIZE_MAX) << "frame " << firstDifference / static_cast<size_t>(test.outputs) << ": stepped " << stepped[firstDifference]
-                                             << ", copied " << copied[firstDifference];
+        EXPECT_EQ(firstDifference, SIZE_MAX)
+            << "frame " << firstDifference / static_cast<size_t>(test.outputs) << ": stepped "
+            << stepped[firstDifference] << ", copied " << copied[firstDifference];
     }
 }
 
@@ -498,12 +512,16 @@ TEST_F(KitTest, TheReverbUnitBesideTheMasterStaysSilent)
     EXPECT_EQ(MaxAbs(Advance(16)), 0.0f);
 }
 
-float InverseRolloff(Channel*, float distance) { return 1.0f / distance; }
+float InverseRolloff(Channel*, float distance)
+{
+    return 1.0f / distance;
+}
 
 TEST_F(KitTest, TheRolloffCallbackGivesThe3DGain)
 {
     ASSERT_EQ(m_System->set3DRolloffCallback(&InverseRolloff), kOk);
-    Sound* tone = MakeSound(48000, 48000, [](unsigned int) { return 1.0f; }, kModeLoopOff | kMode3D);
+    Sound* tone = MakeSound(
+        48000, 48000, [](unsigned int) { return 1.0f; }, kModeLoopOff | kMode3D);
     Channel* channel = nullptr;
     ASSERT_EQ(m_System->playSound(kChannelFree, tone, false, &channel), kOk);
     Vector position{0.0f, 0.0f, 4.0f};
@@ -621,7 +639,10 @@ TEST(KitOutputs, WavWriterWritesTheMix)
 }
 
 double s_WriterSeconds = 0.0;
-double WriterSeconds() { return s_WriterSeconds; }
+double WriterSeconds()
+{
+    return s_WriterSeconds;
+}
 
 TEST(KitOutputs, WavWriterOnAClockWritesUpToTheClockAtEachUpdateAndNotOnItsOwn)
 {
@@ -630,7 +651,8 @@ TEST(KitOutputs, WavWriterOnAClockWritesUpToTheClockAtEachUpdateAndNotOnItsOwn)
     s_WriterSeconds = 0.0;
     SetWavWriterClock(&WriterSeconds);
     // The clock is process-wide: cleared whatever the test's end.
-    const std::unique_ptr<void, void (*)(void*)> clearClock(&s_WriterSeconds, [](void*) { SetWavWriterClock(nullptr); });
+    const std::unique_ptr<void, void (*)(void*)> clearClock(&s_WriterSeconds,
+                                                            [](void*) { SetWavWriterClock(nullptr); });
     System* system = nullptr;
     ASSERT_EQ(System_Create(&system), kOk);
     ASSERT_EQ(system->setOutput(kOutputWavWriter), kOk);

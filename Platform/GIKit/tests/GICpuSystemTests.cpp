@@ -106,7 +106,9 @@ private:
 class TestManager final : public MultithreadCpuUpdateManager
 {
 public:
-    explicit TestManager(const UpdateManagerProperties& properties) : MultithreadCpuUpdateManager(properties) {}
+    explicit TestManager(const UpdateManagerProperties& properties) : MultithreadCpuUpdateManager(properties)
+    {
+    }
     SystemRecord* nextRecord = nullptr;
 
 protected:
@@ -185,7 +187,8 @@ UpdateManagerWorkerProperties Bounce(float bounceScale)
 
 TEST(GICpuSystem, RGBMRoundTripsWithinOneStep)
 {
-    const float colours[][3] = {{0, 0, 0}, {1, 1, 1}, {0.9f, 0.5f, 0.1f}, {3.0f, 0.2f, 7.5f}, {0.01f, 0.02f, 0.0f}};
+    const float colours[][3] = {
+        {0, 0, 0}, {1, 1, 1}, {0.9f, 0.5f, 0.1f}, {3.0f, 0.2f, 7.5f}, {0.01f, 0.02f, 0.0f}};
     for (const auto& colour : colours)
     {
         uint8_t encoded[4];
@@ -236,7 +239,8 @@ TEST(GICpuSystem, LightsAddNDotLOnTheTexelsThatFaceThem)
     TestManager manager{UpdateManagerProperties()};
     manager.EnqueueSetUpdateCount(-1);
     manager.nextRecord = &facingRecord;
-    ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&facing.core, &facing.workspace, nullptr, 1)));
+    ASSERT_TRUE(
+        manager.EnqueueAddSystem(manager.AllocateSystem(&facing.core, &facing.workspace, nullptr, 1)));
     manager.nextRecord = &awayRecord;
     ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&away.core, &away.workspace, nullptr, 1)));
     for (const SystemData* data : {&facing, &away})
@@ -274,7 +278,8 @@ TEST(GICpuSystem, RequestedCountsLimitTheSolvesAndMarkingDirtyAsksForOneMore)
 
     // A light that changes every update, so every solve changes the texels.
     float brightness = 0.1f;
-    auto update = [&] {
+    auto update = [&]
+    {
         manager.EnqueueUpdateLight({{{3, 3}}, {0.0f, 0.0f, 1.0f}, {brightness, brightness, brightness}});
         brightness += 0.1f;
         manager.EnqueueUpdate();
@@ -327,9 +332,11 @@ TEST(GICpuSystem, AddingRemovingAndRefusingSystems)
 
         // A second system of one GUID is released rather than kept twice.
         manager.nextRecord = &first;
-        ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
+        ASSERT_TRUE(
+            manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
         manager.nextRecord = &second;
-        ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
+        ASSERT_TRUE(
+            manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
         manager.FlushCommands();
         EXPECT_EQ(1u, manager.GetWorker().GetSystemCount());
         EXPECT_EQ(1, second.released);
@@ -341,7 +348,8 @@ TEST(GICpuSystem, AddingRemovingAndRefusingSystems)
 
         // What the worker still holds goes with the manager.
         manager.nextRecord = &first;
-        ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
+        ASSERT_TRUE(
+            manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
     }
     EXPECT_EQ(2, first.released);
 }
@@ -440,7 +448,8 @@ TEST(GICpuSystem, EmissionReachesTheOutputThroughTheSetAlbedoStep)
     alignas(16) uint8_t dynamicMemory[128];
     alignas(16) uint8_t albedoMemory[64];
     alignas(16) uint8_t emissiveMemory[128];
-    DynamicMaterialWorkspace* dynamic = CreateDynamicMaterialWorkspace(&material, dynamicMemory, sizeof(dynamicMemory));
+    DynamicMaterialWorkspace* dynamic =
+        CreateDynamicMaterialWorkspace(&material, dynamicMemory, sizeof(dynamicMemory));
     AlbedoBuffer* albedo = CreateAlbedoBuffer(&data.workspace, albedoMemory, sizeof(albedoMemory));
     EmissiveBuffer* emissive = CreateEmissiveBuffer(&data.workspace, emissiveMemory, sizeof(emissiveMemory));
     ASSERT_TRUE(dynamic != nullptr && albedo != nullptr && emissive != nullptr);
@@ -450,10 +459,12 @@ TEST(GICpuSystem, EmissionReachesTheOutputThroughTheSetAlbedoStep)
     EXPECT_EQ(2, w);
     EXPECT_EQ(2, h);
     // Rows of 12 bytes: the 4 past each row are never read.
-    uint8_t image[24] = {10, 20, 30, 255, 40, 50, 60, 255, 9, 9, 9, 9, 70, 80, 90, 255, 255, 0, 51, 255, 9, 9, 9, 9};
+    uint8_t image[24] = {10, 20, 30, 255, 40,  50, 60, 255, 9, 9, 9, 9,
+                         70, 80, 90, 255, 255, 0,  51, 255, 9, 9, 9, 9};
     InputTextureDesc texture{image, 2, 2, 12, kTextureFormatRGBA8};
     ASSERT_TRUE(ConvertAlbedoTexture(texture, dynamic, &material, albedo));
-    EXPECT_EQ(0, std::memcmp(albedo + 1, "\x0a\x14\x1e\xff\x28\x32\x3c\xff\x46\x50\x5a\xff\xff\x00\x33\xff", 16));
+    EXPECT_EQ(
+        0, std::memcmp(albedo + 1, "\x0a\x14\x1e\xff\x28\x32\x3c\xff\x46\x50\x5a\xff\xff\x00\x33\xff", 16));
     // The albedo format is not emission, a short row or image is refused.
     EXPECT_FALSE(ConvertEmissionTexture(texture, dynamic, &material, emissive));
     texture.m_Format = kTextureFormatEmissionRGBA8;
@@ -473,11 +484,15 @@ TEST(GICpuSystem, EmissionReachesTheOutputThroughTheSetAlbedoStep)
     ASSERT_GT(lookupSize, 0u);
     ASSERT_LE(lookupSize, sizeof(lookup));
     const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
-    EXPECT_FALSE(SetMaterialEmissiveColour(dynamic, &material, Guid{{0, 0}}, allOnes, allOnes, lookup, lookupSize, red));
-    EXPECT_FALSE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, 0, red));
-    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, lookupSize, nullptr));
+    EXPECT_FALSE(SetMaterialEmissiveColour(dynamic, &material, Guid{{0, 0}}, allOnes, allOnes, lookup,
+                                           lookupSize, red));
+    EXPECT_FALSE(
+        SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, 0, red));
+    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup,
+                                          lookupSize, nullptr));
     EXPECT_FALSE(HasMaterialColour(dynamic));
-    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, lookupSize, red));
+    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup,
+                                          lookupSize, red));
     ASSERT_TRUE(ConvertEmissionTexture(texture, dynamic, &material, emissive));
     ASSERT_TRUE(ApplyDynamicMaterialToAlbedo(dynamic, albedo));
     ASSERT_TRUE(ApplyDynamicMaterialToEmissive(dynamic, emissive));
@@ -488,8 +503,10 @@ TEST(GICpuSystem, EmissionReachesTheOutputThroughTheSetAlbedoStep)
     TestManager manager{UpdateManagerProperties()};
     manager.nextRecord = &record;
     ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
-    EXPECT_FALSE(manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, nullptr, 0, 1}));
-    ASSERT_TRUE(manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, emissive, 0, 1}));
+    EXPECT_FALSE(
+        manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, nullptr, 0, 1}));
+    ASSERT_TRUE(
+        manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, emissive, 0, 1}));
     // Changing the buffer after queueing does not reach the queued step.
     std::memset(emissiveMemory + 16, 0, 64);
     manager.EnqueueUpdate();

@@ -186,7 +186,8 @@ TEST(GIUpdateManager, ParallelWorkWithoutAThreadGroupRunsEveryItemOnceOnTheWorke
     ItemRecord record;
     record.runs.assign(10, 0);
     record.threadIndices.assign(10, 99);
-    manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<ItemRecord*>>(&RunTenItems, &record));
+    manager.EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<ItemRecord*>>(&RunTenItems, &record));
     manager.FlushCommands();
     for (size_t i = 0; i < 10; ++i)
     {

@@ -27,7 +27,10 @@ struct CountingAllocator : AllocatorCallback
 };
 struct RecordingErrors : ErrorCallback
 {
-    void reportError(ErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
+    void reportError(ErrorCode, const char* message, const char*, int) override
+    {
+        messages.push_back(message);
+    }
     std::vector<std::string> messages;
 };
 struct InlineDispatcher : CpuDispatcher
@@ -109,7 +112,8 @@ protected:
         EXPECT_TRUE(cooking->cookConvexMesh(desc, bytes));
         return bytes;
     }
-    static RaycastHit Ray(const GeometryHolder& geometry, const Vec3& origin, const Vec3& direction, bool& found)
+    static RaycastHit Ray(const GeometryHolder& geometry, const Vec3& origin, const Vec3& direction,
+                          bool& found)
     {
         RaycastHit hit;
         found = GeometryQuery::raycast(origin, direction, geometry, Transform(), 100.0f,
@@ -160,7 +164,8 @@ TEST_F(KitMeshTest, AHullOfManyPointsKeepsTheVertexLimit)
         for (int j = 0; j < 40; ++j)
         {
             const float theta = 3.14159265f * (i + 0.5f) / 40.0f, phi = 6.2831853f * j / 40.0f;
-            points.push_back(Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)});
+            points.push_back(
+                Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)});
         }
     Bytes bytes = CookHull(points, 64);
     ConvexMesh* mesh = physics->createConvexMesh(bytes);

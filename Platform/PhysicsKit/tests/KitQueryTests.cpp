@@ -23,7 +23,10 @@ struct MallocAllocator : AllocatorCallback
 };
 struct CountingErrors : ErrorCallback
 {
-    void reportError(ErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
+    void reportError(ErrorCode, const char* message, const char*, int) override
+    {
+        messages.push_back(message);
+    }
     std::vector<std::string> messages;
 };
 struct InlineDispatcher : CpuDispatcher
@@ -87,7 +90,8 @@ protected:
         physics->release();
         foundation->release();
     }
-    Shape* Box(const Vec3& position, uint32_t flags = kShapeSimulation | kShapeSceneQuery, bool dynamic = false)
+    Shape* Box(const Vec3& position, uint32_t flags = kShapeSimulation | kShapeSceneQuery,
+               bool dynamic = false)
     {
         const Transform pose{Quat(), position};
         RigidActor* actor = dynamic ? static_cast<RigidActor*>(physics->createRigidDynamic(pose))
@@ -155,7 +159,8 @@ TEST_F(KitQueryTest, AnyHitStopsAtTheFirstBlock)
     FixedFilter blocks(QueryHitType::kBlock);
     RaycastBuffer buffer;
     EXPECT_TRUE(scene->raycast(kOrigin, kForward, 100.0f, buffer, 0,
-                               QueryFilterData(FilterData(), kQueryStatic | kQueryPrefilter | kQueryAnyHit), &blocks));
+                               QueryFilterData(FilterData(), kQueryStatic | kQueryPrefilter | kQueryAnyHit),
+                               &blocks));
     EXPECT_EQ(1u, blocks.asked.size());
 }
 
@@ -194,7 +199,8 @@ TEST_F(KitQueryTest, SingleGeometryRaycastsAndBounds)
     EXPECT_NEAR(9.0f, hit.distance, 1e-5f);
     EXPECT_NEAR(-1.0f, hit.normal.z, 1e-5f);
     EXPECT_EQ(0u, GeometryQuery::raycast(kOrigin, kForward, box, turned, 8.0f, kHitDistance, 1, &hit));
-    ASSERT_EQ(1u, GeometryQuery::raycast(Vec3{0, 0, 10}, kForward, box, turned, 100.0f, kHitDistance, 1, &hit));
+    ASSERT_EQ(1u,
+              GeometryQuery::raycast(Vec3{0, 0, 10}, kForward, box, turned, 100.0f, kHitDistance, 1, &hit));
     EXPECT_EQ(0.0f, hit.distance) << "a ray from inside reports distance 0";
 
     const Bounds3 bounds = GeometryQuery::getWorldBounds(box, turned, 1.0f);

@@ -22,7 +22,10 @@ struct MallocAllocator : AllocatorCallback
 };
 struct CountingErrors : ErrorCallback
 {
-    void reportError(ErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
+    void reportError(ErrorCode, const char* message, const char*, int) override
+    {
+        messages.push_back(message);
+    }
     std::vector<std::string> messages;
 };
 struct InlineDispatcher : CpuDispatcher
@@ -81,20 +84,22 @@ TEST_F(KitSupportTest, CapsuleRaysHitTheSideAndTheCapsAlongItsAxis)
         Vec3 normal;
     };
     const Case cases[] = {
-        {Vec3{0, 0, 0}, kForward, 4.5f, Vec3{0, 0, -1}},          // the side
+        {Vec3{0, 0, 0}, kForward, 4.5f, Vec3{0, 0, -1}},                       // the side
         {Vec3{1.25f, 0, 0}, kForward, 4.5669873f, Vec3{0.5f, 0, -0.8660254f}}, // past the side, on the cap
-        {Vec3{-5, 0, 5}, Vec3{1, 0, 0}, 3.5f, Vec3{-1, 0, 0}},    // the cap along the axis
+        {Vec3{-5, 0, 5}, Vec3{1, 0, 0}, 3.5f, Vec3{-1, 0, 0}},                 // the cap along the axis
     };
     for (const Case& c : cases)
     {
         RaycastHit hit;
-        ASSERT_EQ(1u, GeometryQuery::raycast(c.origin, c.direction, capsule, at, 100.0f, kHitDistance, 1, &hit));
+        ASSERT_EQ(1u,
+                  GeometryQuery::raycast(c.origin, c.direction, capsule, at, 100.0f, kHitDistance, 1, &hit));
         EXPECT_NEAR(c.distance, hit.distance, 1e-4f);
         EXPECT_NEAR(c.normal.x, hit.normal.x, 1e-4f);
         EXPECT_NEAR(c.normal.z, hit.normal.z, 1e-4f);
     }
     RaycastHit hit;
-    EXPECT_EQ(0u, GeometryQuery::raycast(Vec3{1.6f, 0, 0}, kForward, capsule, at, 100.0f, kHitDistance, 1, &hit));
+    EXPECT_EQ(0u,
+              GeometryQuery::raycast(Vec3{1.6f, 0, 0}, kForward, capsule, at, 100.0f, kHitDistance, 1, &hit));
     // Turned a quarter about z the capsule stands along y.
     const float s = std::sqrt(0.5f);
     const Bounds3 bounds = GeometryQuery::getWorldBounds(capsule, Transform{Quat{0, 0, s, s}, Vec3{}}, 1.0f);
@@ -138,7 +143,8 @@ TEST_F(KitSupportTest, ControllersAreUprightKinematicCapsulesReleasedWithTheirMa
     EXPECT_EQ(scene, actor->getScene());
     Shape* shape = nullptr;
     ASSERT_EQ(1u, actor->getShapes(&shape, 1));
-    const Bounds3 bounds = GeometryQuery::getWorldBounds(shape->getGeometry(), GetShapeGlobalPose(*shape, *actor), 1.0f);
+    const Bounds3 bounds =
+        GeometryQuery::getWorldBounds(shape->getGeometry(), GetShapeGlobalPose(*shape, *actor), 1.0f);
     EXPECT_NEAR(3.0f, bounds.maximum.y, 1e-5f);
 
     desc.radius = 0.0f;
@@ -270,19 +276,29 @@ TEST(KitVehicleTest, SprungMassesBalanceTheBody)
     };
     const Case cases[] = {
         {"one wheel", {Vec3{0, 0, 1}}, Vec3{}, {1000.0f}},
-        {"two wheels, centre at a quarter", {Vec3{0, 0, -1}, Vec3{0, 0, 1}}, Vec3{0, 0, -0.5f}, {750.0f, 250.0f}},
-        {"four in a square", {Vec3{-1, 0, -1}, Vec3{1, 0, -1}, Vec3{-1, 0, 1}, Vec3{1, 0, 1}}, Vec3{},
+        {"two wheels, centre at a quarter",
+         {Vec3{0, 0, -1}, Vec3{0, 0, 1}},
+         Vec3{0, 0, -0.5f},
+         {750.0f, 250.0f}},
+        {"four in a square",
+         {Vec3{-1, 0, -1}, Vec3{1, 0, -1}, Vec3{-1, 0, 1}, Vec3{1, 0, 1}},
+         Vec3{},
          {250.0f, 250.0f, 250.0f, 250.0f}},
-        {"a centre beyond the front axle", {Vec3{-1, 0, -1}, Vec3{1, 0, -1}, Vec3{-1, 0, 1}, Vec3{1, 0, 1}},
-         Vec3{0, 0, 2}, {-250.0f, -250.0f, 750.0f, 750.0f}},
-        {"wheels on one line", {Vec3{0, 0, -1}, Vec3{0, 0, 0}, Vec3{0, 0, 1}}, Vec3{}, {333.33334f, 333.33334f, 333.33334f}},
+        {"a centre beyond the front axle",
+         {Vec3{-1, 0, -1}, Vec3{1, 0, -1}, Vec3{-1, 0, 1}, Vec3{1, 0, 1}},
+         Vec3{0, 0, 2},
+         {-250.0f, -250.0f, 750.0f, 750.0f}},
+        {"wheels on one line",
+         {Vec3{0, 0, -1}, Vec3{0, 0, 0}, Vec3{0, 0, 1}},
+         Vec3{},
+         {333.33334f, 333.33334f, 333.33334f}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::vector<float> masses(c.offsets.size(), 0.0f);
-        VehicleComputeSprungMasses(static_cast<uint32_t>(c.offsets.size()), c.offsets.data(), c.centre, 1000.0f, 1,
-                                   masses.data());
+        VehicleComputeSprungMasses(static_cast<uint32_t>(c.offsets.size()), c.offsets.data(), c.centre,
+                                   1000.0f, 1, masses.data());
         for (size_t i = 0; i < masses.size(); ++i)
             EXPECT_NEAR(c.masses[i], masses[i], 1e-2f) << i;
     }
@@ -395,8 +411,8 @@ namespace
 // diagonal.
 struct SquareCloth
 {
-    ClothParticle particles[4] = {{Vec3{0, 1, 0}, 1.0f}, {Vec3{2, 1, 0}, 1.0f}, {Vec3{0, 0, 0}, 1.0f},
-                                  {Vec3{2, 0, 0}, 1.0f}};
+    ClothParticle particles[4] = {
+        {Vec3{0, 1, 0}, 1.0f}, {Vec3{2, 1, 0}, 1.0f}, {Vec3{0, 0, 0}, 1.0f}, {Vec3{2, 0, 0}, 1.0f}};
     uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
     ClothMeshDesc Desc() const
     {
@@ -447,9 +463,11 @@ TEST_F(KitSupportTest, AFabricIsRefusedForAnUnusableMesh)
     const Case cases[] = {
         {"no particles", [](SquareCloth&, ClothMeshDesc& d) { d.points.count = 0; }},
         {"no triangles", [](SquareCloth&, ClothMeshDesc& d) { d.triangles.count = 0; }},
-        {"a particle stride without the inverse mass", [](SquareCloth&, ClothMeshDesc& d) { d.points.stride = 12; }},
+        {"a particle stride without the inverse mass",
+         [](SquareCloth&, ClothMeshDesc& d) { d.points.stride = 12; }},
         {"an index past the particles", [](SquareCloth& s, ClothMeshDesc&) { s.triangles[5] = 4; }},
-        {"more particles than 16-bit indices reach", [](SquareCloth&, ClothMeshDesc& d) { d.points.count = 0x10001; }},
+        {"more particles than 16-bit indices reach",
+         [](SquareCloth&, ClothMeshDesc& d) { d.points.count = 0x10001; }},
     };
     for (const Case& c : cases)
     {
@@ -481,7 +499,8 @@ TEST_F(KitSupportTest, AClothHoldsItsFabricAndStepsToItsTargetPoseInItsScene)
     scene->addActor(*cloth);
     EXPECT_EQ(scene, cloth->getScene());
     EXPECT_EQ(1u, scene->getNbActors(kSelectCloth));
-    EXPECT_EQ(0u, scene->getNbActors(kSelectRigidDynamic | kSelectRigidStatic)) << "a cloth is no rigid actor";
+    EXPECT_EQ(0u, scene->getNbActors(kSelectRigidDynamic | kSelectRigidStatic))
+        << "a cloth is no rigid actor";
     Cloth* listed[2] = {nullptr, nullptr};
     EXPECT_EQ(1u, scene->getClothActors(listed, 2));
     EXPECT_EQ(cloth, listed[0]);

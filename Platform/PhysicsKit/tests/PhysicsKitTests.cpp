@@ -341,11 +341,13 @@ TEST_F(PhysicsKitTest, MassIsSpreadOverTheSolidShapesByVolume)
     right->setLocalPose(Transform{Quat(), Vec3{3, 0, 0}});
     ASSERT_TRUE(RigidBodyExt::setMassAndUpdateInertia(*body, 2.0f));
     EXPECT_FLOAT_EQ(2.0f, body->getMass());
-    EXPECT_NEAR(1.0f, body->getCMassLocalPose().p.x, 1e-5f) << "half way between the boxes; the trigger has no mass";
+    EXPECT_NEAR(1.0f, body->getCMassLocalPose().p.x, 1e-5f)
+        << "half way between the boxes; the trigger has no mass";
     EXPECT_NEAR(5.0f, body->getGlobalPose().p.x, 1e-5f) << "the actor keeps its pose";
     // Each box: 1/6 about its own centre, plus 1 x 2^2 off the axis for y and z.
     const Vec3 inertia = body->getMassSpaceInertiaTensor();
-    const float sorted[3] = {std::min({inertia.x, inertia.y, inertia.z}), 0, std::max({inertia.x, inertia.y, inertia.z})};
+    const float sorted[3] = {std::min({inertia.x, inertia.y, inertia.z}), 0,
+                             std::max({inertia.x, inertia.y, inertia.z})};
     EXPECT_NEAR(2.0f / 6.0f, sorted[0], 1e-4f);
     EXPECT_NEAR(2.0f / 6.0f + 8.0f, sorted[2], 1e-3f);
     const Vec3 centre{3, 0, 0};
@@ -408,17 +410,19 @@ TEST_F(PhysicsKitTest, AReleasedMaterialLivesWhileAShapeUsesItAndAFullTableRefus
 namespace
 {
 // Layer bit in word0, the layers a shape collides with in word1 (0: all).
-uint32_t LayerFilterShader(uint32_t attributes0, const FilterData& data0, uint32_t attributes1, const FilterData& data1,
-                           uint32_t& pairFlags, const void*, uint32_t)
+uint32_t LayerFilterShader(uint32_t attributes0, const FilterData& data0, uint32_t attributes1,
+                           const FilterData& data1, uint32_t& pairFlags, const void*, uint32_t)
 {
-    auto collides = [](const FilterData& a, const FilterData& b) { return a.word1 == 0 || (a.word1 & b.word0) != 0; };
+    auto collides = [](const FilterData& a, const FilterData& b)
+    { return a.word1 == 0 || (a.word1 & b.word0) != 0; };
     pairFlags = 0;
     if (!collides(data0, data1) || !collides(data1, data0))
         return kFilterSuppress;
     if (((attributes0 | attributes1) & kFilterObjectTrigger) != 0)
         pairFlags = kPairNotifyTouchFound | kPairNotifyTouchLost;
     else
-        pairFlags = kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
+        pairFlags =
+            kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
     return kFilterDefault;
 }
 
@@ -463,7 +467,10 @@ protected:
         actors.push_back(floor);
         return shape;
     }
-    static Quat AboutZ(float angle) { return Quat{0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f)}; }
+    static Quat AboutZ(float angle)
+    {
+        return Quat{0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f)};
+    }
     // Drops a ball from the height of its lowest point above the floor and
     // answers the ratio of the first rebound's speed to the impact's.
     float FirstBounce(Material& ballMaterial, float height, const std::function<void()>& afterFirstStep = {})
@@ -517,18 +524,32 @@ TEST_F(PhysicsKitContactTest, EachShapeOfABodyFiltersRespondsAndReportsOnItsOwn)
         int contactPart;
     } cases[] = {
         {"a trigger then a solid box rests on the floor",
-         {{true, 0.8f, Vec3{}, trigger, layer0}, {false, 0.5f, Vec3{}, solid, layer0}}, 1.0f, {0}, 1},
+         {{true, 0.8f, Vec3{}, trigger, layer0}, {false, 0.5f, Vec3{}, solid, layer0}},
+         1.0f,
+         {0},
+         1},
         {"a trigger child passes into the floor",
-         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.3f, Vec3{0, -1.0f, 0}, trigger, layer0}}, 1.0f, {1}, 0},
+         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.3f, Vec3{0, -1.0f, 0}, trigger, layer0}},
+         1.0f,
+         {1},
+         0},
         {"the contact names the second shape",
-         {{true, 0.3f, Vec3{0, 1.5f, 0}, solid, layer0}, {false, 0.5f, Vec3{}, solid, layer0}}, 1.0f, {}, 1},
+         {{true, 0.3f, Vec3{0, 1.5f, 0}, solid, layer0}, {false, 0.5f, Vec3{}, solid, layer0}},
+         1.0f,
+         {},
+         1},
         {"two triggers each get their pair",
          {{false, 0.5f, Vec3{}, solid, layer0},
           {true, 0.3f, Vec3{0.6f, -0.6f, 0}, trigger, layer0},
           {true, 0.3f, Vec3{-0.6f, -0.6f, 0}, trigger, layer0}},
-         1.0f, {1, 2}, 0},
+         1.0f,
+         {1, 2},
+         0},
         {"a second shape on an ignored layer does not collide",
-         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.5f, Vec3{0, -1.5f, 0}, solid, ignoresFloor}}, 1.0f, {}, 0},
+         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.5f, Vec3{0, -1.5f, 0}, solid, ignoresFloor}},
+         1.0f,
+         {},
+         0},
     };
     Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
     Shape* floor = Floor(*material, 0.0f, floorLayer);
@@ -536,14 +557,14 @@ TEST_F(PhysicsKitContactTest, EachShapeOfABodyFiltersRespondsAndReportsOnItsOwn)
     {
         events.triggers.clear();
         events.contacts.clear();
-        RigidDynamic* body = physics->createRigidDynamic(Transform{Quat(), Vec3{0.0f, c.restHeight + 0.3f, 0.0f}});
+        RigidDynamic* body =
+            physics->createRigidDynamic(Transform{Quat(), Vec3{0.0f, c.restHeight + 0.3f, 0.0f}});
         std::vector<Shape*> shapes;
         for (const Part& part : c.parts)
         {
-            Shape* shape = part.sphere
-                               ? body->createShape(SphereGeometry{part.size}, *material, part.flags)
-                               : body->createShape(BoxGeometry{Vec3{part.size, part.size, part.size}}, *material,
-                                                   part.flags);
+            Shape* shape = part.sphere ? body->createShape(SphereGeometry{part.size}, *material, part.flags)
+                                       : body->createShape(BoxGeometry{Vec3{part.size, part.size, part.size}},
+                                                           *material, part.flags);
             shape->setLocalPose(Transform{Quat(), part.offset});
             shape->setSimulationFilterData(part.filter);
             shapes.push_back(shape);
@@ -577,9 +598,9 @@ TEST_F(PhysicsKitContactTest, TheFirstBounceCombinesRestitutionByMode)
         CombineMode ballMode, floorMode;
         float expected;
     } cases[] = {
-        {kCombineAverage, kCombineAverage, 0.5f}, {kCombineMin, kCombineAverage, 0.2f},
+        {kCombineAverage, kCombineAverage, 0.5f},   {kCombineMin, kCombineAverage, 0.2f},
         {kCombineMultiply, kCombineAverage, 0.16f}, {kCombineMax, kCombineAverage, 0.8f},
-        {kCombineMin, kCombineMax, 0.8f},          {kCombineMultiply, kCombineMin, 0.16f},
+        {kCombineMin, kCombineMax, 0.8f},           {kCombineMultiply, kCombineMin, 0.16f},
     };
     Material* floorMaterial = physics->createMaterial(0.6f, 0.6f, 0.8f);
     Floor(*floorMaterial);
@@ -612,10 +633,12 @@ TEST_F(PhysicsKitContactTest, AMaterialChangedBetweenStepsCountsFromTheNextStep)
     Material* ballMaterial = physics->createMaterial(0.6f, 0.6f, 0.0f);
     EXPECT_GT(0.05f, FirstBounce(*ballMaterial, 1.0f));
     scene->removeActor(*actors.back());
-    const float bounce = FirstBounce(*ballMaterial, 1.0f, [&] {
-        ballMaterial->setRestitution(0.9f);
-        ballMaterial->setRestitutionCombineMode(kCombineMax);
-    });
+    const float bounce = FirstBounce(*ballMaterial, 1.0f,
+                                     [&]
+                                     {
+                                         ballMaterial->setRestitution(0.9f);
+                                         ballMaterial->setRestitutionCombineMode(kCombineMax);
+                                     });
     EXPECT_NEAR(0.9f, bounce, 0.05f);
 }
 
@@ -627,7 +650,8 @@ TEST_F(PhysicsKitContactTest, ABoxOnASlopeHoldsOrSlidesByFrictionMode)
     {
         CombineMode boxMode;
         bool holds;
-    } cases[] = {{kCombineAverage, true}, {kCombineMin, false}, {kCombineMultiply, false}, {kCombineMax, true}};
+    } cases[] = {
+        {kCombineAverage, true}, {kCombineMin, false}, {kCombineMultiply, false}, {kCombineMax, true}};
     Material* slopeMaterial = physics->createMaterial(0.9f, 0.9f, 0.0f);
     Floor(*slopeMaterial, tilt);
     Material* boxMaterial = physics->createMaterial(0.1f, 0.1f, 0.0f);

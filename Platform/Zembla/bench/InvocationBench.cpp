@@ -123,8 +123,8 @@ BENCHMARK(ThrowAndCatchNativeException);
 void CoroutineStepThroughRuntime(benchmark::State& state)
 {
     Object* exception = nullptr;
-    Object* iterator = zembla_runtime_invoke(zembla_class_find_method(ClassOf<Ticker>(), "Forever", 0, 0), nullptr,
-                                             nullptr, &exception);
+    Object* iterator = zembla_runtime_invoke(zembla_class_find_method(ClassOf<Ticker>(), "Forever", 0, 0),
+                                             nullptr, nullptr, &exception);
     Method* moveNext = zembla_object_get_virtual_method(
         iterator, zembla_class_find_method(ClassOf<IEnumerator>(), "MoveNext", 0, 0));
     for (auto _ : state)

@@ -19,7 +19,8 @@ namespace
 {
 using namespace zembla;
 
-const char* const kTags[] = {"status", "locality", "street", "suburb", "district", "county", "state", "country"};
+const char* const kTags[] = {"status",   "locality", "street", "suburb",
+                             "district", "county",   "state",  "country"};
 
 // A place reply as the main place service writes it, with nearby results
 // until it is 8 KiB long.
@@ -30,9 +31,10 @@ std::string PlaceReply()
     for (int i = 0; reply.size() < 8192 - 40; ++i)
     {
         const std::string n = std::to_string(i);
-        reply += "<result><locality>Lucerne " + n + "</locality><address><street>Seestrasse " + n +
-                 "</street><suburb>Altstadt</suburb><district>Lucerne-Stadt</district><county>Lucerne</county>"
-                 "<state>Lucerne</state><country>Switzerland</country></address></result>\n";
+        reply +=
+            "<result><locality>Lucerne " + n + "</locality><address><street>Seestrasse " + n +
+            "</street><suburb>Altstadt</suburb><district>Lucerne-Stadt</district><county>Lucerne</county>"
+            "<state>Lucerne</state><country>Switzerland</country></address></result>\n";
     }
     reply += "</geocode>\n";
     return reply;

@@ -54,8 +54,7 @@ void StringFromUtf8AndBack(benchmark::State& state)
     for (auto _ : state)
     {
         String* string = zembla_string_new(kText);
-        benchmark::DoNotOptimize(
-            zembla_utf16_to_utf8(string->Chars(), string->Length(), out, sizeof(out)));
+        benchmark::DoNotOptimize(zembla_utf16_to_utf8(string->Chars(), string->Length(), out, sizeof(out)));
     }
 }
 BENCHMARK(StringFromUtf8AndBack);

@@ -42,7 +42,8 @@ Ref<AppDomain> AppDomain::get_CurrentDomain()
 
 Ref<String> AppDomain::get_FriendlyName()
 {
-    return String::FromUtf8(zembla_domain_get_name(zembla_get_domain()) ? zembla_domain_get_name(zembla_get_domain()) : "");
+    return String::FromUtf8(
+        zembla_domain_get_name(zembla_get_domain()) ? zembla_domain_get_name(zembla_get_domain()) : "");
 }
 
 void AppDomain::add_UnhandledException(Ref<UnhandledExceptionEventHandler> handler)
@@ -69,46 +70,58 @@ void ReportUnhandledException(Exception* exception)
         return;
     }
     Object* failure = nullptr;
-    CatchManaged(&failure, [&]() -> Object* {
-        Ref<AppDomain> domain = AppDomain::get_CurrentDomain();
-        Ref<Delegate> handlers = domain ? Ref<Delegate>(domain->UnhandledException) : Ref<Delegate>();
-        if (handlers.IsNull())
-        {
-            ReportRuntimeError("Unhandled Exception: " + DescribeException(exception));
-            return nullptr;
-        }
-        Ref<UnhandledExceptionEventArgs> args = New<UnhandledExceptionEventArgs>(Ref<Object>(exception), false);
-        Ref<Array<Ref<Delegate>>> parts = handlers->GetInvocationList();
-        for (int32_t i = 0; i < parts->Length(); ++i)
-        {
-            Delegate* handler = parts->Data()[i].Get();
-            void* handlerArgs[] = {domain.AsObject(), args.AsObject()};
-            Object* thrown = nullptr;
-            CatchManaged(&thrown, [&] { return handler->InvokeWithArguments(handlerArgs); });
-            if (thrown != nullptr)
-                ReportRuntimeError("an unhandled-exception handler threw " +
-                                   DescribeException(static_cast<Exception*>(thrown)));
-        }
-        return nullptr;
-    });
+    CatchManaged(&failure,
+                 [&]() -> Object*
+                 {
+                     Ref<AppDomain> domain = AppDomain::get_CurrentDomain();
+                     Ref<Delegate> handlers =
+                         domain ? Ref<Delegate>(domain->UnhandledException) : Ref<Delegate>();
+                     if (handlers.IsNull())
+                     {
+                         ReportRuntimeError("Unhandled Exception: " + DescribeException(exception));
+                         return nullptr;
+                     }
+                     Ref<UnhandledExceptionEventArgs> args =
+                         New<UnhandledExceptionEventArgs>(Ref<Object>(exception), false);
+                     Ref<Array<Ref<Delegate>>> parts = handlers->GetInvocationList();
+                     for (int32_t i = 0; i < parts->Length(); ++i)
+                     {
+                         Delegate* handler = parts->Data()[i].Get();
+                         void* handlerArgs[] = {domain.AsObject(), args.AsObject()};
+                         Object* thrown = nullptr;
+                         CatchManaged(&thrown, [&] { return handler->InvokeWithArguments(handlerArgs); });
+                         if (thrown != nullptr)
+                             ReportRuntimeError("an unhandled-exception handler threw " +
+                                                DescribeException(static_cast<Exception*>(thrown)));
+                     }
+                     return nullptr;
+                 });
     if (failure != nullptr)
-        ReportRuntimeError("the unhandled-exception event failed: " + DescribeException(static_cast<Exception*>(failure)));
+        ReportRuntimeError("the unhandled-exception event failed: " +
+                           DescribeException(static_cast<Exception*>(failure)));
 }
 
 void ZemblaDescribe(ClassBuilder<UnhandledExceptionEventArgs>& c)
 {
-    c.Name("System", "UnhandledExceptionEventArgs").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System", "UnhandledExceptionEventArgs")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, UnhandledExceptionEventArgs, m_Exception, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, UnhandledExceptionEventArgs, m_IsTerminating, kFieldAttrPrivate);
-    c.Method<&UnhandledExceptionEventArgs::Ctor>(".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
-    c.Method<&UnhandledExceptionEventArgs::get_ExceptionObject>("get_ExceptionObject", kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<&UnhandledExceptionEventArgs::get_IsTerminating>("get_IsTerminating", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&UnhandledExceptionEventArgs::Ctor>(".ctor", kMethodAttrPublic | kMethodAttrSpecialName |
+                                                              kMethodAttrRTSpecialName);
+    c.Method<&UnhandledExceptionEventArgs::get_ExceptionObject>("get_ExceptionObject",
+                                                                kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&UnhandledExceptionEventArgs::get_IsTerminating>("get_IsTerminating",
+                                                              kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(UnhandledExceptionEventArgs);
 
 void ZemblaDescribe(ClassBuilder<UnhandledExceptionEventHandler>& c)
 {
-    c.Name("System", "UnhandledExceptionEventHandler").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed);
+    c.Name("System", "UnhandledExceptionEventHandler")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed);
     c.Method<&UnhandledExceptionEventHandler::Invoke>("Invoke", kMethodAttrPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(UnhandledExceptionEventHandler);
@@ -119,8 +132,10 @@ void ZemblaDescribe(ClassBuilder<AppDomain>& c)
     ZEMBLA_FIELD(c, AppDomain, UnhandledException, kFieldAttrPrivate);
     c.Method<&AppDomain::get_CurrentDomain>("get_CurrentDomain", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&AppDomain::get_FriendlyName>("get_FriendlyName", kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<&AppDomain::add_UnhandledException>("add_UnhandledException", kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<&AppDomain::remove_UnhandledException>("remove_UnhandledException", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AppDomain::add_UnhandledException>("add_UnhandledException",
+                                                 kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AppDomain::remove_UnhandledException>("remove_UnhandledException",
+                                                    kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(AppDomain);
 } // namespace zembla

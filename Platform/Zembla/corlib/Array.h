@@ -34,8 +34,7 @@ public:
     uintptr_t m_Length;
 };
 
-template<class E>
-class Array final : public ArrayBase
+template <class E> class Array final : public ArrayBase
 {
 public:
     static Ref<Array> New(int32_t length);
@@ -59,8 +58,7 @@ public:
 
 namespace zembla
 {
-template<class E>
-Ref<Array<E>> Array<E>::New(int32_t length)
+template <class E> Ref<Array<E>> Array<E>::New(int32_t length)
 {
     Object* array = AllocateArray(TypeClassOf<E>(), length);
     if (array == nullptr)
@@ -68,8 +66,7 @@ Ref<Array<E>> Array<E>::New(int32_t length)
     return Ref<Array<E>>::FromObjectUnchecked(array);
 }
 
-template<class E>
-Ref<Array<E>> Array<E>::NewUninitialized(int32_t length)
+template <class E> Ref<Array<E>> Array<E>::NewUninitialized(int32_t length)
 {
     Object* array = AllocateArrayUninitialized(TypeClassOf<E>(), length);
     if (array == nullptr)

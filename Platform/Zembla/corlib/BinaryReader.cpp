@@ -15,10 +15,10 @@ namespace
 constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
 constexpr uint32_t kPublicVirtual = kMethodAttrPublic | kMethodAttrVirtual;
 
-static_assert(std::endian::native == std::endian::little, "the binary forms are little-endian, as is the host");
+static_assert(std::endian::native == std::endian::little,
+              "the binary forms are little-endian, as is the host");
 
-template<class T>
-T FromLittleEndian(const uint8_t* bytes)
+template <class T> T FromLittleEndian(const uint8_t* bytes)
 {
     T value;
     std::memcpy(&value, bytes, sizeof(T));
@@ -55,7 +55,10 @@ void BinaryReader::ReadExactly(uint8_t* destination, int32_t count)
     }
 }
 
-int64_t BinaryReader::BytesLeft() { return OpenStream()->BytesLeft(); }
+int64_t BinaryReader::BytesLeft()
+{
+    return OpenStream()->BytesLeft();
+}
 
 uint8_t BinaryReader::ReadByte()
 {
@@ -64,7 +67,10 @@ uint8_t BinaryReader::ReadByte()
     return value;
 }
 
-bool BinaryReader::ReadBoolean() { return ReadByte() != 0; }
+bool BinaryReader::ReadBoolean()
+{
+    return ReadByte() != 0;
+}
 
 int32_t BinaryReader::ReadInt32()
 {
@@ -99,7 +105,8 @@ int32_t BinaryReader::Read7BitEncodedInt()
         if ((byte & 0x80) == 0)
             return static_cast<int32_t>(value);
     }
-    Raise(New<FormatException>(String::FromUtf8("Too many bytes in what should have been a 7 bit encoded Int32.")));
+    Raise(New<FormatException>(
+        String::FromUtf8("Too many bytes in what should have been a 7 bit encoded Int32.")));
 }
 
 Ref<String> BinaryReader::ReadString()
@@ -142,15 +149,30 @@ Ref<Stream> BinaryWriter::OpenStream()
     return _stream;
 }
 
-void BinaryWriter::Write(uint8_t value) { OpenStream()->WriteBytes(&value, 1); }
+void BinaryWriter::Write(uint8_t value)
+{
+    OpenStream()->WriteBytes(&value, 1);
+}
 
-void BinaryWriter::Write(bool value) { Write(static_cast<uint8_t>(value ? 1 : 0)); }
+void BinaryWriter::Write(bool value)
+{
+    Write(static_cast<uint8_t>(value ? 1 : 0));
+}
 
-void BinaryWriter::Write(int32_t value) { OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 4); }
+void BinaryWriter::Write(int32_t value)
+{
+    OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 4);
+}
 
-void BinaryWriter::Write(float value) { OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 4); }
+void BinaryWriter::Write(float value)
+{
+    OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 4);
+}
 
-void BinaryWriter::Write(double value) { OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 8); }
+void BinaryWriter::Write(double value)
+{
+    OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(&value), 8);
+}
 
 void BinaryWriter::Write7BitEncodedInt(int32_t value)
 {
@@ -186,7 +208,10 @@ void BinaryWriter::Write(Ref<String> value)
     OpenStream()->WriteBytes(reinterpret_cast<const uint8_t*>(bytes), static_cast<int32_t>(count));
 }
 
-void BinaryWriter::Flush() { OpenStream()->Flush(); }
+void BinaryWriter::Flush()
+{
+    OpenStream()->Flush();
+}
 
 void BinaryWriter::Close()
 {

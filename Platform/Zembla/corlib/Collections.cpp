@@ -81,7 +81,10 @@ void Hashtable::set_Item(Ref<Object> key, Ref<Object> value)
         Append(key, value);
 }
 
-bool Hashtable::ContainsKey(Ref<Object> key) { return IndexOf(key) >= 0; }
+bool Hashtable::ContainsKey(Ref<Object> key)
+{
+    return IndexOf(key) >= 0;
+}
 
 void Hashtable::Remove(Ref<Object> key)
 {
@@ -229,7 +232,9 @@ Ref<Object> ArrayListEnumerator::get_Current()
 
 void ZemblaDescribe(ClassBuilder<DictionaryEntry>& c)
 {
-    c.Name("System.Collections", "DictionaryEntry").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Collections", "DictionaryEntry")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, DictionaryEntry, _key, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, DictionaryEntry, _value, kFieldAttrPrivate);
 }
@@ -264,7 +269,9 @@ ZEMBLA_REGISTER(IList);
 
 void ZemblaDescribe(ClassBuilder<Hashtable>& c)
 {
-    c.Name("System.Collections", "Hashtable").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Collections", "Hashtable")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.Implements<IDictionary>();
     ZEMBLA_FIELD(c, Hashtable, _keys, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Hashtable, _values, kFieldAttrPrivate);
@@ -301,7 +308,9 @@ ZEMBLA_REGISTER(HashtableEnumerator);
 
 void ZemblaDescribe(ClassBuilder<ArrayList>& c)
 {
-    c.Name("System.Collections", "ArrayList").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Collections", "ArrayList")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.Implements<IList>();
     ZEMBLA_FIELD(c, ArrayList, _items, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ArrayList, _size, kFieldAttrPrivate);

@@ -17,8 +17,7 @@ constexpr int32_t kFormatExceptionHResult = static_cast<int32_t>(0x80131537);
     Raise(exception);
 }
 
-template<class F>
-std::string FloatText(F value)
+template <class F> std::string FloatText(F value)
 {
     if (std::isnan(value))
         return "NaN";
@@ -29,8 +28,7 @@ std::string FloatText(F value)
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-template<class I>
-std::string IntegerText(I value)
+template <class I> std::string IntegerText(I value)
 {
     char buffer[32];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
@@ -61,21 +59,41 @@ void FormatException::Ctor(Ref<String> message)
 
 void ZemblaDescribe(ClassBuilder<FormatException>& c)
 {
-    c.Name("System", "FormatException").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System", "FormatException")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(FormatException);
 
-std::string FormatNumberText(float value) { return FloatText(value); }
-std::string FormatNumberText(double value) { return FloatText(value); }
-std::string FormatNumberText(int64_t value) { return IntegerText(value); }
-std::string FormatNumberText(uint64_t value) { return IntegerText(value); }
+std::string FormatNumberText(float value)
+{
+    return FloatText(value);
+}
+std::string FormatNumberText(double value)
+{
+    return FloatText(value);
+}
+std::string FormatNumberText(int64_t value)
+{
+    return IntegerText(value);
+}
+std::string FormatNumberText(uint64_t value)
+{
+    return IntegerText(value);
+}
 
 Ref<String> BoxedNumberText(double value, bool isSingle)
 {
     return String::FromUtf8(isSingle ? FloatText(static_cast<float>(value)) : FloatText(value));
 }
-Ref<String> BoxedNumberText(int64_t value) { return String::FromUtf8(IntegerText(value)); }
-Ref<String> BoxedNumberText(uint64_t value) { return String::FromUtf8(IntegerText(value)); }
+Ref<String> BoxedNumberText(int64_t value)
+{
+    return String::FromUtf8(IntegerText(value));
+}
+Ref<String> BoxedNumberText(uint64_t value)
+{
+    return String::FromUtf8(IntegerText(value));
+}
 
 Ref<String> FormatComposite(Ref<String> format, Ref<Array<Ref<Object>>> arguments)
 {
@@ -117,7 +135,8 @@ Ref<String> FormatComposite(Ref<String> format, Ref<Array<Ref<Object>>> argument
         if (j == digitsStart || j >= text.size() || text[j] != u'}')
             RaiseFormatException("Input string was not in a correct format.");
         if (index >= argumentCount)
-            RaiseFormatException("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+            RaiseFormatException(
+                "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
         AppendArgument(out, arguments->Data()[index].AsObject());
         i = j;
     }

@@ -34,7 +34,10 @@ struct SextetTable
 };
 constexpr SextetTable kSextets;
 
-int SextetOf(char16_t c) { return c < 128 ? kSextets.values[c] : -1; }
+int SextetOf(char16_t c)
+{
+    return c < 128 ? kSextets.values[c] : -1;
+}
 
 // The common case, text without white space or damage, in one pass; null
 // for anything else, which the careful pass below decodes or refuses.
@@ -81,7 +84,10 @@ Ref<Array<uint8_t>> DecodeCompact(std::u16string_view units)
     return bytes;
 }
 
-bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsWhite(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 } // namespace
 
 Ref<String> Convert::ToBase64String(const uint8_t* bytes, size_t count)
@@ -189,7 +195,9 @@ Ref<Array<uint8_t>> Convert::FromBase64String(Ref<String> text)
 
 void ZemblaDescribe(ClassBuilder<Convert>& c)
 {
-    c.Name("System", "Convert").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
+    c.Name("System", "Convert")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
     c.Method<static_cast<Ref<String> (*)(Ref<Array<uint8_t>>)>(&Convert::ToBase64String)>(
         "ToBase64String", kMethodAttrPublic | kMethodAttrStatic);
     c.Method<&Convert::ToDateTime>("ToDateTime", kMethodAttrPublic | kMethodAttrStatic);

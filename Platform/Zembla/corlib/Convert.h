@@ -1,10 +1,10 @@
 #pragma once
 
 // System.Convert's date-time reading (a null text is DateTime.MinValue, any
-// other the current culture's general date parser) and its Base64 forms: the standard alphabet, "=" padding, no line
-// breaks. Decoding skips white space; any other character outside the
-// alphabet, a length that is not a multiple of four or misplaced padding
-// raises FormatException. A null argument raises ArgumentNullException.
+// other the current culture's general date parser) and its Base64 forms: the standard alphabet, "=" padding,
+// no line breaks. Decoding skips white space; any other character outside the alphabet, a length that is not
+// a multiple of four or misplaced padding raises FormatException. A null argument raises
+// ArgumentNullException.
 
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/DateTime.h"

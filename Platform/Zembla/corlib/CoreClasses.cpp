@@ -41,7 +41,10 @@ Ref<SystemType> Object::GetType()
 
 void ZemblaDescribe(ClassBuilder<Object>& c)
 {
-    c.Name("System", "Object").Image(kCorlibAssemblyName).Kind(kTypeObject).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System", "Object")
+        .Image(kCorlibAssemblyName)
+        .Kind(kTypeObject)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.Method<&Object::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Object::GetHashCode>("GetHashCode", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Object::Equals>("Equals", kMethodAttrPublic | kMethodAttrVirtual);
@@ -51,13 +54,17 @@ ZEMBLA_REGISTER(Object);
 
 void ZemblaDescribe(ClassBuilder<ValueType>& c)
 {
-    c.Name("System", "ValueType").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
+    c.Name("System", "ValueType")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(ValueType);
 
 void ZemblaDescribe(ClassBuilder<Enum>& c)
 {
-    c.Name("System", "Enum").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
+    c.Name("System", "Enum")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(Enum);
 
@@ -73,7 +80,9 @@ Class* EnumClass()
 
 void ZemblaDescribe(ClassBuilder<Attribute>& c)
 {
-    c.Name("System", "Attribute").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
+    c.Name("System", "Attribute")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(Attribute);
 
@@ -81,27 +90,71 @@ ZEMBLA_REGISTER(Attribute);
 
 namespace
 {
-template<class T>
-void DescribePrimitive(ClassBuilder<T>& c, const char* name, int32_t kind)
+template <class T> void DescribePrimitive(ClassBuilder<T>& c, const char* name, int32_t kind)
 {
-    c.Name("System", name).Image(kCorlibAssemblyName).Kind(kind).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System", name)
+        .Image(kCorlibAssemblyName)
+        .Kind(kind)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
 }
 } // namespace
 
-void ZemblaDescribe(ClassBuilder<void>& c) { DescribePrimitive(c, "Void", kTypeVoid); }
-void ZemblaDescribe(ClassBuilder<bool>& c) { DescribePrimitive(c, "Boolean", kTypeBoolean); }
-void ZemblaDescribe(ClassBuilder<char16_t>& c) { DescribePrimitive(c, "Char", kTypeChar); }
-void ZemblaDescribe(ClassBuilder<int8_t>& c) { DescribePrimitive(c, "SByte", kTypeI1); }
-void ZemblaDescribe(ClassBuilder<uint8_t>& c) { DescribePrimitive(c, "Byte", kTypeU1); }
-void ZemblaDescribe(ClassBuilder<int16_t>& c) { DescribePrimitive(c, "Int16", kTypeI2); }
-void ZemblaDescribe(ClassBuilder<uint16_t>& c) { DescribePrimitive(c, "UInt16", kTypeU2); }
-void ZemblaDescribe(ClassBuilder<int32_t>& c) { DescribePrimitive(c, "Int32", kTypeI4); }
-void ZemblaDescribe(ClassBuilder<uint32_t>& c) { DescribePrimitive(c, "UInt32", kTypeU4); }
-void ZemblaDescribe(ClassBuilder<int64_t>& c) { DescribePrimitive(c, "Int64", kTypeI8); }
-void ZemblaDescribe(ClassBuilder<uint64_t>& c) { DescribePrimitive(c, "UInt64", kTypeU8); }
-void ZemblaDescribe(ClassBuilder<float>& c) { DescribePrimitive(c, "Single", kTypeR4); }
-void ZemblaDescribe(ClassBuilder<double>& c) { DescribePrimitive(c, "Double", kTypeR8); }
-void ZemblaDescribe(ClassBuilder<void*>& c) { DescribePrimitive(c, "IntPtr", kTypeI); }
+void ZemblaDescribe(ClassBuilder<void>& c)
+{
+    DescribePrimitive(c, "Void", kTypeVoid);
+}
+void ZemblaDescribe(ClassBuilder<bool>& c)
+{
+    DescribePrimitive(c, "Boolean", kTypeBoolean);
+}
+void ZemblaDescribe(ClassBuilder<char16_t>& c)
+{
+    DescribePrimitive(c, "Char", kTypeChar);
+}
+void ZemblaDescribe(ClassBuilder<int8_t>& c)
+{
+    DescribePrimitive(c, "SByte", kTypeI1);
+}
+void ZemblaDescribe(ClassBuilder<uint8_t>& c)
+{
+    DescribePrimitive(c, "Byte", kTypeU1);
+}
+void ZemblaDescribe(ClassBuilder<int16_t>& c)
+{
+    DescribePrimitive(c, "Int16", kTypeI2);
+}
+void ZemblaDescribe(ClassBuilder<uint16_t>& c)
+{
+    DescribePrimitive(c, "UInt16", kTypeU2);
+}
+void ZemblaDescribe(ClassBuilder<int32_t>& c)
+{
+    DescribePrimitive(c, "Int32", kTypeI4);
+}
+void ZemblaDescribe(ClassBuilder<uint32_t>& c)
+{
+    DescribePrimitive(c, "UInt32", kTypeU4);
+}
+void ZemblaDescribe(ClassBuilder<int64_t>& c)
+{
+    DescribePrimitive(c, "Int64", kTypeI8);
+}
+void ZemblaDescribe(ClassBuilder<uint64_t>& c)
+{
+    DescribePrimitive(c, "UInt64", kTypeU8);
+}
+void ZemblaDescribe(ClassBuilder<float>& c)
+{
+    DescribePrimitive(c, "Single", kTypeR4);
+}
+void ZemblaDescribe(ClassBuilder<double>& c)
+{
+    DescribePrimitive(c, "Double", kTypeR8);
+}
+void ZemblaDescribe(ClassBuilder<void*>& c)
+{
+    DescribePrimitive(c, "IntPtr", kTypeI);
+}
 ZEMBLA_REGISTER(void);
 ZEMBLA_REGISTER(bool);
 ZEMBLA_REGISTER(char16_t);
@@ -149,8 +202,9 @@ void ZemblaDescribe(ClassBuilder<SystemType>& c)
     c.Method<&SystemType::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&SystemType::InvokeMember>("InvokeMember", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&SystemType::get_AssemblyQualifiedName>("get_AssemblyQualifiedName",
-                                                      kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<static_cast<Ref<SystemType> (*)(Ref<String>, bool)>(&SystemType::GetType)>("GetType", kMethodAttrPublic);
+                                                     kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<static_cast<Ref<SystemType> (*)(Ref<String>, bool)>(&SystemType::GetType)>("GetType",
+                                                                                        kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(SystemType);
 

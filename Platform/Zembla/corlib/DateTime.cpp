@@ -116,7 +116,10 @@ void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int3
     *this = FromTicks(TicksOfParts(year, month, day, hour, minute, second, 0), kind);
 }
 
-void DateTime::Ctor(int64_t ticks) { Ctor(ticks, DateTimeKind::Unspecified); }
+void DateTime::Ctor(int64_t ticks)
+{
+    Ctor(ticks, DateTimeKind::Unspecified);
+}
 
 void DateTime::Ctor(int64_t ticks, DateTimeKind kind)
 {
@@ -139,7 +142,8 @@ DateTime DateTime::get_UtcNow()
         return FromTicks(set, DateTimeKind::Utc);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t ticks = kUnixEpochTicks + static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+    const int64_t ticks =
+        kUnixEpochTicks + static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
     return FromTicks(ClampTicks(ticks), DateTimeKind::Utc);
 }
 
@@ -164,7 +168,10 @@ void DateTime::UseRealClock()
     g_ClockTicks.store(kRealTime, std::memory_order_relaxed);
 }
 
-bool DateTime::IsClockSet() { return g_ClockTicks.load(std::memory_order_relaxed) != kRealTime; }
+bool DateTime::IsClockSet()
+{
+    return g_ClockTicks.load(std::memory_order_relaxed) != kRealTime;
+}
 
 DateTime DateTime::AddSeconds(double seconds) const
 {
@@ -197,7 +204,8 @@ DateTime DateTime::ToUniversalTime() const
     if (get_Kind() == DateTimeKind::Utc)
         return *this;
     const int64_t localSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
-    return FromTicks(ClampTicks(get_Ticks() - LocalOffsetAtLocal(localSeconds) * kTicksPerSecond), DateTimeKind::Utc);
+    return FromTicks(ClampTicks(get_Ticks() - LocalOffsetAtLocal(localSeconds) * kTicksPerSecond),
+                     DateTimeKind::Utc);
 }
 
 DateTime DateTime::ToLocalTime() const
@@ -205,7 +213,8 @@ DateTime DateTime::ToLocalTime() const
     if (get_Kind() == DateTimeKind::Local)
         return *this;
     const int64_t utcSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
-    return FromTicks(ClampTicks(get_Ticks() + LocalOffsetAtUtc(utcSeconds) * kTicksPerSecond), DateTimeKind::Local);
+    return FromTicks(ClampTicks(get_Ticks() + LocalOffsetAtUtc(utcSeconds) * kTicksPerSecond),
+                     DateTimeKind::Local);
 }
 
 int32_t DateTime::get_Year() const
@@ -236,7 +245,8 @@ Ref<String> DateTime::ToString() const
 
 Ref<String> DateTime::ToString(Ref<String> format) const
 {
-    return FormatDateTime(*this, format == nullptr ? std::u16string_view() : format->View(), CurrentDateTimeFormat());
+    return FormatDateTime(*this, format == nullptr ? std::u16string_view() : format->View(),
+                          CurrentDateTimeFormat());
 }
 
 DateTime DateTime::Parse(Ref<String> text)
@@ -260,13 +270,15 @@ ZEMBLA_REGISTER(DayOfWeek);
 
 void ZemblaDescribe(ClassBuilder<DateTime>& c)
 {
-    c.Name("System", "DateTime").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
+    c.Name("System", "DateTime")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, DateTime, dateData, kFieldAttrPrivate);
     constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
     c.Method<static_cast<void (DateTime::*)(int64_t)>(&DateTime::Ctor)>(".ctor", kConstructor);
     c.Method<static_cast<void (DateTime::*)(int64_t, DateTimeKind)>(&DateTime::Ctor)>(".ctor", kConstructor);
-    c.Method<static_cast<void (DateTime::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, DateTimeKind)>(
-        &DateTime::Ctor)>(".ctor", kConstructor);
+    c.Method<static_cast<void (DateTime::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                            DateTimeKind)>(&DateTime::Ctor)>(".ctor", kConstructor);
     c.Method<&DateTime::AddSeconds>("AddSeconds", kMethodAttrPublic);
     c.Method<&DateTime::get_Ticks>("get_Ticks", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&DateTime::get_Kind>("get_Kind", kMethodAttrPublic | kMethodAttrSpecialName);
@@ -291,16 +303,18 @@ void ZemblaDescribe(ClassBuilder<DateTime>& c)
     c.Method<&DateTime::Subtract>("Subtract", kMethodAttrPublic);
     c.Method<&DateTime::CompareTo>("CompareTo", kMethodAttrPublic);
     c.Method<&DateTime::op_Addition>("op_Addition", kOperator);
-    c.Method<static_cast<DateTime (*)(DateTime, TimeSpan)>(&DateTime::op_Subtraction)>("op_Subtraction", kOperator);
-    c.Method<static_cast<TimeSpan (*)(DateTime, DateTime)>(&DateTime::op_Subtraction)>("op_Subtraction", kOperator);
+    c.Method<static_cast<DateTime (*)(DateTime, TimeSpan)>(&DateTime::op_Subtraction)>("op_Subtraction",
+                                                                                       kOperator);
+    c.Method<static_cast<TimeSpan (*)(DateTime, DateTime)>(&DateTime::op_Subtraction)>("op_Subtraction",
+                                                                                       kOperator);
     c.Method<&DateTime::op_Equality>("op_Equality", kOperator);
     c.Method<&DateTime::op_Inequality>("op_Inequality", kOperator);
     c.Method<&DateTime::op_LessThan>("op_LessThan", kOperator);
     c.Method<&DateTime::op_GreaterThan>("op_GreaterThan", kOperator);
     c.Method<&DateTime::op_LessThanOrEqual>("op_LessThanOrEqual", kOperator);
     c.Method<&DateTime::op_GreaterThanOrEqual>("op_GreaterThanOrEqual", kOperator);
-    c.Method<static_cast<Ref<String> (DateTime::*)(Ref<String>) const>(&DateTime::ToString)>("ToString",
-                                                                                            kMethodAttrPublic);
+    c.Method<static_cast<Ref<String> (DateTime::*)(Ref<String>) const>(&DateTime::ToString)>(
+        "ToString", kMethodAttrPublic);
     c.Method<&DateTime::Parse>("Parse", kMethodAttrPublic | kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(DateTime);

@@ -83,7 +83,10 @@ struct DateTime
     DateTime Add(TimeSpan span) const;
     TimeSpan Subtract(DateTime other) const { return TimeSpan::FromTicks(get_Ticks() - other.get_Ticks()); }
     static DateTime op_Addition(DateTime d, TimeSpan span) { return d.Add(span); }
-    static DateTime op_Subtraction(DateTime d, TimeSpan span) { return d.Add(TimeSpan::FromTicks(-span.get_Ticks())); }
+    static DateTime op_Subtraction(DateTime d, TimeSpan span)
+    {
+        return d.Add(TimeSpan::FromTicks(-span.get_Ticks()));
+    }
     static TimeSpan op_Subtraction(DateTime a, DateTime b) { return a.Subtract(b); }
     static bool op_Equality(DateTime a, DateTime b) { return a == b; }
     static bool op_Inequality(DateTime a, DateTime b) { return !(a == b); }
@@ -116,13 +119,25 @@ struct DateTime
     static DateTime Parse(Ref<String> text);
     // Equal instants by ticks, whatever their kinds, as the class library compares them.
     bool operator==(const DateTime& other) const { return get_Ticks() == other.get_Ticks(); }
-    std::strong_ordering operator<=>(const DateTime& other) const { return get_Ticks() <=> other.get_Ticks(); }
+    std::strong_ordering operator<=>(const DateTime& other) const
+    {
+        return get_Ticks() <=> other.get_Ticks();
+    }
 
     uint64_t dateData;
 };
 static_assert(sizeof(DateTime) == 8, "a date-time is one 64-bit word");
 
-inline TimeSpan operator-(DateTime a, DateTime b) { return a.Subtract(b); }
-inline DateTime operator+(DateTime d, TimeSpan span) { return d.Add(span); }
-inline DateTime operator-(DateTime d, TimeSpan span) { return DateTime::op_Subtraction(d, span); }
+inline TimeSpan operator-(DateTime a, DateTime b)
+{
+    return a.Subtract(b);
+}
+inline DateTime operator+(DateTime d, TimeSpan span)
+{
+    return d.Add(span);
+}
+inline DateTime operator-(DateTime d, TimeSpan span)
+{
+    return DateTime::op_Subtraction(d, span);
+}
 } // namespace zembla

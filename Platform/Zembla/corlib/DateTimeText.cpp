@@ -11,18 +11,20 @@ namespace
 {
 constexpr std::u16string_view kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                              u"Thursday", u"Friday", u"Saturday"};
-constexpr std::u16string_view kAbbreviatedDayNames[] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-constexpr std::u16string_view kMonthNames[] = {u"January", u"February", u"March",     u"April",
-                                               u"May",     u"June",     u"July",      u"August",
-                                               u"September", u"October", u"November", u"December"};
+constexpr std::u16string_view kAbbreviatedDayNames[] = {u"Sun", u"Mon", u"Tue", u"Wed",
+                                                        u"Thu", u"Fri", u"Sat"};
+constexpr std::u16string_view kMonthNames[] = {u"January",   u"February", u"March",    u"April",
+                                               u"May",       u"June",     u"July",     u"August",
+                                               u"September", u"October",  u"November", u"December"};
 constexpr std::u16string_view kAbbreviatedMonthNames[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                           u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
-const DateTimeFormat kInvariant = {u"MM/dd/yyyy", u"dddd, dd MMMM yyyy", u"HH:mm", u"HH:mm:ss", u"AM", u"PM",
-                                   u"/", u":", kDayNames, kAbbreviatedDayNames, kMonthNames,
-                                   kAbbreviatedMonthNames};
-const DateTimeFormat kEnUs = {u"M/d/yyyy", u"dddd, MMMM d, yyyy", u"h:mm tt", u"h:mm:ss tt", u"AM", u"PM",
-                              u"/", u":", kDayNames, kAbbreviatedDayNames, kMonthNames, kAbbreviatedMonthNames};
+const DateTimeFormat kInvariant = {
+    u"MM/dd/yyyy", u"dddd, dd MMMM yyyy", u"HH:mm",    u"HH:mm:ss",           u"AM", u"PM", u"/", u":",
+    kDayNames,     kAbbreviatedDayNames,  kMonthNames, kAbbreviatedMonthNames};
+const DateTimeFormat kEnUs = {
+    u"M/d/yyyy", u"dddd, MMMM d, yyyy", u"h:mm tt",  u"h:mm:ss tt",         u"AM", u"PM", u"/", u":",
+    kDayNames,   kAbbreviatedDayNames,  kMonthNames, kAbbreviatedMonthNames};
 
 [[noreturn]] void RaiseFormat(const char* message)
 {
@@ -46,7 +48,8 @@ size_t RunLength(std::u16string_view format, size_t at)
     return count;
 }
 
-void AppendCustom(std::u16string& out, DateTime value, std::u16string_view format, const DateTimeFormat& culture)
+void AppendCustom(std::u16string& out, DateTime value, std::u16string_view format,
+                  const DateTimeFormat& culture)
 {
     int32_t year, month, day;
     year = value.get_Year();
@@ -63,7 +66,8 @@ void AppendCustom(std::u16string& out, DateTime value, std::u16string_view forma
             if (run <= 2)
                 AppendNumber(out, day, static_cast<int>(run));
             else
-                out += (run == 3 ? culture.abbreviatedDayNames : culture.dayNames)[static_cast<int>(value.get_DayOfWeek())];
+                out += (run == 3 ? culture.abbreviatedDayNames
+                                 : culture.dayNames)[static_cast<int>(value.get_DayOfWeek())];
             i += run;
             break;
         case u'M':
@@ -171,7 +175,8 @@ void AppendCustom(std::u16string& out, DateTime value, std::u16string_view forma
 // The pattern of a one-character standard format, or empty for none.
 std::u16string StandardPattern(char16_t format, const DateTimeFormat& culture)
 {
-    auto join = [](std::u16string_view a, std::u16string_view b) {
+    auto join = [](std::u16string_view a, std::u16string_view b)
+    {
         std::u16string pattern(a);
         pattern += u' ';
         pattern += b;
@@ -179,16 +184,26 @@ std::u16string StandardPattern(char16_t format, const DateTimeFormat& culture)
     };
     switch (format)
     {
-    case u'd': return std::u16string(culture.shortDatePattern);
-    case u'D': return std::u16string(culture.longDatePattern);
-    case u't': return std::u16string(culture.shortTimePattern);
-    case u'T': return std::u16string(culture.longTimePattern);
-    case u'f': return join(culture.longDatePattern, culture.shortTimePattern);
-    case u'F': return join(culture.longDatePattern, culture.longTimePattern);
-    case u'g': return join(culture.shortDatePattern, culture.shortTimePattern);
-    case u'G': return join(culture.shortDatePattern, culture.longTimePattern);
-    case u's': return u"yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-    default: return {};
+    case u'd':
+        return std::u16string(culture.shortDatePattern);
+    case u'D':
+        return std::u16string(culture.longDatePattern);
+    case u't':
+        return std::u16string(culture.shortTimePattern);
+    case u'T':
+        return std::u16string(culture.longTimePattern);
+    case u'f':
+        return join(culture.longDatePattern, culture.shortTimePattern);
+    case u'F':
+        return join(culture.longDatePattern, culture.longTimePattern);
+    case u'g':
+        return join(culture.shortDatePattern, culture.shortTimePattern);
+    case u'G':
+        return join(culture.shortDatePattern, culture.longTimePattern);
+    case u's':
+        return u"yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+    default:
+        return {};
     }
 }
 
@@ -389,8 +404,8 @@ bool TryParseDateTime(std::u16string_view text, const DateTimeFormat& culture, D
     if (hasDate)
     {
         DateTime midnight;
-        midnight.Ctor(static_cast<int32_t>(year), static_cast<int32_t>(month), static_cast<int32_t>(day), 0, 0, 0,
-                      DateTimeKind::Unspecified);
+        midnight.Ctor(static_cast<int32_t>(year), static_cast<int32_t>(month), static_cast<int32_t>(day), 0,
+                      0, 0, DateTimeKind::Unspecified);
         dateTicks = midnight.get_Ticks();
     }
     else

@@ -36,9 +36,9 @@ struct DateTimeFormat
     std::u16string_view pmDesignator;
     std::u16string_view dateSeparator;
     std::u16string_view timeSeparator;
-    const std::u16string_view* dayNames;          // 7, from Sunday
+    const std::u16string_view* dayNames; // 7, from Sunday
     const std::u16string_view* abbreviatedDayNames;
-    const std::u16string_view* monthNames;        // 12, from January
+    const std::u16string_view* monthNames; // 12, from January
     const std::u16string_view* abbreviatedMonthNames;
 };
 

@@ -21,7 +21,8 @@ std::vector<Delegate*> PartsOf(Delegate* d)
     if (d == nullptr)
         return parts;
     auto* multicast = static_cast<MulticastDelegate*>(d);
-    if (ClassIsSubclassOf(d->GetManagedClass(), ClassOf<MulticastDelegate>(), false) && multicast->m_invocationList)
+    if (ClassIsSubclassOf(d->GetManagedClass(), ClassOf<MulticastDelegate>(), false) &&
+        multicast->m_invocationList)
     {
         for (Ref<Delegate>& part : *multicast->m_invocationList)
             parts.push_back(part.Get());
@@ -272,8 +273,9 @@ void AsyncResult::Run(Ref<Object> record)
         // A boxed value is passed by the address of its contents, a
         // reference as itself.
         Object* argument = call->m_argument.AsObject();
-        void* args[] = {call->m_boxed ? static_cast<void*>(reinterpret_cast<char*>(argument) + kObjectHeaderSize)
-                                      : static_cast<void*>(argument)};
+        void* args[] = {call->m_boxed
+                            ? static_cast<void*>(reinterpret_cast<char*>(argument) + kObjectHeaderSize)
+                            : static_cast<void*>(argument)};
         call->m_result = call->m_delegate->InvokeWithArguments(args);
     }
     catch (const ManagedThrow& thrown)
@@ -306,7 +308,8 @@ void ZemblaDescribe(ClassBuilder<AsyncResult>& c)
     c.Method<&AsyncResult::get_IsCompleted>("get_IsCompleted", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&AsyncResult::get_CompletedSynchronously>("get_CompletedSynchronously",
                                                        kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<&AsyncResult::get_AsyncDelegate>("get_AsyncDelegate", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AsyncResult::get_AsyncDelegate>("get_AsyncDelegate",
+                                              kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&AsyncResult::Run>("Run", kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(AsyncResult);
@@ -331,8 +334,8 @@ void ZemblaDescribe(ClassBuilder<Delegate>& c)
     c.Method<&Delegate::GetInvocationList>("GetInvocationList", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Delegate::Combine>("Combine", kMethodAttrPublic);
     c.Method<&Delegate::Remove>("Remove", kMethodAttrPublic);
-    c.Method<static_cast<Ref<Delegate> (*)(Ref<SystemType>, Ref<Object>, Ref<MethodInfo>)>(&Delegate::CreateDelegate)>(
-        "CreateDelegate", kMethodAttrPublic);
+    c.Method<static_cast<Ref<Delegate> (*)(Ref<SystemType>, Ref<Object>, Ref<MethodInfo>)>(
+        &Delegate::CreateDelegate)>("CreateDelegate", kMethodAttrPublic);
     c.Method<&Delegate::get_Method>("get_Method", kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Delegate);

@@ -62,7 +62,7 @@ public:
 
 protected:
     // The asynchronous pair's shared body, for delegate types of one argument.
-    template<class A>
+    template <class A>
     Ref<AsyncResult> BeginInvokeWith(A& argument, Ref<AsyncCallback> callback, Ref<Object> state);
     Ref<Object> EndInvokeResult(Ref<AsyncResult> result);
 
@@ -127,7 +127,7 @@ public:
     }
 };
 
-template<class A>
+template <class A>
 Ref<AsyncResult> Delegate::BeginInvokeWith(A& argument, Ref<AsyncCallback> callback, Ref<Object> state)
 {
     if constexpr (IsRef<A>::value)
@@ -144,8 +144,7 @@ Ref<AsyncResult> Delegate::BeginInvokeWith(A& argument, Ref<AsyncCallback> callb
 // A delegate of type D over the method; an instance method needs a target of
 // its class (else ArgumentException), a static one ignores the target.
 Ref<Delegate> NewDelegate(Class* delegateClass, Ref<Object> target, Method* method);
-template<class D>
-Ref<D> NewDelegate(Ref<Object> target, Method* method)
+template <class D> Ref<D> NewDelegate(Ref<Object> target, Method* method)
 {
     return Ref<D>::FromObjectUnchecked(NewDelegate(ClassOf<D>(), target, method).AsObject());
 }
@@ -160,8 +159,7 @@ Ref<Delegate> CreateDelegate(Class* delegateClass, Ref<Object> target, Method* m
 
 // The address a typed Invoke passes for one argument: the object for a
 // reference, the value's address otherwise.
-template<class A>
-void* DelegateArgument(A& value)
+template <class A> void* DelegateArgument(A& value)
 {
     if constexpr (IsRef<A>::value)
         return value.AsObject();

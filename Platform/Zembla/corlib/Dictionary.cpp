@@ -26,14 +26,15 @@ Class* MakeGenericDefinition(const char* name, uint32_t flags)
 
 Class* GenericDictionaryDefinition()
 {
-    static Class* s_Definition =
-        MakeGenericDefinition("Dictionary`2", kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrBeforeFieldInit);
+    static Class* s_Definition = MakeGenericDefinition(
+        "Dictionary`2", kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrBeforeFieldInit);
     return s_Definition;
 }
 
 Class* GenericDictionaryEnumeratorDefinition()
 {
-    static Class* s_Definition = MakeGenericDefinition("Dictionary`2+Enumerator", kTypeAttrNestedPublic | kTypeAttrSealed);
+    static Class* s_Definition =
+        MakeGenericDefinition("Dictionary`2+Enumerator", kTypeAttrNestedPublic | kTypeAttrSealed);
     return s_Definition;
 }
 

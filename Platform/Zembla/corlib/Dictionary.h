@@ -36,11 +36,10 @@ Class* GenericDictionaryEnumeratorDefinition();
 [[noreturn]] void RaiseCollectionChangedDuringWalk();
 [[noreturn]] void RaiseWalkRestarted();
 
-template<class K, class V> class DictionaryEnumerator;
+template <class K, class V> class DictionaryEnumerator;
 
 // A key or value as an object reference: references as they are, values boxed.
-template<class T>
-Ref<Object> AsObjectReference(const T& value)
+template <class T> Ref<Object> AsObjectReference(const T& value)
 {
     if constexpr (IsRef<T>::value)
         return Ref<Object>(value.AsObject());
@@ -53,8 +52,7 @@ Ref<Object> AsObjectReference(const T& value)
     }
 }
 
-template<class K, class V>
-class Dictionary final : public Object
+template <class K, class V> class Dictionary final : public Object
 {
 public:
     using ZemblaSelf = Dictionary;
@@ -179,7 +177,8 @@ private:
     uint32_t HashOf(const K& key) const
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
-            return static_cast<uint32_t>(_ignoreCase != 0 ? key->GetHashCodeOrdinalIgnoreCase() : key->GetHashCode());
+            return static_cast<uint32_t>(_ignoreCase != 0 ? key->GetHashCodeOrdinalIgnoreCase()
+                                                          : key->GetHashCode());
         else if constexpr (IsRef<K>::value)
         {
             const uint64_t h = reinterpret_cast<uintptr_t>(key.AsObject()) * 0x9E3779B97F4A7C15ull;
@@ -195,7 +194,10 @@ private:
             return static_cast<uint32_t>(h >> 32);
         }
     }
-    bool IndexValid() const { return _indexedKeys.Get() == _keys.Get() && _indexedCount == _count && _buckets; }
+    bool IndexValid() const
+    {
+        return _indexedKeys.Get() == _keys.Get() && _indexedCount == _count && _buckets;
+    }
     // The index over the current entries, with room for the keys array.
     void BuildIndex()
     {
@@ -320,7 +322,7 @@ private:
 
 // Walks a dictionary's pairs in enumeration order; Current is the pair as a
 // boxed DictionaryEntry, Key and Value give them typed.
-template<class K, class V>
+template <class K, class V>
 class DictionaryEnumerator final : public Object, public IEnumerator, public IDictionaryEnumerator
 {
 public:
@@ -384,15 +386,15 @@ private:
         ZEMBLA_FIELD(c, DictionaryEnumerator, _dictionary, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, DictionaryEnumerator, _index, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, DictionaryEnumerator, _version, kFieldAttrPrivate);
-        c.template Method<&DictionaryEnumerator::MoveNext>("MoveNext", kMethodAttrPublic | kMethodAttrVirtual);
-        c.template Method<&DictionaryEnumerator::get_Current>("get_Current",
-                                                              kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+        c.template Method<&DictionaryEnumerator::MoveNext>("MoveNext",
+                                                           kMethodAttrPublic | kMethodAttrVirtual);
+        c.template Method<&DictionaryEnumerator::get_Current>(
+            "get_Current", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
         c.template Method<&DictionaryEnumerator::Reset>("Reset", kMethodAttrPublic | kMethodAttrVirtual);
     }
 };
 
-template<class K, class V>
-Ref<DictionaryEnumerator<K, V>> Dictionary<K, V>::GetEnumerator()
+template <class K, class V> Ref<DictionaryEnumerator<K, V>> Dictionary<K, V>::GetEnumerator()
 {
     Ref<DictionaryEnumerator<K, V>> enumerator = New<DictionaryEnumerator<K, V>>();
     enumerator->_dictionary = Ref<Dictionary>(this);

@@ -26,9 +26,15 @@ std::string Lower(std::string text)
 }
 } // namespace
 
-Ref<Encoding> Encoding::get_UTF8() { return NewEncoding(kUtf8CodePage); }
+Ref<Encoding> Encoding::get_UTF8()
+{
+    return NewEncoding(kUtf8CodePage);
+}
 
-Ref<Encoding> Encoding::get_ASCII() { return NewEncoding(kAsciiCodePage); }
+Ref<Encoding> Encoding::get_ASCII()
+{
+    return NewEncoding(kAsciiCodePage);
+}
 
 Ref<Encoding> Encoding::GetEncoding(Ref<String> name)
 {
@@ -77,18 +83,24 @@ Ref<String> Encoding::GetString(Ref<Array<uint8_t>> bytes)
     return String::FromUtf8(std::string_view(data, count));
 }
 
-Ref<String> Encoding::get_WebName() { return String::FromUtf8(m_CodePage == kAsciiCodePage ? "us-ascii" : "utf-8"); }
+Ref<String> Encoding::get_WebName()
+{
+    return String::FromUtf8(m_CodePage == kAsciiCodePage ? "us-ascii" : "utf-8");
+}
 
 void ZemblaDescribe(ClassBuilder<Encoding>& c)
 {
-    c.Name("System.Text", "Encoding").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Text", "Encoding")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Encoding, m_CodePage, kFieldAttrPrivate);
     c.Method<&Encoding::get_UTF8>("get_UTF8", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&Encoding::get_ASCII>("get_ASCII", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&Encoding::GetEncoding>("GetEncoding", kMethodAttrPublic);
     c.Method<&Encoding::GetBytes>("GetBytes", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Encoding::GetString>("GetString", kMethodAttrPublic | kMethodAttrVirtual);
-    c.Method<&Encoding::get_WebName>("get_WebName", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrVirtual);
+    c.Method<&Encoding::get_WebName>("get_WebName",
+                                     kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(Encoding);
 } // namespace zembla

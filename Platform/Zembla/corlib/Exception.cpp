@@ -28,8 +28,7 @@ constexpr int32_t kHResultTargetInvocation = static_cast<int32_t>(0x80131604);
 
 constexpr uint32_t kConstructorFlags = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
 
-template<class T>
-void DescribeException(ClassBuilder<T>& c, const char* namespaze, const char* name)
+template <class T> void DescribeException(ClassBuilder<T>& c, const char* namespaze, const char* name)
 {
     c.Name(namespaze, name).Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.template Method<static_cast<void (T::*)()>(&T::Ctor)>(".ctor", kConstructorFlags);
@@ -97,30 +96,34 @@ void ZemblaDescribe(ClassBuilder<Exception>& c)
     ZEMBLA_FIELD(c, Exception, _stackTraceString, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Exception, _HResult, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Exception, _stackFrames, kFieldAttrPrivate);
-    c.Method<static_cast<void (Exception::*)(Ref<String>, Ref<Exception>)>(&Exception::Ctor)>(".ctor", kConstructorFlags);
-    c.Method<&Exception::get_StackTrace>("get_StackTrace", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
-    c.Method<&Exception::get_InnerException>("get_InnerException", kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<&Exception::get_Message>("get_Message", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+    c.Method<static_cast<void (Exception::*)(Ref<String>, Ref<Exception>)>(&Exception::Ctor)>(
+        ".ctor", kConstructorFlags);
+    c.Method<&Exception::get_StackTrace>("get_StackTrace",
+                                         kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+    c.Method<&Exception::get_InnerException>("get_InnerException",
+                                             kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&Exception::get_Message>("get_Message",
+                                      kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
     c.Method<&Exception::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Exception::get_HResult>("get_HResult", kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Exception);
 
-#define ZEMBLA_DEFINE_EXCEPTION(Type, Base, Namespace, HResult)  \
-    void Type::Ctor()                                            \
-    {                                                            \
-        Base::Ctor();                                            \
-        _HResult = HResult;                                      \
-    }                                                            \
-    void Type::Ctor(Ref<String> message)                         \
-    {                                                            \
-        Base::Ctor(message);                                     \
-        _HResult = HResult;                                      \
-    }                                                            \
-    void ZemblaDescribe(ClassBuilder<Type>& c)                   \
-    {                                                            \
-        DescribeException(c, Namespace, #Type);                  \
-    }                                                            \
+#define ZEMBLA_DEFINE_EXCEPTION(Type, Base, Namespace, HResult)                                              \
+    void Type::Ctor()                                                                                        \
+    {                                                                                                        \
+        Base::Ctor();                                                                                        \
+        _HResult = HResult;                                                                                  \
+    }                                                                                                        \
+    void Type::Ctor(Ref<String> message)                                                                     \
+    {                                                                                                        \
+        Base::Ctor(message);                                                                                 \
+        _HResult = HResult;                                                                                  \
+    }                                                                                                        \
+    void ZemblaDescribe(ClassBuilder<Type>& c)                                                               \
+    {                                                                                                        \
+        DescribeException(c, Namespace, #Type);                                                              \
+    }                                                                                                        \
     ZEMBLA_REGISTER(Type);
 
 ZEMBLA_DEFINE_EXCEPTION(SystemException, Exception, "System", kHResultSystem)

@@ -40,13 +40,13 @@ public:
 };
 
 // Each of these sets its HResult in both constructors.
-#define ZEMBLA_SYSTEM_EXCEPTION(Name)   \
-    class Name : public SystemException \
-    {                                   \
-        ZEMBLA_CLASS(Name, SystemException) \
-    public:                             \
-        void Ctor();                    \
-        void Ctor(Ref<String> message); \
+#define ZEMBLA_SYSTEM_EXCEPTION(Name)                                                                        \
+    class Name : public SystemException                                                                      \
+    {                                                                                                        \
+        ZEMBLA_CLASS(Name, SystemException)                                                                  \
+    public:                                                                                                  \
+        void Ctor();                                                                                         \
+        void Ctor(Ref<String> message);                                                                      \
     };
 
 ZEMBLA_SYSTEM_EXCEPTION(NullReferenceException)

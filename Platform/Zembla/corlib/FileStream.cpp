@@ -21,18 +21,35 @@ int OpenFlags(FileMode mode, FileAccess access)
     int flags = O_CLOEXEC;
     switch (access)
     {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Write: flags |= O_WRONLY; break;
-    default: flags |= O_RDWR; break;
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Write:
+        flags |= O_WRONLY;
+        break;
+    default:
+        flags |= O_RDWR;
+        break;
     }
     switch (mode)
     {
-    case FileMode::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case FileMode::Create: flags |= O_CREAT | O_TRUNC; break;
-    case FileMode::OpenOrCreate: flags |= O_CREAT; break;
-    case FileMode::Truncate: flags |= O_TRUNC; break;
-    case FileMode::Append: flags |= O_CREAT | O_APPEND; break;
-    case FileMode::Open: break;
+    case FileMode::CreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case FileMode::Create:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case FileMode::OpenOrCreate:
+        flags |= O_CREAT;
+        break;
+    case FileMode::Truncate:
+        flags |= O_TRUNC;
+        break;
+    case FileMode::Append:
+        flags |= O_CREAT | O_APPEND;
+        break;
+    case FileMode::Open:
+        break;
     }
     return flags;
 }
@@ -49,8 +66,8 @@ void FileStream::Ctor(Ref<String> path, FileMode mode, FileAccess access)
         RaiseArgumentNullException("path");
     if (path->Length() == 0)
         RaiseArgumentException("Empty path name is not legal.");
-    if (static_cast<int32_t>(mode) < 1 || static_cast<int32_t>(mode) > 6 || static_cast<int32_t>(access) < 1 ||
-        static_cast<int32_t>(access) > 3)
+    if (static_cast<int32_t>(mode) < 1 || static_cast<int32_t>(mode) > 6 ||
+        static_cast<int32_t>(access) < 1 || static_cast<int32_t>(access) > 3)
         RaiseArgumentException("The file mode or access is not valid.");
     if ((mode == FileMode::Append || mode == FileMode::Truncate || mode == FileMode::Create ||
          mode == FileMode::CreateNew) &&
@@ -171,8 +188,8 @@ void Directory::CreateDirectory(Ref<String> path)
     std::error_code error;
     std::filesystem::create_directories(name, error);
     if (error || !std::filesystem::is_directory(name))
-        RaiseIOException("Could not create the folder \"" + name + "\": " +
-                         (error ? error.message() : std::string("a file is in the way")));
+        RaiseIOException("Could not create the folder \"" + name +
+                         "\": " + (error ? error.message() : std::string("a file is in the way")));
 }
 
 bool Directory::Exists(Ref<String> path)
@@ -218,7 +235,9 @@ ZEMBLA_REGISTER(FileMode);
 
 ZEMBLA_ENUM(FileAccess)
 {
-    c.Name("System.IO", "FileAccess").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.IO", "FileAccess")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(FileAccess);
 
@@ -229,16 +248,19 @@ void ZemblaDescribe(ClassBuilder<FileStream>& c)
     ZEMBLA_FIELD(c, FileStream, _handle, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, FileStream, _access, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, FileStream, _open, kFieldAttrPrivate);
-    c.Method<static_cast<void (FileStream::*)(Ref<String>, FileMode, FileAccess)>(&FileStream::Ctor)>(".ctor",
-                                                                                                      kConstructor);
-    c.Method<static_cast<void (FileStream::*)(Ref<String>, FileMode)>(&FileStream::Ctor)>(".ctor", kConstructor);
+    c.Method<static_cast<void (FileStream::*)(Ref<String>, FileMode, FileAccess)>(&FileStream::Ctor)>(
+        ".ctor", kConstructor);
+    c.Method<static_cast<void (FileStream::*)(Ref<String>, FileMode)>(&FileStream::Ctor)>(".ctor",
+                                                                                          kConstructor);
     c.Method<&FileStream::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(FileStream);
 
 void ZemblaDescribe(ClassBuilder<Directory>& c)
 {
-    c.Name("System.IO", "Directory").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
+    c.Name("System.IO", "Directory")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
     c.Method<&Directory::CreateDirectory>("CreateDirectory", kMethodAttrPublic | kMethodAttrStatic);
     c.Method<&Directory::Exists>("Exists", kMethodAttrPublic | kMethodAttrStatic);
 }
@@ -246,7 +268,9 @@ ZEMBLA_REGISTER(Directory);
 
 void ZemblaDescribe(ClassBuilder<File>& c)
 {
-    c.Name("System.IO", "File").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
+    c.Name("System.IO", "File")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
     c.Method<&File::WriteAllBytes>("WriteAllBytes", kMethodAttrPublic | kMethodAttrStatic);
     c.Method<&File::Exists>("Exists", kMethodAttrPublic | kMethodAttrStatic);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // System.IO.FileStream over a file descriptor, System.IO.Directory's
-// CreateDirectory and System.IO.File's WriteAllBytes and Exists. Open failures raise FileNotFoundException for a missing
-// file and IOException otherwise, with the path and the system's reason. A
-// stream that is dropped without Close closes its descriptor when finalized.
+// CreateDirectory and System.IO.File's WriteAllBytes and Exists. Open failures raise FileNotFoundException
+// for a missing file and IOException otherwise, with the path and the system's reason. A stream that is
+// dropped without Close closes its descriptor when finalized.
 
 #include "Platform/Zembla/corlib/Stream.h"
 #include "Platform/Zembla/corlib/String.h"

@@ -42,11 +42,16 @@ std::string Guid::Text() const
     return text;
 }
 
-Ref<String> Guid::ToString() const { return String::FromUtf8(Text()); }
+Ref<String> Guid::ToString() const
+{
+    return String::FromUtf8(Text());
+}
 
 void ZemblaDescribe(ClassBuilder<Guid>& c)
 {
-    c.Name("System", "Guid").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrSealed);
+    c.Name("System", "Guid")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(Guid);
 } // namespace zembla

@@ -4,7 +4,8 @@ namespace zembla
 {
 Class* GenericListDefinition()
 {
-    static Class* s_Definition = [] {
+    static Class* s_Definition = []
+    {
         std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
         auto* klass = new Class;
         klass->name = "List`1";
@@ -26,7 +27,8 @@ Class* GenericListDefinition()
 
 Class* GenericComparisonDefinition()
 {
-    static Class* s_Definition = [] {
+    static Class* s_Definition = []
+    {
         std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
         auto* klass = new Class;
         klass->name = "Comparison`1";

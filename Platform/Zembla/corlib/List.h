@@ -22,8 +22,7 @@ Class* GenericListDefinition();
 Class* GenericComparisonDefinition();
 
 // System.Comparison`1: compares two values (negative, zero, positive).
-template<class T>
-class Comparison final : public MulticastDelegate
+template <class T> class Comparison final : public MulticastDelegate
 {
 public:
     using ZemblaSelf = Comparison;
@@ -50,8 +49,7 @@ private:
     }
 };
 
-template<class E>
-class List final : public Object
+template <class E> class List final : public Object
 {
 public:
     using ZemblaSelf = List;
@@ -120,7 +118,8 @@ public:
         if (_size > 1)
         {
             E* begin = _items->Data();
-            std::stable_sort(begin, begin + _size, [&](const E& a, const E& b) { return comparison->Invoke(a, b) < 0; });
+            std::stable_sort(begin, begin + _size,
+                             [&](const E& a, const E& b) { return comparison->Invoke(a, b) < 0; });
         }
         ++_version;
     }
@@ -190,6 +189,7 @@ private:
     }
 };
 
-static_assert(ZEMBLA_FIELD_OFFSET(List<int32_t>, _size) == ZEMBLA_FIELD_OFFSET(List<int32_t>, _items) + sizeof(void*),
+static_assert(ZEMBLA_FIELD_OFFSET(List<int32_t>, _size) ==
+                  ZEMBLA_FIELD_OFFSET(List<int32_t>, _items) + sizeof(void*),
               "the count follows the items reference");
 } // namespace zembla

@@ -101,14 +101,17 @@ Ref<Array<uint8_t>> MemoryStream::ToArray()
 
 void ZemblaDescribe(ClassBuilder<MemoryStream>& c)
 {
-    c.Name("System.IO", "MemoryStream").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.IO", "MemoryStream")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, MemoryStream, _buffer, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, MemoryStream, _length, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, MemoryStream, _position, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, MemoryStream, _expandable, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, MemoryStream, _closed, kFieldAttrPrivate);
     c.Method<static_cast<void (MemoryStream::*)()>(&MemoryStream::Ctor)>(".ctor", kConstructor);
-    c.Method<static_cast<void (MemoryStream::*)(Ref<Array<uint8_t>>)>(&MemoryStream::Ctor)>(".ctor", kConstructor);
+    c.Method<static_cast<void (MemoryStream::*)(Ref<Array<uint8_t>>)>(&MemoryStream::Ctor)>(".ctor",
+                                                                                            kConstructor);
     c.Method<&MemoryStream::ToArray>("ToArray", kMethodAttrPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(MemoryStream);

@@ -14,7 +14,10 @@ namespace zembla
 {
 namespace
 {
-bool IsWhite(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsWhite(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 bool StartsWithAt(std::u16string_view text, size_t at, std::u16string_view symbol)
 {
@@ -73,7 +76,8 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
             ++i;
             continue;
         }
-        if (!currencySeen && (styles & kNumberStyleAllowCurrencySymbol) && StartsWithAt(text, i, format.currencySymbol))
+        if (!currencySeen && (styles & kNumberStyleAllowCurrencySymbol) &&
+            StartsWithAt(text, i, format.currencySymbol))
         {
             currencySeen = true;
             i += format.currencySymbol.size();
@@ -123,7 +127,8 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
 
     for (;;)
     {
-        if (!currencySeen && (styles & kNumberStyleAllowCurrencySymbol) && StartsWithAt(text, i, format.currencySymbol))
+        if (!currencySeen && (styles & kNumberStyleAllowCurrencySymbol) &&
+            StartsWithAt(text, i, format.currencySymbol))
         {
             currencySeen = true;
             i += format.currencySymbol.size();
@@ -187,7 +192,7 @@ bool HasDigit(std::u16string_view text)
     return false;
 }
 
-template<class F>
+template <class F>
 bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberFormat& format, F& value)
 {
     const std::u16string_view trimmed = TrimmedForStyles(text, styles);
@@ -223,7 +228,8 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         // which tells the two apart (the plain form is the same in any C locale
         // that uses the full stop, as this process does).
         const double rounded = std::strtod(scanned.plain.c_str(), nullptr);
-        if (!std::isfinite(rounded) || std::fabs(rounded) > static_cast<double>(std::numeric_limits<F>::max()))
+        if (!std::isfinite(rounded) ||
+            std::fabs(rounded) > static_cast<double>(std::numeric_limits<F>::max()))
             return false;
         parsed = static_cast<F>(rounded);
     }
@@ -233,8 +239,7 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
     return true;
 }
 
-template<class F>
-std::u16string GeneralText(F value, int precision, const NumberFormat& format)
+template <class F> std::u16string GeneralText(F value, int precision, const NumberFormat& format)
 {
     if (std::isnan(value))
         return std::u16string(format.nanSymbol);
@@ -255,7 +260,10 @@ std::u16string GeneralText(F value, int precision, const NumberFormat& format)
     return text;
 }
 
-Ref<String> ToManaged(const std::u16string& text) { return String::FromUtf16(text); }
+Ref<String> ToManaged(const std::u16string& text)
+{
+    return String::FromUtf16(text);
+}
 } // namespace
 
 const NumberFormat& InvariantNumberFormat()
@@ -270,7 +278,10 @@ const NumberFormat& EnUsNumberFormat()
     return s_Format;
 }
 
-const NumberFormat& CurrentNumberFormat() { return EnUsNumberFormat(); }
+const NumberFormat& CurrentNumberFormat()
+{
+    return EnUsNumberFormat();
+}
 
 std::u16string Int32Text(int32_t value)
 {
@@ -280,8 +291,14 @@ std::u16string Int32Text(int32_t value)
     return std::u16string(buffer, end);
 }
 
-std::u16string SingleText(float value, const NumberFormat& format) { return GeneralText(value, 7, format); }
-std::u16string DoubleText(double value, const NumberFormat& format) { return GeneralText(value, 15, format); }
+std::u16string SingleText(float value, const NumberFormat& format)
+{
+    return GeneralText(value, 7, format);
+}
+std::u16string DoubleText(double value, const NumberFormat& format)
+{
+    return GeneralText(value, 15, format);
+}
 
 bool TryParseInt32(std::u16string_view text, int32_t styles, const NumberFormat& format, int32_t& value)
 {
@@ -351,7 +368,10 @@ int32_t ParseInt32(Ref<String> text)
     return value;
 }
 
-Ref<String> Int32ToString(int32_t value) { return ToManaged(Int32Text(value)); }
+Ref<String> Int32ToString(int32_t value)
+{
+    return ToManaged(Int32Text(value));
+}
 
 std::u16string Int32Text(int32_t value, std::u16string_view format)
 {
@@ -359,7 +379,8 @@ std::u16string Int32Text(int32_t value, std::u16string_view format)
     std::u16string digits = Int32Text(value);
     if (negative)
         digits.erase(0, 1);
-    auto signedPadded = [&](size_t width) {
+    auto signedPadded = [&](size_t width)
+    {
         std::u16string text = negative ? u"-" : u"";
         if (digits.size() < width)
             text.append(width - digits.size(), u'0');
@@ -382,7 +403,8 @@ std::u16string Int32Text(int32_t value, std::u16string_view format)
     if (first == std::u16string_view::npos)
     {
         // A one-letter format names a standard one this library does not write.
-        if (format.size() <= 3 && ((format[0] >= u'A' && format[0] <= u'Z') || (format[0] >= u'a' && format[0] <= u'z')))
+        if (format.size() <= 3 &&
+            ((format[0] >= u'A' && format[0] <= u'Z') || (format[0] >= u'a' && format[0] <= u'z')))
             Raise(New<FormatException>(String::FromUtf8("Format specifier was invalid.")));
         return std::u16string(negative ? u"-" : u"") + std::u16string(format);
     }
@@ -399,6 +421,12 @@ Ref<String> Int32ToString(int32_t value, Ref<String> format)
 {
     return ToManaged(Int32Text(value, format == nullptr ? std::u16string_view() : format->View()));
 }
-Ref<String> SingleToString(float value) { return ToManaged(SingleText(value)); }
-Ref<String> DoubleToString(double value) { return ToManaged(DoubleText(value)); }
+Ref<String> SingleToString(float value)
+{
+    return ToManaged(SingleText(value));
+}
+Ref<String> DoubleToString(double value)
+{
+    return ToManaged(DoubleText(value));
+}
 } // namespace zembla

@@ -33,10 +33,18 @@ int32_t IntegerBytes(int32_t kind)
 {
     switch (kind)
     {
-    case kTypeI1: case kTypeU1: return 1;
-    case kTypeChar: case kTypeI2: case kTypeU2: return 2;
-    case kTypeI4: case kTypeU4: return 4;
-    default: return 8;
+    case kTypeI1:
+    case kTypeU1:
+        return 1;
+    case kTypeChar:
+    case kTypeI2:
+    case kTypeU2:
+        return 2;
+    case kTypeI4:
+    case kTypeU4:
+        return 4;
+    default:
+        return 8;
     }
 }
 
@@ -76,22 +84,32 @@ bool ArgumentFits(const TypeDescriptor* parameter, Object* argument)
            Widens(argumentClass->kind, klass->kind);
 }
 
-template<class T>
-T ReadPrimitive(int32_t kind, const void* value)
+template <class T> T ReadPrimitive(int32_t kind, const void* value)
 {
     switch (kind)
     {
-    case kTypeChar: return static_cast<T>(*static_cast<const char16_t*>(value));
-    case kTypeI1: return static_cast<T>(*static_cast<const int8_t*>(value));
-    case kTypeU1: return static_cast<T>(*static_cast<const uint8_t*>(value));
-    case kTypeI2: return static_cast<T>(*static_cast<const int16_t*>(value));
-    case kTypeU2: return static_cast<T>(*static_cast<const uint16_t*>(value));
-    case kTypeI4: return static_cast<T>(*static_cast<const int32_t*>(value));
-    case kTypeU4: return static_cast<T>(*static_cast<const uint32_t*>(value));
-    case kTypeI8: return static_cast<T>(*static_cast<const int64_t*>(value));
-    case kTypeU8: return static_cast<T>(*static_cast<const uint64_t*>(value));
-    case kTypeR4: return static_cast<T>(*static_cast<const float*>(value));
-    default: return static_cast<T>(*static_cast<const double*>(value));
+    case kTypeChar:
+        return static_cast<T>(*static_cast<const char16_t*>(value));
+    case kTypeI1:
+        return static_cast<T>(*static_cast<const int8_t*>(value));
+    case kTypeU1:
+        return static_cast<T>(*static_cast<const uint8_t*>(value));
+    case kTypeI2:
+        return static_cast<T>(*static_cast<const int16_t*>(value));
+    case kTypeU2:
+        return static_cast<T>(*static_cast<const uint16_t*>(value));
+    case kTypeI4:
+        return static_cast<T>(*static_cast<const int32_t*>(value));
+    case kTypeU4:
+        return static_cast<T>(*static_cast<const uint32_t*>(value));
+    case kTypeI8:
+        return static_cast<T>(*static_cast<const int64_t*>(value));
+    case kTypeU8:
+        return static_cast<T>(*static_cast<const uint64_t*>(value));
+    case kTypeR4:
+        return static_cast<T>(*static_cast<const float*>(value));
+    default:
+        return static_cast<T>(*static_cast<const double*>(value));
     }
 }
 
@@ -101,8 +119,18 @@ void WidenInto(int32_t from, const void* value, int32_t to, uint64_t& out)
     out = 0;
     switch (to)
     {
-    case kTypeR8: { double v = ReadPrimitive<double>(from, value); std::memcpy(&out, &v, sizeof(v)); break; }
-    case kTypeR4: { float v = ReadPrimitive<float>(from, value); std::memcpy(&out, &v, sizeof(v)); break; }
+    case kTypeR8:
+    {
+        double v = ReadPrimitive<double>(from, value);
+        std::memcpy(&out, &v, sizeof(v));
+        break;
+    }
+    case kTypeR4:
+    {
+        float v = ReadPrimitive<float>(from, value);
+        std::memcpy(&out, &v, sizeof(v));
+        break;
+    }
     default:
         if (IsUnsigned(from))
             out = ReadPrimitive<uint64_t>(from, value);
@@ -147,7 +175,8 @@ Object* InvokeWithBoxedArguments(Method* method, Object* target, Object** args, 
     return method->invoker(method->IsStatic() ? nullptr : target, addresses);
 }
 
-Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args, int32_t argumentCount)
+Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args,
+                               int32_t argumentCount)
 {
     if (name == nullptr)
         return nullptr;
@@ -155,7 +184,8 @@ Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFl
     {
         for (Method* method : current->methods)
         {
-            if (method->name != name || method->generic == GenericState::kDefinition || method->invoker == nullptr)
+            if (method->name != name || method->generic == GenericState::kDefinition ||
+                method->invoker == nullptr)
                 continue;
             if ((bindingFlags & (method->IsStatic() ? kBindingStatic : kBindingInstance)) == 0)
                 continue;
@@ -184,7 +214,8 @@ Ref<Object> InvokeMemberByName(Class* klass, const char* name, int32_t bindingFl
     Object** argumentObjects = args ? reinterpret_cast<Object**>(args->Data()) : nullptr;
     Method* method = FindMethodForArguments(klass, name, bindingFlags, argumentObjects, count);
     if (method == nullptr)
-        RaiseMissingMethodException(("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
+        RaiseMissingMethodException(
+            ("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
     if (!method->IsStatic() && target.IsNull())
         Raise(New<TargetException>(String::FromUtf8("Non-static method requires a target.")));
     const int32_t depth = CurrentFrameDepth();
@@ -286,7 +317,8 @@ Class* FindTypeByName(std::string_view assemblyQualifiedName)
 
 std::string AssemblyFullName(const Image* image)
 {
-    return (image != nullptr ? image->name : std::string()) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    return (image != nullptr ? image->name : std::string()) +
+           ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 }
 
 std::string AssemblyQualifiedName(const Class* klass)
@@ -390,7 +422,8 @@ Method* FindMethodByParameterTypes(const Class* klass, const char* name, int32_t
         return nullptr;
     for (Method* method : klass->methods)
     {
-        if (method->name != name || method->generic == GenericState::kDefinition || method->invoker == nullptr)
+        if (method->name != name || method->generic == GenericState::kDefinition ||
+            method->invoker == nullptr)
             continue;
         if (MethodMatchesFlags(method, bindingFlags) && ParametersAre(method, parameterTypes))
             return method;
@@ -483,7 +516,8 @@ Ref<Array<Ref<Object>>> GetMethodCustomAttributes(const Method* method)
         if ((method->flags & kMethodAttrVirtual) != 0 && method->klass != nullptr)
             for (const Class* base = method->klass->parent; base != nullptr; base = base->parent)
                 for (const Method* candidate : base->methods)
-                    if (candidate->name == method->name && candidate->ParameterCount() == method->ParameterCount() &&
+                    if (candidate->name == method->name &&
+                        candidate->ParameterCount() == method->ParameterCount() &&
                         (candidate->flags & kMethodAttrVirtual) != 0)
                         for (const CustomAttribute& attribute : candidate->attributes)
                             matching.push_back(&attribute);
@@ -595,13 +629,17 @@ Ref<String> MethodInfo::ToString()
 
 void ZemblaDescribe(ClassBuilder<MemberInfo>& c)
 {
-    c.Name("System.Reflection", "MemberInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract);
+    c.Name("System.Reflection", "MemberInfo")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract);
 }
 ZEMBLA_REGISTER(MemberInfo);
 
 void ZemblaDescribe(ClassBuilder<MethodBase>& c)
 {
-    c.Name("System.Reflection", "MethodBase").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract);
+    c.Name("System.Reflection", "MethodBase")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract);
 }
 ZEMBLA_REGISTER(MethodBase);
 
@@ -611,7 +649,8 @@ void ZemblaDescribe(ClassBuilder<ParameterInfo>& c)
     c.Field<void*>("parameterClass", ZEMBLA_FIELD_OFFSET(ParameterInfo, m_Class), kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ParameterInfo, m_Position, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ParameterInfo, m_ByRef, kFieldAttrPrivate);
-    c.Method<&ParameterInfo::get_ParameterType>("get_ParameterType", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&ParameterInfo::get_ParameterType>("get_ParameterType",
+                                                kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&ParameterInfo::get_Position>("get_Position", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&ParameterInfo::get_IsOut>("get_IsOut", kMethodAttrPublic | kMethodAttrSpecialName);
 }

@@ -74,7 +74,8 @@ Object* InvokeWithBoxedArguments(Method* method, Object* target, Object** args, 
 // The first method of the class (and its bases unless kBindingDeclaredOnly)
 // with the name that the flags admit (instance and/or static, public and/or
 // non-public) and whose parameters accept the arguments; null when none does.
-Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args, int32_t argumentCount);
+Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args,
+                               int32_t argumentCount);
 
 // ---- types by name and generic instances ----------------------------------
 

@@ -9,10 +9,16 @@ namespace
 constexpr uint32_t kPublicVirtual = kMethodAttrPublic | kMethodAttrVirtual;
 constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
 
-[[noreturn]] void RaiseStackEmpty() { RaiseInvalidOperationException("Stack empty."); }
+[[noreturn]] void RaiseStackEmpty()
+{
+    RaiseInvalidOperationException("Stack empty.");
+}
 } // namespace
 
-void Stack::Ctor() { Ctor(_defaultCapacity); }
+void Stack::Ctor()
+{
+    Ctor(_defaultCapacity);
+}
 
 void Stack::Ctor(int32_t initialCapacity)
 {
@@ -116,7 +122,9 @@ void StackEnumerator::Reset()
 
 void ZemblaDescribe(ClassBuilder<Stack>& c)
 {
-    c.Name("System.Collections", "Stack").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Collections", "Stack")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.StaticField("_defaultCapacity", &Stack::_defaultCapacity, kFieldAttrPrivate | kFieldAttrLiteral);
     ZEMBLA_FIELD(c, Stack, _array, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Stack, _size, kFieldAttrPrivate);

@@ -14,11 +14,13 @@ std::vector<ResolvedFrame> FramesOutsideStackTrace(int32_t skip)
 {
     std::vector<ResolvedFrame> frames = CurrentResolvedFrames(0);
     size_t first = 0;
-    while (first < frames.size() && frames[first].method != nullptr && frames[first].method->klass == ClassOf<StackTrace>())
+    while (first < frames.size() && frames[first].method != nullptr &&
+           frames[first].method->klass == ClassOf<StackTrace>())
         ++first;
     frames.erase(frames.begin(), frames.begin() + static_cast<ptrdiff_t>(first));
     if (skip > 0)
-        frames.erase(frames.begin(), frames.begin() + static_cast<ptrdiff_t>(std::min<size_t>(static_cast<size_t>(skip), frames.size())));
+        frames.erase(frames.begin(), frames.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                                          static_cast<size_t>(skip), frames.size())));
     return frames;
 }
 } // namespace
@@ -86,7 +88,9 @@ Ref<String> StackTrace::ToString()
 
 void ZemblaDescribe(ClassBuilder<StackFrame>& c)
 {
-    c.Name("System.Diagnostics", "StackFrame").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Diagnostics", "StackFrame")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, StackFrame, m_Method, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, StackFrame, m_FileName, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, StackFrame, m_LineNumber, kFieldAttrPrivate);
@@ -98,12 +102,16 @@ ZEMBLA_REGISTER(StackFrame);
 
 void ZemblaDescribe(ClassBuilder<StackTrace>& c)
 {
-    c.Name("System.Diagnostics", "StackTrace").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Diagnostics", "StackTrace")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, StackTrace, m_Frames, kFieldAttrPrivate);
     c.Method<static_cast<void (StackTrace::*)()>(&StackTrace::Ctor)>(".ctor", kConstructorFlags);
     c.Method<static_cast<void (StackTrace::*)(int32_t, bool)>(&StackTrace::Ctor)>(".ctor", kConstructorFlags);
-    c.Method<static_cast<void (StackTrace::*)(Ref<Exception>, bool)>(&StackTrace::Ctor)>(".ctor", kConstructorFlags);
-    c.Method<&StackTrace::get_FrameCount>("get_FrameCount", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+    c.Method<static_cast<void (StackTrace::*)(Ref<Exception>, bool)>(&StackTrace::Ctor)>(".ctor",
+                                                                                         kConstructorFlags);
+    c.Method<&StackTrace::get_FrameCount>("get_FrameCount",
+                                          kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
     c.Method<&StackTrace::GetFrame>("GetFrame", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&StackTrace::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
 }

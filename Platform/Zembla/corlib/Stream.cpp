@@ -12,8 +12,7 @@ constexpr int32_t kHResultFileNotFound = static_cast<int32_t>(0x80070002);
 constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
 constexpr uint32_t kPublicVirtual = kMethodAttrPublic | kMethodAttrVirtual;
 
-template<class T>
-void DescribeIOException(ClassBuilder<T>& c, const char* name)
+template <class T> void DescribeIOException(ClassBuilder<T>& c, const char* name)
 {
     c.Name("System.IO", name).Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
     c.template Method<static_cast<void (T::*)()>(&T::Ctor)>(".ctor", kConstructor);
@@ -65,15 +64,36 @@ void FileNotFoundException::Ctor(Ref<String> message)
     _HResult = kHResultFileNotFound;
 }
 
-void RaiseIOException(const std::string& message) { Raise(New<IOException>(String::FromUtf8(message))); }
+void RaiseIOException(const std::string& message)
+{
+    Raise(New<IOException>(String::FromUtf8(message)));
+}
 
-void RaiseEndOfStream() { Raise(New<EndOfStreamException>()); }
+void RaiseEndOfStream()
+{
+    Raise(New<EndOfStreamException>());
+}
 
-int64_t Stream::get_Length() { RaiseNotSupportedException("Stream does not support seeking."); }
-int64_t Stream::get_Position() { RaiseNotSupportedException("Stream does not support seeking."); }
-void Stream::set_Position(int64_t) { RaiseNotSupportedException("Stream does not support seeking."); }
-int32_t Stream::ReadBytes(uint8_t*, int32_t) { RaiseNotSupportedException("Stream does not support reading."); }
-void Stream::WriteBytes(const uint8_t*, int32_t) { RaiseNotSupportedException("Stream does not support writing."); }
+int64_t Stream::get_Length()
+{
+    RaiseNotSupportedException("Stream does not support seeking.");
+}
+int64_t Stream::get_Position()
+{
+    RaiseNotSupportedException("Stream does not support seeking.");
+}
+void Stream::set_Position(int64_t)
+{
+    RaiseNotSupportedException("Stream does not support seeking.");
+}
+int32_t Stream::ReadBytes(uint8_t*, int32_t)
+{
+    RaiseNotSupportedException("Stream does not support reading.");
+}
+void Stream::WriteBytes(const uint8_t*, int32_t)
+{
+    RaiseNotSupportedException("Stream does not support writing.");
+}
 
 int32_t Stream::Read(Ref<Array<uint8_t>> buffer, int32_t offset, int32_t count)
 {
@@ -93,7 +113,10 @@ int32_t Stream::ReadByte()
     return ReadBytes(&value, 1) == 1 ? value : -1;
 }
 
-void Stream::WriteByte(uint8_t value) { WriteBytes(&value, 1); }
+void Stream::WriteByte(uint8_t value)
+{
+    WriteBytes(&value, 1);
+}
 
 int64_t Stream::BytesLeft()
 {
@@ -103,16 +126,27 @@ int64_t Stream::BytesLeft()
     return left < 0 ? 0 : left;
 }
 
-void ZemblaDescribe(ClassBuilder<IOException>& c) { DescribeIOException(c, "IOException"); }
+void ZemblaDescribe(ClassBuilder<IOException>& c)
+{
+    DescribeIOException(c, "IOException");
+}
 ZEMBLA_REGISTER(IOException);
-void ZemblaDescribe(ClassBuilder<EndOfStreamException>& c) { DescribeIOException(c, "EndOfStreamException"); }
+void ZemblaDescribe(ClassBuilder<EndOfStreamException>& c)
+{
+    DescribeIOException(c, "EndOfStreamException");
+}
 ZEMBLA_REGISTER(EndOfStreamException);
-void ZemblaDescribe(ClassBuilder<FileNotFoundException>& c) { DescribeIOException(c, "FileNotFoundException"); }
+void ZemblaDescribe(ClassBuilder<FileNotFoundException>& c)
+{
+    DescribeIOException(c, "FileNotFoundException");
+}
 ZEMBLA_REGISTER(FileNotFoundException);
 
 void ZemblaDescribe(ClassBuilder<Stream>& c)
 {
-    c.Name("System.IO", "Stream").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
+    c.Name("System.IO", "Stream")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
     c.Implements<IDisposable>();
     c.Method<&Stream::get_CanRead>("get_CanRead", kPublicVirtual | kMethodAttrSpecialName);
     c.Method<&Stream::get_CanWrite>("get_CanWrite", kPublicVirtual | kMethodAttrSpecialName);

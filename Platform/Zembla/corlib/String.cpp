@@ -23,7 +23,8 @@ void ZemblaDescribe(ClassBuilder<String>& c)
     c.Method<&String::GetHashCode>("GetHashCode", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&String::Equals>("Equals", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&String::op_Equality>("op_Equality", kMethodAttrPublic | kMethodAttrSpecialName);
-    c.Method<static_cast<Ref<String> (*)(Ref<String>, Ref<String>)>(&String::Concat)>("Concat", kMethodAttrPublic);
+    c.Method<static_cast<Ref<String> (*)(Ref<String>, Ref<String>)>(&String::Concat)>("Concat",
+                                                                                      kMethodAttrPublic);
     c.Method<&String::IsNullOrEmpty>("IsNullOrEmpty", kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(String);

@@ -10,7 +10,7 @@
 
 namespace zembla
 {
-template<class E> class Array;
+template <class E> class Array;
 
 constexpr int32_t kStringLengthOffset = 16;
 constexpr int32_t kStringCharsOffset = 20;
@@ -20,7 +20,10 @@ class String final : public Object
     ZEMBLA_CLASS(String, Object)
 public:
     int32_t Length() const { return m_Length; }
-    char16_t* Chars() { return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kStringCharsOffset); }
+    char16_t* Chars()
+    {
+        return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kStringCharsOffset);
+    }
     const char16_t* Chars() const
     {
         return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kStringCharsOffset);

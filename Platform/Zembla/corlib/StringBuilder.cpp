@@ -38,7 +38,8 @@ void StringBuilder::AppendUnits(const char16_t* units, int32_t count)
     {
         int64_t grown = std::max<int64_t>(static_cast<int64_t>(get_Capacity()) * 2, needed);
         grown = std::max<int64_t>(grown, kDefaultCapacity);
-        Ref<Array<char16_t>> chars = Array<char16_t>::New(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)));
+        Ref<Array<char16_t>> chars =
+            Array<char16_t>::New(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)));
         if (m_Length > 0)
             std::memcpy(chars->Data(), m_Chars->Data(), static_cast<size_t>(m_Length) * sizeof(char16_t));
         m_Chars = chars;
@@ -77,14 +78,19 @@ Ref<String> StringBuilder::ToString()
 
 void ZemblaDescribe(ClassBuilder<StringBuilder>& c)
 {
-    c.Name("System.Text", "StringBuilder").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
+    c.Name("System.Text", "StringBuilder")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, StringBuilder, m_Chars, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, StringBuilder, m_Length, kFieldAttrPrivate);
     c.Method<static_cast<void (StringBuilder::*)()>(&StringBuilder::Ctor)>(".ctor", kConstructorFlags);
     c.Method<static_cast<void (StringBuilder::*)(int32_t)>(&StringBuilder::Ctor)>(".ctor", kConstructorFlags);
-    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(Ref<String>)>(&StringBuilder::Append)>("Append", kMethodAttrPublic);
-    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(char16_t)>(&StringBuilder::Append)>("Append", kMethodAttrPublic);
-    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(int32_t)>(&StringBuilder::Append)>("Append", kMethodAttrPublic);
+    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(Ref<String>)>(&StringBuilder::Append)>(
+        "Append", kMethodAttrPublic);
+    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(char16_t)>(&StringBuilder::Append)>(
+        "Append", kMethodAttrPublic);
+    c.Method<static_cast<Ref<StringBuilder> (StringBuilder::*)(int32_t)>(&StringBuilder::Append)>(
+        "Append", kMethodAttrPublic);
     c.Method<&StringBuilder::get_Length>("get_Length", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&StringBuilder::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
 }

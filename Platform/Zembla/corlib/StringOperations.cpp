@@ -21,9 +21,9 @@ void CheckRange(int32_t startIndex, int32_t count, int32_t length)
 
 bool IsWhiteSpace(char16_t unit)
 {
-    return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == 0x85 || unit == 0xA0 || unit == 0x1680 ||
-           (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
-           unit == 0x205F || unit == 0x3000;
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == 0x85 || unit == 0xA0 ||
+           unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
+           unit == 0x202F || unit == 0x205F || unit == 0x3000;
 }
 
 int32_t ToIndex(size_t position)
@@ -115,7 +115,8 @@ Ref<String> String::Replace(Ref<String> oldValue, Ref<String> newValue)
     std::u16string_view view = View();
     std::u16string text;
     size_t position = 0;
-    for (size_t found = view.find(from); found != std::u16string_view::npos; found = view.find(from, position))
+    for (size_t found = view.find(from); found != std::u16string_view::npos;
+         found = view.find(from, position))
     {
         text.append(view.substr(position, found - position));
         text.append(to);
@@ -169,7 +170,10 @@ Ref<String> String::Concat(Ref<String> a, Ref<String> b, Ref<String> c)
 }
 namespace
 {
-char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
+char16_t FoldAscii(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+}
 } // namespace
 
 bool String::EqualsOrdinalIgnoreCase(Ref<String> a, Ref<String> b)

@@ -64,9 +64,8 @@ void* ThreadEntry(void* userData)
     ManagedThread* self = zembla_thread_attach(record.domain);
     {
         Thread* thread = static_cast<Thread*>(zembla_gchandle_get_target(record.handle));
-        RunAtCallbackBoundary("System.Threading.Thread start", [&] {
-            thread->m_start->Invoke(thread->m_parameter);
-        });
+        RunAtCallbackBoundary("System.Threading.Thread start",
+                              [&] { thread->m_start->Invoke(thread->m_parameter); });
         thread->m_parameter = nullptr;
     }
     zembla_gchandle_free(record.handle);
@@ -101,7 +100,8 @@ void Thread::Start(Ref<Object> parameter)
     m_started = true;
     m_parameter = parameter;
     auto started = std::make_unique<StartedThread>();
-    auto* record = new ThreadStartRecord{zembla_gchandle_new(this, false), zembla_get_domain(), started.get()};
+    auto* record =
+        new ThreadStartRecord{zembla_gchandle_new(this, false), zembla_get_domain(), started.get()};
     int failed = 0;
     {
         std::lock_guard<std::mutex> lock(g_StartedMutex);
@@ -121,7 +121,9 @@ void Thread::Start(Ref<Object> parameter)
 
 void ZemblaDescribe(ClassBuilder<ParameterizedThreadStart>& c)
 {
-    c.Name("System.Threading", "ParameterizedThreadStart").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed);
+    c.Name("System.Threading", "ParameterizedThreadStart")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed);
     c.Method<&ParameterizedThreadStart::Invoke>("Invoke", kMethodAttrPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(ParameterizedThreadStart);

@@ -37,8 +37,14 @@ struct TimeSpan
     int32_t get_Hours() const { return static_cast<int32_t>(_ticks / kTicksPerHour % 24); }
     int32_t get_Minutes() const { return static_cast<int32_t>(_ticks / kTicksPerMinute % 60); }
     int32_t get_Seconds() const { return static_cast<int32_t>(_ticks / kTicksPerSecond % 60); }
-    double get_TotalSeconds() const { return static_cast<double>(_ticks) / static_cast<double>(kTicksPerSecond); }
-    double get_TotalMinutes() const { return static_cast<double>(_ticks) / static_cast<double>(kTicksPerMinute); }
+    double get_TotalSeconds() const
+    {
+        return static_cast<double>(_ticks) / static_cast<double>(kTicksPerSecond);
+    }
+    double get_TotalMinutes() const
+    {
+        return static_cast<double>(_ticks) / static_cast<double>(kTicksPerMinute);
+    }
     // "[-][d.]hh:mm:ss[.fffffff]".
     Ref<String> ToString() const;
 

@@ -261,7 +261,10 @@ XmlNodeType XmlNode::get_NodeType()
     }
 }
 
-int32_t XmlNodeList::get_Count() { return _count; }
+int32_t XmlNodeList::get_Count()
+{
+    return _count;
+}
 
 Ref<XmlNode> XmlNodeList::Item(int32_t index)
 {
@@ -317,11 +320,16 @@ Ref<XmlNodeList> XmlDocument::GetElementsByTagName(Ref<String> name)
     return list;
 }
 
-Ref<String> XmlDocument::get_Name() { return String::FromUtf8("#document"); }
+Ref<String> XmlDocument::get_Name()
+{
+    return String::FromUtf8("#document");
+}
 
 void ZemblaDescribe(ClassBuilder<XmlException>& c)
 {
-    c.Name("System.Xml", "XmlException").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Name("System.Xml", "XmlException")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, XmlException, _lineNumber, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, XmlException, _linePosition, kFieldAttrPrivate);
     c.Method<&XmlException::get_LineNumber>("get_LineNumber", kMethodAttrPublic | kMethodAttrSpecialName);
@@ -331,7 +339,9 @@ ZEMBLA_REGISTER(XmlException);
 
 void ZemblaDescribe(ClassBuilder<XmlNodeTable>& c)
 {
-    c.Name("System.Xml", "XmlNodeTable").Image(kCorlibAssemblyName).Flags(kTypeAttrNotPublic | kTypeAttrSealed);
+    c.Name("System.Xml", "XmlNodeTable")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrNotPublic | kTypeAttrSealed);
     ZEMBLA_FIELD(c, XmlNodeTable, _records, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, XmlNodeTable, _texts, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, XmlNodeTable, _nodeCount, kFieldAttrPrivate);
@@ -353,7 +363,8 @@ void ZemblaDescribe(ClassBuilder<XmlNode>& c)
                                        kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
     c.Method<&XmlNode::get_NextSibling>("get_NextSibling",
                                         kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
-    c.Method<&XmlNode::get_Value>("get_Value", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+    c.Method<&XmlNode::get_Value>("get_Value",
+                                  kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
     c.Method<&XmlNode::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
     c.Method<&XmlNode::get_NodeType>("get_NodeType",
                                      kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
@@ -376,7 +387,8 @@ void ZemblaDescribe(ClassBuilder<XmlDocument>& c)
 {
     c.Name("System.Xml", "XmlDocument").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
     c.Method<&XmlDocument::LoadXml>("LoadXml", kMethodAttrPublic | kMethodAttrVirtual);
-    c.Method<&XmlDocument::GetElementsByTagName>("GetElementsByTagName", kMethodAttrPublic | kMethodAttrVirtual);
+    c.Method<&XmlDocument::GetElementsByTagName>("GetElementsByTagName",
+                                                 kMethodAttrPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(XmlDocument);
 } // namespace zembla

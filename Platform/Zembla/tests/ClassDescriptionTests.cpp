@@ -75,8 +75,7 @@ struct UndeclaredValueReference
 
 // Describes the declared fields of T into a record of its own, as ClassOf
 // would without registering it (registration stops at the check).
-template<class T>
-Class* BuildRecord(Class& record)
+template <class T> Class* BuildRecord(Class& record)
 {
     record.parent = ClassOf<typename T::ZemblaParent>();
     ClassBuilder<T> builder(&record);
@@ -107,7 +106,8 @@ TEST(ClassDescription, EveryReferenceMemberIsFound)
 TEST(ClassDescription, UndeclaredReferencesAreFound)
 {
     EXPECT_TRUE(UndeclaredReferenceOffsets(ClassOf<zembla_test::Circle>(),
-                                           ReferenceMemberOffsets<zembla_test::Circle>()).empty());
+                                           ReferenceMemberOffsets<zembla_test::Circle>())
+                    .empty());
     EXPECT_TRUE(UndeclaredReferenceOffsets(ClassOf<Tagged>(), ReferenceMemberOffsets<Tagged>()).empty());
 
     Class record;
@@ -120,7 +120,8 @@ TEST(ClassDescription, UndeclaredReferencesAreFound)
     Class bareValue;
     bareValue.isValueType = true;
     EXPECT_EQ(UndeclaredReferenceOffsets(&bareValue, ReferenceMemberOffsets<UndeclaredValueReference>()),
-              (std::vector<int32_t>{kObjectHeaderSize + static_cast<int32_t>(offsetof(UndeclaredValueReference, text))}));
+              (std::vector<int32_t>{kObjectHeaderSize +
+                                    static_cast<int32_t>(offsetof(UndeclaredValueReference, text))}));
 }
 
 TEST(ClassDescriptionDeathTest, DescribingAClassWithAnUndeclaredReferenceStops)

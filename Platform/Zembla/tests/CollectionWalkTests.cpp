@@ -13,7 +13,10 @@ using zembla::testing::RaisedClassName;
 
 namespace
 {
-Ref<String> S(const char* text) { return String::FromUtf8(text); }
+Ref<String> S(const char* text)
+{
+    return String::FromUtf8(text);
+}
 } // namespace
 
 TEST(Stack, TakesLastInFirstOutGrowsFromSixteenAndRefusesToTakeFromEmpty)
@@ -59,7 +62,8 @@ TEST(Stack, WalksFromTheTopAndFailsAfterAChange)
 TEST(Dictionary, WalksPairsInOrderAndFailsAfterAnyChangeOrARestart)
 {
     using Map = Dictionary<Ref<String>, int32_t>;
-    const auto make = [] {
+    const auto make = []
+    {
         Ref<Map> map = New<Map>();
         map->Add(S("b"), 1);
         map->Add(S("a"), 2);
@@ -96,7 +100,8 @@ TEST(Dictionary, WalksPairsInOrderAndFailsAfterAnyChangeOrARestart)
         auto open = changed->GetEnumerator();
         ASSERT_TRUE(open->MoveNext());
         change.change(changed);
-        EXPECT_EQ(RaisedClassName([&] { open->MoveNext(); }), "System.InvalidOperationException") << change.name;
+        EXPECT_EQ(RaisedClassName([&] { open->MoveNext(); }), "System.InvalidOperationException")
+            << change.name;
         EXPECT_EQ(RaisedClassName([&] { open->Value(); }), "System.InvalidOperationException") << change.name;
     }
     auto restarted = make()->GetEnumerator();

@@ -15,7 +15,10 @@ using namespace zembla;
 
 namespace
 {
-Ref<Object> Key(const char* text) { return Ref<Object>(String::FromUtf8(text).AsObject()); }
+Ref<Object> Key(const char* text)
+{
+    return Ref<Object>(String::FromUtf8(text).AsObject());
+}
 
 std::string RaisedMessage(void (*body)())
 {
@@ -43,11 +46,13 @@ TEST(Hashtable, KeysCompareByValueAndEnumerateInInsertionOrder)
     EXPECT_EQ(table->get_Count(), 2);
     EXPECT_TRUE(table->ContainsKey(Key("a")));
     EXPECT_TRUE(table->get_Item(Key("missing")).IsNull());
-    EXPECT_EQ(RaisedMessage([] {
-                  Ref<Hashtable> twice = New<Hashtable>();
-                  twice->Add(Key("k"), nullptr);
-                  twice->Add(Key("k"), nullptr);
-              }),
+    EXPECT_EQ(RaisedMessage(
+                  []
+                  {
+                      Ref<Hashtable> twice = New<Hashtable>();
+                      twice->Add(Key("k"), nullptr);
+                      twice->Add(Key("k"), nullptr);
+                  }),
               "Item has already been added.");
     EXPECT_EQ(RaisedMessage([] { New<Hashtable>()->Add(nullptr, nullptr); }), "Key cannot be null.");
 
@@ -88,15 +93,19 @@ TEST(DateTime, FieldsTicksAndKinds)
     epoch.Ctor(1970, 1, 1, 0, 0, 0, DateTimeKind::Utc);
     EXPECT_EQ(epoch.get_Ticks(), DateTime::kUnixEpochTicks);
     EXPECT_EQ(leap.get_Ticks() - epoch.get_Ticks(), 1709251199LL * DateTime::kTicksPerSecond);
-    EXPECT_EQ(RaisedMessage([] {
-                  DateTime bad;
-                  bad.Ctor(2023, 2, 29, 0, 0, 0, DateTimeKind::Utc);
-              }),
+    EXPECT_EQ(RaisedMessage(
+                  []
+                  {
+                      DateTime bad;
+                      bad.Ctor(2023, 2, 29, 0, 0, 0, DateTimeKind::Utc);
+                  }),
               "Parameters describe an unrepresentable DateTime.");
-    EXPECT_EQ(RaisedMessage([] {
-                  DateTime bad;
-                  bad.Ctor(-1);
-              }),
+    EXPECT_EQ(RaisedMessage(
+                  []
+                  {
+                      DateTime bad;
+                      bad.Ctor(-1);
+                  }),
               "ticks");
 }
 
@@ -127,7 +136,7 @@ TEST(DateTime, WallClockTimesAroundTheSummerTimeChangesTakeTheEarlierOffset)
         int64_t offsetHours;
     };
     const Case cases[] = {
-        {3, 28, 1, 59, 1}, {3, 28, 2, 30, 1}, {3, 28, 3, 0, 2},
+        {3, 28, 1, 59, 1},  {3, 28, 2, 30, 1},  {3, 28, 3, 0, 2},
         {10, 31, 1, 59, 2}, {10, 31, 2, 30, 2}, {10, 31, 3, 0, 1},
     };
     const int64_t hour = 3600 * DateTime::kTicksPerSecond;

@@ -10,8 +10,7 @@ using namespace zembla;
 
 namespace
 {
-template<class... V>
-Ref<Array<Ref<Object>>> Arguments(const V&... values)
+template <class... V> Ref<Array<Ref<Object>>> Arguments(const V&... values)
 {
     Ref<Array<Ref<Object>>> arguments = Array<Ref<Object>>::New(sizeof...(V));
     int32_t index = 0;
@@ -42,7 +41,8 @@ TEST(CompositeFormat, ReplacesPlaceholdersByTheArgumentsText)
 {
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(Format("({0}, {1}, {0})", Arguments(1.5f, int32_t{-7})), "(1.5, -7, 1.5)");
-    EXPECT_EQ(Format("{0} {1} {2}", Arguments(0.1f, inf, std::numeric_limits<float>::quiet_NaN())), "0.1 Infinity NaN");
+    EXPECT_EQ(Format("{0} {1} {2}", Arguments(0.1f, inf, std::numeric_limits<float>::quiet_NaN())),
+              "0.1 Infinity NaN");
     EXPECT_EQ(Format("{{{0}}}", Arguments(uint8_t{255})), "{255}");
     EXPECT_EQ(Format("{0}", Arguments(0.1)), "0.1");
     Ref<Array<Ref<Object>>> withNull = Array<Ref<Object>>::New(1);

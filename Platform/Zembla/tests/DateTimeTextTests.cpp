@@ -17,14 +17,16 @@ using zembla::testing::ScopedTimeZone;
 
 namespace
 {
-DateTime At(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind = DateTimeKind::Utc)
+DateTime At(int year, int month, int day, int hour, int minute, int second,
+            DateTimeKind kind = DateTimeKind::Utc)
 {
     DateTime value;
     value.Ctor(year, month, day, hour, minute, second, kind);
     return value;
 }
 
-std::string Text(DateTime value, const char16_t* format, const DateTimeFormat& culture = CurrentDateTimeFormat())
+std::string Text(DateTime value, const char16_t* format,
+                 const DateTimeFormat& culture = CurrentDateTimeFormat())
 {
     return FormatDateTime(value, format, culture)->ToUtf8();
 }
@@ -69,14 +71,14 @@ TEST(TimeSpan, ComponentsTruncateTowardZeroAndTotalsAreDoubles)
 TEST(DateTime, NowAndUtcNowReadTheOneClockInTheirZone)
 {
     ScopedTimeZone berlin("Europe/Berlin");
-    ScopedClock clock(1477224030);  // 2016-10-23 12:00:30 UTC, summer time in Berlin
+    ScopedClock clock(1477224030); // 2016-10-23 12:00:30 UTC, summer time in Berlin
     const DateTime utc = DateTime::get_UtcNow();
     EXPECT_EQ(utc.get_Kind(), DateTimeKind::Utc);
     EXPECT_EQ(utc, At(2016, 10, 23, 12, 0, 30));
     const DateTime local = DateTime::get_Now();
     EXPECT_EQ(local.get_Kind(), DateTimeKind::Local);
     EXPECT_EQ((local - utc).get_TotalSeconds(), 7200.0);
-    clock.AdvanceSeconds(7 * 86400);  // past the end of summer time
+    clock.AdvanceSeconds(7 * 86400); // past the end of summer time
     EXPECT_EQ((DateTime::get_Now() - DateTime::get_UtcNow()).get_TotalSeconds(), 3600.0);
     DateTime::UseRealClock();
     const DateTime real = DateTime::get_UtcNow();
@@ -142,7 +144,8 @@ TEST(DateTimeText, StandardAndCustomFormatsOfBothCultures)
         {afternoon, u"ss.FFF", false, "09"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(c.value, c.format, c.invariant ? InvariantDateTimeFormat() : EnUsDateTimeFormat()), c.text)
+        EXPECT_EQ(Text(c.value, c.format, c.invariant ? InvariantDateTimeFormat() : EnUsDateTimeFormat()),
+                  c.text)
             << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
     EXPECT_EQ(afternoon.ToString()->ToUtf8(), "10/23/2016 2:05:09 PM");
     EXPECT_EQ(afternoon.ToString(String::FromUtf8("yyyy"))->ToUtf8(), "2016");
@@ -152,8 +155,9 @@ TEST(DateTimeText, StandardAndCustomFormatsOfBothCultures)
 
 TEST(DateTimeText, TheGeneralParserReadsBackTheGeneralTextToTheSecond)
 {
-    for (const DateTime value : {At(2016, 10, 23, 14, 5, 9), At(2016, 1, 2, 0, 7, 3), At(2016, 12, 31, 12, 0, 0),
-                                 At(1, 1, 1, 0, 0, 0), At(9999, 12, 31, 23, 59, 59)})
+    for (const DateTime value :
+         {At(2016, 10, 23, 14, 5, 9), At(2016, 1, 2, 0, 7, 3), At(2016, 12, 31, 12, 0, 0),
+          At(1, 1, 1, 0, 0, 0), At(9999, 12, 31, 23, 59, 59)})
     {
         for (const DateTimeFormat* culture : {&InvariantDateTimeFormat(), &EnUsDateTimeFormat()})
         {
@@ -178,7 +182,8 @@ TEST(DateTimeText, TheGeneralParserReadsBackTheGeneralTextToTheSecond)
         EXPECT_EQ(ParseDateTime(c.text, EnUsDateTimeFormat()), c.value);
     {
         ScopedClock clock(1477224030);
-        EXPECT_EQ(ParseDateTime(u"6:30", EnUsDateTimeFormat()), DateTime::get_Now().get_Date().AddSeconds(6.5 * 3600));
+        EXPECT_EQ(ParseDateTime(u"6:30", EnUsDateTimeFormat()),
+                  DateTime::get_Now().get_Date().AddSeconds(6.5 * 3600));
     }
     for (const char16_t* bad : {u"", u"2/30/2016", u"13/1/2016", u"1/1/2016 24:00", u"1/1/2016 13:00 PM",
                                 u"1/1/2016 x", u"1/1", u"noon"})

@@ -86,15 +86,13 @@ void ZemblaDescribe(ClassBuilder<AsyncHandlers>& c)
 }
 ZEMBLA_REGISTER(AsyncHandlers);
 
-template<class D>
-Ref<D> Handler(const char* name)
+template <class D> Ref<D> Handler(const char* name)
 {
     return NewDelegate<D>(nullptr, zembla_class_find_method(ClassOf<AsyncHandlers>(), name, -1, 0));
 }
 
 // The class and message of the exception the body raises; empty for none.
-template<class F>
-std::pair<std::string, std::string> Raised(F&& body)
+template <class F> std::pair<std::string, std::string> Raised(F&& body)
 {
     try
     {
@@ -103,7 +101,8 @@ std::pair<std::string, std::string> Raised(F&& body)
     catch (const ManagedThrow& thrown)
     {
         Ref<String> message = thrown.GetException()->get_Message();
-        return {ClassFullName(thrown.GetException()->GetManagedClass()), message.IsNull() ? "" : message->ToUtf8()};
+        return {ClassFullName(thrown.GetException()->GetManagedClass()),
+                message.IsNull() ? "" : message->ToUtf8()};
     }
     return {};
 }
@@ -159,10 +158,12 @@ TEST_F(DelegateAsyncTest, EndBeforeCompletionWaitsForTheChain)
     Ref<AsyncResult> result = add->BeginInvoke(5, nullptr, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(result->get_IsCompleted()) << "the chain waits at its gate";
-    std::thread opener([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        Seen::gate.store(true, std::memory_order_release);
-    });
+    std::thread opener(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            Seen::gate.store(true, std::memory_order_release);
+        });
     add->EndInvoke(result);
     EXPECT_TRUE(Seen::ran.load(std::memory_order_acquire)) << "end returned only once the chain had run";
     EXPECT_EQ(5, Seen::sum);

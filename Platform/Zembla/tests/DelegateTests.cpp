@@ -50,7 +50,8 @@ TEST(Delegates, CombinedDelegatesRunInOrderAndRemoveTakesTheLastOccurrence)
 
     Ref<Delegate> left = Delegate::Remove(Delegate::Remove(Delegate::Remove(all, a), b), a);
     EXPECT_TRUE(left.IsNull());
-    EXPECT_EQ(Delegate::Remove(a, b).AsObject(), a.AsObject()) << "removing what is not there changes nothing";
+    EXPECT_EQ(Delegate::Remove(a, b).AsObject(), a.AsObject())
+        << "removing what is not there changes nothing";
     EXPECT_EQ(Delegate::Combine(nullptr, b).AsObject(), b.AsObject());
 }
 
@@ -62,7 +63,8 @@ TEST(Delegates, EqualWhenTargetAndMethodAreTheSame)
     EXPECT_TRUE(hear->Equals(Hearing(listener)));
     EXPECT_FALSE(hear->Equals(Hearing(other)));
     EXPECT_FALSE(hear->Equals(NewDelegate<Action>(nullptr, ListenerMethod("HearStatic"))));
-    EXPECT_TRUE(Delegate::Combine(hear, Hearing(other))->Equals(Delegate::Combine(Hearing(listener), Hearing(other))));
+    EXPECT_TRUE(Delegate::Combine(hear, Hearing(other))
+                    ->Equals(Delegate::Combine(Hearing(listener), Hearing(other))));
     EXPECT_EQ(hear->GetHashCode(), Hearing(listener)->GetHashCode());
 }
 
@@ -78,14 +80,16 @@ TEST(Delegates, StaticAndInstanceTargetsAndRefusals)
         Object* (*make)();
     };
     const Case cases[] = {
-        {"instance method without target", [] { return NewDelegate<Action>(nullptr, ListenerMethod("Hear")).AsObject(); }},
+        {"instance method without target",
+         [] { return NewDelegate<Action>(nullptr, ListenerMethod("Hear")).AsObject(); }},
         {"target of another class",
          [] { return NewDelegate<Action>(String::FromUtf8("x"), ListenerMethod("Hear")).AsObject(); }},
         {"delegates of two types",
-         [] {
+         []
+         {
              Ref<Listener> listener = NewListener(3);
-             return Delegate::Combine(Hearing(listener),
-                                      NewDelegate<UnhandledExceptionEventHandler>(listener, ListenerMethod("HearException")))
+             return Delegate::Combine(Hearing(listener), NewDelegate<UnhandledExceptionEventHandler>(
+                                                             listener, ListenerMethod("HearException")))
                  .AsObject();
          }},
     };

@@ -56,8 +56,8 @@ class HandlerScope
 public:
     HandlerScope(Listener* listener, const char* method)
         : m_Handle(zembla_gchandle_new(
-              NewDelegate<UnhandledExceptionEventHandler>(Ref<Object>(listener),
-                                                           zembla_class_find_method(ClassOf<Listener>(), method, 2, 0))
+              NewDelegate<UnhandledExceptionEventHandler>(
+                  Ref<Object>(listener), zembla_class_find_method(ClassOf<Listener>(), method, 2, 0))
                   .Get(),
               false))
     {
@@ -89,7 +89,8 @@ TEST(ManagedExceptions, DeepScriptExceptionComesBackWithMessageAndTheFramesAbove
     EXPECT_EQ(zembla_runtime_invoke(ThrowerMethod("Outer"), nullptr, args, &exception), nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(zembla_object_get_class(exception), ClassOf<ArgumentException>());
-    EXPECT_EQ(zembla_exception_get_message(static_cast<Exception*>(exception))->ToUtf8(), "failed at depth 3");
+    EXPECT_EQ(zembla_exception_get_message(static_cast<Exception*>(exception))->ToUtf8(),
+              "failed at depth 3");
 
     const std::vector<std::string> lines = Lines(StackTraceOf(exception));
     ASSERT_EQ(lines.size(), 3u) << StackTraceOf(exception);
@@ -105,8 +106,9 @@ TEST(ManagedExceptions, DeepScriptExceptionComesBackWithMessageAndTheFramesAbove
     EXPECT_EQ(method->get_Name()->ToUtf8(), "Deep");
     EXPECT_EQ(method->get_DeclaringType()->get_Namespace()->ToUtf8(), "AppScripts");
     EXPECT_GT(top->GetFileLineNumber(), 0);
-    EXPECT_NE(static_cast<Exception*>(exception)->ToString()->ToUtf8().find("failed at depth 3\n  at AppScripts"),
-              std::string::npos);
+    EXPECT_NE(
+        static_cast<Exception*>(exception)->ToString()->ToUtf8().find("failed at depth 3\n  at AppScripts"),
+        std::string::npos);
 }
 
 TEST(ManagedExceptions, NullDereferenceInScriptRaisesNullReferenceException)
@@ -116,7 +118,9 @@ TEST(ManagedExceptions, NullDereferenceInScriptRaisesNullReferenceException)
     zembla_runtime_invoke(ThrowerMethod("ReadThroughNull"), nullptr, args, &exception);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(zembla_object_get_class(exception), ClassOf<NullReferenceException>());
-    EXPECT_EQ(Lines(StackTraceOf(exception)).front().rfind("  at AppScripts.Thrower.ReadThroughNull(AppScripts.Thrower)", 0),
+    EXPECT_EQ(Lines(StackTraceOf(exception))
+                  .front()
+                  .rfind("  at AppScripts.Thrower.ReadThroughNull(AppScripts.Thrower)", 0),
               0u);
 }
 
@@ -143,7 +147,8 @@ TEST(ManagedExceptions, UnregisteredBindingRaisesMissingMethodExceptionNamingIt)
     zembla_runtime_invoke(ThrowerMethod("CallMissingBinding"), nullptr, nullptr, &exception);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(zembla_object_get_class(exception), ClassOf<MissingMethodException>());
-    EXPECT_NE(static_cast<Exception*>(exception)->get_Message()->ToUtf8().find("AppScripts.Thrower::Native_Missing()"),
+    EXPECT_NE(static_cast<Exception*>(exception)->get_Message()->ToUtf8().find(
+                  "AppScripts.Thrower::Native_Missing()"),
               std::string::npos);
 }
 
@@ -153,13 +158,18 @@ TEST(ManagedExceptions, NeverCrossACCallbackAndReachTheUnhandledExceptionEvent)
     HandlerScope scope(listener.Get(), "HearException");
     int values[] = {3, 1, 2};
     // qsort is C: the comparator must not let the exception into it.
-    std::qsort(values, 3, sizeof(int), [](const void* a, const void* b) -> int {
-        RunAtCallbackBoundary("comparator", [] {
-            void* args[] = {nullptr};
-            zembla_runtime_invoke(ThrowerMethod("ReadThroughNull"), nullptr, args, nullptr);
-        });
-        return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-    });
+    std::qsort(values, 3, sizeof(int),
+               [](const void* a, const void* b) -> int
+               {
+                   RunAtCallbackBoundary("comparator",
+                                         []
+                                         {
+                                             void* args[] = {nullptr};
+                                             zembla_runtime_invoke(ThrowerMethod("ReadThroughNull"), nullptr,
+                                                                   args, nullptr);
+                                         });
+                   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+               });
     EXPECT_EQ(values[0], 1);
     EXPECT_GE(listener->heard, 1);
     EXPECT_EQ(listener->log->ToUtf8(), "Object reference not set to an instance of an object.");
@@ -180,8 +190,9 @@ TEST(ManagedExceptions, UnhandledExceptionEventRunsEveryHandlerAndReportsWithout
         EXPECT_NE(zembla::testing::TakeRuntimeErrors().find("handler failed"), std::string::npos);
     }
     zembla_unhandled_exception(exception.Get());
-    EXPECT_NE(zembla::testing::TakeRuntimeErrors().find("Unhandled Exception: System.ArgumentException: lost"),
-              std::string::npos);
+    EXPECT_NE(
+        zembla::testing::TakeRuntimeErrors().find("Unhandled Exception: System.ArgumentException: lost"),
+        std::string::npos);
 }
 
 TEST(ManagedExceptions, ResolutionNameFindsTheBindingRegisteredWithoutParameters)
@@ -189,10 +200,11 @@ TEST(ManagedExceptions, ResolutionNameFindsTheBindingRegisteredWithoutParameters
     static int32_t s_Calls;
     s_Calls = 0;
     zembla_add_internal_call("OrvexEngine.Transform::INTERNAL_get_position",
-                             reinterpret_cast<const void*>(+[](Object*, zembla_test::Vector3* out) {
-                                 ++s_Calls;
-                                 *out = zembla_test::Vector3{1, 2, 3};
-                             }));
+                             reinterpret_cast<const void*>(+[](Object*, zembla_test::Vector3* out)
+                                                           {
+                                                               ++s_Calls;
+                                                               *out = zembla_test::Vector3{1, 2, 3};
+                                                           }));
     static constinit BindingSlot<void (*)(Object*, zembla_test::Vector3*)> s_Slot{
         "OrvexEngine.Transform::INTERNAL_get_position(OrvexEngine.Vector3&)"};
     zembla_test::Vector3 position{};

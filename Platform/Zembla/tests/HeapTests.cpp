@@ -76,14 +76,17 @@ TEST(Heap, DroppedObjectsAreCollectedAndTheHeapShrinksBack)
     const size_t before = zembla_gc_get_used_size();
     // Made on a thread that then ends, so that no stale copy of the array's
     // address survives on this stack or in a register the collector scans.
-    std::thread maker([] {
-        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-        AllocateAndDropMany();
-        zembla_thread_detach(thread);
-    });
+    std::thread maker(
+        []
+        {
+            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            AllocateAndDropMany();
+            zembla_thread_detach(thread);
+        });
     maker.join();
     const size_t peak = zembla_gc_get_used_size();
-    EXPECT_GT(peak, before + static_cast<size_t>(kManyObjects) * ClassOf<zembla_test::Shape>()->instanceSize / 2);
+    EXPECT_GT(peak,
+              before + static_cast<size_t>(kManyObjects) * ClassOf<zembla_test::Shape>()->instanceSize / 2);
     ScrubStack();
     zembla_gc_collect();
     const size_t after = zembla_gc_get_used_size();
@@ -116,11 +119,13 @@ TEST(Heap, WeakHandlesForgetCollectedObjects)
     // The lost object is made on a thread that then ends, so no stale copy of
     // its address survives on a stack or in a register the collector scans.
     uint32_t lostHandle = 0;
-    std::thread maker([&] {
-        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-        lostHandle = AllocateReachableOnlyByHandle(true);
-        zembla_thread_detach(thread);
-    });
+    std::thread maker(
+        [&]
+        {
+            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            lostHandle = AllocateReachableOnlyByHandle(true);
+            zembla_thread_detach(thread);
+        });
     maker.join();
     ScrubStack();
     zembla_gc_collect();
@@ -149,20 +154,22 @@ TEST(Heap, AttachedThreadsAllocateAndTheirStacksAreScanned)
     bool unattachedBefore = false;
     bool survived = false;
     bool detached = false;
-    std::thread worker([&] {
-        unattachedBefore = zembla_thread_current() == nullptr;
-        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-        Ref<Circle> local = New<Circle>();
-        local->label = String::FromUtf8("worker");
-        for (int i = 0; i < 2; ++i)
+    std::thread worker(
+        [&]
         {
-            AllocateAndDropMany();
-            zembla_gc_collect();
-        }
-        survived = local->label->ToUtf8() == "worker";
-        zembla_thread_detach(thread);
-        detached = zembla_thread_current() == nullptr;
-    });
+            unattachedBefore = zembla_thread_current() == nullptr;
+            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            Ref<Circle> local = New<Circle>();
+            local->label = String::FromUtf8("worker");
+            for (int i = 0; i < 2; ++i)
+            {
+                AllocateAndDropMany();
+                zembla_gc_collect();
+            }
+            survived = local->label->ToUtf8() == "worker";
+            zembla_thread_detach(thread);
+            detached = zembla_thread_current() == nullptr;
+        });
     worker.join();
     EXPECT_TRUE(unattachedBefore);
     EXPECT_TRUE(survived);
@@ -205,8 +212,8 @@ TEST(Heap, NewArraysAreZeroedWhereTheirMemoryWasUsedBefore)
 {
     // Small blocks, and large ones (cleared past the cache) whose ends are not
     // whole cache lines.
-    for (const auto& [length, count] : {std::pair{kArrayLength, 64}, std::pair{(256 << 10) / 4 + 3, 16},
-                                        std::pair{(1 << 20) / 4 + 13, 16}})
+    for (const auto& [length, count] :
+         {std::pair{kArrayLength, 64}, std::pair{(256 << 10) / 4 + 3, 16}, std::pair{(1 << 20) / 4 + 13, 16}})
     {
         AllocateAndDropFilledArrays(length, count);
         ScrubStack();
@@ -224,5 +231,6 @@ TEST(Heap, NewArraysAreZeroedWhereTheirMemoryWasUsedBefore)
     ScrubStack();
     zembla_gc_collect();
     Ref<Array<Ref<Object>>> references = Array<Ref<Object>>::NewUninitialized(kArrayLength);
-    EXPECT_TRUE(std::all_of(references->begin(), references->end(), [](const Ref<Object>& value) { return value.IsNull(); }));
+    EXPECT_TRUE(std::all_of(references->begin(), references->end(),
+                            [](const Ref<Object>& value) { return value.IsNull(); }));
 }

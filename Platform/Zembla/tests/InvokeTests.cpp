@@ -143,7 +143,8 @@ TEST(Exceptions, CreatedByNameWithDefaultConstructorAndMessage)
     };
     for (const Case& c : cases)
     {
-        Exception* exception = zembla_exception_from_name_msg(zembla_get_corlib(), c.namespaze, c.name, c.message);
+        Exception* exception =
+            zembla_exception_from_name_msg(zembla_get_corlib(), c.namespaze, c.name, c.message);
         ASSERT_NE(exception, nullptr) << c.name;
         EXPECT_EQ(zembla_class_get_name(zembla_object_get_class(exception)), std::string(c.name));
         EXPECT_EQ(exception->_HResult, c.hresult) << c.name;
@@ -162,7 +163,8 @@ TEST(Exceptions, CreatedByNameWithDefaultConstructorAndMessage)
 
 TEST(Exceptions, RaisedExceptionReachesTheCatchAlive)
 {
-    Exception* exception = zembla_exception_from_name_msg(zembla_get_corlib(), "System", "ArgumentException", "kept");
+    Exception* exception =
+        zembla_exception_from_name_msg(zembla_get_corlib(), "System", "ArgumentException", "kept");
     try
     {
         zembla_raise_exception(exception);

@@ -16,8 +16,10 @@ struct Stepper
 {
     explicit Stepper(Object* enumerator)
         : handle(zembla_gchandle_new(enumerator, false)),
-          moveNext(zembla_object_get_virtual_method(enumerator, zembla_class_find_method(ClassOf<IEnumerator>(), "MoveNext", 0, 0))),
-          current(zembla_object_get_virtual_method(enumerator, zembla_class_find_method(ClassOf<IEnumerator>(), "get_Current", 0, 0)))
+          moveNext(zembla_object_get_virtual_method(
+              enumerator, zembla_class_find_method(ClassOf<IEnumerator>(), "MoveNext", 0, 0))),
+          current(zembla_object_get_virtual_method(
+              enumerator, zembla_class_find_method(ClassOf<IEnumerator>(), "get_Current", 0, 0)))
     {
     }
     ~Stepper() { zembla_gchandle_free(handle); }
@@ -33,7 +35,8 @@ struct Stepper
     std::string Current()
     {
         Object* exception = nullptr;
-        Object* value = zembla_runtime_invoke(current, zembla_gchandle_get_target(handle), nullptr, &exception);
+        Object* value =
+            zembla_runtime_invoke(current, zembla_gchandle_get_target(handle), nullptr, &exception);
         return value ? static_cast<String*>(value)->ToUtf8() : std::string("null");
     }
 
@@ -45,8 +48,8 @@ struct Stepper
 __attribute__((noinline)) uint32_t StartRoutine(const char* name, void** args)
 {
     Object* exception = nullptr;
-    Object* enumerator = zembla_runtime_invoke(zembla_class_find_method(ClassOf<Routines>(), name, -1, 0), nullptr,
-                                               args, &exception);
+    Object* enumerator = zembla_runtime_invoke(zembla_class_find_method(ClassOf<Routines>(), name, -1, 0),
+                                               nullptr, args, &exception);
     return zembla_gchandle_new(enumerator, false);
 }
 
@@ -67,8 +70,10 @@ TEST(Iterators, CoroutineWithManagedLocalsSurvivesFullCollectionsBetweenSteps)
     void* args[] = {&start};
     const uint32_t handle = StartRoutine("CountWithLocals", args);
     ASSERT_NE(zembla_gchandle_get_target(handle), nullptr);
-    EXPECT_EQ(zembla_method_get_return_type(zembla_class_find_method(ClassOf<Routines>(), "CountWithLocals", -1, 0))->klass,
-              ClassOf<IEnumerator>());
+    EXPECT_EQ(
+        zembla_method_get_return_type(zembla_class_find_method(ClassOf<Routines>(), "CountWithLocals", -1, 0))
+            ->klass,
+        ClassOf<IEnumerator>());
     Stepper stepper(zembla_gchandle_get_target(handle));
     zembla_gchandle_free(handle);
     std::vector<std::string> seen;

@@ -52,13 +52,14 @@ TEST(Metadata, ClassesAreFoundByImageNamespaceAndName)
         {corlib, "System.Collections", "IEnumerator", ClassOf<IEnumerator>()},
         {corlib, "System.Collections.Generic", "List`1", GenericListDefinition()},
         {AppScripts(), "AppScripts", "Circle", ClassOf<Circle>()},
-        {corlib, "AppScripts", "Circle", nullptr},         // another image
-        {corlib, "system", "Object", nullptr},             // names are exact
+        {corlib, "AppScripts", "Circle", nullptr}, // another image
+        {corlib, "system", "Object", nullptr},     // names are exact
         {corlib, "System", "NoSuchClass", nullptr},
         {nullptr, "System", "Object", nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zembla_class_from_name(c.image, c.namespaze, c.name), c.expected) << c.namespaze << "." << c.name;
+        EXPECT_EQ(zembla_class_from_name(c.image, c.namespaze, c.name), c.expected)
+            << c.namespaze << "." << c.name;
     EXPECT_EQ(zembla_class_from_name_any_image("AppScripts", "Circle"), ClassOf<Circle>());
     EXPECT_EQ(zembla_class_get_image(ClassOf<Circle>()), AppScripts());
     EXPECT_EQ(zembla_class_get_namespace(ClassOf<String>()), std::string("System"));
@@ -180,7 +181,8 @@ TEST(Metadata, FieldsComeInDeclarationOrderWithHeaderInclusiveOffsets)
     const Expected expected[] = {
         {"radius", kTypeR4, static_cast<int32_t>(offsetof(Circle, radius)), kFieldAttrPublic},
         {"label", kTypeString, static_cast<int32_t>(offsetof(Circle, label)), kFieldAttrPrivate},
-        {"disposed", kTypeBoolean, static_cast<int32_t>(offsetof(Circle, disposed)), kFieldAttrPrivate | kFieldAttrNotSerialized},
+        {"disposed", kTypeBoolean, static_cast<int32_t>(offsetof(Circle, disposed)),
+         kFieldAttrPrivate | kFieldAttrNotSerialized},
         {"position", kTypeValueType, static_cast<int32_t>(offsetof(Circle, position)), kFieldAttrPublic},
         {"mood", kTypeValueType, static_cast<int32_t>(offsetof(Circle, mood)), kFieldAttrPublic},
         {"samples", kTypeSzArray, static_cast<int32_t>(offsetof(Circle, samples)), kFieldAttrPublic},
@@ -212,8 +214,9 @@ TEST(Metadata, FieldsComeInDeclarationOrderWithHeaderInclusiveOffsets)
     EXPECT_EQ(zembla_class_get_field_from_name(circle, "m_InstanceID"),
               zembla_class_get_field_at(ClassOf<zembla_test::EngineObject>(), 0));
     EXPECT_EQ(zembla_class_get_field_from_name(circle, "nothing"), nullptr);
-    EXPECT_EQ(zembla_type_get_class(zembla_field_get_type(zembla_class_get_field_from_name(circle, "samples"))),
-              ArrayClassOf(ClassOf<int32_t>(), 1));
+    EXPECT_EQ(
+        zembla_type_get_class(zembla_field_get_type(zembla_class_get_field_from_name(circle, "samples"))),
+        ArrayClassOf(ClassOf<int32_t>(), 1));
 }
 
 TEST(Metadata, ListItemsAreTheSecondField)
@@ -254,7 +257,8 @@ TEST(Metadata, FieldValuesAndAttributes)
     EXPECT_TRUE(zembla_field_has_attribute(position, formerly));
     EXPECT_EQ(zembla_field_get_attribute_text(position, formerly), std::string("m_Position"));
     EXPECT_EQ(zembla_field_get_attribute_text(label, formerly), nullptr);
-    EXPECT_TRUE(zembla_method_has_attribute(zembla_class_find_method(klass, "Dispose", 0, 0), serializeField));
+    EXPECT_TRUE(
+        zembla_method_has_attribute(zembla_class_find_method(klass, "Dispose", 0, 0), serializeField));
     EXPECT_FALSE(zembla_method_has_attribute(zembla_class_find_method(klass, "Area", 0, 0), serializeField));
 }
 
@@ -271,21 +275,17 @@ TEST(Metadata, MethodSearchAppliesTheFilterBits)
         int32_t parameters;
     };
     const Case cases[] = {
-        {"Add", 2, 0, circle, 2},
-        {"Add", -1, 0, circle, 2},
-        {"Add", 1, 0, nullptr, 0},
-        {"Add", 2, 1, nullptr, 0},       // instance only: Add is static
-        {"Add", 2, 2, circle, 2},        // static only
-        {"Area", 0, 2, nullptr, 0},      // static only: Area is an instance method
-        {"Area", 0, 1, circle, 0},
-        {"Area", -1, 4, circle, 0},      // without parameters
+        {"Add", 2, 0, circle, 2},        {"Add", -1, 0, circle, 2},
+        {"Add", 1, 0, nullptr, 0},       {"Add", 2, 1, nullptr, 0}, // instance only: Add is static
+        {"Add", 2, 2, circle, 2},                                   // static only
+        {"Area", 0, 2, nullptr, 0},                                 // static only: Area is an instance method
+        {"Area", 0, 1, circle, 0},       {"Area", -1, 4, circle, 0}, // without parameters
         {"Describe", -1, 0, circle, 2},  // the first of the name, whatever its parameters
         {"Describe", 1, 0, shape, 1},    // the base class has the one-parameter form
         {"Describe", 1, 8, nullptr, 0},  // ... but flag 8 stays in the class
         {"Describe", -1, 4, nullptr, 0}, // every Describe has parameters
-        {"sides", -1, 0, nullptr, 0},
-        {"GetHashCode", 0, 0, ClassOf<Object>(), 0},
-        {"Scale", 1, 0, circle, 1},      // the generic instance, not the open definition before it
+        {"sides", -1, 0, nullptr, 0},    {"GetHashCode", 0, 0, ClassOf<Object>(), 0},
+        {"Scale", 1, 0, circle, 1}, // the generic instance, not the open definition before it
     };
     for (const Case& c : cases)
     {
@@ -310,7 +310,7 @@ TEST(Metadata, MethodsListTheirOwnMethodsAndSignatures)
     std::vector<std::string> names;
     for (int32_t i = 0; i < zembla_class_num_methods(circle); ++i)
         names.push_back(zembla_method_get_name(zembla_class_get_method_at(circle, i)));
-    const std::vector<std::string> expected = {"Scale", "Scale", "Area", "Dispose", "Add", "Greet",
+    const std::vector<std::string> expected = {"Scale", "Scale",  "Area", "Dispose",  "Add",  "Greet",
                                                "Split", "Double", "Fail", "Describe", ".ctor"};
     EXPECT_EQ(names, expected);
 

@@ -14,8 +14,14 @@ using namespace zembla;
 
 namespace
 {
-std::string U8(const std::u16string& text) { return String::FromUtf16(text)->ToUtf8(); }
-std::u16string U16(const char* text) { return std::u16string(String::FromUtf8(text)->View()); }
+std::string U8(const std::u16string& text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::u16string U16(const char* text)
+{
+    return std::u16string(String::FromUtf8(text)->View());
+}
 } // namespace
 
 TEST(NumberText, GeneralFormsOfIntegersSinglesAndDoubles)
@@ -27,9 +33,17 @@ TEST(NumberText, GeneralFormsOfIntegersSinglesAndDoubles)
         float value;
         const char* text;
     } singles[] = {
-        {0.1f, "0.1"},        {1e7f, "1E+07"},       {1234567.0f, "1234567"}, {-2.5f, "-2.5"},
-        {0.0001f, "0.0001"},  {0.00001f, "1E-05"},   {3.4028235e38f, "3.402823E+38"},
-        {1.0f / 3.0f, "0.3333333"}, {NAN, "NaN"},    {INFINITY, "Infinity"},  {-INFINITY, "-Infinity"},
+        {0.1f, "0.1"},
+        {1e7f, "1E+07"},
+        {1234567.0f, "1234567"},
+        {-2.5f, "-2.5"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {3.4028235e38f, "3.402823E+38"},
+        {1.0f / 3.0f, "0.3333333"},
+        {NAN, "NaN"},
+        {INFINITY, "Infinity"},
+        {-INFINITY, "-Infinity"},
     };
     for (const auto& c : singles)
         EXPECT_EQ(U8(SingleText(c.value)), c.text) << c.text;
@@ -38,8 +52,12 @@ TEST(NumberText, GeneralFormsOfIntegersSinglesAndDoubles)
         double value;
         const char* text;
     } doubles[] = {
-        {0.1, "0.1"},          {1e15, "1E+15"},       {123456789012345.0, "123456789012345"},
-        {0.123456789, "0.123456789"},                 {1e-300, "1E-300"}, {-0.5, "-0.5"},
+        {0.1, "0.1"},
+        {1e15, "1E+15"},
+        {123456789012345.0, "123456789012345"},
+        {0.123456789, "0.123456789"},
+        {1e-300, "1E-300"},
+        {-0.5, "-0.5"},
         {2.0 / 3.0, "0.666666666666667"},
     };
     for (const auto& c : doubles)
@@ -57,18 +75,30 @@ TEST(NumberText, ParsingFollowsTheStyles)
         bool parses;
         double value;
     } cases[] = {
-        {" 12 ", kNumberStyleInteger, true, 12},       {"+12", kNumberStyleInteger, true, 12},
-        {"-0", kNumberStyleInteger, true, 0},          {"12.0", kNumberStyleInteger, false, 0},
-        {"1,000", kNumberStyleInteger, false, 0},      {"", kNumberStyleInteger, false, 0},
-        {"-", kNumberStyleInteger, false, 0},          {"2147483647", kNumberStyleInteger, true, 2147483647.0},
-        {"2147483648", kNumberStyleInteger, true, 2147483648.0}, {"1,000.5", kNumberStyleFloat, false, 0},
+        {" 12 ", kNumberStyleInteger, true, 12},
+        {"+12", kNumberStyleInteger, true, 12},
+        {"-0", kNumberStyleInteger, true, 0},
+        {"12.0", kNumberStyleInteger, false, 0},
+        {"1,000", kNumberStyleInteger, false, 0},
+        {"", kNumberStyleInteger, false, 0},
+        {"-", kNumberStyleInteger, false, 0},
+        {"2147483647", kNumberStyleInteger, true, 2147483647.0},
+        {"2147483648", kNumberStyleInteger, true, 2147483648.0},
+        {"1,000.5", kNumberStyleFloat, false, 0},
         {"1,000.5", kNumberStyleFloat | kNumberStyleAllowThousands, true, 1000.5},
-        {".5", kNumberStyleFloat, true, 0.5},          {"5.", kNumberStyleFloat, true, 5},
-        {"1e-2", kNumberStyleFloat, true, 0.01},       {"1E+2", kNumberStyleFloat, true, 100},
-        {"$(1,234.5)", kNumberStyleAny, true, -1234.5}, {"5-", kNumberStyleAny, true, -5},
-        {"5-", kNumberStyleFloat, false, 0},           {"(5", kNumberStyleAny, false, 0},
-        {"1e999", kNumberStyleAny, false, 0},          {"1e-999", kNumberStyleAny, true, 0},          {"1e39", kNumberStyleAny, true, 1e39},
-        {"0x10", kNumberStyleAny, false, 0},           {"1 2", kNumberStyleAny, false, 0},
+        {".5", kNumberStyleFloat, true, 0.5},
+        {"5.", kNumberStyleFloat, true, 5},
+        {"1e-2", kNumberStyleFloat, true, 0.01},
+        {"1E+2", kNumberStyleFloat, true, 100},
+        {"$(1,234.5)", kNumberStyleAny, true, -1234.5},
+        {"5-", kNumberStyleAny, true, -5},
+        {"5-", kNumberStyleFloat, false, 0},
+        {"(5", kNumberStyleAny, false, 0},
+        {"1e999", kNumberStyleAny, false, 0},
+        {"1e-999", kNumberStyleAny, true, 0},
+        {"1e39", kNumberStyleAny, true, 1e39},
+        {"0x10", kNumberStyleAny, false, 0},
+        {"1 2", kNumberStyleAny, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -122,8 +152,14 @@ TEST(Convert, Base64RoundTripsAndRefusesDamagedText)
     {
         std::string bytes;
         const char* text;
-    } vectors[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                   {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"}};
+    } vectors[] = {{"", ""},
+                   {"f", "Zg=="},
+                   {"fo", "Zm8="},
+                   {"foo", "Zm9v"},
+                   {"foob", "Zm9vYg=="},
+                   {"fooba", "Zm9vYmE="},
+                   {"foobar", "Zm9vYmFy"},
+                   {std::string("\xFF\xFE\x00", 3), "//4A"}};
     for (const auto& v : vectors)
     {
         const size_t length = v.bytes.size();
@@ -160,9 +196,17 @@ TEST(NumberText, Int32FormatsPadWithZeros)
         const char16_t* text;
     };
     const Case cases[] = {
-        {5, u"00", u"05"},       {12, u"00", u"12"},     {123, u"00", u"123"},   {-5, u"00", u"-05"},
-        {7, u"D3", u"007"},      {-7, u"D3", u"-007"},   {42, u"", u"42"},       {42, u"G", u"42"},
-        {3, u"[0]", u"[3]"},     {0, u"0", u"0"},         {-2147483647 - 1, u"D", u"-2147483648"},
+        {5, u"00", u"05"},
+        {12, u"00", u"12"},
+        {123, u"00", u"123"},
+        {-5, u"00", u"-05"},
+        {7, u"D3", u"007"},
+        {-7, u"D3", u"-007"},
+        {42, u"", u"42"},
+        {42, u"G", u"42"},
+        {3, u"[0]", u"[3]"},
+        {0, u"0", u"0"},
+        {-2147483647 - 1, u"D", u"-2147483648"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(Int32Text(c.value, c.format) == c.text) << c.value;

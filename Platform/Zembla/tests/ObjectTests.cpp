@@ -107,7 +107,8 @@ TEST(Object, ExactClassTestGivesTheDerivationWalksAnswer)
 
 TEST(Object, CheckedConversionsOfExactClassSubclassUnrelatedClassAndNull)
 {
-    auto raised = [](auto&& convert) -> Class* {
+    auto raised = [](auto&& convert) -> Class*
+    {
         try
         {
             convert();
@@ -127,11 +128,13 @@ TEST(Object, CheckedConversionsOfExactClassSubclassUnrelatedClassAndNull)
     EXPECT_EQ(Ref<IDisposable>::FromObject(circle.AsObject()).AsObject(), circle.AsObject());
     EXPECT_EQ(raised([&] { Ref<Circle>::FromObject(shape.AsObject()); }), ClassOf<InvalidCastException>());
     EXPECT_EQ(raised([&] { Ref<Circle>::FromObject(text.AsObject()); }), ClassOf<InvalidCastException>());
-    EXPECT_EQ(raised([&] { Ref<IDisposable>::FromObject(shape.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_EQ(raised([&] { Ref<IDisposable>::FromObject(shape.AsObject()); }),
+              ClassOf<InvalidCastException>());
     EXPECT_TRUE(Ref<Circle>::FromObject(nullptr).IsNull());
 
     EXPECT_EQ(SelfFrom<Circle>(circle.AsObject()), circle.Get());
-    EXPECT_EQ(SelfFrom<zembla_test::Shape>(circle.AsObject()), static_cast<zembla_test::Shape*>(circle.Get()));
+    EXPECT_EQ(SelfFrom<zembla_test::Shape>(circle.AsObject()),
+              static_cast<zembla_test::Shape*>(circle.Get()));
     EXPECT_EQ(raised([&] { SelfFrom<Circle>(shape.AsObject()); }), ClassOf<InvalidCastException>());
     EXPECT_EQ(raised([&] { SelfFrom<Circle>(text.AsObject()); }), ClassOf<InvalidCastException>());
     EXPECT_EQ(raised([&] { SelfFrom<Circle>(nullptr); }), ClassOf<NullReferenceException>());
@@ -176,7 +179,8 @@ TEST(Object, VirtualMethodOfAnObjectIsTheOverride)
     ASSERT_NE(baseArea, circleArea);
     EXPECT_EQ(zembla_object_get_virtual_method(circle.AsObject(), baseArea), circleArea);
     Method* dispose = zembla_class_find_method(ClassOf<IDisposable>(), "Dispose", 0, 0);
-    EXPECT_EQ(zembla_method_get_class(zembla_object_get_virtual_method(circle.AsObject(), dispose)), ClassOf<Circle>());
+    EXPECT_EQ(zembla_method_get_class(zembla_object_get_virtual_method(circle.AsObject(), dispose)),
+              ClassOf<Circle>());
     Method* describe = zembla_class_find_method(ClassOf<zembla_test::Shape>(), "Describe", 1, 0);
     EXPECT_EQ(zembla_object_get_virtual_method(circle.AsObject(), describe), describe) << "not virtual";
 }

@@ -18,7 +18,8 @@ Object* InvokeMember(Object* target, const char* name, Ref<Array<Ref<Object>>> a
     Method* invokeMember = zembla_class_find_method(ClassOf<SystemType>(), "InvokeMember", 8, 0);
     Object* type = zembla_class_get_system_type(zembla_object_get_class(target));
     int32_t flags = kInvokeNonPublicInstance;
-    void* args[] = {zembla_string_new(name), &flags, nullptr, target, arguments.AsObject(), nullptr, nullptr, nullptr};
+    void* args[] = {zembla_string_new(name), &flags,  nullptr, target,
+                    arguments.AsObject(),    nullptr, nullptr, nullptr};
     return zembla_runtime_invoke(invokeMember, type, args, exception);
 }
 
@@ -57,7 +58,7 @@ TEST(Reflection, InvokeMemberFailuresRaiseReflectionExceptions)
     };
     const Case cases[] = {
         {"StaticSecret", {1}, ClassOf<MissingMethodException>()}, // static: not found with instance flags
-        {"Secret", {1}, ClassOf<MissingMethodException>()},        // wrong argument count
+        {"Secret", {1}, ClassOf<MissingMethodException>()},       // wrong argument count
         {"Nothing", {}, ClassOf<MissingMethodException>()},
         {"Explode", {}, ClassOf<TargetInvocationException>()},
     };
@@ -65,7 +66,8 @@ TEST(Reflection, InvokeMemberFailuresRaiseReflectionExceptions)
     for (const Case& c : cases)
     {
         Object* exception = nullptr;
-        InvokeMember(listener.Get(), c.name, c.arguments.size() ? BoxedInts(c.arguments) : nullptr, &exception);
+        InvokeMember(listener.Get(), c.name, c.arguments.size() ? BoxedInts(c.arguments) : nullptr,
+                     &exception);
         ASSERT_NE(exception, nullptr) << c.name;
         EXPECT_EQ(zembla_object_get_class(exception), c.exceptionClass) << c.name;
     }
@@ -84,5 +86,6 @@ TEST(Reflection, StaticInvocationByClassAndName)
     Object* result = zembla_runtime_invoke_static(ClassOf<Listener>(), "StaticSecret", args, 1, &exception);
     EXPECT_EQ(*static_cast<int32_t*>(zembla_object_unbox(result)), 42);
     zembla_runtime_invoke_static(ClassOf<Listener>(), "Hear", nullptr, 0, &exception);
-    EXPECT_EQ(zembla_object_get_class(exception), ClassOf<MissingMethodException>()) << "instance methods are not static";
+    EXPECT_EQ(zembla_object_get_class(exception), ClassOf<MissingMethodException>())
+        << "instance methods are not static";
 }

@@ -120,11 +120,13 @@ TEST(Runtime, InternalCallsResolveByExactNameThenWithoutParameters)
     zembla_add_internal_call("OrvexEngine.Time::get_time", reinterpret_cast<const void*>(&InternalCallA));
     EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_time()"),
               reinterpret_cast<const void*>(&InternalCallA));
-    EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_time"), reinterpret_cast<const void*>(&InternalCallA));
+    EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_time"),
+              reinterpret_cast<const void*>(&InternalCallA));
     zembla_add_internal_call("OrvexEngine.Time::get_time", reinterpret_cast<const void*>(&InternalCallB));
     EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_time()"),
               reinterpret_cast<const void*>(&InternalCallB));
-    zembla_add_internal_call("OrvexEngine.Time::get_time(System.Int32)", reinterpret_cast<const void*>(&InternalCallA));
+    zembla_add_internal_call("OrvexEngine.Time::get_time(System.Int32)",
+                             reinterpret_cast<const void*>(&InternalCallA));
     EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_time(System.Int32)"),
               reinterpret_cast<const void*>(&InternalCallA));
     EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_never()"), nullptr);
@@ -138,9 +140,11 @@ TEST(Runtime, TheInternalCallListVisitsEachNameOnceInOrder)
     zembla_add_internal_call("OrvexEngine.ListedA::Call", reinterpret_cast<const void*>(&InternalCallB));
     std::vector<std::pair<std::string, const void*>> listed;
     zembla_foreach_internal_call(
-        [](const char* name, const void* function, void* userData) {
+        [](const char* name, const void* function, void* userData)
+        {
             if (std::strncmp(name, "OrvexEngine.Listed", 18) == 0)
-                static_cast<std::vector<std::pair<std::string, const void*>>*>(userData)->emplace_back(name, function);
+                static_cast<std::vector<std::pair<std::string, const void*>>*>(userData)->emplace_back(
+                    name, function);
         },
         &listed);
     const std::vector<std::pair<std::string, const void*>> expected = {

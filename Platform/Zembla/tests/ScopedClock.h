@@ -49,10 +49,14 @@ public:
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-    void Set(int64_t unixSeconds) { DateTime::SetClock(DateTime::kUnixEpochTicks + unixSeconds * DateTime::kTicksPerSecond); }
+    void Set(int64_t unixSeconds)
+    {
+        DateTime::SetClock(DateTime::kUnixEpochTicks + unixSeconds * DateTime::kTicksPerSecond);
+    }
     void AdvanceSeconds(double seconds)
     {
-        DateTime::AdvanceClock(static_cast<int64_t>(seconds * static_cast<double>(DateTime::kTicksPerSecond)));
+        DateTime::AdvanceClock(
+            static_cast<int64_t>(seconds * static_cast<double>(DateTime::kTicksPerSecond)));
     }
 };
 } // namespace zembla::testing

@@ -39,7 +39,8 @@ int32_t Thrower::ReadThroughNull(Ref<Thrower> nobody)
 
 void Thrower::CallFailingBinding(int32_t code)
 {
-    static constinit BindingSlot<void (*)(int32_t)> s_Binding{"AppScripts.Thrower::Native_Fail(System.Int32)"};
+    static constinit BindingSlot<void (*)(int32_t)> s_Binding{
+        "AppScripts.Thrower::Native_Fail(System.Int32)"};
     s_Binding(code);
 }
 

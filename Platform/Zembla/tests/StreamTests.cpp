@@ -68,7 +68,8 @@ TEST(MemoryStream, GrowsWhenMadeEmptyAndStaysInsideAGivenArray)
     fixed->set_Position(3);
     EXPECT_EQ(RaisedClassName([&] { fixed->WriteByte('d'); }), "System.NotSupportedException");
     EXPECT_EQ(RaisedClassName([&] { fixed->Read(nullptr, 0, 1); }), "System.ArgumentNullException");
-    EXPECT_EQ(RaisedClassName([&] { fixed->Read(Array<uint8_t>::New(2), 1, 2); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { fixed->Read(Array<uint8_t>::New(2), 1, 2); }),
+              "System.ArgumentException");
     fixed->Close();
     EXPECT_EQ(RaisedClassName([&] { fixed->ReadByte(); }), "System.InvalidOperationException");
     EXPECT_EQ(BytesOf(fixed), "Abc");
@@ -88,7 +89,8 @@ TEST(BinaryReaderWriter, RoundTripLittleEndianValuesAndSevenBitLengthStrings)
     writer->Write7BitEncodedInt(-1);
     const std::string bytes = BytesOf(stream);
     EXPECT_EQ(bytes.substr(0, 6), std::string("\xAB\x01\xFE\xFF\xFF\xFF", 6));
-    EXPECT_EQ(bytes.substr(18, 6), "\x05" "caf\xC3\xA9");
+    EXPECT_EQ(bytes.substr(18, 6), "\x05"
+                                   "caf\xC3\xA9");
     EXPECT_EQ(bytes.substr(24, 2), "\xC8\x01"); // 200 in two bytes
     EXPECT_EQ(bytes.substr(bytes.size() - 5), "\xFF\xFF\xFF\xFF\x0F");
 
@@ -107,7 +109,12 @@ TEST(BinaryReaderWriter, RoundTripLittleEndianValuesAndSevenBitLengthStrings)
     EXPECT_FALSE(stream->get_CanRead());
     EXPECT_EQ(RaisedClassName([&] { reader->ReadByte(); }), "System.InvalidOperationException");
     EXPECT_EQ(RaisedClassName([] { New<BinaryWriter>(Ref<Stream>()); }), "System.ArgumentNullException");
-    EXPECT_EQ(RaisedClassName([] { New<BinaryWriter>(New<BinaryWriter>(New<MemoryStream>())->get_BaseStream()).Get()->Write(Ref<String>()); }),
+    EXPECT_EQ(RaisedClassName(
+                  [] {
+                      New<BinaryWriter>(New<BinaryWriter>(New<MemoryStream>())->get_BaseStream())
+                          .Get()
+                          ->Write(Ref<String>());
+                  }),
               "System.ArgumentNullException");
 }
 
@@ -120,20 +127,28 @@ TEST(BinaryReaderWriter, OutsideInputFailsBeforeAllocating)
         const char* exceptionClass;
     } cases[] = {
         {"short int", "\x01\x02", "System.IO.EndOfStreamException"},
-        {"length beyond the bytes", "\xFF\xFF\xFF\xFF\x07" "abc", "System.IO.EndOfStreamException"},
+        {"length beyond the bytes",
+         "\xFF\xFF\xFF\xFF\x07"
+         "abc",
+         "System.IO.EndOfStreamException"},
         {"negative length", "\xFF\xFF\xFF\xFF\x0F", "System.IO.IOException"},
         {"six length bytes", "\xFF\xFF\xFF\xFF\xFF\x01", "System.FormatException"},
-        {"cut string", "\x04" "abc", "System.IO.EndOfStreamException"},
+        {"cut string",
+         "\x04"
+         "abc",
+         "System.IO.EndOfStreamException"},
     };
     for (const auto& c : cases)
     {
         Ref<BinaryReader> reader = New<BinaryReader>(StreamOf(c.bytes));
-        EXPECT_EQ(RaisedClassName([&] {
-                      if (std::string(c.name) == "short int")
-                          reader->ReadInt32();
-                      else
-                          reader->ReadString();
-                  }),
+        EXPECT_EQ(RaisedClassName(
+                      [&]
+                      {
+                          if (std::string(c.name) == "short int")
+                              reader->ReadInt32();
+                          else
+                              reader->ReadString();
+                      }),
                   c.exceptionClass)
             << c.name;
     }
@@ -155,19 +170,23 @@ TEST(FileStream, OpensOrCreatesWithoutShorteningAndReportsMissingFiles)
     Ref<FileStream> reading = New<FileStream>(String::FromUtf8(path), FileMode::Open);
     EXPECT_EQ(reading->get_Length(), 10);
     uint8_t buffer[16];
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(reading->ReadBytes(buffer, 16))),
-              "ab23456789");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(reading->ReadBytes(buffer, 16))),
+        "ab23456789");
     EXPECT_EQ(RaisedClassName([&] { reading->WriteByte('x'); }), "System.NotSupportedException");
     reading->Close();
 
     Ref<FileStream> created = New<FileStream>(String::FromUtf8(folder / "new.bin"), FileMode::Create);
     created->Close();
     EXPECT_TRUE(std::filesystem::exists(folder / "new.bin"));
-    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(folder / "none.bin"), FileMode::Open); }),
-              "System.IO.FileNotFoundException");
-    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(folder / "no/such.bin"), FileMode::OpenOrCreate); }),
+    EXPECT_EQ(
+        RaisedClassName([&] { New<FileStream>(String::FromUtf8(folder / "none.bin"), FileMode::Open); }),
+        "System.IO.FileNotFoundException");
+    EXPECT_EQ(RaisedClassName(
+                  [&] { New<FileStream>(String::FromUtf8(folder / "no/such.bin"), FileMode::OpenOrCreate); }),
               "System.IO.IOException");
-    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(""), FileMode::Open); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(""), FileMode::Open); }),
+              "System.ArgumentException");
 }
 
 TEST(Directory, CreatesMissingParentsAndReportsAFileInTheWay)
@@ -223,7 +242,8 @@ TEST(File, WriteAllBytesRaisesTheRuntimesErrorsAndExistsAnswersForFilesOnly)
     for (const Case& c : cases)
     {
         Ref<Array<uint8_t>> bytes = c.nullBytes ? Ref<Array<uint8_t>>() : Array<uint8_t>::New(16);
-        EXPECT_EQ(RaisedClassName([&] { File::WriteAllBytes(String::FromUtf8(c.path), bytes); }), c.raised) << c.path;
+        EXPECT_EQ(RaisedClassName([&] { File::WriteAllBytes(String::FromUtf8(c.path), bytes); }), c.raised)
+            << c.path;
     }
     EXPECT_EQ(RaisedClassName([] { File::WriteAllBytes(Ref<String>(), Array<uint8_t>::New(1)); }),
               "System.ArgumentNullException");

@@ -38,8 +38,9 @@ TEST(String, Utf8RoundTripsThroughUtf16)
     {
         String* string = zembla_string_new(c.utf8);
         ASSERT_NE(string, nullptr);
-        EXPECT_EQ(std::u16string(zembla_string_chars(string), static_cast<size_t>(zembla_string_length(string))),
-                  c.utf16)
+        EXPECT_EQ(
+            std::u16string(zembla_string_chars(string), static_cast<size_t>(zembla_string_length(string))),
+            c.utf16)
             << c.utf8;
         EXPECT_EQ(zembla_string_chars(string)[zembla_string_length(string)], 0) << "terminated";
         EXPECT_EQ(ToUtf8(string), c.utf8);
@@ -55,12 +56,17 @@ TEST(String, MalformedInputBecomesReplacementCharacters)
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},            // invalid lead byte
-        {"\xC3", u"\uFFFD"},                  // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},        // a lead byte that only starts overlong forms, then a stray continuation
-        {"\xE0\x80\xAF", u"\uFFFD"},          // overlong three-byte form
-        {"\xED\xA0\x80", u"\uFFFD"},          // an encoded surrogate
-        {"\xE2\x82" "A", u"\uFFFDA"},         // continuation missing before 'A'
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},       // invalid lead byte
+        {"\xC3", u"\uFFFD"}, // truncated sequence
+        {"\xC0\xAF",
+         u"\uFFFD\uFFFD"},           // a lead byte that only starts overlong forms, then a stray continuation
+        {"\xE0\x80\xAF", u"\uFFFD"}, // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD"}, // an encoded surrogate
+        {"\xE2\x82"
+         "A",
+         u"\uFFFDA"}, // continuation missing before 'A'
     };
     for (const Case& c : cases)
     {
@@ -97,7 +103,8 @@ TEST(String, LayoutIsLengthThenUnits)
     const char* raw = reinterpret_cast<const char*>(string);
     EXPECT_EQ(*reinterpret_cast<const int32_t*>(raw + kStringLengthOffset), 2);
     EXPECT_EQ(reinterpret_cast<const char16_t*>(raw + kStringCharsOffset), zembla_string_chars(string));
-    EXPECT_EQ(zembla_object_get_class(string), zembla_class_from_name(zembla_get_corlib(), "System", "String"));
+    EXPECT_EQ(zembla_object_get_class(string),
+              zembla_class_from_name(zembla_get_corlib(), "System", "String"));
 }
 
 TEST(String, EqualityAndConcatenation)

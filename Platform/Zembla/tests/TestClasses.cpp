@@ -12,15 +12,26 @@ ZEMBLA_REGISTER(SerializeField);
 
 void ZemblaDescribe(ClassBuilder<FormerlySerializedAsAttribute>& c)
 {
-    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute").Image("OrvexEngine").Flags(kTypeAttrPublic);
+    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute")
+        .Image("OrvexEngine")
+        .Flags(kTypeAttrPublic);
     ZEMBLA_FIELD(c, FormerlySerializedAsAttribute, m_oldName, kFieldAttrPrivate);
     c.Method<&FormerlySerializedAsAttribute::Ctor>(".ctor", kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(FormerlySerializedAsAttribute);
 
-void ZemblaDescribe(ClassBuilder<Mood>& c) { c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic); }
-void ZemblaDescribe(ClassBuilder<Small>& c) { c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic); }
-void ZemblaDescribe(ClassBuilder<Flag>& c) { c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic); }
+void ZemblaDescribe(ClassBuilder<Mood>& c)
+{
+    c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic);
+}
+void ZemblaDescribe(ClassBuilder<Small>& c)
+{
+    c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic);
+}
+void ZemblaDescribe(ClassBuilder<Flag>& c)
+{
+    c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic);
+}
 ZEMBLA_REGISTER(Mood);
 ZEMBLA_REGISTER(Small);
 ZEMBLA_REGISTER(Flag);
@@ -70,7 +81,8 @@ void ZemblaDescribe(ClassBuilder<Circle>& c)
     ZEMBLA_FIELD(c, Circle, radius, kFieldAttrPublic);
     ZEMBLA_FIELD(c, Circle, label, kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, Circle, disposed, kFieldAttrPrivate | kFieldAttrNotSerialized);
-    ZEMBLA_FIELD(c, Circle, position, kFieldAttrPublic).Attribute<FormerlySerializedAsAttribute>("m_Position");
+    ZEMBLA_FIELD(c, Circle, position, kFieldAttrPublic)
+        .Attribute<FormerlySerializedAsAttribute>("m_Position");
     ZEMBLA_FIELD(c, Circle, mood, kFieldAttrPublic);
     ZEMBLA_FIELD(c, Circle, samples, kFieldAttrPublic);
     ZEMBLA_FIELD(c, Circle, names, kFieldAttrPublic);
@@ -85,7 +97,8 @@ void ZemblaDescribe(ClassBuilder<Circle>& c)
     c.Method<&Circle::Split>("Split", kMethodAttrPublic);
     c.Method<&Circle::Double>("Double", kMethodAttrPublic);
     c.Method<&Circle::Fail>("Fail", kMethodAttrPublic);
-    c.Method<static_cast<int32_t (Circle::*)(int32_t, int32_t)>(&Circle::Describe)>("Describe", kMethodAttrPublic);
+    c.Method<static_cast<int32_t (Circle::*)(int32_t, int32_t)>(&Circle::Describe)>("Describe",
+                                                                                    kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(Circle);
 } // namespace zembla_test

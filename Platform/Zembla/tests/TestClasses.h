@@ -28,11 +28,23 @@ public:
     Ref<String> m_oldName;
 };
 
-enum class Mood : int32_t { Calm, Angry };
+enum class Mood : int32_t
+{
+    Calm,
+    Angry
+};
 ZEMBLA_ENUM(Mood);
-enum class Small : int16_t { A, B };
+enum class Small : int16_t
+{
+    A,
+    B
+};
 ZEMBLA_ENUM(Small);
-enum class Flag : uint8_t { Off, On };
+enum class Flag : uint8_t
+{
+    Off,
+    On
+};
 ZEMBLA_ENUM(Flag);
 
 struct Vector3

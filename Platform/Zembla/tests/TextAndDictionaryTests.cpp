@@ -75,7 +75,8 @@ TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull
     EXPECT_EQ(map->get_Count(), 12);
     EXPECT_TRUE(map->ContainsKey(String::FromUtf8("9")));
 
-    auto raised = [](auto body) {
+    auto raised = [](auto body)
+    {
         try
         {
             body();
@@ -86,7 +87,8 @@ TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull
         }
         return std::string();
     };
-    EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }), "System.ArgumentException");
+    EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }),
+              "System.ArgumentException");
     EXPECT_EQ(raised([&] { map->set_Item(nullptr, String::FromUtf8("v")); }), "System.ArgumentNullException");
 }
 
@@ -178,7 +180,8 @@ TEST(Dictionary, CaseInsensitiveStringKeysMatchAnyLetterCaseBelowAndAboveTheHash
     EXPECT_TRUE(String::EqualsOrdinalIgnoreCase(String::FromUtf8("Box"), String::FromUtf8("bOX")));
     EXPECT_FALSE(String::EqualsOrdinalIgnoreCase(String::FromUtf8("Box"), String::FromUtf8("Boxes")));
     EXPECT_TRUE(String::EqualsOrdinalIgnoreCase(nullptr, nullptr));
-    EXPECT_EQ(String::FromUtf8("LABEL")->GetHashCodeOrdinalIgnoreCase(), String::FromUtf8("label")->GetHashCodeOrdinalIgnoreCase());
+    EXPECT_EQ(String::FromUtf8("LABEL")->GetHashCodeOrdinalIgnoreCase(),
+              String::FromUtf8("label")->GetHashCodeOrdinalIgnoreCase());
 }
 
 TEST(Dictionary, FindsEveryKeyThroughGrowthRemovalAndClear)

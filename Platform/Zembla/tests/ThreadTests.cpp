@@ -73,14 +73,18 @@ TEST(Threads, UnattachedThreadIsRefusedManagedWorkWithAClearError)
     Method* add = zembla_class_find_method(ClassOf<zembla_test::Circle>(), "Add", 2, 0);
     zembla::testing::TakeRuntimeErrors();
     bool refusedInvoke = false, refusedAllocation = false, notMain = false;
-    std::thread worker([&] {
-        int32_t a = 1, b = 2;
-        void* args[] = {&a, &b};
-        Object* exception = reinterpret_cast<Object*>(1);
-        refusedInvoke = zembla_runtime_invoke(add, nullptr, args, &exception) == nullptr && exception == nullptr;
-        refusedAllocation = zembla_object_new(ClassOf<Tracked>()) == nullptr && zembla_string_new("x") == nullptr;
-        notMain = !zembla_thread_is_main() && zembla_run_finalizers() == 0;
-    });
+    std::thread worker(
+        [&]
+        {
+            int32_t a = 1, b = 2;
+            void* args[] = {&a, &b};
+            Object* exception = reinterpret_cast<Object*>(1);
+            refusedInvoke =
+                zembla_runtime_invoke(add, nullptr, args, &exception) == nullptr && exception == nullptr;
+            refusedAllocation =
+                zembla_object_new(ClassOf<Tracked>()) == nullptr && zembla_string_new("x") == nullptr;
+            notMain = !zembla_thread_is_main() && zembla_run_finalizers() == 0;
+        });
     worker.join();
     EXPECT_TRUE(refusedInvoke);
     EXPECT_TRUE(refusedAllocation);
@@ -100,11 +104,13 @@ TEST(Threads, FinalizerRunsOnceOnTheMainThreadAfterItsObjectIsUnreachable)
     DropFinalizable();
     ScrubStack();
     // A collection asked for by another thread only queues the finalizer.
-    std::thread worker([] {
-        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-        zembla_gc_collect();
-        zembla_thread_detach(thread);
-    });
+    std::thread worker(
+        []
+        {
+            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            zembla_gc_collect();
+            zembla_thread_detach(thread);
+        });
     worker.join();
     EXPECT_EQ(TestState().finalized, 0);
     zembla_gc_collect();
@@ -212,25 +218,27 @@ TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
     std::vector<std::thread> readers;
     for (int t = 0; t < 8; ++t)
     {
-        readers.emplace_back([&] {
-            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-            ready.fetch_add(1);
-            while (!stop.load())
+        readers.emplace_back(
+            [&]
             {
-                std::lock_guard<std::mutex> lock(handlesMutex);
-                const int32_t current = round.load();
-                for (int i = 0; i < kCount; ++i)
+                ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+                ready.fetch_add(1);
+                while (!stop.load())
                 {
-                    Object* target = zembla_gchandle_get_target(handles[i]);
-                    if (target != nullptr && static_cast<Tracked*>(target)->id != current * 100000 + i)
-                        wrong.fetch_add(1);
-                    else if (target == nullptr && keepers[i] != 0)
-                        wrong.fetch_add(1);
+                    std::lock_guard<std::mutex> lock(handlesMutex);
+                    const int32_t current = round.load();
+                    for (int i = 0; i < kCount; ++i)
+                    {
+                        Object* target = zembla_gchandle_get_target(handles[i]);
+                        if (target != nullptr && static_cast<Tracked*>(target)->id != current * 100000 + i)
+                            wrong.fetch_add(1);
+                        else if (target == nullptr && keepers[i] != 0)
+                            wrong.fetch_add(1);
+                    }
+                    reads.fetch_add(1);
                 }
-                reads.fetch_add(1);
-            }
-            zembla_thread_detach(thread);
-        });
+                zembla_thread_detach(thread);
+            });
     }
     while (ready.load() < 8)
         std::this_thread::yield();
@@ -320,17 +328,21 @@ TEST(Threads, BlockingCallRunsOnceOnEveryKindOfThread)
     for (const auto& c : cases)
     {
         BlockingProbe probe;
-        std::thread thread([&] {
-            ManagedThread* record = c.attach ? zembla_thread_attach(zembla_get_domain()) : nullptr;
-            ManagedThread* given = c.given == kOwnRecord ? record : c.given == kNoRecord ? nullptr : mainRecord;
-            zembla_thread_run_blocking(given, c.nested ? &NestBlockingCall : &WaitInBlockingCall, &probe);
-            if (record != nullptr)
+        std::thread thread(
+            [&]
             {
-                // Back from the blocking call, the thread may allocate again.
-                EXPECT_NE(zembla_string_new("after"), nullptr) << c.name;
-                zembla_thread_detach(record);
-            }
-        });
+                ManagedThread* record = c.attach ? zembla_thread_attach(zembla_get_domain()) : nullptr;
+                ManagedThread* given = c.given == kOwnRecord  ? record
+                                       : c.given == kNoRecord ? nullptr
+                                                              : mainRecord;
+                zembla_thread_run_blocking(given, c.nested ? &NestBlockingCall : &WaitInBlockingCall, &probe);
+                if (record != nullptr)
+                {
+                    // Back from the blocking call, the thread may allocate again.
+                    EXPECT_NE(zembla_string_new("after"), nullptr) << c.name;
+                    zembla_thread_detach(record);
+                }
+            });
         thread.join();
         EXPECT_EQ(probe.calls.load(), 1) << c.name;
     }
@@ -350,21 +362,23 @@ TEST(Threads, CollectionDoesNotStopAThreadInABlockingCall)
         BlockingProbe probe;
         probe.release.store(false);
         std::atomic<bool> attached{false};
-        std::thread thread([&] {
-            ManagedThread* record = zembla_thread_attach(zembla_get_domain());
-            attached.store(true);
-            if (c.blocking)
+        std::thread thread(
+            [&]
             {
-                zembla_thread_run_blocking(record, &WaitInBlockingCall, &probe);
-            }
-            else
-            {
-                probe.inside.store(true);
-                while (!probe.release.load())
-                    std::this_thread::yield();
-            }
-            zembla_thread_detach(record);
-        });
+                ManagedThread* record = zembla_thread_attach(zembla_get_domain());
+                attached.store(true);
+                if (c.blocking)
+                {
+                    zembla_thread_run_blocking(record, &WaitInBlockingCall, &probe);
+                }
+                else
+                {
+                    probe.inside.store(true);
+                    while (!probe.release.load())
+                        std::this_thread::yield();
+                }
+                zembla_thread_detach(record);
+            });
         while (!attached.load() || !probe.inside.load())
             std::this_thread::yield();
         const size_t before = GetThreadStopCount();
@@ -425,7 +439,8 @@ TEST(CorlibThread, StartRunsTheDelegateWithItsArgumentOnAnAttachedThreadOnce)
     EXPECT_TRUE(probe->attached);
     // The worker allocated on the collected heap while attached.
     EXPECT_FALSE(probe->seen.IsNull());
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { thread->Start(probe); }), "System.InvalidOperationException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { thread->Start(probe); }),
+              "System.InvalidOperationException");
 }
 
 TEST(CorlibThread, AnExceptionLeavingTheDelegateEndsOnlyItsThread)

@@ -38,7 +38,8 @@ TEST(TypeLookup, FindsTypesByAssemblyQualifiedNameAndTheCoreLibraryWithoutOne)
     };
     const Case cases[] = {
         {"AppScripts.Circle, AppScripts", ClassOf<Circle>()},
-        {" AppScripts.Circle , AppScripts, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null", ClassOf<Circle>()},
+        {" AppScripts.Circle , AppScripts, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null",
+         ClassOf<Circle>()},
         {"System.String", ClassOf<String>()},
         {"AppScripts.Circle", nullptr},
         {"AppScripts.Square, AppScripts", nullptr},
@@ -55,7 +56,8 @@ TEST(TypeLookup, FindsTypesByAssemblyQualifiedNameAndTheCoreLibraryWithoutOne)
     Ref<SystemType> type = SystemType::GetType(String::FromUtf8("AppScripts.Shape, AppScripts"), false);
     ASSERT_TRUE(type);
     EXPECT_EQ(type->m_Class, ClassOf<Shape>());
-    EXPECT_EQ(Raised([] { SystemType::GetType(String::FromUtf8("Nothing"), true); }), "System.ArgumentException");
+    EXPECT_EQ(Raised([] { SystemType::GetType(String::FromUtf8("Nothing"), true); }),
+              "System.ArgumentException");
 }
 
 TEST(TypeLookup, GenericInstancesOfReferenceTypesShareTheCodeOfTheObjectInstance)
@@ -73,8 +75,12 @@ TEST(TypeLookup, GenericInstancesOfReferenceTypesShareTheCodeOfTheObjectInstance
     EXPECT_EQ(MakeGenericType(definition, {ClassOf<Circle>()}), circles);
     EXPECT_EQ(circles->genericArguments, std::vector<Class*>{ClassOf<Circle>()});
     EXPECT_EQ(circles->instanceSize, shared->instanceSize);
-    EXPECT_NE(FindMethodByParameterTypes(circles, "Add", kBindingInstance | kBindingPublic, {ClassOf<Circle>()}), nullptr);
-    EXPECT_EQ(FindMethodByParameterTypes(circles, "Add", kBindingInstance | kBindingPublic, {ClassOf<Object>()}), nullptr);
+    EXPECT_NE(
+        FindMethodByParameterTypes(circles, "Add", kBindingInstance | kBindingPublic, {ClassOf<Circle>()}),
+        nullptr);
+    EXPECT_EQ(
+        FindMethodByParameterTypes(circles, "Add", kBindingInstance | kBindingPublic, {ClassOf<Object>()}),
+        nullptr);
     EXPECT_NE(FindConstructor(circles, {}), nullptr);
 }
 
@@ -82,15 +88,19 @@ TEST(TypeLookup, MethodsAreFoundByExactParameterTypesAndFlags)
 {
     constexpr int32_t kInstance = kBindingInstance | kBindingPublic | kBindingNonPublic;
     EXPECT_NE(FindMethodByParameterTypes(ClassOf<Circle>(), "Scale", kInstance, {ClassOf<float>()}), nullptr);
-    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Scale", kInstance, {ClassOf<double>()}), nullptr);
-    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Add", kInstance, {ClassOf<int32_t>(), ClassOf<int32_t>()}),
+    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Scale", kInstance, {ClassOf<double>()}),
+              nullptr);
+    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Add", kInstance,
+                                         {ClassOf<int32_t>(), ClassOf<int32_t>()}),
               nullptr);
     EXPECT_NE(FindMethodByParameterTypes(ClassOf<Circle>(), "Add", kBindingStatic | kBindingPublic,
                                          {ClassOf<int32_t>(), ClassOf<int32_t>()}),
               nullptr);
     // The class's own methods only: the base's are asked of the base.
-    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Describe", kInstance, {ClassOf<int32_t>()}), nullptr);
-    EXPECT_NE(FindMethodByParameterTypes(ClassOf<Shape>(), "Describe", kInstance, {ClassOf<int32_t>()}), nullptr);
+    EXPECT_EQ(FindMethodByParameterTypes(ClassOf<Circle>(), "Describe", kInstance, {ClassOf<int32_t>()}),
+              nullptr);
+    EXPECT_NE(FindMethodByParameterTypes(ClassOf<Shape>(), "Describe", kInstance, {ClassOf<int32_t>()}),
+              nullptr);
 }
 
 TEST(TypeLookup, DelegateCreationChecksTheMethodAgainstTheDelegateType)
@@ -104,7 +114,8 @@ TEST(TypeLookup, DelegateCreationChecksTheMethodAgainstTheDelegateType)
     Method* scale = FindMethod(ClassOf<Circle>(), "Scale", 1, 1);
     EXPECT_EQ(Raised([&] { CreateDelegate(ClassOf<Action>(), circle, scale); }), "System.ArgumentException");
     EXPECT_EQ(Raised([&] { CreateDelegate(ClassOf<Action>(), nullptr, hear); }), "System.ArgumentException");
-    EXPECT_EQ(Raised([&] { CreateDelegate(ClassOf<Action>(), listener, nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(Raised([&] { CreateDelegate(ClassOf<Action>(), listener, nullptr); }),
+              "System.ArgumentNullException");
     EXPECT_EQ(Raised([&] { CreateDelegate(ClassOf<Circle>(), listener, hear); }), "System.ArgumentException");
 }
 
@@ -129,8 +140,9 @@ TEST(TypeLookup, RegexReplaceReplacesEveryMatch)
                       ->ToUtf8(),
                   testCase.expected)
             << testCase.pattern;
-    EXPECT_EQ(Raised([] { Regex::Replace(String::FromUtf8("a"), String::FromUtf8("("), String::FromUtf8("")); }),
-              "System.ArgumentException");
+    EXPECT_EQ(
+        Raised([] { Regex::Replace(String::FromUtf8("a"), String::FromUtf8("("), String::FromUtf8("")); }),
+        "System.ArgumentException");
     EXPECT_EQ(Raised([] { Regex::Replace(nullptr, String::FromUtf8("a"), String::FromUtf8("")); }),
               "System.ArgumentNullException");
 }

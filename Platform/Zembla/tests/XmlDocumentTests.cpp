@@ -97,8 +97,8 @@ TEST(XmlDocument, TextsThatAreNotWellFormedRaiseXmlExceptionAndKeepTheLoadedCont
     Ref<XmlDocument> document = Load("<kept><v>1</v></kept>");
     for (const Case& c : cases)
     {
-        EXPECT_EQ(LoadFailure(document, c.text), std::make_pair(std::string("System.Xml.XmlException"),
-                                                                std::string(c.message)))
+        EXPECT_EQ(LoadFailure(document, c.text),
+                  std::make_pair(std::string("System.Xml.XmlException"), std::string(c.message)))
             << c.text;
         EXPECT_EQ(Values(document, "v"), std::vector<std::string>{"1"}) << c.text;
     }
@@ -108,7 +108,8 @@ TEST(XmlDocument, TextsThatAreNotWellFormedRaiseXmlExceptionAndKeepTheLoadedCont
 TEST(XmlDocument, ANullTextOrTagRaisesArgumentNullException)
 {
     Ref<XmlDocument> document = New<XmlDocument>();
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { document->LoadXml(Ref<String>()); }), "System.ArgumentNullException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { document->LoadXml(Ref<String>()); }),
+              "System.ArgumentNullException");
     EXPECT_EQ(document->GetElementsByTagName(String::FromUtf8("a"))->get_Count(), 0);
     EXPECT_EQ(zembla::testing::RaisedClassName([&] { document->GetElementsByTagName(Ref<String>()); }),
               "System.ArgumentNullException");

@@ -29,8 +29,7 @@ void RecordRuntimeError(const char* message);
 
 // The full class name of the managed exception the body raises, or
 // "nothing raised".
-template<class F>
-std::string RaisedClassName(F&& body)
+template <class F> std::string RaisedClassName(F&& body)
 {
     try
     {

@@ -52,12 +52,24 @@ bool IsRemoteURL(const std::string& url)
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-size_t FrameBytes(const RawVideoHeader& header) { return size_t(header.width) * size_t(header.height) * 4; }
+size_t FrameBytes(const RawVideoHeader& header)
+{
+    return size_t(header.width) * size_t(header.height) * 4;
+}
 } // namespace
 
-CMTime CMTimeMake(int64_t value, int32_t timescale) { return CMTime{value, timescale, 1u, 0}; }
-CMTime CMTimeZero() { return CMTimeMake(0, 1); }
-bool CMTimeIsValid(const CMTime& time) { return (time.flags & 1u) != 0 && time.timescale > 0; }
+CMTime CMTimeMake(int64_t value, int32_t timescale)
+{
+    return CMTime{value, timescale, 1u, 0};
+}
+CMTime CMTimeZero()
+{
+    return CMTimeMake(0, 1);
+}
+bool CMTimeIsValid(const CMTime& time)
+{
+    return (time.flags & 1u) != 0 && time.timescale > 0;
+}
 
 int32_t CMTimeCompare(const CMTime& a, const CMTime& b)
 {
@@ -75,8 +87,14 @@ double CMTimeGetSeconds(const CMTime& time)
     return CMTimeIsValid(time) ? double(time.value) / double(time.timescale) : 0.0;
 }
 
-CMSampleBuffer::~CMSampleBuffer() { CVRelease(imageBuffer); }
-CVPixelBuffer* CMSampleBufferGetImageBuffer(CMSampleBuffer* buffer) { return buffer != nullptr ? buffer->imageBuffer : nullptr; }
+CMSampleBuffer::~CMSampleBuffer()
+{
+    CVRelease(imageBuffer);
+}
+CVPixelBuffer* CMSampleBufferGetImageBuffer(CMSampleBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->imageBuffer : nullptr;
+}
 CMTime CMSampleBufferGetPresentationTimeStamp(CMSampleBuffer* buffer)
 {
     return buffer != nullptr ? buffer->presentationTime : CMTime{};
@@ -102,7 +120,10 @@ bool ReadRawVideoHeader(const std::string& path, RawVideoHeader& header)
            header.framesPerSecond > 0 && header.framesPerSecond <= 1000;
 }
 
-void ScriptRemoteVideo(const std::string& url, const RawVideoHeader& header) { RemoteVideos()[url] = header; }
+void ScriptRemoteVideo(const std::string& url, const RawVideoHeader& header)
+{
+    RemoteVideos()[url] = header;
+}
 
 void ClearRemoteVideos()
 {
@@ -113,7 +134,10 @@ void ClearRemoteVideos()
     s_FailStart = false;
 }
 
-bool IsFileURL(const std::string& url) { return url.rfind("file://", 0) == 0 || url.rfind('/', 0) == 0; }
+bool IsFileURL(const std::string& url)
+{
+    return url.rfind("file://", 0) == 0 || url.rfind('/', 0) == 0;
+}
 
 std::string FilePathOfURL(const std::string& url)
 {
@@ -122,8 +146,14 @@ std::string FilePathOfURL(const std::string& url)
     return url;
 }
 
-void ScriptUnplayableVideo(const std::string& url) { UnplayableVideos().insert(url); }
-void ScriptItemFailure(const std::string& url, const NSError& error) { ItemFailures()[url] = error; }
+void ScriptUnplayableVideo(const std::string& url)
+{
+    UnplayableVideos().insert(url);
+}
+void ScriptItemFailure(const std::string& url, const NSError& error)
+{
+    ItemFailures()[url] = error;
+}
 
 std::shared_ptr<AVURLAsset> AVURLAsset::Make(const std::string& url)
 {
@@ -150,7 +180,8 @@ void AVURLAsset::Load()
     if (!found)
     {
         m_Failed = true;
-        m_Error = IsFileURL(m_URL) ? NSError{-11829, "Cannot Open"} : NSError{-1004, "Could not connect to the server."};
+        m_Error = IsFileURL(m_URL) ? NSError{-11829, "Cannot Open"}
+                                   : NSError{-1004, "Could not connect to the server."};
         return;
     }
     m_Tracks.push_back(AVAssetTrack{1, true, CGSize{double(m_Header.width), double(m_Header.height)}});
@@ -210,7 +241,10 @@ AVPlayerItem::AVPlayerItem(std::shared_ptr<AVURLAsset> asset) : m_Asset(std::mov
         });
 }
 
-AVPlayerItem::~AVPlayerItem() { *m_Alive = false; }
+AVPlayerItem::~AVPlayerItem()
+{
+    *m_Alive = false;
+}
 
 void AVPlayerItem::BecomeReady()
 {
@@ -218,7 +252,8 @@ void AVPlayerItem::BecomeReady()
     if (failure != ItemFailures().end() || !m_Asset->playable())
     {
         m_Status = AVPlayerItemStatusFailed;
-        m_Error = failure != ItemFailures().end() ? failure->second : NSError{-11800, "The operation could not be completed"};
+        m_Error = failure != ItemFailures().end() ? failure->second
+                                                  : NSError{-11800, "The operation could not be completed"};
     }
     else
         m_Status = AVPlayerItemStatusReadyToPlay;
@@ -258,7 +293,10 @@ AVPlayer::~AVPlayer()
     Players().erase(std::remove(Players().begin(), Players().end(), this), Players().end());
 }
 
-const std::vector<AVPlayer*>& AVPlayer::LivePlayers() { return Players(); }
+const std::vector<AVPlayer*>& AVPlayer::LivePlayers()
+{
+    return Players();
+}
 
 void AVPlayer::replaceCurrentItemWithPlayerItem(std::shared_ptr<AVPlayerItem> item)
 {
@@ -332,15 +370,16 @@ void AVPlayer::ScheduleEnd()
     const double remaining = (CMTimeGetSeconds(m_Item->duration()) - PositionSeconds()) / m_Rate;
     std::shared_ptr<bool> alive = m_Alive;
     const uint64_t token = m_EndToken;
-    ScheduleMainTimer(std::max(remaining, 0.0),
-                      [this, alive, token]
-                      {
-                          if (!*alive || token != m_EndToken || m_EndPosted || m_Item == nullptr)
-                              return;
-                          m_EndPosted = true;
-                          setRate(0.0f);
-                          PostNotification(Notification{kAVPlayerItemDidPlayToEndTimeNotification, m_Item.get(), {}});
-                      });
+    ScheduleMainTimer(
+        std::max(remaining, 0.0),
+        [this, alive, token]
+        {
+            if (!*alive || token != m_EndToken || m_EndPosted || m_Item == nullptr)
+                return;
+            m_EndPosted = true;
+            setRate(0.0f);
+            PostNotification(Notification{kAVPlayerItemDidPlayToEndTimeNotification, m_Item.get(), {}});
+        });
 }
 
 void SetAudioSessionActive(bool active)
@@ -348,13 +387,17 @@ void SetAudioSessionActive(bool active)
     if (active)
         ++s_AudioSessionActivations;
 }
-int GetAudioSessionActivations() { return s_AudioSessionActivations; }
+int GetAudioSessionActivations()
+{
+    return s_AudioSessionActivations;
+}
 
 void PostAudioRouteChange()
 {
     for (AVPlayer* player : std::vector<AVPlayer*>(Players()))
         player->pause();
-    PostNotification(Notification{kAVAudioSessionRouteChangeNotification, nullptr, {{"AVAudioSessionRouteChangeReasonKey", "2"}}});
+    PostNotification(Notification{
+        kAVAudioSessionRouteChangeNotification, nullptr, {{"AVAudioSessionRouteChangeReasonKey", "2"}}});
 }
 
 AVAssetReaderTrackOutput::AVAssetReaderTrackOutput(const AVAssetTrack& track, uint32_t pixelFormat)
@@ -411,8 +454,8 @@ CMSampleBuffer* AVAssetReaderTrackOutput::copyNextSampleBuffer()
         if (sample->imageBuffer == nullptr)
         {
             CVPixelBuffer* buffer = nullptr;
-            CVPixelBufferCreate(int32_t(header.width), int32_t(header.height), kCVPixelFormatType_32BGRA, true, true,
-                                true, &buffer);
+            CVPixelBufferCreate(int32_t(header.width), int32_t(header.height), kCVPixelFormatType_32BGRA,
+                                true, true, true, &buffer);
             buffer->imageContent = true;
             m_PixelPool.push_back(buffer);
             CVRetain(buffer);
@@ -423,7 +466,8 @@ CMSampleBuffer* AVAssetReaderTrackOutput::copyNextSampleBuffer()
     const size_t frameBytes = FrameBytes(header);
     std::vector<uint8_t>& bytes = sample->imageBuffer->bytes;
     const long offset = long(kRawVideoHeaderSize + frameBytes * reader->m_NextFrame);
-    if (std::fseek(reader->m_File, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, frameBytes, reader->m_File) != frameBytes)
+    if (std::fseek(reader->m_File, offset, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, frameBytes, reader->m_File) != frameBytes)
     {
         reader->m_Status = AVAssetReaderStatusFailed;
         reader->m_Error = NSError{-11800, "The file is shorter than its header says"};
@@ -441,7 +485,8 @@ CMSampleBuffer* AVAssetReaderTrackOutput::copyNextSampleBuffer()
 std::unique_ptr<AVAssetReader> AVAssetReader::Make(const std::shared_ptr<AVURLAsset>& asset, NSError* error)
 {
     RawVideoHeader header;
-    if (asset == nullptr || !IsFileURL(asset->url()) || !ReadRawVideoHeader(FilePathOfURL(asset->url()), header))
+    if (asset == nullptr || !IsFileURL(asset->url()) ||
+        !ReadRawVideoHeader(FilePathOfURL(asset->url()), header))
     {
         if (error != nullptr)
             *error = NSError{-11838, "Operation Stopped"};
@@ -473,8 +518,8 @@ void AVAssetReader::setTimeRange(const CMTime& start, const CMTime& duration)
 
 bool AVAssetReader::canAddOutput(AVAssetReaderTrackOutput* output) const
 {
-    return !s_RefuseOutputs && output != nullptr && m_Output == nullptr && m_Status == AVAssetReaderStatusUnknown &&
-           output->pixelFormat() == kCVPixelFormatType_32BGRA;
+    return !s_RefuseOutputs && output != nullptr && m_Output == nullptr &&
+           m_Status == AVAssetReaderStatusUnknown && output->pixelFormat() == kCVPixelFormatType_32BGRA;
 }
 
 void AVAssetReader::addOutput(AVAssetReaderTrackOutput* output)
@@ -506,7 +551,16 @@ void AVAssetReader::cancelReading()
         m_Status = AVAssetReaderStatusCancelled;
 }
 
-void ScriptReaderRefusesOutputs(bool refuse) { s_RefuseOutputs = refuse; }
-void ScriptReaderStartFailure(bool fail) { s_FailStart = fail; }
-int64_t GetDecodedFrameCount() { return s_DecodedFrames; }
+void ScriptReaderRefusesOutputs(bool refuse)
+{
+    s_RefuseOutputs = refuse;
+}
+void ScriptReaderStartFailure(bool fail)
+{
+    s_FailStart = fail;
+}
+int64_t GetDecodedFrameCount()
+{
+    return s_DecodedFrames;
+}
 } // namespace ios

@@ -144,7 +144,10 @@ public:
     const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
     AVPlayerItemStatus status() const { return m_Status; }
     const NSError& error() const { return m_Error; }
-    CMTime duration() const { return m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->duration() : CMTime{}; }
+    CMTime duration() const
+    {
+        return m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->duration() : CMTime{};
+    }
     // One status observer per owner (key "status").
     void addStatusObserver(void* owner, bool initial, std::function<void()> callback);
     void removeStatusObserver(void* owner);

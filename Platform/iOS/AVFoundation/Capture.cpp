@@ -36,7 +36,8 @@ AVFrameRateRange MakeFrameRateRange(double minRate, double maxRate)
     return AVFrameRateRange{minRate, maxRate, DurationOfRate(maxRate), DurationOfRate(minRate)};
 }
 
-AVCaptureDevice::AVCaptureDevice(std::set<std::string> presets, bool hasActiveFormat, AVCaptureDeviceFormat format)
+AVCaptureDevice::AVCaptureDevice(std::set<std::string> presets, bool hasActiveFormat,
+                                 AVCaptureDeviceFormat format)
     : m_Presets(std::move(presets)), m_HasActiveFormat(hasActiveFormat), m_Format(std::move(format))
 {
 }
@@ -60,14 +61,16 @@ void AVCaptureDevice::DeliverFrame(int32_t width, int32_t height, const std::vec
     {
         if (!session->isRunning())
             continue;
-        const bool fromThisDevice = std::any_of(session->inputs().begin(), session->inputs().end(),
-                                                [this](AVCaptureDeviceInput* input) { return input->device() == this; });
+        const bool fromThisDevice =
+            std::any_of(session->inputs().begin(), session->inputs().end(),
+                        [this](AVCaptureDeviceInput* input) { return input->device() == this; });
         if (!fromThisDevice)
             continue;
         for (AVCaptureVideoDataOutput* output : session->outputs())
         {
             CVPixelBuffer* pixels = nullptr;
-            if (CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA, true, true, true, &pixels) != kCVReturnSuccess)
+            if (CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA, true, true, true, &pixels) !=
+                kCVReturnSuccess)
                 continue;
             pixels->imageContent = true;
             if (bgra.size() == pixels->bytes.size())
@@ -106,18 +109,30 @@ std::unique_ptr<AVCaptureVideoDataOutput> AVCaptureVideoDataOutput::Make()
     return std::unique_ptr<AVCaptureVideoDataOutput>(new AVCaptureVideoDataOutput());
 }
 
-AVCaptureVideoDataOutput::~AVCaptureVideoDataOutput() { *m_Alive = false; }
+AVCaptureVideoDataOutput::~AVCaptureVideoDataOutput()
+{
+    *m_Alive = false;
+}
 
-void ScriptCaptureOutputFailure(bool fail) { s_OutputFailure = fail; }
+void ScriptCaptureOutputFailure(bool fail)
+{
+    s_OutputFailure = fail;
+}
 
-AVCaptureSession::AVCaptureSession() { Sessions().push_back(this); }
+AVCaptureSession::AVCaptureSession()
+{
+    Sessions().push_back(this);
+}
 
 AVCaptureSession::~AVCaptureSession()
 {
     Sessions().erase(std::remove(Sessions().begin(), Sessions().end(), this), Sessions().end());
 }
 
-const std::vector<AVCaptureSession*>& AVCaptureSession::LiveSessions() { return Sessions(); }
+const std::vector<AVCaptureSession*>& AVCaptureSession::LiveSessions()
+{
+    return Sessions();
+}
 
 bool AVCaptureSession::canSetSessionPreset(const std::string& preset) const
 {
@@ -155,7 +170,10 @@ void AVCaptureSession::removeOutput(AVCaptureVideoDataOutput* output)
     m_Outputs.erase(std::remove(m_Outputs.begin(), m_Outputs.end(), output), m_Outputs.end());
 }
 
-int GetCaptureAuthorization(int kind) { return kind == 1 || kind == 2 ? s_Authorization[kind] : 2; }
+int GetCaptureAuthorization(int kind)
+{
+    return kind == 1 || kind == 2 ? s_Authorization[kind] : 2;
+}
 
 void SetCaptureAuthorization(int kind, int status)
 {

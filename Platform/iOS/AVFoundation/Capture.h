@@ -105,7 +105,10 @@ public:
     CMTime minFrameDuration() const { return m_MinFrameDuration; }
     void setMinFrameDuration(const CMTime& duration) { m_MinFrameDuration = duration; }
     // Frames go to the delegate on the main queue.
-    void setSampleBufferDelegate(AVCaptureVideoDataOutputSampleBufferDelegate* delegate) { m_Delegate = delegate; }
+    void setSampleBufferDelegate(AVCaptureVideoDataOutputSampleBufferDelegate* delegate)
+    {
+        m_Delegate = delegate;
+    }
     AVCaptureVideoDataOutputSampleBufferDelegate* delegate() const { return m_Delegate; }
     uint32_t pixelFormat() const { return m_PixelFormat; }
     void setPixelFormat(uint32_t format) { m_PixelFormat = format; }

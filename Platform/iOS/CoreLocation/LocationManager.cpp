@@ -20,7 +20,10 @@ std::vector<CLLocationManager*>& Managers()
 }
 
 // A delegate may stop or start updates while it is told: walk a copy.
-std::vector<CLLocationManager*> LiveManagers() { return Managers(); }
+std::vector<CLLocationManager*> LiveManagers()
+{
+    return Managers();
+}
 
 bool IsLive(const CLLocationManager* manager)
 {
@@ -28,10 +31,19 @@ bool IsLive(const CLLocationManager* manager)
 }
 } // namespace
 
-void SetLocationEnvironment(const LocationEnvironment& environment) { s_Environment = environment; }
-const LocationEnvironment& GetLocationEnvironment() { return s_Environment; }
+void SetLocationEnvironment(const LocationEnvironment& environment)
+{
+    s_Environment = environment;
+}
+const LocationEnvironment& GetLocationEnvironment()
+{
+    return s_Environment;
+}
 
-CLLocationManager::CLLocationManager() { Managers().push_back(this); }
+CLLocationManager::CLLocationManager()
+{
+    Managers().push_back(this);
+}
 
 void CLLocationManager::StartUpdatingLocation()
 {
@@ -43,11 +55,13 @@ void CLLocationManager::StartUpdatingLocation()
     // Told later, as the system tells it: the caller first finishes its start.
     // A manager gone, stopped or started again by then is not told (one made
     // later at the same address has a start serial of its own).
-    DispatchAsyncMain([this, start] {
-        if (!IsLive(this) || !m_UpdatingLocation || m_StartSerial != start || m_Delegate == nullptr)
-            return;
-        m_Delegate->didFailWithError(*this, kCLErrorDenied);
-    });
+    DispatchAsyncMain(
+        [this, start]
+        {
+            if (!IsLive(this) || !m_UpdatingLocation || m_StartSerial != start || m_Delegate == nullptr)
+                return;
+            m_Delegate->didFailWithError(*this, kCLErrorDenied);
+        });
 }
 
 CLLocationManager::~CLLocationManager()
@@ -82,5 +96,8 @@ void DeliverLocationFailure(int errorCode)
     }
 }
 
-CLLocationManager* GetFirstLocationManager() { return Managers().empty() ? nullptr : Managers().front(); }
+CLLocationManager* GetFirstLocationManager()
+{
+    return Managers().empty() ? nullptr : Managers().front();
+}
 } // namespace ios

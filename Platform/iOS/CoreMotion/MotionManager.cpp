@@ -94,12 +94,22 @@ CMMotionManager::CMMotionManager()
 CMMotionManager::~CMMotionManager()
 {
     std::lock_guard<std::mutex> lock(State().mutex);
-    State().managers.erase(std::remove(State().managers.begin(), State().managers.end(), this), State().managers.end());
+    State().managers.erase(std::remove(State().managers.begin(), State().managers.end(), this),
+                           State().managers.end());
 }
 
-bool CMMotionManager::IsAccelerometerAvailable() const { return GetMotionHardware().accelerometer; }
-bool CMMotionManager::IsGyroAvailable() const { return GetMotionHardware().gyro; }
-bool CMMotionManager::IsDeviceMotionAvailable() const { return GetMotionHardware().deviceMotion; }
+bool CMMotionManager::IsAccelerometerAvailable() const
+{
+    return GetMotionHardware().accelerometer;
+}
+bool CMMotionManager::IsGyroAvailable() const
+{
+    return GetMotionHardware().gyro;
+}
+bool CMMotionManager::IsDeviceMotionAvailable() const
+{
+    return GetMotionHardware().deviceMotion;
+}
 
 void CMMotionManager::StartAccelerometerUpdates(NSOperationQueue* queue, CMAccelerometerHandler handler)
 {

@@ -102,9 +102,21 @@ PlatformFontFile FindSystemFont(const char* familyName, bool bold, bool italic)
 const std::vector<std::string>& GetPlatformFallbackFontNames()
 {
     static const std::vector<std::string> kNames = {
-        "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "AppleSDGothic Neo", "Apple SD Gothic Neo",
-        ".Sukhumvit Set UI", "AppleGothic", "Noto Sans Yi", "Helvetica", "Helvetica Neue", "Arial Hebrew",
-        "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu", ".LastResort",
+        "Hiragino Kaku Gothic ProN",
+        "Heiti TC",
+        "Heiti SC",
+        "AppleSDGothic Neo",
+        "Apple SD Gothic Neo",
+        ".Sukhumvit Set UI",
+        "AppleGothic",
+        "Noto Sans Yi",
+        "Helvetica",
+        "Helvetica Neue",
+        "Arial Hebrew",
+        "Kohinoor Devanagari",
+        "Kohinoor Bangla",
+        "Kohinoor Telugu",
+        ".LastResort",
     };
     return kNames;
 }

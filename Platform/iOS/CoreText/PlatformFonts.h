@@ -10,10 +10,10 @@ typedef struct _FcConfig FcConfig;
 // matched against the installed typefaces, the family mandatory.
 struct PlatformFontFile
 {
-    std::string fontName;   // the match's PostScript name
+    std::string fontName; // the match's PostScript name
     std::string familyName;
     std::string styleName;
-    std::string filePath;   // at most 255 bytes; empty when nothing matches
+    std::string filePath; // at most 255 bytes; empty when nothing matches
     bool bold = false;
     bool italic = false;
 };

@@ -16,14 +16,12 @@ int32_t s_Live = 0;
 CVMetalTextureMaker s_MetalMaker = nullptr;
 
 // The platform links no GL library: the few calls are looked up.
-template <class Function>
-Function Lookup(const char* name)
+template <class Function> Function Lookup(const char* name)
 {
     return reinterpret_cast<Function>(eglGetProcAddress(name));
 }
 
-template <class Object>
-Object* Make()
+template <class Object> Object* Make()
 {
     ++s_Live;
     return new Object();
@@ -37,8 +35,7 @@ std::vector<CVTexture*>& FreeTextures()
     return *s_Free;
 }
 
-template <>
-CVTexture* Make<CVTexture>()
+template <> CVTexture* Make<CVTexture>()
 {
     ++s_Live;
     std::vector<CVTexture*>& free = FreeTextures();
@@ -57,14 +54,17 @@ bool HasBGRATextures()
     {
         static const auto getString = Lookup<const unsigned char* (*)(uint32_t)>("glGetString");
         const unsigned char* extensions = getString != nullptr ? getString(0x1F03) : nullptr;
-        s_Known = extensions != nullptr &&
-                  std::strstr(reinterpret_cast<const char*>(extensions), "GL_EXT_texture_format_BGRA8888") != nullptr;
+        s_Known = extensions != nullptr && std::strstr(reinterpret_cast<const char*>(extensions),
+                                                       "GL_EXT_texture_format_BGRA8888") != nullptr;
     }
     return s_Known == 1;
 }
 } // namespace
 
-CVTexture::~CVTexture() { Clear(); }
+CVTexture::~CVTexture()
+{
+    Clear();
+}
 
 void CVTexture::Clear()
 {
@@ -149,23 +149,23 @@ int32_t CVMetalTextureCacheCreate(void* device, CVTextureCache** out)
     return kCVReturnSuccess;
 }
 
-int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t target,
-                                                     int32_t, int32_t width, int32_t height, uint32_t, uint32_t,
-                                                     int32_t plane, CVTexture** out)
+int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer,
+                                                     uint32_t target, int32_t, int32_t width, int32_t height,
+                                                     uint32_t, uint32_t, int32_t plane, CVTexture** out)
 {
     if (out == nullptr)
         return kCVReturnInvalidArgument;
     *out = nullptr;
     if (s_TextureFailure != 0)
         return s_TextureFailure;
-    if (cache == nullptr || cache->context == nullptr || buffer == nullptr || plane != 0 || width != buffer->width ||
-        height != buffer->height)
+    if (cache == nullptr || cache->context == nullptr || buffer == nullptr || plane != 0 ||
+        width != buffer->width || height != buffer->height)
         return kCVReturnInvalidArgument;
     static const auto genTextures = Lookup<void (*)(int, uint32_t*)>("glGenTextures");
     static const auto bindTexture = Lookup<void (*)(uint32_t, uint32_t)>("glBindTexture");
     static const auto getIntegerv = Lookup<void (*)(uint32_t, int32_t*)>("glGetIntegerv");
-    static const auto texImage = Lookup<void (*)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                                                 uint32_t, const void*)>("glTexImage2D");
+    static const auto texImage = Lookup<void (*)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                 uint32_t, uint32_t, const void*)>("glTexImage2D");
     if (genTextures == nullptr || bindTexture == nullptr || getIntegerv == nullptr || texImage == nullptr ||
         EAGLContext::CurrentContext() == nullptr)
         return kCVReturnError;
@@ -194,15 +194,17 @@ int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPi
     return kCVReturnSuccess;
 }
 
-int32_t CVMetalTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t pixelFormat,
-                                                  int32_t width, int32_t height, int32_t plane, CVTexture** out)
+int32_t CVMetalTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer,
+                                                  uint32_t pixelFormat, int32_t width, int32_t height,
+                                                  int32_t plane, CVTexture** out)
 {
     if (out == nullptr)
         return kCVReturnInvalidArgument;
     *out = nullptr;
     if (s_TextureFailure != 0)
         return s_TextureFailure;
-    if (cache == nullptr || cache->metalDevice == nullptr || buffer == nullptr || plane != 0 || s_MetalMaker == nullptr)
+    if (cache == nullptr || cache->metalDevice == nullptr || buffer == nullptr || plane != 0 ||
+        s_MetalMaker == nullptr)
         return kCVReturnInvalidArgument;
     CVTexture* texture = Make<CVTexture>();
     texture->metalTexture = s_MetalMaker(cache->metalDevice, pixelFormat, width, height);
@@ -218,9 +220,24 @@ void CVTextureCacheFlush(CVTextureCache* cache)
         ++cache->flushCount;
 }
 
-void SetCVTextureCacheCreateFailure(int32_t code) { s_CacheFailure = code; }
-void SetCVTextureCreateFailure(int32_t code) { s_TextureFailure = code; }
-void SetCVMetalTextureMaker(CVMetalTextureMaker maker) { s_MetalMaker = maker; }
-int32_t GetLiveCVObjectCount() { return s_Live; }
-void CVObjectCreated() { ++s_Live; }
+void SetCVTextureCacheCreateFailure(int32_t code)
+{
+    s_CacheFailure = code;
+}
+void SetCVTextureCreateFailure(int32_t code)
+{
+    s_TextureFailure = code;
+}
+void SetCVMetalTextureMaker(CVMetalTextureMaker maker)
+{
+    s_MetalMaker = maker;
+}
+int32_t GetLiveCVObjectCount()
+{
+    return s_Live;
+}
+void CVObjectCreated()
+{
+    ++s_Live;
+}
 } // namespace ios

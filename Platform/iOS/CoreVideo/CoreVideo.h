@@ -68,12 +68,14 @@ void CVRelease(CVObject* object);
 int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, bool openGLESCompatible,
                             bool metalCompatible, bool ioSurfaceBacked, CVPixelBuffer** out);
 int32_t CVOpenGLESTextureCacheCreate(EAGLContext* context, CVTextureCache** out);
-int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t target,
-                                                     int32_t internalFormat, int32_t width, int32_t height,
-                                                     uint32_t format, uint32_t type, int32_t plane, CVTexture** out);
+int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer,
+                                                     uint32_t target, int32_t internalFormat, int32_t width,
+                                                     int32_t height, uint32_t format, uint32_t type,
+                                                     int32_t plane, CVTexture** out);
 int32_t CVMetalTextureCacheCreate(void* device, CVTextureCache** out);
-int32_t CVMetalTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t pixelFormat,
-                                                  int32_t width, int32_t height, int32_t plane, CVTexture** out);
+int32_t CVMetalTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer,
+                                                  uint32_t pixelFormat, int32_t width, int32_t height,
+                                                  int32_t plane, CVTexture** out);
 void CVTextureCacheFlush(CVTextureCache* cache);
 
 // Makes the next cache creation, or the next texture creation, fail with

@@ -13,9 +13,15 @@ namespace
 std::string s_BundlePath;
 } // namespace
 
-void SetMainBundlePath(const char* path) { s_BundlePath = path != nullptr ? path : ""; }
+void SetMainBundlePath(const char* path)
+{
+    s_BundlePath = path != nullptr ? path : "";
+}
 
-const std::string& GetMainBundlePath() { return s_BundlePath; }
+const std::string& GetMainBundlePath()
+{
+    return s_BundlePath;
+}
 
 std::optional<std::string> GetInfoDictionaryString(const char* key)
 {

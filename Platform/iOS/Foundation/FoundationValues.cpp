@@ -2,14 +2,26 @@
 
 namespace ios
 {
-std::shared_ptr<NumberValue> NumberValue::WithBool(bool value) { return std::make_shared<NumberValue>("c", value ? 1.0 : 0.0); }
-std::shared_ptr<NumberValue> NumberValue::WithInt(int32_t value) { return std::make_shared<NumberValue>("i", value); }
+std::shared_ptr<NumberValue> NumberValue::WithBool(bool value)
+{
+    return std::make_shared<NumberValue>("c", value ? 1.0 : 0.0);
+}
+std::shared_ptr<NumberValue> NumberValue::WithInt(int32_t value)
+{
+    return std::make_shared<NumberValue>("i", value);
+}
 std::shared_ptr<NumberValue> NumberValue::WithInteger(int64_t value)
 {
     return std::make_shared<NumberValue>("q", static_cast<double>(value));
 }
-std::shared_ptr<NumberValue> NumberValue::WithFloat(float value) { return std::make_shared<NumberValue>("f", value); }
-std::shared_ptr<NumberValue> NumberValue::WithDouble(double value) { return std::make_shared<NumberValue>("d", value); }
+std::shared_ptr<NumberValue> NumberValue::WithFloat(float value)
+{
+    return std::make_shared<NumberValue>("f", value);
+}
+std::shared_ptr<NumberValue> NumberValue::WithDouble(double value)
+{
+    return std::make_shared<NumberValue>("d", value);
+}
 std::shared_ptr<NumberValue> NumberValue::WithEncoding(const char* encoding, double value)
 {
     return std::make_shared<NumberValue>(encoding != nullptr ? encoding : "", value);
@@ -38,7 +50,10 @@ void DictionaryValue::Set(ValueRef key, ValueRef value)
     m_Entries.emplace_back(std::move(key), std::move(value));
 }
 
-void DictionaryValue::Set(const char* key, ValueRef value) { Set(MakeString(key), std::move(value)); }
+void DictionaryValue::Set(const char* key, ValueRef value)
+{
+    Set(MakeString(key), std::move(value));
+}
 
 ValueRef DictionaryValue::Get(const Value& key) const
 {
@@ -62,7 +77,8 @@ ValueRef DictionaryValue::Copy() const
 {
     auto copy = std::make_shared<DictionaryValue>();
     for (const auto& entry : m_Entries)
-        copy->m_Entries.emplace_back(entry.first->Copy(), entry.second != nullptr ? entry.second->Copy() : nullptr);
+        copy->m_Entries.emplace_back(entry.first->Copy(),
+                                     entry.second != nullptr ? entry.second->Copy() : nullptr);
     return copy;
 }
 
@@ -72,47 +88,48 @@ bool ValuesEqual(const Value& a, const Value& b)
         return false;
     switch (a.GetKind())
     {
-        case ValueKind::kString:
-            return static_cast<const StringValue&>(a).GetText() == static_cast<const StringValue&>(b).GetText();
-        case ValueKind::kData:
-            return static_cast<const DataValue&>(a).GetBytes() == static_cast<const DataValue&>(b).GetBytes();
-        case ValueKind::kDate:
-            return static_cast<const DateValue&>(a).GetTimeIntervalSinceReferenceDate() ==
-                   static_cast<const DateValue&>(b).GetTimeIntervalSinceReferenceDate();
-        case ValueKind::kNumber:
-            return static_cast<const NumberValue&>(a).DoubleValue() == static_cast<const NumberValue&>(b).DoubleValue();
-        case ValueKind::kOther:
-            return &a == &b;
-        case ValueKind::kArray:
+    case ValueKind::kString:
+        return static_cast<const StringValue&>(a).GetText() == static_cast<const StringValue&>(b).GetText();
+    case ValueKind::kData:
+        return static_cast<const DataValue&>(a).GetBytes() == static_cast<const DataValue&>(b).GetBytes();
+    case ValueKind::kDate:
+        return static_cast<const DateValue&>(a).GetTimeIntervalSinceReferenceDate() ==
+               static_cast<const DateValue&>(b).GetTimeIntervalSinceReferenceDate();
+    case ValueKind::kNumber:
+        return static_cast<const NumberValue&>(a).DoubleValue() ==
+               static_cast<const NumberValue&>(b).DoubleValue();
+    case ValueKind::kOther:
+        return &a == &b;
+    case ValueKind::kArray:
+    {
+        const auto& left = static_cast<const ArrayValue&>(a);
+        const auto& right = static_cast<const ArrayValue&>(b);
+        if (left.GetCount() != right.GetCount())
+            return false;
+        for (size_t i = 0; i < left.GetCount(); ++i)
         {
-            const auto& left = static_cast<const ArrayValue&>(a);
-            const auto& right = static_cast<const ArrayValue&>(b);
-            if (left.GetCount() != right.GetCount())
+            const ValueRef& x = left.GetItem(i);
+            const ValueRef& y = right.GetItem(i);
+            if ((x == nullptr) != (y == nullptr) || (x != nullptr && !ValuesEqual(*x, *y)))
                 return false;
-            for (size_t i = 0; i < left.GetCount(); ++i)
-            {
-                const ValueRef& x = left.GetItem(i);
-                const ValueRef& y = right.GetItem(i);
-                if ((x == nullptr) != (y == nullptr) || (x != nullptr && !ValuesEqual(*x, *y)))
-                    return false;
-            }
-            return true;
         }
-        case ValueKind::kDictionary:
+        return true;
+    }
+    case ValueKind::kDictionary:
+    {
+        const auto& left = static_cast<const DictionaryValue&>(a);
+        const auto& right = static_cast<const DictionaryValue&>(b);
+        if (left.GetCount() != right.GetCount())
+            return false;
+        for (size_t i = 0; i < left.GetCount(); ++i)
         {
-            const auto& left = static_cast<const DictionaryValue&>(a);
-            const auto& right = static_cast<const DictionaryValue&>(b);
-            if (left.GetCount() != right.GetCount())
+            ValueRef other = right.Get(*left.KeyAt(i));
+            const ValueRef& mine = left.ValueAt(i);
+            if (other == nullptr || mine == nullptr || !ValuesEqual(*mine, *other))
                 return false;
-            for (size_t i = 0; i < left.GetCount(); ++i)
-            {
-                ValueRef other = right.Get(*left.KeyAt(i));
-                const ValueRef& mine = left.ValueAt(i);
-                if (other == nullptr || mine == nullptr || !ValuesEqual(*mine, *other))
-                    return false;
-            }
-            return true;
         }
+        return true;
+    }
     }
     return false;
 }

@@ -69,7 +69,9 @@ class DateValue final : public Value
 {
 public:
     explicit DateValue(double secondsSinceReferenceDate)
-        : Value(ValueKind::kDate), m_Seconds(secondsSinceReferenceDate) {}
+        : Value(ValueKind::kDate), m_Seconds(secondsSinceReferenceDate)
+    {
+    }
     double GetTimeIntervalSinceReferenceDate() const { return m_Seconds; }
     ValueRef Copy() const override { return std::make_shared<DateValue>(m_Seconds); }
 
@@ -89,7 +91,9 @@ public:
     static std::shared_ptr<NumberValue> WithEncoding(const char* encoding, double value);
 
     NumberValue(std::string encoding, double value)
-        : Value(ValueKind::kNumber), m_Encoding(std::move(encoding)), m_Value(value) {}
+        : Value(ValueKind::kNumber), m_Encoding(std::move(encoding)), m_Value(value)
+    {
+    }
     const char* GetObjCType() const { return m_Encoding.c_str(); }
     bool BoolValue() const { return m_Value != 0.0; }
     int32_t IntValue() const { return static_cast<int32_t>(static_cast<int64_t>(m_Value)); }
@@ -108,7 +112,9 @@ private:
 class OtherValue final : public Value
 {
 public:
-    explicit OtherValue(std::string className) : Value(ValueKind::kOther), m_ClassName(std::move(className)) {}
+    explicit OtherValue(std::string className) : Value(ValueKind::kOther), m_ClassName(std::move(className))
+    {
+    }
     const std::string& GetClassName() const { return m_ClassName; }
     ValueRef Copy() const override { return std::make_shared<OtherValue>(m_ClassName); }
 
@@ -156,7 +162,10 @@ private:
 // Content equality (containers compared element by element).
 bool ValuesEqual(const Value& a, const Value& b);
 
-inline ValueRef MakeString(const char* utf8) { return std::make_shared<StringValue>(utf8 != nullptr ? utf8 : ""); }
+inline ValueRef MakeString(const char* utf8)
+{
+    return std::make_shared<StringValue>(utf8 != nullptr ? utf8 : "");
+}
 // The text of a string value, else null.
 const std::string* StringOf(const ValueRef& value);
 } // namespace ios

@@ -28,8 +28,9 @@ void AddObserver(void* observer, const char* name, NotificationCallback callback
 void RemoveObserver(void* observer)
 {
     std::vector<Observation>& all = Observations();
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const Observation& o) { return o.observer == observer; }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const Observation& o) { return o.observer == observer; }),
+        all.end());
 }
 
 void PostNotification(const Notification& notification)

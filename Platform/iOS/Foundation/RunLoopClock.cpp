@@ -42,7 +42,10 @@ void UseVirtualClock(bool useVirtual)
     clock.origin = std::chrono::steady_clock::now();
 }
 
-bool IsVirtualClock() { return Clock().isVirtual; }
+bool IsVirtualClock()
+{
+    return Clock().isVirtual;
+}
 
 void WaitUntil(double time)
 {
@@ -93,5 +96,8 @@ double NextMainTimerTime()
     return clock.timers.empty() ? std::numeric_limits<double>::infinity() : clock.timers.begin()->first;
 }
 
-void CancelMainTimers() { Clock().timers.clear(); }
+void CancelMainTimers()
+{
+    Clock().timers.clear();
+}
 } // namespace ios

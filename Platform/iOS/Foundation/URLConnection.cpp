@@ -98,7 +98,8 @@ URLError ErrorForCurlCode(CURLcode code)
         break;
     case CURLE_SSL_CONNECT_ERROR:
         error.code = kURLErrorSecureConnectionFailed;
-        error.localizedDescription = "An SSL error has occurred and a secure connection to the server cannot be made.";
+        error.localizedDescription =
+            "An SSL error has occurred and a secure connection to the server cannot be made.";
         break;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
@@ -145,7 +146,8 @@ bool RedirectCarriesCredentialsOverHttp(const std::string& location, const std::
         authority = colon + 3;
     }
     const size_t end = location.find_first_of("/?#", authority);
-    const std::string host = location.substr(authority, end == std::string::npos ? std::string::npos : end - authority);
+    const std::string host =
+        location.substr(authority, end == std::string::npos ? std::string::npos : end - authority);
     return host.find('@') != std::string::npos;
 }
 
@@ -161,7 +163,7 @@ struct URLConnection::Transfer
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     URLResponse pending;
-    bool haveResponse = false;     // a final response is collected in pending
+    bool haveResponse = false; // a final response is collected in pending
     bool responseReported = false;
     bool authRetried = false;
     bool hasCredential = false;
@@ -452,49 +454,92 @@ const char* URLResponse::LocalizedStringForStatusCode(int32_t statusCode)
 {
     switch (statusCode)
     {
-    case 100: return "continue";
-    case 101: return "switching protocols";
-    case 200: return "no error";
-    case 201: return "created";
-    case 202: return "accepted";
-    case 203: return "non-authoritative information";
-    case 204: return "no content";
-    case 205: return "reset content";
-    case 206: return "partial content";
-    case 300: return "multiple choices";
-    case 301: return "moved permanently";
-    case 302: return "found";
-    case 303: return "see other";
-    case 304: return "not modified";
-    case 305: return "needs proxy";
-    case 307: return "temporarily redirected";
-    case 308: return "permanently redirected";
-    case 400: return "bad request";
-    case 401: return "unauthorized";
-    case 402: return "payment required";
-    case 403: return "forbidden";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 406: return "unacceptable";
-    case 407: return "proxy authentication required";
-    case 408: return "request timed out";
-    case 409: return "conflict";
-    case 410: return "no longer exists";
-    case 411: return "length required";
-    case 412: return "precondition failed";
-    case 413: return "request too large";
-    case 414: return "requested URL too long";
-    case 415: return "unsupported media type";
-    case 416: return "requested range not satisfiable";
-    case 417: return "expectation failed";
-    case 429: return "too many requests";
-    case 500: return "internal server error";
-    case 501: return "unimplemented";
-    case 502: return "bad gateway";
-    case 503: return "service unavailable";
-    case 504: return "gateway timed out";
-    case 505: return "unsupported version";
-    default: break;
+    case 100:
+        return "continue";
+    case 101:
+        return "switching protocols";
+    case 200:
+        return "no error";
+    case 201:
+        return "created";
+    case 202:
+        return "accepted";
+    case 203:
+        return "non-authoritative information";
+    case 204:
+        return "no content";
+    case 205:
+        return "reset content";
+    case 206:
+        return "partial content";
+    case 300:
+        return "multiple choices";
+    case 301:
+        return "moved permanently";
+    case 302:
+        return "found";
+    case 303:
+        return "see other";
+    case 304:
+        return "not modified";
+    case 305:
+        return "needs proxy";
+    case 307:
+        return "temporarily redirected";
+    case 308:
+        return "permanently redirected";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 402:
+        return "payment required";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 406:
+        return "unacceptable";
+    case 407:
+        return "proxy authentication required";
+    case 408:
+        return "request timed out";
+    case 409:
+        return "conflict";
+    case 410:
+        return "no longer exists";
+    case 411:
+        return "length required";
+    case 412:
+        return "precondition failed";
+    case 413:
+        return "request too large";
+    case 414:
+        return "requested URL too long";
+    case 415:
+        return "unsupported media type";
+    case 416:
+        return "requested range not satisfiable";
+    case 417:
+        return "expectation failed";
+    case 429:
+        return "too many requests";
+    case 500:
+        return "internal server error";
+    case 501:
+        return "unimplemented";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    case 505:
+        return "unsupported version";
+    default:
+        break;
     }
     if (statusCode >= 100 && statusCode < 200)
         return "informational";
@@ -669,12 +714,14 @@ void URLConnection::Cancel()
             m_Delegate.reset();
         return;
     }
-    DispatchAsyncMain([self]() {
-        URLLoading& loading = URLLoading::Get();
-        if (self->m_Transfer && self->m_Transfer->easy != nullptr)
-            loading.Remove(self);
-        else
-            self->m_Delegate.reset();
-    });
+    DispatchAsyncMain(
+        [self]()
+        {
+            URLLoading& loading = URLLoading::Get();
+            if (self->m_Transfer && self->m_Transfer->easy != nullptr)
+                loading.Remove(self);
+            else
+                self->m_Delegate.reset();
+        });
 }
 } // namespace ios

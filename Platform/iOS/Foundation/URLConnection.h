@@ -101,7 +101,8 @@ struct URLCredential
 class URLConnection : public std::enable_shared_from_this<URLConnection>
 {
 public:
-    static std::shared_ptr<URLConnection> Start(URLRequest request, std::shared_ptr<URLConnectionDataDelegate> delegate,
+    static std::shared_ptr<URLConnection> Start(URLRequest request,
+                                                std::shared_ptr<URLConnectionDataDelegate> delegate,
                                                 URLCredential credential = URLCredential());
     ~URLConnection();
     URLConnection(const URLConnection&) = delete;
@@ -117,7 +118,8 @@ public:
     struct Transfer;
 
 private:
-    URLConnection(URLRequest request, std::shared_ptr<URLConnectionDataDelegate> delegate, URLCredential credential);
+    URLConnection(URLRequest request, std::shared_ptr<URLConnectionDataDelegate> delegate,
+                  URLCredential credential);
     void BeginOnMain();
 
     URLRequest m_Request;

@@ -27,8 +27,14 @@ void RebuildList()
 }
 } // namespace
 
-void SetGameControllerFrameworkAvailable(bool available) { s_FrameworkAvailable = available; }
-bool LoadGameControllerFramework() { return s_FrameworkAvailable; }
+void SetGameControllerFrameworkAvailable(bool available)
+{
+    s_FrameworkAvailable = available;
+}
+bool LoadGameControllerFramework()
+{
+    return s_FrameworkAvailable;
+}
 
 std::shared_ptr<GCController> ConnectController(bool extended, bool withMotion)
 {
@@ -58,7 +64,8 @@ std::shared_ptr<GCController> ConnectController(bool extended, bool withMotion)
 void DisconnectController(const std::shared_ptr<GCController>& controller)
 {
     s_Connected.erase(std::remove_if(s_Connected.begin(), s_Connected.end(),
-                                     [&](const ConnectedController& entry) { return entry.controller == controller; }),
+                                     [&](const ConnectedController& entry)
+                                     { return entry.controller == controller; }),
                       s_Connected.end());
     // A disconnected controller keeps no profiles.
     controller->gamepad = nullptr;
@@ -76,5 +83,8 @@ void DisconnectAllControllers()
     }
 }
 
-const std::vector<std::shared_ptr<GCController>>& GetControllers() { return s_Controllers; }
+const std::vector<std::shared_ptr<GCController>>& GetControllers()
+{
+    return s_Controllers;
+}
 } // namespace ios

@@ -52,23 +52,25 @@ struct GameKitStandIn::State
 
 GameKitStandIn::GameKitStandIn() : m_State(std::make_unique<State>())
 {
-    m_State->worker = std::thread([state = m_State.get()] {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        for (;;)
+    m_State->worker = std::thread(
+        [state = m_State.get()]
         {
-            state->changed.wait(lock, [state] { return state->stopping || !state->tasks.empty(); });
-            if (state->tasks.empty())
-                return;
-            std::function<void()> task = std::move(state->tasks.front());
-            state->tasks.pop_front();
-            state->running = true;
-            lock.unlock();
-            task();
-            lock.lock();
-            state->running = false;
-            state->changed.notify_all();
-        }
-    });
+            std::unique_lock<std::mutex> lock(state->mutex);
+            for (;;)
+            {
+                state->changed.wait(lock, [state] { return state->stopping || !state->tasks.empty(); });
+                if (state->tasks.empty())
+                    return;
+                std::function<void()> task = std::move(state->tasks.front());
+                state->tasks.pop_front();
+                state->running = true;
+                lock.unlock();
+                task();
+                lock.lock();
+                state->running = false;
+                state->changed.notify_all();
+            }
+        });
 }
 
 GameKitStandIn::~GameKitStandIn()
@@ -185,12 +187,14 @@ void GameKitStandIn::AfterAuthenticate(std::function<void(UIViewControllerPtr, N
             m_State->authenticated = signInSucceeds;
     }
     const bool succeeds = signInSucceeds;
-    Post([handler, showView, succeeds] {
-        if (showView)
-            handler(std::make_shared<UIViewController>(), nullptr);
-        else
-            handler(nullptr, succeeds ? nullptr : MakeError("The player did not sign in."));
-    });
+    Post(
+        [handler, showView, succeeds]
+        {
+            if (showView)
+                handler(std::make_shared<UIViewController>(), nullptr);
+            else
+                handler(nullptr, succeeds ? nullptr : MakeError("The player did not sign in."));
+        });
 }
 
 void GameKitStandIn::CompleteSignIn()
@@ -204,7 +208,8 @@ void GameKitStandIn::CompleteSignIn()
     if (handler == nullptr)
         return;
     const bool succeeds = signInSucceeds;
-    Post([handler, succeeds] { handler(nullptr, succeeds ? nullptr : MakeError("The player did not sign in.")); });
+    Post([handler, succeeds]
+         { handler(nullptr, succeeds ? nullptr : MakeError("The player did not sign in.")); });
 }
 
 void GameKitStandIn::Presented(UIViewController* controller)
@@ -263,9 +268,8 @@ void GameKitStandIn::LoadPhoto(const GKPlayer& player, std::function<void(UIImag
     const PlayerScript* script = player.playerID ? FindPlayer(*player.playerID) : nullptr;
     UIImagePtr photo = script != nullptr ? script->photo : nullptr;
     const bool fails = script == nullptr || script->photoFails;
-    std::function<void()> task = [completion, photo, fails] {
-        completion(photo, fails ? MakeError("No photo.") : nullptr);
-    };
+    std::function<void()> task = [completion, photo, fails]
+    { completion(photo, fails ? MakeError("No photo.") : nullptr); };
     if (photoOrder.empty())
     {
         Post(std::move(task));
@@ -328,41 +332,47 @@ int32_t GameKitStandIn::PlayerLoadRequests() const
 }
 
 void GameKitStandIn::StartLeaderboardLoad(
-    GKLeaderboard& leaderboard, std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion)
+    GKLeaderboard& leaderboard,
+    std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion)
 {
     {
         std::lock_guard<std::mutex> lock(m_State->mutex);
         m_State->queries.push_back({leaderboard.identifier, leaderboard.timeScope, leaderboard.playerScope,
-                                    leaderboard.rangeLocation, leaderboard.rangeLength, leaderboard.playerIDs});
+                                    leaderboard.rangeLocation, leaderboard.rangeLength,
+                                    leaderboard.playerIDs});
     }
     leaderboard.m_Loading = true;
     GKLeaderboardPtr held = leaderboard.shared_from_this();
     const bool fails = scoresFail;
     auto found = leaderboards.find(leaderboard.identifier.value_or(""));
     const LeaderboardScript script = found != leaderboards.end() ? found->second : LeaderboardScript{};
-    Post([held, completion, fails, script] {
-        if (fails)
+    Post(
+        [held, completion, fails, script]
         {
+            if (fails)
+            {
+                held->m_Loading = false;
+                completion(std::nullopt, MakeError("The scores did not load."));
+                return;
+            }
+            std::vector<GKScorePtr> scores;
+            for (const GKScore& score : script.scores)
+            {
+                if (held->playerIDs && std::find(held->playerIDs->begin(), held->playerIDs->end(),
+                                                 score.playerID.value_or("")) == held->playerIDs->end())
+                    continue;
+                if (score.rank < held->rangeLocation ||
+                    score.rank >= int64_t(held->rangeLocation) + held->rangeLength)
+                    continue;
+                scores.push_back(std::make_shared<GKScore>(score));
+            }
+            held->localPlayerScore =
+                script.localPlayerScore ? std::make_shared<GKScore>(*script.localPlayerScore) : nullptr;
+            held->maxRange = script.maxRange;
+            held->title = script.title;
             held->m_Loading = false;
-            completion(std::nullopt, MakeError("The scores did not load."));
-            return;
-        }
-        std::vector<GKScorePtr> scores;
-        for (const GKScore& score : script.scores)
-        {
-            if (held->playerIDs && std::find(held->playerIDs->begin(), held->playerIDs->end(),
-                                             score.playerID.value_or("")) == held->playerIDs->end())
-                continue;
-            if (score.rank < held->rangeLocation || score.rank >= int64_t(held->rangeLocation) + held->rangeLength)
-                continue;
-            scores.push_back(std::make_shared<GKScore>(score));
-        }
-        held->localPlayerScore = script.localPlayerScore ? std::make_shared<GKScore>(*script.localPlayerScore) : nullptr;
-        held->maxRange = script.maxRange;
-        held->title = script.title;
-        held->m_Loading = false;
-        completion(std::move(scores), nullptr);
-    });
+            completion(std::move(scores), nullptr);
+        });
 }
 
 // ---- instances ----
@@ -405,9 +415,9 @@ void GKAchievementDescription::loadImage(std::function<void(UIImagePtr, NSErrorP
 {
     UIImagePtr photo = image;
     const bool fails = imageFails;
-    GameKitStandIn::Get().Post([completion, photo, fails] {
-        completion(fails ? nullptr : photo, fails ? MakeError("No image.") : nullptr);
-    });
+    GameKitStandIn::Get().Post(
+        [completion, photo, fails]
+        { completion(fails ? nullptr : photo, fails ? MakeError("No image.") : nullptr); });
 }
 
 void GKAchievement::reportAchievement(std::function<void(NSErrorPtr)> completion)
@@ -425,7 +435,8 @@ bool GKLeaderboard::isLoading() const
     return m_Loading;
 }
 
-void GKLeaderboard::loadScores(std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion)
+void GKLeaderboard::loadScores(
+    std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion)
 {
     GameKitStandIn::Get().StartLeaderboardLoad(*this, std::move(completion));
 }
@@ -503,7 +514,8 @@ GKScorePtr GKScoreClass::initWithLeaderboardIdentifier(const std::string& identi
     return score;
 }
 
-void GKScoreClass::reportScores(const std::vector<GKScorePtr>& scores, std::function<void(NSErrorPtr)> completion) const
+void GKScoreClass::reportScores(const std::vector<GKScorePtr>& scores,
+                                std::function<void(NSErrorPtr)> completion) const
 {
     GameKitStandIn& standIn = GameKitStandIn::Get();
     for (const GKScorePtr& score : scores)

@@ -175,7 +175,8 @@ struct GKAchievementDescriptionClass : ObjectClass
 {
     const char* GetName() const override { return "GKAchievementDescription"; }
     void loadAchievementDescriptions(
-        std::function<void(std::optional<std::vector<GKAchievementDescriptionPtr>>, NSErrorPtr)> completion) const;
+        std::function<void(std::optional<std::vector<GKAchievementDescriptionPtr>>, NSErrorPtr)> completion)
+        const;
 };
 struct GKAchievementClass : ObjectClass
 {
@@ -188,7 +189,8 @@ struct GKScoreClass : ObjectClass
 {
     const char* GetName() const override { return "GKScore"; }
     GKScorePtr initWithLeaderboardIdentifier(const std::string& identifier) const;
-    void reportScores(const std::vector<GKScorePtr>& scores, std::function<void(NSErrorPtr)> completion) const;
+    void reportScores(const std::vector<GKScorePtr>& scores,
+                      std::function<void(NSErrorPtr)> completion) const;
 };
 struct GKLeaderboardClass : ObjectClass
 {
@@ -259,11 +261,11 @@ public:
     bool showSignInView = false;
     PlayerScript localPlayer{"Local", "G:1", false, nullptr, false};
     bool underage = false;
-    std::vector<PlayerScript> players;        // every player the service knows
-    std::vector<std::string> friendIDs;       // the local player's friends, by ID
+    std::vector<PlayerScript> players;  // every player the service knows
+    std::vector<std::string> friendIDs; // the local player's friends, by ID
     bool friendsFail = false;
     bool loadPlayersFails = false;
-    std::vector<int32_t> photoOrder;          // photo completions run in this order of request index
+    std::vector<int32_t> photoOrder; // photo completions run in this order of request index
     std::vector<GKAchievementDescription> descriptions;
     bool descriptionsFail = false;
     std::vector<GKAchievement> achievements;
@@ -301,8 +303,9 @@ public:
     void RecordReport(const GKAchievement& achievement);
     void RecordScore(const GKScore& score);
     void CountPlayerLoad();
-    void StartLeaderboardLoad(GKLeaderboard& leaderboard,
-                              std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion);
+    void
+    StartLeaderboardLoad(GKLeaderboard& leaderboard,
+                         std::function<void(std::optional<std::vector<GKScorePtr>>, NSErrorPtr)> completion);
     void LoadPhoto(const GKPlayer& player, std::function<void(UIImagePtr, NSErrorPtr)> completion);
     GKPlayerPtr MakePlayer(const PlayerScript& script) const;
     const PlayerScript* FindPlayer(const std::string& id) const;

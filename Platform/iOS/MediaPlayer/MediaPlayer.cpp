@@ -53,18 +53,25 @@ std::unique_ptr<MPMoviePlayerController> MPMoviePlayerController::Make(const std
 MPMoviePlayerController::~MPMoviePlayerController()
 {
     --s_LiveMoviePlayers;
-    MoviePlayers().erase(std::remove(MoviePlayers().begin(), MoviePlayers().end(), this), MoviePlayers().end());
+    MoviePlayers().erase(std::remove(MoviePlayers().begin(), MoviePlayers().end(), this),
+                         MoviePlayers().end());
     if (MoviePlayers().empty())
         RemoveObserver(&s_RouteObserver);
 }
 
-void MPMoviePlayerController::play() { m_State = MPMoviePlaybackStatePlaying; }
+void MPMoviePlayerController::play()
+{
+    m_State = MPMoviePlaybackStatePlaying;
+}
 void MPMoviePlayerController::pause()
 {
     if (m_State == MPMoviePlaybackStatePlaying)
         m_State = MPMoviePlaybackStatePaused;
 }
-void MPMoviePlayerController::stop() { m_State = MPMoviePlaybackStateStopped; }
+void MPMoviePlayerController::stop()
+{
+    m_State = MPMoviePlaybackStateStopped;
+}
 
 void MPMoviePlayerController::FinishPlayback()
 {
@@ -77,7 +84,10 @@ void MPMoviePlayerController::ExitFullscreen()
     PostNotification(Notification{kMPMoviePlayerDidExitFullscreenNotification, this, {}});
 }
 
-int MPMoviePlayerController::LiveCount() { return s_LiveMoviePlayers; }
+int MPMoviePlayerController::LiveCount()
+{
+    return s_LiveMoviePlayers;
+}
 
 bool LoadFrameworkBundle(const char* path)
 {
@@ -95,7 +105,8 @@ void UnloadFrameworkBundle(const char* path)
 
 bool ClassExists(const char* name)
 {
-    return name != nullptr && std::strcmp(name, "AVPlayerViewController") == 0 && s_AVKitLoaded && s_AVKitPresent;
+    return name != nullptr && std::strcmp(name, "AVPlayerViewController") == 0 && s_AVKitLoaded &&
+           s_AVKitPresent;
 }
 
 void SetAVKitPresent(bool present)

@@ -31,7 +31,10 @@ EGLDisplay Display()
 }
 } // namespace
 
-EAGLContext* EAGLContext::Create(int api) { return CreateShared(api, nullptr); }
+EAGLContext* EAGLContext::Create(int api)
+{
+    return CreateShared(api, nullptr);
+}
 
 EAGLContext* EAGLContext::CreateShared(int api, EAGLContext* share)
 {
@@ -40,15 +43,17 @@ EAGLContext* EAGLContext::CreateShared(int api, EAGLContext* share)
     EGLDisplay display = Display();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
         return nullptr;
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
-                                       EGL_SURFACE_TYPE, 0, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE,
+                                       0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
         return nullptr;
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, share != nullptr ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT,
-                         contextAttributes);
+    EGLContext context = eglCreateContext(
+        display, config, share != nullptr ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT,
+        contextAttributes);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     return new EAGLContext(api, context);
@@ -65,24 +70,30 @@ bool EAGLContext::SetCurrentContext(EAGLContext* context)
 {
     if (s_Display == EGL_NO_DISPLAY)
         return context == nullptr;
-    const EGLContext native = context != nullptr ? static_cast<EGLContext>(context->m_Context) : EGL_NO_CONTEXT;
+    const EGLContext native =
+        context != nullptr ? static_cast<EGLContext>(context->m_Context) : EGL_NO_CONTEXT;
     if (!eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, native))
         return false;
     s_Current = context;
     return true;
 }
 
-EAGLContext* EAGLContext::CurrentContext() { return s_Current; }
+EAGLContext* EAGLContext::CurrentContext()
+{
+    return s_Current;
+}
 
 bool EAGLContext::RenderbufferStorageFromDrawable(unsigned target, const CAEAGLLayer* layer)
 {
     // The platform links no GL library: its two calls are looked up.
     typedef void (*StorageCall)(unsigned, unsigned, int, int);
-    static const StorageCall storage = reinterpret_cast<StorageCall>(eglGetProcAddress("glRenderbufferStorage"));
+    static const StorageCall storage =
+        reinterpret_cast<StorageCall>(eglGetProcAddress("glRenderbufferStorage"));
     constexpr unsigned kRGBA8 = 0x8058;
     if (storage == nullptr || s_Current != this)
         return false;
-    storage(target, kRGBA8, layer != nullptr ? layer->pixelWidth() : 0, layer != nullptr ? layer->pixelHeight() : 0);
+    storage(target, kRGBA8, layer != nullptr ? layer->pixelWidth() : 0,
+            layer != nullptr ? layer->pixelHeight() : 0);
     return true;
 }
 
@@ -107,5 +118,8 @@ bool CreateEAGLContext(int api)
     return true;
 }
 
-EAGLContext* GetMainEAGLContext() { return s_Main; }
+EAGLContext* GetMainEAGLContext()
+{
+    return s_Main;
+}
 } // namespace ios

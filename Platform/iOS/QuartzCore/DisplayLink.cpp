@@ -27,7 +27,8 @@ int64_t RefreshAfter(double time)
 } // namespace
 
 DisplayLink::DisplayLink(void* target, Action action)
-    : m_Target(target), m_Action(action), m_FrameInterval(1), m_Paused(false), m_Scheduled(false), m_NextRefresh(0)
+    : m_Target(target), m_Action(action), m_FrameInterval(1), m_Paused(false), m_Scheduled(false),
+      m_NextRefresh(0)
 {
 }
 
@@ -37,7 +38,10 @@ DisplayLink::~DisplayLink()
     links.erase(std::remove(links.begin(), links.end(), this), links.end());
 }
 
-void DisplayLink::SetFrameInterval(int interval) { m_FrameInterval = interval < 1 ? 1 : interval; }
+void DisplayLink::SetFrameInterval(int interval)
+{
+    m_FrameInterval = interval < 1 ? 1 : interval;
+}
 
 void DisplayLink::AddToMainRunLoop()
 {

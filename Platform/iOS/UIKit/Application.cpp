@@ -29,49 +29,72 @@ ApplicationState& App()
 }
 
 // After the delegate, the application posts the event's notification.
-void Post(const char* name) { PostNotification(Notification{name, nullptr, {}}); }
+void Post(const char* name)
+{
+    PostNotification(Notification{name, nullptr, {}});
+}
 
 void Send(UIApplicationDelegate& delegate, const ScenarioStep& step)
 {
     switch (step.event)
     {
-        case ApplicationEvent::kResignActive:
-            delegate.willResignActive();
-            Post("UIApplicationWillResignActiveNotification");
-            break;
-        case ApplicationEvent::kEnterBackground:
-            delegate.didEnterBackground();
-            Post("UIApplicationDidEnterBackgroundNotification");
-            break;
-        case ApplicationEvent::kEnterForeground:
-            delegate.willEnterForeground();
-            Post("UIApplicationWillEnterForegroundNotification");
-            break;
-        case ApplicationEvent::kBecomeActive:
-            delegate.didBecomeActive();
-            Post("UIApplicationDidBecomeActiveNotification");
-            break;
-        case ApplicationEvent::kMemoryWarning: delegate.didReceiveMemoryWarning(); break;
-        case ApplicationEvent::kOpenURL: delegate.openURL(step.url, step.sourceApplication, step.annotation); break;
-        case ApplicationEvent::kTerminate: TerminateApplication(); break;
-        case ApplicationEvent::kRotateDevice: RotateDevice(step.orientation); break;
-        case ApplicationEvent::kPerform:
-            if (step.perform)
-                step.perform();
-            break;
+    case ApplicationEvent::kResignActive:
+        delegate.willResignActive();
+        Post("UIApplicationWillResignActiveNotification");
+        break;
+    case ApplicationEvent::kEnterBackground:
+        delegate.didEnterBackground();
+        Post("UIApplicationDidEnterBackgroundNotification");
+        break;
+    case ApplicationEvent::kEnterForeground:
+        delegate.willEnterForeground();
+        Post("UIApplicationWillEnterForegroundNotification");
+        break;
+    case ApplicationEvent::kBecomeActive:
+        delegate.didBecomeActive();
+        Post("UIApplicationDidBecomeActiveNotification");
+        break;
+    case ApplicationEvent::kMemoryWarning:
+        delegate.didReceiveMemoryWarning();
+        break;
+    case ApplicationEvent::kOpenURL:
+        delegate.openURL(step.url, step.sourceApplication, step.annotation);
+        break;
+    case ApplicationEvent::kTerminate:
+        TerminateApplication();
+        break;
+    case ApplicationEvent::kRotateDevice:
+        RotateDevice(step.orientation);
+        break;
+    case ApplicationEvent::kPerform:
+        if (step.perform)
+            step.perform();
+        break;
     }
 }
 } // namespace
 
 extern int64_t g_DisplayLinkFirings;
 
-int64_t GetDisplayLinkFiringCount() { return g_DisplayLinkFirings; }
+int64_t GetDisplayLinkFiringCount()
+{
+    return g_DisplayLinkFirings;
+}
 
-UIApplicationDelegate* GetApplicationDelegate() { return App().delegate; }
+UIApplicationDelegate* GetApplicationDelegate()
+{
+    return App().delegate;
+}
 
-const std::string& GetSystemVersion() { return App().systemVersion; }
+const std::string& GetSystemVersion()
+{
+    return App().systemVersion;
+}
 
-void SetSystemVersion(const std::string& version) { App().systemVersion = version; }
+void SetSystemVersion(const std::string& version)
+{
+    App().systemVersion = version;
+}
 
 void TerminateApplication()
 {
@@ -86,7 +109,10 @@ void TerminateApplication()
     }
 }
 
-void StopApplicationLoop() { App().stopped = true; }
+void StopApplicationLoop()
+{
+    App().stopped = true;
+}
 
 int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
 {
@@ -98,7 +124,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
         ResetScreens(scenario.mainScreenWidth, scenario.mainScreenHeight, scenario.mainScreenScale);
     std::vector<bool> sent(scenario.steps.size(), false);
 
-    if (delegate.willFinishLaunching(scenario.launchOptions) && delegate.didFinishLaunching(scenario.launchOptions))
+    if (delegate.willFinishLaunching(scenario.launchOptions) &&
+        delegate.didFinishLaunching(scenario.launchOptions))
         Post("UIApplicationDidFinishLaunchingNotification");
     if (!app.stopped)
     {
@@ -119,8 +146,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
             if (sent[i])
                 continue;
             const ScenarioStep& step = scenario.steps[i];
-            const bool due = step.afterFrames >= 0 ? frames >= step.afterFrames
-                                                   : CurrentMediaTime() + 1e-9 >= step.atTime;
+            const bool due =
+                step.afterFrames >= 0 ? frames >= step.afterFrames : CurrentMediaTime() + 1e-9 >= step.atTime;
             if (due)
             {
                 sent[i] = true;

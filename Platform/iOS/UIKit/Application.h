@@ -52,7 +52,10 @@ public:
     // Notifications that reach the running application.
     virtual void didReceiveLocalNotification(const LocalNotification&) {}
     virtual void didReceiveRemoteNotification(const DictionaryValue&) {}
-    virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) { (void)deviceToken; }
+    virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
+    {
+        (void)deviceToken;
+    }
     // The error's localized description; empty when it has none.
     virtual void didFailToRegisterForRemoteNotifications(const std::string& errorDescription)
     {

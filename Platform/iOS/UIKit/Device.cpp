@@ -46,7 +46,10 @@ std::string GetHardwareModel()
     return model != nullptr ? model : "";
 }
 
-int GetUserInterfaceIdiom() { return GetHardwareModel().rfind("iPad", 0) == 0 ? 1 : 0; }
+int GetUserInterfaceIdiom()
+{
+    return GetHardwareModel().rfind("iPad", 0) == 0 ? 1 : 0;
+}
 
 void SetReachability(Reachability reachability)
 {
@@ -58,15 +61,25 @@ bool GetReachabilityFlags(uint32_t* flags)
 {
     switch (ConfiguredReachability())
     {
-        case Reachability::kWiFi: *flags = kReachable; return true;
-        case Reachability::kCellular: *flags = kReachable | kIsWWAN; return true;
-        case Reachability::kNone: *flags = kConnectionRequired; return true;
-        case Reachability::kUnknown: break;
+    case Reachability::kWiFi:
+        *flags = kReachable;
+        return true;
+    case Reachability::kCellular:
+        *flags = kReachable | kIsWWAN;
+        return true;
+    case Reachability::kNone:
+        *flags = kConnectionRequired;
+        return true;
+    case Reachability::kUnknown:
+        break;
     }
     return false;
 }
 
-void BeginGeneratingDeviceOrientationNotifications() { ++s_OrientationNotificationRequests; }
+void BeginGeneratingDeviceOrientationNotifications()
+{
+    ++s_OrientationNotificationRequests;
+}
 
 void EndGeneratingDeviceOrientationNotifications()
 {
@@ -74,7 +87,10 @@ void EndGeneratingDeviceOrientationNotifications()
         --s_OrientationNotificationRequests;
 }
 
-bool IsGeneratingDeviceOrientationNotifications() { return s_OrientationNotificationRequests > 0; }
+bool IsGeneratingDeviceOrientationNotifications()
+{
+    return s_OrientationNotificationRequests > 0;
+}
 
 void PlaySystemSound(uint32_t soundID)
 {
@@ -82,8 +98,14 @@ void PlaySystemSound(uint32_t soundID)
     ++s_SoundCount;
 }
 
-uint32_t GetLastSystemSound() { return s_LastSound; }
-int GetSystemSoundCount() { return s_SoundCount; }
+uint32_t GetLastSystemSound()
+{
+    return s_LastSound;
+}
+int GetSystemSoundCount()
+{
+    return s_SoundCount;
+}
 
 void OpenURL(const char* url)
 {
@@ -91,8 +113,14 @@ void OpenURL(const char* url)
     ++s_URLCount;
 }
 
-const std::string& GetLastOpenedURL() { return s_LastURL; }
-int GetOpenedURLCount() { return s_URLCount; }
+const std::string& GetLastOpenedURL()
+{
+    return s_LastURL;
+}
+int GetOpenedURLCount()
+{
+    return s_URLCount;
+}
 } // namespace ios
 
 #include <cctype>
@@ -124,7 +152,8 @@ bool IsUUIDText(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
     {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !(std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] >= 'A' && text[i] <= 'F')))
+        if (dash ? text[i] != '-'
+                 : !(std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] >= 'A' && text[i] <= 'F')))
             return false;
     }
     return true;
@@ -143,9 +172,9 @@ std::string NewUUIDText()
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
     char text[37];
-    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
 
@@ -167,7 +196,7 @@ std::string GetIdentifierForVendor()
     if (folder.empty())
         return std::string();
     // Parents as needed, each private to the user when made here.
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1))
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
     {
         const std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
@@ -188,7 +217,8 @@ std::string GetIdentifierForVendor()
     const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0)
         return std::string();
-    const bool written = ::write(file, identifier.data(), identifier.size()) == static_cast<ssize_t>(identifier.size());
+    const bool written =
+        ::write(file, identifier.data(), identifier.size()) == static_cast<ssize_t>(identifier.size());
     fchmod(file, 0600);
     close(file);
     if (!written || rename(temporary.c_str(), path.c_str()) != 0)

@@ -21,9 +21,11 @@ void AppendBytes(void* context, void* data, int size)
 }
 } // namespace
 
-std::shared_ptr<const UIImage> UIImage::FromPixels(int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
+std::shared_ptr<const UIImage> UIImage::FromPixels(int32_t width, int32_t height,
+                                                   const std::vector<uint8_t>& rgba)
 {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return nullptr;
     std::vector<uint8_t> png;
     if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), width * 4) == 0)

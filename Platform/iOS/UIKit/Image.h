@@ -13,9 +13,11 @@ class UIImage
 {
 public:
     // An image of RGBA pixels, rows top first; null for an empty size or too few pixels.
-    static std::shared_ptr<const UIImage> FromPixels(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+    static std::shared_ptr<const UIImage> FromPixels(int32_t width, int32_t height,
+                                                     const std::vector<uint8_t>& rgba);
     // An image whose encoded form is the given bytes, decodable or not.
-    static std::shared_ptr<const UIImage> FromEncoded(int32_t width, int32_t height, std::vector<uint8_t> bytes);
+    static std::shared_ptr<const UIImage> FromEncoded(int32_t width, int32_t height,
+                                                      std::vector<uint8_t> bytes);
 
     double GetWidth() const { return m_Width; }
     double GetHeight() const { return m_Height; }

@@ -29,8 +29,8 @@ bool IsPlainZoneName(std::string_view name)
             continue;
         }
         const char c = name[i];
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                             c == '+' || c == '-' || c == '.';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                             c == '_' || c == '+' || c == '-' || c == '.';
         if (!allowed)
             return false;
     }
@@ -44,7 +44,8 @@ bool ZoneFileExists(const std::string& name)
     if (file == nullptr)
         return false;
     char magic[4] = {};
-    const bool isZone = std::fread(magic, 1, sizeof(magic), file) == sizeof(magic) && std::memcmp(magic, "TZif", 4) == 0;
+    const bool isZone =
+        std::fread(magic, 1, sizeof(magic), file) == sizeof(magic) && std::memcmp(magic, "TZif", 4) == 0;
     std::fclose(file);
     return isZone;
 }
@@ -78,8 +79,8 @@ std::shared_ptr<Calendar> Calendar::WithIdentifier(const char* identifier)
     if (identifier == nullptr)
         return nullptr;
     for (const char* known : {kGregorianCalendar, kBuddhistCalendar, kChineseCalendar, kHebrewCalendar,
-                              kIslamicCalendar, kIslamicCivilCalendar, kJapaneseCalendar, kRepublicOfChinaCalendar,
-                              kPersianCalendar, kIndianCalendar, kISO8601Calendar})
+                              kIslamicCalendar, kIslamicCivilCalendar, kJapaneseCalendar,
+                              kRepublicOfChinaCalendar, kPersianCalendar, kIndianCalendar, kISO8601Calendar})
     {
         if (std::strcmp(known, identifier) == 0)
             return std::make_shared<Calendar>(known);
@@ -87,7 +88,10 @@ std::shared_ptr<Calendar> Calendar::WithIdentifier(const char* identifier)
     return nullptr;
 }
 
-std::shared_ptr<Calendar> Calendar::Current() { return std::make_shared<Calendar>(s_CurrentCalendar); }
+std::shared_ptr<Calendar> Calendar::Current()
+{
+    return std::make_shared<Calendar>(s_CurrentCalendar);
+}
 
 void SetCurrentCalendarIdentifier(const char* identifier)
 {
@@ -104,8 +108,14 @@ std::shared_ptr<LocalNotification> LocalNotification::Copy() const
     return copy;
 }
 
-bool LocalNotificationClassAvailable() { return s_ClassAvailable; }
-void SetLocalNotificationClassAvailable(bool available) { s_ClassAvailable = available; }
+bool LocalNotificationClassAvailable()
+{
+    return s_ClassAvailable;
+}
+void SetLocalNotificationClassAvailable(bool available)
+{
+    s_ClassAvailable = available;
+}
 
 std::shared_ptr<LocalNotification> NewLocalNotification()
 {
@@ -127,9 +137,21 @@ double CurrentDateSinceReferenceDate()
     return std::chrono::duration<double>(now).count() - kReferenceDateUnixSeconds;
 }
 
-void SetCurrentDateSource(double (*unixSecondsNow)()) { s_CurrentDateSource = unixSecondsNow; }
+void SetCurrentDateSource(double (*unixSecondsNow)())
+{
+    s_CurrentDateSource = unixSecondsNow;
+}
 
-void ScheduleLocalNotification(const LocalNotification& notification) { s_Scheduled.push_back(notification.Copy()); }
-const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications() { return s_Scheduled; }
-void CancelAllLocalNotifications() { s_Scheduled.clear(); }
+void ScheduleLocalNotification(const LocalNotification& notification)
+{
+    s_Scheduled.push_back(notification.Copy());
+}
+const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications()
+{
+    return s_Scheduled;
+}
+void CancelAllLocalNotifications()
+{
+    s_Scheduled.clear();
+}
 } // namespace ios

@@ -18,7 +18,8 @@ struct ScreenList
 
 ScreenList& List()
 {
-    static ScreenList list = [] {
+    static ScreenList list = []
+    {
         ScreenList made;
         made.owned.push_back(std::make_unique<UIScreen>(320.0, 480.0, 2.0));
         made.connected.push_back(made.owned.back().get());
@@ -28,9 +29,15 @@ ScreenList& List()
 }
 } // namespace
 
-const std::vector<UIScreen*>& GetScreens() { return List().connected; }
+const std::vector<UIScreen*>& GetScreens()
+{
+    return List().connected;
+}
 
-UIScreen* GetMainScreen() { return List().connected.front(); }
+UIScreen* GetMainScreen()
+{
+    return List().connected.front();
+}
 
 void ResetScreens(double width, double height, double scale)
 {

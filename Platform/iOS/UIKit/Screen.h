@@ -42,7 +42,10 @@ public:
     // The preferred mode is the screen's full pixel size; the current mode
     // starts as a smaller one until the application picks the preferred one.
     CGSize preferredModeSize() const { return {m_Width * m_Scale, m_Height * m_Scale}; }
-    CGSize currentModeSize() const { return m_CurrentModeSet ? preferredModeSize() : CGSize{m_Width, m_Height}; }
+    CGSize currentModeSize() const
+    {
+        return m_CurrentModeSet ? preferredModeSize() : CGSize{m_Width, m_Height};
+    }
     void SetCurrentModeToPreferred() { m_CurrentModeSet = true; }
     // 0 scale, 1 insets, 2 none, 3 insets and scale.
     int overscanCompensation() const { return m_OverscanCompensation; }

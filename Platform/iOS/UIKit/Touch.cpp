@@ -60,11 +60,19 @@ void SendTouchEvent(UIView& view, const std::vector<UITouchRef>& changed, const 
     const int count = static_cast<int>(changed.size());
     switch (changed.front()->phase)
     {
-    case UITouchPhaseBegan: view.TouchesBegan(changed.data(), count, event); break;
+    case UITouchPhaseBegan:
+        view.TouchesBegan(changed.data(), count, event);
+        break;
     case UITouchPhaseMoved:
-    case UITouchPhaseStationary: view.TouchesMoved(changed.data(), count, event); break;
-    case UITouchPhaseEnded: view.TouchesEnded(changed.data(), count, event); break;
-    case UITouchPhaseCancelled: view.TouchesCancelled(changed.data(), count, event); break;
+    case UITouchPhaseStationary:
+        view.TouchesMoved(changed.data(), count, event);
+        break;
+    case UITouchPhaseEnded:
+        view.TouchesEnded(changed.data(), count, event);
+        break;
+    case UITouchPhaseCancelled:
+        view.TouchesCancelled(changed.data(), count, event);
+        break;
     }
 }
 

@@ -19,14 +19,21 @@ double OrientationAngle(int orientation)
 {
     switch (orientation)
     {
-    case 2: return std::numbers::pi;
-    case 3: return std::numbers::pi / 2.0;
-    case 4: return -std::numbers::pi / 2.0;
-    default: return 0.0;
+    case 2:
+        return std::numbers::pi;
+    case 3:
+        return std::numbers::pi / 2.0;
+    case 4:
+        return -std::numbers::pi / 2.0;
+    default:
+        return 0.0;
     }
 }
 
-bool IsLandscape(int orientation) { return orientation == 3 || orientation == 4; }
+bool IsLandscape(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
 
 bool SystemVersionAtLeast8()
 {
@@ -82,8 +89,7 @@ void PlatformDidRotateFromInterfaceOrientation(UIViewController* self, int fromO
 // The implementation the controller's class chain holds for the selector,
 // as the selector's own type. UIViewController's record defines all three,
 // so every controller finds one.
-template <class T>
-T Lookup(UIViewController* controller, const char* selector)
+template <class T> T Lookup(UIViewController* controller, const char* selector)
 {
     Method* method = controller->GetClass()->GetInstanceMethod(selector);
     return reinterpret_cast<T>(method->implementation);
@@ -144,7 +150,8 @@ ViewControllerClass* UIViewController::Class()
 void SendViewWillTransitionToSize(UIViewController* controller, CGSize size,
                                   UIViewControllerTransitionCoordinator* coordinator)
 {
-    Lookup<ViewWillTransitionToSizeIMP>(controller, kViewWillTransitionToSizeSelector)(controller, size, coordinator);
+    Lookup<ViewWillTransitionToSizeIMP>(controller, kViewWillTransitionToSizeSelector)(controller, size,
+                                                                                       coordinator);
 }
 
 void SendWillRotateToInterfaceOrientation(UIViewController* controller, int orientation, double duration)
@@ -178,18 +185,51 @@ void UIViewControllerTransitionCoordinator::Finish()
     m_Completions.clear();
 }
 
-int UIViewController::interfaceOrientation() const { return s_StatusBarOrientation; }
+int UIViewController::interfaceOrientation() const
+{
+    return s_StatusBarOrientation;
+}
 
-int GetStatusBarOrientation() { return s_StatusBarOrientation; }
-void SetStatusBarOrientation(int orientation) { s_StatusBarOrientation = orientation; }
-int GetDeviceOrientation() { return s_DeviceOrientation; }
-bool AreViewAnimationsEnabled() { return s_AnimationsEnabled; }
-void SetViewAnimationsEnabled(bool enabled) { s_AnimationsEnabled = enabled; }
-void BeginAnimationTransaction() { ++s_OpenTransactions; }
-void CommitAnimationTransaction() { --s_OpenTransactions; }
-int GetOpenAnimationTransactions() { return s_OpenTransactions; }
-ScreenWindow* GetKeyScreenWindow() { return s_KeyWindow; }
-void SetKeyScreenWindow(ScreenWindow* window) { s_KeyWindow = window; }
+int GetStatusBarOrientation()
+{
+    return s_StatusBarOrientation;
+}
+void SetStatusBarOrientation(int orientation)
+{
+    s_StatusBarOrientation = orientation;
+}
+int GetDeviceOrientation()
+{
+    return s_DeviceOrientation;
+}
+bool AreViewAnimationsEnabled()
+{
+    return s_AnimationsEnabled;
+}
+void SetViewAnimationsEnabled(bool enabled)
+{
+    s_AnimationsEnabled = enabled;
+}
+void BeginAnimationTransaction()
+{
+    ++s_OpenTransactions;
+}
+void CommitAnimationTransaction()
+{
+    --s_OpenTransactions;
+}
+int GetOpenAnimationTransactions()
+{
+    return s_OpenTransactions;
+}
+ScreenWindow* GetKeyScreenWindow()
+{
+    return s_KeyWindow;
+}
+void SetKeyScreenWindow(ScreenWindow* window)
+{
+    s_KeyWindow = window;
+}
 
 void RotateDevice(int orientation)
 {
@@ -199,7 +239,10 @@ void RotateDevice(int orientation)
     TurnInterface(orientation);
 }
 
-void AttemptRotationToDeviceOrientation() { TurnInterface(s_DeviceOrientation); }
+void AttemptRotationToDeviceOrientation()
+{
+    TurnInterface(s_DeviceOrientation);
+}
 
 void ResetInterfaceState()
 {

@@ -28,7 +28,10 @@ struct CGAffineTransform
 class UIViewControllerTransitionCoordinator
 {
 public:
-    explicit UIViewControllerTransitionCoordinator(const CGAffineTransform& transform) : m_Transform(transform) {}
+    explicit UIViewControllerTransitionCoordinator(const CGAffineTransform& transform)
+        : m_Transform(transform)
+    {
+    }
     // The rotation from the current interface orientation to the new one.
     CGAffineTransform targetTransform() const { return m_Transform; }
     void animateAlongsideTransition(std::function<void()> alongside, std::function<void()> completion);
@@ -57,8 +60,10 @@ typedef void (*ViewWillTransitionToSizeIMP)(UIViewController* self, CGSize size,
 typedef void (*WillRotateToInterfaceOrientationIMP)(UIViewController* self, int orientation, double duration);
 typedef void (*DidRotateFromInterfaceOrientationIMP)(UIViewController* self, int fromOrientation);
 
-extern const char* const kViewWillTransitionToSizeSelector;         // "viewWillTransitionToSize:withTransitionCoordinator:"
-extern const char* const kWillRotateToInterfaceOrientationSelector; // "willRotateToInterfaceOrientation:duration:"
+extern const char* const
+    kViewWillTransitionToSizeSelector; // "viewWillTransitionToSize:withTransitionCoordinator:"
+extern const char* const
+    kWillRotateToInterfaceOrientationSelector; // "willRotateToInterfaceOrientation:duration:"
 extern const char* const kDidRotateFromInterfaceOrientationSelector; // "didRotateFromInterfaceOrientation:"
 
 struct Method
@@ -71,7 +76,10 @@ struct Method
 class ViewControllerClass
 {
 public:
-    ViewControllerClass(const char* name, ViewControllerClass* superclass) : m_Name(name), m_Superclass(superclass) {}
+    ViewControllerClass(const char* name, ViewControllerClass* superclass)
+        : m_Name(name), m_Superclass(superclass)
+    {
+    }
     ViewControllerClass(const ViewControllerClass&) = delete;
     ViewControllerClass& operator=(const ViewControllerClass&) = delete;
 

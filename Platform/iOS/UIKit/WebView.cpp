@@ -17,7 +17,10 @@ std::map<std::string, NSError>& Failures()
 }
 } // namespace
 
-UIHostedView::~UIHostedView() { RemoveFromSuperview(); }
+UIHostedView::~UIHostedView()
+{
+    RemoveFromSuperview();
+}
 
 void UIHostedView::RemoveFromSuperview()
 {
@@ -49,12 +52,21 @@ UIWindow& GetKeyWindow()
     return s_KeyWindow;
 }
 
-void SetStatusBarHidden(bool hidden) { s_StatusBarHidden = hidden; }
-bool IsStatusBarHidden() { return s_StatusBarHidden; }
+void SetStatusBarHidden(bool hidden)
+{
+    s_StatusBarHidden = hidden;
+}
+bool IsStatusBarHidden()
+{
+    return s_StatusBarHidden;
+}
 
 UIWebView::UIWebView(const CGRect& frame) : UIHostedView(frame), m_Self(std::make_shared<UIWebView*>(this)) {}
 
-UIWebView::~UIWebView() { *m_Self = nullptr; }
+UIWebView::~UIWebView()
+{
+    *m_Self = nullptr;
+}
 
 void UIWebView::LoadRequest(const std::string& url)
 {
@@ -63,10 +75,12 @@ void UIWebView::LoadRequest(const std::string& url)
     if (m_Delegate != nullptr)
         m_Delegate->WebViewDidStartLoad(*this);
     std::weak_ptr<UIWebView*> self = m_Self;
-    DispatchAsyncMain([self, url] {
-        if (std::shared_ptr<UIWebView*> view = self.lock(); view && *view != nullptr)
-            (*view)->Finish(url);
-    });
+    DispatchAsyncMain(
+        [self, url]
+        {
+            if (std::shared_ptr<UIWebView*> view = self.lock(); view && *view != nullptr)
+                (*view)->Finish(url);
+        });
 }
 
 void UIWebView::LoadHTMLString(const std::string& html, const std::string& baseURL)
@@ -94,7 +108,10 @@ void ScriptWebViewFailure(const std::string& url, const NSError& error)
         Failures()[url] = error;
 }
 
-void ClearWebViewFailures() { Failures().clear(); }
+void ClearWebViewFailures()
+{
+    Failures().clear();
+}
 
 void UIButton::SetTitle(const std::string& title, unsigned state)
 {

@@ -88,7 +88,8 @@ struct NSError
 {
     NSError() = default;
     NSError(int errorCode, std::string description, std::string failureReason = {})
-        : code(errorCode), localizedDescription(std::move(description)), localizedFailureReason(std::move(failureReason))
+        : code(errorCode), localizedDescription(std::move(description)),
+          localizedFailureReason(std::move(failureReason))
     {
     }
 

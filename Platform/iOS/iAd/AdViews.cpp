@@ -50,9 +50,18 @@ void ADBannerView::FinishAction()
         m_Delegate->actionDidFinish(*this);
 }
 
-ADInterstitialAd::ADInterstitialAd() { ++s_LiveInterstitials; }
-ADInterstitialAd::~ADInterstitialAd() { --s_LiveInterstitials; }
-int ADInterstitialAd::LiveCount() { return s_LiveInterstitials; }
+ADInterstitialAd::ADInterstitialAd()
+{
+    ++s_LiveInterstitials;
+}
+ADInterstitialAd::~ADInterstitialAd()
+{
+    --s_LiveInterstitials;
+}
+int ADInterstitialAd::LiveCount()
+{
+    return s_LiveInterstitials;
+}
 
 bool ADInterstitialAd::presentFromViewController(UIViewController* controller)
 {

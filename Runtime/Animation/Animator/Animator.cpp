@@ -29,7 +29,10 @@ namespace
 {
 constexpr uint32_t kHiddenBoolFlags = kNotAnimatableFlag;
 
-kinetra::float4 ToFloat4(const Vector3f& v, float w) { return kinetra::float4{v.x, v.y, v.z, w}; }
+kinetra::float4 ToFloat4(const Vector3f& v, float w)
+{
+    return kinetra::float4{v.x, v.y, v.z, w};
+}
 } // namespace
 
 Animator::Animator(MemoryLabel label, CreationMode mode)
@@ -102,7 +105,8 @@ void Animator::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &OnAssetChanged, kOnDidDeleteMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &OnAssetChanged, kOnDidModifyAvatar.parameterKind);
     RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageParameterInt);
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &OnComponentAddedMessage, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &OnComponentAddedMessage,
+                           kOnDidAddComponent.parameterKind);
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
     RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
@@ -139,11 +143,20 @@ void Animator::OnTransformChanged(int32_t changeFlags)
         root.s = ToFloat4(transform.GetLossyScale(), 1);
 }
 
-Avatar* Animator::GetAvatar() const { return m_Avatar; }
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
 
-void Animator::SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = avatar;
+}
 
-RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return m_Controller;
+}
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
 {
@@ -214,7 +227,8 @@ void Animator::ClearMaterialTargets()
 {
     // The binding as registered now: a module's binding may be gone before its renderers.
     const AnimationBindingCache* cache = GetAnimationBindingCache();
-    const IAnimationBinding* binding = cache != nullptr ? cache->customBindings[kMaterialPropertyBinding] : nullptr;
+    const IAnimationBinding* binding =
+        cache != nullptr ? cache->customBindings[kMaterialPropertyBinding] : nullptr;
     if (binding != nullptr)
         for (int32_t id : m_MaterialTargets)
             if (Object* renderer = InstanceIDToObject(id, 0))
@@ -360,12 +374,16 @@ void Animator::AddToManager()
 {
     if (m_OwnedControllerPlayable != nullptr)
         DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);
-    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+    if (AnimationPlayable* bound =
+            m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
         if (m_Context.m_Values != nullptr)
             HandContextTo(bound);
 }
 
-void Animator::RemoveFromManager() { DirectorPlayer::Stop(); }
+void Animator::RemoveFromManager()
+{
+    DirectorPlayer::Stop();
+}
 
 void Animator::OnGraphTopologyChanged(FrameData&, Playable* root, int32_t)
 {
@@ -451,8 +469,8 @@ void Animator::SetupAvatar(const kinetra::AvatarConstant* constant)
     Transform* root = nullptr;
     const kinetra::Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
     if (set.m_OwnedConstant == nullptr && skeleton != nullptr && skeleton->m_Count > 0)
-        root = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(), constant->m_SkeletonNameIDCount,
-                              transform, m_HasTransformHierarchy);
+        root = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(),
+                              constant->m_SkeletonNameIDCount, transform, m_HasTransformHierarchy);
     set.m_AvatarRoot = root != nullptr ? root : &transform;
     set.m_SkeletonBindings = m_HasTransformHierarchy
                                  ? BindAvatarTransforms(*set.m_AvatarRoot, constant, m_Allocator)
@@ -489,7 +507,8 @@ void Animator::SetupControllerPlayable()
     {
         // A graph of the animator's own takes the context of its clips' set.
         FillEvaluationContext();
-        if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+        if (AnimationPlayable* bound =
+                m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
         {
             bound->CreateStateMachineBehaviours(this);
             if (m_Context.m_Values != nullptr)
@@ -524,7 +543,10 @@ int s_ValueWriteDepth = 0;
 std::vector<Animator*> s_DeferredReleases;
 } // namespace
 
-void Animator::BeginValueWrites() { ++s_ValueWriteDepth; }
+void Animator::BeginValueWrites()
+{
+    ++s_ValueWriteDepth;
+}
 
 void Animator::EndValueWrites()
 {
@@ -577,7 +599,8 @@ void Animator::ReleaseControllerPlayables()
         ReleaseAnimationPlayableTree(m_OwnedControllerPlayable);
         m_OwnedControllerPlayable->SetAnimatorController(nullptr);
     }
-    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+    if (AnimationPlayable* bound =
+            m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
         bound->DeallocateMemory();
 }
 

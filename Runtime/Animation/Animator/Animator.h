@@ -141,7 +141,10 @@ public:
 
     AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_OwnedControllerPlayable; }
     Playable* GetBoundPlayable() const { return m_BoundPlayable; }
-    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const
+    {
+        return m_ControllerPlayables;
+    }
     // The record skinning jobs chain behind; its fence is empty while nothing runs.
     JobFenceListSlot& GetJobFence() { return m_JobFence; }
     float GetSpeed() const { return m_Speed; }
@@ -163,7 +166,8 @@ public:
     // Both passes over the director's records: the update evaluates the
     // selected animators' graphs on jobs and fires their clip events; the
     // write writes the evaluated values to the scene.
-    static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced = false);
+    static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite,
+                                bool forced = false);
     // The update pass's job for one animator: its graph evaluated.
     static JobFunctionAndData EvaluationJob(Animator& animator) { return {&EvaluateJob, &animator}; }
     // A pass's wave: the jobs run on the workers, a few contiguous ranges of

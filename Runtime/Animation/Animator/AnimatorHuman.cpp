@@ -47,7 +47,10 @@ bool Animator::HasIKPass(int32_t layer) const
     return false;
 }
 
-void Animator::HumanPoseJob(void* animator) { static_cast<Animator*>(animator)->SolveHumanPose(); }
+void Animator::HumanPoseJob(void* animator)
+{
+    static_cast<Animator*>(animator)->SolveHumanPose();
+}
 
 void Animator::SolveHumanPose()
 {
@@ -64,7 +67,10 @@ void Animator::SolveHumanPose()
                                      *m_AvatarSet.m_Workspace, view, fromGraphPose);
 }
 
-void Animator::HumanGoalJob(void* animator) { static_cast<Animator*>(animator)->SolveHumanGoalPass(); }
+void Animator::HumanGoalJob(void* animator)
+{
+    static_cast<Animator*>(animator)->SolveHumanGoalPass();
+}
 
 void Animator::SolveHumanGoalPass()
 {

@@ -175,8 +175,8 @@ void Animator::SetupControllerBindings()
         for (AnimationClip* clip : clips)
             if (clip != nullptr)
                 clip->AddObjectUser(m_AssetLinks);
-        m_OwnedAnimationSet = CreateMergedClipBindingsForClips(clips.data(), static_cast<uint32_t>(clips.size()),
-                                                               m_Allocator);
+        m_OwnedAnimationSet =
+            CreateMergedClipBindingsForClips(clips.data(), static_cast<uint32_t>(clips.size()), m_Allocator);
         merged = m_OwnedAnimationSet;
     }
     if (merged == nullptr || merged->m_SetBindings == nullptr)
@@ -186,10 +186,11 @@ void Animator::SetupControllerBindings()
     }
     Transform& transform = GetGameObject().GetTransform();
     const kinetra::AvatarConstant* avatar = GetAvatarConstant();
-    const kinetra::ControllerConstant* constant = controller != nullptr ? controller->GetControllerConstant() : nullptr;
+    const kinetra::ControllerConstant* constant =
+        controller != nullptr ? controller->GetControllerConstant() : nullptr;
     if (m_HasTransformHierarchy)
-        m_Bindings = BindAnimatorCurves(*merged, transform, avatar, constant, m_AllowConstantClipSamplingOptimization,
-                                        m_Allocator);
+        m_Bindings = BindAnimatorCurves(*merged, transform, avatar, constant,
+                                        m_AllowConstantClipSamplingOptimization, m_Allocator);
     else if (m_AvatarSet.m_SkeletonBindings != nullptr)
         m_Bindings = BindAnimatorCurvesWithoutHierarchy(*merged, transform, avatar, constant,
                                                         *m_AvatarSet.m_SkeletonBindings,
@@ -258,7 +259,10 @@ void Animator::FillEvaluationContext()
     m_Context.m_RootMotion = m_PlayableOutput != nullptr && m_PlayableOutput->m_RootMotion != nullptr;
 }
 
-void Animator::HandContextTo(AnimationPlayable* playable) { AllocateAnimationPlayableTree(playable, m_Context); }
+void Animator::HandContextTo(AnimationPlayable* playable)
+{
+    AllocateAnimationPlayableTree(playable, m_Context);
+}
 
 bool Animator::EnsureReady()
 {
@@ -270,9 +274,15 @@ bool Animator::EnsureReady()
     return m_AvatarSet.m_Ready && m_Bindings != nullptr;
 }
 
-void Animator::RunWave(const JobFunctionAndData* jobs, uint32_t count) { RunAnimatorWave(jobs, count); }
+void Animator::RunWave(const JobFunctionAndData* jobs, uint32_t count)
+{
+    RunAnimatorWave(jobs, count);
+}
 
-void Animator::EvaluateJob(void* animator) { static_cast<Animator*>(animator)->Evaluate(); }
+void Animator::EvaluateJob(void* animator)
+{
+    static_cast<Animator*>(animator)->Evaluate();
+}
 
 void Animator::Evaluate()
 {
@@ -298,7 +308,8 @@ void Animator::Evaluate()
     if (IsHumanAvatar())
         kinetra::CopyHumanPose(*m_AvatarSet.m_EvalOutput->m_HumanPoses[1], *m_PlayableOutput->m_HumanPose);
     ApplyRootMotion();
-    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+    if (AnimationPlayable* bound =
+            m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
     {
         m_ClipEvents.clear();
         bound->CollectAnimationEvents(m_ClipEvents, 1.0f);
@@ -363,7 +374,10 @@ void Animator::FireClipEvents()
     m_ClipEvents.clear();
 }
 
-void Animator::WriteSkeletonJob(void* animator) { static_cast<Animator*>(animator)->WriteSkeleton(); }
+void Animator::WriteSkeletonJob(void* animator)
+{
+    static_cast<Animator*>(animator)->WriteSkeleton();
+}
 
 void Animator::WriteSkeleton()
 {
@@ -372,7 +386,8 @@ void Animator::WriteSkeleton()
         return;
     workspace->m_SkeletonWritePending = false;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive() || m_Bindings == nullptr || m_PlayableOutput == nullptr)
+    if (gameObject == nullptr || !gameObject->IsActive() || m_Bindings == nullptr ||
+        m_PlayableOutput == nullptr)
         return;
     // Deferred writes touch only the transforms bound to this animator (its
     // own is the move step's); the main thread tells their hierarchy afterwards.
@@ -407,12 +422,14 @@ bool Animator::BuildSkeletonMatrixPose()
     // Nodes the human drives are the human pose's to write.
     const bool human = kinetra::IsHumanoid(*avatar);
     const int32_t* reverse = human ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
-    auto inRange = [](int32_t index, uint32_t count) { return index >= 0 && static_cast<uint32_t>(index) < count; };
+    auto inRange = [](int32_t index, uint32_t count)
+    { return index >= 0 && static_cast<uint32_t>(index) < count; };
     for (uint32_t n = 1; n < skeleton->m_Count; ++n)
     {
         if (reverse != nullptr && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
             continue;
-        kinetra::xform local = defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : kinetra::xform{};
+        kinetra::xform local =
+            defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : kinetra::xform{};
         if (map != nullptr)
         {
             const kinetra::SkeletonValueMap& entry = map[n];
@@ -548,7 +565,8 @@ void Animator::BuiltinMove()
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
     motion.targetRotation = rotation;
-    const kinetra::RootMotionRecord* record = m_PlayableOutput != nullptr ? m_PlayableOutput->m_RootMotion : nullptr;
+    const kinetra::RootMotionRecord* record =
+        m_PlayableOutput != nullptr ? m_PlayableOutput->m_RootMotion : nullptr;
     motion.gravityWeight = record != nullptr ? record->m_GravityWeight : 0.0f;
     MessageData data;
     data.kind = kMessageParameterAnimatorMove;
@@ -557,7 +575,8 @@ void Animator::BuiltinMove()
     if (motion.didApply)
         return;
     // Curves of the root move it themselves (a generic avatar has no body motion).
-    if (m_Bindings != nullptr && (m_Bindings->m_RootPositionIndex != -1 || m_Bindings->m_RootRotationIndex != -1))
+    if (m_Bindings != nullptr &&
+        (m_Bindings->m_RootPositionIndex != -1 || m_Bindings->m_RootRotationIndex != -1))
         return;
     Transform& transform = GetGameObject().GetTransform();
     const Vector3f position(avatar.t.x, avatar.t.y, avatar.t.z);
@@ -602,11 +621,12 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             animator->SyncBoundPlayable(record.root);
             if (!(animator->GetEnabled() || forced) || !animator->EnsureReady())
                 continue;
-            if (animator->m_CullingMode == kCullingCompletely && !animator->m_AvatarSet.m_Memory->m_FirstEval &&
-                !animator->IsVisible())
+            if (animator->m_CullingMode == kCullingCompletely &&
+                !animator->m_AvatarSet.m_Memory->m_FirstEval && !animator->IsVisible())
                 continue;
-            const float delta =
-                animator->m_UpdateMode == kUpdateUnscaledTime && IsApplicationPlaying() ? unscaledDelta : passDelta;
+            const float delta = animator->m_UpdateMode == kUpdateUnscaledTime && IsApplicationPlaying()
+                                    ? unscaledDelta
+                                    : passDelta;
             animator->m_AvatarSet.m_EvalInput->m_DeltaTime = delta;
             animator->m_AvatarSet.m_EvalInput->m_LinearVelocityBlending = animator->m_LinearVelocityBlending;
             SyncFence(animator->m_JobFence.fence);
@@ -671,7 +691,8 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             if (animator->m_Bindings != nullptr)
                 transformWrites += animator->m_Bindings->m_TransformCurveCount;
         }
-        auto humanWave = [&](void (*function)(void*)) {
+        auto humanWave = [&](void (*function)(void*))
+        {
             for (uint32_t i = 0; i < humans; ++i)
                 humanJobs[i].function = function;
             RunAnimatorWave(humanJobs, humans);
@@ -727,6 +748,12 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
     }
 }
 
-void Animator::UpdatePass(DirectorRecordList* records) { UpdateAnimators(*records, true, false); }
+void Animator::UpdatePass(DirectorRecordList* records)
+{
+    UpdateAnimators(*records, true, false);
+}
 
-void Animator::WritePass(DirectorRecordList* records) { UpdateAnimators(*records, false, true); }
+void Animator::WritePass(DirectorRecordList* records)
+{
+    UpdateAnimators(*records, false, true);
+}

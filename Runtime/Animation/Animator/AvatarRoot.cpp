@@ -70,8 +70,10 @@ Transform* FindAvatarRoot(const kinetra::Skeleton& skeleton, const uint32_t* nam
     const int count = static_cast<int>(candidates.size());
     for (int i = 0; i < count; ++i)
     {
-        const int score = matchBySkeleton ? (skeleton.m_Count > 0 ? ScoreBySkeleton(skeleton, *candidates[i], 0, 0xFFFFFFFFu) : 0)
-                                          : ScoreByNames(*candidates[i], nameIDs, nameIDCount);
+        const int score =
+            matchBySkeleton
+                ? (skeleton.m_Count > 0 ? ScoreBySkeleton(skeleton, *candidates[i], 0, 0xFFFFFFFFu) : 0)
+                : ScoreByNames(*candidates[i], nameIDs, nameIDCount);
         if (score > bestScore)
         {
             bestScore = score;

@@ -23,8 +23,8 @@ Avatar::~Avatar()
 void Avatar::RegisterClass()
 {
     RegisterBaseClassIfNeeded(NamedObject::kClassID);
-    RegisterObjectClass(kClassID, NamedObject::kClassID, "Avatar", sizeof(Avatar), &ProduceObjectOfClass<Avatar>,
-                        false);
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "Avatar", sizeof(Avatar),
+                        &ProduceObjectOfClass<Avatar>, false);
 }
 
 void Avatar::CleanupBeforeDestroy()
@@ -85,13 +85,14 @@ void Avatar::ValidateConstant(bool allowHumanMapRepair)
     {
         char message[256];
         std::snprintf(message, sizeof(message),
-                      "The avatar '%s' (instance ID %d) is refused: %s. The avatar has no runtime data.", GetName(),
-                      GetInstanceID(), problem);
+                      "The avatar '%s' (instance ID %d) is refused: %s. The avatar has no runtime data.",
+                      GetName(), GetInstanceID(), problem);
         ErrorStringObject(message, GetInstanceID());
         return;
     }
     // A human map of another length waits for CheckConsistency.
-    m_AvatarValid = allowHumanMapRepair ? kinetra::IsAvatarConstantConsistent(*m_Avatar, false, nullptr, 0) : true;
+    m_AvatarValid =
+        allowHumanMapRepair ? kinetra::IsAvatarConstantConsistent(*m_Avatar, false, nullptr, 0) : true;
 }
 
 template <class TransferFunction> void Avatar::TransferConstant(TransferFunction& transfer)
@@ -110,7 +111,8 @@ template <class TransferFunction> void Avatar::TransferConstant(TransferFunction
             if (m_AvatarSize != 0)
                 m_AvatarAllocator.Reserve(m_AvatarSize);
         }
-        void* memory = m_AvatarAllocator.Allocate(sizeof(kinetra::AvatarConstant), alignof(kinetra::AvatarConstant));
+        void* memory =
+            m_AvatarAllocator.Allocate(sizeof(kinetra::AvatarConstant), alignof(kinetra::AvatarConstant));
         if (memory == nullptr)
         {
             ErrorStringObject("The avatar's constant could not be allocated: the avatar has no runtime data.",

@@ -25,9 +25,7 @@ template <class T, class Write> T* PackIntoBlock(kinetra::memory::Allocator& all
 }
 } // namespace
 
-AvatarPlayback::AvatarPlayback(MemoryLabel label) : m_Frames(label), m_Allocator(label)
-{
-}
+AvatarPlayback::AvatarPlayback(MemoryLabel label) : m_Frames(label), m_Allocator(label) {}
 
 AvatarPlayback::~AvatarPlayback()
 {
@@ -79,7 +77,8 @@ void AvatarPlayback::RecordFrame(const kinetra::AvatarMemory& avatarMemory,
         m_Allocator, [&](PackedBlobWriter& writer) { kinetra::WriteAvatarMemory(avatarMemory, writer); });
     if (controllerMemory != nullptr)
         frame.m_ControllerMemory = PackIntoBlock<kinetra::ControllerMemory>(
-            m_Allocator, [&](PackedBlobWriter& writer) { WriteControllerMemoryBlob(writer, *controllerMemory); });
+            m_Allocator,
+            [&](PackedBlobWriter& writer) { WriteControllerMemoryBlob(writer, *controllerMemory); });
 
     m_Cursor = Next(m_Cursor);
     if (m_Cursor == m_StartIndex || m_StartIndex == -1)

@@ -43,12 +43,13 @@ public:
     // Frees every frame's blocks and empties the frames; the capacity stays
     // and the recorder starts over as if nothing was recorded.
     void Clear();
-    void RecordFrame(const kinetra::AvatarMemory& avatarMemory, const kinetra::ControllerMemory* controllerMemory,
-                     float deltaTime);
+    void RecordFrame(const kinetra::AvatarMemory& avatarMemory,
+                     const kinetra::ControllerMemory* controllerMemory, float deltaTime);
     // The frame at time: the last one recorded at or before it (the first
     // frame before every frame, the last after them). Returns its time, 0
     // with the out values untouched when nothing was recorded.
-    float SeekFrame(float time, kinetra::AvatarMemory*& avatarMemory, kinetra::ControllerMemory*& controllerMemory);
+    float SeekFrame(float time, kinetra::AvatarMemory*& avatarMemory,
+                    kinetra::ControllerMemory*& controllerMemory);
 
     float GetCursorTime() const;
     float GetStopTime() const;

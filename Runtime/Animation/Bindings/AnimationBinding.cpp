@@ -119,8 +119,8 @@ void CollectEntries(const TypeTreeCursor& parent, uint32_t parentHash, Scripting
             {
                 if (offset != -1)
                     out.push_back(PropertyTableEntry{
-                        CRC32End(hash), static_cast<int32_t>(static_cast<uint32_t>(offset) & ~kManagedOffsetBit),
-                        type, -1});
+                        CRC32End(hash),
+                        static_cast<int32_t>(static_cast<uint32_t>(offset) & ~kManagedOffsetBit), type, -1});
             }
             else if (scriptClass != nullptr && topLevel)
             {
@@ -145,8 +145,8 @@ PropertyTable* MakeTable(int classID, const void* scriptClass, dynamic_array<Pro
     const size_t bytes =
         sizeof(PropertyTable) + entries.size() * sizeof(PropertyTableEntry) + slots * sizeof(int32_t);
     void* block = ORVEX_MALLOC_ALIGNED(kMemAnimation, bytes, kTableAlignment);
-    PropertyTable* table = new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size()),
-                                                     static_cast<int32_t>(slots - 1)};
+    PropertyTable* table = new (block) PropertyTable{
+        scriptClass, classID, static_cast<int32_t>(entries.size()), static_cast<int32_t>(slots - 1)};
     if (!entries.empty())
         std::memcpy(table->Entries(), entries.data(), entries.size() * sizeof(PropertyTableEntry));
     int32_t* slot = table->Slots();

@@ -244,9 +244,10 @@ AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, cons
     for (uint32_t i = 0; i < avatar->m_HumanSkeletonIndexCount; ++i)
         if (human[i] >= 0 && static_cast<uint32_t>(human[i]) < skeleton->m_Count)
             wanted[human[i]] = true;
-    if (avatar->m_HumanSkeletonIndexCount != 0 && human[0] >= 0 && static_cast<uint32_t>(human[0]) < skeleton->m_Count)
-        for (int32_t n = skeleton->m_Node[human[0]].m_ParentId; n >= 0 && static_cast<uint32_t>(n) < skeleton->m_Count;
-             n = skeleton->m_Node[n].m_ParentId)
+    if (avatar->m_HumanSkeletonIndexCount != 0 && human[0] >= 0 &&
+        static_cast<uint32_t>(human[0]) < skeleton->m_Count)
+        for (int32_t n = skeleton->m_Node[human[0]].m_ParentId;
+             n >= 0 && static_cast<uint32_t>(n) < skeleton->m_Count; n = skeleton->m_Node[n].m_ParentId)
             wanted[n] = true;
 
     for (const TransformPath& path : paths)
@@ -266,7 +267,10 @@ AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, cons
     return b;
 }
 
-void SetSkinnedMeshRootBoneFunction(SkinnedMeshRootBoneFunction function) { s_SkinnedMeshRootBone = function; }
+void SetSkinnedMeshRootBoneFunction(SkinnedMeshRootBoneFunction function)
+{
+    s_SkinnedMeshRootBone = function;
+}
 
 AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const AvatarConstant* avatar,
                                                memory::Allocator& allocator)
@@ -348,7 +352,9 @@ template <class Current> size_t CountKept(const MergedClipBindings& merged, Curr
 void StoreChannel(int32_t kind, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale,
                   const Vector3f& euler, float* out)
 {
-    const Vector3f& v = kind == kBindTransformPosition ? position : kind == kBindTransformScale ? scale : euler;
+    const Vector3f& v = kind == kBindTransformPosition ? position
+                        : kind == kBindTransformScale  ? scale
+                                                       : euler;
     if (kind == kBindTransformRotation)
     {
         out[0] = rotation.x, out[1] = rotation.y, out[2] = rotation.z, out[3] = rotation.w;
@@ -360,42 +366,42 @@ void StoreChannel(int32_t kind, const Vector3f& position, const Quaternionf& rot
 
 size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, Transform* const* targets)
 {
-    return CountKept(merged,
-                     [&](size_t i, float* out)
-                     {
-                         const Transform* t = targets[i];
-                         if (t == nullptr)
-                             return false;
-                         const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-                         StoreChannel(kind, t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale(),
-                                      kind == kBindTransformEuler ? t->GetLocalEulerAngles(kOrderZXY) : Vector3f(),
-                                      out);
-                         return true;
-                     });
+    return CountKept(
+        merged,
+        [&](size_t i, float* out)
+        {
+            const Transform* t = targets[i];
+            if (t == nullptr)
+                return false;
+            const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+            StoreChannel(kind, t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale(),
+                         kind == kBindTransformEuler ? t->GetLocalEulerAngles(kOrderZXY) : Vector3f(), out);
+            return true;
+        });
 }
 
 size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, const Skeleton& skeleton,
                                     const SkeletonPose& pose)
 {
-    return CountKept(merged,
-                     [&](size_t i, float* out)
-                     {
-                         const int32_t node = FindSkeletonNodeIndex(skeleton, merged.m_TransformBindings[i].m_Path);
-                         if (node < 0 || static_cast<uint32_t>(node) >= pose.m_Count)
-                             return false;
-                         const xform& x = pose.m_X[node];
-                         const Quaternionf q(x.q.x, x.q.y, x.q.z, x.q.w);
-                         const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-                         // The clip's Euler values are degrees.
-                         const float4 unit = NormalizeQuat(x.q);
-                         const Vector3f euler =
-                             kind == kBindTransformEuler
-                                 ? QuaternionToEuler(Quaternionf(unit.x, unit.y, unit.z, unit.w), kOrderZXY) * 57.295776f
-                                 : Vector3f();
-                         StoreChannel(kind, Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z), euler,
-                                      out);
-                         return true;
-                     });
+    return CountKept(
+        merged,
+        [&](size_t i, float* out)
+        {
+            const int32_t node = FindSkeletonNodeIndex(skeleton, merged.m_TransformBindings[i].m_Path);
+            if (node < 0 || static_cast<uint32_t>(node) >= pose.m_Count)
+                return false;
+            const xform& x = pose.m_X[node];
+            const Quaternionf q(x.q.x, x.q.y, x.q.z, x.q.w);
+            const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+            // The clip's Euler values are degrees.
+            const float4 unit = NormalizeQuat(x.q);
+            const Vector3f euler =
+                kind == kBindTransformEuler
+                    ? QuaternionToEuler(Quaternionf(unit.x, unit.y, unit.z, unit.w), kOrderZXY) * 57.295776f
+                    : Vector3f();
+            StoreChannel(kind, Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z), euler, out);
+            return true;
+        });
 }
 
 namespace
@@ -444,10 +450,10 @@ AnimatorValueBindings* NewValueBindings(AnimatorGenericBindings* b, const Animat
         values->m_Controller = controller;
         values->m_SetBindings = &set;
         ValueArrayConstant empty;
-        values->m_Constant = CopyValueArrayConstant(set.m_Constant != nullptr ? *set.m_Constant : empty, valueCount,
-                                                    allocator);
-        values->m_DefaultValues = values->m_Constant != nullptr ? CreateValueArray(*values->m_Constant, allocator)
-                                                                : nullptr;
+        values->m_Constant = CopyValueArrayConstant(set.m_Constant != nullptr ? *set.m_Constant : empty,
+                                                    valueCount, allocator);
+        values->m_DefaultValues =
+            values->m_Constant != nullptr ? CreateValueArray(*values->m_Constant, allocator) : nullptr;
         failed |= values->m_Constant == nullptr || values->m_DefaultValues == nullptr;
         const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
         if (skeleton != nullptr && skeleton->m_Count != 0)
@@ -460,7 +466,8 @@ AnimatorValueBindings* NewValueBindings(AnimatorGenericBindings* b, const Animat
             values->m_LayerRootMotion = NewArray<bool>(allocator, controller->m_LayerCount, failed);
             values->m_LayerCount = values->m_LayerRootMotion != nullptr ? controller->m_LayerCount : 0;
             const int32_t bone = avatar != nullptr ? avatar->m_RootMotionBoneIndex : -1;
-            const bool boneKnown = bone >= 0 && skeleton != nullptr && static_cast<uint32_t>(bone) < skeleton->m_Count;
+            const bool boneKnown =
+                bone >= 0 && skeleton != nullptr && static_cast<uint32_t>(bone) < skeleton->m_Count;
             for (uint32_t l = 0; l < values->m_LayerCount; ++l)
             {
                 const LayerConstant* layer = controller->m_LayerArray[l].Get();
@@ -476,7 +483,8 @@ AnimatorValueBindings* NewValueBindings(AnimatorGenericBindings* b, const Animat
 }
 
 void MapSkeletonValues(AnimatorValueBindings* values, const MergedClipBindings& merged, size_t kept,
-                       const std::vector<int32_t>& nodes, const std::vector<Transform*>& targets, bool hierarchy)
+                       const std::vector<int32_t>& nodes, const std::vector<Transform*>& targets,
+                       bool hierarchy)
 {
     int32_t running[3] = {0, 0, 0};
     for (size_t i = 0; i < kept; ++i)
@@ -496,9 +504,10 @@ void MapSkeletonValues(AnimatorValueBindings* values, const MergedClipBindings& 
 
 // Without hierarchy: the exposed transforms under a node reached by scale curves.
 void MarkScaledExposedTransforms(AnimatorGenericBindings* b, const AnimatorValueBindings* values,
-                                 const MergedClipBindings& merged, size_t kept, const std::vector<int32_t>& nodes,
-                                 const AvatarConstant* avatar, const Skeleton* avatarSkeleton,
-                                 const AvatarTransformBindings* exposed, memory::Allocator& allocator, bool& failed)
+                                 const MergedClipBindings& merged, size_t kept,
+                                 const std::vector<int32_t>& nodes, const AvatarConstant* avatar,
+                                 const Skeleton* avatarSkeleton, const AvatarTransformBindings* exposed,
+                                 memory::Allocator& allocator, bool& failed)
 {
     std::vector<uint8_t> marked(values->m_SkeletonNodeCount, 0);
     for (size_t i = 0; i < kept; ++i)
@@ -531,13 +540,14 @@ void MarkScaledExposedTransforms(AnimatorGenericBindings* b, const AnimatorValue
 }
 
 // Defaults: the scene's current values, then the controller's parameters.
-void WriteDefaultValues(AnimatorGenericBindings* b, AnimatorValueBindings* values, const MergedClipBindings& merged,
-                        const std::vector<Transform*>& targets, bool hierarchy, const Skeleton* avatarSkeleton,
-                        const SkeletonPose* avatarPose, const ControllerConstant* controller,
-                        const AnimationSetBindings& set)
+void WriteDefaultValues(AnimatorGenericBindings* b, AnimatorValueBindings* values,
+                        const MergedClipBindings& merged, const std::vector<Transform*>& targets,
+                        bool hierarchy, const Skeleton* avatarSkeleton, const SkeletonPose* avatarPose,
+                        const ControllerConstant* controller, const AnimationSetBindings& set)
 {
     ValueArray& defaults = *values->m_DefaultValues;
-    if (!hierarchy && avatarSkeleton != nullptr && avatarPose != nullptr && values->m_SkeletonValueMap != nullptr)
+    if (!hierarchy && avatarSkeleton != nullptr && avatarPose != nullptr &&
+        values->m_SkeletonValueMap != nullptr)
         SkeletonPoseToValues(*avatarSkeleton, *avatarPose, values->m_SkeletonValueMap, defaults);
     int32_t next[3] = {0, 0, 0};
     for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
@@ -567,10 +577,11 @@ void WriteDefaultValues(AnimatorGenericBindings* b, AnimatorValueBindings* value
     for (size_t i = 0; i < b->m_PPtrCurveCount && i < defaults.m_IntCount; ++i)
         if (b->m_PPtrCurves[i].kind != kUnbound)
             defaults.m_IntValues[i] = GetBoundPPtrValue(b->m_PPtrCurves[i]);
-    if (controller != nullptr && controller->m_Values.Get() != nullptr && controller->m_DefaultValues.Get() != nullptr &&
-        set.m_ParameterMap != nullptr && set.m_ParameterCount == controller->m_Values->m_Count)
-        CopyValuesBySourceMap(*controller->m_Values, *controller->m_DefaultValues, *values->m_Constant, defaults,
-                              set.m_ParameterMap);
+    if (controller != nullptr && controller->m_Values.Get() != nullptr &&
+        controller->m_DefaultValues.Get() != nullptr && set.m_ParameterMap != nullptr &&
+        set.m_ParameterCount == controller->m_Values->m_Count)
+        CopyValuesBySourceMap(*controller->m_Values, *controller->m_DefaultValues, *values->m_Constant,
+                              defaults, set.m_ParameterMap);
 }
 
 // With a hierarchy (exposed null) transform curves bind on the transforms;
@@ -594,7 +605,8 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
 
     // 2. A transform per transform binding; human bones are left to the human evaluation.
     const Human* human = avatar != nullptr ? avatar->m_Human.Get() : nullptr;
-    const bool humanSkeleton = human != nullptr && human->m_Skeleton.Get() != nullptr && human->m_Skeleton->m_Count != 0;
+    const bool humanSkeleton =
+        human != nullptr && human->m_Skeleton.Get() != nullptr && human->m_Skeleton->m_Count != 0;
     std::vector<Transform*> targets(merged.m_TransformBindingCount, nullptr);
     std::vector<int32_t> nodes(merged.m_TransformBindingCount, -1);
     for (size_t i = 0; i < merged.m_TransformBindingCount; ++i)
@@ -662,7 +674,8 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
     const AnimationSetBindings& set = *merged.m_SetBindings;
     const uint32_t setCount = set.m_Constant != nullptr ? set.m_Constant->m_Count : 0;
     const uint32_t valueCount = setCount - static_cast<uint32_t>(merged.m_TransformBindingCount - kept);
-    AnimatorValueBindings* values = NewValueBindings(b, set, valueCount, avatar, controller, allocator, failed);
+    AnimatorValueBindings* values =
+        NewValueBindings(b, set, valueCount, avatar, controller, allocator, failed);
     if (failed)
     {
         DestroyAnimatorGenericBindings(b);
@@ -674,8 +687,8 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
 
     if (!hierarchy && exposed->m_ExposedCount != 0)
     {
-        MarkScaledExposedTransforms(b, values, merged, kept, nodes, avatar, avatarSkeleton, exposed, allocator,
-                                    failed);
+        MarkScaledExposedTransforms(b, values, merged, kept, nodes, avatar, avatarSkeleton, exposed,
+                                    allocator, failed);
         if (failed)
         {
             DestroyAnimatorGenericBindings(b);
@@ -693,8 +706,9 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
 } // namespace
 
 AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Transform& animatorTransform,
-                                            const AvatarConstant* avatar, const ControllerConstant* controller,
-                                            bool trimConstants, memory::Allocator& allocator)
+                                            const AvatarConstant* avatar,
+                                            const ControllerConstant* controller, bool trimConstants,
+                                            memory::Allocator& allocator)
 {
     return BindCurves(merged, animatorTransform, avatar, controller, nullptr, trimConstants, allocator);
 }
@@ -723,7 +737,8 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindings* b)
     allocator.Deallocate(b);
 }
 
-void WriteTransformValues(const AnimatorGenericBindings& b, const ValueArray& values, const Transform* excluded)
+void WriteTransformValues(const AnimatorGenericBindings& b, const ValueArray& values,
+                          const Transform* excluded)
 {
     uint32_t running[3] = {0, 0, 0};
     for (size_t i = 0; i < b.m_TransformCurveCount; ++i)
@@ -741,8 +756,8 @@ void WriteTransformValues(const AnimatorGenericBindings& b, const ValueArray& va
     }
 }
 
-void WriteRootTransformValues(const AnimatorGenericBindings& b, const ValueArray& values, Transform& animatorTransform,
-                              bool skipPositionRotation)
+void WriteRootTransformValues(const AnimatorGenericBindings& b, const ValueArray& values,
+                              Transform& animatorTransform, bool skipPositionRotation)
 {
     auto write = [&](int32_t index, int32_t kind)
     {
@@ -766,9 +781,11 @@ bool HasRootTransformBinding(const AnimatorGenericBindings& b, bool skipPosition
            (!skipPositionRotation && (b.m_RootPositionIndex != -1 || b.m_RootRotationIndex != -1));
 }
 
-void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& b, const SkeletonPose& pose, int32_t firstNode)
+void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& b, const SkeletonPose& pose,
+                                   int32_t firstNode)
 {
-    for (int32_t i = std::max(firstNode, 0); i < b.m_NodeCount && static_cast<uint32_t>(i) < pose.m_Count; ++i)
+    for (int32_t i = std::max(firstNode, 0); i < b.m_NodeCount && static_cast<uint32_t>(i) < pose.m_Count;
+         ++i)
     {
         Transform* transform = b.m_NodeTransforms[i];
         if (transform == nullptr)

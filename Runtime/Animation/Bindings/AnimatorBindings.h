@@ -61,12 +61,14 @@ struct AvatarTransformBindings
 // The human bones of the avatar (and the ancestors of its first) bound to
 // the first transform of their path; the default pose from their local
 // transforms. Null when the allocator refuses.
-AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
+AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform,
+                                              const kinetra::AvatarConstant* avatar,
                                               kinetra::memory::Allocator& allocator);
 // Without a transform hierarchy: the animator's children that name an
 // avatar node or whose skinned mesh's root bone names one (that node wins),
 // in collection order.
-AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
+AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform,
+                                               const kinetra::AvatarConstant* avatar,
                                                kinetra::memory::Allocator& allocator);
 void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings);
 
@@ -124,12 +126,10 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
                                             kinetra::memory::Allocator& allocator);
 // Without a transform hierarchy: no transform curves; values go through the
 // avatar skeleton, and floats bind on the exposed transforms.
-AnimatorGenericBindings* BindAnimatorCurvesWithoutHierarchy(const MergedClipBindings& merged,
-                                                            Transform& animatorTransform,
-                                                            const kinetra::AvatarConstant* avatar,
-                                                            const kinetra::ControllerConstant* controller,
-                                                            const AvatarTransformBindings& exposed,
-                                                            bool trimConstants, kinetra::memory::Allocator& allocator);
+AnimatorGenericBindings* BindAnimatorCurvesWithoutHierarchy(
+    const MergedClipBindings& merged, Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
+    const kinetra::ControllerConstant* controller, const AvatarTransformBindings& exposed, bool trimConstants,
+    kinetra::memory::Allocator& allocator);
 void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings);
 
 // The animated count plus the constant bindings up to the last one whose

@@ -40,7 +40,10 @@ struct Entry
 
 struct Less
 {
-    bool operator()(const GenericBinding& a, const GenericBinding& b) const { return GenericBindingLess(a, b); }
+    bool operator()(const GenericBinding& a, const GenericBinding& b) const
+    {
+        return GenericBindingLess(a, b);
+    }
 };
 
 using EntryMap = std::map<GenericBinding, Entry, Less>;
@@ -128,7 +131,8 @@ bool BindClip(AnimationSetClip& entry, const ClipMuscleConstant& muscle, const A
             {
                 SetSlot(map->m_EulerIndex, map->m_QuaternionCount, e.index, curve);
                 if (e.index >= 0 && static_cast<uint32_t>(e.index) < map->m_QuaternionCount)
-                    map->m_EulerOrder[e.index] = static_cast<uint8_t>(binding.customType - kEulerOrderCustomTypeBase);
+                    map->m_EulerOrder[e.index] =
+                        static_cast<uint8_t>(binding.customType - kEulerOrderCustomTypeBase);
             }
             else
                 SetSlot(map->m_QuaternionIndex, map->m_QuaternionCount, e.index, curve);
@@ -271,7 +275,8 @@ void AssignValueSlots(const std::vector<Entry*>& order, std::vector<GenericBindi
 
 // The set's values: floats, object references, then transforms by kind.
 void FillSetValues(ValueConstant* values, const std::vector<GenericBinding>& floats,
-                   const std::vector<GenericBinding>& objects, const std::vector<TransformBinding>& transforms)
+                   const std::vector<GenericBinding>& objects,
+                   const std::vector<TransformBinding>& transforms)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < floats.size(); ++i)
@@ -305,8 +310,8 @@ uint32_t CountBindingCurves(const GenericBinding& binding)
     }
 }
 
-MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32_t clipCount, uint32_t layerCount,
-                                             const ValueArrayConstant* controllerValues,
+MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32_t clipCount,
+                                             uint32_t layerCount, const ValueArrayConstant* controllerValues,
                                              memory::Allocator& allocator)
 {
     const uint32_t parameterCount = controllerValues != nullptr ? controllerValues->m_Count : 0;
@@ -437,9 +442,9 @@ MergedClipBindings* CreateMergedClipBindingsForController(const ControllerConsta
         resolved[i] = clips[i];
     const ValueArrayConstant* values = controller->m_Values.Get();
     ValueArrayConstant noParameters;
-    MergedClipBindings* merged =
-        CreateMergedClipBindings(resolved.data(), static_cast<uint32_t>(resolved.size()), controller->m_LayerCount,
-                                 values != nullptr ? values : &noParameters, allocator);
+    MergedClipBindings* merged = CreateMergedClipBindings(
+        resolved.data(), static_cast<uint32_t>(resolved.size()), controller->m_LayerCount,
+        values != nullptr ? values : &noParameters, allocator);
     if (merged == nullptr)
         return nullptr;
     AnimationSetBindings& set = *merged->m_SetBindings;

@@ -42,7 +42,8 @@ struct MergedClipBindings
 
 // Null when the allocator refuses. Null clips stay null entries; clips
 // without a muscle clip take part in nothing but their entry.
-MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32_t clipCount, uint32_t layerCount,
+MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32_t clipCount,
+                                             uint32_t layerCount,
                                              const kinetra::ValueArrayConstant* controllerValues,
                                              kinetra::memory::Allocator& allocator);
 // One layer, no controller.

@@ -68,7 +68,10 @@ void AnimationClip::RegisterClass()
                         &ProduceObjectOfClass<AnimationClip>, false);
 }
 
-void AnimationClip::InitializeClass() { kinetra::BuildHumanCurveNames(); }
+void AnimationClip::InitializeClass()
+{
+    kinetra::BuildHumanCurveNames();
+}
 
 void AnimationClip::CleanupBeforeDestroy()
 {
@@ -104,7 +107,8 @@ Vector3f AnimationClip::GetAverageSpeed()
 {
     if (m_MuscleClip == nullptr)
         return Vector3f(0.0f, 0.0f, 0.0f);
-    return Vector3f(m_MuscleClip->m_AverageSpeed.x, m_MuscleClip->m_AverageSpeed.y, m_MuscleClip->m_AverageSpeed.z);
+    return Vector3f(m_MuscleClip->m_AverageSpeed.x, m_MuscleClip->m_AverageSpeed.y,
+                    m_MuscleClip->m_AverageSpeed.z);
 }
 
 float AnimationClip::GetApparentSpeed()
@@ -128,7 +132,10 @@ bool AnimationClip::IsHumanMotion()
     return false;
 }
 
-bool AnimationClip::IsLooping() { return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime; }
+bool AnimationClip::IsLooping()
+{
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
 
 dynamic_array<PPtr<AnimationClip>> AnimationClip::GetAnimationClips()
 {
@@ -205,9 +212,10 @@ void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>
         if (!warned && curve.GetKeyCount() > 0 && curve.GetKeys()[0].time < -0.00001f)
         {
             warned = true;
-            const std::string message = std::string("Animation Clip ") + GetName() +
-                                        " contains negative time keys. This may cause your animation to look wrong, "
-                                        "as negative time keys are not supported in compressed animation clips!";
+            const std::string message =
+                std::string("Animation Clip ") + GetName() +
+                " contains negative time keys. This may cause your animation to look wrong, "
+                "as negative time keys are not supported in compressed animation clips!";
             LogStringObject(message.c_str(), GetInstanceID());
         }
         CompressedAnimationCurve::EncodeRotationCurve(out[i], m_RotationCurves[i]);
@@ -348,8 +356,9 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
                                                     alignof(kinetra::ClipMuscleConstant));
             if (memory == nullptr)
             {
-                ErrorStringObject("The animation clip's muscle clip could not be allocated: the clip has no runtime data.",
-                                  GetInstanceID());
+                ErrorStringObject(
+                    "The animation clip's muscle clip could not be allocated: the clip has no runtime data.",
+                    GetInstanceID());
                 if constexpr (TransferFunction::kIsReading)
                     transfer.GetCachedReader().ReportCorruptedOnce();
                 return;

@@ -13,8 +13,7 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
-template <class TransferFunction>
-void AnimationEvent::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AnimationEvent::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(time, "time");
     transfer.Transfer(functionName, "functionName");
@@ -52,7 +51,8 @@ bool IsSameOrSubclass(ScriptingClassPtr klass, ScriptingClassPtr base)
     return klass != nullptr && base != nullptr && (klass == base || ScriptingClassIsSubclassOf(klass, base));
 }
 
-void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const void* value, size_t size)
+void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const void* value,
+              size_t size)
 {
     ScriptFieldHandle field = ScriptingClassGetField(klass, name);
     if (field == nullptr)
@@ -77,8 +77,8 @@ ScriptingObjectPtr NewManagedEvent(const AnimationEvent& event, ScriptingObjectP
     if (managed == nullptr)
         return nullptr;
     const int32_t source = event.stateSender != nullptr ? kEventSourceLegacy
-                           : event.clipInfo != nullptr ? kEventSourceAnimator
-                                                       : kEventSourceNone;
+                           : event.clipInfo != nullptr  ? kEventSourceAnimator
+                                                        : kEventSourceNone;
     AnimatorStateInfo stateInfo = {};
     if (event.stateInfo != nullptr)
         stateInfo = *event.stateInfo;
@@ -86,8 +86,9 @@ ScriptingObjectPtr NewManagedEvent(const AnimationEvent& event, ScriptingObjectP
     if (event.clipInfo != nullptr)
     {
         // The look-up only tests that the clip is alive; the object is not kept.
-        clipInfo.clipInstanceID =
-            InstanceIDToObject(event.clipInfo->clipInstanceID, 0) != nullptr ? event.clipInfo->clipInstanceID : 0;
+        clipInfo.clipInstanceID = InstanceIDToObject(event.clipInfo->clipInstanceID, 0) != nullptr
+                                      ? event.clipInfo->clipInstanceID
+                                      : 0;
         clipInfo.weight = event.clipInfo->weight;
     }
     SetField(managed, klass, "m_Time", event.time);

@@ -44,8 +44,7 @@ struct AnimationEvent
     const AnimatorClipInfo* clipInfo = nullptr;
 
     static const char* GetTypeString() { return "AnimationEvent"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Calls the event's method on every script of the receiver's game object

@@ -40,7 +40,11 @@ public:
     using Cache = AnimationCurveQuaternion::Cache;
 
     AnimationCurveVector3() : m_Curve(kMemAnimation) {}
-    void InvalidateCache() { m_Cache = Cache(); m_ClampCache = Cache(); }
+    void InvalidateCache()
+    {
+        m_Cache = Cache();
+        m_ClampCache = Cache();
+    }
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
 
     Cache m_Cache;
@@ -119,7 +123,8 @@ void TransferKeyedCurve(Curve& data, TransferFunction& transfer)
         data.InvalidateCache();
 }
 
-template <class TransferFunction> void TransferAlignedString(EngineString& text, const char* name, TransferFunction& transfer)
+template <class TransferFunction>
+void TransferAlignedString(EngineString& text, const char* name, TransferFunction& transfer)
 {
     transfer.Transfer(text, name);
     transfer.Align();
@@ -128,7 +133,8 @@ template <class TransferFunction> void TransferAlignedString(EngineString& text,
 
 template <> struct SerializeTraits<KeyframeQuaternion>
 {
-    template <class TransferFunction> static void Transfer(KeyframeQuaternion& data, TransferFunction& transfer)
+    template <class TransferFunction>
+    static void Transfer(KeyframeQuaternion& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.time, "time");
         transfer.Transfer(data.value, "value", clipcurves::kKeyValueMetaFlags);
@@ -158,14 +164,16 @@ template <> struct SerializedSizeLowerBound<KeyframeVector3>
 
 template <> struct SerializeTraits<AnimationCurveQuaternion>
 {
-    template <class TransferFunction> static void Transfer(AnimationCurveQuaternion& data, TransferFunction& transfer)
+    template <class TransferFunction>
+    static void Transfer(AnimationCurveQuaternion& data, TransferFunction& transfer)
     {
         clipcurves::TransferKeyedCurve(data, transfer);
     }
 };
 template <> struct SerializeTraits<AnimationCurveVector3>
 {
-    template <class TransferFunction> static void Transfer(AnimationCurveVector3& data, TransferFunction& transfer)
+    template <class TransferFunction>
+    static void Transfer(AnimationCurveVector3& data, TransferFunction& transfer)
     {
         clipcurves::TransferKeyedCurve(data, transfer);
     }
@@ -219,7 +227,8 @@ template <> struct SerializeTraits<PPtrCurve>
 };
 template <> struct SerializeTraits<CompressedAnimationCurve>
 {
-    template <class TransferFunction> static void Transfer(CompressedAnimationCurve& data, TransferFunction& transfer)
+    template <class TransferFunction>
+    static void Transfer(CompressedAnimationCurve& data, TransferFunction& transfer)
     {
         clipcurves::TransferAlignedString(data.m_Path, "m_Path", transfer);
         transfer.Transfer(data.m_Times, "m_Times");

@@ -12,7 +12,10 @@ void Motion::CleanupBeforeDestroy()
     NamedObject::CleanupBeforeDestroy();
 }
 
-void Motion::AddObjectUser(ObjectLinkList& userList) { ObjectLinkList::AddLink(userList, m_Users); }
+void Motion::AddObjectUser(ObjectLinkList& userList)
+{
+    ObjectLinkList::AddLink(userList, m_Users);
+}
 
 void Motion::RegisterClass()
 {

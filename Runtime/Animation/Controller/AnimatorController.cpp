@@ -24,7 +24,8 @@ template <class T> void FreeStorage(dynamic_array<T>& array)
 
 void ForwardMotionChange(Object* receiver, int32_t, MessageData&)
 {
-    static_cast<RuntimeAnimatorController*>(receiver)->SendMessageToDependents(kOnDidModifyAnimatorController);
+    static_cast<RuntimeAnimatorController*>(receiver)->SendMessageToDependents(
+        kOnDidModifyAnimatorController);
 }
 } // namespace
 
@@ -50,8 +51,10 @@ void AnimatorController::RegisterClass()
 
 void AnimatorController::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &ForwardMotionChange, kOnDidModifyMotion.parameterKind);
-    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &ForwardMotionChange, kOnDidDeleteMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &ForwardMotionChange,
+                           kOnDidModifyMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &ForwardMotionChange,
+                           kOnDidDeleteMotion.parameterKind);
 }
 
 void AnimatorController::CleanupBeforeDestroy()
@@ -110,10 +113,11 @@ void AnimatorController::ClampBehaviourRanges()
     if (!cut)
         return;
     char message[320];
-    std::snprintf(message, sizeof(message),
-                  "The animator controller '%s' has state machine behaviour ranges past its %u behaviour indices; "
-                  "they are cut to them.",
-                  GetName(), indices);
+    std::snprintf(
+        message, sizeof(message),
+        "The animator controller '%s' has state machine behaviour ranges past its %u behaviour indices; "
+        "they are cut to them.",
+        GetName(), indices);
     WarningStringObject(message, GetInstanceID());
 }
 

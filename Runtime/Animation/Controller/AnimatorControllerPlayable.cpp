@@ -84,7 +84,8 @@ void AnimatorControllerPlayable::ReleaseMemory()
 void AnimatorControllerPlayable::Rebuild()
 {
     ReleaseMemory();
-    const ControllerConstant* constant = m_Controller != nullptr ? m_Controller->GetControllerConstant() : nullptr;
+    const ControllerConstant* constant =
+        m_Controller != nullptr ? m_Controller->GetControllerConstant() : nullptr;
     if (constant != nullptr)
     {
         m_Memory.m_Constant = constant;
@@ -183,8 +184,8 @@ void AnimatorControllerPlayable::RecordMessageStates(uint32_t machine, const Sta
     // A finished transition moved its destination into the current slot:
     // the exited state is the exit state, the entered one the current.
     MessageStates& states = m_MessageStates[machine];
-    const bool finished = (output.m_CurrentStateMessageMask & (kStateExitMessage | kNoStateMessage)) ==
-                          kStateExitMessage;
+    const bool finished =
+        (output.m_CurrentStateMessageMask & (kStateExitMessage | kNoStateMessage)) == kStateExitMessage;
     states.current = static_cast<int32_t>(finished ? memory.m_ExitStateIndex : memory.m_CurrentStateIndex);
     if (finished)
         states.next = static_cast<int32_t>(memory.m_CurrentStateIndex);
@@ -261,8 +262,8 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     {
         const ValueConstant& entry = parameters.m_ValueArray[p];
         if ((entry.m_Type == kBoolType || entry.m_Type == kTriggerType) &&
-            entry.m_Index < workspace->m_ConsumedTriggerCount && workspace->m_ConsumedTriggers[entry.m_Index] != 0 &&
-            entry.m_Index < values.m_BoolCount)
+            entry.m_Index < workspace->m_ConsumedTriggerCount &&
+            workspace->m_ConsumedTriggers[entry.m_Index] != 0 && entry.m_Index < values.m_BoolCount)
             values.m_BoolValues[entry.m_Index] = false;
     }
     AnimationLayerMixerPlayable* layers = GetLayerMixer();
@@ -274,12 +275,14 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         float weight = 1.0f;
         if (l != 0)
         {
-            const StateMachineMemory* machine = layer.m_StateMachineIndex < memory->m_StateMachineCount
-                                                    ? memory->m_StateMachineMemory[layer.m_StateMachineIndex].Get()
-                                                    : nullptr;
-            const float automatic = machine != nullptr && layer.m_StateMachineMotionSetIndex < machine->m_MotionSetCount
-                                        ? machine->m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex]
-                                        : 0.0f;
+            const StateMachineMemory* machine =
+                layer.m_StateMachineIndex < memory->m_StateMachineCount
+                    ? memory->m_StateMachineMemory[layer.m_StateMachineIndex].Get()
+                    : nullptr;
+            const float automatic =
+                machine != nullptr && layer.m_StateMachineMotionSetIndex < machine->m_MotionSetCount
+                    ? machine->m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex]
+                    : 0.0f;
             weight = memory->m_LayerWeights[l] * automatic;
         }
         Playable::SetInputWeight(layers, static_cast<int32_t>(l), weight);
@@ -326,7 +329,8 @@ void AnimatorControllerPlayable::CollectAnimationClips(dynamic_array<AnimationCl
         clips.push_back(clip);
 }
 
-void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConstant& constant, PlayableEvalOutput*)
+void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConstant& constant,
+                                                   PlayableEvalOutput*)
 {
     if (m_Controller == nullptr || GetInputCount() == 0)
         return;
@@ -347,12 +351,14 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConsta
             continue;
         if (controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
             layer->m_HumanPoseMask = &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask;
-        layer->m_RootMotion = constant.m_LayerRootMotion != nullptr && static_cast<uint32_t>(i) < constant.m_LayerCount &&
+        layer->m_RootMotion = constant.m_LayerRootMotion != nullptr &&
+                              static_cast<uint32_t>(i) < constant.m_LayerCount &&
                               constant.m_LayerRootMotion[i];
     }
 }
 
-void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables)
+void AnimatorControllerPlayable::CollectControllerPlayables(
+    dynamic_array<AnimatorControllerPlayable*>& playables)
 {
     playables.push_back(this);
     AnimationPlayable::CollectControllerPlayables(playables);
@@ -384,7 +390,8 @@ constexpr uint32_t kMaxCarriedSwaps = 64;
 
 uint32_t SavePendingSwaps(const ControllerMemory& memory, bool* swaps)
 {
-    const uint32_t count = memory.m_StateMachineCount < kMaxCarriedSwaps ? memory.m_StateMachineCount : kMaxCarriedSwaps;
+    const uint32_t count =
+        memory.m_StateMachineCount < kMaxCarriedSwaps ? memory.m_StateMachineCount : kMaxCarriedSwaps;
     for (uint32_t i = 0; i < count; ++i)
         swaps[i] = memory.m_StateMachineMemory[i]->m_PendingInputSwap;
     return count;
@@ -477,7 +484,8 @@ int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, uint32_t type, bo
     if (setter && m_Controller != nullptr)
     {
         const MergedClipBindings* set = m_Controller->GetAnimationSet();
-        if (set != nullptr && set->m_SetBindings != nullptr && set->m_SetBindings->m_ParameterMap != nullptr &&
+        if (set != nullptr && set->m_SetBindings != nullptr &&
+            set->m_SetBindings->m_ParameterMap != nullptr &&
             static_cast<uint32_t>(index) < set->m_SetBindings->m_ParameterCount &&
             set->m_SetBindings->m_ParameterMap[index] != -1)
             return kParameterCurveDriven;
@@ -495,7 +503,8 @@ int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
 {
     const ValueConstant* entry = nullptr;
     const int32_t result = FindParameter(id, kFloatType, false, entry);
-    value = result == kParameterDone ? m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index] : 0.0f;
+    value = result == kParameterDone ? m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index]
+                                     : 0.0f;
     return result;
 }
 
@@ -529,7 +538,8 @@ int32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
 {
     const ValueConstant* entry = nullptr;
     const int32_t result = FindParameter(id, kBoolType, false, entry);
-    value = result == kParameterDone ? m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index] : false;
+    value = result == kParameterDone ? m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index]
+                                     : false;
     return result;
 }
 
@@ -554,7 +564,8 @@ int32_t AnimatorControllerPlayable::SetTrigger(uint32_t id)
     return SetBool(id, &value);
 }
 
-void AnimatorControllerPlayable::SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex)
+void AnimatorControllerPlayable::SendStateMachineMessage(uint32_t message, uint32_t fullPathID,
+                                                         int32_t layerIndex)
 {
     // The update may run on a worker; scripts run on the main thread.
     m_PendingMachineMessages.push_back(PendingMachineMessage{message, fullPathID, layerIndex});
@@ -578,7 +589,8 @@ MonoBehaviour* ScriptedBehaviour(int32_t instanceID)
 ScriptingClassPtr StateMachineBehaviourClass()
 {
     const MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? manager->FindClass("OrvexEngine.dll", "OrvexEngine", "StateMachineBehaviour") : nullptr;
+    return manager != nullptr ? manager->FindClass("OrvexEngine.dll", "OrvexEngine", "StateMachineBehaviour")
+                              : nullptr;
 }
 
 // The method cache entry of a message bit; -1 for any other value.
@@ -586,21 +598,30 @@ int32_t MessageMethod(uint32_t message)
 {
     switch (message)
     {
-        case kStateEnterMessage: return kStateEnter;
-        case kStateExitMessage: return kStateExit;
-        case kStateUpdateMessage: return kStateUpdate;
-        case kStateMoveMessage: return kStateMove;
-        case kStateIKMessage: return kStateIK;
-        case kStateMachineEnterMessage: return kStateMachineEnter;
-        case kStateMachineExitMessage: return kStateMachineExit;
-        default: return -1;
+    case kStateEnterMessage:
+        return kStateEnter;
+    case kStateExitMessage:
+        return kStateExit;
+    case kStateUpdateMessage:
+        return kStateUpdate;
+    case kStateMoveMessage:
+        return kStateMove;
+    case kStateIKMessage:
+        return kStateIK;
+    case kStateMachineEnterMessage:
+        return kStateMachineEnter;
+    case kStateMachineExitMessage:
+        return kStateMachineExit;
+    default:
+        return -1;
     }
 }
 } // namespace
 
 void AnimatorControllerPlayable::CreateStateMachineBehaviours(Animator* animator)
 {
-    if (m_Controller == nullptr || !m_BehaviourInstances.empty() || m_Controller->GetControllerConstant() == nullptr)
+    if (m_Controller == nullptr || !m_BehaviourInstances.empty() ||
+        m_Controller->GetControllerConstant() == nullptr)
         return;
     const dynamic_array<PPtr<MonoBehaviour>>& listed = m_Controller->GetStateMachineBehaviours();
     m_BehaviourInstances.reserve(listed.size());
@@ -620,7 +641,8 @@ void AnimatorControllerPlayable::CreateStateMachineBehaviours(Animator* animator
         Object* clone = CloneObject(*behaviour);
         if (clone != nullptr)
             clone->SetHideFlags(61);
-        m_BehaviourInstances.push_back(clone != nullptr && IsDerivedFrom(clone->GetClassID(), MonoBehaviour::kClassID)
+        m_BehaviourInstances.push_back(clone != nullptr &&
+                                               IsDerivedFrom(clone->GetClassID(), MonoBehaviour::kClassID)
                                            ? clone->GetInstanceID()
                                            : 0);
     }
@@ -659,8 +681,8 @@ void AnimatorControllerPlayable::DestroyDoomedBehaviours()
 
 bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(const StateMachineBehaviourContext& context,
                                                                   uint32_t stateID, int32_t layer,
-                                                                  const ClipStateInformation* info, int32_t argument,
-                                                                  uint32_t message)
+                                                                  const ClipStateInformation* info,
+                                                                  int32_t argument, uint32_t message)
 {
     AnimatorControllerPlayable* playable = context.m_Playable;
     if (playable == nullptr || playable->m_Controller == nullptr || !context.IsValid())
@@ -677,7 +699,8 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(const StateMac
     const int32_t suppliedArguments = info != nullptr ? 3 : 2;
     Object* animatorObject = static_cast<Object*>(context.m_Animator);
     const int32_t animatorID = animatorObject != nullptr ? animatorObject->GetInstanceID() : 0;
-    const ScriptingObjectPtr animator = animatorObject != nullptr ? ScriptingWrapperFor(animatorObject) : nullptr;
+    const ScriptingObjectPtr animator =
+        animatorObject != nullptr ? ScriptingWrapperFor(animatorObject) : nullptr;
     bool called = false;
     const dynamic_array<int32_t>& instances = playable->m_BehaviourInstances;
     ++playable->m_Delivering;
@@ -736,7 +759,8 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(const StateMac
 }
 
 bool AnimatorControllerPlayable::SendStateMessage(const StateMachineBehaviourContext& context,
-                                                  const ClipStateInformation& info, int32_t layer, uint32_t message)
+                                                  const ClipStateInformation& info, int32_t layer,
+                                                  uint32_t message)
 {
     return SendStateMachineBehaviourMessage(context, info.m_FullPathID, layer, &info, layer, message);
 }
@@ -744,7 +768,8 @@ bool AnimatorControllerPlayable::SendStateMessage(const StateMachineBehaviourCon
 bool AnimatorControllerPlayable::SendStateMachineMessageNow(const StateMachineBehaviourContext& context,
                                                             uint32_t pathID, int32_t layer, uint32_t message)
 {
-    return SendStateMachineBehaviourMessage(context, pathID, layer, nullptr, static_cast<int32_t>(pathID), message);
+    return SendStateMachineBehaviourMessage(context, pathID, layer, nullptr, static_cast<int32_t>(pathID),
+                                            message);
 }
 
 bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
@@ -764,7 +789,9 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
         {
             if (!m_BehaviourContext.IsValid())
                 return called;
-            called = SendStateMachineMessageNow(m_BehaviourContext, entry.pathID, entry.layer, entry.message) || called;
+            called =
+                SendStateMachineMessageNow(m_BehaviourContext, entry.pathID, entry.layer, entry.message) ||
+                called;
         }
     }
     for (int32_t layer = 0; layer < GetLayerCount(); ++layer)
@@ -772,7 +799,8 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
         const LayerConstant& constant = *m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)];
         if (constant.m_StateMachineIndex >= m_MessageStates.size())
             continue;
-        const StateMachineOutput& output = *m_Memory.m_Workspace->m_StateMachineOutputs[constant.m_StateMachineIndex];
+        const StateMachineOutput& output =
+            *m_Memory.m_Workspace->m_StateMachineOutputs[constant.m_StateMachineIndex];
         const MessageStates states = m_MessageStates[constant.m_StateMachineIndex];
         const uint32_t masks[2] = {output.m_CurrentStateMessageMask, output.m_NextStateMessageMask};
         const int32_t indices[2] = {states.current, states.next};
@@ -780,7 +808,8 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
         {
             const uint32_t due = (masks[side] & kNoStateMessage) != 0 ? 0 : masks[side] & mask;
             ClipStateInformation info;
-            if (due == 0 || indices[side] < 0 || !GetStateInfo(layer, static_cast<uint32_t>(indices[side]), info))
+            if (due == 0 || indices[side] < 0 ||
+                !GetStateInfo(layer, static_cast<uint32_t>(indices[side]), info))
                 continue;
             for (uint32_t bit = kStateEnterMessage; bit <= kStateIKMessage; bit <<= 1)
             {
@@ -797,7 +826,9 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
 
 int32_t AnimatorControllerPlayable::GetLayerCount() const
 {
-    return IsValid() && m_Memory.m_Constant != nullptr ? static_cast<int32_t>(m_Memory.m_Constant->m_LayerCount) : 0;
+    return IsValid() && m_Memory.m_Constant != nullptr
+               ? static_cast<int32_t>(m_Memory.m_Constant->m_LayerCount)
+               : 0;
 }
 
 bool AnimatorControllerPlayable::GetIKOnFeet() const
@@ -827,7 +858,8 @@ StateMachineMemory* AnimatorControllerPlayable::GetLayerStateMachineMemory(int32
 {
     if (!IsValid() || layer < 0 || layer >= GetLayerCount())
         return nullptr;
-    const uint32_t machine = m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
+    const uint32_t machine =
+        m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
     return machine < m_Memory.m_ControllerMemory->m_StateMachineCount
                ? m_Memory.m_ControllerMemory->m_StateMachineMemory[machine].Get()
                : nullptr;
@@ -839,7 +871,8 @@ bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const
     return memory != nullptr && memory->m_InTransition;
 }
 
-bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t which, ClipStateInformation& info) const
+bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t which,
+                                                      ClipStateInformation& info) const
 {
     if (!ValidateLayerIndex(layer))
         return false;
@@ -856,17 +889,20 @@ bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t whi
     return GetStateInfo(layer, state, info);
 }
 
-bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, uint32_t stateIndex, ClipStateInformation& info) const
+bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, uint32_t stateIndex,
+                                              ClipStateInformation& info) const
 {
     const StateMachineMemory* memory = GetLayerStateMachineMemory(layer);
     if (memory == nullptr)
         return false;
-    const uint32_t machineIndex = m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
+    const uint32_t machineIndex =
+        m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
     const StateMachineConstant& machine = *m_Memory.m_Constant->m_StateMachineArray[machineIndex];
     if (stateIndex >= machine.m_StateCount)
         return false;
     const StateConstant& state = *machine.m_StateConstantArray[stateIndex];
-    const int slot = stateIndex == memory->m_CurrentStateIndex ? 0 : (stateIndex == memory->m_NextStateIndex ? 1 : 2);
+    const int slot =
+        stateIndex == memory->m_CurrentStateIndex ? 0 : (stateIndex == memory->m_NextStateIndex ? 1 : 2);
     info.m_NameID = state.m_NameID;
     info.m_PathID = state.m_PathID;
     info.m_FullPathID = state.m_FullPathID;
@@ -875,14 +911,16 @@ bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, uint32_t stateIndex
     info.m_Length = slot == 0 ? memory->m_CurrentStateDuration
                               : (slot == 1 ? memory->m_NextStateDuration : memory->m_ExitStateDuration);
     info.m_Speed = state.m_Speed;
-    info.m_SpeedMultiplier = slot == 0 ? memory->m_CurrentStateSpeedModifier
-                                       : (slot == 1 ? memory->m_NextStateSpeedModifier : memory->m_ExitStateSpeedModifier);
+    info.m_SpeedMultiplier =
+        slot == 0 ? memory->m_CurrentStateSpeedModifier
+                  : (slot == 1 ? memory->m_NextStateSpeedModifier : memory->m_ExitStateSpeedModifier);
     info.m_TagID = state.m_TagID;
     info.m_Loop = state.m_Loop ? 1 : 0;
     return true;
 }
 
-bool AnimatorControllerPlayable::FindStateInLayers(uint32_t stateID, int32_t& layer, int32_t& stateIndex) const
+bool AnimatorControllerPlayable::FindStateInLayers(uint32_t stateID, int32_t& layer,
+                                                   int32_t& stateIndex) const
 {
     if (!IsValid())
         return false;
@@ -890,9 +928,11 @@ bool AnimatorControllerPlayable::FindStateInLayers(uint32_t stateID, int32_t& la
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
     {
         const LayerConstant& entry = *constant.m_LayerArray[l];
-        if (entry.m_StateMachineMotionSetIndex != 0 || entry.m_StateMachineIndex >= constant.m_StateMachineCount)
+        if (entry.m_StateMachineMotionSetIndex != 0 ||
+            entry.m_StateMachineIndex >= constant.m_StateMachineCount)
             continue;
-        const int32_t found = FindStateIndexByID(*constant.m_StateMachineArray[entry.m_StateMachineIndex], stateID);
+        const int32_t found =
+            FindStateIndexByID(*constant.m_StateMachineArray[entry.m_StateMachineIndex], stateID);
         if (found >= 0)
         {
             layer = static_cast<int32_t>(l);

@@ -55,7 +55,8 @@ public:
     void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
     // Pose playables under layer i capture that layer's previous output; the
     // layers take their body masks.
-    void PrepareEvaluation(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput* output) override;
+    void PrepareEvaluation(const AnimationPlayableConstant& constant,
+                           kinetra::PlayableEvalOutput* output) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) override;
     // One instance per listed behaviour: a clone (hide flags 61) per
     // animator, or the listed behaviour itself when its class is shared
@@ -106,12 +107,13 @@ public:
     // appended for callbacks that take one more; true when a call ran
     // without exception. Stops once the context is no longer valid.
     static bool SendStateMachineBehaviourMessage(const kinetra::StateMachineBehaviourContext& context,
-                                                 uint32_t stateID, int32_t layer, const ClipStateInformation* info,
-                                                 int32_t argument, uint32_t message);
+                                                 uint32_t stateID, int32_t layer,
+                                                 const ClipStateInformation* info, int32_t argument,
+                                                 uint32_t message);
     static bool SendStateMessage(const kinetra::StateMachineBehaviourContext& context,
                                  const ClipStateInformation& info, int32_t layer, uint32_t message);
-    static bool SendStateMachineMessageNow(const kinetra::StateMachineBehaviourContext& context, uint32_t pathID,
-                                           int32_t layer, uint32_t message);
+    static bool SendStateMachineMessageNow(const kinetra::StateMachineBehaviourContext& context,
+                                           uint32_t pathID, int32_t layer, uint32_t message);
     // Main thread, after the update: the queued state machine messages (with
     // the enter, update and exit kinds), then for each layer the recorded
     // message masks of the state the update began in and of its
@@ -143,7 +145,8 @@ public:
 private:
     void BuildGraph();
     void DestroyInputTree(AnimationPlayable* mixer, int32_t index);
-    int32_t FindParameter(uint32_t id, uint32_t type, bool setter, const kinetra::ValueConstant*& entry) const;
+    int32_t FindParameter(uint32_t id, uint32_t type, bool setter,
+                          const kinetra::ValueConstant*& entry) const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;

@@ -86,7 +86,8 @@ public:
     virtual const dynamic_array<PPtr<AnimationClip>>& GetAnimationClips() const = 0;
     virtual EngineString StringFromID(uint32_t id) const = 0;
     virtual const dynamic_array<PPtr<MonoBehaviour>>& GetStateMachineBehaviours() const = 0;
-    virtual const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() const = 0;
+    virtual const StateMachineBehaviourVectorDescription&
+    GetStateMachineBehaviourVectorDescription() const = 0;
     // Null: no clip is replaced.
     virtual const dynamic_array<kinetra::ClipOverridePair>* GetClipOverrides() const { return nullptr; }
     // Links the list of every clip of the clip list that resolves.

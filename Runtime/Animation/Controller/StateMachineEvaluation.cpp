@@ -145,7 +145,8 @@ float ApplyStateBlendTree(const StateMachineConstant& machine, const StateConsta
         treeInput.m_Parameters = workspace.m_Parameters;
         treeInput.m_Values = input.m_Values;
         BlendTreeOutput& treeOutput = *workspace.m_BlendTreeOutputs[i];
-        EvaluateBlendTree(*tree, treeInput, treeOutput, *workspace.m_BlendTreeWorkspaces[i], input.m_ClipMuscles);
+        EvaluateBlendTree(*tree, treeInput, treeOutput, *workspace.m_BlendTreeWorkspaces[i],
+                          input.m_ClipMuscles);
         for (uint32_t l = 0; l < treeOutput.m_Capacity && treeOutput.m_Leaves[l].m_ClipID != kNoIndex; ++l)
         {
             const BlendTreeLeaf& leaf = treeOutput.m_Leaves[l];
@@ -173,9 +174,9 @@ float ApplyStateBlendTree(const StateMachineConstant& machine, const StateConsta
     return duration;
 }
 
-void UpdateStateTime(const StateMachineConstant& machine, const StateConstant& state, const StateMachineInput& input,
-                     StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace,
-                     bool isCurrent, bool gotoStarted)
+void UpdateStateTime(const StateMachineConstant& machine, const StateConstant& state,
+                     const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                     StateMachineWorkspace& workspace, bool isCurrent, bool gotoStarted)
 {
     float blended = ApplyStateBlendTree(machine, state, input, output, workspace, isCurrent);
     if (blended == 0)
@@ -238,8 +239,10 @@ void UpdateStateTime(const StateMachineConstant& machine, const StateConstant& s
         }
         // A state that keeps the scene's values and has nothing to play
         // holds the last pose instead.
-        if (blend->GetInputCount() == 0 && !state.m_WriteDefaultValues && input.m_PlayableAllocator != nullptr)
-            if (AnimationPosePlayable* pose = NewAnimationPlayable<AnimationPosePlayable>(*input.m_PlayableAllocator))
+        if (blend->GetInputCount() == 0 && !state.m_WriteDefaultValues &&
+            input.m_PlayableAllocator != nullptr)
+            if (AnimationPosePlayable* pose =
+                    NewAnimationPlayable<AnimationPosePlayable>(*input.m_PlayableAllocator))
             {
                 pose->m_CaptureRequested = true;
                 ConnectAnimationPlayables(pose, blend, 0, -1);
@@ -268,8 +271,8 @@ void SetStateMessageMask(uint32_t mask, const StateMachineMemory&, StateMachineO
     }
 }
 
-uint32_t HasActiveMotion(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
-                         bool isCurrent)
+uint32_t HasActiveMotion(const StateMachineOutput& output, const StateMachineMemory& memory,
+                         uint32_t motionSet, bool isCurrent)
 {
     if (isCurrent && memory.m_InInterruptedTransition)
         return 1;
@@ -298,7 +301,8 @@ AnimationMixerPlayable* CreateStateBlendPlayable(const StateConstant& state, uin
         const uint32_t clipID = tree->m_NodeArray[n].Get()->m_ClipID;
         if (clipID == kNoIndex)
             continue;
-        AnimationClip* clip = clipID < input.m_ClipCount && input.m_Clips != nullptr ? input.m_Clips[clipID] : nullptr;
+        AnimationClip* clip =
+            clipID < input.m_ClipCount && input.m_Clips != nullptr ? input.m_Clips[clipID] : nullptr;
         if (clip != nullptr)
             for (uint32_t o = 0; o < input.m_ClipOverrideCount; ++o)
                 if (input.m_ClipOverrides[o].m_InstanceID == clip->GetInstanceID() &&
@@ -339,7 +343,8 @@ void ConnectStateBlendPlayables(const StateConstant& state, const StateMachineIn
     }
 }
 
-void SwapFinishedTransition(StateMachineOutput& output, StateMachineMemory& memory, memory::Allocator& allocator)
+void SwapFinishedTransition(StateMachineOutput& output, StateMachineMemory& memory,
+                            memory::Allocator& allocator)
 {
     for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
     {
@@ -407,12 +412,13 @@ static void FreezeInterruptedBlend(const StateMachineInput& input, StateMachineO
 }
 
 // Each motion set's mix between the current and the destination state.
-static void SetTransitionWeights(StateMachineOutput& output, const StateMachineMemory& memory, float* autoWeights,
-                                 uint32_t autoCount, float weight)
+static void SetTransitionWeights(StateMachineOutput& output, const StateMachineMemory& memory,
+                                 float* autoWeights, uint32_t autoCount, float weight)
 {
     for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
     {
-        const bool currentActive = memory.m_InInterruptedTransition || HasActiveMotion(output, memory, i, true) != 0;
+        const bool currentActive =
+            memory.m_InInterruptedTransition || HasActiveMotion(output, memory, i, true) != 0;
         const bool destinationActive = HasActiveMotion(output, memory, i, false) != 0;
         if (!currentActive && destinationActive)
         {
@@ -455,7 +461,8 @@ static void FinishTransition(const StateMachineConstant& machine, StateMachineOu
 }
 
 void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachineInput& input,
-                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
+                          StateMachineOutput& output, StateMachineMemory& memory,
+                          StateMachineWorkspace& workspace)
 {
     output.m_Interrupted = 0;
     const uint32_t sets = MotionSetCount(machine, output, workspace);
@@ -548,7 +555,8 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     const StateConstant* destination = StateAt(machine, memory.m_NextStateIndex);
     if (destination == nullptr)
         destination = StateAt(machine, 0);
-    if (startedNow || first == nullptr || first->GetInputCount() < 2 || first->GetAnimationInput(1) == nullptr)
+    if (startedNow || first == nullptr || first->GetInputCount() < 2 ||
+        first->GetAnimationInput(1) == nullptr)
         ConnectStateBlendPlayables(*destination, input, output, false);
     const TransitionConstant* active = GetActiveTransition(machine, memory);
     const bool fixed = memory.m_FixedTransition || (active != nullptr && active->m_HasFixedDuration);
@@ -556,7 +564,8 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     if (memory.m_TransitionDuration != 0)
     {
         const float currentDuration = memory.m_CurrentStateDuration;
-        const float advance = fired ? 0.0f : delta / (fixed ? 1.0f : (currentDuration == 0 ? 1.0f : currentDuration));
+        const float advance =
+            fired ? 0.0f : delta / (fixed ? 1.0f : (currentDuration == 0 ? 1.0f : currentDuration));
         const float overshoot = fired ? result.m_ExitTimeOvershoot : 0.0f;
         const float scale = fixed ? (std::isinf(currentDuration) ? 1.0f : currentDuration) : 1.0f;
         increment = (advance + overshoot * scale) / memory.m_TransitionDuration;

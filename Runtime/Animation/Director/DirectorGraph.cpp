@@ -7,8 +7,8 @@
 
 DirectorGraph::DirectorGraph()
     : m_TimeMode(kDirectorTimeModeScaled), m_Players(kMemDynamicArray), m_Roots(kMemDynamicArray),
-      m_TopologyHashes(kMemDynamicArray), m_OutputIndices(kMemDynamicArray), m_PrepareStage(2), m_Registered(false),
-      m_Released(false), m_PlayerDataHandle(0)
+      m_TopologyHashes(kMemDynamicArray), m_OutputIndices(kMemDynamicArray), m_PrepareStage(2),
+      m_Registered(false), m_Released(false), m_PlayerDataHandle(0)
 {
 }
 
@@ -18,7 +18,8 @@ DirectorGraph::~DirectorGraph()
         ScriptingGCHandleFree(m_PlayerDataHandle);
 }
 
-void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex, ScriptingObjectPtr playerData)
+void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputIndex,
+                         ScriptingObjectPtr playerData)
 {
     if (root == nullptr)
     {
@@ -51,7 +52,8 @@ void DirectorGraph::Start()
 {
     if (m_Registered)
         return;
-    m_FrameData.playerData = m_PlayerDataHandle != 0 ? ScriptingGCHandleGetTarget(m_PlayerDataHandle) : nullptr;
+    m_FrameData.playerData =
+        m_PlayerDataHandle != 0 ? ScriptingGCHandleGetTarget(m_PlayerDataHandle) : nullptr;
     if (m_TimeMode != kDirectorTimeModeManual)
         GetDirectorManager().RegisterGraph(this);
     m_Registered = true;

@@ -62,8 +62,7 @@ void* PopPointer(AtomicStack& queue, bool& popped)
     return pointer;
 }
 
-template <class Array, class Predicate>
-void SwapRemoveAll(Array& array, Predicate matches)
+template <class Array, class Predicate> void SwapRemoveAll(Array& array, Predicate matches)
 {
     for (size_t i = 0; i < array.size();)
     {
@@ -79,8 +78,7 @@ void SwapRemoveAll(Array& array, Predicate matches)
     }
 }
 
-template <class T>
-bool SwapRemoveFirst(dynamic_array<T>& array, const T& value)
+template <class T> bool SwapRemoveFirst(dynamic_array<T>& array, const T& value)
 {
     for (size_t i = 0; i < array.size(); ++i)
     {
@@ -100,10 +98,17 @@ void AdvanceTimeJob(void* userData, unsigned index)
     float delta = 0.0f;
     switch (graph->GetTimeMode())
     {
-        case kDirectorTimeModeUnscaled: delta = s_UnscaledDelta; break;
-        case kDirectorTimeModeGameTime: delta = s_ScaledDelta; break;
-        case kDirectorTimeModeScaled: delta = s_ScaledDeltaMode0; break;
-        default: break;
+    case kDirectorTimeModeUnscaled:
+        delta = s_UnscaledDelta;
+        break;
+    case kDirectorTimeModeGameTime:
+        delta = s_ScaledDelta;
+        break;
+    case kDirectorTimeModeScaled:
+        delta = s_ScaledDeltaMode0;
+        break;
+    default:
+        break;
     }
     graph->AdvanceTime(delta);
 }
@@ -133,7 +138,10 @@ void PrepareRangeJob(void* userData, unsigned index)
 
 // The hooks of the player loop; the fixed-step ones and stages 3 and 4 run
 // only while the application plays.
-void HookAdvanceTime() { GetDirectorManager().AdvanceTime(); }
+void HookAdvanceTime()
+{
+    GetDirectorManager().AdvanceTime();
+}
 void HookAdvanceFixedTime()
 {
     if (IsApplicationPlaying())
@@ -149,7 +157,10 @@ void HookStage1()
     if (IsApplicationPlaying())
         GetDirectorManager().ExecuteStage(1);
 }
-void HookStage2() { GetDirectorManager().ExecuteStage(2); }
+void HookStage2()
+{
+    GetDirectorManager().ExecuteStage(2);
+}
 void HookStage3()
 {
     if (IsApplicationPlaying())
@@ -160,8 +171,14 @@ void HookStage4()
     if (IsApplicationPlaying())
         GetDirectorManager().ExecuteStage(4);
 }
-void HookStage5() { GetDirectorManager().ExecuteStage(5); }
-void HookStage6() { GetDirectorManager().ExecuteStage(6); }
+void HookStage5()
+{
+    GetDirectorManager().ExecuteStage(5);
+}
+void HookStage6()
+{
+    GetDirectorManager().ExecuteStage(6);
+}
 
 void ResetDirector()
 {
@@ -169,8 +186,14 @@ void ResetDirector()
         s_DirectorManager->Reset();
 }
 
-void InitializeDirector(void*) { CreateDirectorManager(); }
-void CleanupDirector(void*) { DestroyDirectorManager(); }
+void InitializeDirector(void*)
+{
+    CreateDirectorManager();
+}
+void CleanupDirector(void*)
+{
+    DestroyDirectorManager();
+}
 
 InitAndCleanupRegistration s_DirectorRegistration(&InitializeDirector, &CleanupDirector, 0);
 
@@ -180,13 +203,14 @@ struct DirectorPlayerClassRegistration
 {
     DirectorPlayerClassRegistration()
     {
-        InstallPlayerClassCallbacks(DirectorPlayer::kClassID, &DirectorPlayer::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(DirectorPlayer::kClassID, &DirectorPlayer::RegisterClass, nullptr,
+                                    nullptr, nullptr);
         InstallPlayerClassCallbacks(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, nullptr);
         InstallPlayerClassCallbacks(Avatar::kClassID, &Avatar::RegisterClass, nullptr, nullptr, nullptr);
-        InstallPlayerClassCallbacks(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass,
-                                    nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(RuntimeAnimatorController::kClassID,
+                                    &RuntimeAnimatorController::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(AnimatorController::kClassID, &AnimatorController::RegisterClass,
                                     &AnimatorController::InitializeClass, nullptr, nullptr);
         InstallPlayerClassCallbacks(Animator::kClassID, &Animator::RegisterClass, &Animator::InitializeClass,
@@ -195,8 +219,14 @@ struct DirectorPlayerClassRegistration
 } s_DirectorPlayerClassRegistration;
 } // namespace
 
-DirectorManager& GetDirectorManager() { return *s_DirectorManager; }
-DirectorManager* GetDirectorManagerPtr() { return s_DirectorManager; }
+DirectorManager& GetDirectorManager()
+{
+    return *s_DirectorManager;
+}
+DirectorManager* GetDirectorManagerPtr()
+{
+    return s_DirectorManager;
+}
 
 void CreateDirectorManager()
 {
@@ -273,9 +303,15 @@ void DirectorManager::QueueGraphUnregister(DirectorGraph* graph)
     PushPointer(s_GraphUnregisterQueue, graph);
 }
 
-void DirectorManager::QueuePlayableDestroy(Playable* playable) { PushPointer(s_PlayableDestroyQueue, playable); }
+void DirectorManager::QueuePlayableDestroy(Playable* playable)
+{
+    PushPointer(s_PlayableDestroyQueue, playable);
+}
 
-void DirectorManager::QueueNewScriptPlayable(Playable* playable) { PushPointer(s_NewScriptPlayableQueue, playable); }
+void DirectorManager::QueueNewScriptPlayable(Playable* playable)
+{
+    PushPointer(s_NewScriptPlayableQueue, playable);
+}
 
 void DirectorManager::FlushGraphQueue()
 {
@@ -402,8 +438,12 @@ void DirectorManager::RegisterGraph(DirectorGraph* graph)
     dynamic_array<DirectorFrameCallbackRequest> requests(kMemTempAlloc);
     for (size_t j = 0; j < graph->GetPlayerCount(); ++j)
     {
-        const PrepareEntry entry = {graph, graph->GetPlayer(j), graph->GetOutputIndex(j), graph->GetRoot(j),
-                                    graph->GetTopologyHash(j), graph->GetTopologyHash(j)};
+        const PrepareEntry entry = {graph,
+                                    graph->GetPlayer(j),
+                                    graph->GetOutputIndex(j),
+                                    graph->GetRoot(j),
+                                    graph->GetTopologyHash(j),
+                                    graph->GetTopologyHash(j)};
         if (graph->GetFrameData().prepareInJobs)
             m_ParallelPrepare[stage].push_back(entry);
         else
@@ -527,8 +567,8 @@ void DirectorManager::AdvanceTime()
     s_ScaledDeltaMode0 = s_ScaledDelta;
     s_UnscaledDelta = time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
     JobWaitHandle fence = {};
-    ScheduleJobForEach(fence, &AdvanceTimeJob, m_VariableStepGraphs.data(), uint32_t(m_VariableStepGraphs.size()),
-                       nullptr);
+    ScheduleJobForEach(fence, &AdvanceTimeJob, m_VariableStepGraphs.data(),
+                       uint32_t(m_VariableStepGraphs.size()), nullptr);
     SyncFence(fence);
 }
 
@@ -539,8 +579,8 @@ void DirectorManager::AdvanceFixedTime()
     const TimeManager* time = GetTimeManagerPtr();
     s_FixedDelta = time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
     JobWaitHandle fence = {};
-    ScheduleJobForEach(fence, &AdvanceFixedTimeJob, m_FixedStepGraphs.data(), uint32_t(m_FixedStepGraphs.size()),
-                       nullptr);
+    ScheduleJobForEach(fence, &AdvanceFixedTimeJob, m_FixedStepGraphs.data(),
+                       uint32_t(m_FixedStepGraphs.size()), nullptr);
     SyncFence(fence);
 }
 
@@ -583,7 +623,8 @@ int16_t DirectorManager::GetScriptMethodsIndex(ScriptingClassPtr klass)
     // its base (or its -1), so subclasses of one script reuse one record.
     bool declaresAny = false;
     for (const char* name : kScriptMethodNames)
-        declaresAny = declaresAny || ScriptingClassFindMethod(normalized, name, -1, kScriptingSearchThisClassOnly) != nullptr;
+        declaresAny = declaresAny || ScriptingClassFindMethod(normalized, name, -1,
+                                                              kScriptingSearchThisClassOnly) != nullptr;
     ScriptingClassPtr parent = normalized != nullptr ? ScriptingClassGetParent(normalized) : nullptr;
     if (!declaresAny)
     {

@@ -89,7 +89,10 @@ public:
 
     const DirectorRecordList& GetParallelPrepareList(int stage) const { return m_ParallelPrepare[stage]; }
     const DirectorRecordList& GetMainThreadPrepareList(int stage) const { return m_MainThreadPrepare[stage]; }
-    const std::vector<FrameCallbackEntry>& GetFrameCallbacks(int stage) const { return m_FrameCallbacks[stage]; }
+    const std::vector<FrameCallbackEntry>& GetFrameCallbacks(int stage) const
+    {
+        return m_FrameCallbacks[stage];
+    }
     const dynamic_array<DirectorGraph*>& GetVariableStepGraphs() const { return m_VariableStepGraphs; }
     const dynamic_array<DirectorGraph*>& GetFixedStepGraphs() const { return m_FixedStepGraphs; }
     const dynamic_array<Playable*>& GetScriptPlayables() const { return m_ScriptPlayables; }

@@ -5,12 +5,14 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
-DirectorPlayer::DirectorPlayer(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_Graph(nullptr) {}
+DirectorPlayer::DirectorPlayer(MemoryLabel label, CreationMode mode)
+    : Behaviour(label, mode), m_Graph(nullptr)
+{
+}
 
 DirectorPlayer::~DirectorPlayer() = default;
 
-template <class TransferFunction>
-void DirectorPlayer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void DirectorPlayer::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Align();
@@ -43,7 +45,10 @@ void DirectorPlayer::SetTime(double time)
         m_Graph->SetTime(time);
 }
 
-double DirectorPlayer::GetTime() const { return m_Graph != nullptr ? m_Graph->GetFrameData().time : 0.0; }
+double DirectorPlayer::GetTime() const
+{
+    return m_Graph != nullptr ? m_Graph->GetFrameData().time : 0.0;
+}
 
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {
@@ -82,5 +87,6 @@ void DirectorPlayer::ProcessGraphs(DirectorRecordList* records)
 void DirectorPlayer::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "DirectorPlayer", sizeof(DirectorPlayer), nullptr, true);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "DirectorPlayer", sizeof(DirectorPlayer), nullptr,
+                        true);
 }

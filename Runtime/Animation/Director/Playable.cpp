@@ -117,9 +117,15 @@ std::atomic<int32_t> s_PlayableUniqueId{0};
 
 // A full barrier: an ID drawn on one thread orders the writes made before
 // it against any thread that sees a later ID.
-int32_t GeneratePlayableUniqueId() { return s_PlayableUniqueId.fetch_add(1, std::memory_order_seq_cst) + 1; }
+int32_t GeneratePlayableUniqueId()
+{
+    return s_PlayableUniqueId.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
 
-void ResetPlayableUniqueIdForTests() { s_PlayableUniqueId.store(0, std::memory_order_relaxed); }
+void ResetPlayableUniqueIdForTests()
+{
+    s_PlayableUniqueId.store(0, std::memory_order_relaxed);
+}
 
 // ---- nodes --------------------------------------------------------------------
 
@@ -154,7 +160,10 @@ void Playable::AttachTwin(ScriptingObjectPtr twin, ScriptingClassPtr klass)
     manager.QueueNewScriptPlayable(this);
 }
 
-Playable::~Playable() { PlayableConnectionPool::Release(m_Connections); }
+Playable::~Playable()
+{
+    PlayableConnectionPool::Release(m_Connections);
+}
 
 void Playable::ReleaseScriptHandle()
 {
@@ -163,7 +172,10 @@ void Playable::ReleaseScriptHandle()
     m_ScriptHandle = 0;
 }
 
-void Playable::DetachTwin() { m_Twin = nullptr; }
+void Playable::DetachTwin()
+{
+    m_Twin = nullptr;
+}
 
 void Playable::AbandonScriptSide()
 {
@@ -315,10 +327,11 @@ bool Playable::SetOutput(Playable* playable, int32_t index)
         slot.playable = playable;
         return true;
     }
-    ErrorString(FormatString("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
-                             "Disconnect it first",
-                             index)
-                    .c_str());
+    ErrorString(
+        FormatString("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+                     "Disconnect it first",
+                     index)
+            .c_str());
     return false;
 }
 
@@ -447,7 +460,8 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
     {
         Playable* child = inputs[k].playable;
         const float inputWeight = inputs[k].weight;
-        context.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
+        context.hash ^=
+            std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
         if (!IsRealPlayable(child))
             continue;
         if ((follow && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
@@ -455,8 +469,8 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
     }
 }
 
-void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node, Playable* parent,
-                       void* a, intptr_t b, void* c, float weight)
+void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node,
+                       Playable* parent, void* a, intptr_t b, void* c, float weight)
 {
     if (node == nullptr)
         return;
@@ -475,7 +489,8 @@ void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable
     node->PrepareFrame(frameData);
 }
 
-void ProcessPlayableVisitor(const FrameData& frameData, Playable* node, Playable*, void* a, intptr_t b, void* c)
+void ProcessPlayableVisitor(const FrameData& frameData, Playable* node, Playable*, void* a, intptr_t b,
+                            void* c)
 {
     node->ProcessFrame(int32_t(b), frameData, static_cast<DirectorPlayer*>(a), c);
 }

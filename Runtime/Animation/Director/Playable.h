@@ -28,7 +28,10 @@ struct PlayableConnection
 
 Playable* const kPlayerMark = reinterpret_cast<Playable*>(uintptr_t(2));
 
-inline bool IsRealPlayable(const Playable* playable) { return playable != nullptr && playable != kPlayerMark; }
+inline bool IsRealPlayable(const Playable* playable)
+{
+    return playable != nullptr && playable != kPlayerMark;
+}
 
 // A node's connection storage, pooled in five size classes: a record of class
 // c reserves 4 << c connections in each array. The AtomicNode base is the
@@ -39,7 +42,10 @@ struct PlayableConnections : AtomicNode
     dynamic_array<PlayableConnection> outputs;
     uint32_t sizeClass;
 
-    explicit PlayableConnections(uint32_t c) : AtomicNode{}, inputs(kMemDynamicArray), outputs(kMemDynamicArray), sizeClass(c) {}
+    explicit PlayableConnections(uint32_t c)
+        : AtomicNode{}, inputs(kMemDynamicArray), outputs(kMemDynamicArray), sizeClass(c)
+    {
+    }
 
     // The pool makes each record in one block with the storage its arrays
     // borrow: past the record, from a line boundary, inputs first.
@@ -52,9 +58,9 @@ struct PlayableConnections : AtomicNode
     // storage: the walk reads them without waiting for the array's pointer.
     const PlayableConnection* InputData() const
     {
-        return inputs.owns_data()
-                   ? inputs.data()
-                   : reinterpret_cast<const PlayableConnection*>(reinterpret_cast<const char*>(this) + kStorageOffset);
+        return inputs.owns_data() ? inputs.data()
+                                  : reinterpret_cast<const PlayableConnection*>(
+                                        reinterpret_cast<const char*>(this) + kStorageOffset);
     }
 };
 static_assert(sizeof(PlayableConnections) <= PlayableConnections::kStorageOffset,
@@ -140,7 +146,8 @@ public:
     virtual void SetPlayState(PlayState state);
     virtual PlayState GetPlayState() const { return m_PlayState; }
     virtual void ForwardToInputs(void* first, void* second);
-    virtual void ProcessFrame(int32_t outputIndex, const FrameData& frameData, DirectorPlayer* player, void* reserved);
+    virtual void ProcessFrame(int32_t outputIndex, const FrameData& frameData, DirectorPlayer* player,
+                              void* reserved);
     virtual void ReleaseScriptHandle();
     virtual bool SetInput(Playable* playable, int32_t index);
     virtual bool SetOutput(Playable* playable, int32_t index);
@@ -186,8 +193,8 @@ private:
 bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
 
 // The walk of a playable tree, parents before their inputs.
-typedef void (*PlayableVisitor)(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
-                                void* c);
+typedef void (*PlayableVisitor)(const FrameData& frameData, Playable* node, Playable* parent, void* a,
+                                intptr_t b, void* c);
 
 struct PlayableTraverseState
 {
@@ -197,12 +204,14 @@ struct PlayableTraverseState
     bool followPlayingInputs;
 };
 
-void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node, Playable* parent,
-                       void* a, intptr_t b, void* c, float weight);
+void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node,
+                       Playable* parent, void* a, intptr_t b, void* c, float weight);
 
 // The two visitors of the director.
-void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b, void* c);
-void ProcessPlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b, void* c);
+void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
+                            void* c);
+void ProcessPlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
+                            void* c);
 
 // The node pointer a managed Playable object holds (its "m_Ptr" field).
 Playable* GetManagedPlayableNode(ScriptingObjectPtr twin);

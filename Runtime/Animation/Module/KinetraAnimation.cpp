@@ -33,8 +33,8 @@ void UnusedAnimationCallback() {}
 
 uint32_t SkinnedMeshRootBone(GameObject& gameObject)
 {
-    const auto* renderer =
-        static_cast<SkinnedMeshRenderer*>(gameObject.FindComponentByExactClassID(SkinnedMeshRenderer::kClassID));
+    const auto* renderer = static_cast<SkinnedMeshRenderer*>(
+        gameObject.FindComponentByExactClassID(SkinnedMeshRenderer::kClassID));
     const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
     return mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
 }
@@ -50,7 +50,10 @@ void ToMatrix(const kinetra::affine& a, Matrix4x4f& out)
     }
 }
 
-float Length(const kinetra::float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const kinetra::float4& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // The inverse of the root's rigid frame: its x axis, its y axis made
 // orthogonal to x, z = x cross y (unit axes when either is degenerate).
@@ -95,8 +98,8 @@ void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
-                            a.Get(r, 3) * b.Get(3, c);
+            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) +
+                            a.Get(r, 2) * b.Get(2, c) + a.Get(r, 3) * b.Get(3, c);
 }
 
 void ForceAffineRow(Matrix4x4f& m)
@@ -122,16 +125,18 @@ bool KinetraAnimation::GetSkeletonBoneIndices(Object& object, const uint32_t* bo
     const kinetra::Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
     for (int i = 0; i < count; ++i)
     {
-        const int32_t index = skeleton != nullptr ? kinetra::FindSkeletonNodeIndex(*skeleton, boneNameIDs[i]) : -1;
+        const int32_t index =
+            skeleton != nullptr ? kinetra::FindSkeletonNodeIndex(*skeleton, boneNameIDs[i]) : -1;
         boneIndices[i] = static_cast<int16_t>(index);
         if (index != -1)
             continue;
         const Avatar* avatar = animator->GetAvatar();
         char text[512];
-        std::snprintf(text, sizeof(text),
-                      "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is "
-                      "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.",
-                      avatar != nullptr ? avatar->GetName() : "NULL");
+        std::snprintf(
+            text, sizeof(text),
+            "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is "
+            "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.",
+            avatar != nullptr ? avatar->GetName() : "NULL");
         ErrorStringObject(text, avatar != nullptr ? avatar->GetInstanceID() : 0);
         return false;
     }
@@ -222,7 +227,8 @@ void ComputeAnimatorBoneMatrices(BoneMatricesJobData* job)
     kinetra::memory::KinetraAllocator temporary(kMemTempAlloc);
     kinetra::MatrixSkeletonPose* fallback = nullptr;
     const kinetra::Skeleton* skeleton = set->m_Constant->m_AvatarSkeleton.Get();
-    if (!set->m_Memory->m_SkeletonPoseOutputReady && skeleton != nullptr && !set->m_Constant->m_DefaultPose.IsNull())
+    if (!set->m_Memory->m_SkeletonPoseOutputReady && skeleton != nullptr &&
+        !set->m_Constant->m_DefaultPose.IsNull())
     {
         fallback = kinetra::CreateMatrixSkeletonPose(*skeleton, temporary);
         kinetra::MatrixSkeletonPose* local = kinetra::CreateMatrixSkeletonPose(*skeleton, temporary);

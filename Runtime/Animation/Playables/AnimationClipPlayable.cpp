@@ -54,7 +54,8 @@ void RebaseRootMotionBone(const AnimationPlayableConstant& constant, const xform
     SkeletonPose* global = CreateSkeletonPose(*chain, temp);
     if (local != nullptr && global != nullptr)
     {
-        ValuesToSkeletonChain(*chain, *defaults, values, constant.m_SkeletonValueMap, chainIndices, *local, bone, -1);
+        ValuesToSkeletonChain(*chain, *defaults, values, constant.m_SkeletonValueMap, chainIndices, *local,
+                              bone, -1);
         ComputeGlobalChain(*chain, *local, *global, bone, -1);
         global->m_X[0] = motion;
         const int32_t parent = chain->m_Node[bone].m_ParentId;
@@ -121,8 +122,9 @@ void AnimationClipPlayable::AllocateMemory(const AnimationPlayableConstant& cons
         const ClipMuscleConstant* muscle = m_Clip->GetMuscleClipConstant();
         if (muscle == nullptr || muscle->m_Clip.IsNull() || entry.m_ValueMap == nullptr)
             continue;
-        const uint32_t count = constant.m_UseEntryCurveCount ? static_cast<uint32_t>(std::max(entry.m_CurveCount, 0))
-                                                             : CountClipCurves(*muscle);
+        const uint32_t count = constant.m_UseEntryCurveCount
+                                   ? static_cast<uint32_t>(std::max(entry.m_CurveCount, 0))
+                                   : CountClipCurves(*muscle);
         m_Memory.m_State = NewClipSamplingState(*muscle->m_Clip, count, m_Allocator);
         if (m_Memory.m_State != nullptr)
         {
@@ -136,7 +138,8 @@ void AnimationClipPlayable::AllocateMemory(const AnimationPlayableConstant& cons
 
 // An additive clip's pose is relative to its reference pose, with no goals
 // and no root motion.
-static void MakePoseRelativeToReference(const ClipMuscleConstant* muscle, RootMotionRecord* record, HumanPose& pose)
+static void MakePoseRelativeToReference(const ClipMuscleConstant* muscle, RootMotionRecord* record,
+                                        HumanPose& pose)
 {
     HumanPose reference;
     ResetHumanPose(reference);
@@ -153,9 +156,10 @@ static void MakePoseRelativeToReference(const ClipMuscleConstant* muscle, RootMo
     ResetRootMotionRecord(*record);
 }
 
-static void FinishRootMotionRecord(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
-                                   PlayableEvalOutput& output, const ClipValueIndexMap& map,
-                                   const ClipMuscleConstant* muscle, bool rootMotionBone, RootMotionRecord* record)
+static void FinishRootMotionRecord(const AnimationPlayableConstant& constant,
+                                   const AnimationPlayableInput& input, PlayableEvalOutput& output,
+                                   const ClipValueIndexMap& map, const ClipMuscleConstant* muscle,
+                                   bool rootMotionBone, RootMotionRecord* record)
 {
     // 11. The gravity weight: the clip's curve, else what its settings imply.
     const int32_t gravity = constant.m_GravityWeightIndex;
@@ -175,8 +179,8 @@ static void FinishRootMotionRecord(const AnimationPlayableConstant& constant, co
     }
 }
 
-void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
-                                     PlayableEvalOutput& output)
+void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant,
+                                     const AnimationPlayableInput& input, PlayableEvalOutput& output)
 {
     const bool motion = constant.m_RootMotion || constant.m_Humanoid;
     RootMotionRecord* record = motion ? output.m_RootMotion : nullptr;
@@ -202,7 +206,8 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
     ClipEvaluationInput clipInput;
     clipInput.m_NormalizedTime = length != 0 ? m_Time / length : 0.0f;
     clipInput.m_PreviousNormalizedTime = length != 0 ? m_PreviousTime / length : 0.0f;
-    clipInput.m_TargetIndex = input.m_EvalInput != nullptr ? std::clamp(input.m_EvalInput->m_TargetIndex, 0, 5) : 0;
+    clipInput.m_TargetIndex =
+        input.m_EvalInput != nullptr ? std::clamp(input.m_EvalInput->m_TargetIndex, 0, 5) : 0;
     clipInput.m_TargetNormalizedTime = input.m_EvalInput != nullptr ? input.m_EvalInput->m_TargetTime : 1.0f;
     clipInput.m_Direction = m_TimeScale;
     clipInput.m_Mirror = m_Mirror;
@@ -250,7 +255,8 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
         deltas.stop = CreateValueArray(counts, temp);
         deltas.reference = CreateValueArray(counts, temp);
         if (deltas.start != nullptr && deltas.stop != nullptr && deltas.reference != nullptr)
-            ValuesFromClipDeltas(*muscle, map, *output.m_ValuesMask, *deltas.start, *deltas.stop, *deltas.reference);
+            ValuesFromClipDeltas(*muscle, map, *output.m_ValuesMask, *deltas.start, *deltas.stop,
+                                 *deltas.reference);
     }
     const bool haveDeltas = deltas.start != nullptr && deltas.stop != nullptr && deltas.reference != nullptr;
 
@@ -266,7 +272,8 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
     }
 
     // 10. The root-motion bone relative to the extracted motion; a generic additive clip moves nothing.
-    const bool rootMotionBone = constant.m_Avatar != nullptr && constant.m_Avatar->m_RootMotionBoneIndex != -1;
+    const bool rootMotionBone =
+        constant.m_Avatar != nullptr && constant.m_Avatar->m_RootMotionBoneIndex != -1;
     if (!humanoid && record != nullptr && constant.m_RootMotion && rootMotionBone)
     {
         if (input.m_Additive)
@@ -291,7 +298,8 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
         if (input.m_Additive)
             SubtractValueArray(*deltas.reference, *output.m_Values, *output.m_ValuesMask);
         if (loopBlend)
-            AddValueArrayDifference(*deltas.stop, *deltas.start, *output.m_Values, *output.m_ValuesMask, cycles);
+            AddValueArrayDifference(*deltas.stop, *deltas.start, *output.m_Values, *output.m_ValuesMask,
+                                    cycles);
     }
     FreeClipSampleBuffer(samples, temp);
 }
@@ -327,8 +335,8 @@ void AnimationClipPlayable::CollectAnimationEvents(dynamic_array<ClipEventRecord
         const float offset = (muscle != nullptr ? muscle->m_CycleOffset : 0.0f) + m_CycleOffset;
         const bool negative = m_Time / length < 0;
         float position = 0, cycles = 0;
-        float previous = WrapClipTime(loop, negative, m_PreviousTime / length, start, stop, offset, m_TimeScale,
-                                      position, cycles);
+        float previous = WrapClipTime(loop, negative, m_PreviousTime / length, start, stop, offset,
+                                      m_TimeScale, position, cycles);
         float current =
             WrapClipTime(loop, negative, m_Time / length, start, stop, offset, m_TimeScale, position, cycles);
 
@@ -348,9 +356,9 @@ void AnimationClipPlayable::CollectAnimationEvents(dynamic_array<ClipEventRecord
         }
         if (!entered && (m_MessageMask & kExitMessage) != 0 && loop && m_StateMemory != nullptr)
         {
-            const float t = WrapClipTime(true, false, m_StateMemory->m_TransitionStartTime +
-                                                          m_StateMemory->m_TransitionDuration,
-                                         start, stop, offset, m_TimeScale, position, cycles);
+            const float t = WrapClipTime(
+                true, false, m_StateMemory->m_TransitionStartTime + m_StateMemory->m_TransitionDuration,
+                start, stop, offset, m_TimeScale, position, cycles);
             if (t <= stop)
             {
                 current = t;

@@ -21,7 +21,8 @@ struct ClipStateInformation
     uint32_t m_TagID = 0;
     int32_t m_Loop = 0;
 };
-static_assert(sizeof(ClipStateInformation) == sizeof(AnimatorStateInfo), "the state information scripts receive");
+static_assert(sizeof(ClipStateInformation) == sizeof(AnimatorStateInfo),
+              "the state information scripts receive");
 
 // Samples one clip: its time advances with the graph (or the state machine
 // writes it), and each evaluation writes the clip's values, root motion and

@@ -34,8 +34,8 @@ void WriteNothing(const AnimationPlayableConstant& constant, PlayableEvalOutput&
 }
 } // namespace
 
-void AnimationMixerPlayable::Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
-                                      PlayableEvalOutput& output)
+void AnimationMixerPlayable::Evaluate(const AnimationPlayableConstant& constant,
+                                      const AnimationPlayableInput& input, PlayableEvalOutput& output)
 {
     // 1. The weighted inputs.
     int32_t weighted = 0;
@@ -112,7 +112,8 @@ void AnimationMixerPlayable::Evaluate(const AnimationPlayableConstant& constant,
     // 5. Missing weight filled with the defaults.
     CompleteValueArray(*output.m_Values, *output.m_ValuesMask, *weights, constant.m_DefaultValues);
     if (motion)
-        FinishAccumulatedRootMotion(*output.m_RootMotion, constant.m_RootMotion, constant.m_Humanoid, mask, sum);
+        FinishAccumulatedRootMotion(*output.m_RootMotion, constant.m_RootMotion, constant.m_Humanoid, mask,
+                                    sum);
     if (humanoid)
     {
         NormalizeHumanPoseAccumulator(*output.m_HumanPose, sum);
@@ -175,8 +176,8 @@ void AnimationLayerMixerPlayable::AllocateMemory(const AnimationPlayableConstant
             FreeLayerOutputs();
             for (int32_t i = 0; i < GetInputCount(); ++i)
                 m_LayerOutputs.push_back(CreatePlayableEvalOutput(*constant.m_Values, constant.m_RootMotion,
-                                                                  constant.m_Humanoid, constant.m_NoSecondPose,
-                                                                  m_Allocator));
+                                                                  constant.m_Humanoid,
+                                                                  constant.m_NoSecondPose, m_Allocator));
         }
         for (PlayableEvalOutput* output : m_LayerOutputs)
             if (output != nullptr && constant.m_DefaultValues != nullptr)
@@ -194,7 +195,8 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationPlayableConstant& cons
         AnimationPlayableInput derived;
         derived.m_EvalInput = input.m_EvalInput;
         derived.m_Additive = layer.m_Additive;
-        derived.m_HumanPoseMask = layer.m_HumanPoseMask != nullptr ? layer.m_HumanPoseMask : input.m_HumanPoseMask;
+        derived.m_HumanPoseMask =
+            layer.m_HumanPoseMask != nullptr ? layer.m_HumanPoseMask : input.m_HumanPoseMask;
         derived.m_BaseValues = keep ? m_LayerOutputs[0]->m_Values : nullptr;
         return derived;
     };
@@ -219,7 +221,8 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationPlayableConstant& cons
         if (humanoid)
             ApplyHumanPoseMask(*output.m_HumanPose, mask);
         if (keep)
-            CopyPlayableEvalOutput(output, *m_LayerOutputs[0], constant.m_RootMotion, constant.m_Humanoid, mask);
+            CopyPlayableEvalOutput(output, *m_LayerOutputs[0], constant.m_RootMotion, constant.m_Humanoid,
+                                   mask);
         return;
     }
 
@@ -237,9 +240,10 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationPlayableConstant& cons
         if (node == nullptr || !(w > 0))
             continue;
         const LayerMixerLayer& layer = static_cast<size_t>(i) < m_Layers.size() ? m_Layers[i] : noLayer;
-        PlayableEvalOutput* target = keep && static_cast<size_t>(i) < m_LayerOutputs.size() && m_LayerOutputs[i]
-                                         ? m_LayerOutputs[i]
-                                         : scratch.Get(constant);
+        PlayableEvalOutput* target =
+            keep && static_cast<size_t>(i) < m_LayerOutputs.size() && m_LayerOutputs[i]
+                ? m_LayerOutputs[i]
+                : scratch.Get(constant);
         if (target == nullptr)
             continue;
 
@@ -248,16 +252,16 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationPlayableConstant& cons
         node->Evaluate(constant, derived, *target);
         if (layer.m_ValueMask != nullptr)
             AndValueArrayMask(*target->m_ValuesMask, *layer.m_ValueMask);
-        BlendValueArrayLayer(*constant.m_DefaultValues, *target->m_Values, *target->m_ValuesMask, layer.m_Additive,
-                             *output.m_Values, *output.m_ValuesMask, w);
+        BlendValueArrayLayer(*constant.m_DefaultValues, *target->m_Values, *target->m_ValuesMask,
+                             layer.m_Additive, *output.m_Values, *output.m_ValuesMask, w);
 
         // 4. Override layers blend the motion; additive ones add none.
         HumanPoseMask mask = MaskOf(derived.m_HumanPoseMask);
         const bool layerRootMotion = constant.m_RootMotion && layer.m_RootMotion;
         if (!layer.m_Additive && (layerRootMotion || constant.m_Humanoid) && output.m_RootMotion != nullptr &&
             target->m_RootMotion != nullptr)
-            BlendRootMotionRecord(*output.m_RootMotion, *target->m_RootMotion, layerRootMotion, constant.m_Humanoid,
-                                  mask, w);
+            BlendRootMotionRecord(*output.m_RootMotion, *target->m_RootMotion, layerRootMotion,
+                                  constant.m_Humanoid, mask, w);
 
         // 5. The pose, with the hands the avatar has.
         if (humanoid && target->m_HumanPose != nullptr)
@@ -300,7 +304,8 @@ void AnimationPosePlayable::AllocateMemory(const AnimationPlayableConstant& cons
     m_MemoryAllocated = true;
 }
 
-void AnimationPosePlayable::PrepareEvaluation(const AnimationPlayableConstant& constant, PlayableEvalOutput* output)
+void AnimationPosePlayable::PrepareEvaluation(const AnimationPlayableConstant& constant,
+                                              PlayableEvalOutput* output)
 {
     if (m_CaptureRequested && output != nullptr && m_Captured != nullptr)
     {
@@ -311,8 +316,8 @@ void AnimationPosePlayable::PrepareEvaluation(const AnimationPlayableConstant& c
     AnimationPlayable::PrepareEvaluation(constant, output);
 }
 
-void AnimationPosePlayable::Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
-                                     PlayableEvalOutput& output)
+void AnimationPosePlayable::Evaluate(const AnimationPlayableConstant& constant,
+                                     const AnimationPlayableInput& input, PlayableEvalOutput& output)
 {
     if (m_Captured == nullptr)
     {

@@ -55,7 +55,8 @@ public:
 
     void ReleaseScriptHandle() override;
     void AllocateMemory(const AnimationPlayableConstant& constant) override;
-    void PrepareEvaluation(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput* output) override;
+    void PrepareEvaluation(const AnimationPlayableConstant& constant,
+                           kinetra::PlayableEvalOutput* output) override;
     void Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
                   kinetra::PlayableEvalOutput& output) override;
 

@@ -38,7 +38,8 @@ void AnimationPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& cli
             input->CollectAnimationClips(clips);
 }
 
-void AnimationPlayable::PrepareEvaluation(const AnimationPlayableConstant& constant, PlayableEvalOutput* output)
+void AnimationPlayable::PrepareEvaluation(const AnimationPlayableConstant& constant,
+                                          PlayableEvalOutput* output)
 {
     m_TopologyDirty = false;
     for (int32_t i = 0; i < GetInputCount(); ++i)

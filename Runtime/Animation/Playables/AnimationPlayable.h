@@ -89,7 +89,8 @@ public:
     virtual void Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
                           kinetra::PlayableEvalOutput& output) = 0;
     virtual void CollectAnimationClips(dynamic_array<AnimationClip*>& clips);
-    virtual void PrepareEvaluation(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput* output);
+    virtual void PrepareEvaluation(const AnimationPlayableConstant& constant,
+                                   kinetra::PlayableEvalOutput* output);
     virtual void CollectAnimationEvents(dynamic_array<ClipEventRecord>& events, float weight);
     virtual void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables);
     virtual void CreateStateMachineBehaviours(Animator* animator);
@@ -132,7 +133,8 @@ bool ConnectAnimationPlayables(AnimationPlayable* source, AnimationPlayable* tar
                                int32_t inputPort);
 void DisconnectAnimationPlayableInput(AnimationPlayable* playable, int32_t inputIndex);
 void EvaluateAnimationPlayableInputs(AnimationPlayable* playable, const AnimationPlayableConstant& constant,
-                                     const AnimationPlayableInput& input, kinetra::PlayableEvalOutput& output);
+                                     const AnimationPlayableInput& input,
+                                     kinetra::PlayableEvalOutput& output);
 
 // Before a tree's evaluation: nothing written, the motion and poses reset.
 void PrepareAnimationOutput(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
@@ -146,4 +148,5 @@ void FinishAnimationOutput(const AnimationPlayableConstant& constant, const Anim
 kinetra::ValueCounts AnimationValueCounts(const AnimationPlayableConstant& constant);
 
 // Output helpers of the kinds: the motion and poses the constant asks for reset.
-void ResetAnimationOutputMotion(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput& output);
+void ResetAnimationOutputMotion(const AnimationPlayableConstant& constant,
+                                kinetra::PlayableEvalOutput& output);

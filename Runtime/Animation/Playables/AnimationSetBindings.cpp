@@ -8,8 +8,8 @@
 
 using namespace kinetra;
 
-AnimationSetBindings* CreateAnimationSetBindings(uint32_t clipCount, uint32_t maskCount, uint32_t parameterCount,
-                                                 memory::Allocator& allocator)
+AnimationSetBindings* CreateAnimationSetBindings(uint32_t clipCount, uint32_t maskCount,
+                                                 uint32_t parameterCount, memory::Allocator& allocator)
 {
     void* storage = allocator.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
     if (storage == nullptr)
@@ -92,11 +92,12 @@ ClipSamplingStates* CreateClipSamplingStates(const AnimationSetBindings& binding
     for (uint32_t i = 0; i < states->m_Count && !failed; ++i)
     {
         const AnimationSetClip& entry = bindings.m_Clips[i];
-        const ClipMuscleConstant* muscle = entry.m_Clip != nullptr ? entry.m_Clip->GetMuscleClipConstant() : nullptr;
+        const ClipMuscleConstant* muscle =
+            entry.m_Clip != nullptr ? entry.m_Clip->GetMuscleClipConstant() : nullptr;
         if (muscle == nullptr || muscle->m_Clip.IsNull())
             continue;
-        const uint32_t count =
-            useEntryCurveCount ? static_cast<uint32_t>(std::max(entry.m_CurveCount, 0)) : CountClipCurves(*muscle);
+        const uint32_t count = useEntryCurveCount ? static_cast<uint32_t>(std::max(entry.m_CurveCount, 0))
+                                                  : CountClipCurves(*muscle);
         states->m_States[i] = NewClipSamplingState(*muscle->m_Clip, count, allocator);
         failed = states->m_States[i] == nullptr;
         // The evaluation writes every streamed and dense curve whatever the count.

@@ -44,7 +44,8 @@ struct AnimationSetBindings
 
 // The record with zeroed clip entries, every parameter undriven and null
 // masks; null (nothing kept) when the allocator refuses.
-AnimationSetBindings* CreateAnimationSetBindings(uint32_t clipCount, uint32_t maskCount, uint32_t parameterCount,
+AnimationSetBindings* CreateAnimationSetBindings(uint32_t clipCount, uint32_t maskCount,
+                                                 uint32_t parameterCount,
                                                  kinetra::memory::Allocator& allocator);
 // Null ignored: the masks, each clip's value map, the arrays, the constant and the record.
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, kinetra::memory::Allocator& allocator);

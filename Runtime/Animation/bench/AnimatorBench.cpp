@@ -115,7 +115,8 @@ void BuildScene()
         .Times(0, 1);
     scene.clip = static_cast<AnimationClip*>(
         ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    scene.clip->SetMuscleClip(builder.Build(scene.clip->GetClipAllocator()), sizeof(kinetra::ClipMuscleConstant));
+    scene.clip->SetMuscleClip(builder.Build(scene.clip->GetClipAllocator()),
+                              sizeof(kinetra::ClipMuscleConstant));
     for (const GenericBinding& binding : bindings)
         scene.clip->m_GenericBindings.push_back(binding);
 
@@ -152,7 +153,8 @@ void WaitForWorkersToStart(int workers)
     JobWaitHandle fence;
     ScheduleJobForEach(
         fence,
-        [](void* data, unsigned) {
+        [](void* data, unsigned)
+        {
             Arrivals& a = *static_cast<Arrivals*>(data);
             a.arrived.fetch_add(1);
             while (a.arrived.load() < a.expected)
@@ -175,7 +177,8 @@ void AnimatorFrame(benchmark::State& state, int workers)
             DestroyJobQueue();
             return;
         }
-    auto frame = [&] {
+    auto frame = [&]
+    {
         for (Animator* animator : scene.animators)
             animator->GetGraph()->AdvanceTime(kStep);
         director.ExecuteStage(3);
@@ -191,10 +194,16 @@ void AnimatorFrame(benchmark::State& state, int workers)
     DestroyJobQueue();
 }
 
-void BM_AnimatorPasses8Workers(benchmark::State& state) { AnimatorFrame(state, 8); }
+void BM_AnimatorPasses8Workers(benchmark::State& state)
+{
+    AnimatorFrame(state, 8);
+}
 BENCHMARK(BM_AnimatorPasses8Workers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_AnimatorPasses1Worker(benchmark::State& state) { AnimatorFrame(state, 1); }
+void BM_AnimatorPasses1Worker(benchmark::State& state)
+{
+    AnimatorFrame(state, 1);
+}
 BENCHMARK(BM_AnimatorPasses1Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The update pass's wave alone, on 8 workers and on 1: each animator's graph
@@ -227,10 +236,16 @@ void EvaluateWave(benchmark::State& state, int workers)
     DestroyJobQueue();
 }
 
-void BM_AnimatorEvaluateWave8Workers(benchmark::State& state) { EvaluateWave(state, 8); }
+void BM_AnimatorEvaluateWave8Workers(benchmark::State& state)
+{
+    EvaluateWave(state, 8);
+}
 BENCHMARK(BM_AnimatorEvaluateWave8Workers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_AnimatorEvaluateWave1Worker(benchmark::State& state) { EvaluateWave(state, 1); }
+void BM_AnimatorEvaluateWave1Worker(benchmark::State& state)
+{
+    EvaluateWave(state, 1);
+}
 BENCHMARK(BM_AnimatorEvaluateWave1Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The lower bound: the frame's 30 values per animator written through raw

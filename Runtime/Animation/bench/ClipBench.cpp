@@ -82,7 +82,6 @@ BindingScene& Scene()
     return scene;
 }
 
-
 // 50 children of one root, each with a transform and 20 animated floats.
 bool SetUpBindingScene()
 {
@@ -242,8 +241,7 @@ void UnorderedMapLookupBaseline(benchmark::State& state)
     const BindingScene& scene = Scene();
     std::unordered_map<uint32_t, int32_t> offsets;
     for (int f = 0; f < kFloatsPerComponent; ++f)
-        offsets[ComputeAttributeHash(kFloatNames[f])] =
-            kValuesOffset + f * 4;
+        offsets[ComputeAttributeHash(kFloatNames[f])] = kValuesOffset + f * 4;
     std::vector<uint8_t*> bases;
     for (GameObject* node : scene.nodes)
         bases.push_back(reinterpret_cast<uint8_t*>(node->FindComponentDerivedFrom(AnimatedFloats::kClassID)));
@@ -268,8 +266,7 @@ void ComponentAndMapLookupBaseline(benchmark::State& state)
     const BindingScene& scene = Scene();
     std::unordered_map<uint32_t, int32_t> offsets;
     for (int f = 0; f < kFloatsPerComponent; ++f)
-        offsets[ComputeAttributeHash(kFloatNames[f])] =
-            kValuesOffset + f * 4;
+        offsets[ComputeAttributeHash(kFloatNames[f])] = kValuesOffset + f * 4;
     for (auto _ : state)
     {
         for (size_t i = 0; i < scene.bindings.size(); ++i)

@@ -37,7 +37,10 @@ void FreePlayableTree(std::vector<Playable*>& nodes)
 }
 
 int s_Visited = 0;
-void CountingVisitor(const FrameData&, Playable*, Playable*, void*, intptr_t, void*) { ++s_Visited; }
+void CountingVisitor(const FrameData&, Playable*, Playable*, void*, intptr_t, void*)
+{
+    ++s_Visited;
+}
 
 void TraversePlayableTree(benchmark::State& state)
 {
@@ -74,7 +77,10 @@ void VisitPlain(PlainNode* node, float weight, void (*visitor)(PlainNode*))
             VisitPlain(input.second, weight * input.first, visitor);
 }
 
-void CountPlain(PlainNode*) { ++s_Visited; }
+void CountPlain(PlainNode*)
+{
+    ++s_Visited;
+}
 
 void PlainRecursiveVisitor(benchmark::State& state)
 {
@@ -118,13 +124,17 @@ void VisitHashed(HashedWalk& walk, HashedNode* node, float weight, void (*visito
     for (size_t k = 0; k < node->inputs.size(); ++k)
     {
         const std::pair<float, HashedNode*>& input = node->inputs[k];
-        walk.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(input.second)) * 0x106689D45497FDB5ull, int(k + 1));
+        walk.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(input.second)) * 0x106689D45497FDB5ull,
+                               int(k + 1));
         if (input.second->playState == 1 || input.first > 0.0f)
             VisitHashed(walk, input.second, weight * input.first, visitor);
     }
 }
 
-void CountHashed(HashedNode*) { ++s_Visited; }
+void CountHashed(HashedNode*)
+{
+    ++s_Visited;
+}
 
 void PlainRecursiveVisitorWithHash(benchmark::State& state)
 {

@@ -39,8 +39,8 @@ GenericBinding FloatBinding(uint32_t attribute, uint32_t path)
 
 AnimationClip* BuildClip(const ClipBuilder& builder, const std::vector<GenericBinding>& bindings)
 {
-    AnimationClip* clip =
-        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     clip->SetMuscleClip(builder.Build(clip->GetClipAllocator()), sizeof(kinetra::ClipMuscleConstant));
     for (const GenericBinding& binding : bindings)
         clip->m_GenericBindings.push_back(binding);
@@ -176,7 +176,8 @@ void HandWrittenBlend(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
-        states[i] = kinetra::NewClipSamplingState(*muscle.m_Clip, kinetra::CountClipCurves(muscle), scene.allocator);
+        states[i] =
+            kinetra::NewClipSamplingState(*muscle.m_Clip, kinetra::CountClipCurves(muscle), scene.allocator);
         buffers[i] = kinetra::NewClipSampleBuffer(*muscle.m_Clip, scene.allocator);
         values[i] = kinetra::CreateValueArray(*scene.constant.m_Values, scene.allocator);
         masks[i] = kinetra::CreateValueArrayMask(*scene.constant.m_Values, scene.allocator);
@@ -191,7 +192,8 @@ void HandWrittenBlend(benchmark::State& state)
             const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
             kinetra::EvaluateClipCurves(*muscle.m_Clip, time, *states[i], *buffers[i]);
             kinetra::ValuesFromClipOutput(*scene.defaults, muscle, *buffers[i],
-                                          *scene.constant.m_ClipBindings[i].m_ValueMap, 4, *values[i], *masks[i], 0);
+                                          *scene.constant.m_ClipBindings[i].m_ValueMap, 4, *values[i],
+                                          *masks[i], 0);
         }
         float* out = result->m_FloatValues.Get();
         const float* a = values[0]->m_FloatValues.Get();
@@ -232,7 +234,8 @@ void ValueArrayOpsByHand(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
-        states[i] = kinetra::NewClipSamplingState(*muscle.m_Clip, kinetra::CountClipCurves(muscle), scene.allocator);
+        states[i] =
+            kinetra::NewClipSamplingState(*muscle.m_Clip, kinetra::CountClipCurves(muscle), scene.allocator);
         buffers[i] = kinetra::NewClipSampleBuffer(*muscle.m_Clip, scene.allocator);
         values[i] = kinetra::CreateValueArray(constant, scene.allocator);
         masks[i] = kinetra::CreateValueArrayMask(constant, scene.allocator);
@@ -255,7 +258,8 @@ void ValueArrayOpsByHand(benchmark::State& state)
             const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
             kinetra::EvaluateClipCurves(*muscle.m_Clip, time, *states[i], *buffers[i]);
             kinetra::ValuesFromClipOutput(*scene.defaults, muscle, *buffers[i],
-                                          *scene.constant.m_ClipBindings[i].m_ValueMap, 4, *values[i], *masks[i], 0);
+                                          *scene.constant.m_ClipBindings[i].m_ValueMap, 4, *values[i],
+                                          *masks[i], 0);
         }
         // Each mixer's weights live for its evaluation, as the mixer's do.
         kinetra::memory::KinetraAllocator temp(kMemTempAlloc);
@@ -271,8 +275,8 @@ void ValueArrayOpsByHand(benchmark::State& state)
         }
         kinetra::FillValueArrayMask(*unwritten, true);
         for (int l = 0; l < 2; ++l)
-            kinetra::BlendValueArrayLayer(*scene.defaults, *mixed[l], *mixedMasks[l], false, *result, *unwritten,
-                                          kLayerWeights[l]);
+            kinetra::BlendValueArrayLayer(*scene.defaults, *mixed[l], *mixedMasks[l], false, *result,
+                                          *unwritten, kLayerWeights[l]);
         benchmark::DoNotOptimize(result->m_FloatValues[0]);
     }
     kinetra::DestroyValueArrayMask(unwritten, scene.allocator);

@@ -213,18 +213,21 @@ TEST_F(AnimationBindingTest, FloatsAndBooleansBindOtherFieldsDoNot)
 
 TEST_F(AnimationBindingTest, EveryFieldOfAWideClassBindsToItselfAndNoOtherName)
 {
-    auto& probe = *static_cast<WideProbe*>(ProduceObject(WideProbe::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto& probe = *static_cast<WideProbe*>(
+        ProduceObject(WideProbe::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     probe.Reset();
     child->AttachComponent(probe);
     for (int i = 0; i < WideProbe::kFieldCount; ++i)
     {
         SCOPED_TRACE(i);
         const std::string name = WideProbe::FieldName(i);
-        const BoundCurve bound = Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, name.c_str()), *child);
+        const BoundCurve bound =
+            Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, name.c_str()), *child);
         EXPECT_EQ(kBindFloat, bound.kind);
         EXPECT_EQ(&probe.values[i], bound.targetPtr);
         const std::string absent = "m_X" + std::to_string(i);
-        EXPECT_EQ(kUnbound, Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, absent.c_str()), *child).kind);
+        EXPECT_EQ(kUnbound,
+                  Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, absent.c_str()), *child).kind);
     }
 }
 
@@ -277,15 +280,16 @@ TEST_F(AnimationBindingTest, LongRunsOnOneObjectStoreEveryValueAndEndAtAnotherKi
     GameObject& other = *MakeGameObject("Spine", child->GetTransformPtr());
     AnimatedProbe& second = AddProbe<AnimatedProbe>(other, &wakes);
     const uint32_t otherPath = CRC32End(AppendPathHash(AppendPathHash(CRC32Begin(), "Hips"), "Spine"));
-    auto on = [&](const char* attribute) {
-        return Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, attribute), *child);
-    };
+    auto on = [&](const char* attribute)
+    { return Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, attribute), *child); };
     // A run of seven floats on one object (a field may take two curves: the
     // later one is what stays), a boolean of it, then another object.
     const BoundCurve curves[] = {
-        on("m_Speed"),    on("m_Offset.x"), on("m_Offset.y"), on("m_Offset.z"), on("m_Speed"),
-        on("m_Offset.x"), on("m_Offset.y"), on("m_Enabled"),  on("m_Offset.z"),
-        Bind(PropertyBinding(otherPath, AnimatedProbe::kClassID, "m_Speed"), other),
+        on("m_Speed"),    on("m_Offset.x"),
+        on("m_Offset.y"), on("m_Offset.z"),
+        on("m_Speed"),    on("m_Offset.x"),
+        on("m_Offset.y"), on("m_Enabled"),
+        on("m_Offset.z"), Bind(PropertyBinding(otherPath, AnimatedProbe::kClassID, "m_Speed"), other),
     };
     Values values({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 1.0f, 9.0f, 10.0f});
     ApplyFloatValues(curves, 10, values.array);

@@ -32,8 +32,8 @@ namespace
 {
 AnimationClip* NewClip(const char* name = "clip")
 {
-    AnimationClip* clip =
-        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     clip->SetName(name);
     return clip;
 }
@@ -107,13 +107,13 @@ TEST_F(AnimationClipTest, SweepsFireTheEventsTheyCrossInSweepOrder)
         float from, to;
         std::vector<int32_t> fired;
     } kCases[] = {
-        {false, 0.0f, 1.0f, {1, 2}},  // the start does not fire, the end does
-        {false, 0.8f, 0.2f, {2, 0}},  // wrapped past the end
-        {true, 1.0f, 0.0f, {1, 0}},   // backwards
-        {true, 0.2f, 0.8f, {0, 2}},   // wrapped past the start
-        {false, 0.5f, 0.5f, {}},      // no sweep
-        {false, 0.25f, 0.75f, {1}},   // stops at the first event past the end
-        {false, 0.5f, 0.0f, {2}},     // wrapped: exactly at the end does not fire
+        {false, 0.0f, 1.0f, {1, 2}}, // the start does not fire, the end does
+        {false, 0.8f, 0.2f, {2, 0}}, // wrapped past the end
+        {true, 1.0f, 0.0f, {1, 0}},  // backwards
+        {true, 0.2f, 0.8f, {0, 2}},  // wrapped past the start
+        {false, 0.5f, 0.5f, {}},     // no sweep
+        {false, 0.25f, 0.75f, {1}},  // stops at the first event past the end
+        {false, 0.5f, 0.0f, {2}},    // wrapped: exactly at the end does not fire
     };
     dynamic_array<int32_t> fired(kMemTempAlloc);
     for (const auto& sweep : kCases)
@@ -266,7 +266,8 @@ TEST_F(AnimationClipTest, AStoredCompressedClipDecodesIndependentlyToTheWritersK
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_compressed_clip.bytes";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_compressed_clip.py " + path).c_str()));
+    EXPECT_EQ(0,
+              std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_compressed_clip.py " + path).c_str()));
     std::remove(path.c_str());
 }
 
@@ -334,9 +335,10 @@ TEST_F(AnimationClipTest, CompressingCurvesThatStartBeforeZeroWarnsOnce)
         clip->m_RotationCurves.push_back(RotationCurve(path, {-0.5f, 0.5f}));
     LogCapture log;
     WriteObjectTransfer(*clip);
-    log.Expect("Animation Clip early contains negative time keys. This may cause your animation to look wrong, as "
-               "negative time keys are not supported in compressed animation clips!",
-               1);
+    log.Expect(
+        "Animation Clip early contains negative time keys. This may cause your animation to look wrong, as "
+        "negative time keys are not supported in compressed animation clips!",
+        1);
 }
 
 TEST_F(AnimationClipTest, TheRecordedMuscleClipSizeReservesOneBlockOnlyWhenTheStreamHoldsIt)
@@ -377,11 +379,13 @@ TEST_F(AnimationClipTest, UsersHearOfChangesAndDeletionAndLoseTheirLinks)
     EXPECT_TRUE(MotionUserLog().empty()) << "the same name is no change";
     clip->SetName("sprint");
     clip->AwakeAfterLoad(0);
-    EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidModifyMotion second", "OnDidModifyMotion first",
-                                                         "OnDidModifyMotion second", "OnDidModifyMotion first"}));
+    EXPECT_EQ(MotionUserLog(),
+              (std::vector<std::string>{"OnDidModifyMotion second", "OnDidModifyMotion first",
+                                        "OnDidModifyMotion second", "OnDidModifyMotion first"}));
     MotionUserLog().clear();
     DestroyAndFreeObject(clip);
-    EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidDeleteMotion second", "OnDidDeleteMotion first"}));
+    EXPECT_EQ(MotionUserLog(),
+              (std::vector<std::string>{"OnDidDeleteMotion second", "OnDidDeleteMotion first"}));
     EXPECT_EQ(first->links.GetSize(), 0u);
     EXPECT_EQ(second->links.GetSize(), 0u);
 }
@@ -461,12 +465,9 @@ TEST_F(AnimationClipTest, OlderClipsRenameMotionCurvesAndTakeTheirLegacyFlagFrom
         const char* attribute;
         bool legacy;
     } kCases[] = {
-        {4, true, 2, false, "RootT.x", false},
-        {5, true, 2, true, "MotionT.x", false},
-        {5, true, 1, false, "MotionT.x", true},
-        {5, false, 0, false, "MotionT.x", true},  // absent: 1
-        {6, false, 0, false, "MotionT.x", false},
-        {6, false, 0, true, "MotionT.x", true},
+        {4, true, 2, false, "RootT.x", false},    {5, true, 2, true, "MotionT.x", false},
+        {5, true, 1, false, "MotionT.x", true},   {5, false, 0, false, "MotionT.x", true}, // absent: 1
+        {6, false, 0, false, "MotionT.x", false}, {6, false, 0, true, "MotionT.x", true},
     };
     for (const auto& entry : kCases)
     {
@@ -527,7 +528,8 @@ struct ClipWithMuscleClip
     }
 };
 
-void ConvertingReadInto(ClipWithMuscleClip& stored, kinetra::memory::Allocator& allocator, AnimationClip& clip)
+void ConvertingReadInto(ClipWithMuscleClip& stored, kinetra::memory::Allocator& allocator,
+                        AnimationClip& clip)
 {
     TypeTree tree;
     {
@@ -558,7 +560,9 @@ TEST_F(AnimationClipTest, BindingsAreRebuiltFromTheMuscleClipOnlyForDataWithoutT
     kinetra::memory::ChainedAllocator allocator;
     ClipWithMuscleClip stored;
     stored.muscleClip = kinetra_testing::ClipBuilder()
-                            .Binding({{11, kinetra::kFloatType}, {11, kinetra::kFloatType}, {11, kinetra::kFloatType},
+                            .Binding({{11, kinetra::kFloatType},
+                                      {11, kinetra::kFloatType},
+                                      {11, kinetra::kFloatType},
                                       {77, kinetra::kFloatType}})
                             .Build(allocator);
     kinetra::ValueConstant* values = stored.muscleClip->m_Clip->m_Binding->m_ValueArray.Get();

@@ -40,21 +40,35 @@ class EventScript : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(EventScript, OrvexEngine::MonoBehaviour)
 public:
-    void Fire() { EventLog().push_back(std::string("fire:") + (IsImmediateDestroyForbidden() ? "forbidden" : "allowed")); }
+    void Fire()
+    {
+        EventLog().push_back(std::string("fire:") +
+                             (IsImmediateDestroyForbidden() ? "forbidden" : "allowed"));
+    }
     void TakesFloat(float value) { EventLog().push_back("float:" + std::to_string(value)); }
     void TakesInt(int32_t value) { EventLog().push_back("int:" + std::to_string(value)); }
     void TakesString(Ref<zembla::String> value) { EventLog().push_back("string:" + value->ToUtf8()); }
-    void TakesEnum(OrvexEngine::CameraClearFlags value) { EventLog().push_back("enum:" + std::to_string(value)); }
+    void TakesEnum(OrvexEngine::CameraClearFlags value)
+    {
+        EventLog().push_back("enum:" + std::to_string(value));
+    }
     void TakesEvent(Ref<OrvexEngine::AnimationEvent> value)
     {
-        EventLog().push_back("event:" + value->get_functionName()->ToUtf8() + ":" + value->get_stringParameter()->ToUtf8() +
-                             ":" + std::to_string(value->get_intParameter()) + ":" +
-                             std::to_string(value->get_messageOptions()) + ":" + std::to_string(value->m_Source) +
-                             ":" + std::to_string(value->get_animatorClipInfo().m_Weight) + ":" +
-                             std::to_string(value->get_animatorStateInfo().m_Loop));
+        EventLog().push_back(
+            "event:" + value->get_functionName()->ToUtf8() + ":" + value->get_stringParameter()->ToUtf8() +
+            ":" + std::to_string(value->get_intParameter()) + ":" +
+            std::to_string(value->get_messageOptions()) + ":" + std::to_string(value->m_Source) + ":" +
+            std::to_string(value->get_animatorClipInfo().m_Weight) + ":" +
+            std::to_string(value->get_animatorStateInfo().m_Loop));
     }
-    void TakesGameObject(Ref<OrvexEngine::GameObject> value) { EventLog().push_back(value.IsNull() ? "go:null" : "go:set"); }
-    void TakesTransform(Ref<OrvexEngine::Transform> value) { EventLog().push_back(value.IsNull() ? "tr:null" : "tr:set"); }
+    void TakesGameObject(Ref<OrvexEngine::GameObject> value)
+    {
+        EventLog().push_back(value.IsNull() ? "go:null" : "go:set");
+    }
+    void TakesTransform(Ref<OrvexEngine::Transform> value)
+    {
+        EventLog().push_back(value.IsNull() ? "tr:null" : "tr:set");
+    }
     void TwoParams(int32_t, int32_t) { EventLog().push_back("two"); }
     // Destroy and DestroyImmediate of the object the test names.
     static inline int32_t s_Victim = 0;
@@ -102,8 +116,9 @@ void ZemblaDescribe(zembla::ClassBuilder<SecondEventScript>& c)
 ZEMBLA_REGISTER(EventScript);
 ZEMBLA_REGISTER(SecondEventScript);
 
-const char kRefused[] = "Failed to call AnimationEvent %s of class EventScript.\nThe function must have either 0 or 1 "
-                        "parameters and the parameter can only be: string, float, int, enum, Object and AnimationEvent.";
+const char kRefused[] =
+    "Failed to call AnimationEvent %s of class EventScript.\nThe function must have either 0 or 1 "
+    "parameters and the parameter can only be: string, float, int, enum, Object and AnimationEvent.";
 
 class AnimationEventTest : public testing::Test
 {
@@ -112,8 +127,8 @@ protected:
     {
         StartScriptingOnce();
         EventLog().clear();
-        m_Calls = static_cast<DelayedCallManager*>(
-            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_Calls = static_cast<DelayedCallManager*>(AllocateInstanceID(
+            ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
         m_PreviousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
         SetGameManagerInSlot(kDelayedCallManagerSlot, m_Calls);
     }
@@ -299,8 +314,7 @@ struct EventWithoutOptions
     float floatParameter = 0.0f;
     int32_t intParameter = 0;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
         transfer.Transfer(functionName, "functionName");
@@ -313,8 +327,7 @@ struct EventWithoutOptions
     }
 };
 
-template <class T>
-void BuildTree(T& value, TypeTree& tree)
+template <class T> void BuildTree(T& value, TypeTree& tree)
 {
     TypeTreeBuild build(tree, 0);
     build.BeginTransfer("Base", "AnimationEvent", nullptr, 0);
@@ -323,8 +336,7 @@ void BuildTree(T& value, TypeTree& tree)
 }
 
 // Writes the value, then reads the bytes into `read` against the value's own tree.
-template <class T>
-size_t WriteThenConvertingRead(T& value, AnimationEvent& read)
+template <class T> size_t WriteThenConvertingRead(T& value, AnimationEvent& read)
 {
     TypeTree stored;
     BuildTree(value, stored);
@@ -354,12 +366,9 @@ TEST(AnimationEventTransferTest, TypeTreeListsTheSevenFieldsInOrder)
     {
         const char* name;
         const char* type;
-    } expected[] = {{"time", "float"},
-                    {"functionName", "string"},
-                    {"data", "string"},
-                    {"objectReferenceParameter", "PPtr<Object>"},
-                    {"floatParameter", "float"},
-                    {"intParameter", "int"},
+    } expected[] = {{"time", "float"},           {"functionName", "string"},
+                    {"data", "string"},          {"objectReferenceParameter", "PPtr<Object>"},
+                    {"floatParameter", "float"}, {"intParameter", "int"},
                     {"messageOptions", "int"}};
     ASSERT_EQ(std::size(expected), tree.Root().ChildCount());
     TypeTreeCursor child = tree.Root().FirstChild();

@@ -38,7 +38,8 @@ class GraphBuilder
 public:
     explicit GraphBuilder(std::vector<AnimationClip*> clips) : m_Clips(std::move(clips))
     {
-        m_Set = CreateMergedClipBindingsForClips(m_Clips.data(), static_cast<uint32_t>(m_Clips.size()), m_Allocator);
+        m_Set = CreateMergedClipBindingsForClips(m_Clips.data(), static_cast<uint32_t>(m_Clips.size()),
+                                                 m_Allocator);
         const AnimationSetBindings& set = *m_Set->m_SetBindings;
         m_Defaults = kinetra::CreateValueArray(*set.m_Constant, m_Allocator);
         constant.m_Values = set.m_Constant;
@@ -69,7 +70,10 @@ public:
         const int32_t position = kinetra::FindValueIndex(constant.m_Values, attribute);
         return position < 0 ? -1 : static_cast<int32_t>(constant.m_Values->m_ValueArray[position].m_Index);
     }
-    void SetDefault(uint32_t attribute, float value) { m_Defaults->m_FloatValues[FloatIndex(attribute)] = value; }
+    void SetDefault(uint32_t attribute, float value)
+    {
+        m_Defaults->m_FloatValues[FloatIndex(attribute)] = value;
+    }
 
     AnimationClipPlayable* ClipPlayable(AnimationClip* clip, float time = 0)
     {

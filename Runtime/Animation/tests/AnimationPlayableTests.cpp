@@ -279,7 +279,8 @@ TEST_F(AnimationPlayableTest, TheGravityWeightComesFromItsCurveOrFromTheClipSett
     {
         AnimationClipPlayable* playable = graph.ClipPlayable(c.clip);
         graph.Root(playable);
-        const_cast<kinetra::ClipMuscleConstant*>(c.clip->GetMuscleClipConstant())->m_LoopBlendPositionY = c.loopBlendY;
+        const_cast<kinetra::ClipMuscleConstant*>(c.clip->GetMuscleClipConstant())->m_LoopBlendPositionY =
+            c.loopBlendY;
         avatar.m_RootMotionBoneIndex = c.bone ? 0 : -1;
         graph.constant.m_Avatar = &avatar;
         kinetra::PlayableEvalOutput* output = graph.Output();
@@ -296,9 +297,11 @@ TEST_F(AnimationPlayableTest, TheRootMotionBoneIsExpressedRelativeToTheExtracted
     const uint32_t bonePath = avatar->m_AvatarSkeleton->m_ID[bone];
     // The bone's position held at (0.5, 0.25, 0); the motion moves 1 along x.
     kinetra_testing::ClipBuilder builder;
-    builder.Dense(4, 2, 1, 0, {0.5f, 0.25f, 0, 1, 0.5f, 0.25f, 0, 1}).Index(0, 3).Deltas({{0.5f, 0.5f}, {0.25f, 0.25f},
-                                                                                            {0, 0}, {1, 1}});
-    AnimationClip* clip = clips.Keep(BuildAnimationClip(builder, {TransformChannel(bonePath, kBindTransformPosition)}));
+    builder.Dense(4, 2, 1, 0, {0.5f, 0.25f, 0, 1, 0.5f, 0.25f, 0, 1})
+        .Index(0, 3)
+        .Deltas({{0.5f, 0.5f}, {0.25f, 0.25f}, {0, 0}, {1, 1}});
+    AnimationClip* clip =
+        clips.Keep(BuildAnimationClip(builder, {TransformChannel(bonePath, kBindTransformPosition)}));
     GraphBuilder graph({clip});
     std::vector<kinetra::SkeletonValueMap> map(avatar->m_AvatarSkeleton->m_Count);
     map[bone].m_PositionIndex = 0;
@@ -337,10 +340,10 @@ TEST_F(AnimationPlayableTest, AdditiveClipsSubtractTheirReferenceAndLoopBlending
         float time;
         float expected;
     } cases[] = {
-        {false, false, 0.5f, 5},           // the sample
-        {true, false, 0.5f, 5 - 1},        // less the start, the reference without a reference pose
-        {false, true, 2.5f, 5 + 2 * 2},    // two whole cycles of stop - start
-        {false, true, 0.5f, 5},            // within the first cycle
+        {false, false, 0.5f, 5},        // the sample
+        {true, false, 0.5f, 5 - 1},     // less the start, the reference without a reference pose
+        {false, true, 2.5f, 5 + 2 * 2}, // two whole cycles of stop - start
+        {false, true, 0.5f, 5},         // within the first cycle
     };
     for (const Case& c : cases)
     {

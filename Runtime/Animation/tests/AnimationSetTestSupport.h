@@ -22,7 +22,8 @@ inline GenericBinding TransformChannel(uint32_t path, uint32_t kind, uint8_t cus
     return binding;
 }
 
-inline GenericBinding FloatProperty(uint16_t classID, uint32_t attribute, uint32_t path = 0, uint8_t customType = 0)
+inline GenericBinding FloatProperty(uint16_t classID, uint32_t attribute, uint32_t path = 0,
+                                    uint8_t customType = 0)
 {
     GenericBinding binding;
     binding.path = path;
@@ -34,15 +35,16 @@ inline GenericBinding FloatProperty(uint16_t classID, uint32_t attribute, uint32
 
 inline AnimationClip* NewAnimationClip(const char* name = "clip")
 {
-    AnimationClip* clip =
-        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     clip->SetName(name);
     return clip;
 }
 
 // A clip whose muscle clip the builder describes, with these bindings in curve order.
 inline AnimationClip* BuildAnimationClip(const kinetra_testing::ClipBuilder& builder,
-                                         const std::vector<GenericBinding>& bindings, const char* name = "clip")
+                                         const std::vector<GenericBinding>& bindings,
+                                         const char* name = "clip")
 {
     AnimationClip* clip = NewAnimationClip(name);
     kinetra::ClipMuscleConstant* muscle = builder.Build(clip->GetClipAllocator());

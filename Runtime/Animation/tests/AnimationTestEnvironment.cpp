@@ -25,7 +25,8 @@ namespace
 void RecordMotionMessage(Object* receiver, int32_t messageID, MessageData&)
 {
     RecordingMotionUser* user = static_cast<RecordingMotionUser*>(receiver);
-    MotionUserLog().push_back(std::string(GetMessageHandler()->MessageIDToName(messageID)) + " " + user->GetName());
+    MotionUserLog().push_back(std::string(GetMessageHandler()->MessageIDToName(messageID)) + " " +
+                              user->GetName());
     if (user->clearOnMessage != nullptr)
         user->clearOnMessage->GetUsers().Clear();
 }
@@ -39,9 +40,12 @@ void RecordingMotionUser::RegisterClass()
 
 void RecordingMotionUser::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &RecordMotionMessage, kOnDidModifyMotion.parameterKind);
-    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage, kOnDidDeleteMotion.parameterKind);
-    RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &RecordMotionMessage, kOnDidModifyAvatar.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &RecordMotionMessage,
+                           kOnDidModifyMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage,
+                           kOnDidDeleteMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &RecordMotionMessage,
+                           kOnDidModifyAvatar.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyAnimatorController, &RecordMotionMessage,
                            kOnDidModifyAnimatorController.parameterKind);
 }
@@ -55,20 +59,21 @@ void AnimatedProbe::RegisterClass()
 void CulledProbe::RegisterClass()
 {
     RegisterBaseClassIfNeeded(25);
-    RegisterObjectClass(kClassID, 25, "CulledProbe", sizeof(CulledProbe), &ProduceObjectOfClass<CulledProbe>, false);
+    RegisterObjectClass(kClassID, 25, "CulledProbe", sizeof(CulledProbe), &ProduceObjectOfClass<CulledProbe>,
+                        false);
 }
 
 void AnimatedProbeVariant::RegisterClass()
 {
     RegisterBaseClassIfNeeded(AnimatedProbe::kClassID);
-    RegisterObjectClass(kClassID, AnimatedProbe::kClassID, "AnimatedProbeVariant", sizeof(AnimatedProbeVariant),
-                        &ProduceObjectOfClass<AnimatedProbeVariant>, false);
+    RegisterObjectClass(kClassID, AnimatedProbe::kClassID, "AnimatedProbeVariant",
+                        sizeof(AnimatedProbeVariant), &ProduceObjectOfClass<AnimatedProbeVariant>, false);
 }
 
 void WideProbe::RegisterClass()
 {
-    RegisterObjectClass(kClassID, Component::kClassID, "WideProbe", sizeof(WideProbe), &ProduceObjectOfClass<WideProbe>,
-                        false);
+    RegisterObjectClass(kClassID, Component::kClassID, "WideProbe", sizeof(WideProbe),
+                        &ProduceObjectOfClass<WideProbe>, false);
 }
 
 namespace
@@ -76,8 +81,9 @@ namespace
 void RegisterRecordingPlayerClass()
 {
     RegisterBaseClassIfNeeded(DirectorPlayer::kClassID);
-    RegisterObjectClass(RecordingDirectorPlayer::kClassID, DirectorPlayer::kClassID, "RecordingDirectorPlayer",
-                        sizeof(RecordingDirectorPlayer), &ProduceObjectOfClass<RecordingDirectorPlayer>, false);
+    RegisterObjectClass(RecordingDirectorPlayer::kClassID, DirectorPlayer::kClassID,
+                        "RecordingDirectorPlayer", sizeof(RecordingDirectorPlayer),
+                        &ProduceObjectOfClass<RecordingDirectorPlayer>, false);
 }
 
 class AnimationTestEnvironment : public ObjectModelTestEnvironment
@@ -85,14 +91,15 @@ class AnimationTestEnvironment : public ObjectModelTestEnvironment
 protected:
     void RegisterTestClasses() override
     {
-        RegisterClassCallbacks(RecordingDirectorPlayer::kClassID, &RegisterRecordingPlayerClass, nullptr, nullptr,
-                               nullptr);
+        RegisterClassCallbacks(RecordingDirectorPlayer::kClassID, &RegisterRecordingPlayerClass, nullptr,
+                               nullptr, nullptr);
         RegisterClassCallbacks(RecordingMotionUser::kClassID, &RecordingMotionUser::RegisterClass,
                                &RecordingMotionUser::InitializeClass, nullptr, nullptr);
-        RegisterClassCallbacks(AnimatedProbe::kClassID, &AnimatedProbe::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(CulledProbe::kClassID, &CulledProbe::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr, nullptr,
+        RegisterClassCallbacks(AnimatedProbe::kClassID, &AnimatedProbe::RegisterClass, nullptr, nullptr,
                                nullptr);
+        RegisterClassCallbacks(CulledProbe::kClassID, &CulledProbe::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr,
+                               nullptr, nullptr);
         RegisterClassCallbacks(WideProbe::kClassID, &WideProbe::RegisterClass, nullptr, nullptr, nullptr);
     }
 };

@@ -68,7 +68,8 @@ struct AnimatorBindingsTest : testing::Test
         for (size_t i = 0; i < merged->m_TransformBindingCount; ++i)
         {
             const TransformBinding& t = merged->m_TransformBindings[i];
-            const bool sameType = (t.m_Kind == kind) || (t.m_Kind != 1 && t.m_Kind != 3 && kind != 1 && kind != 3);
+            const bool sameType =
+                (t.m_Kind == kind) || (t.m_Kind != 1 && t.m_Kind != 3 && kind != 1 && kind != 3);
             if (t.m_Path == path && t.m_Kind == kind)
             {
                 if (valueIndex != nullptr)
@@ -148,7 +149,8 @@ TEST_F(AnimatorBindingsTest, TrimmingDropsTheEqualConstantsAfterTheLastDiffering
     b->SetLocalPosition(Vector3f(5, 5, 5));
     c->SetLocalPosition(Vector3f(2, 2, 2));
     // Paths sort by hash; the constants follow the set's order, so build them in that order.
-    std::vector<std::pair<uint32_t, Transform*>> order = {{PathOf("A"), a}, {PathOf("A/B"), b}, {PathOf("C"), c}};
+    std::vector<std::pair<uint32_t, Transform*>> order = {
+        {PathOf("A"), a}, {PathOf("A/B"), b}, {PathOf("C"), c}};
     std::sort(order.begin(), order.end());
     std::vector<GenericBinding> bindings;
     std::vector<float> constants;
@@ -215,7 +217,8 @@ TEST_F(AnimatorBindingsTest, ATransformCurveOnAHumanBoneBindsNothing)
     Merge({TransformChannel(PathOf("A"), kBindTransformRotation), TransformChannel(PathOf("A/B"), 2)}, 8);
     kinetra::memory::ChainedAllocator blob;
     kinetra::AvatarConstant avatar;
-    avatar.m_AvatarSkeleton.Set(kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, PathOf("A"), PathOf("A/B")}));
+    avatar.m_AvatarSkeleton.Set(
+        kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, PathOf("A"), PathOf("A/B")}));
     kinetra::Human* human = kinetra::CreateHuman(blob);
     human->m_Skeleton.Set(kinetra_testing::BuildSkeleton({-1, 0}, blob));
     avatar.m_Human.Set(human);
@@ -269,9 +272,10 @@ TEST_F(AnimatorBindingsTest, WithoutAHierarchyValuesGoThroughTheAvatarSkeleton)
     EXPECT_EQ(exposed->m_Exposed[0].m_SkeletonNode, 1);
 
     // A's scale animated; B's position constant at the avatar pose's value.
-    Merge({TransformChannel(PathOf("A"), kBindTransformScale), TransformChannel(PathOf("A/B"), 1)}, 3, {1, 2, 3});
-    bound = BindAnimatorCurvesWithoutHierarchy(*merged, *root->GetTransformPtr(), &avatar, nullptr, *exposed, true,
-                                               allocator);
+    Merge({TransformChannel(PathOf("A"), kBindTransformScale), TransformChannel(PathOf("A/B"), 1)}, 3,
+          {1, 2, 3});
+    bound = BindAnimatorCurvesWithoutHierarchy(*merged, *root->GetTransformPtr(), &avatar, nullptr, *exposed,
+                                               true, allocator);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->m_TransformCurveCount, 0u);
     EXPECT_TRUE(bound->m_AllConstantsTrimmed) << "B's constant equals the avatar pose";
@@ -297,8 +301,8 @@ TEST_F(AnimatorBindingsTest, HumanBonesAndTheAncestorsOfTheFirstBindToTransforms
 {
     kinetra::memory::ChainedAllocator blob;
     kinetra::AvatarConstant avatar;
-    avatar.m_AvatarSkeleton.Set(
-        kinetra_testing::BuildSkeleton({-1, 0, 1, 0}, blob, {0, PathOf("A"), PathOf("A/B"), PathOf("Other")}));
+    avatar.m_AvatarSkeleton.Set(kinetra_testing::BuildSkeleton(
+        {-1, 0, 1, 0}, blob, {0, PathOf("A"), PathOf("A/B"), PathOf("Other")}));
     MakeTransform("Other", root->GetTransformPtr());
     int32_t* human = kinetra::memory::AllocateArray<int32_t>(blob, 2);
     human[0] = 2;

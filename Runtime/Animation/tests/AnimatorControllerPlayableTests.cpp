@@ -36,7 +36,8 @@ constexpr uint32_t kCount = 0x79;
 kinetra_testing::ControllerBuilder TwoLayers(uint32_t secondMotionSet = 0, uint32_t secondMachine = 1)
 {
     kinetra_testing::ControllerBuilder builder;
-    builder.parameters = {{kSpeed, kinetra::kFloatType, 0.5f}, {kJump, kinetra::kTriggerType, 0},
+    builder.parameters = {{kSpeed, kinetra::kFloatType, 0.5f},
+                          {kJump, kinetra::kTriggerType, 0},
                           {kCount, kinetra::kIntType, 3}};
     kinetra_testing::LayerSpec second;
     second.machine = secondMachine;
@@ -264,7 +265,8 @@ TEST_F(AnimatorControllerPlayableTest, GotoStateOnALayerNamingAMachinePastTheCou
     }
     layer.m_StateMachineIndex = machine;
     for (uint32_t index = 0; index < 2; ++index)
-        EXPECT_EQ(0u, Playable().GetMemory().m_EvalInput->m_GotoStateRequests[index].m_StateID) << "layer " << index;
+        EXPECT_EQ(0u, Playable().GetMemory().m_EvalInput->m_GotoStateRequests[index].m_StateID)
+            << "layer " << index;
     EXPECT_FALSE(Playable().GetLayerStateMachineMemory(0)->m_ActiveGotoState);
     EXPECT_FALSE(Playable().GetLayerStateMachineMemory(1)->m_ActiveGotoState);
 }
@@ -325,7 +327,8 @@ TEST_F(AnimatorControllerPlayableTest, PreparingTheEvaluationGivesEachLayerItsBo
     for (int32_t i = 0; i < 2; ++i)
     {
         ASSERT_NE(layers->GetLayer(i), nullptr);
-        EXPECT_EQ(layers->GetLayer(i)->m_HumanPoseMask, &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask);
+        EXPECT_EQ(layers->GetLayer(i)->m_HumanPoseMask,
+                  &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask);
     }
     EXPECT_FALSE(Playable().IsTopologyDirty());
     EXPECT_FALSE(layers->IsTopologyDirty());
@@ -383,7 +386,8 @@ class RecordingStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(RecordingStateBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
+    void OnStateEnter(Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo info,
+                      int32_t layer) override
     {
         CallLog().push_back("enter:" + std::to_string(layer));
         StateInfoLog().push_back(info);
@@ -489,8 +493,8 @@ protected:
     {
         if (GetScriptingManager().FindScriptForClass(klass) == nullptr)
             m_Scripts.push_back(CreateMonoScriptForClass(klass));
-        auto* behaviour =
-            static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         behaviour->SetScriptFromClass(klass, nullptr);
         ResetAndAwakeObject(*behaviour, true);
         m_Objects.push_back(behaviour);
@@ -551,7 +555,8 @@ TEST_F(StateMachineBehaviourTest, RecordedMasksAndQueuedMachineMessagesReachTheB
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"enter:0"})) << "the first evaluation enters the walk";
     CallLog().clear();
     Frame(0.1);
-    EXPECT_FALSE(Playable().DeliverStateMachineMessages(7)) << "an update of the walk: no callback implemented";
+    EXPECT_FALSE(Playable().DeliverStateMachineMessages(7))
+        << "an update of the walk: no callback implemented";
 
     // A zero-length transition exits the walk and enters the run at once.
     Playable().SetTrigger(kJump);
@@ -676,14 +681,16 @@ TEST_F(StateMachineBehaviourTest, TheBehaviourContextCarriesItsAnimatorToTheBeha
     Playable().AdvanceFirstEval();
     EXPECT_TRUE(Playable().DeliverStateMachineMessages(kinetra::kStateEnterMessage));
     ASSERT_EQ(CallLog(), (std::vector<std::string>{"enter:0"}));
-    EXPECT_EQ(AnimatorLog(), (std::vector<int32_t>{animator->GetInstanceID()})) << "the animator they were made for";
+    EXPECT_EQ(AnimatorLog(), (std::vector<int32_t>{animator->GetInstanceID()}))
+        << "the animator they were made for";
 
     // A message goes out for the context it is given.
     ClipStateInformation info;
     ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, info));
     kinetra::StateMachineBehaviourContext elsewhere = context;
     elsewhere.m_Animator = other;
-    EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(elsewhere, info, 0, kinetra::kStateEnterMessage));
+    EXPECT_TRUE(
+        AnimatorControllerPlayable::SendStateMessage(elsewhere, info, 0, kinetra::kStateEnterMessage));
     EXPECT_EQ(AnimatorLog().back(), other->GetInstanceID());
 
     Playable().DestroyStateMachineBehaviours();

@@ -68,9 +68,8 @@ protected:
 
 TEST_F(AnimatorControllerTest, ReadsItsBlobTextsAndBehaviourTablesAndWritesThemBack)
 {
-    const std::vector<uint8_t> bytes =
-        StoredController(0, {{5, "Base Layer"}, {5, "second"}, {9, "Walk"}}, {{10, 0, 0, 2}, {12, 0, 2, 1}},
-                         {1, 0, 2});
+    const std::vector<uint8_t> bytes = StoredController(0, {{5, "Base Layer"}, {5, "second"}, {9, "Walk"}},
+                                                        {{10, 0, 0, 2}, {12, 0, 2, 1}}, {1, 0, 2});
     AnimatorController* controller = Read(bytes);
     const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
     ASSERT_NE(constant, nullptr) << "a size of 0 reserves nothing and still reads the whole blob";
@@ -78,7 +77,8 @@ TEST_F(AnimatorControllerTest, ReadsItsBlobTextsAndBehaviourTablesAndWritesThemB
     ASSERT_EQ(constant->m_StateMachineCount, 1u);
     EXPECT_EQ(constant->m_StateMachineArray[0]->m_StateCount, 1u);
     EXPECT_STREQ(controller->GetName(), "walker");
-    EXPECT_EQ(std::string(controller->StringFromID(5).c_str()), "Base Layer") << "the first text of a key stays";
+    EXPECT_EQ(std::string(controller->StringFromID(5).c_str()), "Base Layer")
+        << "the first text of a key stays";
     EXPECT_EQ(std::string(controller->StringFromID(9).c_str()), "Walk");
     EXPECT_TRUE(controller->StringFromID(4).empty());
     const auto& description = controller->GetStateMachineBehaviourVectorDescription();
@@ -105,7 +105,8 @@ TEST_F(AnimatorControllerTest, BehaviourRangesPastTheIndicesAreCutAtLoad)
     log.Expect("state machine behaviour ranges past its 3 behaviour indices");
     AnimatorController* controller =
         Read(StoredController(0, {}, {{10, 0, 2, 5}, {11, 0, 9, 1}, {12, 1, 0, 3}}, {0, 1, 2}));
-    const auto& ranges = controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges;
+    const auto& ranges =
+        controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges;
     ASSERT_EQ(ranges.size(), 3u);
     auto at = [&](uint32_t id, int32_t layer) { return ranges.at(StateKey{id, layer}); };
     EXPECT_EQ(at(10, 0).m_StartIndex, 2u);
@@ -134,10 +135,10 @@ TEST_F(AnimatorControllerTest, TheAnimationSetIsBuiltOnceAndClipChangesReachTheD
     controller->AddObjectUser(second->links);
     clip->GetUsers().SendMessageToAll(kOnDidModifyMotion);
     clip->GetUsers().SendMessageToAll(kOnDidDeleteMotion);
-    EXPECT_EQ(MotionUserLog(),
-              (std::vector<std::string>{"OnDidModifyAnimatorController second", "OnDidModifyAnimatorController first",
-                                        "OnDidModifyAnimatorController second",
-                                        "OnDidModifyAnimatorController first"}));
+    EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidModifyAnimatorController second",
+                                                         "OnDidModifyAnimatorController first",
+                                                         "OnDidModifyAnimatorController second",
+                                                         "OnDidModifyAnimatorController first"}));
 }
 
 TEST_F(AnimatorControllerTest, DestroyingAControllerTellsItsDependentsAndCutsTheLinks)
@@ -160,15 +161,17 @@ TEST_F(AnimatorControllerTest, DestroyingAControllerTellsItsDependentsAndCutsThe
 
 TEST_F(AnimatorControllerTest, ReleasingTheConstantDropsEverything)
 {
-    AnimatorController* controller =
-        Read(StoredController(0, {{5, "Base Layer"}}, {{10, 0, 0, 1}}, {0}));
+    AnimatorController* controller = Read(StoredController(0, {{5, "Base Layer"}}, {{10, 0, 0, 1}}, {0}));
     controller->AwakeAfterLoad(0);
     controller->ReleaseConstant();
     EXPECT_EQ(controller->GetControllerConstant(), nullptr);
     EXPECT_EQ(controller->GetAnimationSet(), nullptr);
     EXPECT_TRUE(controller->StringFromID(5).empty());
-    EXPECT_TRUE(controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges.empty());
-    EXPECT_EQ(controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourIndices.capacity(), 0u);
+    EXPECT_TRUE(
+        controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges.empty());
+    EXPECT_EQ(
+        controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourIndices.capacity(),
+        0u);
     controller->AwakeAfterLoad(0);
     EXPECT_EQ(controller->GetAnimationSet(), nullptr) << "no blob, no set";
 }
@@ -184,9 +187,11 @@ TEST_F(AnimatorControllerTest, TheOtherByteOrderReadsTheSameController)
     AnimatorController* controller = NewController();
     EXPECT_EQ(ReadObjectTransferSwapped(*controller, swapped), swapped.size());
     ASSERT_NE(controller->GetControllerConstant(), nullptr);
-    EXPECT_EQ(controller->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID, 10u);
+    EXPECT_EQ(controller->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID,
+              10u);
     EXPECT_EQ(std::string(controller->StringFromID(5).c_str()), "Base Layer");
-    const auto& ranges = controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges;
+    const auto& ranges =
+        controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges;
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges.begin()->first.m_StateID, 10u);
     EXPECT_EQ(ranges.begin()->second.m_Count, 1u);

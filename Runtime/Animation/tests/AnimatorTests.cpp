@@ -66,7 +66,10 @@ class MoveScript : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(MoveScript, OrvexEngine::MonoBehaviour)
 public:
-    void OnAnimatorMove() { MoveLog().push_back(IsImmediateDestroyForbidden() ? "move:forbidden" : "move:allowed"); }
+    void OnAnimatorMove()
+    {
+        MoveLog().push_back(IsImmediateDestroyForbidden() ? "move:forbidden" : "move:allowed");
+    }
     // A clip event's method.
     void Hit() { MoveLog().push_back("hit"); }
 };
@@ -89,10 +92,11 @@ class ReleasingBehaviour : public OrvexEngine::StateMachineBehaviour
     ZEMBLA_CLASS(ReleasingBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
     // The long form: the controller playable is the Animator's own, which has no twin.
-    void OnStateEnter(zembla::Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo, int32_t layer,
-                      Controller controller) override
+    void OnStateEnter(zembla::Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo,
+                      int32_t layer, Controller controller) override
     {
-        MoveLog().push_back(std::string("enter:") + std::to_string(layer) + (animator.IsNull() ? ":null" : ":animator") +
+        MoveLog().push_back(std::string("enter:") + std::to_string(layer) +
+                            (animator.IsNull() ? ":null" : ":animator") +
                             (controller.IsNull() ? ":no-twin" : ":twin") +
                             (std::this_thread::get_id() == MainThread() ? ":main" : ":worker") +
                             (IsImmediateDestroyForbidden() ? ":forbidden" : ":allowed"));
@@ -139,7 +143,10 @@ ZEMBLA_REGISTER(MoveScript);
 
 namespace
 {
-int32_t Hash(const char* text) { return Animator::StringToHash(text, text != nullptr ? std::strlen(text) : 0); }
+int32_t Hash(const char* text)
+{
+    return Animator::StringToHash(text, text != nullptr ? std::strlen(text) : 0);
+}
 
 // "Idle" leads to "Slide" on the trigger "Go"; "Speed" is a float.
 kinetra_testing::ControllerBuilder IdleAndSlide()
@@ -212,13 +219,15 @@ protected:
     // The quad is the child at `path`; "" is the animator's own transform.
     AnimatorController* SlidingController(const char* path = "Quad")
     {
-        auto clip = [&](float from, float to) {
+        auto clip = [&](float from, float to)
+        {
             const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
             kinetra_testing::ClipBuilder builder;
             builder.Dense(3, 2, 1, 0, {from, 0, 0, to, 0, 0})
                 .Deltas({{from, to}, {0, 0}, {0, 0}})
                 .Times(0, 1);
-            AnimationClip* made = BuildAnimationClip(builder, {TransformChannel(quad, kBindTransformPosition)});
+            AnimationClip* made =
+                BuildAnimationClip(builder, {TransformChannel(quad, kBindTransformPosition)});
             m_Assets.push_back(made);
             return made;
         };
@@ -244,13 +253,15 @@ protected:
     AnimatorController* ProbeController()
     {
         const uint32_t child = CRC32End(CRC32Update(CRC32Begin(), "Probe", 5));
-        auto clip = [&] {
+        auto clip = [&]
+        {
             std::vector<GenericBinding> bindings;
             std::vector<float> frames;
             for (uint32_t path : {0u, child})
             {
                 for (const char* attribute : {"m_Speed", "m_Offset.x", "m_Offset.y", "m_Offset.z"})
-                    bindings.push_back(FloatProperty(AnimatedProbe::kClassID, ComputeAttributeHash(attribute), path));
+                    bindings.push_back(
+                        FloatProperty(AnimatedProbe::kClassID, ComputeAttributeHash(attribute), path));
                 for (float value : {7.0f, 1.0f, 2.0f, 3.0f})
                     frames.push_back(value);
             }
@@ -282,7 +293,8 @@ protected:
     // units along its local x over 1 s.
     AnimatorController* MovingController(kinetra_testing::ControllerBuilder builder = IdleAndSlide())
     {
-        auto clip = [&](float to) {
+        auto clip = [&](float to)
+        {
             kinetra_testing::ClipBuilder builder;
             // Motion position x, y, z and rotation x, y, z, w.
             builder.Dense(7, 2, 1, 0, {0, 0, 0, 0, 0, 0, 1, to, 0, 0, 0, 0, 0, 1})
@@ -305,7 +317,8 @@ protected:
     // A humanoid avatar whose bones are descendants of `root`: avatar node n
     // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes;
     // `named`: the nodes' name IDs are the hashes of their names.
-    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f, bool named = false)
+    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f,
+                           bool named = false)
     {
         kinetra::memory::ChainedAllocator blob;
         kinetra::AvatarConstant* constant = kinetra_testing::BuildHumanoidAvatar(blob);
@@ -335,7 +348,8 @@ protected:
         }
         StoredAvatar stored;
         stored.constant = constant;
-        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* avatar =
+            static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Assets.push_back(avatar);
         const std::vector<uint8_t> bytes = StoredBytes(stored, blob);
         EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
@@ -555,7 +569,8 @@ TEST_F(AnimatorTest, AnotherGraphsRootDropsTheOwnedControllerAndClearsTheReferen
     EXPECT_EQ(animator.SetTrigger(Hash("Go")), Animator::kNoControllerPlayable)
         << "a root that is no animation playable holds no controller";
     animator.Play(0, Hash("Slide"), 0);
-    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr) << "play without a controller of its own does nothing";
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr)
+        << "play without a controller of its own does nothing";
 }
 
 TEST_F(AnimatorTest, AssetChangesReleaseThePlayableStateUntilTheNextBuild)
@@ -649,7 +664,8 @@ TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
     EXPECT_EQ(CurrentState(animator), 1u);
     const float afterJump = quad->GetLocalPosition().x;
     Frame(animator, 0.25f);
-    EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+    EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f)
+        << "a quarter second at 2 units a second";
     EXPECT_EQ(quad->GetPendingChangeFlags(), 0) << "the hierarchy has heard of the writes";
 
     animator.SetCullingMode(Animator::kCullingUpdateTransforms);
@@ -666,7 +682,8 @@ TEST_F(AnimatorTest, WriteValuesNowPutsTheLastEvaluationIntoTheSceneAtOnce)
     animator.SetRuntimeAnimatorController(SlidingController());
     ASSERT_TRUE(animator.EnsureReady());
     animator.WriteValuesNow();
-    EXPECT_EQ(quad->GetLocalPosition().x, -3.0f) << "before an evaluation the output holds the scene's values";
+    EXPECT_EQ(quad->GetLocalPosition().x, -3.0f)
+        << "before an evaluation the output holds the scene's values";
     Frame(animator, 0.25f);
     ASSERT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f);
     quad->SetLocalPosition(Vector3f(-3, 0, 0));
@@ -714,8 +731,8 @@ protected:
         AnimatorTest::SetUp();
         StartScriptingOnce();
         animator_move_scripts::MoveLog().clear();
-        m_Calls = static_cast<DelayedCallManager*>(
-            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_Calls = static_cast<DelayedCallManager*>(AllocateInstanceID(
+            ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
         m_PreviousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
         SetGameManagerInSlot(kDelayedCallManagerSlot, m_Calls);
     }
@@ -754,7 +771,8 @@ TEST_F(AnimatorScriptTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
     Frame(moved, 0.25f);
     EXPECT_NEAR(plain.GetGameObject().GetTransform().GetLocalPosition().x, 5.0f, 1e-4f)
         << "without a receiver the curves of the root write it";
-    EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f) << "the receiver moves it, or not";
+    EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f)
+        << "the receiver moves it, or not";
     EXPECT_EQ(MoveLog(), std::vector<std::string>{"move:forbidden"}) << "once a pass, destruction deferred";
     EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
 }
@@ -767,7 +785,7 @@ TEST_F(AnimatorScriptTest, RootMotionMovesTheObjectUnlessAReceiverTakesTheMove)
         const char* name;
         bool apply;
         bool receiver;
-        float turn; // about y, in degrees
+        float turn;     // about y, in degrees
         Vector3f moved; // after the second slide frame
     };
     const Case cases[] = {
@@ -788,7 +806,8 @@ TEST_F(AnimatorScriptTest, RootMotionMovesTheObjectUnlessAReceiverTakesTheMove)
         if (c.receiver)
             AddMoveScript(animator.GetGameObject());
         ASSERT_TRUE(animator.EnsureReady());
-        ASSERT_NE(animator.GetEvaluationOutput()->m_RootMotion, nullptr) << "motion curves ask for the record";
+        ASSERT_NE(animator.GetEvaluationOutput()->m_RootMotion, nullptr)
+            << "motion curves ask for the record";
         Frame(animator, 0.25f);
         EXPECT_NEAR(animator.GetDeltaPosition().x, 0.0f, 1e-5f) << "standing still";
         animator.Play(0, Hash("Slide"), 0.0f);
@@ -832,13 +851,15 @@ TEST_F(AnimatorScriptTest, AClipEventCallsItsScriptMethodOncePerSweep)
     {
         Frame(animator, 0.25f);
         hits = static_cast<int>(std::count(MoveLog().begin(), MoveLog().end(), "hit"));
-        EXPECT_EQ(hits, frame >= 3 ? 1 : 0) << "frame " << frame << ": the sweep up to " << 0.25f * float(frame);
+        EXPECT_EQ(hits, frame >= 3 ? 1 : 0)
+            << "frame " << frame << ": the sweep up to " << 0.25f * float(frame);
     }
 }
 
 TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFramesDelta)
 {
-    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* time = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     time->Reset();
     time->ResetTime();
     GameManager* previousTime = GetGameManagerPtrFromSlot(kTimeManagerSlot);
@@ -862,7 +883,8 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     EXPECT_EQ(CurrentState(animator), 1u);
     EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetMemory().m_ControllerMemory->m_FirstEval, 2)
         << "past the first evaluation once a frame is applied";
-    EXPECT_NEAR(quad->GetLocalPosition().x, 1.0f, 2.0f * delta + 1e-4f) << "halfway through the slide, written";
+    EXPECT_NEAR(quad->GetLocalPosition().x, 1.0f, 2.0f * delta + 1e-4f)
+        << "halfway through the slide, written";
 
     renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
     DestroyObjectImmediate(renderer, 0);
@@ -893,12 +915,14 @@ TEST_F(AnimatorTest, DeactivationTakesBackTheMaterialPropertiesItsCurvesWrote)
     Animator& animator = MakeAnimator();
     Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
     ASSERT_NE(renderer, nullptr);
-    auto glossClip = [&](float from, float to) {
+    auto glossClip = [&](float from, float to)
+    {
         kinetra_testing::ClipBuilder builder;
         builder.Dense(2, 2, 1, 0, {from, from, to, to}).Deltas({{from, to}, {from, to}}).Times(0, 1);
         // Two properties of the one renderer: one target.
-        AnimationClip* made = BuildAnimationClip(
-            builder, {FloatProperty(25, 0x80000001u, 0, kMaterialBinding), FloatProperty(25, 0x80000002u, 0, kMaterialBinding)});
+        AnimationClip* made =
+            BuildAnimationClip(builder, {FloatProperty(25, 0x80000001u, 0, kMaterialBinding),
+                                         FloatProperty(25, 0x80000002u, 0, kMaterialBinding)});
         m_Assets.push_back(made);
         return made;
     };
@@ -936,14 +960,16 @@ TEST_F(AnimatorTest, AReceiverSwitchingItsAnimatorOffInTheWriteLeavesTheOtherAni
         GameObject& firstChild = *MakeGameObject("Probe", firstObject.GetTransformPtr());
         GameObject* off = switched == kAnimatorsObject ? &firstObject : &rig;
         for (GameObject* object : {&firstObject, &firstChild})
-            static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr))->deactivateOnChange = off;
+            static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr))
+                ->deactivateOnChange = off;
         first.SetRuntimeAnimatorController(ProbeController());
 
         Animator& second = MakeAnimator("Second");
         GameObject& secondChild = *MakeGameObject("Probe", second.GetGameObject().GetTransformPtr());
         std::vector<AnimatedProbe*> secondProbes;
         for (GameObject* object : {&second.GetGameObject(), &secondChild})
-            secondProbes.push_back(static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr)));
+            secondProbes.push_back(
+                static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr)));
         second.SetRuntimeAnimatorController(ProbeController());
         ASSERT_TRUE(first.EnsureReady());
         ASSERT_TRUE(second.EnsureReady());
@@ -989,7 +1015,8 @@ TEST_F(AnimatorTest, GenericRootMotionReachesTheAnimatorThroughEveryLayerThatCar
             layer.machine = 1;
             layer.weight = c.weight;
             if (c.skeletonMask)
-                layer.mask = {kinetra::SkeletonMaskElement{CRC32End(CRC32Update(CRC32Begin(), "Quad", 4)), 1.0f}};
+                layer.mask = {
+                    kinetra::SkeletonMaskElement{CRC32End(CRC32Update(CRC32Begin(), "Quad", 4)), 1.0f}};
             builder.layers.push_back(layer);
             kinetra_testing::StateSpec state;
             state.nameID = uint32_t(Hash("Still"));
@@ -1032,14 +1059,16 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
         bindings.push_back(TransformChannel(path, kBindTransformRotation));
         bindings.push_back(TransformChannel(path, kBindTransformScale));
     }
-    auto clip = [&](float to) {
+    auto clip = [&](float to)
+    {
         std::vector<float> samples;
         for (float x : {0.0f, to})
             for (uint32_t c = 0; c < kChildren; ++c)
                 samples.insert(samples.end(), {x, 0, 0, 0, 0, 0, 1, 1, 1, 1});
         std::vector<kinetra::ValueDelta> ranges;
         for (uint32_t c = 0; c < kChildren; ++c)
-            ranges.insert(ranges.end(), {{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
+            ranges.insert(ranges.end(),
+                          {{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
         kinetra_testing::ClipBuilder builder;
         builder.Dense(10 * kChildren, 2, 1, 0, samples).Deltas(ranges).Times(0, 1);
         AnimationClip* made = BuildAnimationClip(builder, bindings);
@@ -1062,7 +1091,8 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
         << "the state machines advance on the workers";
     ASSERT_FALSE(JobQueueExists());
     CreateJobQueue("Animator Test Jobs", "Animator Worker", 3);
-    auto frame = [&](float dt) {
+    auto frame = [&](float dt)
+    {
         for (Animator* animator : animators)
             animator->GetGraph()->AdvanceTime(dt);
         GetDirectorManager().ExecuteStage(3);
@@ -1081,7 +1111,8 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
         const float expected = i % 2 == 0 ? 0.5f : 1.5f;
         for (uint32_t c = 0; c < kChildren; c += 15)
         {
-            EXPECT_NEAR(root.GetChild(c).GetLocalPosition().x, expected, 1e-4f) << "animator " << i << " child " << c;
+            EXPECT_NEAR(root.GetChild(c).GetLocalPosition().x, expected, 1e-4f)
+                << "animator " << i << " child " << c;
             EXPECT_EQ(root.GetChild(c).GetPendingChangeFlags(), 0);
         }
     }
@@ -1127,7 +1158,8 @@ TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
     GameObject& panel =
         *MakeGameObject("Panel", animator.GetGameObject().GetTransformPtr(), true, RectTransform::kClassID);
     const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), "Panel", 5));
-    auto pivotClip = [&](float from, float to) {
+    auto pivotClip = [&](float from, float to)
+    {
         kinetra_testing::ClipBuilder builder;
         builder.Dense(1, 2, 1, 0, {from, to}).Deltas({{from, to}}).Times(0, 1);
         AnimationClip* made = BuildAnimationClip(
@@ -1225,7 +1257,8 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
     }
 }
 
-TEST_F(AnimatorTest, AHumanoidWithoutTransformHierarchyPlacesItsExposedTransformsWhereTheHierarchyPutsTheBones)
+TEST_F(AnimatorTest,
+       AHumanoidWithoutTransformHierarchyPlacesItsExposedTransformsWhereTheHierarchyPutsTheBones)
 {
     ASSERT_FALSE(JobQueueExists());
     struct Workers
@@ -1290,7 +1323,8 @@ TEST_F(AnimatorTest, AHumanoidWithoutTransformHierarchyPlacesItsExposedTransform
         EXPECT_NEAR(placed.z, bone.z, 1e-4f);
         const Quaternionf a = exposed[i]->GetRotation();
         const Quaternionf b = bones[kExposed[i]]->GetRotation();
-        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-4f) << "the same rotation";
+        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-4f)
+            << "the same rotation";
     }
 }
 
@@ -1331,17 +1365,19 @@ TEST_F(AnimatorScriptTest, AHumanoidsRootMotionIsScaledByItsHuman)
 TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsTheAnimatorsMessages)
 {
     using animator_move_scripts::MoveLog;
-    MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<animator_move_scripts::ReleasingBehaviour>());
+    MonoScript* script =
+        CreateMonoScriptForClass(zembla::ClassOf<animator_move_scripts::ReleasingBehaviour>());
     m_Assets.push_back(script);
-    auto* listed =
-        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* listed = static_cast<MonoBehaviour*>(
+        ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     listed->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::ReleasingBehaviour>(), nullptr);
     ResetAndAwakeObject(*listed, true);
     m_Assets.insert(m_Assets.begin(), listed);
 
     // Two behaviours on the idle state: the second never hears of it.
     AnimatorController* controller = SlidingController();
-    StateMachineBehaviourVectorDescription& description = controller->m_StateMachineBehaviourVectorDescription;
+    StateMachineBehaviourVectorDescription& description =
+        controller->m_StateMachineBehaviourVectorDescription;
     description.m_StateMachineBehaviourRanges[StateKey{uint32_t(Hash("Idle")) + 2, 0}] = StateRange{0, 2};
     description.m_StateMachineBehaviourIndices = {0, 1};
     controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(listed));
@@ -1370,7 +1406,10 @@ TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsThe
 namespace
 {
 double s_FrameNow = 0.0;
-double FrameNow() { return s_FrameNow; }
+double FrameNow()
+{
+    return s_FrameNow;
+}
 int s_FixedSteps = 0;
 
 // Animators in running player-loop frames on a hand-moved clock at time scale 0.5.
@@ -1445,9 +1484,12 @@ TEST_F(AnimatorRunningFrameTest, UpdateModesAdvanceByTheScaledTheUnscaledAndTheF
         const float scaled = m_Clock->GetDeltaTime();
         const float unscaled = static_cast<float>(m_Clock->GetUnscaledDeltaTime());
         ASSERT_NEAR(scaled, 0.5f * unscaled, 1e-6f);
-        EXPECT_NEAR(quads[0]->GetLocalPosition().x - before[0], 2.0f * scaled, 1e-4f) << "mode 0: the scaled delta";
-        EXPECT_NEAR(quads[2]->GetLocalPosition().x - before[2], 2.0f * unscaled, 1e-4f) << "mode 2: the unscaled delta";
-        EXPECT_NEAR(quads[1]->GetLocalPosition().x - before[1], 2.0f * 0.02f * static_cast<float>(s_FixedSteps), 1e-4f)
+        EXPECT_NEAR(quads[0]->GetLocalPosition().x - before[0], 2.0f * scaled, 1e-4f)
+            << "mode 0: the scaled delta";
+        EXPECT_NEAR(quads[2]->GetLocalPosition().x - before[2], 2.0f * unscaled, 1e-4f)
+            << "mode 2: the unscaled delta";
+        EXPECT_NEAR(quads[1]->GetLocalPosition().x - before[1],
+                    2.0f * 0.02f * static_cast<float>(s_FixedSteps), 1e-4f)
             << "mode 1: one fixed step each";
     }
 }

@@ -8,7 +8,10 @@
 
 namespace
 {
-void CountRun(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1, std::memory_order_relaxed); }
+void CountRun(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1, std::memory_order_relaxed);
+}
 
 std::vector<JobFunctionAndData> CountingJobs(std::vector<std::atomic<int>>& counters)
 {

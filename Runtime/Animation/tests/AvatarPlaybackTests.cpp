@@ -81,8 +81,11 @@ TEST(AvatarPlayback, ARingDropsItsOldestFrame)
         float time, frameTime, number;
         int32_t cursor;
     };
-    const Case cases[] = {{-5.0f, 1.0f, 2.0f, 1}, {1.5f, 1.0f, 2.0f, 1}, {2.0f, 2.0f, 3.0f, 2},
-                          {2.9f, 2.0f, 3.0f, 2}, {10.0f, 3.0f, 4.0f, 0}};
+    const Case cases[] = {{-5.0f, 1.0f, 2.0f, 1},
+                          {1.5f, 1.0f, 2.0f, 1},
+                          {2.0f, 2.0f, 3.0f, 2},
+                          {2.9f, 2.0f, 3.0f, 2},
+                          {10.0f, 3.0f, 4.0f, 0}};
     for (const Case& c : cases)
     {
         EXPECT_FLOAT_EQ(playback.SeekFrame(c.time, avatar, controller), c.frameTime) << c.time;

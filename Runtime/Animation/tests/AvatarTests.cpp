@@ -61,7 +61,8 @@ protected:
     }
     Avatar* NewAvatar()
     {
-        Avatar* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Avatar* avatar =
+            static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Objects.push_back(avatar);
         return avatar;
     }
@@ -209,16 +210,19 @@ TEST_F(AvatarTest, TheStoredSizeReservesOneBlockOnlyWhenTheStreamHoldsIt)
 
 TEST_F(AvatarTest, DependentsHearOfChangesAfterLoadAndAtCleanUp)
 {
-    Avatar* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Avatar* avatar =
+        static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     RecordingMotionUser* first = NewUser("first");
     RecordingMotionUser* second = NewUser("second");
     avatar->AddObjectUser(first->links);
     avatar->AddObjectUser(second->links);
     avatar->AwakeAfterLoad(0);
-    EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidModifyAvatar second", "OnDidModifyAvatar first"}));
+    EXPECT_EQ(MotionUserLog(),
+              (std::vector<std::string>{"OnDidModifyAvatar second", "OnDidModifyAvatar first"}));
     MotionUserLog().clear();
     DestroyAndFreeObject(avatar);
-    EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidModifyAvatar second", "OnDidModifyAvatar first"}));
+    EXPECT_EQ(MotionUserLog(),
+              (std::vector<std::string>{"OnDidModifyAvatar second", "OnDidModifyAvatar first"}));
     EXPECT_EQ(first->links.GetSize(), 0u);
     EXPECT_EQ(second->links.GetSize(), 0u);
 }

@@ -57,10 +57,10 @@ inline kinetra_testing::ControllerBuilder OneStateController()
     return builder;
 }
 
-inline std::vector<uint8_t> StoredController(uint32_t controllerSize,
-                                             const std::vector<std::pair<uint32_t, std::string>>& texts,
-                                             const std::vector<Range>& ranges, const std::vector<uint32_t>& indices,
-                                             const kinetra_testing::ControllerBuilder& builder = OneStateController())
+inline std::vector<uint8_t>
+StoredController(uint32_t controllerSize, const std::vector<std::pair<uint32_t, std::string>>& texts,
+                 const std::vector<Range>& ranges, const std::vector<uint32_t>& indices,
+                 const kinetra_testing::ControllerBuilder& builder = OneStateController())
 {
     kinetra::memory::ChainedAllocator blob;
     kinetra::ControllerConstant* constant = builder.Build(blob);

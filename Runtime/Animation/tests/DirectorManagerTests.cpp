@@ -24,8 +24,7 @@ void SharedCallback(DirectorRecordList* records)
         s_SharedRecords.emplace_back(record.player, record.graph);
 }
 
-template <int kStage>
-void StageCallback(DirectorRecordList* records)
+template <int kStage> void StageCallback(DirectorRecordList* records)
 {
     DirectorTestLog().push_back("stage" + std::to_string(kStage) + ":" + std::to_string(records->size()));
 }
@@ -264,7 +263,8 @@ TEST_F(DirectorManagerTest, BindWithoutRootOrPlayerLogsAndAddsNoEntries)
 TEST_F(DirectorManagerTest, DestroyingAPlayerUnregistersItsGraphAtOnce)
 {
     GameObject& object = CreateGameObjectWithHideFlags("Doomed", true, 0, "Transform", nullptr);
-    auto* player = static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
+    auto* player =
+        static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
     player->Play(Node("root"), nullptr);
     DestroyObjectImmediate(&object, 0);
     EXPECT_TRUE(Manager().GetVariableStepGraphs().empty());
@@ -319,7 +319,8 @@ TEST_F(DirectorManagerTest, ClocksAndPreparesRunOnWorkersWithTheSameResults)
     ASSERT_FALSE(JobQueueExists());
     CreateJobQueue("Director Test Jobs", "Director Worker", 3);
     // Plain nodes: their prepare calls run on the workers.
-    auto plainNode = [this] {
+    auto plainNode = [this]
+    {
         Playable* node = ORVEX_NEW(Playable, kMemDirector)();
         m_Playables.push_back(node);
         return node;

@@ -13,10 +13,12 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 
-template <int kStage>
-void LogStage(DirectorRecordList* records)
+template <int kStage> void LogStage(DirectorRecordList* records)
 {
     DirectorTestLog().push_back("stage" + std::to_string(kStage) + ":" + std::to_string(records->size()));
 }
@@ -88,8 +90,8 @@ TEST_F(DirectorPlayerLoopTest, StagesFallAtTheirPlacesInAFrame)
     std::vector<std::string> expected;
     for (int step = 0; step < physics; ++step)
         expected.insert(expected.end(), {"stage0:1", "physics", "stage1:1"});
-    expected.insert(expected.end(), {"before-scripts", "prepare:root", "stage2:1", "stage3:1", "stage4:1", "after-stage4", "stage5:1",
-                                     "stage6:1"});
+    expected.insert(expected.end(), {"before-scripts", "prepare:root", "stage2:1", "stage3:1", "stage4:1",
+                                     "after-stage4", "stage5:1", "stage6:1"});
     EXPECT_EQ(expected, log);
     EXPECT_GE(player.GetGraph()->GetFrameData().updateId, 2) << "the frame clock advanced each frame";
 }
@@ -130,7 +132,8 @@ TEST_F(DirectorPlayerLoopTest, FixedStepsAndStagesZeroOneThreeAndFourRunOnlyWhil
         std::vector<std::string> stages;
         for (const std::string& entry : DirectorTestLog())
         {
-            if (entry.rfind("stage", 0) == 0 && std::find(stages.begin(), stages.end(), entry) == stages.end())
+            if (entry.rfind("stage", 0) == 0 &&
+                std::find(stages.begin(), stages.end(), entry) == stages.end())
                 stages.push_back(entry);
         }
         EXPECT_EQ(row.stages, stages);

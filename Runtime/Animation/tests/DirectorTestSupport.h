@@ -93,7 +93,10 @@ inline RecordingPlayable* NewRecordingPlayable(const char* name, bool canPrepare
     return ORVEX_NEW(RecordingPlayable, kMemDirector)(name, canPrepareInJob);
 }
 
-inline void DeletePlayable(Playable* playable) { ORVEX_DELETE(playable, kMemDirector); }
+inline void DeletePlayable(Playable* playable)
+{
+    ORVEX_DELETE(playable, kMemDirector);
+}
 
 // A fresh director for each test, and the players' game objects destroyed
 // with the fixture; the director of the program is back afterwards.
@@ -124,7 +127,8 @@ protected:
     {
         GameObject& object = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
         m_Objects.push_back(&object);
-        return *static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
+        return *static_cast<RecordingDirectorPlayer*>(
+            AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
     }
     // Deleted with the fixture, after the players stopped.
     RecordingPlayable* Node(const char* name, bool canPrepareInJob = true)

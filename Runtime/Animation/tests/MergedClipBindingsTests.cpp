@@ -88,8 +88,9 @@ TEST_F(SetTest, AClipSamplesItsConstantCurvesOnlyWhenAnAnimatedBindingLiesBeyond
 {
     // The first clip holds the hips constant after one float curve; the
     // second animates the hips, so the entry is animated for both.
-    AnimationClip* animatedHips = clips.Keep(BuildAnimationClip(
-        ClipBuilder().Dense(3, 2, 1, 0, {0, 0, 0, 1, 1, 1}), {TransformChannel(kHips, kBindTransformPosition)}));
+    AnimationClip* animatedHips =
+        clips.Keep(BuildAnimationClip(ClipBuilder().Dense(3, 2, 1, 0, {0, 0, 0, 1, 1, 1}),
+                                      {TransformChannel(kHips, kBindTransformPosition)}));
     Merge({ConstantHips(clips, 1, 1), animatedHips});
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->m_AnimatedTransformCount, 1u);
@@ -108,11 +109,11 @@ TEST_F(SetTest, AClipSamplesItsConstantCurvesOnlyWhenAnAnimatedBindingLiesBeyond
 
 TEST_F(SetTest, AQuaternionAndAnEulerRotationOfOnePathShareOneRotationValue)
 {
-    AnimationClip* quaternion = clips.Keep(BuildAnimationClip(ClipBuilder().Dense(4, 1, 1, 0, {0, 0, 0, 1}),
-                                                              {TransformChannel(kSpine, kBindTransformRotation)}));
-    AnimationClip* euler =
-        clips.Keep(BuildAnimationClip(ClipBuilder().Dense(4, 1, 1, 0, {0, 0, 0, 0}),
-                                      {FloatProperty(324, 9), TransformChannel(kSpine, kBindTransformEuler, 12)}));
+    AnimationClip* quaternion = clips.Keep(BuildAnimationClip(
+        ClipBuilder().Dense(4, 1, 1, 0, {0, 0, 0, 1}), {TransformChannel(kSpine, kBindTransformRotation)}));
+    AnimationClip* euler = clips.Keep(
+        BuildAnimationClip(ClipBuilder().Dense(4, 1, 1, 0, {0, 0, 0, 0}),
+                           {FloatProperty(324, 9), TransformChannel(kSpine, kBindTransformEuler, 12)}));
     Merge({quaternion, euler});
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(merged->m_TransformBindingCount, 1u);
@@ -137,10 +138,10 @@ TEST_F(SetTest, FloatsObjectsHumanCurvesAndTheGravityWeight)
     const uint32_t speed = kinetra::ComputeNameID("Speed");
     GenericBinding object = FloatProperty(324, 77);
     object.isPPtrCurve = 1;
-    AnimationClip* clip = clips.Keep(BuildAnimationClip(
-        ClipBuilder().Dense(5, 1, 1, 0, {0, 0, 0, 0, 0}).Index(42, 3),
-        {FloatProperty(95, speed), object, FloatProperty(95, gravity), FloatProperty(95, 555, 0, 8),
-         FloatProperty(324, 5)}));
+    AnimationClip* clip =
+        clips.Keep(BuildAnimationClip(ClipBuilder().Dense(5, 1, 1, 0, {0, 0, 0, 0, 0}).Index(42, 3),
+                                      {FloatProperty(95, speed), object, FloatProperty(95, gravity),
+                                       FloatProperty(95, 555, 0, 8), FloatProperty(324, 5)}));
     clip->m_PPtrCurveMapping.push_back(PPtr<Object>(clip));
 
     kinetra::memory::KinetraAllocator blob{kMemAnimation};
@@ -181,13 +182,13 @@ TEST_F(SetTest, FloatsObjectsHumanCurvesAndTheGravityWeight)
 
 TEST_F(SetTest, ControllerLayersMaskTheirSkeletonPaths)
 {
-    EXPECT_EQ(CreateMergedClipBindingsForController(nullptr, dynamic_array<PPtr<AnimationClip>>(kMemTempAlloc),
-                                                    allocator),
+    EXPECT_EQ(CreateMergedClipBindingsForController(
+                  nullptr, dynamic_array<PPtr<AnimationClip>>(kMemTempAlloc), allocator),
               nullptr);
-    AnimationClip* clip = clips.Keep(BuildAnimationClip(
-        ClipBuilder().Dense(7, 1, 1, 0, {0, 0, 0, 0, 0, 0, 0}),
-        {TransformChannel(0, kBindTransformPosition), TransformChannel(kHips, kBindTransformPosition),
-         FloatProperty(324, 5)}));
+    AnimationClip* clip = clips.Keep(
+        BuildAnimationClip(ClipBuilder().Dense(7, 1, 1, 0, {0, 0, 0, 0, 0, 0, 0}),
+                           {TransformChannel(0, kBindTransformPosition),
+                            TransformChannel(kHips, kBindTransformPosition), FloatProperty(324, 5)}));
     kinetra_testing::ControllerBuilder builder;
     builder.layers.resize(3);
     builder.layers[1].mask = {{kHips, 1.0f}};

@@ -163,8 +163,8 @@ TEST_F(PlayableTest, AppendingMovesThroughTheSizeClassesAndDoublesTheLast)
         int count;
         uint32_t sizeClass;
         size_t capacity;
-    } steps[] = {{3, 0, 4}, {4, 1, 8}, {7, 1, 8}, {8, 2, 16}, {16, 3, 32}, {32, 4, 64}, {63, 4, 64}, {64, 4, 128},
-                 {65, 4, 128}};
+    } steps[] = {{3, 0, 4},   {4, 1, 8},   {7, 1, 8},    {8, 2, 16},  {16, 3, 32},
+                 {32, 4, 64}, {63, 4, 64}, {64, 4, 128}, {65, 4, 128}};
     int appended = 0;
     for (const auto& step : steps)
     {
@@ -325,33 +325,37 @@ TEST_F(PlayableTest, PlayStateAndTimeReachConnectedInputs)
 TEST(PlayableUniqueIdTest, EightThreadsDrawDistinctIdsOneToTheirTotal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_IN_A_FRESH_PROCESS([] {
-        constexpr int kThreads = 8;
-        constexpr int kDraws = 10000;
-        std::vector<std::vector<int32_t>> drawn(kThreads);
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
+    EXPECT_IN_A_FRESH_PROCESS(
+        []
         {
-            threads.emplace_back([&drawn, t] {
-                drawn[t].reserve(kDraws);
-                for (int i = 0; i < kDraws; ++i)
-                    drawn[t].push_back(GeneratePlayableUniqueId());
-            });
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-        std::vector<bool> seen(kThreads * kDraws + 1, false);
-        int distinct = 0;
-        for (const std::vector<int32_t>& ids : drawn)
-        {
-            for (int32_t id : ids)
+            constexpr int kThreads = 8;
+            constexpr int kDraws = 10000;
+            std::vector<std::vector<int32_t>> drawn(kThreads);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
             {
-                ASSERT_GE(id, 1);
-                ASSERT_LE(id, kThreads * kDraws);
-                distinct += seen[id] ? 0 : 1;
-                seen[id] = true;
+                threads.emplace_back(
+                    [&drawn, t]
+                    {
+                        drawn[t].reserve(kDraws);
+                        for (int i = 0; i < kDraws; ++i)
+                            drawn[t].push_back(GeneratePlayableUniqueId());
+                    });
             }
-        }
-        EXPECT_EQ(kThreads * kDraws, distinct);
-    });
+            for (std::thread& thread : threads)
+                thread.join();
+            std::vector<bool> seen(kThreads * kDraws + 1, false);
+            int distinct = 0;
+            for (const std::vector<int32_t>& ids : drawn)
+            {
+                for (int32_t id : ids)
+                {
+                    ASSERT_GE(id, 1);
+                    ASSERT_LE(id, kThreads * kDraws);
+                    distinct += seen[id] ? 0 : 1;
+                    seen[id] = true;
+                }
+            }
+            EXPECT_EQ(kThreads * kDraws, distinct);
+        });
 }

@@ -68,7 +68,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Aim>& c)
 void ZemblaDescribe(zembla::ClassBuilder<Driven>& c)
 {
     c.Name("AppScripts", "Driven").Image("AppScripts").Flags(kSerializable);
-    c.Method<&Driven::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", zembla::kMethodAttrPublic);
+    c.Method<&Driven::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties",
+                                                     zembla::kMethodAttrPublic);
     ZEMBLA_FIELD(c, Driven, speed, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Driven, grounded, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Driven, count, zembla::kFieldAttrPublic);
@@ -163,7 +164,10 @@ TEST_F(ScriptBindingTest, ManagedFieldsRecordTheirInstanceOffsetsWithTheTopBit)
     const auto* instance = reinterpret_cast<const uint8_t*>(behaviour.GetInstance());
     const Driven& driven = InstanceOf(behaviour);
     auto managed = [instance](const void* field)
-    { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<const uint8_t*>(field) - instance) | 0x80000000u); };
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<const uint8_t*>(field) - instance) |
+                                    0x80000000u);
+    };
 
     int32_t speed = 0, targetX = 0, scriptField = 0;
     for (TypeTreeCursor node = tree.Root().FirstChild(); node.IsValid(); node = node.NextSibling())
@@ -196,11 +200,11 @@ TEST_F(ScriptBindingTest, AScriptsFloatBoolStructAndComponentReferenceFieldsBind
         {"grounded", false, kBindBool, &driven.grounded},
         {"target.x", false, kBindFloat, &driven.target.x},
         {"follow", true, kBindScriptObjectReference, &driven.follow},
-        {"count", false, kUnbound, nullptr},   // an integer is not animatable
-        {"follow", false, kUnbound, nullptr},  // a float curve needs a float or boolean field
-        {"speed", true, kUnbound, nullptr},    // a reference curve needs a reference field
-        {"partner", true, kUnbound, nullptr},  // references to scripts are not animated
-        {"target", false, kUnbound, nullptr},  // the structure itself is no value
+        {"count", false, kUnbound, nullptr},     // an integer is not animatable
+        {"follow", false, kUnbound, nullptr},    // a float curve needs a float or boolean field
+        {"speed", true, kUnbound, nullptr},      // a reference curve needs a reference field
+        {"partner", true, kUnbound, nullptr},    // references to scripts are not animated
+        {"target", false, kUnbound, nullptr},    // the structure itself is no value
         {"m_Enabled", false, kUnbound, nullptr}, // the behaviour's own fields are not the script's
     };
     for (const Case& c : cases)
@@ -235,7 +239,8 @@ TEST_F(ScriptBindingTest, CurvesDriveTheManagedFieldsAndWakeTheScriptOncePerRun)
 {
     MonoBehaviour& behaviour = AddScript(*child, *script);
     Driven& driven = InstanceOf(behaviour);
-    const BoundCurve floats[] = {Bind(ScriptBinding("speed"), *child), Bind(ScriptBinding("grounded"), *child),
+    const BoundCurve floats[] = {Bind(ScriptBinding("speed"), *child),
+                                 Bind(ScriptBinding("grounded"), *child),
                                  Bind(ScriptBinding("target.x"), *child)};
     kinetra::ValueArray values;
     float numbers[] = {2.5f, -0.5f, 7.0f};

@@ -105,12 +105,16 @@ ZEMBLA_REGISTER(DerivedCountingPlayable);
 void ZemblaDescribe(zembla::ClassBuilder<ProcessOnlyPlayable>& c)
 {
     c.Name("AppScripts", "ProcessOnlyPlayable").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Method<&ProcessOnlyPlayable::ProcessFrame>("ProcessFrame", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&ProcessOnlyPlayable::ProcessFrame>("ProcessFrame",
+                                                 zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(PlainPlayable);
 ZEMBLA_REGISTER(ProcessOnlyPlayable);
 
-::Playable* NodeOf(ManagedPlayable* playable) { return static_cast<::Playable*>(playable->m_Ptr); }
+::Playable* NodeOf(ManagedPlayable* playable)
+{
+    return static_cast<::Playable*>(playable->m_Ptr);
+}
 
 class ScriptPlayableTest : public DirectorTest
 {
@@ -198,7 +202,8 @@ TEST_F(ScriptPlayableTest, AnOverrideOfProcessFrameAloneIsCalledWhileTheBaseCall
 {
     zembla::Ref<ProcessOnlyPlayable> script = zembla::New<ProcessOnlyPlayable>();
     ::Playable* node = NodeOf(script.Get());
-    const DirectorManager::ScriptMethods* methods = GetDirectorManager().GetScriptMethods(node->GetScriptMethodIndex());
+    const DirectorManager::ScriptMethods* methods =
+        GetDirectorManager().GetScriptMethods(node->GetScriptMethodIndex());
     ASSERT_NE(nullptr, methods);
     EXPECT_EQ(nullptr, methods->method[DirectorManager::kPrepareFrame]) << "the base class is not searched";
     EXPECT_NE(nullptr, methods->method[DirectorManager::kProcessFrame]);
@@ -263,7 +268,8 @@ TEST_F(ScriptPlayableTest, InputsAndOutputsReachTheTwins)
     EXPECT_EQ(clip.Get(), inputs->Data()[0].Get());
     EXPECT_EQ(nullptr, inputs->Data()[1].Get());
 
-    zembla::Ref<zembla::List<zembla::Ref<ManagedPlayable>>> list = zembla::New<zembla::List<zembla::Ref<ManagedPlayable>>>(8);
+    zembla::Ref<zembla::List<zembla::Ref<ManagedPlayable>>> list =
+        zembla::New<zembla::List<zembla::Ref<ManagedPlayable>>>(8);
     list->Add(clip);
     mixer->GetInputsInternal(list);
     ASSERT_EQ(2, list->get_Count());
@@ -271,8 +277,9 @@ TEST_F(ScriptPlayableTest, InputsAndOutputsReachTheTwins)
     clip->GetOutputsInternal(list);
     ASSERT_EQ(1, list->get_Count());
     EXPECT_EQ(mixer.Get(), list->get_Item(0).Get());
-    EXPECT_EQ((std::pair<std::string, std::string>{"System.ArgumentException", "The results list cannot be null"}),
-              RaisedBy([&] { mixer->GetInputsInternal(nullptr); }));
+    EXPECT_EQ(
+        (std::pair<std::string, std::string>{"System.ArgumentException", "The results list cannot be null"}),
+        RaisedBy([&] { mixer->GetInputsInternal(nullptr); }));
 
     ManagedPlayable::Disconnect(mixer, 0);
     EXPECT_EQ(nullptr, mixer->GetInput(0).Get());
@@ -327,7 +334,8 @@ TEST_F(ScriptPlayableTest, EveryOrderOfReleaseAndResetDestroysTheNodeOnce)
         GetDirectorManager().ExecuteStage(2);
         EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
         EXPECT_EQ(nullptr, script->m_Ptr);
-        EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(0)) << "the node's connection record went back once";
+        EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(0))
+            << "the node's connection record went back once";
     }
 }
 
@@ -335,8 +343,8 @@ TEST_F(ScriptPlayableTest, ASingleLoadDropsTheScenesScriptPlayablesAndTheMethodC
 {
     // The scene's own player, destroyed with the scene.
     GameObject& object = CreateGameObjectWithHideFlags("ScenePlayer", true, 0, "Transform", nullptr);
-    RecordingDirectorPlayer& player =
-        *static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
+    RecordingDirectorPlayer& player = *static_cast<RecordingDirectorPlayer*>(
+        AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
     zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
     player.Play(NodeOf(script.Get()), nullptr);
     GetDirectorManager().ExecuteStage(2);
@@ -362,30 +370,32 @@ TEST_F(ScriptPlayableTest, ASingleLoadDropsTheScenesScriptPlayablesAndTheMethodC
 TEST(ScriptPlayableQuit, PlayerQuitOrderWithALiveScriptPlayableEndsCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_IN_A_FRESH_PROCESS([] {
-        StartScriptingOnce();
-        DestroyDirectorManager();
-        CreateDirectorManager();
-        zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
-        zembla::Ref<PlainPlayable> queued = zembla::New<PlainPlayable>();
-        GetDirectorManager().ExecuteStage(2);
-        zembla::Ref<PlainPlayable> unstaged = zembla::New<PlainPlayable>();
-        queued->Dispose();
-        // The player's quit: its quit list, the engine's clean-up (its
-        // workers end), the scripting runtime's shutdown (every finalizer),
-        // then the clean-up table's director.
-        const GlobalCallbacks::CallbackList& quit = GetGlobalCallbacks().playerQuit;
-        for (size_t i = 0; i < quit.size(); ++i)
-            quit[i]();
-        EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
-        EXPECT_EQ(nullptr, script->m_Ptr);
-        EXPECT_EQ(nullptr, unstaged->m_Ptr);
-        script = nullptr;
-        queued = nullptr;
-        unstaged = nullptr;
-        if (JobQueueExists())
-            DestroyJobQueue();
-        ShutdownScriptingRuntime();
-        DestroyDirectorManager();
-    });
+    EXPECT_IN_A_FRESH_PROCESS(
+        []
+        {
+            StartScriptingOnce();
+            DestroyDirectorManager();
+            CreateDirectorManager();
+            zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
+            zembla::Ref<PlainPlayable> queued = zembla::New<PlainPlayable>();
+            GetDirectorManager().ExecuteStage(2);
+            zembla::Ref<PlainPlayable> unstaged = zembla::New<PlainPlayable>();
+            queued->Dispose();
+            // The player's quit: its quit list, the engine's clean-up (its
+            // workers end), the scripting runtime's shutdown (every finalizer),
+            // then the clean-up table's director.
+            const GlobalCallbacks::CallbackList& quit = GetGlobalCallbacks().playerQuit;
+            for (size_t i = 0; i < quit.size(); ++i)
+                quit[i]();
+            EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+            EXPECT_EQ(nullptr, script->m_Ptr);
+            EXPECT_EQ(nullptr, unstaged->m_Ptr);
+            script = nullptr;
+            queued = nullptr;
+            unstaged = nullptr;
+            if (JobQueueExists())
+                DestroyJobQueue();
+            ShutdownScriptingRuntime();
+            DestroyDirectorManager();
+        });
 }

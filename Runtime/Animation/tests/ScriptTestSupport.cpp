@@ -22,8 +22,8 @@ void StartScriptingOnce()
     if (!StartTestScriptingRuntime("director-tests", {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"}))
         std::abort();
     SetScriptExceptionsFatal(false);
-    MonoManager* manager =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    MonoManager* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     // The assemblies load as the player loads them; what this program's
     // engine assembly lacks of the bridge's tables is not what these tests
@@ -36,4 +36,3 @@ void StartScriptingOnce()
     InstallTestLogListener();
     s_Started = true;
 }
-

@@ -11,8 +11,7 @@
 void StartScriptingOnce();
 
 // The class and message of the managed exception the call raises, empty when none.
-template <class F>
-std::pair<std::string, std::string> RaisedBy(F&& call)
+template <class F> std::pair<std::string, std::string> RaisedBy(F&& call)
 {
     try
     {

@@ -25,10 +25,10 @@ constexpr uint32_t kSpeedParam = 0x40;
 class StateMachineRun
 {
 public:
-    explicit StateMachineRun(const kinetra_testing::MachineSpec& spec,
-                             std::vector<kinetra_testing::ParameterSpec> parameters = {
-                                 {kGo, kBoolType, 0}, {kAny, kBoolType, 0}, {kBlend, kFloatType, 0},
-                                 {kSpeedParam, kFloatType, 1}})
+    explicit StateMachineRun(
+        const kinetra_testing::MachineSpec& spec,
+        std::vector<kinetra_testing::ParameterSpec> parameters = {
+            {kGo, kBoolType, 0}, {kAny, kBoolType, 0}, {kBlend, kFloatType, 0}, {kSpeedParam, kFloatType, 1}})
     {
         kinetra_testing::ControllerBuilder builder;
         builder.parameters = std::move(parameters);
@@ -39,7 +39,8 @@ public:
         values = CreateValueArray(*m_Controller->m_Values, m_Blob);
         CopyValueArray(*m_Controller->m_DefaultValues, *values);
         memory = CreateStateMachineMemory(*machine, m_Heap);
-        workspace = CreateStateMachineWorkspace(GetMaxBlendTreeNodeCount(*machine), machine->m_MotionSetCount, m_Heap);
+        workspace = CreateStateMachineWorkspace(GetMaxBlendTreeNodeCount(*machine), machine->m_MotionSetCount,
+                                                m_Heap);
         workspace->m_Parameters = m_Controller->m_Values.Get();
         workspace->m_ConsumedTriggers = m_Consumed;
         output = CreateStateMachineOutput(machine->m_MotionSetCount, m_Heap);
@@ -78,12 +79,14 @@ public:
     void SetBool(uint32_t id, bool value)
     {
         const int32_t index = FindValueIndex(m_Controller->m_Values.Get(), id);
-        values->m_BoolValues[m_Controller->m_Values->m_ValueArray[static_cast<uint32_t>(index)].m_Index] = value;
+        values->m_BoolValues[m_Controller->m_Values->m_ValueArray[static_cast<uint32_t>(index)].m_Index] =
+            value;
     }
     void SetFloat(uint32_t id, float value)
     {
         const int32_t index = FindValueIndex(m_Controller->m_Values.Get(), id);
-        values->m_FloatValues[m_Controller->m_Values->m_ValueArray[static_cast<uint32_t>(index)].m_Index] = value;
+        values->m_FloatValues[m_Controller->m_Values->m_ValueArray[static_cast<uint32_t>(index)].m_Index] =
+            value;
     }
 
     AnimationMixerPlayable& Mixer() const { return *output->m_MotionSetMixers[0]; }

@@ -9,7 +9,10 @@ namespace
 {
 constexpr audiokit::Result kUnsupportedResult = audiokit::kErrUnsupported;
 
-audiokit::Result ToKitResult(int result) { return result == 0 ? audiokit::kOk : kUnsupportedResult; }
+audiokit::Result ToKitResult(int result)
+{
+    return result == 0 ? audiokit::kOk : kUnsupportedResult;
+}
 
 EffectState* StateOf(audiokit::DSPState* dspState)
 {
@@ -61,7 +64,8 @@ audiokit::Result KitSetPosition(audiokit::DSPState* dspState, unsigned int posit
     if (state == nullptr)
         return audiokit::kErrInvalidObject;
     const EffectDefinition& definition = state->wrapper->GetDefinition();
-    return definition.setPosition != nullptr ? ToKitResult(definition.setPosition(state, position)) : audiokit::kOk;
+    return definition.setPosition != nullptr ? ToKitResult(definition.setPosition(state, position))
+                                             : audiokit::kOk;
 }
 
 audiokit::Result KitSetParameter(audiokit::DSPState* dspState, int index, float value)
@@ -70,8 +74,9 @@ audiokit::Result KitSetParameter(audiokit::DSPState* dspState, int index, float 
     if (state == nullptr)
         return audiokit::kErrInvalidObject;
     const EffectDefinition& definition = state->wrapper->GetDefinition();
-    return definition.setFloatParameter != nullptr ? ToKitResult(definition.setFloatParameter(state, index, value))
-                                                   : audiokit::kOk;
+    return definition.setFloatParameter != nullptr
+               ? ToKitResult(definition.setFloatParameter(state, index, value))
+               : audiokit::kOk;
 }
 
 audiokit::Result KitGetParameter(audiokit::DSPState* dspState, int index, float* value, char* valueText)
@@ -98,8 +103,8 @@ audiokit::Result EffectBridge::KitCreate(audiokit::DSPState* dspState)
     const EffectDefinition& definition = state->wrapper->GetDefinition();
     if ((definition.flags & EffectDefinition::kFlagSpatializer) != 0 && state->spatializerData == nullptr)
     {
-        void* block = MemoryManagerAllocate(sizeof(EffectSpatializerData), 16, kMemAudio,
-                                            kAllocateOptionNone, __FILE__, __LINE__);
+        void* block = MemoryManagerAllocate(sizeof(EffectSpatializerData), 16, kMemAudio, kAllocateOptionNone,
+                                            __FILE__, __LINE__);
         std::memset(block, 0, sizeof(EffectSpatializerData));
         state->spatializerData = static_cast<EffectSpatializerData*>(block);
         SetIdentity(state->spatializerData->listenerMatrix);
@@ -124,8 +129,8 @@ audiokit::Result EffectBridge::KitRelease(audiokit::DSPState* dspState)
     return ToKitResult(result);
 }
 
-audiokit::Result EffectBridge::KitProcess(audiokit::DSPState* dspState, float* in, float* out, unsigned int length,
-                                          int inChannels, int outChannels)
+audiokit::Result EffectBridge::KitProcess(audiokit::DSPState* dspState, float* in, float* out,
+                                          unsigned int length, int inChannels, int outChannels)
 {
     EffectState* state = StateOf(dspState);
     if (state == nullptr)
@@ -135,7 +140,8 @@ audiokit::Result EffectBridge::KitProcess(audiokit::DSPState* dspState, float* i
     const bool sideChain =
         state->sideChainBuffer != nullptr && (state->flags & EffectState::kFlagSideChainTarget) != 0;
     const bool advancedByOneBlock = state->currentDSPTick - state->previousDSPTick == length;
-    const size_t sideChainBytes = static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float);
+    const size_t sideChainBytes =
+        static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float);
     if (sideChain && !advancedByOneBlock)
         std::memset(state->sideChainBuffer, 0, sideChainBytes);
     int result = 0;
@@ -212,7 +218,10 @@ EffectDefinitionWrapper::~EffectDefinitionWrapper()
     MemoryManagerFree(m_Parameters, kMemAudio);
 }
 
-void EffectDefinitionWrapper::Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
+void EffectDefinitionWrapper::Retain()
+{
+    m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void EffectDefinitionWrapper::Release()
 {
@@ -227,11 +236,8 @@ void EffectDefinitionWrapper::Release()
 // EffectDefinitionEntry.
 
 EffectDefinitionEntry::EffectDefinitionEntry(const EffectDefinition& definition, bool trackUnits)
-    : m_Wrapper(EffectDefinitionWrapper::Create(definition)),
-      m_Unusable(false),
-      m_Seen(false),
-      m_BuiltinType(0),
-      m_Ring(nullptr)
+    : m_Wrapper(EffectDefinitionWrapper::Create(definition)), m_Unusable(false), m_Seen(false),
+      m_BuiltinType(0), m_Ring(nullptr)
 {
     if (!trackUnits)
         return;
@@ -273,11 +279,13 @@ const char* EffectDefinitionEntry::GetName() const
 
 bool EffectDefinitionEntry::IsSpatializer() const
 {
-    return m_Wrapper != nullptr && (m_Wrapper->GetDefinition().flags & EffectDefinition::kFlagSpatializer) != 0;
+    return m_Wrapper != nullptr &&
+           (m_Wrapper->GetDefinition().flags & EffectDefinition::kFlagSpatializer) != 0;
 }
 
-audiokit::DSP* EffectDefinitionEntry::CreateUnit(audiokit::System* system, void* effectData, float* sideChainBuffer,
-                                                  EffectSpatializerData** spatializerData)
+audiokit::DSP* EffectDefinitionEntry::CreateUnit(audiokit::System* system, void* effectData,
+                                                 float* sideChainBuffer,
+                                                 EffectSpatializerData** spatializerData)
 {
     if (spatializerData != nullptr)
         *spatializerData = nullptr;
@@ -285,8 +293,9 @@ audiokit::DSP* EffectDefinitionEntry::CreateUnit(audiokit::System* system, void*
         return nullptr;
     audiokit::DSP* dsp = nullptr;
     if (m_BuiltinType != 0)
-        return system->createDSPByType(static_cast<audiokit::DSPType>(m_BuiltinType), &dsp) == audiokit::kOk ? dsp
-                                                                                                           : nullptr;
+        return system->createDSPByType(static_cast<audiokit::DSPType>(m_BuiltinType), &dsp) == audiokit::kOk
+                   ? dsp
+                   : nullptr;
     EffectState* state = static_cast<EffectState*>(
         MemoryManagerAllocate(sizeof(EffectState), 16, kMemAudio, kAllocateOptionNone, __FILE__, __LINE__));
     std::memset(state, 0, sizeof(EffectState));

@@ -64,7 +64,8 @@ struct EffectDefinition
 };
 static_assert(sizeof(EffectDefinition) == 136, "a plugin's effect definition is 136 bytes");
 static_assert(offsetof(EffectDefinition, parameterCount) == 20 && offsetof(EffectDefinition, name) == 32 &&
-                  offsetof(EffectDefinition, create) == 64 && offsetof(EffectDefinition, distanceAttenuation) == 128,
+                  offsetof(EffectDefinition, create) == 64 &&
+                  offsetof(EffectDefinition, distanceAttenuation) == 128,
               "the definition's fields sit where plugins put them");
 
 // What a spatializer effect gets: the listener and source matrices (set to
@@ -143,7 +144,6 @@ public:
     ~EffectDefinitionWrapper();
 
 private:
-
     audiokit::DSPDescription m_Description;
     EffectDefinition m_Definition;
     EffectParameterDefinition* m_Parameters;
@@ -185,6 +185,6 @@ namespace EffectBridge
 {
 audiokit::Result KitCreate(audiokit::DSPState* state);
 audiokit::Result KitRelease(audiokit::DSPState* state);
-audiokit::Result KitProcess(audiokit::DSPState* state, float* in, float* out, unsigned int length, int inChannels,
-                            int outChannels);
+audiokit::Result KitProcess(audiokit::DSPState* state, float* in, float* out, unsigned int length,
+                            int inChannels, int outChannels);
 } // namespace EffectBridge

@@ -17,6 +17,7 @@ void ReportCameraFrame(uint64_t nativeTexture, void* record)
     camera->newFrame = true;
     ++camera->frameCount;
     if (camera->texture != 0 && nativeTexture != 0 && IsGfxDevice())
-        GetGfxDevice().RegisterNativeTexture(camera->texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)),
+        GetGfxDevice().RegisterNativeTexture(camera->texture,
+                                             reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)),
                                              kTextureDimension2D);
 }

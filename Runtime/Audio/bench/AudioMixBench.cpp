@@ -26,7 +26,10 @@ std::vector<float> VoiceSamples(int voice)
     return pcm;
 }
 
-float VoiceGain(int voice) { return 0.5f + 0.01f * static_cast<float>(voice); }
+float VoiceGain(int voice)
+{
+    return 0.5f + 0.01f * static_cast<float>(voice);
+}
 
 void BM_KitMix32StereoVoices(benchmark::State& state)
 {
@@ -60,8 +63,8 @@ void BM_KitMix32StereoVoices(benchmark::State& state)
         system->advance(kFrames, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["mallocsPerMix"] =
-        benchmark::Counter(static_cast<double>(CountedMallocs() - mallocsBefore) / static_cast<double>(state.iterations()));
+    state.counters["mallocsPerMix"] = benchmark::Counter(
+        static_cast<double>(CountedMallocs() - mallocsBefore) / static_cast<double>(state.iterations()));
     system->release();
 }
 BENCHMARK(BM_KitMix32StereoVoices);

@@ -49,7 +49,8 @@ struct Scene
         const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
         std::ofstream(kBankPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        clip = static_cast<AudioClip*>(
+            ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         clip->m_Resource.m_Source = kBankPath;
         clip->m_Resource.m_Size = bytes.size();
         clip->m_Channels = 1;
@@ -59,7 +60,8 @@ struct Scene
         objects.push_back(&CreateGameObject("Listener", "Transform", "AudioListener", nullptr));
         for (int i = 0; i < count; ++i)
         {
-            GameObject& object = CreateGameObjectWithHideFlags("Source", false, 0, "Transform", "AudioSource", nullptr);
+            GameObject& object =
+                CreateGameObjectWithHideFlags("Source", false, 0, "Transform", "AudioSource", nullptr);
             objects.push_back(&object);
             AudioSource& source = *static_cast<AudioSource*>(&object.GetComponentAtIndex(1));
             source.SetPlayOnAwake(false);

@@ -27,8 +27,14 @@ constexpr int kDiscardPieceFrames = 1000;
 const int kRates[] = {4000, 8000, 11000, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
 const int kChannelsOfCode[] = {1, 2, 6, 8};
 
-uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint64_t ReadU64(const uint8_t* p) { return ReadU32(p) | static_cast<uint64_t>(ReadU32(p + 4)) << 32; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint64_t ReadU64(const uint8_t* p)
+{
+    return ReadU32(p) | static_cast<uint64_t>(ReadU32(p + 4)) << 32;
+}
 
 struct BankHeader
 {
@@ -137,7 +143,10 @@ struct OpenBank
     size_t vorbisOffset = 0;
 };
 
-OpenBank* BankOf(audiokit::CodecState* codec) { return static_cast<OpenBank*>(codec->plugindata); }
+OpenBank* BankOf(audiokit::CodecState* codec)
+{
+    return static_cast<OpenBank*>(codec->plugindata);
+}
 
 const SampleInfo& Sample(const OpenBank& bank, int exposed)
 {
@@ -296,7 +305,10 @@ Result ParseChunks(ParsedBank& parsed, size_t headersEnd, size_t& cursor, Sample
         case kChunkChannelLayout:
             if (size != 1)
                 return audiokit::kErrInvalidHandle;
-            info.channelMask = data[0] == 0 ? 0x10000000u : data[0] == 1 ? 0x20000000u : data[0] == 2 ? 0x40000000u : 0u;
+            info.channelMask = data[0] == 0   ? 0x10000000u
+                               : data[0] == 1 ? 0x20000000u
+                               : data[0] == 2 ? 0x40000000u
+                                              : 0u;
             break;
         case kChunkVorbisData:
             info.vorbisData = static_cast<int64_t>(cursor);
@@ -330,7 +342,8 @@ Result Parse(audiokit::CodecState* codec, OpenBank& bank, uint32_t mode, ParsedB
         return result;
     if (!parsed.block.empty())
     {
-        if (Result result = ReadExact(codec, parsed.block.data(), static_cast<unsigned int>(parsed.block.size())))
+        if (Result result =
+                ReadExact(codec, parsed.block.data(), static_cast<unsigned int>(parsed.block.size())))
             return result;
     }
     const size_t count = static_cast<size_t>(h.sampleCount);
@@ -484,7 +497,8 @@ void ReleaseShared(OpenBank& bank)
     std::lock_guard<std::mutex> lock(list.mutex);
     // The list's reference and this bank's: the last user removes the entry.
     if (bank.shared.use_count() == 2)
-        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), bank.shared), list.entries.end());
+        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), bank.shared),
+                           list.entries.end());
     bank.shared.reset();
 }
 
@@ -499,7 +513,8 @@ Result Open(audiokit::CodecState* codec, uint32_t mode, const audiokit::CreateSo
     codec->plugindata = bank;
     bank->bankSize = codec->fileSize();
     bank->mode = mode;
-    auto fail = [codec](Result result) {
+    auto fail = [codec](Result result)
+    {
         Close(codec);
         return result;
     };
@@ -522,10 +537,12 @@ Result Open(audiokit::CodecState* codec, uint32_t mode, const audiokit::CreateSo
         for (int i = 0; i < count; ++i)
             bank->exposed.push_back(i);
     }
-    if ((bank->header.flags & kFlagUnsupportedWithStreams) != 0 && (mode & (audiokit::kModeSoftware | kModeStream)) != 0)
+    if ((bank->header.flags & kFlagUnsupportedWithStreams) != 0 &&
+        (mode & (audiokit::kModeSoftware | kModeStream)) != 0)
         return fail(audiokit::kErrFormat);
     const uint32_t codecID = bank->header.codec;
-    if ((mode & kModeInPlace) != 0 && (bank->header.flags & kFlagBigEndian) != 0 && codecID >= 2 && codecID <= 5)
+    if ((mode & kModeInPlace) != 0 && (bank->header.flags & kFlagBigEndian) != 0 && codecID >= 2 &&
+        codecID <= 5)
         return fail(audiokit::kErrNeedsSoftware);
     if (Result result = OpenParsed(codec, *bank, mode))
         return fail(result);
@@ -659,8 +676,8 @@ Result SoundCreate(audiokit::CodecState* codec, int index, audiokit::Sound* soun
     if (info.syncPoints >= 0)
     {
         for (uint32_t at = 0; at < info.syncPointsSize; at += 4)
-            sound->addSyncPoint(ReadU32(&block[static_cast<size_t>(info.syncPoints) + at]), audiokit::kTimeUnitPCM,
-                                nullptr);
+            sound->addSyncPoint(ReadU32(&block[static_cast<size_t>(info.syncPoints) + at]),
+                                audiokit::kTimeUnitPCM, nullptr);
     }
     return audiokit::kOk;
 }
@@ -749,7 +766,8 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     {
         uint8_t scratch[4096];
         const size_t frameBytes = 2 * static_cast<size_t>(info.channels);
-        const size_t want = std::min<uint64_t>(discard * frameBytes, sizeof(scratch) / frameBytes * frameBytes);
+        const size_t want =
+            std::min<uint64_t>(discard * frameBytes, sizeof(scratch) / frameBytes * frameBytes);
         unsigned int got = 0;
         if (Result result = Read(codec, scratch, static_cast<unsigned int>(want), &got))
             return result;
@@ -763,7 +781,8 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
         // (at most kDiscardPieceFrames per piece).
         if (Result result = DecodeAdpcmBlock(codec, *bank, info))
             return result;
-        const size_t skip = std::min<uint64_t>({discard, bank->decodedFrames, static_cast<uint64_t>(kDiscardPieceFrames)});
+        const size_t skip =
+            std::min<uint64_t>({discard, bank->decodedFrames, static_cast<uint64_t>(kDiscardPieceFrames)});
         bank->decodedOffset = skip;
         discard -= skip;
     }
@@ -773,8 +792,7 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
 // Widens `frames` frames of `from` channels to `to` channels in place, last
 // frame first: a mono value goes to every channel, other layouts keep their
 // channels and zero the rest.
-template <class T>
-void Widen(T* data, size_t frames, int from, int to)
+template <class T> void Widen(T* data, size_t frames, int from, int to)
 {
     for (size_t f = frames; f-- > 0;)
     {
@@ -791,8 +809,8 @@ void Widen(T* data, size_t frames, int from, int to)
 }
 
 // IMA ADPCM decoded block by block.
-Result ReadAdpcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
-                 unsigned int size, unsigned int* bytesRead)
+Result ReadAdpcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels,
+                 uint8_t* out, unsigned int size, unsigned int* bytesRead)
 {
     const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
     size_t frames = size / outFrameBytes;
@@ -821,8 +839,8 @@ Result ReadAdpcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& 
 }
 
 // MPEG through its decoder, the input read as the decoder empties.
-Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
-                unsigned int size, unsigned int* bytesRead)
+Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels,
+                uint8_t* out, unsigned int size, unsigned int* bytesRead)
 {
     // Widening happens in place, so the decoder writes the sample's
     // channels and each piece is widened as it is copied out.
@@ -834,8 +852,8 @@ Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& i
     {
         if (bank->mpegOffset >= bank->mpegPending)
         {
-            const unsigned int want =
-                static_cast<unsigned int>(std::min<uint64_t>(bank->mpegInput.size(), bank->end - bank->position));
+            const unsigned int want = static_cast<unsigned int>(
+                std::min<uint64_t>(bank->mpegInput.size(), bank->end - bank->position));
             unsigned int got = 0;
             if (want > 0)
             {
@@ -856,7 +874,8 @@ Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& i
             continue;
         }
         const size_t take = std::min(frames, (bank->mpegPending - bank->mpegOffset) / inFrameBytes);
-        std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset, take * inFrameBytes);
+        std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset,
+                    take * inFrameBytes);
         Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
         bank->mpegOffset += take * inFrameBytes;
         written += take;
@@ -867,8 +886,8 @@ Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& i
 }
 
 // Vorbis packet by packet.
-Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
-                  unsigned int size, unsigned int* bytesRead)
+Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels,
+                  uint8_t* out, unsigned int size, unsigned int* bytesRead)
 {
     // Packets are stored one after another, each after its 16-bit size.
     const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
@@ -893,13 +912,13 @@ Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo&
                 bank->position += 2;
                 if (packetSize == 0 || bank->position + packetSize > bank->end)
                     break;
-                if (Result result = ReadExact(codec, bank->vorbisPacket.data(), static_cast<unsigned int>(packetSize)))
+                if (Result result =
+                        ReadExact(codec, bank->vorbisPacket.data(), static_cast<unsigned int>(packetSize)))
                     return result;
                 bank->position += packetSize;
-                if (audiokit::VorbisDecoderPacket(bank->vorbis, bank->vorbisPacket.data(), packetSize,
-                                                  bank->vorbisOutput.data(),
-                                                  bank->vorbisOutput.size() / inChannels,
-                                                  &produced) != audiokit::kOk)
+                if (audiokit::VorbisDecoderPacket(
+                        bank->vorbis, bank->vorbisPacket.data(), packetSize, bank->vorbisOutput.data(),
+                        bank->vorbisOutput.size() / inChannels, &produced) != audiokit::kOk)
                     return audiokit::kErrFormat;
             }
             bank->vorbisPending = produced;
@@ -907,8 +926,8 @@ Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo&
             continue;
         }
         const size_t take = std::min(frames, bank->vorbisPending - bank->vorbisOffset);
-        std::memcpy(out + written * outFrameBytes, bank->vorbisOutput.data() + bank->vorbisOffset * inChannels,
-                    take * 2 * inChannels);
+        std::memcpy(out + written * outFrameBytes,
+                    bank->vorbisOutput.data() + bank->vorbisOffset * inChannels, take * 2 * inChannels);
         Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
         bank->vorbisOffset += take;
         written += take;
@@ -920,8 +939,8 @@ Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo&
 
 // Uncompressed samples: 8-bit made signed, big-endian swapped, channels
 // widened in place.
-Result ReadPcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
-               unsigned int size, unsigned int* bytesRead)
+Result ReadPcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels,
+               uint8_t* out, unsigned int size, unsigned int* bytesRead)
 {
     const uint32_t codecID = bank->header.codec;
     const int bits = BitsOfCodec(codecID);
@@ -979,7 +998,8 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
     if (BitsOfCodec(codecID) == 0)
     {
         // Compressed data kept compressed goes out as it is stored.
-        const unsigned int want = static_cast<unsigned int>(std::min<uint64_t>(size, bank->end - bank->position));
+        const unsigned int want =
+            static_cast<unsigned int>(std::min<uint64_t>(size, bank->end - bank->position));
         unsigned int got = 0;
         const Result result = codec->fileRead(out, want, &got);
         if (result != audiokit::kOk && result != audiokit::kErrFileEof)
@@ -991,7 +1011,10 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
     return ReadPcm(codec, bank, info, outChannels, out, size, bytesRead);
 }
 
-Result GetPosition(audiokit::CodecState*, unsigned int*, audiokit::TimeUnit) { return audiokit::kErrInvalidParam; }
+Result GetPosition(audiokit::CodecState*, unsigned int*, audiokit::TimeUnit)
+{
+    return audiokit::kErrInvalidParam;
+}
 
 Result ResetDecoders(audiokit::CodecState* codec)
 {
@@ -1059,16 +1082,37 @@ Result GetCodecData(audiokit::CodecState* codec, int index, const void** data, u
 }
 
 const audiokit::CodecDescription s_Description = {
-    "FMOD FSB 5 Codec", kCodecVersion, audiokit::kSoundTypeSampleBank, &Open, &Close, &Read, &SetPosition,
-    &GetPosition, &SoundCreate, &GetWaveFormat, &ResetDecoders, &CanPoint, &GetMemoryUsed, &GetCodecData,
+    "FMOD FSB 5 Codec",
+    kCodecVersion,
+    audiokit::kSoundTypeSampleBank,
+    &Open,
+    &Close,
+    &Read,
+    &SetPosition,
+    &GetPosition,
+    &SoundCreate,
+    &GetWaveFormat,
+    &ResetDecoders,
+    &CanPoint,
+    &GetMemoryUsed,
+    &GetCodecData,
 };
 } // namespace
 
-const audiokit::CodecDescription& GetCodecDescription() { return s_Description; }
+const audiokit::CodecDescription& GetCodecDescription()
+{
+    return s_Description;
+}
 
-audiokit::Result RegisterCodec(audiokit::System& system) { return system.registerCodec(&s_Description, nullptr, 0); }
+audiokit::Result RegisterCodec(audiokit::System& system)
+{
+    return system.registerCodec(&s_Description, nullptr, 0);
+}
 
-int SampleRateOfCode(uint32_t code) { return code < 11 ? kRates[code] : 0; }
+int SampleRateOfCode(uint32_t code)
+{
+    return code < 11 ? kRates[code] : 0;
+}
 
 int GetSharedParseCount()
 {

@@ -74,29 +74,32 @@ TEST_F(AudioManagerTest, StartUpAgainstAFaultInjectingKit)
         {"no driver gives no-sound", [] {}, nullptr, audiokit::kOutputNoSound, 2, 48000, nullptr},
         {"speaker mode above the driver's is lowered", [] { ManualDriver(2); },
          [](AudioManager& m) { m.m_DefaultSpeakerMode = 5; }, audiokit::kOutputManual, 2, 48000, nullptr},
-        {"speaker mode 7 is kept", [] { ManualDriver(2); }, [](AudioManager& m) { m.m_DefaultSpeakerMode = 7; },
-         audiokit::kOutputManual, 7, 48000, nullptr},
+        {"speaker mode 7 is kept", [] { ManualDriver(2); },
+         [](AudioManager& m) { m.m_DefaultSpeakerMode = 7; }, audiokit::kOutputManual, 7, 48000, nullptr},
         {"a driver with more speakers keeps the project's mode", [] { ManualDriver(6); },
          [](AudioManager& m) { m.m_DefaultSpeakerMode = 5; }, audiokit::kOutputManual, 5, 48000, nullptr},
-        {"sample rate 0 keeps the output's rate", [] { ManualDriver(); }, nullptr, audiokit::kOutputManual, 2, 48000,
-         nullptr},
+        {"sample rate 0 keeps the output's rate", [] { ManualDriver(); }, nullptr, audiokit::kOutputManual, 2,
+         48000, nullptr},
         {"a project rate is set", [] { ManualDriver(); }, [](AudioManager& m) { m.m_SampleRate = 22050; },
          audiokit::kOutputManual, 2, 22050, nullptr},
         {"result 37 falls back to the output's rate",
-         [] {
+         []
+         {
              ManualDriver();
              audiokit::InjectFault(audiokit::KitCall::SetSoftwareFormat, audiokit::kErrInvalidParam, 1);
          },
          [](AudioManager& m) { m.m_SampleRate = 44100; }, audiokit::kOutputManual, 2, 48000, nullptr},
         {"a failed init starts on no-sound",
-         [] {
+         []
+         {
              ManualDriver();
              audiokit::InjectFault(audiokit::KitCall::Init, audiokit::kErrOutputInit, 1);
          },
          nullptr, audiokit::kOutputNoSound, 2, 48000,
          "FMOD failed to initialize the output device, attempting to initialize the null output."},
         {"a speaker mode the kit refuses falls back to stereo",
-         [] {
+         []
+         {
              ManualDriver();
              audiokit::InjectFault(audiokit::KitCall::SetSpeakerMode, audiokit::kErrInvalidParam, 1);
          },
@@ -215,9 +218,9 @@ TEST_F(AudioManagerTest, ASineAtVolumeHalfPeaksAtHalfThroughTheManualOutput)
     ManualDriver();
     AudioManager& manager = MakeManager();
     audiokit::System& system = *manager.GetFMODSystem();
-    audiokit::Sound* sine = MakeSound(system, 48000, 48000, [](unsigned int i) {
-        return static_cast<float>(std::sin(2.0 * kPi * 1000.0 * i / 48000.0));
-    });
+    audiokit::Sound* sine = MakeSound(
+        system, 48000, 48000,
+        [](unsigned int i) { return static_cast<float>(std::sin(2.0 * kPi * 1000.0 * i / 48000.0)); });
     audiokit::Channel* channel = nullptr;
     ASSERT_EQ(audiokit::kOk, system.playSound(audiokit::kChannelFree, sine, true, &channel));
     channel->setChannelGroup(manager.GetChannelGroup_FX_UseVolume());
@@ -231,7 +234,8 @@ TEST_F(AudioManagerTest, ASineAtVolumeHalfPeaksAtHalfThroughTheManualOutput)
     for (float s : out)
         peak = std::max(peak, std::fabs(s));
     EXPECT_NEAR(0.5f, peak, 1.0f / 32768.0f);
-    EXPECT_EQ(tickBefore + 4800, GetAudioSharedDSPState().Tick()) << "the master unit advances the shared tick";
+    EXPECT_EQ(tickBefore + 4800, GetAudioSharedDSPState().Tick())
+        << "the master unit advances the shared tick";
 }
 
 TEST_F(AudioManagerTest, ScheduledStartsBecomeDSPClockDelays)
@@ -340,9 +344,10 @@ TEST_F(AudioManagerTest, AHandlerThatChangesTheConfigurationStopsAtTheThirdLevel
     AudioManager& manager = MakeManager();
     ConfigurationCalls::handler = [this] { m_Manager->RestartAudioKit(); };
     LogCapture capture;
-    capture.Expect("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
-                   "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
-                   "AudioSettings.SetConfiguration in response to device changes.");
+    capture.Expect(
+        "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+        "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+        "AudioSettings.SetConfiguration in response to device changes.");
     manager.RestartAudioKit();
     EXPECT_EQ(2u, ConfigurationCalls::calls.size());
     EXPECT_TRUE(manager.IsKitRunning());
@@ -372,8 +377,9 @@ TEST_F(AudioManagerTest, FailedCallsOutsideStartUpLogTheSourceLineCallAndText)
     manager.m_DopplerFactor = -1.0f;
     LogCapture capture;
     capture.Expect("Runtime/Audio/AudioManager(");
-    capture.Expect("Error executing m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale) (An invalid "
-                   "parameter was passed to this function.)");
+    capture.Expect(
+        "Error executing m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale) (An invalid "
+        "parameter was passed to this function.)");
     manager.AwakeAfterLoad(0);
 
     capture.Expect("FMOD failed to initialize ... Unknown error.");
@@ -407,7 +413,8 @@ TEST_F(AudioManagerTest, SettingsAreClampedAndTransferInTheirStoredOrder)
     MemoryStream stream;
     stream.Write(manager);
     std::vector<uint8_t> expected;
-    auto put = [&expected](const void* data, size_t size) {
+    auto put = [&expected](const void* data, size_t size)
+    {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         expected.insert(expected.end(), bytes, bytes + size);
     };
@@ -421,8 +428,8 @@ TEST_F(AudioManagerTest, SettingsAreClampedAndTransferInTheirStoredOrder)
     expected.insert(expected.end(), 3, 0);
     EXPECT_EQ(expected, stream.Bytes());
 
-    AudioManager* copy =
-        static_cast<AudioManager*>(ProduceObject(AudioManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    AudioManager* copy = static_cast<AudioManager*>(
+        ProduceObject(AudioManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     StreamRead reader(0, copy->GetMemoryLabel());
     stream.Read(*copy, reader);
     EXPECT_EQ("abc", std::string(copy->m_SpatializerPlugin.c_str()));
@@ -444,16 +451,11 @@ TEST(AudioRolloff, LogarithmicLinearAndCustomGainsAreClamped)
         float expected;
     };
     const Case cases[] = {
-        {1.0f, 500.0f, 0, 1.0f, 4.0f, nullptr, 0.25f},
-        {1.0f, 500.0f, 0, 2.0f, 3.0f, nullptr, 0.2f},
-        {2.0f, 500.0f, 0, 2.0f, 1.0f, nullptr, 1.0f},
-        {1.0f, 11.0f, 1, 1.0f, 6.0f, nullptr, 0.5f},
-        {5.0f, 5.0f, 1, 1.0f, 6.0f, nullptr, 1.0f},
-        {1.0f, 11.0f, 1, 1.0f, 20.0f, nullptr, 0.0f},
-        {1.0f, 10.0f, 2, 1.0f, 5.0f, identity, 0.5f},
-        {1.0f, 10.0f, 2, 1.0f, 5.0f, loud, 1.0f},
-        {1.0f, 0.0f, 2, 1.0f, 5.0f, identity, 1.0f},
-        {1.0f, 10.0f, 3, 1.0f, 50.0f, nullptr, 1.0f},
+        {1.0f, 500.0f, 0, 1.0f, 4.0f, nullptr, 0.25f}, {1.0f, 500.0f, 0, 2.0f, 3.0f, nullptr, 0.2f},
+        {2.0f, 500.0f, 0, 2.0f, 1.0f, nullptr, 1.0f},  {1.0f, 11.0f, 1, 1.0f, 6.0f, nullptr, 0.5f},
+        {5.0f, 5.0f, 1, 1.0f, 6.0f, nullptr, 1.0f},    {1.0f, 11.0f, 1, 1.0f, 20.0f, nullptr, 0.0f},
+        {1.0f, 10.0f, 2, 1.0f, 5.0f, identity, 0.5f},  {1.0f, 10.0f, 2, 1.0f, 5.0f, loud, 1.0f},
+        {1.0f, 0.0f, 2, 1.0f, 5.0f, identity, 1.0f},   {1.0f, 10.0f, 3, 1.0f, 50.0f, nullptr, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.expected, ComputeCustomRolloffVolume(c.minDistance, c.maxDistance, c.mode, c.scale,
@@ -478,7 +480,8 @@ TEST_F(AudioManagerTest, TheRolloffCallbackAcceptsOnlyChannelUserData)
     EXPECT_EQ(&owner, ReadSoundUserData(&handleData, GetSoundHandleUserDataTag()));
     // Channel user data reaches the installed rolloff with its owner.
     AudioManager::SetChannelRolloffFunction(
-        [](void* instance, float distance) { return *static_cast<int*>(instance) == 5 ? 1.0f / distance : 1.0f; });
+        [](void* instance, float distance)
+        { return *static_cast<int*>(instance) == 5 ? 1.0f / distance : 1.0f; });
     owner = 5;
     SoundUserData channelData{GetSoundChannelUserDataTag(), &owner};
     channel->setUserData(&channelData);
@@ -486,7 +489,8 @@ TEST_F(AudioManagerTest, TheRolloffCallbackAcceptsOnlyChannelUserData)
     channel->setUserData(&handleData);
     EXPECT_EQ(1.0f, AudioManager::Rolloff3DCallback(channel, 4.0f)) << "the tag must match";
     AudioManager::SetChannelRolloffFunction(nullptr);
-    const char* text = "static const char *SoundUserDataGeneric::GetUserDataString() [T = SoundChannelInstance]";
+    const char* text =
+        "static const char *SoundUserDataGeneric::GetUserDataString() [T = SoundChannelInstance]";
     EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))), GetSoundChannelUserDataTag());
     EXPECT_NE(GetSoundHandleUserDataTag(), GetSoundChannelUserDataTag());
 }
@@ -494,9 +498,9 @@ TEST_F(AudioManagerTest, TheRolloffCallbackAcceptsOnlyChannelUserData)
 TEST(AudioKitCallbacks, MemoryTypesChooseTheirLabels)
 {
     const std::pair<uint32_t, MemoryLabel> cases[] = {
-        {1, kMemFMODStream},  {2, kMemFMODStream}, {4, kMemFMODSample}, {8, kMemFMODExtraDSP},
-        {3, kMemFMOD},        {5, kMemFMOD},       {7, kMemFMOD},       {0x100, kMemFMOD},
-        {0x10004, kMemFMODSample},
+        {1, kMemFMODStream},   {2, kMemFMODStream}, {4, kMemFMODSample},
+        {8, kMemFMODExtraDSP}, {3, kMemFMOD},       {5, kMemFMOD},
+        {7, kMemFMOD},         {0x100, kMemFMOD},   {0x10004, kMemFMODSample},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, GetKitMemoryLabel(c.first)) << c.first;

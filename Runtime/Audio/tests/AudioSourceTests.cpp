@@ -44,7 +44,6 @@ namespace
 using audio_test::AudioManagerTest;
 using audio_test::WriteToneBank;
 
-
 size_t FirstNonZeroFrame(const std::vector<float>& samples, int channels)
 {
     for (size_t i = 0; i < samples.size(); ++i)
@@ -61,7 +60,8 @@ protected:
         AudioManagerTest::SetUp();
         ManualDriver(2);
         MakeManager();
-        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                         -1);
     }
     void TearDown() override
     {
@@ -81,7 +81,8 @@ protected:
     // An active source that does not play on awake.
     AudioSource& MakeSource(const char* name = "Source")
     {
-        GameObject& object = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "AudioSource", nullptr);
+        GameObject& object =
+            CreateGameObjectWithHideFlags(name, false, 0, "Transform", "AudioSource", nullptr);
         m_Objects.push_back(&object);
         AudioSource& source = *static_cast<AudioSource*>(&object.GetComponentAtIndex(1));
         source.SetPlayOnAwake(false);
@@ -91,10 +92,11 @@ protected:
 
     AudioClip& MakeClip(int frames = 48000, int compression = 0, int loadType = 0, bool ramp = false)
     {
-        AudioClip* clip =
-            static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        AudioClip* clip = static_cast<AudioClip*>(
+            ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Clips.push_back(clip);
-        clip->m_Resource = WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames, ramp);
+        clip->m_Resource =
+            WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames, ramp);
         m_BankPaths.emplace_back(clip->m_Resource.m_Source.c_str());
         clip->m_Channels = 1;
         clip->m_Length = static_cast<float>(frames) / 48000.0f;
@@ -124,11 +126,13 @@ TEST_F(AudioSourceTest, ConstructedAndResetSourcesHaveTheirDefaults)
 {
     AudioSource& source = MakeSource();
     ASSERT_EQ(1, source.GetSpatialBlendCurve().GetKeyCount());
-    EXPECT_EQ(0.0f, source.GetSpatialBlendCurve().GetKey(0).value) << "a component made through the object model is reset";
+    EXPECT_EQ(0.0f, source.GetSpatialBlendCurve().GetKey(0).value)
+        << "a component made through the object model is reset";
     AudioSource* constructed = static_cast<AudioSource*>(
         ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     ASSERT_EQ(1, constructed->GetSpatialBlendCurve().GetKeyCount());
-    EXPECT_EQ(1.0f, constructed->GetSpatialBlendCurve().GetKey(0).value) << "constructed, neither reset nor loaded";
+    EXPECT_EQ(1.0f, constructed->GetSpatialBlendCurve().GetKey(0).value)
+        << "constructed, neither reset nor loaded";
     EXPECT_EQ(0, constructed->GetCustomRolloffCurve().GetKeyCount());
     EXPECT_FALSE(constructed->IsPlaying());
     constructed->Reset();
@@ -225,8 +229,7 @@ struct VersionOneSource
     float maxVolume = 1.0f;
     float rolloffFactor = 0.1f;
     bool loop = true;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(gameObject, "m_GameObject");
@@ -446,7 +449,8 @@ TEST_F(AudioSourceTest, AStoredClipIsReadAgainAtARestartOfTheKitAndPlaysFromItsF
 
     // The stored clip's bank opens in the background: the first block that
     // sounds is the one to compare.
-    const auto playAndHear = [&](AudioSource& source) {
+    const auto playAndHear = [&](AudioSource& source)
+    {
         source.Play();
         std::vector<float> out;
         for (int i = 0; i < 200; ++i)
@@ -467,7 +471,8 @@ TEST_F(AudioSourceTest, AStoredClipIsReadAgainAtARestartOfTheKitAndPlaysFromItsF
     GetAudioManager().RestartAudioKit();
     EXPECT_EQ(stored, DereferenceInstanceID(clipID)) << "read again in place";
     EXPECT_FLOAT_EQ(0.1f, stored->m_Length);
-    EXPECT_FALSE(stored->GetSoundHandle().IsNull()) << "its sound made anew by the read, not by the next play";
+    EXPECT_FALSE(stored->GetSoundHandle().IsNull())
+        << "its sound made anew by the read, not by the next play";
     const std::vector<float> after = playAndHear(source);
     // The ramp from its start, as before the restart.
     EXPECT_EQ(1u, FirstNonZeroFrame(after, 2));
@@ -480,7 +485,8 @@ TEST_F(AudioSourceTest, AStoredClipIsReadAgainAtARestartOfTheKitAndPlaysFromItsF
 
 TEST_F(AudioSourceTest, UpdatingTheSourceGroupsPlacesThoseOfPlayingSourcesOnly)
 {
-    const auto parentOf = [](audiokit::ChannelGroup* group) {
+    const auto parentOf = [](audiokit::ChannelGroup* group)
+    {
         audiokit::ChannelGroup* parent = nullptr;
         EXPECT_EQ(audiokit::kOk, group->getParentGroup(&parent));
         return parent;
@@ -562,7 +568,8 @@ TEST_F(AudioSourceTest, TheReverbRoomFollowsEachChangeOfTheSendLevel)
     source.Play();
     audiokit::Channel* channel = source.GetChannel()->GetFMODChannel();
     ASSERT_NE(nullptr, channel);
-    const auto kitRoom = [&] {
+    const auto kitRoom = [&]
+    {
         audiokit::ReverbChannelProperties props;
         EXPECT_EQ(audiokit::kOk, channel->getReverbProperties(&props));
         return props.Room;
@@ -686,8 +693,8 @@ protected:
         ASSERT_TRUE(m_Time->StepFixedTime());
         ASSERT_FLOAT_EQ(50.0f, m_Time->GetInvDeltaTime());
     }
-    static void ListenerAttributes(audiokit::Vector* position, audiokit::Vector* velocity, audiokit::Vector* forward,
-                                   audiokit::Vector* up)
+    static void ListenerAttributes(audiokit::Vector* position, audiokit::Vector* velocity,
+                                   audiokit::Vector* forward, audiokit::Vector* up)
     {
         GetAudioManager().GetFMODSystem()->get3DListenerAttributes(0, position, velocity, forward, up);
     }
@@ -1009,8 +1016,9 @@ TEST_F(AudioSpatializerTest, WithoutASelectedSpatializerTheSourceWarnsAndMakesNo
         AudioSource& source = MakeSource();
         {
             LogCapture capture;
-            capture.Expect("Failed to initialize spatializer. No plugin has been selected. Please check that the "
-                           "project audio settings and the plugin importer settings have been set up correctly.");
+            capture.Expect(
+                "Failed to initialize spatializer. No plugin has been selected. Please check that the "
+                "project audio settings and the plugin importer settings have been set up correctly.");
             source.SetSpatialize(true);
         }
         EXPECT_EQ(nullptr, source.GetSpatializerDSP());
@@ -1118,7 +1126,8 @@ TEST_F(AudioSpatializerTest, TheMixerThreadReadsTheDataWhileTheSourceUpdatesIt)
     // No driver: the no-sound output mixes on its own thread.
     audiokit::ResetTestSwitches();
     MakeManager();
-    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     -1);
     GetAudioManager().m_SpatializerPlugin = "Space";
     AudioSource& source = MakeSource();
     source.SetAudioClip(&MakeClip());
@@ -1128,8 +1137,8 @@ TEST_F(AudioSpatializerTest, TheMixerThreadReadsTheDataWhileTheSourceUpdatesIt)
     GetAudioManager().Update();
     Transform& transform = *source.GetGameObject().GetTransformPtr();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int step = 1; SpatializerLibrary::processCalls.load() < 4 && std::chrono::steady_clock::now() < deadline;
-         ++step)
+    for (int step = 1;
+         SpatializerLibrary::processCalls.load() < 4 && std::chrono::steady_clock::now() < deadline; ++step)
     {
         transform.SetPosition(Vector3f(static_cast<float>(step), 0.0f, 0.0f));
         source.UpdateChannels();

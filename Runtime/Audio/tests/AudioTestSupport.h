@@ -38,8 +38,8 @@ inline StreamedResource WriteToneBank(const std::string& name, int frames, bool 
     // Named by the process too: ctest runs this program's tests side by side,
     // and each writes its banks under the same names.
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     StreamedResource resource;
     resource.m_Source = path.c_str();
     resource.m_Offset = 0;
@@ -94,7 +94,10 @@ protected:
     }
 
     // The kit reports one driver with the manual output.
-    static void ManualDriver(int speakerMode = 6) { audiokit::SetTestDrivers(1, speakerMode, audiokit::kOutputManual); }
+    static void ManualDriver(int speakerMode = 6)
+    {
+        audiokit::SetTestDrivers(1, speakerMode, audiokit::kOutputManual);
+    }
 
     void DestroyManager()
     {
@@ -114,8 +117,9 @@ protected:
         info.numchannels = 1;
         info.defaultfrequency = rate;
         audiokit::Sound* sound = nullptr;
-        EXPECT_EQ(audiokit::kOk, system.createSound(nullptr, audiokit::kModeOpenUser | audiokit::kModeLoopNormal,
-                                                    &info, &sound));
+        EXPECT_EQ(
+            audiokit::kOk,
+            system.createSound(nullptr, audiokit::kModeOpenUser | audiokit::kModeLoopNormal, &info, &sound));
         void* data = nullptr;
         unsigned int length = 0;
         sound->lock(0, frames, &data, nullptr, &length, nullptr);

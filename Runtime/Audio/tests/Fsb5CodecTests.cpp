@@ -258,54 +258,54 @@ TEST_F(Fsb5Test, DecodedPcmMatchesTheWritersSourceForEveryCodec)
 TEST_F(Fsb5Test, MpegAndVorbisSamplesDecodeWithinThirtyDecibelsOfTheSource)
 {
     for (uint32_t codec : {11u, 15u})
-    for (int channels : {1, 2})
-    {
-        SCOPED_TRACE(testing::Message() << "codec " << codec << " channels " << channels);
-        Fsb5BankSpec spec;
-        spec.codec = codec;
-        spec.vorbisLayout = 0;
-        Fsb5SampleSpec sample;
-        sample.name = "tone";
-        sample.frequency = 44100;
-        sample.channels = channels;
-        const size_t frames = 16384;
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c)
-            {
-                // A chirp: its correlation has one clear peak at the delay.
-                const double sweep = (300.0 + 200.0 * c) + 1500.0 * static_cast<double>(f) / frames;
-                sample.pcm.push_back(static_cast<float>(0.5 * std::sin(2 * kPi * sweep * f / 44100.0)));
-            }
-        spec.samples.push_back(sample);
-        audiokit::Sound* sound = nullptr;
-        ASSERT_EQ(audiokit::kOk, Open(WriteFsb5Bank(spec), &sound));
-        const std::vector<float> got = Frames(Sub(sound, 0));
-        ASSERT_EQ(sample.pcm.size(), got.size());
-        // The coder's delay: the shift where the decoded signal best matches.
-        size_t delay = 0;
-        double best = -1e30;
-        for (size_t d = 0; d < 3000; ++d)
+        for (int channels : {1, 2})
         {
-            double correlation = 0.0;
-            for (size_t f = 4000; f < 8000; ++f)
-                correlation += got[(f + d) * channels] * sample.pcm[f * channels];
-            if (correlation > best)
+            SCOPED_TRACE(testing::Message() << "codec " << codec << " channels " << channels);
+            Fsb5BankSpec spec;
+            spec.codec = codec;
+            spec.vorbisLayout = 0;
+            Fsb5SampleSpec sample;
+            sample.name = "tone";
+            sample.frequency = 44100;
+            sample.channels = channels;
+            const size_t frames = 16384;
+            for (size_t f = 0; f < frames; ++f)
+                for (int c = 0; c < channels; ++c)
+                {
+                    // A chirp: its correlation has one clear peak at the delay.
+                    const double sweep = (300.0 + 200.0 * c) + 1500.0 * static_cast<double>(f) / frames;
+                    sample.pcm.push_back(static_cast<float>(0.5 * std::sin(2 * kPi * sweep * f / 44100.0)));
+                }
+            spec.samples.push_back(sample);
+            audiokit::Sound* sound = nullptr;
+            ASSERT_EQ(audiokit::kOk, Open(WriteFsb5Bank(spec), &sound));
+            const std::vector<float> got = Frames(Sub(sound, 0));
+            ASSERT_EQ(sample.pcm.size(), got.size());
+            // The coder's delay: the shift where the decoded signal best matches.
+            size_t delay = 0;
+            double best = -1e30;
+            for (size_t d = 0; d < 3000; ++d)
             {
-                best = correlation;
-                delay = d;
+                double correlation = 0.0;
+                for (size_t f = 4000; f < 8000; ++f)
+                    correlation += got[(f + d) * channels] * sample.pcm[f * channels];
+                if (correlation > best)
+                {
+                    best = correlation;
+                    delay = d;
+                }
             }
+            double signal = 0.0, noise = 0.0;
+            for (size_t f = 2000; f + delay < frames - 2000; ++f)
+                for (int c = 0; c < channels; ++c)
+                {
+                    const double source = sample.pcm[f * channels + c];
+                    const double error = got[(f + delay) * channels + c] - source;
+                    signal += source * source;
+                    noise += error * error;
+                }
+            EXPECT_GE(10.0 * std::log10(signal / noise), 30.0) << "delay " << delay;
         }
-        double signal = 0.0, noise = 0.0;
-        for (size_t f = 2000; f + delay < frames - 2000; ++f)
-            for (int c = 0; c < channels; ++c)
-            {
-                const double source = sample.pcm[f * channels + c];
-                const double error = got[(f + delay) * channels + c] - source;
-                signal += source * source;
-                noise += error * error;
-            }
-        EXPECT_GE(10.0 * std::log10(signal / noise), 30.0) << "delay " << delay;
-    }
 }
 
 TEST_F(Fsb5Test, AVorbisBankThatOnlyNamesAnUnknownSetupDoesNotOpen)
@@ -323,7 +323,8 @@ TEST_F(Fsb5Test, AVorbisBankThatOnlyNamesAnUnknownSetupDoesNotOpen)
     audiokit::CreateSoundExInfo info;
     info.length = static_cast<unsigned int>(carrierBank.size());
     audiokit::KitFile file;
-    file.Open(*m_System->impl(), reinterpret_cast<const char*>(carrierBank.data()), audiokit::kModeOpenMemory, &info);
+    file.Open(*m_System->impl(), reinterpret_cast<const char*>(carrierBank.data()), audiokit::kModeOpenMemory,
+              &info);
     audiokit::CodecState state;
     state.file = &file;
     ASSERT_EQ(audiokit::kOk, Fsb5::GetCodecDescription().open(&state, 0, nullptr));
@@ -475,8 +476,10 @@ TEST_F(Fsb5Test, HashedBanksShareOneParseAndAFailedParseLeavesNoEntry)
     audiokit::CreateSoundExInfo info;
     info.length = static_cast<unsigned int>(bank.size());
     audiokit::KitFile fileA, fileB;
-    fileA.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory, &info);
-    fileB.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory, &info);
+    fileA.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory,
+               &info);
+    fileB.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory,
+               &info);
     audiokit::CodecState a, b;
     a.file = &fileA;
     b.file = &fileB;
@@ -514,22 +517,24 @@ TEST_F(Fsb5Test, ConcurrentOpenersOfOneHashedBankShareItsParseOrItsFailure)
         std::atomic<int> mismatches{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([this, bank, expected, &mismatches] {
-                for (int i = 0; i < 25; ++i)
+            threads.emplace_back(
+                [this, bank, expected, &mismatches]
                 {
-                    audiokit::CreateSoundExInfo info;
-                    info.length = static_cast<unsigned int>(bank->size());
-                    audiokit::KitFile file;
-                    file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank->data()),
-                              audiokit::kModeOpenMemory, &info);
-                    audiokit::CodecState state;
-                    state.file = &file;
-                    const audiokit::CodecDescription& codec = Fsb5::GetCodecDescription();
-                    if (codec.open(&state, 0, nullptr) != expected)
-                        ++mismatches;
-                    codec.close(&state);
-                }
-            });
+                    for (int i = 0; i < 25; ++i)
+                    {
+                        audiokit::CreateSoundExInfo info;
+                        info.length = static_cast<unsigned int>(bank->size());
+                        audiokit::KitFile file;
+                        file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank->data()),
+                                  audiokit::kModeOpenMemory, &info);
+                        audiokit::CodecState state;
+                        state.file = &file;
+                        const audiokit::CodecDescription& codec = Fsb5::GetCodecDescription();
+                        if (codec.open(&state, 0, nullptr) != expected)
+                            ++mismatches;
+                        codec.close(&state);
+                    }
+                });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(0, mismatches.load());
@@ -546,7 +551,8 @@ TEST_F(Fsb5Test, CompressedDataKeptCompressedIsReadAsStored)
     audiokit::CreateSoundExInfo info;
     info.length = static_cast<unsigned int>(bank.size());
     audiokit::KitFile file;
-    file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory, &info);
+    file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory,
+              &info);
     audiokit::CodecState state;
     state.file = &file;
     const audiokit::CodecDescription& codec = Fsb5::GetCodecDescription();
@@ -570,29 +576,40 @@ TEST_F(Fsb5Test, HostileBanksFromTheIndependentWriterFailBeforeAllocating)
 {
     const std::string folder = testing::TempDir() + "fsb5_hostile";
     std::system(("mkdir -p " + folder).c_str());
-    ASSERT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py hostile " + folder).c_str()));
+    ASSERT_EQ(
+        0,
+        std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py hostile " + folder).c_str()));
     std::ifstream manifestFile(folder + "/hostile.json");
-    const std::string manifest((std::istreambuf_iterator<char>(manifestFile)), std::istreambuf_iterator<char>());
+    const std::string manifest((std::istreambuf_iterator<char>(manifestFile)),
+                               std::istreambuf_iterator<char>());
     const struct
     {
         const char* file;
         audiokit::Result result;
         const char* name;
     } cases[] = {
-        {"data_size.fsb", 25, nullptr},     {"header_block.fsb", 25, nullptr},
-        {"sample_offset.fsb", 25, nullptr}, {"chunk_size.fsb", 25, nullptr},
-        {"sample_count.fsb", 25, nullptr},  {"name_offset.fsb", 0, ""},
-        {"name_unterminated.fsb", 0, "abcd"}, {"good.fsb", 0, "a"},
+        {"data_size.fsb", 25, nullptr},
+        {"header_block.fsb", 25, nullptr},
+        {"sample_offset.fsb", 25, nullptr},
+        {"chunk_size.fsb", 25, nullptr},
+        {"sample_count.fsb", 25, nullptr},
+        {"name_offset.fsb", 0, ""},
+        {"name_unterminated.fsb", 0, "abcd"},
+        {"good.fsb", 0, "a"},
         // Lengths of 0x3FFFFFFF frames over 32 data bytes.
-        {"forged_length_1.fsb", 25, nullptr}, {"forged_length_2.fsb", 25, nullptr},
-        {"forged_length_5.fsb", 25, nullptr}, {"forged_length_7.fsb", 25, nullptr},
-        {"forged_length_11.fsb", 77, nullptr}, {"forged_length_11_stereo.fsb", 0, ""},
+        {"forged_length_1.fsb", 25, nullptr},
+        {"forged_length_2.fsb", 25, nullptr},
+        {"forged_length_5.fsb", 25, nullptr},
+        {"forged_length_7.fsb", 25, nullptr},
+        {"forged_length_11.fsb", 77, nullptr},
+        {"forged_length_11_stereo.fsb", 0, ""},
         {"forged_length_15.fsb", 25, nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        EXPECT_NE(std::string::npos, manifest.find(std::string("\"") + c.file + "\": " + std::to_string(c.result)));
+        EXPECT_NE(std::string::npos,
+                  manifest.find(std::string("\"") + c.file + "\": " + std::to_string(c.result)));
         const std::vector<uint8_t> bank = ReadFile(folder + "/" + c.file);
         const long peakBefore = PeakResidentKilobytes();
         const auto start = std::chrono::steady_clock::now();
@@ -618,8 +635,11 @@ TEST_F(Fsb5Test, AForgedLengthOpenedInTheBackgroundFailsAndTheLoaderGoesOn)
 {
     const std::string folder = testing::TempDir() + "fsb5_hostile_background";
     std::system(("mkdir -p " + folder).c_str());
-    ASSERT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py hostile " + folder).c_str()));
-    const auto openInBackground = [&](const std::vector<uint8_t>& bank, audiokit::Result* result) {
+    ASSERT_EQ(
+        0,
+        std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py hostile " + folder).c_str()));
+    const auto openInBackground = [&](const std::vector<uint8_t>& bank, audiokit::Result* result)
+    {
         audiokit::Sound* sound = nullptr;
         EXPECT_EQ(audiokit::kOk, Open(bank, &sound, audiokit::kModeNonBlocking));
         audiokit::OpenState state = audiokit::kOpenStateLoading;
@@ -633,7 +653,8 @@ TEST_F(Fsb5Test, AForgedLengthOpenedInTheBackgroundFailsAndTheLoaderGoesOn)
         return state;
     };
     audiokit::Result result = audiokit::kOk;
-    EXPECT_EQ(audiokit::kOpenStateError, openInBackground(ReadFile(folder + "/forged_length_2.fsb"), &result));
+    EXPECT_EQ(audiokit::kOpenStateError,
+              openInBackground(ReadFile(folder + "/forged_length_2.fsb"), &result));
     EXPECT_EQ(25, result);
     EXPECT_EQ(audiokit::kOpenStateReady, openInBackground(ReadFile(folder + "/good.fsb"), &result));
     EXPECT_EQ(audiokit::kOk, result);
@@ -659,21 +680,24 @@ TEST_F(Fsb5Test, TwoGoldenBanksReadTheSameByTheIndependentReader)
     {
         const std::string file = "bank" + std::to_string(index) + ".fsb";
         const std::vector<uint8_t> bytes = WriteFsb5Bank(*spec);
-        std::ofstream(folder + "/" + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder + "/" + file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         char hash[33] = {};
         for (int i = 0; i < 16; ++i)
             std::snprintf(hash + 2 * i, 3, "%02x", spec->hash[i]);
-        manifest += std::string(index ? ", " : "") + "{\"file\": \"" + file + "\", \"version\": " +
-                    std::to_string(spec->version) + ", \"codec\": 2, \"hash\": \"" + hash + "\", \"samples\": [";
+        manifest += std::string(index ? ", " : "") + "{\"file\": \"" + file +
+                    "\", \"version\": " + std::to_string(spec->version) + ", \"codec\": 2, \"hash\": \"" +
+                    hash + "\", \"samples\": [";
         for (size_t s = 0; s < spec->samples.size(); ++s)
         {
             const Fsb5SampleSpec& sample = spec->samples[s];
             std::string pcm;
             for (float v : Fsb5ExpectedPcm(*spec, s))
-                pcm += (pcm.empty() ? "" : ", ") + std::to_string(static_cast<int>(std::lround(v * 32768.0f)));
-            manifest += std::string(s ? ", " : "") + "{\"name\": \"" + sample.name + "\", \"frequency\": " +
-                        std::to_string(sample.frequency) + ", \"channels\": " + std::to_string(sample.channels) +
+                pcm +=
+                    (pcm.empty() ? "" : ", ") + std::to_string(static_cast<int>(std::lround(v * 32768.0f)));
+            manifest += std::string(s ? ", " : "") + "{\"name\": \"" + sample.name +
+                        "\", \"frequency\": " + std::to_string(sample.frequency) +
+                        ", \"channels\": " + std::to_string(sample.channels) +
                         ", \"frames\": " + std::to_string(sample.Frames()) +
                         (sample.hasLoop ? ", \"loop\": [" + std::to_string(sample.loopStart) + ", " +
                                               std::to_string(sample.loopEnd) + "]"
@@ -689,7 +713,8 @@ TEST_F(Fsb5Test, TwoGoldenBanksReadTheSameByTheIndependentReader)
     }
     manifest += "]";
     std::ofstream(folder + "/manifest.json") << manifest;
-    EXPECT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py check " + folder).c_str()));
+    EXPECT_EQ(0, std::system(
+                     ("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py check " + folder).c_str()));
 }
 } // namespace
 

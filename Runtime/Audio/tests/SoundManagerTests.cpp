@@ -228,8 +228,9 @@ TEST_F(SoundManagerTest, PlayFailuresDeferOnResult54AndGiveUpOnResult10)
     SoundHandle handle = Sounds().GetHandle(WriteBank("sound_play_faults.fsb"), 0, kBankMode, 0, nullptr);
     {
         LogCapture capture;
-        capture.Expect("Streaming system overload -- deferring playback. FMOD Error: Operation could not be performed "
-                       "because specified sound/DSP connection is not ready. ");
+        capture.Expect(
+            "Streaming system overload -- deferring playback. FMOD Error: Operation could not be performed "
+            "because specified sound/DSP connection is not ready. ");
         audiokit::InjectFault(audiokit::KitCall::PlaySound, 54, 1);
         SoundChannel deferred = handle.CreateChannel(false);
         ASSERT_TRUE(deferred.IsValid());
@@ -248,7 +249,8 @@ TEST_F(SoundManagerTest, PlayFailuresDeferOnResult54AndGiveUpOnResult10)
     }
     {
         LogCapture capture;
-        capture.Expect("Sound could not be played. FMOD Error: An invalid parameter was passed to this function.");
+        capture.Expect(
+            "Sound could not be played. FMOD Error: An invalid parameter was passed to this function.");
         audiokit::InjectFault(audiokit::KitCall::PlaySound, 37, 1);
         EXPECT_FALSE(handle.CreateChannel(false).IsValid());
     }
@@ -515,7 +517,8 @@ TEST(KitResultCheck, TheLineCarriesTheUnitTheCallAndTheKitsOwnText)
         SCOPED_TRACE(c.result);
         LogCapture capture;
         const std::string line =
-            std::string("Runtime/Audio/sound/SoundChannel(77) : Error executing m_FMODChannel->stop() (") + c.text + ")";
+            std::string("Runtime/Audio/sound/SoundChannel(77) : Error executing m_FMODChannel->stop() (") +
+            c.text + ")";
         capture.Expect(line.c_str());
         EXPECT_FALSE(CheckKitCall(c.result, "Runtime/Audio/sound/SoundChannel", 77, "m_FMODChannel->stop()"));
         ASSERT_EQ(1u, capture.Messages().size());

@@ -84,7 +84,6 @@ RenderTexture* RenderingCommandBuffer::FindTemporaryTexture(int32_t nameID) cons
     return nullptr;
 }
 
-
 namespace
 {
 // Mode of the per-command messages (logged every time) and of the
@@ -110,8 +109,7 @@ void ReportCommandError(const EngineString& message)
     ReportLogMessage(message.c_str(), 0, __FILE__, __LINE__, kCommandErrorMode, 0);
 }
 
-template <class T>
-T* FindObject(int32_t instanceID)
+template <class T> T* FindObject(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
@@ -219,8 +217,7 @@ int DepthFormatOfBits(int bits)
 
 // Runs `draw` for the pass, or for every pass with -1; false for a pass
 // outside the material's passes.
-template <class Draw>
-bool ForEachPass(Material& material, int pass, ShaderPassContext& context, Draw&& draw)
+template <class Draw> bool ForEachPass(Material& material, int pass, ShaderPassContext& context, Draw&& draw)
 {
     Shader* shader = material.GetShader();
     const int passCount = material.GetPassCount();
@@ -244,7 +241,8 @@ bool ForEachPass(Material& material, int pass, ShaderPassContext& context, Draw&
 // The command at `cursor`: its kind, where its payload starts and where the
 // next command starts; false for an unknown kind or a command cut short by
 // the end of the stream.
-bool FrameCommand(const uint8_t* stream, size_t size, size_t cursor, int32_t& kind, size_t& payload, size_t& next)
+bool FrameCommand(const uint8_t* stream, size_t size, size_t cursor, int32_t& kind, size_t& payload,
+                  size_t& next)
 {
     kind = -1;
     if (size - cursor >= 4)
@@ -295,11 +293,11 @@ void ExecuteDrawCommand(int32_t kind, PayloadReader& in, GfxDevice& device, Shad
         const TransformInfo& transform = renderer->GetTransformInfo();
         device.SetWorldMatrixAndType(transform.worldMatrix, transform.transformType);
         const int subset = renderer->GetSubsetIndex(subMesh);
-        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
-                static_cast<BaseRenderer*>(renderer)->Render(subset, bindings);
-            }))
-            ReportCommandError(
-                FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", static_cast<int>(pass)));
+        if (!ForEachPass(*material, pass, context,
+                         [&](const VertexChannelBindings& bindings)
+                         { static_cast<BaseRenderer*>(renderer)->Render(subset, bindings); }))
+            ReportCommandError(FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer",
+                                            static_cast<int>(pass)));
         break;
     }
     case kRenderCommandDrawMesh:
@@ -319,13 +317,15 @@ void ExecuteDrawCommand(int32_t kind, PayloadReader& in, GfxDevice& device, Shad
         if (material == nullptr || mesh == nullptr)
             break;
         device.SetWorldMatrix(matrix);
-        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
-                if (properties.GetPropertyCount() > 0)
-                    device.SetShaderPropertiesCopied(properties);
-                DrawMeshNow(bindings, *mesh, matrix, subMesh);
-            }))
-            ReportCommandError(
-                FormatString("RenderingCommandBuffer: invalid pass index %i in DrawMesh", static_cast<int>(pass)));
+        if (!ForEachPass(*material, pass, context,
+                         [&](const VertexChannelBindings& bindings)
+                         {
+                             if (properties.GetPropertyCount() > 0)
+                                 device.SetShaderPropertiesCopied(properties);
+                             DrawMeshNow(bindings, *mesh, matrix, subMesh);
+                         }))
+            ReportCommandError(FormatString("RenderingCommandBuffer: invalid pass index %i in DrawMesh",
+                                            static_cast<int>(pass)));
         break;
     }
     case kRenderCommandDrawProcedural:
@@ -347,14 +347,17 @@ void ExecuteDrawCommand(int32_t kind, PayloadReader& in, GfxDevice& device, Shad
             break;
         const bool indirect = kind == kRenderCommandDrawProceduralIndirect;
         device.SetWorldMatrix(matrix);
-        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings&) {
-                if (properties.GetPropertyCount() > 0)
-                    device.SetShaderPropertiesCopied(properties);
-                if (indirect)
-                    DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), first, second);
-                else
-                    DrawProcedural(static_cast<GfxPrimitiveType>(topology), first, second);
-            }))
+        if (!ForEachPass(*material, pass, context,
+                         [&](const VertexChannelBindings&)
+                         {
+                             if (properties.GetPropertyCount() > 0)
+                                 device.SetShaderPropertiesCopied(properties);
+                             if (indirect)
+                                 DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), first,
+                                                        second);
+                             else
+                                 DrawProcedural(static_cast<GfxPrimitiveType>(topology), first, second);
+                         }))
             ReportCommandError(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass,
                                             indirect ? "DrawProceduralIndirect" : "DrawProcedural"));
         break;
@@ -412,16 +415,16 @@ bool ExecuteTargetCommand(RenderingCommandBuffer& buffer, int32_t kind, PayloadR
             ok = buffer.ResolveRenderTarget(kinds[i], names[i], "SetRenderTarget color buffer", textures[i]);
         }
         RenderTexture* depthTexture = RenderTextureOfID(depthSpec.instanceID);
-        if (!ok ||
-            !buffer.ResolveRenderTarget(depthSpec.builtinKind, depthSpec.nameID, "SetRenderTarget depth buffer",
-                                 depthTexture))
+        if (!ok || !buffer.ResolveRenderTarget(depthSpec.builtinKind, depthSpec.nameID,
+                                               "SetRenderTarget depth buffer", depthTexture))
             break;
         RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
         for (int i = 0; i < count; ++i)
         {
             if (textures[i] != nullptr && !textures[i]->IsCreated())
                 textures[i]->Create();
-            colors[i] = textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
+            colors[i] =
+                textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
         }
         if (depthTexture != nullptr && !depthTexture->IsCreated())
             depthTexture->Create();
@@ -441,13 +444,13 @@ bool ExecuteTargetCommand(RenderingCommandBuffer& buffer, int32_t kind, PayloadR
         const int16_t pass = in.Short();
         Texture* source = FindObject<Texture>(sourceSpec.instanceID);
         RenderTexture* resolvedSource = dynamic_cast<RenderTexture*>(source);
-        const bool sourceOK =
-            buffer.ResolveRenderTarget(sourceSpec.builtinKind, sourceSpec.nameID, "Blit source", resolvedSource);
+        const bool sourceOK = buffer.ResolveRenderTarget(sourceSpec.builtinKind, sourceSpec.nameID,
+                                                         "Blit source", resolvedSource);
         if (resolvedSource != nullptr)
             source = resolvedSource;
         RenderTexture* destination = RenderTextureOfID(destinationSpec.instanceID);
-        const bool destinationOK = buffer.ResolveRenderTarget(destinationSpec.builtinKind, destinationSpec.nameID,
-                                                       "Blit destination", destination);
+        const bool destinationOK = buffer.ResolveRenderTarget(
+            destinationSpec.builtinKind, destinationSpec.nameID, "Blit destination", destination);
         if (!sourceOK || !destinationOK)
             break;
         if (Material* material = FindObject<Material>(materialID))
@@ -522,8 +525,8 @@ void ExecuteGlobalCommand(RenderingCommandBuffer& buffer, int32_t kind, PayloadR
         const RenderTargetSpec spec = in.Spec();
         const int32_t mode = in.Int();
         RenderTexture* texture = RenderTextureOfID(spec.instanceID);
-        if (!buffer.ResolveRenderTarget(spec.builtinKind, spec.nameID, "Shadowmap", texture) || texture == nullptr ||
-            texture->GetColorFormat() != kShadowMapColorFormat)
+        if (!buffer.ResolveRenderTarget(spec.builtinKind, spec.nameID, "Shadowmap", texture) ||
+            texture == nullptr || texture->GetColorFormat() != kShadowMapColorFormat)
             break;
         if (shadowSamplingTexture == nullptr)
         {
@@ -570,9 +573,9 @@ bool RenderingCommandBuffer::ResolveRenderTarget(int builtinKind, int32_t nameID
         RenderTexture* slot = loop != nullptr ? loop->GetRenderTextureSlot(builtinKind) : nullptr;
         if (slot == nullptr)
         {
-            const EngineString message =
-                FormatString("CommandBuffer: built-in render texture type %i not found while executing %s (%s)",
-                             builtinKind, m_Name.c_str(), commandName);
+            const EngineString message = FormatString(
+                "CommandBuffer: built-in render texture type %i not found while executing %s (%s)",
+                builtinKind, m_Name.c_str(), commandName);
             ReportLogMessageOnce(message.c_str(), kResolveWarningMode, 0);
             return false;
         }
@@ -614,7 +617,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
     GfxDevice& device = GetGfxDevice();
 
     // The targets to return to when a command changes them.
-    const int savedCount = std::clamp(device.GetActiveRenderTargetCount(), 1, static_cast<int>(kMaxColorRenderTargets));
+    const int savedCount =
+        std::clamp(device.GetActiveRenderTargetCount(), 1, static_cast<int>(kMaxColorRenderTargets));
     RenderSurfaceBase* savedColors[kMaxColorRenderTargets] = {};
     RenderTexture* savedTextures[kMaxColorRenderTargets] = {};
     for (int i = 0; i < savedCount; ++i)
@@ -642,8 +646,9 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         if (!FrameCommand(stream, size, cursor, kind, payload, next))
         {
             // An unknown kind, or a command cut short by the end of the stream.
-            ReportCommandError(FormatString("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s",
-                                            kind, previousKind, m_Name.c_str()));
+            ReportCommandError(
+                FormatString("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s", kind,
+                             previousKind, m_Name.c_str()));
             break;
         }
         PayloadReader in(stream + payload);
@@ -696,7 +701,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             break;
         }
         default:
-            ExecuteGlobalCommand(*this, kind, in, device, context, shadowSamplingTexture, shadowSamplingFilter);
+            ExecuteGlobalCommand(*this, kind, in, device, context, shadowSamplingTexture,
+                                 shadowSamplingFilter);
             break;
         }
         previousKind = kind;

@@ -78,7 +78,8 @@ public:
     void Execute(ShaderPassContext& context);
     // Resolves a command's target: `texture` comes in resolved from the spec's
     // instance ID and goes out as the texture to use (null = back buffer).
-    bool ResolveRenderTarget(int builtinKind, int32_t nameID, const char* commandName, RenderTexture*& texture);
+    bool ResolveRenderTarget(int builtinKind, int32_t nameID, const char* commandName,
+                             RenderTexture*& texture);
     // Returns every temporary texture to the render buffer manager.
     void ReleaseTemporaryTextures();
 

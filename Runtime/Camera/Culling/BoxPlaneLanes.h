@@ -35,10 +35,12 @@ struct PlaneLanes
     __m256 x, y, z, distance, absX, absY, absZ;
 };
 
-static inline PlaneLanes SpreadPlane(float x, float y, float z, float distance, float absX, float absY, float absZ)
+static inline PlaneLanes SpreadPlane(float x, float y, float z, float distance, float absX, float absY,
+                                     float absZ)
 {
-    return PlaneLanes{_mm256_set1_ps(x),        _mm256_set1_ps(y),    _mm256_set1_ps(z),   _mm256_set1_ps(distance),
-                      _mm256_set1_ps(absX),     _mm256_set1_ps(absY), _mm256_set1_ps(absZ)};
+    return PlaneLanes{_mm256_set1_ps(x),        _mm256_set1_ps(y),    _mm256_set1_ps(z),
+                      _mm256_set1_ps(distance), _mm256_set1_ps(absX), _mm256_set1_ps(absY),
+                      _mm256_set1_ps(absZ)};
 }
 
 // The eight boxes (centres and extents by axis) against `count` planes: a
@@ -53,10 +55,12 @@ static inline __m256 OutsideLanes(__m256 cx, __m256 cy, __m256 cz, __m256 ex, __
     for (int p = 0; p < count; ++p)
     {
         const PlaneLanes& plane = planes[p];
-        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.x, cx), _mm256_mul_ps(plane.y, cy)),
-                                         _mm256_mul_ps(plane.z, cz));
-        const __m256 extent = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.absX, ex), _mm256_mul_ps(plane.absY, ey)),
-                                            _mm256_mul_ps(plane.absZ, ez));
+        const __m256 dot =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.x, cx), _mm256_mul_ps(plane.y, cy)),
+                          _mm256_mul_ps(plane.z, cz));
+        const __m256 extent =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.absX, ex), _mm256_mul_ps(plane.absY, ey)),
+                          _mm256_mul_ps(plane.absZ, ez));
         const __m256 value = _mm256_add_ps(_mm256_add_ps(dot, plane.distance), extent);
         outside = _mm256_or_ps(outside, _mm256_cmp_ps(value, zero, _CMP_LT_OS));
         if (_mm256_movemask_ps(outside) == 0xFF)

@@ -70,7 +70,8 @@ const PlaneLanes* CascadePlanes(const CascadeLanePlanes& planes, int cascade)
         const uint32_t bit = 1u << k;
         if (!input.used[k] || (any & bit) == 0)
             continue;
-        const __m256 outside = OutsideLanes(cx, cy, cz, ex, ey, ez, CascadePlanes(planes, k), input.planeCounts[k]);
+        const __m256 outside =
+            OutsideLanes(cx, cy, cz, ex, ey, ez, CascadePlanes(planes, k), input.planeCounts[k]);
         const int out = _mm256_movemask_ps(outside);
         if (out == 0)
             continue;
@@ -95,14 +96,14 @@ void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& o
             unsigned char* slot =
                 out.storage + (static_cast<size_t>(k) * kCascadeLaneMaxPlanes + static_cast<size_t>(p)) *
                                   CascadeLanePlanes::kPlaneBytes;
-            ::new (static_cast<void*>(slot))
-                PlaneLanes(SpreadPlane(plane.x, plane.y, plane.z, plane.distance, plane.absX, plane.absY, plane.absZ));
+            ::new (static_cast<void*>(slot)) PlaneLanes(
+                SpreadPlane(plane.x, plane.y, plane.z, plane.distance, plane.absX, plane.absY, plane.absZ));
         }
     }
 }
 
-void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input,
-                                 const CascadeLanePlanes& planes)
+void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
+                                 const CascadeLaneInput& input, const CascadeLanePlanes& planes)
 {
     for (size_t g = 0; g < groupCount; ++g)
         CullGroup(records + g * 8 * stride, stride, input, planes);
@@ -128,6 +129,8 @@ bool HasWideCascadeCasterTest()
 
 void SpreadCascadeLanePlanes(const CascadeLaneInput&, CascadeLanePlanes&) {}
 
-void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLaneInput&, const CascadeLanePlanes&) {}
+void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLaneInput&, const CascadeLanePlanes&)
+{
+}
 
 #endif

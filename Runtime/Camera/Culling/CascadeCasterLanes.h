@@ -50,5 +50,5 @@ void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& o
 // each plane value is formed in the order of the one-caster test, so the masks
 // are the same. `planes` is `input` spread by SpreadCascadeLanePlanes. Only
 // call when HasWideCascadeCasterTest().
-void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input,
-                                 const CascadeLanePlanes& planes);
+void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
+                                 const CascadeLaneInput& input, const CascadeLanePlanes& planes);

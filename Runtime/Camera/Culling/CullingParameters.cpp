@@ -13,4 +13,7 @@ void SceneCullingParameters::SetCullingPlanes(const Plane* planes, int count)
     planePackLanes = PreparePlanesSoA(cullingPlanes, count, planePacks);
 }
 
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]) { ExtractFrustumPlanes(m, planes); }
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    ExtractFrustumPlanes(m, planes);
+}

@@ -35,8 +35,9 @@ struct Planes
         {
             const PlaneBlockSoA& block = blocks[i / 4];
             const int lane = i % 4;
-            lanes[i] = SpreadPlane(block.x[lane], block.y[lane], block.z[lane], block.d[lane], std::fabs(block.x[lane]),
-                                   std::fabs(block.y[lane]), std::fabs(block.z[lane]));
+            lanes[i] =
+                SpreadPlane(block.x[lane], block.y[lane], block.z[lane], block.d[lane],
+                            std::fabs(block.x[lane]), std::fabs(block.y[lane]), std::fabs(block.z[lane]));
         }
     }
 };
@@ -119,7 +120,8 @@ int32_t CullBoxGroupsByPlanesWide(const AABB* bounds, int32_t first, int32_t gro
 
 bool HasWideBoxPlaneTest()
 {
-    static const bool supported = [] {
+    static const bool supported = []
+    {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") != 0;
     }();

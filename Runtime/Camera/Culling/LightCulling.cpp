@@ -124,8 +124,8 @@ void LightCullingRangeJob(void* userData, unsigned rangeIndex)
         for (int32_t k = 0; k < visibleCount; ++k)
         {
             const Vector4f& sphere = data.spheres[visible[k]];
-            data.lightBounds[visible[k]] = AABB(Vector3f(sphere.x, sphere.y, sphere.z),
-                                                Vector3f(sphere.w, sphere.w, sphere.w));
+            data.lightBounds[visible[k]] =
+                AABB(Vector3f(sphere.x, sphere.y, sphere.z), Vector3f(sphere.w, sphere.w, sphere.w));
         }
         IndexList list;
         list.indices = visible;
@@ -181,7 +181,8 @@ CulledLightCameraPlane MakeCulledLightCameraPlane(const ShadowCullData& cullingD
     return out;
 }
 
-void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& cullingData, LightScreenRect& out)
+void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& cullingData,
+                            LightScreenRect& out)
 {
     Vector3f points[24];
     uint8_t counts[6];
@@ -232,8 +233,8 @@ void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& 
 
 void SetupCulledLight(const CulledLightCameraPlane& cameraPlane, const ShadowCullData& cullingData,
                       const SharedLightData& light, const Matrix4x4f& lightMatrix, const Vector4f& sphere,
-                      bool onScreen, int32_t listIndex, CulledLight& out, float rectX, float rectY, float rectWidth,
-                      float rectHeight, float fade)
+                      bool onScreen, int32_t listIndex, CulledLight& out, float rectX, float rectY,
+                      float rectWidth, float rectHeight, float fade)
 {
     CopyLightFields(light, out);
     out.onScreen = onScreen;
@@ -290,8 +291,8 @@ void SetupCulledLight(const CulledLightCameraPlane& cameraPlane, const ShadowCul
             const float reach = r + cullingData.shadowCullRadius;
             const bool overlaps = Dot(between, between) <= reach * reach;
             // The shadow-caster test with a cull sphere: the box reaches it.
-            const bool touches =
-                SqrDistancePointAABB(cullingData.shadowCullCenter, out.worldBounds) <= cullingData.shadowCullSquareRadius;
+            const bool touches = SqrDistancePointAABB(cullingData.shadowCullCenter, out.worldBounds) <=
+                                 cullingData.shadowCullSquareRadius;
             if (!overlaps || !touches)
                 out.shadowsVisible = false;
         }
@@ -364,8 +365,9 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
             }
             if (rect.rect.z <= 1e-5f || rect.rect.w <= 1e-5f)
                 continue;
-            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index], true, index,
-                             set.lights.emplace_back(), rect.rect.x, rect.rect.y, rect.rect.z, rect.rect.w, 1.0f);
+            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
+                             true, index, set.lights.emplace_back(), rect.rect.x, rect.rect.y, rect.rect.z,
+                             rect.rect.w, 1.0f);
             ++added;
         }
         set.groupCounts[kOnScreenGroups[t]] = added;
@@ -379,8 +381,9 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
             const SharedLightData& light = *culled.lights[index];
             if (light.m_Type != kTypes[t])
                 continue;
-            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index], false, index,
-                             set.lights.emplace_back(), 0.0f, 0.0f, 0.0f, 0.0f, offScreenFades[k]);
+            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
+                             false, index, set.lights.emplace_back(), 0.0f, 0.0f, 0.0f, 0.0f,
+                             offScreenFades[k]);
             ++added;
         }
         set.groupCounts[kOffScreenGroups[t]] = added;

@@ -43,7 +43,8 @@ CulledLightCameraPlane MakeCulledLightCameraPlane(const ShadowCullData& cullingD
 // The light's volume (the cube of half-size range around a point light, the
 // pyramid of a spot light's cone) clipped just beyond the camera's near
 // plane and projected with the camera's world-to-clip matrix.
-void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& cullingData, LightScreenRect& out);
+void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& cullingData,
+                            LightScreenRect& out);
 
 // Sets up the record of one local light (takes a reference on its data):
 // bounds, near and far plane crossings, shadows and screen state. A spot
@@ -51,8 +52,8 @@ void ComputeLightScreenRect(const SharedLightData& light, const ShadowCullData& 
 // shadows, end off screen with a zero rectangle.
 void SetupCulledLight(const CulledLightCameraPlane& cameraPlane, const ShadowCullData& cullingData,
                       const SharedLightData& light, const Matrix4x4f& lightMatrix, const Vector4f& sphere,
-                      bool onScreen, int32_t listIndex, CulledLight& out, float rectX, float rectY, float rectWidth,
-                      float rectHeight, float fade);
+                      bool onScreen, int32_t listIndex, CulledLight& out, float rectX, float rectY,
+                      float rectWidth, float rectHeight, float fade);
 
 // The main light first (when there is one), then the other directional
 // lights in list order; sets the set's main-light and shadow flags and its
@@ -89,7 +90,8 @@ void SetupCulledLightsForCamera(const ShadowCullData& cullingData, const LocalLi
 // (holding the record's index) in its shadow slot; the others get an empty
 // slot. The list must have room for every entry (it is reserved up front,
 // so the slots stay valid). Returns the number of entries added.
-int AssignShadowCullEntries(CulledLightSet& set, ShadowedLightCullingList& shadowCullList, int first, int end);
+int AssignShadowCullEntries(CulledLightSet& set, ShadowedLightCullingList& shadowCullList, int first,
+                            int end);
 
 // The light part of a camera's cull: gathers the lights of the light
 // manager, culls the local lights against the camera's planes on jobs, and

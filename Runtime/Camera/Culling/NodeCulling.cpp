@@ -20,13 +20,12 @@ bool IsAABBInFrontOfPlane(const AABB& box, const Plane& plane)
 {
     const Vector3f& n = plane.normal;
     const float distance = Dot(box.m_Center, n) + plane.distance;
-    const float radius = box.m_Extent.x * std::fabs(n.x) + box.m_Extent.y * std::fabs(n.y) +
-                         box.m_Extent.z * std::fabs(n.z);
+    const float radius =
+        box.m_Extent.x * std::fabs(n.x) + box.m_Extent.y * std::fabs(n.y) + box.m_Extent.z * std::fabs(n.z);
     return distance + radius >= 0.0f;
 }
 
-template <class Keep>
-void Compact(IndexList& list, Keep keep)
+template <class Keep> void Compact(IndexList& list, Keep keep)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < list.size; ++i)
@@ -63,7 +62,8 @@ float GetNodeLODFade(const SceneNode& node, const LODDataEntry* lodDataArray)
     return ComputeLODFade(node.lodGroupIndex, node.lodMask, entry.activeLODMasks, entry.lodFades);
 }
 
-bool IsInsideLayerCullDistance(const SceneCullingParameters& params, const SceneNode& node, const AABB& bounds)
+bool IsInsideLayerCullDistance(const SceneCullingParameters& params, const SceneNode& node,
+                               const AABB& bounds)
 {
     const float distance = params.layerCullDistances[node.layer & 31];
     if (params.layerCullMode == kLayerCullSpherical)
@@ -87,7 +87,8 @@ void CullNodeRangeByLayerAndLOD(const SceneCullingParameters& params, const Scen
     out.size = count;
 }
 
-static_assert(kMaxCullingPlaneBlocks * 4 <= kWideFrustumMaxLanes, "the wide frustum test takes every plane pack");
+static_assert(kMaxCullingPlaneBlocks * 4 <= kWideFrustumMaxLanes,
+              "the wide frustum test takes every plane pack");
 
 void CullIndexListByFrustum(const SceneCullingParameters& params, const AABB* bounds, IndexList& list)
 {
@@ -96,7 +97,8 @@ void CullIndexListByFrustum(const SceneCullingParameters& params, const AABB* bo
         return;
     // Eight boxes at a time where the processor can, the rest one at a time.
     int32_t groups = HasWideBoxPlaneTest() ? list.size / 8 : 0;
-    int32_t kept = groups > 0 ? CullIndexGroupsByPlanesWide(bounds, list.indices, groups, params.planePacks, lanes) : 0;
+    int32_t kept =
+        groups > 0 ? CullIndexGroupsByPlanesWide(bounds, list.indices, groups, params.planePacks, lanes) : 0;
     for (int32_t i = groups * 8; i < list.size; ++i)
     {
         const int32_t index = list.indices[i];
@@ -106,8 +108,8 @@ void CullIndexListByFrustum(const SceneCullingParameters& params, const AABB* bo
     list.size = kept;
 }
 
-void CullAABBRangeByFrustum(IndexList& out, const SceneCullingParameters& params, const AABB* bounds, int32_t first,
-                            int32_t end)
+void CullAABBRangeByFrustum(IndexList& out, const SceneCullingParameters& params, const AABB* bounds,
+                            int32_t first, int32_t end)
 {
     const int lanes = params.planePackLanes;
     int32_t count = out.size;
@@ -120,7 +122,8 @@ void CullAABBRangeByFrustum(IndexList& out, const SceneCullingParameters& params
     }
     const int32_t groups = HasWideBoxPlaneTest() && end > first ? (end - first) / 8 : 0;
     if (groups > 0)
-        count += CullBoxGroupsByPlanesWide(bounds, first, groups, out.indices + count, params.planePacks, lanes);
+        count +=
+            CullBoxGroupsByPlanesWide(bounds, first, groups, out.indices + count, params.planePacks, lanes);
     for (int32_t i = first + groups * 8; i < end; ++i)
         if (TestAABBAgainstPlanesSoA(bounds[i], params.planePacks, lanes))
             out.indices[count++] = i;
@@ -132,22 +135,26 @@ void CullIndexListByOcclusion(const SceneCullingParameters& params, const AABB* 
     CullIndexListByFrustum(params, bounds, list);
 }
 
-void CullIndexListByLayerDistance(const SceneCullingParameters& params, const SceneNode* nodes, const AABB* bounds,
-                                  IndexList& list)
+void CullIndexListByLayerDistance(const SceneCullingParameters& params, const SceneNode* nodes,
+                                  const AABB* bounds, IndexList& list)
 {
-    Compact(list, [&](int32_t index) { return IsInsideLayerCullDistance(params, nodes[index], bounds[index]); });
+    Compact(list,
+            [&](int32_t index) { return IsInsideLayerCullDistance(params, nodes[index], bounds[index]); });
 }
 
 void CullIndexListVisibleAndInDistance(const SceneCullingParameters& params, const SceneNode* nodes,
                                        const AABB* bounds, IndexList& list)
 {
-    Compact(list, [&](int32_t index) {
-        return IsNodeVisible(nodes[index], params) && IsInsideLayerCullDistance(params, nodes[index], bounds[index]);
-    });
+    Compact(list,
+            [&](int32_t index)
+            {
+                return IsNodeVisible(nodes[index], params) &&
+                       IsInsideLayerCullDistance(params, nodes[index], bounds[index]);
+            });
 }
 
-void CullSpheresByFrustum(const SceneCullingParameters& params, const float* spheres, int32_t first, int32_t end,
-                          uint8_t* states, uint8_t bit, bool clearWhenOut)
+void CullSpheresByFrustum(const SceneCullingParameters& params, const float* spheres, int32_t first,
+                          int32_t end, uint8_t* states, uint8_t bit, bool clearWhenOut)
 {
     for (int32_t i = first; i < end; ++i)
     {
@@ -164,7 +171,8 @@ void CullSpheresByFrustum(const SceneCullingParameters& params, const float* sph
 
 // Shadow casters
 
-bool IsShadowCasterCandidate(const ShadowCasterCullingParams& params, const SceneNode& node, const AABB& worldAABB)
+bool IsShadowCasterCandidate(const ShadowCasterCullingParams& params, const SceneNode& node,
+                             const AABB& worldAABB)
 {
     // A node whose removal is pending may point at a renderer already gone.
     if (node.disabled != 0)
@@ -183,39 +191,45 @@ bool IsShadowCasterCandidate(const ShadowCasterCullingParams& params, const Scen
         return true;
     if (data.useSphericalShadowCulling)
         return SquaredDistance(worldAABB.m_Center, data.cameraPosition) <= distance * distance;
-    return IsAABBInFrontOfPlane(worldAABB, Plane(data.planarLayerCullPlane.normal, distance + data.planarBaseDistance));
+    return IsAABBInFrontOfPlane(worldAABB,
+                                Plane(data.planarLayerCullPlane.normal, distance + data.planarBaseDistance));
 }
 
 void CullShadowCasters(const ShadowCasterCullingParams& params, const SceneNode* nodes, const AABB* bounds,
                        IndexList& list)
 {
-    Compact(list, [&](int32_t index) { return IsShadowCasterCandidate(params, nodes[index], bounds[index]); });
+    Compact(list,
+            [&](int32_t index) { return IsShadowCasterCandidate(params, nodes[index], bounds[index]); });
 }
 
-void CullShadowCastersBySphere(const ShadowCasterCullingParams& params, const SceneNode* nodes, const AABB* bounds,
-                               IndexList& list)
+void CullShadowCastersBySphere(const ShadowCasterCullingParams& params, const SceneNode* nodes,
+                               const AABB* bounds, IndexList& list)
 {
-    Compact(list, [&](int32_t index) {
-        return IsShadowCasterCandidate(params, nodes[index], bounds[index]) &&
-               TestAABBAgainstSphere(bounds[index], params.lightSphere);
-    });
+    Compact(list,
+            [&](int32_t index)
+            {
+                return IsShadowCasterCandidate(params, nodes[index], bounds[index]) &&
+                       TestAABBAgainstSphere(bounds[index], params.lightSphere);
+            });
 }
 
 void CullShadowCastersBySpotFrustum(const ShadowCasterCullingParams& params, const SceneNode* nodes,
                                     const AABB* bounds, IndexList& list)
 {
-    Compact(list, [&](int32_t index) {
-        if (!IsShadowCasterCandidate(params, nodes[index], bounds[index]) ||
-            !TestAABBAgainstPlanes(bounds[index], params.spotPlanes, 6))
-            return false;
-        const TransformInfo& info = nodes[index].renderer->GetTransformInfo();
-        Matrix4x4f m = params.lightProjection;
-        m *= params.worldToLight;
-        m *= info.worldMatrix;
-        Plane planes[6];
-        ExtractProjectionPlanes(m, planes);
-        return TestAABBAgainstPlanes(info.localAABB, planes, 6);
-    });
+    Compact(list,
+            [&](int32_t index)
+            {
+                if (!IsShadowCasterCandidate(params, nodes[index], bounds[index]) ||
+                    !TestAABBAgainstPlanes(bounds[index], params.spotPlanes, 6))
+                    return false;
+                const TransformInfo& info = nodes[index].renderer->GetTransformInfo();
+                Matrix4x4f m = params.lightProjection;
+                m *= params.worldToLight;
+                m *= info.worldMatrix;
+                Plane planes[6];
+                ExtractProjectionPlanes(m, planes);
+                return TestAABBAgainstPlanes(info.localAABB, planes, 6);
+            });
 }
 
 bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box)

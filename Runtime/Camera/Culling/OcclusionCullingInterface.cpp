@@ -5,6 +5,12 @@ namespace
 IOcclusionCulling* s_OcclusionCulling = nullptr;
 }
 
-IOcclusionCulling* GetOcclusionCullingInterface() { return s_OcclusionCulling; }
+IOcclusionCulling* GetOcclusionCullingInterface()
+{
+    return s_OcclusionCulling;
+}
 
-void SetOcclusionCullingInterface(IOcclusionCulling* culling) { s_OcclusionCulling = culling; }
+void SetOcclusionCullingInterface(IOcclusionCulling* culling)
+{
+    s_OcclusionCulling = culling;
+}

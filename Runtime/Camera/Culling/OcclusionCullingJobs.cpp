@@ -23,7 +23,8 @@ void OcclusionCullingJob(void* userData, unsigned index)
 {
     OcclusionCullingJobData& data = *static_cast<OcclusionCullingJobData*>(userData);
     void* query = index == 0 ? data.mainQuery : data.extraQueries[index - 1];
-    data.results[index] = GetOcclusionCullingInterface()->RunQueryShare(query, static_cast<int>(index), data.jobCount);
+    data.results[index] =
+        GetOcclusionCullingInterface()->RunQueryShare(query, static_cast<int>(index), data.jobCount);
 }
 
 void OcclusionCullingCombineJob(void* userData)
@@ -43,7 +44,8 @@ void OcclusionCullingCombineJob(void* userData)
 }
 } // namespace
 
-JobWaitHandle ScheduleOcclusionCullingJobs(JobQueue* queue, CullResults& context, OcclusionCullingOutput& output)
+JobWaitHandle ScheduleOcclusionCullingJobs(JobQueue* queue, CullResults& context,
+                                           OcclusionCullingOutput& output)
 {
     IOcclusionCulling* occlusion = GetOcclusionCullingInterface();
     output.usable = false;

@@ -18,4 +18,5 @@ constexpr int kMaxExtraOcclusionQueries = 5;
 // or nothing was scheduled: no service, or no occlusion context).
 //
 // Main thread.
-JobWaitHandle ScheduleOcclusionCullingJobs(JobQueue* queue, CullResults& context, OcclusionCullingOutput& output);
+JobWaitHandle ScheduleOcclusionCullingJobs(JobQueue* queue, CullResults& context,
+                                           OcclusionCullingOutput& output);

@@ -96,7 +96,8 @@ bool SpotLightTouches(const CulledLight& light, const TransformInfo& info)
     }
     const SharedLightData& data = *light.lightData;
     Matrix4x4f m;
-    m.SetPerspectiveCotan(data.m_CotanHalfSpotAngle, std::max(data.m_Range * 0.00001f, 0.0001f), data.m_Range);
+    m.SetPerspectiveCotan(data.m_CotanHalfSpotAngle, std::max(data.m_Range * 0.00001f, 0.0001f),
+                          data.m_Range);
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     m *= flip;
@@ -111,7 +112,8 @@ bool PointLightTouches(const CulledLight& light, const TransformInfo& info)
 {
     if (!TestAABBAgainstSphere(info.worldAABB, light.sphere))
         return false;
-    return IntersectAABBSphereTransformed(info.localAABB, info.worldMatrix, info.transformType & 3, light.sphere);
+    return IntersectAABBSphereTransformed(info.localAABB, info.worldMatrix, info.transformType & 3,
+                                          light.sphere);
 }
 
 void CullNode(const PerObjectLightJobData& data, VisibleNode& node, dynamic_array<LightImportance>& pairs)
@@ -127,11 +129,13 @@ void CullNode(const PerObjectLightJobData& data, VisibleNode& node, dynamic_arra
     uint32_t index = 0;
     for (int group = 0; group < kCulledLightGroupCount; ++group)
     {
-        const uint32_t end = std::min<uint32_t>(index + lights.groupCounts[group], static_cast<uint32_t>(lights.lights.size()));
+        const uint32_t end = std::min<uint32_t>(index + lights.groupCounts[group],
+                                                static_cast<uint32_t>(lights.lights.size()));
         for (; index < end; ++index)
         {
             const CulledLight& light = lights.lights[index];
-            if (!(dynamicallyLit || light.lightmapState != kLightmapStateMixed) || (light.cullingMask & layerBit) == 0)
+            if (!(dynamicallyLit || light.lightmapState != kLightmapStateMixed) ||
+                (light.cullingMask & layerBit) == 0)
                 continue;
             bool touches = true;
             if (group == kOnScreenSpotLights || group == kOffScreenSpotLights)
@@ -140,8 +144,9 @@ void CullNode(const PerObjectLightJobData& data, VisibleNode& node, dynamic_arra
                 touches = PointLightTouches(light, node.transformInfo);
             if (!touches)
                 continue;
-            pairs.push_back(LightImportance{static_cast<int32_t>(index),
-                                            GetLightImportance(light, center) + LightRenderModeBias(light.renderMode)});
+            pairs.push_back(
+                LightImportance{static_cast<int32_t>(index),
+                                GetLightImportance(light, center) + LightRenderModeBias(light.renderMode)});
             if (group >= kOffScreenSpotLights)
                 offscreen = true;
         }
@@ -160,7 +165,8 @@ void PerObjectLightJobFunc(void* userData, unsigned jobIndex)
     {
         data.offsets[static_cast<size_t>(i)] = static_cast<int32_t>(job.pairs.size());
         VisibleNode& node = data.nodes[i];
-        if ((data.rendererMask[static_cast<size_t>(i) / 32] & (1u << (i % 32))) == 0 || node.renderer == nullptr)
+        if ((data.rendererMask[static_cast<size_t>(i) / 32] & (1u << (i % 32))) == 0 ||
+            node.renderer == nullptr)
         {
             node.litByOffscreenLight = 0;
             continue;
@@ -195,7 +201,8 @@ void PerObjectLightCombine(void* userData)
 
 int64_t CalculatePerObjectLightJobCount(uint32_t lightCount, uint32_t visibleCount)
 {
-    return (static_cast<int64_t>(lightCount) * static_cast<int64_t>(visibleCount) + kPerObjectLightPairsPerJob - 1) /
+    return (static_cast<int64_t>(lightCount) * static_cast<int64_t>(visibleCount) +
+            kPerObjectLightPairsPerJob - 1) /
            kPerObjectLightPairsPerJob;
 }
 

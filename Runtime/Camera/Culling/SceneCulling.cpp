@@ -63,9 +63,8 @@ void VisibleListPrepareJob(void* userData)
     {
         data.listStart[list] = total;
         const int32_t count = static_cast<int32_t>(results.visibleIndices[list].size());
-        data.rangeCount[list] = count > 0 ? BuildJobBlockRanges(data.ranges[list], count,
-                                                                kMinimumNodesPerVisibleListJob)
-                                          : 0;
+        data.rangeCount[list] =
+            count > 0 ? BuildJobBlockRanges(data.ranges[list], count, kMinimumNodesPerVisibleListJob) : 0;
         total += count;
     }
     // Reserved for every source node on the main thread: no allocation here.
@@ -176,7 +175,8 @@ void ScheduleRendererCulling(CullResults& results)
             results.occlusionContext = occlusion->CreateContext(results.sceneCullParameters);
         if (results.occlusionContext != nullptr)
         {
-            results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+            results.occlusionCullingFence =
+                ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
             dependency = results.occlusionCullingFence;
         }
     }
@@ -217,7 +217,8 @@ void DropRemovedRenderers(CullResults& results, const RendererScene& scene, size
 {
     const dynamic_array<int32_t>& pending = scene.GetPendingRemovals();
     const SceneNode* nodes = scene.GetNodes();
-    auto removed = [&](const BaseRenderer* renderer) {
+    auto removed = [&](const BaseRenderer* renderer)
+    {
         for (size_t i = firstRemoval; i < pending.size(); ++i)
             if (nodes[pending[i]].renderer == renderer)
                 return true;
@@ -273,13 +274,15 @@ void BuildVisibleNodes(CullResults& results)
             renderer->m_TransformDirty = false;
             renderer->m_BoundsDirty = false;
         }
-        results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0), sources[i].lodFade);
+        results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0),
+                                          sources[i].lodFade);
     }
 }
 
 void ScheduleShadowCasterCulling(CullResults& results)
 {
-    if (results.shadowedLights == nullptr || results.shadowedLights->lights.empty() || results.shadowCullData == nullptr)
+    if (results.shadowedLights == nullptr || results.shadowedLights->lights.empty() ||
+        results.shadowCullData == nullptr)
         return;
     ShadowCasterCullingInput input;
     input.sources = results.sources;
@@ -288,8 +291,8 @@ void ScheduleShadowCasterCulling(CullResults& results)
     input.blockCallback = results.sceneCullingBlockCallback;
     input.blockCallbackUserData = results.sceneCullingBlockCallbackUserData;
     input.occlusionContext = results.useOcclusionCulling ? results.occlusionContext : nullptr;
-    CullShadowCastersForLights(static_cast<int>(results.shadowedLights->lights.size()), input, *results.shadowCullData,
-                               results.shadowedLights->lights.data());
+    CullShadowCastersForLights(static_cast<int>(results.shadowedLights->lights.size()), input,
+                               *results.shadowCullData, results.shadowedLights->lights.data());
 }
 } // namespace
 
@@ -305,7 +308,8 @@ void SendWillRenderObject(const SceneNode* nodes, const int32_t* indices, size_t
     constexpr size_t kRendererAhead = 24;
     constexpr size_t kGameObjectAhead = 16;
     constexpr size_t kComponentsAhead = 8;
-    auto rendererAt = [&](size_t i) -> Renderer* {
+    auto rendererAt = [&](size_t i) -> Renderer*
+    {
         BaseRenderer* base = LiveRenderer(nodes[indices[i]]);
         if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
             return nullptr;
@@ -405,7 +409,8 @@ void DropRenderersRemovedSinceCull(CullResults& results)
     results.removalsSeen = pending.size();
     // Only pointer values are compared: every visible renderer was live when
     // the nodes were built, so a removed renderer's address names it alone.
-    auto removed = [&](const BaseRenderer* renderer) {
+    auto removed = [&](const BaseRenderer* renderer)
+    {
         for (size_t i = first; i < pending.size(); ++i)
             if (nodes[pending[i]].renderer == renderer)
                 return true;

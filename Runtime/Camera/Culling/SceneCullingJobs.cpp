@@ -1,6 +1,5 @@
 #include "Runtime/Camera/Culling/SceneCullingJobs.h"
 
-
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
@@ -55,7 +54,8 @@ void SceneCullingBlockJob(void* userData, unsigned block)
     else
         CullNodeRange(parameters, source, first, end, visible);
     if (job.context->sceneCullingBlockCallback != nullptr)
-        job.context->sceneCullingBlockCallback(source, visible, job.context->sceneCullingBlockCallbackUserData);
+        job.context->sceneCullingBlockCallback(source, visible,
+                                               job.context->sceneCullingBlockCallbackUserData);
     list.blockVisibleCounts[rangeIndex] = visible.size;
 }
 

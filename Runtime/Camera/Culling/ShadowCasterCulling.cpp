@@ -29,7 +29,7 @@ constexpr float kNoCullSphereRadius = 1e15f;
 static_assert(kCascadeLaneMaxPlanes >= kMaxCullingPlanes, "the wide test holds every plane of a cascade");
 
 // Clip-space direction of each frame plane: left, right, bottom, top, near, far.
-const Vector3f kPlaneClipDirections[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
+const Vector3f kPlaneClipDirections[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0),  Vector3f(0, -1, 0),
                                           Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
 // The side planes in cycle order; the next one gives a near or far edge's
 // other corner.
@@ -38,7 +38,8 @@ const int kSideCycle[4] = {0, 2, 1, 3};
 bool IsStableFit()
 {
     const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().shadowProjection != 0;
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 &&
+           quality->GetCurrent().shadowProjection != 0;
 }
 
 Vector3f SafeNormalize(const Vector3f& v, float minimumLength)
@@ -109,8 +110,8 @@ void FeedShadowOccludersJob(void* userData)
 {
     ShadowOccluderFeed* feed = static_cast<ShadowOccluderFeed*>(userData);
     if (IOcclusionCulling* occlusion = GetOcclusionCullingInterface())
-        occlusion->SetShadowOccluders(feed->query, feed->occluders->boxes.data(), feed->occluders->boxes.size(),
-                                      feed->lightDirection);
+        occlusion->SetShadowOccluders(feed->query, feed->occluders->boxes.data(),
+                                      feed->occluders->boxes.size(), feed->lightDirection);
     ReleaseShadowOccluders(feed->occluders);
     ORVEX_DELETE(feed, kMemTempJobAlloc);
 }
@@ -136,11 +137,15 @@ void ShadowCasterBlockJob(void* userData, unsigned block)
         CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
     switch (light.light->m_Type)
     {
-        case kLightPoint: CullShadowCastersBySphere(light.casterParameters, source.nodes, source.bounds, visible); break;
-        case kLightSpot:
-            CullShadowCastersBySpotFrustum(light.casterParameters, source.nodes, source.bounds, visible);
-            break;
-        default: CullShadowCasters(light.casterParameters, source.nodes, source.bounds, visible); break;
+    case kLightPoint:
+        CullShadowCastersBySphere(light.casterParameters, source.nodes, source.bounds, visible);
+        break;
+    case kLightSpot:
+        CullShadowCastersBySpotFrustum(light.casterParameters, source.nodes, source.bounds, visible);
+        break;
+    default:
+        CullShadowCasters(light.casterParameters, source.nodes, source.bounds, visible);
+        break;
     }
     if (jobs.blockCallback != nullptr)
         jobs.blockCallback(source, visible, jobs.blockCallbackUserData);
@@ -171,8 +176,8 @@ void PrepareCasterParameters(const ShadowCasterCullingInput& input, ShadowedLigh
     params.casterCullingMask = light.m_CullingMask & input.cameraCullingMask;
     params.skipLightmappedCasters = light.m_Type != kLightArea && light.m_ActuallyLightmapped &&
                                     light.m_Lightmapping == 1 && input.excludeLightmappedShadowCasters;
-    params.lightSphere = Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z,
-                                  light.m_Range);
+    params.lightSphere =
+        Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z, light.m_Range);
     if (light.m_Type == kLightSpot)
     {
         Matrix4x4f flip;
@@ -235,7 +240,8 @@ void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterC
 // With occluders (occlusion culling of the main lights) their building job
 // is scheduled first and each light's query waits for it.
 void CullShadowCastersForRange(int first, int end, const ShadowCasterCullingInput& input,
-                               const ShadowCullData& cameraData, ShadowedLightCulling* lights, bool withOcclusion)
+                               const ShadowCullData& cameraData, ShadowedLightCulling* lights,
+                               bool withOcclusion)
 {
     JobBatchDispatcher dispatcher;
     ShadowOccluders* occluders = nullptr;
@@ -285,8 +291,9 @@ bool ComputeStableFitCullSphere(const Camera& camera, Vector3f& center, float& d
     return true;
 }
 
-void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition, const ShaderReplaceData& replacement,
-                           const CullingSourceArrays* sceneNodeData, ShadowCullData& data)
+void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition,
+                           const ShaderReplaceData& replacement, const CullingSourceArrays* sceneNodeData,
+                           ShadowCullData& data)
 {
     const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
     data.camera = &camera;
@@ -324,7 +331,8 @@ void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition, co
                 projection.SetOrtho(-width, width, -size, size, data.cameraNear, data.cameraFar);
             }
             else
-                projection.SetPerspective(camera.GetFov(), camera.GetAspect(), data.cameraNear, data.cameraFar);
+                projection.SetPerspective(camera.GetFov(), camera.GetAspect(), data.cameraNear,
+                                          data.cameraFar);
             data.cullingWorldToClip = projection;
             data.cullingWorldToClip *= camera.GetWorldToCameraMatrix();
             InvertMatrix4x4General(data.cullingWorldToClip, data.clipToWorld);
@@ -342,18 +350,20 @@ void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition, co
 
     data.shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
     data.shadowCullRadius = kNoCullSphereRadius;
-    data.useShadowCullSphere = ComputeStableFitCullSphere(camera, data.shadowCullCenter, data.shadowCullRadius);
+    data.useShadowCullSphere =
+        ComputeStableFitCullSphere(camera, data.shadowCullCenter, data.shadowCullRadius);
     data.shadowCullSquareRadius = data.shadowCullRadius * data.shadowCullRadius;
 
-    std::memcpy(data.layerShadowCullDistances, camera.GetLayerCullDistances(), sizeof(data.layerShadowCullDistances));
+    std::memcpy(data.layerShadowCullDistances, camera.GetLayerCullDistances(),
+                sizeof(data.layerShadowCullDistances));
     data.useSphericalShadowCulling = camera.GetLayerCullSpherical();
     data.sceneNodeData = sceneNodeData;
     data.replacementShader = replacement.replacementShader;
     data.replacementTagID = replacement.replacementTagID;
 }
 
-bool BuildEdgePlane(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
-                    int a, int b, int c, float nearScale, float farScale, int lightType,
+bool BuildEdgePlane(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld,
+                    const Vector3f& eye, int a, int b, int c, float nearScale, float farScale, int lightType,
                     const Vector3f& lightDirectionOrPosition, Plane& outPlane)
 {
     const Vector3f base = kPlaneClipDirections[a] + kPlaneClipDirections[b];
@@ -413,7 +423,8 @@ int BuildShadowCasterCullPlanes(bool orthographic, const Plane framePlanes[6], c
             outPlanes[count++] = planes[i];
     }
 
-    auto addEdge = [&](int a, int b, int c) {
+    auto addEdge = [&](int a, int b, int c)
+    {
         if (count >= kMaxCullingPlanes)
             return;
         Plane plane;
@@ -452,10 +463,9 @@ int SetupLightCullPlanes(const SharedLightData& light, const ShadowCullData& cam
     const bool orthographic = cameraData.camera != nullptr && cameraData.camera->GetOrthographic();
     const bool noSkip[6] = {false, false, false, false, false, false};
     Plane planes[kMaxCullingPlanes];
-    const int count =
-        BuildShadowCasterCullPlanes(orthographic, cameraData.shadowCullPlanes, cameraData.clipToWorld,
-                                    cameraData.cameraPosition, light.m_Type, lightVector, planes, noSkip, 1.0f,
-                                    cameraData.shadowDistanceOverFar);
+    const int count = BuildShadowCasterCullPlanes(
+        orthographic, cameraData.shadowCullPlanes, cameraData.clipToWorld, cameraData.cameraPosition,
+        light.m_Type, lightVector, planes, noSkip, 1.0f, cameraData.shadowDistanceOverFar);
     lightCulling.worldToClip = cameraData.cullingWorldToClip;
     lightCulling.eyePosition = cameraData.cameraPosition;
     lightCulling.cullingParameters.SetCullingPlanes(planes, count);
@@ -465,8 +475,8 @@ int SetupLightCullPlanes(const SharedLightData& light, const ShadowCullData& cam
     return count;
 }
 
-void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input, const ShadowCullData& cameraData,
-                                ShadowedLightCulling* lights)
+void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input,
+                                const ShadowCullData& cameraData, ShadowedLightCulling* lights)
 {
     if (count <= 0 || !input.shadowsRequested || input.sources == nullptr)
         return;
@@ -498,9 +508,12 @@ static_assert(sizeof(PlaneLanes) == CascadeCasterCuller::kFourPlaneBytes && alig
 
 PlaneLanes SpreadPlane(const Plane& plane)
 {
-    return PlaneLanes{_mm_set1_ps(plane.normal.x),           _mm_set1_ps(plane.normal.y),
-                      _mm_set1_ps(plane.normal.z),           _mm_set1_ps(plane.distance),
-                      _mm_set1_ps(std::fabs(plane.normal.x)), _mm_set1_ps(std::fabs(plane.normal.y)),
+    return PlaneLanes{_mm_set1_ps(plane.normal.x),
+                      _mm_set1_ps(plane.normal.y),
+                      _mm_set1_ps(plane.normal.z),
+                      _mm_set1_ps(plane.distance),
+                      _mm_set1_ps(std::fabs(plane.normal.x)),
+                      _mm_set1_ps(std::fabs(plane.normal.y)),
                       _mm_set1_ps(std::fabs(plane.normal.z))};
 }
 
@@ -536,10 +549,11 @@ void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, 
         for (int p = 0; p < culler.planeCounts[k]; ++p)
         {
             const PlaneLanes& plane = planes[p];
-            const __m128 dot =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.x, cx), _mm_mul_ps(plane.y, cy)), _mm_mul_ps(plane.z, cz));
-            const __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.absX, ex), _mm_mul_ps(plane.absY, ey)),
-                                             _mm_mul_ps(plane.absZ, ez));
+            const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.x, cx), _mm_mul_ps(plane.y, cy)),
+                                          _mm_mul_ps(plane.z, cz));
+            const __m128 extent =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.absX, ex), _mm_mul_ps(plane.absY, ey)),
+                           _mm_mul_ps(plane.absZ, ez));
             const __m128 value = _mm_add_ps(_mm_add_ps(dot, plane.distance), extent);
             outside = _mm_or_ps(outside, _mm_cmplt_ps(value, zero));
             if (_mm_movemask_ps(outside) == 15)
@@ -581,9 +595,9 @@ bool CascadeCasterCullingRuns(int cascadeCount)
     return cascadeCount > 1 || (cascadeCount == 1 && IsStableFit());
 }
 
-bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
-                                 const Vector3f& lightDirection, const ShadowCullData& cameraData,
-                                 CascadeCasterCuller& out)
+bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount,
+                                 const Vector3f lightAxes[3], const Vector3f& lightDirection,
+                                 const ShadowCullData& cameraData, CascadeCasterCuller& out)
 {
     const bool stableFit = IsStableFit();
     if (cascadeCount <= 0 || (cascadeCount == 1 && !stableFit))
@@ -615,11 +629,13 @@ bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascad
             frame[4].distance = -cameraData.farPlaneOffset - cascade.nearDistance;
             frame[5].distance = cameraData.farPlaneOffset + cascade.farDistance;
             const bool skip[6] = {true, true, true, true, k == 0, k == cascadeCount - 1};
-            const float nearScale = cameraData.cameraNear != 0.0f ? cascade.nearDistance / cameraData.cameraNear : 1.0f;
-            const float farScale = cameraData.cameraFar != 0.0f ? cascade.farDistance / cameraData.cameraFar : 1.0f;
-            out.planeCounts[k] = BuildShadowCasterCullPlanes(orthographic, frame, cameraData.clipToWorld,
-                                                             cameraData.cameraPosition, kLightDirectional,
-                                                             lightDirection, out.planes[k], skip, nearScale, farScale);
+            const float nearScale =
+                cameraData.cameraNear != 0.0f ? cascade.nearDistance / cameraData.cameraNear : 1.0f;
+            const float farScale =
+                cameraData.cameraFar != 0.0f ? cascade.farDistance / cameraData.cameraFar : 1.0f;
+            out.planeCounts[k] = BuildShadowCasterCullPlanes(
+                orthographic, frame, cameraData.clipToWorld, cameraData.cameraPosition, kLightDirectional,
+                lightDirection, out.planes[k], skip, nearScale, farScale);
         }
     }
     out.wide = cascadeCount > 1 && HasWideCascadeCasterTest();
@@ -652,16 +668,17 @@ bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascad
         out.four = true;
         for (int k = 0; k < cascadeCount; ++k)
             for (int p = 0; p < out.planeCounts[k]; ++p)
-                ::new (static_cast<void*>(out.fourPlanes + (static_cast<size_t>(k) * kMaxCullingPlanes +
-                                                            static_cast<size_t>(p)) *
-                                                               CascadeCasterCuller::kFourPlaneBytes))
+                ::new (static_cast<void*>(
+                    out.fourPlanes + (static_cast<size_t>(k) * kMaxCullingPlanes + static_cast<size_t>(p)) *
+                                         CascadeCasterCuller::kFourPlaneBytes))
                     PlaneLanes(SpreadPlane(out.planes[k][p]));
     }
 #endif
     return true;
 }
 
-void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters, int casterCount)
+void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters,
+                            int casterCount)
 {
     int i = 0;
     if (culler.wide && casterCount >= 8)
@@ -708,9 +725,9 @@ void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCasca
     }
 }
 
-void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
-                        int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
-                        const ShadowCullData& cameraData)
+void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount,
+                        const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
+                        const Vector3f& lightDirection, const ShadowCullData& cameraData)
 {
     CascadeCasterCuller culler;
     if (PrepareCascadeCasterCulling(cascades, cascadeCount, lightAxes, lightDirection, cameraData, culler))

@@ -68,8 +68,9 @@ struct ShadowCasterCullingInput
 // that does not come from the eye is rebuilt as a regular one for culling),
 // the shadow-distance planes, the cull sphere of stable fit, the layer
 // distances, the scene lists and the replacement shader.
-void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition, const ShaderReplaceData& replacement,
-                           const CullingSourceArrays* sceneNodeData, ShadowCullData& data);
+void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition,
+                           const ShaderReplaceData& replacement, const CullingSourceArrays* sceneNodeData,
+                           ShadowCullData& data);
 
 // 0.4 for an orthographic camera; else 0.4 x (1 - fieldOfView / 180) within
 // [0, 0.4].
@@ -89,8 +90,8 @@ int BuildShadowCasterCullPlanes(bool orthographic, const Plane framePlanes[6], c
 // The plane through the frame edge between planes a and b (c gives the
 // edge's direction), containing the light or, for a directional light, its
 // direction; false when the light runs parallel to the edge.
-bool BuildEdgePlane(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
-                    int a, int b, int c, float nearScale, float farScale, int lightType,
+bool BuildEdgePlane(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld,
+                    const Vector3f& eye, int a, int b, int c, float nearScale, float farScale, int lightType,
                     const Vector3f& lightDirectionOrPosition, Plane& outPlane);
 // Copies the light's view of the camera record into the light's culling and
 // returns its plane count.
@@ -100,8 +101,8 @@ int SetupLightCullPlanes(const SharedLightData& light, const ShadowCullData& cam
 // Schedules the caster culling of lights [0, count) (each light's jobs end
 // in its fence). Nothing when count is 0 or shadows are not requested; a
 // light whose lists are all empty schedules no job. Main thread.
-void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input, const ShadowCullData& cameraData,
-                                ShadowedLightCulling* lights);
+void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input,
+                                const ShadowCullData& cameraData, ShadowedLightCulling* lights);
 // The same for the lights [first, end) found after the first pass.
 void CullShadowCastersForExtraLights(int first, int end, const ShadowCasterCullingInput& input,
                                      const ShadowCullData& cameraData, ShadowedLightCulling* lights);
@@ -131,9 +132,9 @@ bool CascadeCasterCullingRuns(int cascadeCount);
 // Gives every caster the mask of the cascades it can reach. lightAxes: the
 // light's right, up and forward axes; lightDirection the direction its light
 // travels (the forward axis).
-void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
-                        int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
-                        const ShadowCullData& cameraData);
+void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount,
+                        const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
+                        const Vector3f& lightDirection, const ShadowCullData& cameraData);
 
 // The same culling made ready once (the cascades' planes, already in lanes,
 // and their split spheres in light space) for casters handed over in batches
@@ -161,8 +162,9 @@ struct CascadeCasterCuller
 
 // Makes `out` ready for CullCascadeCasterBatch; false when the culling
 // changes no mask (no cascade, or one without stable fit), `out` unused then.
-bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
-                                 const Vector3f& lightDirection, const ShadowCullData& cameraData,
-                                 CascadeCasterCuller& out);
+bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount,
+                                 const Vector3f lightAxes[3], const Vector3f& lightDirection,
+                                 const ShadowCullData& cameraData, CascadeCasterCuller& out);
 // Gives each of the casters the mask of the cascades it can reach.
-void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters, int casterCount);
+void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters,
+                            int casterCount);

@@ -189,8 +189,8 @@ struct RecordBits
 ObjectLightBlock& AppendBlock(dynamic_array<uint8_t>& buffer, int lights, size_t& offset)
 {
     offset = (buffer.size() + 7) & ~size_t(7);
-    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(lights),
-                                true);
+    buffer.resize_uninitialized(
+        offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(lights), true);
     return *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
 }
 
@@ -198,12 +198,14 @@ ObjectLightBlock& AppendBlock(dynamic_array<uint8_t>& buffer, int lights, size_t
 void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBlock& block)
 {
     buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) +
-                                sizeof(const CulledLight*) * static_cast<size_t>(block.pixelLightCount + block.vertexLightCount));
+                                sizeof(const CulledLight*) *
+                                    static_cast<size_t>(block.pixelLightCount + block.vertexLightCount));
 }
 
 // The legacy vertex-lit path: the first lights, in order, per vertex.
-[[gnu::noinline]] int32_t BuildVertexLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
-                                              int candidateCount, const CulledLightSet& lights, bool* shFromObject)
+[[gnu::noinline]] int32_t BuildVertexLitBlock(dynamic_array<uint8_t>& buffer,
+                                              const LightImportance* candidates, int candidateCount,
+                                              const CulledLightSet& lights, bool* shFromObject)
 {
     const int count = std::min(std::max(candidateCount, 0), kMaxVertexLitLights);
     size_t offset;
@@ -227,7 +229,7 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
 // SH. Out of line: most objects fold none in, and the choice loop keeps its
 // values in registers without this call's.
 [[gnu::noinline]] void FoldChosenLight(const VisibleNode& node, const CulledLight& light, bool directional,
-                                      SphericalHarmonicsL2& sh, bool& objectSH)
+                                       SphericalHarmonicsL2& sh, bool& objectSH)
 {
     AddLightToObjectSH(node, *light.lightData, sh, 1.0f);
     objectSH = objectSH || !directional;
@@ -244,15 +246,16 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
     {
         // A light that lights every layer needs no layer of the renderer.
         const uint32_t mask = base->cullingMask;
-        if (mask == 0xFFFFFFFFu || (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
+        if (mask == 0xFFFFFFFFu ||
+            (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
             return base;
     }
     return nullptr;
 }
 
 // The last vertex light fades in by its neighbour's importance (1 without).
-[[gnu::always_inline]] inline float LastVertexFade(const LightImportance* candidates, int count, int vertexCount,
-                                                   int k)
+[[gnu::always_inline]] inline float LastVertexFade(const LightImportance* candidates, int count,
+                                                   int vertexCount, int k)
 {
     float lastVertexFade = 1.0f;
     if (vertexCount > 0)
@@ -267,8 +270,8 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
 // One pointer at a time: a counted loop became a library call, and a wide
 // copy of the slots just written one by one (what four unconditional copies
 // compile to) waits on those stores.
-[[gnu::always_inline]] inline void CopyVertexLights(const CulledLight** to, const CulledLight* const* vertexList,
-                                                    int vertexCount)
+[[gnu::always_inline]] inline void CopyVertexLights(const CulledLight** to,
+                                                    const CulledLight* const* vertexList, int vertexCount)
 {
     if (vertexCount > 0)
         to[0] = vertexList[0];
@@ -281,7 +284,8 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
 }
 
 // The renderer's probe light joins the SH (zero light when it has none).
-[[gnu::always_inline]] inline void AddProbeLight(const VisibleNode& node, ObjectLightBlock& block, bool& objectSH)
+[[gnu::always_inline]] inline void AddProbeLight(const VisibleNode& node, ObjectLightBlock& block,
+                                                 bool& objectSH)
 {
     SphericalHarmonicsL2 probe;
     GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probe);
@@ -293,8 +297,8 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
 // lightmapping and per source of the choice bits, each with its own
 // registers.
 template <bool Lightmapped, class ReadBits>
-[[gnu::noinline]] int32_t BuildLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int count,
-                                        const CulledLightSet& lights, const VisibleNode& node,
+[[gnu::noinline]] int32_t BuildLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
+                                        int count, const CulledLightSet& lights, const VisibleNode& node,
                                         const ForwardLightSettings& settings, bool* shFromObject)
 {
     const uint32_t flags = settings.flags;
@@ -305,7 +309,8 @@ template <bool Lightmapped, class ReadBits>
 
     const BaseRenderer* renderer = node.renderer;
     // Only usages 1 and 2 can take probes.
-    const bool usesProbes = renderer != nullptr && static_cast<uint32_t>(renderer->m_LightProbeUsage - 1) < 2u &&
+    const bool usesProbes = renderer != nullptr &&
+                            static_cast<uint32_t>(renderer->m_LightProbeUsage - 1) < 2u &&
                             ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
                                                  (flags & kForwardLightsProbes) != 0);
     if (usesProbes)
@@ -322,7 +327,8 @@ template <bool Lightmapped, class ReadBits>
     // A realtime light on a lightmapped object is neither skipped as the main
     // light nor taken as one.
     constexpr uint32_t realtimeOnLightmap = Lightmapped ? uint32_t(kChoiceRealtime) : 0u;
-    constexpr uint32_t mainTest = kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
+    constexpr uint32_t mainTest =
+        kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
     const uint32_t important = allowedPixel >= 0 ? uint32_t(kChoiceImportant) : 0u;
     // The vertex lights from vertex[1]: a faded per-pixel light goes in front
     // of them at vertex[0].
@@ -339,7 +345,8 @@ template <bool Lightmapped, class ReadBits>
     // its fade made as soon as it is found.
     int g = -1;
     float pixelFade = -1.0f;
-    const auto take = [&](const LightImportance* c, int index, uint32_t bits) {
+    const auto take = [&](const LightImportance* c, int index, uint32_t bits)
+    {
         const CulledLight* light = base + index;
         // Stored ahead: the slot past the list is free until a light takes it.
         *pixelEnd = light;
@@ -443,16 +450,19 @@ template <bool Lightmapped, class ReadBits>
 }
 
 int32_t BuildLitBlockFor(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int count,
-                         const CulledLightSet& lights, const VisibleNode& node, const ForwardLightSettings& settings,
-                         bool* shFromObject)
+                         const CulledLightSet& lights, const VisibleNode& node,
+                         const ForwardLightSettings& settings, bool* shFromObject)
 {
     const bool lightmapped = (settings.flags & kForwardLightsLightmapped) != 0;
     if (lights.choiceBits.size() == lights.lights.size())
-        return lightmapped
-                   ? BuildLitBlock<true, ClassifiedBits>(buffer, candidates, count, lights, node, settings, shFromObject)
-                   : BuildLitBlock<false, ClassifiedBits>(buffer, candidates, count, lights, node, settings, shFromObject);
-    return lightmapped ? BuildLitBlock<true, RecordBits>(buffer, candidates, count, lights, node, settings, shFromObject)
-                       : BuildLitBlock<false, RecordBits>(buffer, candidates, count, lights, node, settings, shFromObject);
+        return lightmapped ? BuildLitBlock<true, ClassifiedBits>(buffer, candidates, count, lights, node,
+                                                                 settings, shFromObject)
+                           : BuildLitBlock<false, ClassifiedBits>(buffer, candidates, count, lights, node,
+                                                                  settings, shFromObject);
+    return lightmapped ? BuildLitBlock<true, RecordBits>(buffer, candidates, count, lights, node, settings,
+                                                         shFromObject)
+                       : BuildLitBlock<false, RecordBits>(buffer, candidates, count, lights, node, settings,
+                                                          shFromObject);
 }
 
 // Lists up to this long are filtered on the stack.
@@ -460,8 +470,9 @@ constexpr int kStackCandidates = 32;
 
 // Off-screen lights light nothing here; only lists that hold some are
 // copied, without them.
-[[gnu::noinline]] int32_t BuildOnScreenBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
-                                             int count, const CulledLightSet& lights, const VisibleNode& node,
+[[gnu::noinline]] int32_t BuildOnScreenBlock(dynamic_array<uint8_t>& buffer,
+                                             const LightImportance* candidates, int count,
+                                             const CulledLightSet& lights, const VisibleNode& node,
                                              const ForwardLightSettings& settings, bool* shFromObject)
 {
     LightImportance stack[kStackCandidates];
@@ -489,8 +500,8 @@ constexpr int kStackCandidates = 32;
 }
 } // namespace
 
-int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int candidateCount,
-                              const CulledLightSet& lights, const VisibleNode& node,
+int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
+                              int candidateCount, const CulledLightSet& lights, const VisibleNode& node,
                               const ForwardLightSettings& settings, bool* shFromObject)
 {
     if ((settings.flags & kForwardLightsVertexLit) != 0)
@@ -508,10 +519,17 @@ void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords)
         keywords.Disable(k);
     switch (light.m_Type)
     {
-    case kLightSpot: keywords.Enable(kKeywordSpot); break;
-    case kLightDirectional: keywords.Enable(light.HasCookie() ? kKeywordDirectionalCookie : kKeywordDirectional); break;
-    case kLightPoint: keywords.Enable(light.HasCookie() ? kKeywordPointCookie : kKeywordPoint); break;
-    default: break;
+    case kLightSpot:
+        keywords.Enable(kKeywordSpot);
+        break;
+    case kLightDirectional:
+        keywords.Enable(light.HasCookie() ? kKeywordDirectionalCookie : kKeywordDirectional);
+        break;
+    case kLightPoint:
+        keywords.Enable(light.HasCookie() ? kKeywordPointCookie : kKeywordPoint);
+        break;
+    default:
+        break;
     }
 }
 
@@ -549,11 +567,13 @@ bool ComputeLightMatrix(const SharedLightData& light, Matrix4x4f& out)
         out *= light.m_WorldToLight;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade)
+void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
+                             float fade)
 {
     SetVector(device, Slots().lightColor0, Scaled(light.m_VertexLight.color, fade));
     const int32_t textureID = GetLightTexture0PropertyID();
@@ -576,8 +596,8 @@ void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, Sh
 
 namespace
 {
-void SetLightMatrixKeywordsAndColor(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
-                                    float fade)
+void SetLightMatrixKeywordsAndColor(GfxDevice& device, const SharedLightData& light,
+                                    ShaderPassContext& context, float fade)
 {
     const int matrixSlot = Slots().lightMatrix0;
     Matrix4x4f matrix;
@@ -640,7 +660,8 @@ void SetupForwardBaseLights(GfxDevice& device, const ObjectLightBlock& block, Sh
     SetLightMatrixKeywordsAndColor(device, *main, context, 1.0f);
 }
 
-void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade)
+void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
+                            float fade)
 {
     if (light.m_Type == kLightDirectional)
         SetVector(device, Slots().worldSpaceLightPos0,
@@ -651,7 +672,8 @@ void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, Sha
     SetLightMatrixKeywordsAndColor(device, light, context, fade);
 }
 
-int PackVertexLitLights(int count, const CulledLight* const* lights, VertexLightRecord packed[kMaxVertexLitLights])
+int PackVertexLitLights(int count, const CulledLight* const* lights,
+                        VertexLightRecord packed[kMaxVertexLitLights])
 {
     int packedCount = 0;
     for (int i = 0; i < count && packedCount < kMaxVertexLitLights; ++i)
@@ -661,12 +683,14 @@ int PackVertexLitLights(int count, const CulledLight* const* lights, VertexLight
             continue;
         VertexLightRecord& out = packed[packedCount++];
         out = light->lightData->m_VertexLight;
-        out.color = Vector4f(out.color.x * light->fade, out.color.y * light->fade, out.color.z * light->fade, 1.0f);
+        out.color =
+            Vector4f(out.color.x * light->fade, out.color.y * light->fade, out.color.z * light->fade, 1.0f);
     }
     return packedCount;
 }
 
-void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord* packed, ShaderKeywordSet& keywords)
+void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord* packed,
+                          ShaderKeywordSet& keywords)
 {
     const LightSlots& slots = Slots();
     const Matrix4x4f& view = device.GetViewMatrix();
@@ -700,14 +724,15 @@ void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord*
             if (light.type == kLightSpot)
             {
                 anySpot = true;
-                const Vector3f d =
-                    view.MultiplyVector3(Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
+                const Vector3f d = view.MultiplyVector3(
+                    Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
                 spotDirection = Vector4f(-d.x, -d.y, -d.z, 0.0f);
                 const float halfAngle = light.spotAngle * 0.5f * (3.14159265f / 180.0f);
                 const float cosHalf = std::cos(halfAngle);
                 const float cosQuarter = std::cos(halfAngle * 0.5f);
                 const float difference = cosQuarter - cosHalf;
-                atten = Vector4f(cosHalf, difference != 0.0f ? 1.0f / difference : 1.0f, light.attenuation, range2);
+                atten = Vector4f(cosHalf, difference != 0.0f ? 1.0f / difference : 1.0f, light.attenuation,
+                                 range2);
             }
         }
         if (slots.lightColor >= 0)
@@ -731,7 +756,8 @@ void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord*
         keywords.Enable(kKeywordPoint);
 }
 
-void SetLightScissorRect(const Vector4f& screenRect, const Rectf& cameraPixelRect, bool skipOffset, GfxDevice& device)
+void SetLightScissorRect(const Vector4f& screenRect, const Rectf& cameraPixelRect, bool skipOffset,
+                         GfxDevice& device)
 {
     Rectf rect(screenRect.x * cameraPixelRect.width, screenRect.y * cameraPixelRect.height,
                screenRect.z * cameraPixelRect.width, screenRect.w * cameraPixelRect.height);

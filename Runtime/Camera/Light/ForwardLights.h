@@ -59,11 +59,15 @@ struct ObjectLightBlock
     float lastPixelLightFade;
     float lastVertexLightFade;
 
-    const CulledLight* const* GetLights() const { return reinterpret_cast<const CulledLight* const*>(this + 1); }
+    const CulledLight* const* GetLights() const
+    {
+        return reinterpret_cast<const CulledLight* const*>(this + 1);
+    }
     const CulledLight* const* GetPixelLights() const { return GetLights(); }
     const CulledLight* const* GetVertexLights() const { return GetLights() + pixelLightCount; }
 };
-static_assert(sizeof(ObjectLightBlock) % alignof(const CulledLight*) == 0, "light pointers follow the header");
+static_assert(sizeof(ObjectLightBlock) % alignof(const CulledLight*) == 0,
+              "light pointers follow the header");
 
 // Two blocks with the same lights, fades and SH, bit for bit.
 bool SameObjectLightBlocks(const ObjectLightBlock& a, const ObjectLightBlock& b);
@@ -73,8 +77,8 @@ bool SameObjectLightBlocks(const ObjectLightBlock& a, const ObjectLightBlock& b)
 // descending score order. When `shFromObject` is given it says whether the
 // block's SH depends on the object's place (its probes or a local light
 // folded in), which a caller sharing blocks between objects must know.
-int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int candidateCount,
-                              const CulledLightSet& lights, const VisibleNode& node,
+int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
+                              int candidateCount, const CulledLightSet& lights, const VisibleNode& node,
                               const ForwardLightSettings& settings, bool* shFromObject = nullptr);
 
 // Folds one light into an object's SH, attenuated for a local light by its
@@ -85,9 +89,11 @@ void AddLightToObjectSH(const VisibleNode& node, const SharedLightData& light, S
 // Base pass: the four vertex lights ("VERTEXLIGHT_ON"), the main light.
 void SetupForwardBaseLights(GfxDevice& device, const ObjectLightBlock& block, ShaderPassContext& context);
 // One per-pixel light's pass, its colour scaled by `fade`.
-void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade);
+void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
+                            float fade);
 // "_LightColor0" (the vertex-light colour times `fade`) and "_LightTexture0".
-void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade);
+void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
+                             float fade);
 // Exactly one of "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT",
 // "POINT_COOKIE" (none for an area light).
 void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords);
@@ -98,13 +104,16 @@ bool ComputeLightMatrix(const SharedLightData& light, Matrix4x4f& out);
 // The legacy vertex-lit passes: up to 8 of the block's lights, their
 // colours scaled by the culled light's fade, then their constants in view
 // space.
-int PackVertexLitLights(int count, const CulledLight* const* lights, VertexLightRecord packed[kMaxVertexLitLights]);
-void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord* packed, ShaderKeywordSet& keywords);
+int PackVertexLitLights(int count, const CulledLight* const* lights,
+                        VertexLightRecord packed[kMaxVertexLitLights]);
+void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord* packed,
+                          ShaderKeywordSet& keywords);
 
 // The scissor rectangle of a light's screen rect (viewport units) inside the
 // camera's pixel rect; RestoreScissorRect puts back the previous one, or
 // switches the scissor off when none was on.
-void SetLightScissorRect(const Vector4f& screenRect, const Rectf& cameraPixelRect, bool skipOffset, GfxDevice& device);
+void SetLightScissorRect(const Vector4f& screenRect, const Rectf& cameraPixelRect, bool skipOffset,
+                         GfxDevice& device);
 void RestoreScissorRect(bool hadScissor, const RectInt& previous, GfxDevice& device);
 
 // The property ID of "_LightTexture0", registered at start-up.

@@ -49,7 +49,7 @@ uint8_t ToLinear(uint8_t channel)
     const float linear = GammaToLinearSpace(static_cast<float>(channel) / 255.0f);
     return static_cast<uint8_t>(std::clamp(linear * 255.0f + 0.5f, 0.0f, 255.0f));
 }
-}
+} // namespace
 
 int32_t HaloManager::AddHalo()
 {
@@ -64,8 +64,8 @@ int32_t HaloManager::AddHalo()
     return entry.handle;
 }
 
-void HaloManager::UpdateHalo(int32_t handle, const Vector3f& position, const ColorRGBA32& color, uint32_t layerMask,
-                             const Light*, float size)
+void HaloManager::UpdateHalo(int32_t handle, const Vector3f& position, const ColorRGBA32& color,
+                             uint32_t layerMask, const Light*, float size)
 {
     for (HaloEntry& entry : m_Halos)
     {
@@ -126,8 +126,9 @@ void WriteHaloStrip(const HaloEntry& halo, bool linear, HaloVertex* out)
     {
         float dx, dy, u, v;
     };
-    static const Ring kRing[9] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0}, {0, -1, 0.5f, 0}, {1, -1, 1, 0}, {1, 0, 1, 0.5f},
-                                  {1, 1, 1, 1},     {0, 1, 0.5f, 1}, {-1, 1, 0, 1},   {-1, 0, 0, 0.5f}};
+    static const Ring kRing[9] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0},  {0, -1, 0.5f, 0},
+                                  {1, -1, 1, 0},    {1, 0, 1, 0.5f}, {1, 1, 1, 1},
+                                  {0, 1, 0.5f, 1},  {-1, 1, 0, 1},   {-1, 0, 0, 0.5f}};
     int n = 0;
     auto emit = [&](const Vector3f& p, float u, float v) { out[n++] = HaloVertex{p, color, Vector2f(u, v)}; };
     emit(centre, 0.5f, 0.5f);
@@ -172,11 +173,13 @@ void HaloManager::Render(Camera& camera)
     {
         entry.viewPosition = worldToCamera.MultiplyPoint3(entry.position);
         // A halo of no size has nothing to show (and would divide the fade by 0).
-        if (!(entry.size > 0.0f) || entry.viewPosition.z > -entry.size || (cullingMask & entry.layerMask) == 0)
+        if (!(entry.size > 0.0f) || entry.viewPosition.z > -entry.size ||
+            (cullingMask & entry.layerMask) == 0)
             continue;
         if (jobs.empty() || jobs.back()->count == HaloJob::kCapacity)
         {
-            HaloJob* job = new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(HaloJob), alignof(HaloJob))) HaloJob();
+            HaloJob* job =
+                new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(HaloJob), alignof(HaloJob))) HaloJob();
             job->linear = linear;
             jobs.push_back(job);
         }
@@ -247,4 +250,7 @@ void CleanupHaloManager(CameraRenderRegistry* registry)
     s_HaloMaterial = PPtr<Material>();
 }
 
-HaloManager* GetHaloManager() { return s_HaloManager; }
+HaloManager* GetHaloManager()
+{
+    return s_HaloManager;
+}

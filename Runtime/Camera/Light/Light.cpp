@@ -52,11 +52,9 @@ SharedLightData* NewSharedLightData()
 
 ORVEX_SERIALIZE_TYPE_NAME(ShadowSettings, "ShadowSettings");
 
-template <>
-struct SerializeTraits<ShadowSettings>
+template <> struct SerializeTraits<ShadowSettings>
 {
-    template <class TransferFunction>
-    static void Transfer(ShadowSettings& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(ShadowSettings& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.m_Type, "m_Type", kShowInInspectorFlag);
         transfer.Transfer(data.m_Resolution, "m_Resolution");
@@ -67,7 +65,9 @@ struct SerializeTraits<ShadowSettings>
     }
 };
 
-Light::Light(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_LightData(NewSharedLightData()) {}
+Light::Light(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_LightData(NewSharedLightData())
+{
+}
 
 Light::~Light()
 {
@@ -78,7 +78,8 @@ Light::~Light()
 void Light::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Light", sizeof(Light), &ProduceObjectOfClass<Light>, false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Light", sizeof(Light), &ProduceObjectOfClass<Light>,
+                        false);
 }
 
 void Light::InitializeClass()
@@ -88,7 +89,10 @@ void Light::InitializeClass()
     InitializeLightAnimationBinding();
 }
 
-void Light::CleanupClass() { CleanupLightAnimationBinding(); }
+void Light::CleanupClass()
+{
+    CleanupLightAnimationBinding();
+}
 
 void Light::UnshareLightData()
 {
@@ -168,7 +172,10 @@ void Light::Precalc()
     SetupFlare();
 }
 
-bool Light::IsLitInScene() const { return GetEnabled() && IsActive(); }
+bool Light::IsLitInScene() const
+{
+    return GetEnabled() && IsActive();
+}
 
 void Light::SetupHalo()
 {
@@ -215,14 +222,15 @@ void Light::SetupFlare()
         return;
     const SharedLightData& light = *m_LightData;
     const bool directional = light.m_Type == kLightDirectional;
-    const Vector3f position = directional ? light.m_LocalToWorld.GetAxisZ() : light.m_LocalToWorld.GetPosition();
+    const Vector3f position =
+        directional ? light.m_LocalToWorld.GetAxisZ() : light.m_LocalToWorld.GetPosition();
     if (m_FlareHandle == -1)
         m_FlareHandle = GetFlareManager().AddFlare();
     const ColorRGBAf color(light.m_Color.x * light.m_Intensity, light.m_Color.y * light.m_Intensity,
                            light.m_Color.z * light.m_Intensity, light.m_Color.w * light.m_Intensity);
     GetFlareManager().UpdateFlare(m_FlareHandle, light.m_FlareInstanceID, position, directional, color,
-                                  GetGameObject().GetLayerMask(), kFlareIgnoredLayers, settings->m_FlareStrength,
-                                  settings->m_FlareFadeSpeed);
+                                  GetGameObject().GetLayerMask(), kFlareIgnoredLayers,
+                                  settings->m_FlareStrength, settings->m_FlareFadeSpeed);
 }
 
 void Light::RefreshTransform()
@@ -268,8 +276,7 @@ void Light::RemoveFromManager()
     }
 }
 
-template <class TransferFunction>
-void Light::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Light::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     constexpr bool kIsRemap = std::is_same_v<TransferFunction, PPtrRemap>;

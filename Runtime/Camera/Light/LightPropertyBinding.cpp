@@ -32,12 +32,25 @@ uint32_t PathHash(const char* path)
     return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
 }
 
-Light& TargetLight(const BoundCurve& bound) { return *static_cast<Light*>(bound.targetObject); }
+Light& TargetLight(const BoundCurve& bound)
+{
+    return *static_cast<Light*>(bound.targetObject);
+}
 } // namespace
 
 const char* const LightPropertyBinding::kAttributePaths[kAttributeCount] = {
-    "m_Color.r",    "m_Color.g", "m_Color.b",           "m_Color.a",        "m_CookieSize",          "m_DrawHalo",
-    "m_Intensity",  "m_Range",   "m_Shadows.m_Strength", "m_Shadows.m_Bias", "m_Shadows.m_NormalBias", "m_SpotAngle",
+    "m_Color.r",
+    "m_Color.g",
+    "m_Color.b",
+    "m_Color.a",
+    "m_CookieSize",
+    "m_DrawHalo",
+    "m_Intensity",
+    "m_Range",
+    "m_Shadows.m_Strength",
+    "m_Shadows.m_Bias",
+    "m_Shadows.m_NormalBias",
+    "m_SpotAngle",
 };
 
 LightPropertyBinding::LightPropertyBinding()
@@ -59,19 +72,32 @@ float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
     const SharedLightData& light = *TargetLight(bound).GetSharedLightData();
     switch (FindAttribute(bound.attribute))
     {
-    case kColorR: return light.m_Color.x;
-    case kColorG: return light.m_Color.y;
-    case kColorB: return light.m_Color.z;
-    case kColorA: return light.m_Color.w;
-    case kCookieSize: return light.m_CookieSize;
-    case kDrawHalo: return light.m_DrawHalo ? 1.0f : 0.0f;
-    case kIntensity: return light.m_Intensity;
-    case kRange: return light.m_Range;
-    case kShadowStrength: return light.m_Shadows.m_Strength;
-    case kShadowBias: return light.m_Shadows.m_Bias;
-    case kShadowNormalBias: return light.m_Shadows.m_NormalBias;
-    case kSpotAngle: return light.m_SpotAngle;
-    default: return 0.0f;
+    case kColorR:
+        return light.m_Color.x;
+    case kColorG:
+        return light.m_Color.y;
+    case kColorB:
+        return light.m_Color.z;
+    case kColorA:
+        return light.m_Color.w;
+    case kCookieSize:
+        return light.m_CookieSize;
+    case kDrawHalo:
+        return light.m_DrawHalo ? 1.0f : 0.0f;
+    case kIntensity:
+        return light.m_Intensity;
+    case kRange:
+        return light.m_Range;
+    case kShadowStrength:
+        return light.m_Shadows.m_Strength;
+    case kShadowBias:
+        return light.m_Shadows.m_Bias;
+    case kShadowNormalBias:
+        return light.m_Shadows.m_NormalBias;
+    case kSpotAngle:
+        return light.m_SpotAngle;
+    default:
+        return 0.0f;
     }
 }
 
@@ -106,15 +132,24 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
         light.GetWritableLightData().m_DrawHalo = value != 0.0f;
         light.SetupHalo();
         break;
-    case kIntensity: light.SetIntensity(value); break;
+    case kIntensity:
+        light.SetIntensity(value);
+        break;
     case kRange:
         light.GetWritableLightData().m_Range = value > 0.0f ? value : 0.0f;
         light.Precalc();
         break;
-    case kShadowStrength: light.GetWritableLightData().m_Shadows.m_Strength = value; break;
-    case kShadowBias: light.GetWritableLightData().m_Shadows.m_Bias = value; break;
-    case kShadowNormalBias: light.GetWritableLightData().m_Shadows.m_NormalBias = value; break;
-    default: break;
+    case kShadowStrength:
+        light.GetWritableLightData().m_Shadows.m_Strength = value;
+        break;
+    case kShadowBias:
+        light.GetWritableLightData().m_Shadows.m_Bias = value;
+        break;
+    case kShadowNormalBias:
+        light.GetWritableLightData().m_Shadows.m_NormalBias = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -155,4 +190,7 @@ void CleanupLightAnimationBinding()
     s_LightPropertyBinding = nullptr;
 }
 
-const LightPropertyBinding* GetLightPropertyBinding() { return s_LightPropertyBinding; }
+const LightPropertyBinding* GetLightPropertyBinding()
+{
+    return s_LightPropertyBinding;
+}

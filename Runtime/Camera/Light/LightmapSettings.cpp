@@ -41,19 +41,20 @@ struct LightmapSettingsClassRegistration
 {
     LightmapSettingsClassRegistration()
     {
-        InstallPlayerClassCallbacks(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr,
+                                    nullptr, nullptr);
     }
 } s_LightmapSettingsClassRegistration;
 
-InitAndCleanupRegistration s_LightmapSettingsHooks(&InitializeLightmapSettingsHooks, &CleanupLightmapSettingsHooks, 0,
-                                                   nullptr);
+InitAndCleanupRegistration s_LightmapSettingsHooks(&InitializeLightmapSettingsHooks,
+                                                   &CleanupLightmapSettingsHooks, 0, nullptr);
 
 Texture2D* ResolveTexture(const PPtr<Texture2D>& reference)
 {
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
-    return object != nullptr && IsDerivedFrom(object->GetClassID(), kTexture2DClassID) ? static_cast<Texture2D*>(object)
-                                                                                        : nullptr;
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), kTexture2DClassID)
+               ? static_cast<Texture2D*>(object)
+               : nullptr;
 }
 
 const GISettings& DefaultGISettings()
@@ -72,8 +73,7 @@ uint16_t ShiftIndex(uint16_t index, const IndexShift& shift)
 }
 } // namespace
 
-template <class TransferFunction>
-void GISettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GISettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kGISettingsVersion);
     transfer.Transfer(m_BounceScale, "m_BounceScale");
@@ -95,7 +95,10 @@ void GISettings::Transfer(TransferFunction& transfer)
     }
 }
 
-LightmapSettings& GetLightmapSettings() { return *GetLightmapSettingsPtr(); }
+LightmapSettings& GetLightmapSettings()
+{
+    return *GetLightmapSettingsPtr();
+}
 
 LightmapSettings* GetLightmapSettingsPtr()
 {
@@ -129,7 +132,10 @@ LightmapSettings::LightmapSettings(MemoryLabel label, CreationMode mode)
 {
 }
 
-LightmapSettings::~LightmapSettings() { FreeTextureTables(); }
+LightmapSettings::~LightmapSettings()
+{
+    FreeTextureTables();
+}
 
 void LightmapSettings::RegisterClass()
 {
@@ -152,13 +158,13 @@ void LightmapSettings::AwakeAfterLoad(int awakeMode)
     RebuildLightmapTextures();
 }
 
-template <class TransferFunction>
-void LightmapSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void LightmapSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kLightmapSettingsVersion);
     transfer.Transfer(m_EnlightenSceneMapping, "m_EnlightenSceneMapping");
     if constexpr (TransferFunction::kIsReading)
-        m_EnlightenSceneMapping.ValidateAfterRead(FormatString("the lightmap settings %d", GetInstanceID()).c_str());
+        m_EnlightenSceneMapping.ValidateAfterRead(
+            FormatString("the lightmap settings %d", GetInstanceID()).c_str());
     transfer.Transfer(m_LightProbes, "m_LightProbes");
     transfer.Transfer(m_Lightmaps, "m_Lightmaps");
     transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
@@ -272,7 +278,8 @@ void LightmapSettings::RebuildLightmapTextures()
     for (size_t i = 0; i < count; ++i)
     {
         m_LightmapTextures[i].lightmap = GetTextureIDOrBlack(ResolveTexture(m_Lightmaps[i].m_Lightmap));
-        m_LightmapTextures[i].indirectLightmap = GetTextureIDOrBlack(ResolveTexture(m_Lightmaps[i].m_IndirectLightmap));
+        m_LightmapTextures[i].indirectLightmap =
+            GetTextureIDOrBlack(ResolveTexture(m_Lightmaps[i].m_IndirectLightmap));
     }
 }
 
@@ -297,9 +304,10 @@ void LightmapSettings::AppendLightmaps(int32_t sceneHandle, const dynamic_array<
     const int32_t before = static_cast<int32_t>(m_Lightmaps.size());
     if (int64_t(added) + before >= kMaxLightmaps + 1)
     {
-        ErrorString(FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. ", added,
-                                 kMaxLightmaps)
-                        .c_str());
+        ErrorString(
+            FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. ", added,
+                         kMaxLightmaps)
+                .c_str());
         return;
     }
     if (m_Lightmaps.capacity() < size_t(before) + size_t(added))
@@ -318,7 +326,8 @@ IndexShift LightmapSettings::RemoveSceneLightmaps(int32_t sceneHandle)
     const SceneRange range = m_LightmapSceneRanges[i];
     const bool wasLast = i + 1 == m_LightmapSceneRanges.size();
     const size_t first = std::min<size_t>(static_cast<size_t>(std::max(range.first, 0)), m_Lightmaps.size());
-    const size_t end = std::min<size_t>(first + static_cast<size_t>(std::max(range.count, 0)), m_Lightmaps.size());
+    const size_t end =
+        std::min<size_t>(first + static_cast<size_t>(std::max(range.count, 0)), m_Lightmaps.size());
     if (first != end)
         m_Lightmaps.erase(m_Lightmaps.begin() + first, m_Lightmaps.begin() + end);
     m_LightmapSceneRanges.erase(m_LightmapSceneRanges.begin() + i);
@@ -338,7 +347,8 @@ void LightmapSettings::ResetSceneRanges(int32_t sceneHandle)
 
 LightmapSettings* FindLoadedLightmapSettings(const AwakeAfterLoadQueue& loadedObjects)
 {
-    for (const AwakeAfterLoadQueue::Item& item : loadedObjects.GetBucket(AwakeAfterLoadQueue::kManagersBucket))
+    for (const AwakeAfterLoadQueue::Item& item :
+         loadedObjects.GetBucket(AwakeAfterLoadQueue::kManagersBucket))
     {
         Object* object = DereferenceInstanceID(item.instanceID);
         if (object != nullptr && IsDerivedFrom(object->GetClassID(), LightmapSettings::kClassID))
@@ -355,10 +365,11 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const AwakeAfterL
     if (!loaded->m_Lightmaps.empty() || loaded->m_EnlightenSceneMapping.GetSystemCount() != 0)
     {
         if (loaded->m_LightmapsMode != m_LightmapsMode)
-            WarningString(FormatString("The loaded level has a different lightmaps mode than the current one. "
-                                       "Current: %d. Loaded: %d. Will use: %d.",
-                                       m_LightmapsMode, loaded->m_LightmapsMode, m_LightmapsMode)
-                              .c_str());
+            WarningString(
+                FormatString("The loaded level has a different lightmaps mode than the current one. "
+                             "Current: %d. Loaded: %d. Will use: %d.",
+                             m_LightmapsMode, loaded->m_LightmapsMode, m_LightmapsMode)
+                    .c_str());
         const uint32_t lightmapOffset = static_cast<uint32_t>(m_Lightmaps.size());
         const uint32_t atlasOffset = static_cast<uint32_t>(m_EnlightenSceneMapping.GetAtlasCount());
         if (lightmapOffset != 0 || atlasOffset != 0)
@@ -373,7 +384,8 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const AwakeAfterL
                     continue;
                 Renderer& renderer = static_cast<Renderer&>(*object);
                 if (renderer.m_LightmapIndex <= 0xFFFD)
-                    renderer.m_LightmapIndex = static_cast<uint16_t>(renderer.m_LightmapIndex + lightmapOffset);
+                    renderer.m_LightmapIndex =
+                        static_cast<uint16_t>(renderer.m_LightmapIndex + lightmapOffset);
                 if (renderer.m_DynamicLightmapIndex <= 0xFFFD)
                     renderer.m_DynamicLightmapIndex =
                         static_cast<uint16_t>(renderer.m_DynamicLightmapIndex + atlasOffset);
@@ -395,7 +407,8 @@ void LightmapSettingsOnSceneLoaded(int sceneHandle, void* loadedObjects, int loa
         if ((loadMode & ~4) == 1)
         {
             if (loadedObjects != nullptr)
-                settings->MergeAdditiveScene(sceneHandle, *static_cast<const AwakeAfterLoadQueue*>(loadedObjects));
+                settings->MergeAdditiveScene(sceneHandle,
+                                             *static_cast<const AwakeAfterLoadQueue*>(loadedObjects));
         }
         else
         {

@@ -39,8 +39,7 @@ struct LightmapData
     PPtr<Texture2D> m_IndirectLightmap;
 
     static const char* GetTypeString() { return "LightmapData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Lightmap, "m_Lightmap");
         transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
@@ -58,8 +57,7 @@ struct GISettings
     bool m_EnableRealtimeLightmaps = true;
 
     static const char* GetTypeString() { return "GISettings"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Directional modes of the lightmaps.
@@ -108,7 +106,8 @@ public:
     // The probe light at a position from the remembered cell (updated, -1
     // for none), and one probe's light; both scale the realtime GI part by
     // m_IndirectOutputScale. Zero light without probes.
-    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& tetrahedronHint, SphericalHarmonicsL2& out) const;
+    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& tetrahedronHint,
+                                   SphericalHarmonicsL2& out) const;
     bool GetBakedLightProbe(uint32_t probeIndex, SphericalHarmonicsL2& out) const;
 
     // "orvex_Lightmap_HDR": the decode values of the first lightmap's encoding.

@@ -27,7 +27,10 @@ Texture* ResolveTexture(int32_t instanceID)
     return instanceID != 0 ? dynamic_cast<Texture*>(DereferenceInstanceID(instanceID)) : nullptr;
 }
 
-TextureID TextureIDOf(const Texture* texture) { return texture != nullptr ? texture->GetTextureID() : 0; }
+TextureID TextureIDOf(const Texture* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : 0;
+}
 
 Vector3f AbsoluteHalf(const Vector3f& size)
 {
@@ -41,21 +44,24 @@ Texture* GetProbeTexture(const ReflectionProbeComponent& probe)
 {
     switch (probe.mode)
     {
-        case ReflectionProbeComponent::kModeBaked:
-            return ResolveTexture(probe.bakedTexture);
-        case ReflectionProbeComponent::kModeRealtime:
-            if (probe.ownTexture != nullptr && probe.hasRealtimeContent)
-                return probe.ownTexture;
-            return GetBuiltinBlackCubeTexture();
-        case ReflectionProbeComponent::kModeCustom:
-            return ResolveTexture(probe.customTexture);
-        default:
-            ErrorString(FormatString("Unknown probe mode: %d", probe.mode).c_str());
-            return nullptr;
+    case ReflectionProbeComponent::kModeBaked:
+        return ResolveTexture(probe.bakedTexture);
+    case ReflectionProbeComponent::kModeRealtime:
+        if (probe.ownTexture != nullptr && probe.hasRealtimeContent)
+            return probe.ownTexture;
+        return GetBuiltinBlackCubeTexture();
+    case ReflectionProbeComponent::kModeCustom:
+        return ResolveTexture(probe.customTexture);
+    default:
+        ErrorString(FormatString("Unknown probe mode: %d", probe.mode).c_str());
+        return nullptr;
     }
 }
 
-TextureID GetProbeTextureID(const ReflectionProbeComponent& probe) { return TextureIDOf(GetProbeTexture(probe)); }
+TextureID GetProbeTextureID(const ReflectionProbeComponent& probe)
+{
+    return TextureIDOf(GetProbeTexture(probe));
+}
 
 Vector4f ComputeHDRDecode(const Texture* texture, float intensity)
 {
@@ -66,9 +72,10 @@ Vector4f ComputeHDRDecode(const Texture* texture, float intensity)
     }
     else
     {
-        const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? texture->GetStoredColorSpace() : 0;
-        GetTextureDecodeValuesForIntensity(texture->GetUsageMode(), colorSpace == kLinearColorSpace, intensity,
-                                           values);
+        const int colorSpace =
+            GetActiveColorSpace() == kLinearColorSpace ? texture->GetStoredColorSpace() : 0;
+        GetTextureDecodeValuesForIntensity(texture->GetUsageMode(), colorSpace == kLinearColorSpace,
+                                           intensity, values);
     }
     return Vector4f(values[0], values[1], values[2], values[3]);
 }
@@ -80,7 +87,8 @@ Vector4f GetProbeHDRDecode(const ReflectionProbeComponent& probe)
 
 AABB GetProbeBounds(const ReflectionProbeComponent& probe)
 {
-    const Vector3f position = probe.transform != nullptr ? probe.transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f position =
+        probe.transform != nullptr ? probe.transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     return AABB(position + probe.boxOffset, AbsoluteHalf(probe.boxSize));
 }
 
@@ -116,8 +124,9 @@ void ReflectionProbeManager::RemoveProbe(ReflectionProbeComponent& probe)
     probe.index = -1;
     // Its waiting steps go with it: nothing may reach the probe afterwards.
     const auto forProbe = [&](const ProbeRenderRequest& request) { return request.probe == &probe; };
-    m_ImmediateRequests.erase(std::remove_if(m_ImmediateRequests.begin(), m_ImmediateRequests.end(), forProbe),
-                              m_ImmediateRequests.end());
+    m_ImmediateRequests.erase(
+        std::remove_if(m_ImmediateRequests.begin(), m_ImmediateRequests.end(), forProbe),
+        m_ImmediateRequests.end());
     m_SlicedRequests.erase(std::remove_if(m_SlicedRequests.begin(), m_SlicedRequests.end(), forProbe),
                            m_SlicedRequests.end());
     probe.queued = false;
@@ -273,4 +282,7 @@ void DestroyReflectionProbeManager()
     s_Manager = nullptr;
 }
 
-ReflectionProbeManager* GetReflectionProbeManager() { return s_Manager; }
+ReflectionProbeManager* GetReflectionProbeManager()
+{
+    return s_Manager;
+}

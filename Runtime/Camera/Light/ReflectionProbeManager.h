@@ -55,7 +55,8 @@ public:
     // result is copied into the target render texture (instance ID, 0: the
     // probe's own texture); a queued probe is queued again only when forced.
     // Returns the frame the render was scheduled in.
-    int32_t ScheduleProbeRender(ReflectionProbeComponent& probe, int32_t slicing, int32_t targetTexture, bool force);
+    int32_t ScheduleProbeRender(ReflectionProbeComponent& probe, int32_t slicing, int32_t targetTexture,
+                                bool force);
     // A free pooled pair of targets for the probe's type, resolution, HDR flag
     // and the colour space, made when none fits.
     ProbeRenderTargets* AcquireRenderTargets(const ReflectionProbeComponent& probe);
@@ -73,7 +74,8 @@ public:
 
 private:
     void FillCubeEntry(const ReflectionProbeComponent& probe, AABB& bounds, CubeProbeData& data) const;
-    void FillCardEntry(const ReflectionProbeComponent& probe, CardProbeFrame& frame, CardProbeData& data) const;
+    void FillCardEntry(const ReflectionProbeComponent& probe, CardProbeFrame& frame,
+                       CardProbeData& data) const;
     void PublishRenderLoopRecord();
     bool RunRequest(const ProbeRenderRequest& request);
     void RenderProbeFaces(ReflectionProbeComponent& probe, int32_t faceMask);

@@ -47,7 +47,8 @@ int ReflectionBounces()
 bool RealtimeProbesAllowed()
 {
     QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr && !quality->GetQualitySettings().empty() && quality->GetCurrent().realtimeReflectionProbes;
+    return quality != nullptr && !quality->GetQualitySettings().empty() &&
+           quality->GetCurrent().realtimeReflectionProbes;
 }
 
 // Swaps in the probe's shadow distance while it renders.
@@ -77,7 +78,10 @@ private:
     float m_Saved = 0.0f;
 };
 
-float Quantize8(float value) { return std::round(std::clamp(value, 0.0f, 1.0f) * 255.0f) / 255.0f; }
+float Quantize8(float value)
+{
+    return std::round(std::clamp(value, 0.0f, 1.0f) * 255.0f) / 255.0f;
+}
 
 void SetCommonCameraValues(Camera& camera, const ReflectionProbeComponent& probe)
 {
@@ -117,8 +121,8 @@ void RenderCardProbe(Camera& camera, ProbeRenderTargets& targets, const Reflecti
     const Vector3f scale = probe.transform->GetLossyScale();
     Quaternionf rotation = Quaternionf::identity();
     LookRotationToQuaternion(-forward, -axes.GetAxisY(), &rotation);
-    camera.GetGameObject().GetTransform().SetPositionAndRotation(axes.GetPosition() + forward * probe.nearClip,
-                                                                 rotation);
+    camera.GetGameObject().GetTransform().SetPositionAndRotation(
+        axes.GetPosition() + forward * probe.nearClip, rotation);
     ProbeShadowDistance shadows(probe.shadowDistance);
     SetCommonCameraValues(camera, probe);
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
@@ -151,14 +155,20 @@ const char* ProbeName(const ReflectionProbeComponent& probe)
 }
 } // namespace
 
-int GetReflectionProbeRendersInProgress() { return s_ProbeRendersInProgress; }
+int GetReflectionProbeRendersInProgress()
+{
+    return s_ProbeRendersInProgress;
+}
 
-bool ProbeTexturesUseMips() { return CanSampleExplicitMipLevels(); }
+bool ProbeTexturesUseMips()
+{
+    return CanSampleExplicitMipLevels();
+}
 
 RenderTexture* CreateProbeTexture(const ReflectionProbeComponent& probe, bool mips)
 {
-    RenderTexture* texture =
-        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     if (texture == nullptr)
         return nullptr;
     texture->Reset();
@@ -286,10 +296,13 @@ int32_t ReflectionProbeManager::ScheduleProbeRender(ReflectionProbeComponent& pr
         // 4.
         if (slicing == ReflectionProbeComponent::kSliceIndividualFaces)
             for (int face = 0; face < 6; ++face)
-                m_SlicedRequests.push_back(ProbeRenderRequest{ProbeRenderRequest::kRenderFaces, &probe, 1 << face});
+                m_SlicedRequests.push_back(
+                    ProbeRenderRequest{ProbeRenderRequest::kRenderFaces, &probe, 1 << face});
         else
-            m_SlicedRequests.push_back(ProbeRenderRequest{ProbeRenderRequest::kRenderFaces, &probe, kAllFaces});
-        m_SlicedRequests.push_back(ProbeRenderRequest{ProbeRenderRequest::kFirstFilterStep, &probe, kAllFaces});
+            m_SlicedRequests.push_back(
+                ProbeRenderRequest{ProbeRenderRequest::kRenderFaces, &probe, kAllFaces});
+        m_SlicedRequests.push_back(
+            ProbeRenderRequest{ProbeRenderRequest::kFirstFilterStep, &probe, kAllFaces});
         m_SlicedRequests.push_back(
             ProbeRenderRequest{ProbeRenderRequest::kSecondFilterStepAndFinish, &probe, kAllFaces});
         probe.queued = true;
@@ -331,27 +344,27 @@ bool ReflectionProbeManager::RunRequest(const ProbeRenderRequest& request)
     ReflectionProbeComponent& probe = *request.probe;
     switch (request.kind)
     {
-        case ProbeRenderRequest::kRenderFaces:
-            RenderProbeFaces(probe, request.faceMask);
-            return false;
-        case ProbeRenderRequest::kFirstFilterStep:
+    case ProbeRenderRequest::kRenderFaces:
+        RenderProbeFaces(probe, request.faceMask);
+        return false;
+    case ProbeRenderRequest::kFirstFilterStep:
+        FilterProbe(probe, ProbeRenderRequest::kFirstFilterStep);
+        return false;
+    case ProbeRenderRequest::kSecondFilterStepAndFinish:
+        FilterProbe(probe, ProbeRenderRequest::kSecondFilterStepAndFinish);
+        FinishProbeRender(probe);
+        return true;
+    case ProbeRenderRequest::kCompleteRender:
+        for (int bounce = 0; bounce < ReflectionBounces(); ++bounce)
+        {
+            RenderProbeFaces(probe, kAllFaces);
             FilterProbe(probe, ProbeRenderRequest::kFirstFilterStep);
-            return false;
-        case ProbeRenderRequest::kSecondFilterStepAndFinish:
             FilterProbe(probe, ProbeRenderRequest::kSecondFilterStepAndFinish);
             FinishProbeRender(probe);
-            return true;
-        case ProbeRenderRequest::kCompleteRender:
-            for (int bounce = 0; bounce < ReflectionBounces(); ++bounce)
-            {
-                RenderProbeFaces(probe, kAllFaces);
-                FilterProbe(probe, ProbeRenderRequest::kFirstFilterStep);
-                FilterProbe(probe, ProbeRenderRequest::kSecondFilterStepAndFinish);
-                FinishProbeRender(probe);
-            }
-            return false;
-        default:
-            return false;
+        }
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -395,8 +408,9 @@ void ReflectionProbeManager::FilterProbe(ReflectionProbeComponent& probe, int32_
 void ReflectionProbeManager::FinishProbeRender(ReflectionProbeComponent& probe)
 {
     RenderTexture* rendered = probe.renderTargets != nullptr ? probe.renderTargets->a : nullptr;
-    RenderTexture* target =
-        probe.targetTexture != 0 ? dynamic_cast<RenderTexture*>(DereferenceInstanceID(probe.targetTexture)) : nullptr;
+    RenderTexture* target = probe.targetTexture != 0
+                                ? dynamic_cast<RenderTexture*>(DereferenceInstanceID(probe.targetTexture))
+                                : nullptr;
     if (target != nullptr)
     {
         if (rendered != nullptr)

@@ -151,8 +151,8 @@ void SelectReflectionProbes(const ReflectionProbeManager& manager, const AABB& b
     // 3. The samples.
     const RendererReflectionProbes& fallback = manager.GetDefaultProbeData();
     for (int i = 0; i < 2; ++i)
-        out.samples[i] = i < count ? SampleOf(cubeBounds[best[i].index], cubeData[best[i].index])
-                                   : fallback.samples[i];
+        out.samples[i] =
+            i < count ? SampleOf(cubeBounds[best[i].index], cubeData[best[i].index]) : fallback.samples[i];
 
     // 4. The blend weight.
     if (usage == kReflectionProbesSimple)
@@ -164,8 +164,9 @@ void SelectReflectionProbes(const ReflectionProbeManager& manager, const AABB& b
         const AABB& box1 = cubeBounds[best[0].index];
         const AABB noBox(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
         const AABB& box2 = count > 1 ? cubeBounds[best[1].index] : noBox;
-        out.blendWeight = ComputeProbeBlendWeight(best[0].importance, box1, count > 1 ? best[1].importance : -1, box2,
-                                                  bounds, usage, best[0].weight, count > 1 ? best[1].weight : 0.0f);
+        out.blendWeight =
+            ComputeProbeBlendWeight(best[0].importance, box1, count > 1 ? best[1].importance : -1, box2,
+                                    bounds, usage, best[0].weight, count > 1 ? best[1].weight : 0.0f);
     }
 
     // 5. Box projection sees the whole renderer.
@@ -174,8 +175,8 @@ void SelectReflectionProbes(const ReflectionProbeManager& manager, const AABB& b
             EncloseBounds(out.samples[i], bounds);
 }
 
-const ReflectionProbeComponent* FindAnchorProbe(const ReflectionProbeManager& manager, const Transform* anchor,
-                                                AABB& bounds)
+const ReflectionProbeComponent* FindAnchorProbe(const ReflectionProbeManager& manager,
+                                                const Transform* anchor, AABB& bounds)
 {
     if (anchor == nullptr)
         return nullptr;

@@ -50,8 +50,8 @@ void SelectReflectionProbes(const ReflectionProbeManager& manager, const AABB& b
 // The registered cube probe on the anchor's game object, or null. Without one
 // the bounds are centred on the anchor (extents kept); without an anchor
 // nothing changes.
-const ReflectionProbeComponent* FindAnchorProbe(const ReflectionProbeManager& manager, const Transform* anchor,
-                                                AABB& bounds);
+const ReflectionProbeComponent* FindAnchorProbe(const ReflectionProbeManager& manager,
+                                                const Transform* anchor, AABB& bounds);
 
 // The render loops' entry point: the anchor, then the selection.
 void GetRendererReflectionProbes(const ReflectionProbeManager& manager, const AABB& rendererBounds,

@@ -54,7 +54,10 @@ void SetBuiltinVector(const char* name, const Vector4f& value)
     GetGfxDevice().GetBuiltinParamValues().vectors[index] = value;
 }
 
-Vector4f Splat(float value) { return Vector4f(value, value, value, value); }
+Vector4f Splat(float value)
+{
+    return Vector4f(value, value, value, value);
+}
 
 // rgb x intensity, linearised when asked; alpha x intensity.
 ColorRGBA ScaledColor(const ColorRGBA& color, float intensity, bool linearise)
@@ -63,15 +66,21 @@ ColorRGBA ScaledColor(const ColorRGBA& color, float intensity, bool linearise)
     return linearise ? GammaToLinearSpace(scaled) : scaled;
 }
 
-Vector4f ToVector(const ColorRGBA& c) { return Vector4f(c.r, c.g, c.b, c.a); }
+Vector4f ToVector(const ColorRGBA& c)
+{
+    return Vector4f(c.r, c.g, c.b, c.a);
+}
 
-bool IsLinear() { return GetActiveColorSpace() == kLinearColorSpace; }
+bool IsLinear()
+{
+    return GetActiveColorSpace() == kLinearColorSpace;
+}
 
-template <class T>
-T* Resolve(const PPtr<T>& reference, int classID)
+template <class T> T* Resolve(const PPtr<T>& reference, int classID)
 {
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
-    return object != nullptr && IsDerivedFrom(object->GetClassID(), classID) ? static_cast<T*>(object) : nullptr;
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), classID) ? static_cast<T*>(object)
+                                                                             : nullptr;
 }
 
 int32_t FogKeyword(int mode)
@@ -130,7 +139,10 @@ void RenderSettings::CleanupClass()
     DestroyReflectionProbeManager();
 }
 
-int RenderSettings::GetFogModeInEffect() { return s_FogModeInEffect; }
+int RenderSettings::GetFogModeInEffect()
+{
+    return s_FogModeInEffect;
+}
 
 void RenderSettings::Reset()
 {
@@ -149,8 +161,8 @@ void RenderSettings::Reset()
     m_LinearFogStart = 0.0f;
     m_LinearFogEnd = 300.0f;
     m_FogDensity = 0.01f;
-    m_SpotCookie = PPtr<Texture2D>(GetBuiltinResourceManager().GetResourceInstanceID(Texture2D::kClassID,
-                                                                                     kSpotCookieResource));
+    m_SpotCookie = PPtr<Texture2D>(
+        GetBuiltinResourceManager().GetResourceInstanceID(Texture2D::kClassID, kSpotCookieResource));
     m_HaloTexture = PPtr<Texture2D>();
     m_ReflectionIntensity = 1.0f;
     m_DefaultReflectionMode = 0;
@@ -182,13 +194,14 @@ void RenderSettings::ApplyRenderSettings()
     ShaderPropertySheet& globals = GlobalPassContext().properties;
     globals.SetTexture(GetLightTextureB0PropertyID(), GetBuiltinAttenuationTexture());
     if (Resolve(m_SpotCookie, Texture2D::kClassID) == nullptr)
-        m_SpotCookie = PPtr<Texture2D>(GetBuiltinResourceManager().GetResourceInstanceID(Texture2D::kClassID,
-                                                                                         kSpotCookieResource));
+        m_SpotCookie = PPtr<Texture2D>(
+            GetBuiltinResourceManager().GetResourceInstanceID(Texture2D::kClassID, kSpotCookieResource));
     SetupAmbientProbe();
     SetupFog();
     if (ReflectionProbeManager* probes = GetReflectionProbeManager())
     {
-        const PPtr<Cubemap>& reflection = m_DefaultReflectionMode != 0 ? m_CustomReflection : m_GeneratedSkyboxReflection;
+        const PPtr<Cubemap>& reflection =
+            m_DefaultReflectionMode != 0 ? m_CustomReflection : m_GeneratedSkyboxReflection;
         probes->SetDefaultReflection(reflection.GetInstanceID(), m_ReflectionIntensity);
     }
     Texture2D* halo = Resolve(m_HaloTexture, Texture2D::kClassID);
@@ -257,7 +270,8 @@ void RenderSettings::SetupFog()
             z = -1.0f / range;
             w = m_LinearFogEnd / range;
         }
-        SetBuiltinVector("orvex_FogParams", Vector4f(m_FogDensity * 1.2011224f, m_FogDensity * 1.442695f, z, w));
+        SetBuiltinVector("orvex_FogParams",
+                         Vector4f(m_FogDensity * 1.2011224f, m_FogDensity * 1.442695f, z, w));
     }
     SetBuiltinVector("orvex_FogColor", ToVector(IsLinear() ? GammaToLinearSpace(m_FogColor) : m_FogColor));
     ShaderKeywordSet& keywords = GlobalPassContext().keywords;
@@ -281,7 +295,10 @@ float RenderSettings::CalculateFogFactor(float distance) const
     return 1.0f - std::exp(-(x * x));
 }
 
-Texture* RenderSettings::GetDefaultSpotCookie() const { return Resolve(m_SpotCookie, Texture2D::kClassID); }
+Texture* RenderSettings::GetDefaultSpotCookie() const
+{
+    return Resolve(m_SpotCookie, Texture2D::kClassID);
+}
 
 ColorRGBA RenderSettings::GetAmbientSkyColorWithIntensity() const
 {
@@ -298,12 +315,18 @@ void RenderSettings::SetupAmbientShaderColors() const
 {
     const bool linear = IsLinear();
     SetBuiltinVector("glstate_lightmodel_ambient", ToVector(GetLightModelAmbient()));
-    SetBuiltinVector("orvex_AmbientSky", ToVector(ScaledColor(m_AmbientSkyColor, m_AmbientIntensity, linear)));
-    SetBuiltinVector("orvex_AmbientEquator", ToVector(ScaledColor(m_AmbientEquatorColor, m_AmbientIntensity, linear)));
-    SetBuiltinVector("orvex_AmbientGround", ToVector(ScaledColor(m_AmbientGroundColor, m_AmbientIntensity, linear)));
+    SetBuiltinVector("orvex_AmbientSky",
+                     ToVector(ScaledColor(m_AmbientSkyColor, m_AmbientIntensity, linear)));
+    SetBuiltinVector("orvex_AmbientEquator",
+                     ToVector(ScaledColor(m_AmbientEquatorColor, m_AmbientIntensity, linear)));
+    SetBuiltinVector("orvex_AmbientGround",
+                     ToVector(ScaledColor(m_AmbientGroundColor, m_AmbientIntensity, linear)));
 }
 
-Material* RenderSettings::GetSkyboxMaterial() const { return Resolve(m_SkyboxMaterial, Material::kClassID); }
+Material* RenderSettings::GetSkyboxMaterial() const
+{
+    return Resolve(m_SkyboxMaterial, Material::kClassID);
+}
 
 Light* RenderSettings::GetSun() const
 {
@@ -312,8 +335,7 @@ Light* RenderSettings::GetSun() const
     return FindBrightestDirectionalLight(false);
 }
 
-template <class TransferFunction>
-void RenderSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RenderSettings::Transfer(TransferFunction& transfer)
 {
     constexpr bool kIsConverting = std::is_same_v<TransferFunction, ConvertingRead>;
     transfer.SetVersion(kRenderSettingsVersion);

@@ -16,8 +16,8 @@ struct MeshFilterClassRegistration
 {
     MeshFilterClassRegistration()
     {
-        InstallPlayerClassCallbacks(MeshFilter::kClassID, &MeshFilter::RegisterClass, &MeshFilter::InitializeClass,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(MeshFilter::kClassID, &MeshFilter::RegisterClass,
+                                    &MeshFilter::InitializeClass, nullptr, nullptr);
     }
 } s_MeshFilterClassRegistration;
 
@@ -47,11 +47,11 @@ void MeshFilter::InitializeClass()
 {
     // The stored name "m_LodMesh" is read into "m_Mesh" by the converting
     // reader's rename table.
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent,
+                           kOnDidAddComponent.parameterKind);
 }
 
-template <class TransferFunction>
-void MeshFilter::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MeshFilter::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_Mesh, "m_Mesh", kShowInInspectorFlag);
@@ -72,9 +72,15 @@ void MeshFilter::SetSharedMeshInstance(int32_t meshInstanceID)
         renderer->SetSharedMesh(meshInstanceID);
 }
 
-void MeshFilter::SetSharedMesh(Mesh* mesh) { SetSharedMeshInstance(mesh != nullptr ? mesh->GetInstanceID() : 0); }
+void MeshFilter::SetSharedMesh(Mesh* mesh)
+{
+    SetSharedMeshInstance(mesh != nullptr ? mesh->GetInstanceID() : 0);
+}
 
-Mesh* MeshFilter::GetMesh() const { return m_Mesh.GetInstanceID() != 0 ? static_cast<Mesh*>(m_Mesh) : nullptr; }
+Mesh* MeshFilter::GetMesh() const
+{
+    return m_Mesh.GetInstanceID() != 0 ? static_cast<Mesh*>(m_Mesh) : nullptr;
+}
 
 void MeshFilter::AssignMeshToRenderer()
 {

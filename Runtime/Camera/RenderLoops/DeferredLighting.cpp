@@ -104,8 +104,7 @@ const VertexChannelBindings& LightVolumeBindings()
 // The state objects of one light pass: the same few states repeat for every
 // light, so each is asked of the device once per pass. Only used while
 // RenderDeferredLights runs (the device cannot change meanwhile).
-template <class Desc, class Handle>
-struct StateSlots
+template <class Desc, class Handle> struct StateSlots
 {
     static constexpr int kCount = 16;
     Desc descs[kCount];
@@ -126,8 +125,9 @@ LightPassStates s_PassStates;
 bool SameState(const GfxBlendState& a, const GfxBlendState& b)
 {
     return a.renderTargetWriteMask == b.renderTargetWriteMask && a.srcBlend == b.srcBlend &&
-           a.dstBlend == b.dstBlend && a.srcBlendAlpha == b.srcBlendAlpha && a.dstBlendAlpha == b.dstBlendAlpha &&
-           a.blendOp == b.blendOp && a.blendOpAlpha == b.blendOpAlpha && a.alphaToMask == b.alphaToMask;
+           a.dstBlend == b.dstBlend && a.srcBlendAlpha == b.srcBlendAlpha &&
+           a.dstBlendAlpha == b.dstBlendAlpha && a.blendOp == b.blendOp && a.blendOpAlpha == b.blendOpAlpha &&
+           a.alphaToMask == b.alphaToMask;
 }
 bool SameState(const GfxDepthState& a, const GfxDepthState& b)
 {
@@ -143,7 +143,8 @@ bool SameState(const GfxStencilState& a, const GfxStencilState& b)
 }
 bool SameState(const GfxRasterState& a, const GfxRasterState& b)
 {
-    return a.cullMode == b.cullMode && a.depthBias == b.depthBias && a.slopeScaledDepthBias == b.slopeScaledDepthBias;
+    return a.cullMode == b.cullMode && a.depthBias == b.depthBias &&
+           a.slopeScaledDepthBias == b.slopeScaledDepthBias;
 }
 
 template <class Desc, class Handle, class Create>
@@ -212,8 +213,8 @@ void SetMaterialTexture(Material& material, int32_t nameID, Texture* texture)
     material.SetTexture(nameID, texture);
 }
 
-GfxStencilState MakeStencilState(bool enabled, uint8_t readMask, uint8_t writeMask, uint8_t func, uint8_t pass,
-                                 uint8_t fail, uint8_t depthFail)
+GfxStencilState MakeStencilState(bool enabled, uint8_t readMask, uint8_t writeMask, uint8_t func,
+                                 uint8_t pass, uint8_t fail, uint8_t depthFail)
 {
     GfxStencilState state{};
     state.stencilEnable = enabled ? 1 : 0;
@@ -240,7 +241,9 @@ bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
 {
     switch (light.m_Type)
     {
-    case kLightPoint: out = light.m_WorldToLight; return true;
+    case kLightPoint:
+        out = light.m_WorldToLight;
+        return true;
     case kLightDirectional:
     {
         const float scale = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
@@ -259,7 +262,8 @@ bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
         out *= light.m_WorldToLight;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -366,8 +370,9 @@ void FillVisibleLightEntry(VisibleLightEntry& entry, const CulledLight& light, i
 }
 } // namespace
 
-void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights, const CullResults& cullResults,
-                             const ShadowCullData*, const AABB& receiverBounds)
+void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights,
+                             const CullResults& cullResults, const ShadowCullData*,
+                             const AABB& receiverBounds)
 {
     list = VisibleLightList();
     const QualitySettings* quality = GetQualitySettingsIfExists();
@@ -397,10 +402,10 @@ void ReleaseVisibleLightList(VisibleLightList& list)
     list = VisibleLightList();
 }
 
-
 void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, VisibleLightList& lights,
-                          RenderTexture* cameraTarget, RenderTexture* const gbuffer[4], const Vector4f& fadeValues,
-                          const LayerStencilTable& stencilTable, bool leftoverReceivesShadows)
+                          RenderTexture* cameraTarget, RenderTexture* const gbuffer[4],
+                          const Vector4f& fadeValues, const LayerStencilTable& stencilTable,
+                          bool leftoverReceivesShadows)
 {
     if (deferredShadingMaterial == nullptr || !IsGfxDevice() || loop.camera == nullptr)
         return;
@@ -425,21 +430,21 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetOddNegativeScale(false);
-    const DeviceStencilState* disabledStencil =
-        device.CreateStencilState(MakeStencilState(false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep,
-                                                   kStencilKeep));
-    const SavedDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
+    const DeviceStencilState* disabledStencil = device.CreateStencilState(
+        MakeStencilState(false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep));
+    const SavedDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(),
+                                    device.GetProjectionMatrix()};
     device.SetWorldMatrix(Matrix4x4f::identity);
 
     RunCameraEvent(*loop.camera, kCameraEventBeforeLighting);
     for (int32_t i = 0; i < lights.count; ++i)
         RenderDeferredLight(loop, *deferredShadingMaterial, lights.entries[i], qualityShadows, lightBuffer,
-                            cameraTarget, disabledStencil, saved, fadeValues, stencilTable, leftoverReceivesShadows,
-                            globals);
+                            cameraTarget, disabledStencil, saved, fadeValues, stencilTable,
+                            leftoverReceivesShadows, globals);
     if (lights.hasMainLight)
         RenderDeferredLight(loop, *deferredShadingMaterial, lights.mainLight, qualityShadows, lightBuffer,
-                            cameraTarget, disabledStencil, saved, fadeValues, stencilTable, leftoverReceivesShadows,
-                            globals);
+                            cameraTarget, disabledStencil, saved, fadeValues, stencilTable,
+                            leftoverReceivesShadows, globals);
 
     SetShadowsOffKeywords(globals.keywords);
     device.SetStencilState(disabledStencil, 0);
@@ -454,8 +459,9 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
 // A shadowed light's map (rendered from its job, collected into screen space
 // for a directional light) and its shadow values; returns the map to release
 // after the light, or null when it is kept or there is none.
-static RenderTexture* SetupDeferredLightShadows(RenderLoop& loop, Material& material, VisibleLightEntry& entry,
-                                                int qualityShadows, const DeviceStencilState* disabledStencil,
+static RenderTexture* SetupDeferredLightShadows(RenderLoop& loop, Material& material,
+                                                VisibleLightEntry& entry, int qualityShadows,
+                                                const DeviceStencilState* disabledStencil,
                                                 bool leftoverReceivesShadows, ShaderPassContext& globals,
                                                 const DeferredLightPropertyIDs& ids)
 {
@@ -512,8 +518,8 @@ static RenderTexture* SetupDeferredLightShadows(RenderLoop& loop, Material& mate
             values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
         if (entry.precomputedShadowData == nullptr)
         {
-            const bool keep = leftoverReceivesShadows &&
-                              !(data.m_Type == kLightDirectional && !AreCascadedShadowMapsOn());
+            const bool keep =
+                leftoverReceivesShadows && !(data.m_Type == kLightDirectional && !AreCascadedShadowMapsOn());
             if (keep)
                 StoreShadowData(loop.shadowMapCache, shadowData);
             else
@@ -521,10 +527,14 @@ static RenderTexture* SetupDeferredLightShadows(RenderLoop& loop, Material& mate
         }
         const float a = shadowMap->GetWidth() > 0 ? 0.5f / static_cast<float>(shadowMap->GetWidth()) : 0.0f;
         const float b = shadowMap->GetHeight() > 0 ? 0.5f / static_cast<float>(shadowMap->GetHeight()) : 0.0f;
-        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 0)) = Vector4f(-a, -b, 0, 0);
-        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 1)) = Vector4f(a, -b, 0, 0);
-        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 2)) = Vector4f(-a, b, 0, 0);
-        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 3)) = Vector4f(a, b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 0)) =
+            Vector4f(-a, -b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 1)) =
+            Vector4f(a, -b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 2)) =
+            Vector4f(-a, b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 3)) =
+            Vector4f(a, b, 0, 0);
         material.SetTexture(ids.shadowMapTexture, shadowMap);
     }
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
@@ -538,7 +548,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
                          const Vector4f& fadeValues, const LayerStencilTable& stencilTable,
                          bool leftoverReceivesShadows, ShaderPassContext& globals)
 {
-    if (entry.light == nullptr || entry.light->lightData == nullptr || loop.camera == nullptr || !IsGfxDevice())
+    if (entry.light == nullptr || entry.light->lightData == nullptr || loop.camera == nullptr ||
+        !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
@@ -559,19 +570,19 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     const bool asQuad = data.m_Type == kLightDirectional || (light.intersectsNear && light.intersectsFar);
     const float range = data.m_Range;
     globals.properties.SetFloat(ids.lightAsQuad, false, asQuad ? 1.0f : 0.0f);
-    globals.properties.SetVector(ids.lightPos, data.m_WorldPosition.x, data.m_WorldPosition.y, data.m_WorldPosition.z,
-                                 range != 0.0f ? 1.0f / (range * range) : 0.0f);
-    globals.properties.SetVector(ids.lightDir, data.m_Direction.x, data.m_Direction.y, data.m_Direction.z, 0.0f);
-    globals.properties.SetVector(ids.lightColor, data.m_FinalColor.x, data.m_FinalColor.y, data.m_FinalColor.z,
-                                 data.m_FinalColor.w);
+    globals.properties.SetVector(ids.lightPos, data.m_WorldPosition.x, data.m_WorldPosition.y,
+                                 data.m_WorldPosition.z, range != 0.0f ? 1.0f / (range * range) : 0.0f);
+    globals.properties.SetVector(ids.lightDir, data.m_Direction.x, data.m_Direction.y, data.m_Direction.z,
+                                 0.0f);
+    globals.properties.SetVector(ids.lightColor, data.m_FinalColor.x, data.m_FinalColor.y,
+                                 data.m_FinalColor.z, data.m_FinalColor.w);
     SetMaterialTexture(material, FastPropertyName::LookupOrRegister("_LightTextureB0"),
                        GetBuiltinAttenuationTexture());
 
     // 5. Shadows.
     RenderTexture* releaseAfter = nullptr;
-    const bool drawShadows =
-        (qualityShadows != 0 && entry.shadowJob != nullptr) ||
-        (entry.shadowJob == nullptr && entry.precomputedShadowData != nullptr);
+    const bool drawShadows = (qualityShadows != 0 && entry.shadowJob != nullptr) ||
+                             (entry.shadowJob == nullptr && entry.precomputedShadowData != nullptr);
     if (drawShadows)
         releaseAfter = SetupDeferredLightShadows(loop, material, entry, qualityShadows, disabledStencil,
                                                  leftoverReceivesShadows, globals, ids);
@@ -583,8 +594,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     if (lightBuffer != nullptr)
     {
         RenderSurfaceBase* color = lightBuffer->GetColorSurface();
-        RenderSurfaceBase* depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface()
-                                                           : device.GetBackBufferDepthSurface();
+        RenderSurfaceBase* depth =
+            cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
         if (color != nullptr &&
             (device.GetActiveRenderColorSurface(0) != color || device.GetActiveRenderDepthSurface() != depth))
             GraphicsHelper::SetRenderTargets(device, 1, &color, depth, 0, -1, 0);
@@ -613,8 +624,9 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     {
         const bool second = i == 1;
         BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-        values.GetVector(kVecLightmapFade) = second ? Vector4f(fadeValues.x, fadeValues.y, fadeValues.z, fadeValues.w)
-                                                    : Vector4f(fadeValues.x, fadeValues.y, 0.0f, 0.0f);
+        values.GetVector(kVecLightmapFade) =
+            second ? Vector4f(fadeValues.x, fadeValues.y, fadeValues.z, fadeValues.w)
+                   : Vector4f(fadeValues.x, fadeValues.y, 0.0f, 0.0f);
         values.GetVector(kVecLightShadowData) =
             second ? Vector4f(1.0f - data.m_Shadows.m_Strength, fadeValues.y, 0.0f, 0.0f)
                    : Vector4f(1.0f - data.m_Shadows.m_Strength, fadeValues.y, fadeValues.z, fadeValues.w);
@@ -634,8 +646,9 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
             writeMask = 16;
             op = kStencilZero;
         }
-        const DeviceStencilState* stencil = GetStencilState(
-            device, MakeStencilState(true, static_cast<uint8_t>(readMask), writeMask, kCompareEqual, op, op, op));
+        const DeviceStencilState* stencil =
+            GetStencilState(device, MakeStencilState(true, static_cast<uint8_t>(readMask), writeMask,
+                                                     kCompareEqual, op, op, op));
         device.SetStencilState(stencil, static_cast<int>(128 + reference));
         device.SetRasterState(GetRasterState(device, raster));
         device.SetDepthState(GetDepthState(device, depthState));
@@ -657,7 +670,8 @@ void DrawLightGeometry(RenderLoop& loop, const CulledLight& light, const Vector3
     if (type == kLightDirectional || forceQuad || (type != kLightSpot && type != kLightPoint))
     {
         const Vector4f& r = light.screenRect;
-        DrawViewportQuad(loop, pass, r.x, r.x + r.z, r.y, r.y + r.w, loop.camera->GetProjectionNear() * 1.001f);
+        DrawViewportQuad(loop, pass, r.x, r.x + r.z, r.y, r.y + r.w,
+                         loop.camera->GetProjectionNear() * 1.001f);
         return;
     }
     Mesh* mesh = nullptr;
@@ -684,8 +698,8 @@ void DrawLightGeometry(RenderLoop& loop, const CulledLight& light, const Vector3
     DrawMeshWithMatrix(LightVolumeBindings(), *mesh, matrix, -1, 1);
 }
 
-void DrawViewportQuad(RenderLoop& loop, const VertexChannelBindings* pass, float x0, float x1, float y0, float y1,
-                      float distance)
+void DrawViewportQuad(RenderLoop& loop, const VertexChannelBindings* pass, float x0, float x1, float y0,
+                      float y1, float distance)
 {
     if (loop.camera == nullptr || !IsGfxDevice())
         return;
@@ -723,8 +737,8 @@ const VertexChannelBindings* MarkVolumeInStencil(GfxDevice& device, ShaderPassCo
     depth.depthFunc = kCompareLessEqual;
     device.SetDepthState(GetDepthState(device, depth));
     const DeviceStencilState* stencil = GetStencilState(
-        device, MakeStencilState(true, 0xFF, 0x10, excludedBits != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep,
-                         kStencilKeep, kStencilInvert));
+        device, MakeStencilState(true, 0xFF, 0x10, excludedBits != 0 ? kCompareNotEqual : kCompareAlways,
+                                 kStencilKeep, kStencilKeep, kStencilInvert));
     device.SetStencilState(stencil, static_cast<int>(excludedBits | referenceBits));
     return pass;
 }
@@ -753,7 +767,8 @@ void LoadLightVolumeMeshes()
     {
         PPtr<Mesh>* mesh;
         const char* name;
-    } slots[3] = {{&s_Icosahedron, "icosahedron.fbx"}, {&s_Icosphere, "icosphere.fbx"}, {&s_Pyramid, "pyramid.fbx"}};
+    } slots[3] = {
+        {&s_Icosahedron, "icosahedron.fbx"}, {&s_Icosphere, "icosphere.fbx"}, {&s_Pyramid, "pyramid.fbx"}};
     for (const Slot& slot : slots)
     {
         if (ResolveMesh(*slot.mesh) != nullptr)

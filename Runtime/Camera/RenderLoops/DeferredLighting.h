@@ -32,22 +32,22 @@ struct VertexChannelBindings;
 // The shader property IDs of the lighting stage, registered once at start.
 struct DeferredLightPropertyIDs
 {
-    int32_t lightPos = -1;                 // "_LightPos"
-    int32_t lightDir = -1;                 // "_LightDir"
-    int32_t lightColor = -1;               // "_LightColor"
-    int32_t lightTexture0 = -1;            // "_LightTexture0"
-    int32_t lightBuffer = -1;              // "_LightBuffer"
-    int32_t lightAsQuad = -1;              // "_LightAsQuad"
-    int32_t stencilNonBackground = -1;     // "_StencilNonBackground"
-    int32_t shadowMapTexture = -1;         // "_ShadowMapTexture"
-    int32_t cameraDepthTexture = -1;       // "_CameraDepthTexture"
-    int32_t cameraNormalsTexture = -1;     // "_CameraNormalsTexture"
-    int32_t lastCameraDepthTexture = -1;   // "_LastCameraDepthTexture"
-    int32_t lastCameraNormalsTexture = -1; // "_LastCameraNormalsTexture"
-    int32_t cameraReflectionsTexture = -1; // "_CameraReflectionsTexture"
+    int32_t lightPos = -1;                              // "_LightPos"
+    int32_t lightDir = -1;                              // "_LightDir"
+    int32_t lightColor = -1;                            // "_LightColor"
+    int32_t lightTexture0 = -1;                         // "_LightTexture0"
+    int32_t lightBuffer = -1;                           // "_LightBuffer"
+    int32_t lightAsQuad = -1;                           // "_LightAsQuad"
+    int32_t stencilNonBackground = -1;                  // "_StencilNonBackground"
+    int32_t shadowMapTexture = -1;                      // "_ShadowMapTexture"
+    int32_t cameraDepthTexture = -1;                    // "_CameraDepthTexture"
+    int32_t cameraNormalsTexture = -1;                  // "_CameraNormalsTexture"
+    int32_t lastCameraDepthTexture = -1;                // "_LastCameraDepthTexture"
+    int32_t lastCameraNormalsTexture = -1;              // "_LastCameraNormalsTexture"
+    int32_t cameraReflectionsTexture = -1;              // "_CameraReflectionsTexture"
     int32_t cameraGBufferTexture[4] = {-1, -1, -1, -1}; // "_CameraGBufferTexture0".."3"
-    int32_t srcBlend = -1;                 // "_SrcBlend"
-    int32_t dstBlend = -1;                 // "_DstBlend"
+    int32_t srcBlend = -1;                              // "_SrcBlend"
+    int32_t dstBlend = -1;                              // "_DstBlend"
 };
 
 // Registers the names (once; later calls do nothing) and returns the IDs.
@@ -105,8 +105,9 @@ int GetLightLightingMode(const SharedLightData& light);
 // Each light gets the shadow data precomputed for it, or when there is none
 // and it casts shadows with shadows on in the quality level, a shadow job
 // for the receiver bounds (an empty box gives none).
-void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights, const CullResults& cullResults,
-                             const ShadowCullData* shadowCullData, const AABB& receiverBounds);
+void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights,
+                             const CullResults& cullResults, const ShadowCullData* shadowCullData,
+                             const AABB& receiverBounds);
 // Releases every entry's shadow job (the main light's too) and the array.
 void ReleaseVisibleLightList(VisibleLightList& list);
 
@@ -123,8 +124,9 @@ struct SavedDeviceMatrices
 // events 6 before and 7 after. fadeValues are the camera's four shadow-fade
 // values. Nothing without a material.
 void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, VisibleLightList& lights,
-                          RenderTexture* cameraTarget, RenderTexture* const gbuffer[4], const Vector4f& fadeValues,
-                          const LayerStencilTable& stencilTable, bool leftoverReceivesShadows);
+                          RenderTexture* cameraTarget, RenderTexture* const gbuffer[4],
+                          const Vector4f& fadeValues, const LayerStencilTable& stencilTable,
+                          bool leftoverReceivesShadows);
 // One light (see RenderDeferredLights).
 void RenderDeferredLight(RenderLoop& loop, Material& deferredShadingMaterial, VisibleLightEntry& entry,
                          int qualityShadows, RenderTexture* lightBuffer, RenderTexture* cameraTarget,
@@ -140,8 +142,8 @@ void DrawLightGeometry(RenderLoop& loop, const CulledLight& light, const Vector3
                        const Matrix4x4f& worldToLight, bool forceQuad, const VertexChannelBindings* pass);
 // A quad over the viewport rectangle (x0, x1, y0, y1 in 0..1) whose texture
 // coordinates are the camera-space corners at `distance`.
-void DrawViewportQuad(RenderLoop& loop, const VertexChannelBindings* pass, float x0, float x1, float y0, float y1,
-                      float distance);
+void DrawViewportQuad(RenderLoop& loop, const VertexChannelBindings* pass, float x0, float x1, float y0,
+                      float y1, float distance);
 // Applies the default material's pass 0 with the stencil state that marks
 // (bit 4) where the scene lies inside a closed volume drawn with it.
 const VertexChannelBindings* MarkVolumeInStencil(GfxDevice& device, ShaderPassContext& properties,

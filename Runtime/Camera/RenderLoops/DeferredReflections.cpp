@@ -88,7 +88,8 @@ RenderTexture* TakeNamedTemporary(int width, int height, int depthFormat, int co
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     if (buffers == nullptr)
         return nullptr;
-    RenderTexture* texture = buffers->GetTempBuffer(width, height, depthFormat, colorFormat, flags, readWrite, 1);
+    RenderTexture* texture =
+        buffers->GetTempBuffer(width, height, depthFormat, colorFormat, flags, readWrite, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
@@ -173,17 +174,41 @@ void RenderDeferredReflections(DeferredRun& run, RenderTexture* cameraTarget, Re
     DeviceRasterState* frontCull = device.CreateRasterState(frontCullDesc);
     DeviceDepthState* depthGreater = device.CreateDepthState(GfxDepthState{0, kStencilCompareGreater});
     DeviceDepthState* depthAlways = device.CreateDepthState(GfxDepthState{0, kStencilCompareAlways});
-    const GfxStencilState disabledDesc{0, 0xFF, 0xFF, kStencilCompareAlways, kStencilOpKeep, kStencilOpKeep,
-                                       kStencilOpKeep, kStencilCompareAlways, kStencilOpKeep, kStencilOpKeep,
+    const GfxStencilState disabledDesc{0,
+                                       0xFF,
+                                       0xFF,
+                                       kStencilCompareAlways,
+                                       kStencilOpKeep,
+                                       kStencilOpKeep,
+                                       kStencilOpKeep,
+                                       kStencilCompareAlways,
+                                       kStencilOpKeep,
+                                       kStencilOpKeep,
                                        kStencilOpKeep};
     DeviceStencilState* disabledStencil = device.CreateStencilState(disabledDesc);
     device.SetStencilState(disabledStencil, 0);
-    const GfxStencilState probeDesc{1, kStencilGBufferData, 0xFF, kStencilCompareEqual, kStencilOpKeep,
-                                    kStencilOpKeep, kStencilOpKeep, kStencilCompareEqual, kStencilOpKeep,
-                                    kStencilOpKeep, kStencilOpKeep};
-    const GfxStencilState markedProbeDesc{1, kStencilGBufferData | kStencilProbeMark, kStencilProbeMark,
-                                          kStencilCompareEqual, kStencilOpZero, kStencilOpZero, kStencilOpZero,
-                                          kStencilCompareEqual, kStencilOpZero, kStencilOpZero, kStencilOpZero};
+    const GfxStencilState probeDesc{1,
+                                    kStencilGBufferData,
+                                    0xFF,
+                                    kStencilCompareEqual,
+                                    kStencilOpKeep,
+                                    kStencilOpKeep,
+                                    kStencilOpKeep,
+                                    kStencilCompareEqual,
+                                    kStencilOpKeep,
+                                    kStencilOpKeep,
+                                    kStencilOpKeep};
+    const GfxStencilState markedProbeDesc{1,
+                                          kStencilGBufferData | kStencilProbeMark,
+                                          kStencilProbeMark,
+                                          kStencilCompareEqual,
+                                          kStencilOpZero,
+                                          kStencilOpZero,
+                                          kStencilOpZero,
+                                          kStencilCompareEqual,
+                                          kStencilOpZero,
+                                          kStencilOpZero,
+                                          kStencilOpZero};
     const GfxBlendState writeAllDesc{0xF, kBlendOne, kBlendZero, kBlendOne, kBlendZero, 0, 0, 0};
 
     // 4. The unit cube of the probe volumes.
@@ -193,8 +218,8 @@ void RenderDeferredReflections(DeferredRun& run, RenderTexture* cameraTarget, Re
     const float inf = std::numeric_limits<float>::infinity();
     const ReflectionProbes& probes = GetReflectionProbes();
     SetProbeValues(device, probes.defaultReflection.texture, probes.defaultReflection.hdrDecode,
-                   Vector4f(-inf, -inf, -inf, 1.0f), Vector4f(inf, inf, inf, 1.0f), Vector4f(0.0f, 0.0f, 0.0f, 0.0f),
-                   Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
+                   Vector4f(-inf, -inf, -inf, 1.0f), Vector4f(inf, inf, inf, 1.0f),
+                   Vector4f(0.0f, 0.0f, 0.0f, 0.0f), Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
     const int32_t lightAsQuadID = DeferredPropertyID("_LightAsQuad");
     const int32_t srcBlendID = DeferredPropertyID("_SrcBlend");
     const int32_t dstBlendID = DeferredPropertyID("_DstBlend");
@@ -263,7 +288,8 @@ void RenderDeferredReflections(DeferredRun& run, RenderTexture* cameraTarget, Re
             device.SetDepthState(depthGreater);
         }
         if (marked)
-            device.SetStencilState(device.CreateStencilState(markedProbeDesc), kStencilGBufferData | kStencilProbeMark);
+            device.SetStencilState(device.CreateStencilState(markedProbeDesc),
+                                   kStencilGBufferData | kStencilProbeMark);
         else
             device.SetStencilState(device.CreateStencilState(probeDesc), kStencilGBufferData);
         if (cube != nullptr && channels != nullptr)
@@ -282,17 +308,20 @@ void CombineDeferredReflections(DeferredRun& run, RenderTexture* reflections, Re
         return;
     Camera& camera = *run.loop->camera;
     ShaderPropertySheet& globals = GlobalPassContext().properties;
-    material->SetFloat(DeferredPropertyID("_SrcBlend"), static_cast<float>(run.hdr ? kBlendOne : kBlendDstColor));
+    material->SetFloat(DeferredPropertyID("_SrcBlend"),
+                       static_cast<float>(run.hdr ? kBlendOne : kBlendDstColor));
     material->SetFloat(DeferredPropertyID("_DstBlend"), static_cast<float>(run.hdr ? kBlendOne : kBlendZero));
     globals.SetTexture(DeferredPropertyID("_CameraReflectionsTexture"), reflections);
     globals.SetFloat(DeferredPropertyID("_LightAsQuad"), false, 1.0f);
     RenderTexture::SetActive(lightBuffer);
     const VertexChannelBindings* channels = ApplyPass(*material, 1);
-    DrawViewportQuad(*run.loop, channels, 0.0f, 1.0f, 0.0f, 1.0f, camera.GetProjectionNear() * kNearQuadScale);
+    DrawViewportQuad(*run.loop, channels, 0.0f, 1.0f, 0.0f, 1.0f,
+                     camera.GetProjectionNear() * kNearQuadScale);
 }
 
-void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat, RenderTexture*& outDepthTexture,
-                          TextureID& outDepthTextureID, bool& outDepthFromLoop)
+void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat,
+                          RenderTexture*& outDepthTexture, TextureID& outDepthTextureID,
+                          bool& outDepthFromLoop)
 {
     outDepthTexture = nullptr;
     outDepthTextureID = 0;
@@ -301,8 +330,8 @@ void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat, 
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return;
     Camera& camera = *loop.camera;
-    RenderTexture* depth = TakeNamedTemporary(CameraPixelWidth(camera), CameraPixelHeight(camera), depthFormat,
-                                              1, kRBRandomWrite, 1, "Deferred Depth");
+    RenderTexture* depth = TakeNamedTemporary(CameraPixelWidth(camera), CameraPixelHeight(camera),
+                                              depthFormat, 1, kRBRandomWrite, 1, "Deferred Depth");
     if (depth == nullptr)
         return;
     loop.SetRenderTextureSlot(kDeferredDepthSlot, depth);
@@ -325,7 +354,8 @@ RenderTexture* RenderBasePassDepth(RenderLoop& loop, RenderObjectDataQueue& queu
         return nullptr;
     RenderTexture::SetActive(depth);
     loop.SetRenderTextureSlot(kBasePassDepthSlot, depth);
-    GraphicsHelper::Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, &globalProperties.properties);
+    GraphicsHelper::Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0,
+                          &globalProperties.properties);
     device.SetViewMatrix(loop.worldToCamera);
 
     for (size_t i = 0; i < orderCount; ++i)
@@ -336,7 +366,8 @@ RenderTexture* RenderBasePassDepth(RenderLoop& loop, RenderObjectDataQueue& queu
         RenderObjectData& object = queue[static_cast<size_t>(index)];
         Shader* shader = object.shader;
         const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-        const int subShader = runtime != nullptr ? runtime->renderPathSubShader[Tintforge::kPathLegacyDeferred] : -1;
+        const int subShader =
+            runtime != nullptr ? runtime->renderPathSubShader[Tintforge::kPathLegacyDeferred] : -1;
         if (subShader < 0 || subShader >= static_cast<int>(runtime->subShaders.size()))
             continue;
         VisibleNode& node = *object.visibleNode;
@@ -359,9 +390,9 @@ RenderTexture* RenderBasePassDepth(RenderLoop& loop, RenderObjectDataQueue& queu
     return depth;
 }
 
-void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget, RenderObjectDataQueue* leftovers,
-                               RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface,
-                               bool cameraWantsDepthTexture)
+void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget,
+                               RenderObjectDataQueue* leftovers, RenderSurfaceBase* colorSurface,
+                               RenderSurfaceBase* depthSurface, bool cameraWantsDepthTexture)
 {
     (void)loop;
     (void)cameraTarget;
@@ -379,11 +410,12 @@ void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget, Re
         for (const RenderObjectData& object : *leftovers)
         {
             const Shader* shader = object.shader;
-            const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+            const Tintforge::RuntimeShader* runtime =
+                shader != nullptr ? shader->GetRuntimeShader() : nullptr;
             const int active = shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
-            const bool hasCaster = runtime != nullptr && active >= 0 &&
-                                   active < static_cast<int>(runtime->subShaders.size()) &&
-                                   runtime->subShaders[static_cast<size_t>(active)]->FindShadowCasterPass() >= 0;
+            const bool hasCaster =
+                runtime != nullptr && active >= 0 && active < static_cast<int>(runtime->subShaders.size()) &&
+                runtime->subShaders[static_cast<size_t>(active)]->FindShadowCasterPass() >= 0;
             if (hasCaster && object.visibleNode->renderer->m_ReceiveShadows)
                 receivers.push_back(object);
         }
@@ -430,8 +462,8 @@ RenderTexture* RenderCameraDepthNormals(RenderLoop& loop)
     else if (material->GetShaderInstanceID() != shader->GetInstanceID())
         material->SetShader(shader);
     Camera& camera = *loop.camera;
-    RenderTexture* texture = TakeNamedTemporary(CameraPixelWidth(camera), CameraPixelHeight(camera), 0, 0, 0, 1,
-                                                "Camera DepthNormals");
+    RenderTexture* texture = TakeNamedTemporary(CameraPixelWidth(camera), CameraPixelHeight(camera), 0, 0, 0,
+                                                1, "Camera DepthNormals");
     if (texture == nullptr)
         return nullptr;
     RenderTexture::SetActive(texture);

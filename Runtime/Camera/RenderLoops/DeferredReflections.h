@@ -37,8 +37,9 @@ bool CompareReflectionProbes(const ReflectionProbeData* a, const ReflectionProbe
 // On OpenGL ES 3 class devices copies the bound depth buffer into the
 // "Deferred Depth" texture (slot 5) and hands it out with its texture ID and
 // the depth-from-loop flag set; elsewhere does nothing.
-void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat, RenderTexture*& outDepthTexture,
-                          TextureID& outDepthTextureID, bool& outDepthFromLoop);
+void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat,
+                          RenderTexture*& outDepthTexture, TextureID& outDepthTextureID,
+                          bool& outDepthFromLoop);
 
 // Draws the PREPASSBASE passes of the queue, in `order`, into a fresh
 // "Deferred BasePassDepth" texture (slot 6) and returns it.
@@ -49,9 +50,9 @@ RenderTexture* RenderBasePassDepth(RenderLoop& loop, RenderObjectDataQueue& queu
 // depthSurface): all of them when the camera asks for a depth texture, else
 // only shadow receivers with a shadow-caster pass. Nothing for a null or
 // empty queue.
-void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget, RenderObjectDataQueue* leftovers,
-                               RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface,
-                               bool cameraWantsDepthTexture);
+void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget,
+                               RenderObjectDataQueue* leftovers, RenderSurfaceBase* colorSurface,
+                               RenderSurfaceBase* depthSurface, bool cameraWantsDepthTexture);
 
 // Makes "Camera DepthNormals" (slot 4) from the depth and G-buffer with
 // "Hidden/Internal-CombineDepthNormals"; null (and no message) without that

@@ -118,8 +118,9 @@ static DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
 
 // The G-buffer targets at the camera's pixel size (RT3 the camera target
 // when asked), bound with the camera target's depth and cleared.
-static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPassContext& context, RenderTexture* cameraTarget,
-                          RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget)
+static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPassContext& context,
+                                 RenderTexture* cameraTarget,
+                                 RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget)
 {
     Camera& camera = *loop.camera;
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -128,7 +129,8 @@ static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPass
     // No back end here asks for a linear G-buffer: RT0 and RT1 follow the
     // colour space.
     const int readWrite01 = 0;
-    const int format23 = caps.SupportsRenderTextureFormat(kDeferredNormalsFormat) ? kDeferredNormalsFormat : 0;
+    const int format23 =
+        caps.SupportsRenderTextureFormat(kDeferredNormalsFormat) ? kDeferredNormalsFormat : 0;
     const int colorFormats[kDeferredGBufferCount] = {0, 0, format23, format23};
     const int readWrites[kDeferredGBufferCount] = {readWrite01, readWrite01, 1, 1};
     const int temporaries = rt3IsCameraTarget ? 3 : 4;
@@ -141,7 +143,8 @@ static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPass
     RenderBufferManager& buffers = GetRenderBufferManager();
     for (int i = 0; i < temporaries; ++i)
     {
-        RenderTexture* texture = buffers.GetTempBuffer(width, height, 0, colorFormats[i], 0, readWrites[i], 1);
+        RenderTexture* texture =
+            buffers.GetTempBuffer(width, height, 0, colorFormats[i], 0, readWrites[i], 1);
         if (texture != nullptr)
         {
             texture->SetName("Deferred GBuffer");
@@ -160,16 +163,16 @@ static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPass
     if (!clearNothing)
         bindFlags |= kRTActivateDontLoadDepth;
     BindDeferredTargets(outTargets, temporaries, depth, bindFlags, width, height);
-    GraphicsHelper::Clear(clearNothing ? kGfxClearColor : kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0,
-                          &context.properties);
+    GraphicsHelper::Clear(clearNothing ? kGfxClearColor : kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f),
+                          1.0f, 0, &context.properties);
     if (rt3IsCameraTarget)
         BindDeferredTargets(outTargets, kDeferredGBufferCount, depth, 0, width, height);
 }
 
 void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const LayerStencilTable& stencilTable,
-                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers, MinMaxAABB& receiverBounds,
-                       RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget,
-                       bool reflectionsEnabled)
+                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers,
+                       MinMaxAABB& receiverBounds, RenderTexture* outTargets[kDeferredGBufferCount],
+                       bool rt3IsCameraTarget, bool reflectionsEnabled)
 {
     outLeftoverReceivers = false;
     for (int i = 0; i < kDeferredGBufferCount; ++i)
@@ -197,7 +200,8 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
     LightmapSTSetter lightmapST(batcher, 0);
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     if (reflectionsEnabled)
-        SetReflectionProbeGlobals(device, nullptr, GetBuiltinBlackCubeTextureID(), Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        SetReflectionProbeGlobals(device, nullptr, GetBuiltinBlackCubeTextureID(),
+                                  Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
     else
         SetReflectionProbeGlobals(device, nullptr, GetReflectionProbes().defaultReflection.texture,
                                   GetReflectionProbes().defaultReflection.hdrDecode);
@@ -278,13 +282,15 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
         pushed.PushSH(sh, batcher, device);
         if (!reflectionsEnabled)
             pushed.PushReflectionProbes(
-                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
-                device);
+                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB),
+                batcher, device);
 
         const bool allowsBatching = runtime->GetBatchingMode() != Tintforge::kBatchingDisabled;
-        const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};
-        const int reference = ComputeGBufferStencilReference(renderer, object.GetStaticLightmapIndex(), beyondShadows,
-                                                             LayerStencilBitOf(stencilTable, renderer.GetLayer()));
+        const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(),
+                                             object.GetDynamicLightmapIndex()};
+        const int reference =
+            ComputeGBufferStencilReference(renderer, object.GetStaticLightmapIndex(), beyondShadows,
+                                           LayerStencilBitOf(stencilTable, renderer.GetLayer()));
         const int passCount = sub->GetPassCount();
         for (int k = 0; k < passCount; ++k)
         {
@@ -356,10 +362,12 @@ static void WidenReceiverBounds(MinMaxAABB& receiverBounds)
     }
 }
 
-static void SetGBufferGlobals(ShaderPropertySheet& globals, RenderTexture* const gbuffer[kDeferredGBufferCount])
+static void SetGBufferGlobals(ShaderPropertySheet& globals,
+                              RenderTexture* const gbuffer[kDeferredGBufferCount])
 {
     static const char* const kGBufferNames[kDeferredGBufferCount] = {
-        "_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+        "_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
+        "_CameraGBufferTexture3"};
     for (int i = 0; i < kDeferredGBufferCount; ++i)
         globals.SetTexture(DeferredPropertyID(kGBufferNames[i]), gbuffer[i]);
 }
@@ -409,7 +417,8 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     // 6. Reflections.
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     const bool reflectionsEnabled =
-        settings != nullptr && settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode != 0 &&
+        settings != nullptr &&
+        settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode != 0 &&
         GetDeferredReflectionsMaterial() != nullptr;
 
     // 7. The loop owns the stencil bits from here on.
@@ -429,8 +438,8 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     RenderTexture* gbuffer[kDeferredGBufferCount] = {};
     bool leftoverReceivers = false;
     MinMaxAABB receiverBounds;
-    RenderGBufferPass(run, cameraTarget, stencilTable, leftovers, leftoverReceivers, receiverBounds, gbuffer, hdr,
-                      reflectionsEnabled);
+    RenderGBufferPass(run, cameraTarget, stencilTable, leftovers, leftoverReceivers, receiverBounds, gbuffer,
+                      hdr, reflectionsEnabled);
     outDepthTexture = gbuffer[0];
 
     // 10-11. Lights.
@@ -446,7 +455,8 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     RenderSurfaceBase* targetDepth =
         cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
     const bool wantsDepthTexture = (camera.GetDepthTextureMode() & 1) != 0;
-    if (caps.hasDepthRenderTexture && (wantsDepthTexture || MainLightIsDirectionalWithShadows(activeLights, results)))
+    if (caps.hasDepthRenderTexture &&
+        (wantsDepthTexture || MainLightIsDirectionalWithShadows(activeLights, results)))
     {
         RenderSurfaceBase* color = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurface() : nullptr;
         RenderLeftoverShadowDepth(loop, cameraTarget, &leftovers, color, targetDepth, wantsDepthTexture);
@@ -482,8 +492,8 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
 
     // 17-18. Lighting.
     SetBuiltinVectorByName(device, "orvex_LightmapFade", fades.fade);
-    RenderDeferredLights(loop, GetDeferredShadingMaterial(), lights, cameraTarget, gbuffer, fades.fade, stencilTable,
-                         leftoverReceivers);
+    RenderDeferredLights(loop, GetDeferredShadingMaterial(), lights, cameraTarget, gbuffer, fades.fade,
+                         stencilTable, leftoverReceivers);
     context.stencil = savedPassStencil;
 
     // 19. Final pass (with HDR the camera target already holds the light).

@@ -50,9 +50,9 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
 // the shadow distance receives shadows; `receiverBounds` grows by every
 // shadow receiver within the shadow distance.
 void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const LayerStencilTable& stencilTable,
-                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers, MinMaxAABB& receiverBounds,
-                       RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget,
-                       bool reflectionsEnabled);
+                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers,
+                       MinMaxAABB& receiverBounds, RenderTexture* outTargets[kDeferredGBufferCount],
+                       bool rt3IsCameraTarget, bool reflectionsEnabled);
 
 // Copies the light buffer into the camera target with the deferred shading
 // material's pass 1, between camera events 8 and 9.

@@ -44,8 +44,8 @@ void RunDeferredCameraEvent(Camera& camera, int event)
         ExecuteCommandBuffers(list, event, GlobalPassContext());
 }
 
-void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurfaceBase* depth, uint32_t flags, int width,
-                         int height)
+void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurfaceBase* depth, uint32_t flags,
+                         int width, int height)
 {
     if (!IsGfxDevice())
         return;

@@ -53,8 +53,8 @@ void RunDeferredCameraEvent(Camera& camera, int event);
 
 // Binds `count` colour targets with the depth surface (RenderTexture::SetActive
 // flags) and sets the viewport to width x height.
-void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurfaceBase* depth, uint32_t flags, int width,
-                         int height);
+void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurfaceBase* depth, uint32_t flags,
+                         int width, int height);
 
 // The fade record of a camera: "orvex_ShadowFadeCenterAndType" and the four
 // fade values ("orvex_LightmapFade"), from its shadow distance. Shadows fade

@@ -66,8 +66,8 @@ void DrawBatcher::AddRenderer(BaseRenderer& renderer, const TransformInfo& trans
     }
     // Built in place from its fields: a default-constructed item would
     // first be cleared and given an identity matrix, only to be overwritten.
-    m_Pending.emplace_back(transform.worldMatrix, AsDrawItemRenderer(renderer), int32_t(-1), int32_t(subsetIndex),
-                           uint32_t(0), transform.transformType);
+    m_Pending.emplace_back(transform.worldMatrix, AsDrawItemRenderer(renderer), int32_t(-1),
+                           int32_t(subsetIndex), uint32_t(0), transform.transformType);
     m_PendingRenderers.push_back(&renderer);
 }
 
@@ -75,8 +75,9 @@ DrawItemRenderer* DrawBatcher::AsDrawItemRenderer(BaseRenderer& renderer)
 {
     const std::type_info& type = typeid(renderer);
     if (m_CastType != nullptr && *m_CastType == type)
-        return m_CastIsDrawItem ? reinterpret_cast<DrawItemRenderer*>(reinterpret_cast<char*>(&renderer) + m_CastOffset)
-                                : nullptr;
+        return m_CastIsDrawItem
+                   ? reinterpret_cast<DrawItemRenderer*>(reinterpret_cast<char*>(&renderer) + m_CastOffset)
+                   : nullptr;
     DrawItemRenderer* item = dynamic_cast<DrawItemRenderer*>(&renderer);
     m_CastType = &type;
     m_CastIsDrawItem = item != nullptr;
@@ -96,11 +97,12 @@ void DrawBatcher::DrawRendererNow(BaseRenderer& renderer, const TransformInfo& t
 
 void DrawBatcher::AddNode(int nodeIndex, int subsetIndex, const AppliedPass& pass)
 {
-    if (m_NodeQueue == nullptr || nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= m_NodeQueue->nodes.size())
+    if (m_NodeQueue == nullptr || nodeIndex < 0 ||
+        static_cast<size_t>(nodeIndex) >= m_NodeQueue->nodes.size())
         return;
     const RenderNode& node = m_NodeQueue->nodes[static_cast<size_t>(nodeIndex)];
-    const bool batch = BeginDraw(pass, static_cast<uint8_t>(node.rendererType),
-                                 (node.flags & kRenderNodeBatchable) != 0);
+    const bool batch =
+        BeginDraw(pass, static_cast<uint8_t>(node.rendererType), (node.flags & kRenderNodeBatchable) != 0);
     if (!batch)
     {
         DrawNodeNow(nodeIndex, subsetIndex, pass);

@@ -34,7 +34,8 @@ void SetLODFade(GfxDevice& device, ShaderPassContext& globalProperties, float fa
 
 void SetWorldTransformSign(GfxDevice& device, bool oddNegativeScale)
 {
-    device.GetBuiltinParamValues().GetVector(kShaderVecWorldTransformParams).w = oddNegativeScale ? -1.0f : 1.0f;
+    device.GetBuiltinParamValues().GetVector(kShaderVecWorldTransformParams).w =
+        oddNegativeScale ? -1.0f : 1.0f;
 }
 
 LightmapSTSetter::LightmapSTSetter(DrawBatcher& batcher, int callerValue)
@@ -52,10 +53,11 @@ void LightmapSTSetter::Write(const float lightmapST[4], const float dynamicLight
     const int32_t dynamicLightmapSTName =
         static_cast<int32_t>(kBuiltinVectorPropertyFlag + kShaderVecDynamicLightmapST);
     m_Batcher->SetVector(lightmapSTName, lightmapST[0], lightmapST[1], lightmapST[2], lightmapST[3]);
-    m_Batcher->SetVector(dynamicLightmapSTName, dynamicLightmapST[0], dynamicLightmapST[1], dynamicLightmapST[2],
-                         dynamicLightmapST[3]);
+    m_Batcher->SetVector(dynamicLightmapSTName, dynamicLightmapST[0], dynamicLightmapST[1],
+                         dynamicLightmapST[2], dynamicLightmapST[3]);
     BuiltinShaderParamValues& values = m_Batcher->GetBuiltinParamValues();
-    values.GetVector(kShaderVecLightmapST) = Vector4f(lightmapST[0], lightmapST[1], lightmapST[2], lightmapST[3]);
+    values.GetVector(kShaderVecLightmapST) =
+        Vector4f(lightmapST[0], lightmapST[1], lightmapST[2], lightmapST[3]);
     values.GetVector(kShaderVecDynamicLightmapST) =
         Vector4f(dynamicLightmapST[0], dynamicLightmapST[1], dynamicLightmapST[2], dynamicLightmapST[3]);
 }

@@ -78,9 +78,9 @@ inline bool DrawStateChanged(const DrawState& a, const DrawState& b)
     // Neighbouring small keys are compared apart (the hash and the subshader
     // index share a word): folded into one wide compare, they would read a
     // state that was just written in two parts back as one, which stalls.
-    return a.material != b.material || a.customPropertiesHash != b.customPropertiesHash || a.shader != b.shader ||
-           a.subShaderIndex != b.subShaderIndex || a.lightmapIndex != b.lightmapIndex ||
-           DrawStateDetail::LODFadesDiffer(a.lodFade, b.lodFade);
+    return a.material != b.material || a.customPropertiesHash != b.customPropertiesHash ||
+           a.shader != b.shader || a.subShaderIndex != b.subShaderIndex ||
+           a.lightmapIndex != b.lightmapIndex || DrawStateDetail::LODFadesDiffer(a.lodFade, b.lodFade);
 }
 // DrawStateChanged's keys are equal and both have the same per-object
 // light block (lights, fades and SH).

@@ -40,8 +40,8 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
-bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, int lightMode, bool lightmapped,
-                         bool rgbmCapable, bool vertexLit, bool hasAdditionalLights)
+bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, int lightMode,
+                         bool lightmapped, bool rgbmCapable, bool vertexLit, bool hasAdditionalLights)
 {
     if ((passRequiredOptions & qualityOptions) != passRequiredOptions)
         return false;
@@ -49,19 +49,27 @@ bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, 
     {
         switch (lightMode)
         {
-        case Tintforge::kPassAlways: return true;
-        case Tintforge::kPassVertex: return !lightmapped;
-        case Tintforge::kPassVertexLM: return lightmapped && !rgbmCapable;
-        case Tintforge::kPassVertexLMRGBM: return lightmapped && rgbmCapable;
-        default: return false;
+        case Tintforge::kPassAlways:
+            return true;
+        case Tintforge::kPassVertex:
+            return !lightmapped;
+        case Tintforge::kPassVertexLM:
+            return lightmapped && !rgbmCapable;
+        case Tintforge::kPassVertexLMRGBM:
+            return lightmapped && rgbmCapable;
+        default:
+            return false;
         }
     }
     switch (lightMode)
     {
     case Tintforge::kPassAlways:
-    case Tintforge::kPassForwardBase: return true;
-    case Tintforge::kPassForwardAdd: return hasAdditionalLights;
-    default: return false;
+    case Tintforge::kPassForwardBase:
+        return true;
+    case Tintforge::kPassForwardAdd:
+        return hasAdditionalLights;
+    default:
+        return false;
     }
 }
 
@@ -74,9 +82,10 @@ struct ForwardShadowLightRecord
     const CulledLight* light = nullptr;
     RenderTexture* shadowTexture = nullptr;
     Matrix4x4f worldToShadow;
-    float receiverBounds[6] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                               -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    float receiverBounds[6] = {
+        std::numeric_limits<float>::infinity(),  std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::infinity(),  -std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     // The map an earlier stage of the camera's render kept for the light.
     bool hasPrecomputedData = false;
     ShadowMapJobHeader* job = nullptr;
@@ -86,7 +95,8 @@ struct ForwardShadowLightRecord
 };
 
 // Built-in values of the forward shadow receivers.
-constexpr BuiltinShaderVectorParam kShadowVecLightPositionRangeSlot = static_cast<BuiltinShaderVectorParam>(42);
+constexpr BuiltinShaderVectorParam kShadowVecLightPositionRangeSlot =
+    static_cast<BuiltinShaderVectorParam>(42);
 constexpr BuiltinShaderVectorParam kShadowVecLightmapFade = static_cast<BuiltinShaderVectorParam>(44);
 constexpr BuiltinShaderVectorParam kShadowVecShadowOffsets0 = static_cast<BuiltinShaderVectorParam>(45);
 constexpr BuiltinShaderVectorParam kShadowVecLightShadowData = static_cast<BuiltinShaderVectorParam>(49);
@@ -132,8 +142,8 @@ bool LightCastsShadows(const CulledLight* light)
 }
 
 void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light,
-                             dynamic_array<ForwardShadowLightRecord>& records, const Matrix4x4f& worldToCamera,
-                             float shadowDistance)
+                             dynamic_array<ForwardShadowLightRecord>& records,
+                             const Matrix4x4f& worldToCamera, float shadowDistance)
 {
     for (ForwardShadowLightRecord& record : records)
         if (record.light == &light)
@@ -181,7 +191,8 @@ void PrepareShadowLightRecord(ForwardShadowLightRecord& record, const CameraShad
     record.job = PrepareShadowMapJob(*record.light, AABB(receivers));
 }
 
-void PrepareForwardShadowLights(ForwardShadowLightRecord& main, dynamic_array<ForwardShadowLightRecord>& additional,
+void PrepareForwardShadowLights(ForwardShadowLightRecord& main,
+                                dynamic_array<ForwardShadowLightRecord>& additional,
                                 const CameraShadowMapCache* cache)
 {
     if (main.light != nullptr)
@@ -203,13 +214,16 @@ bool IsStereoScreen()
 int EffectiveShadowType(const SharedLightData& light)
 {
     const QualitySetting* quality = GetCurrentShadowQuality();
-    return quality != nullptr && quality->shadows == 1 && light.m_Shadows.m_Type != 0 ? 1 : light.m_Shadows.m_Type;
+    return quality != nullptr && quality->shadows == 1 && light.m_Shadows.m_Type != 0
+               ? 1
+               : light.m_Shadows.m_Type;
 }
 
 // What a receiver of the light samples: its map or screen-space texture,
 // world-to-shadow matrix, fade and texel offsets.
-void SetForwardShadowProperties(const SharedLightData& light, RenderTexture* texture, const Matrix4x4f& worldToShadow,
-                                const ForwardShadowFade& fade, ShaderPassContext& context)
+void SetForwardShadowProperties(const SharedLightData& light, RenderTexture* texture,
+                                const Matrix4x4f& worldToShadow, const ForwardShadowFade& fade,
+                                ShaderPassContext& context)
 {
     static const int32_t shadowMapTextureID = FastPropertyName::LookupOrRegister("_ShadowMapTexture");
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
@@ -224,12 +238,18 @@ void SetForwardShadowProperties(const SharedLightData& light, RenderTexture* tex
                             fade.cullDistance);
     values.GetVector(kShadowVecLightmapFade) = fadeVector;
     values.GetVector(kShadowVecLightShadowData) = fadeVector;
-    const float a = texture != nullptr && texture->GetWidth() > 0 ? 0.5f / static_cast<float>(texture->GetWidth()) : 0.0f;
-    const float b = texture != nullptr && texture->GetHeight() > 0 ? 0.5f / static_cast<float>(texture->GetHeight()) : 0.0f;
+    const float a =
+        texture != nullptr && texture->GetWidth() > 0 ? 0.5f / static_cast<float>(texture->GetWidth()) : 0.0f;
+    const float b = texture != nullptr && texture->GetHeight() > 0
+                        ? 0.5f / static_cast<float>(texture->GetHeight())
+                        : 0.0f;
     values.GetVector(kShadowVecShadowOffsets0) = Vector4f(-a, -b, 0.0f, 0.0f);
-    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 1)) = Vector4f(a, -b, 0.0f, 0.0f);
-    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 2)) = Vector4f(-a, b, 0.0f, 0.0f);
-    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 3)) = Vector4f(a, b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 1)) =
+        Vector4f(a, -b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 2)) =
+        Vector4f(-a, b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 3)) =
+        Vector4f(a, b, 0.0f, 0.0f);
 }
 
 RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, ForwardShadowLightRecord& record,
@@ -245,7 +265,8 @@ RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, ForwardShadowLig
                                job.splits.distances, job.splitSpheres, context.keywords);
     }
     SetupAddLightConstants(GetGfxDevice(), light, context, 1.0f);
-    return CollectScreenSpaceShadows(camera, light, record.shadowTexture, EffectiveShadowType(light), context);
+    return CollectScreenSpaceShadows(camera, light, record.shadowTexture, EffectiveShadowType(light),
+                                     context);
 }
 
 // Draws (or takes) the light's shadow map; a directional light's cascades
@@ -279,7 +300,8 @@ void RenderForwardShadowMap(Camera& camera, ForwardShadowLightRecord& record, co
         else
         {
             // Without the collect pass the light draws unshadowed.
-            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr(); buffers != nullptr && !record.hasPrecomputedData)
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+                buffers != nullptr && !record.hasPrecomputedData)
                 buffers->ReleaseTempBuffer(record.shadowTexture);
             record.shadowTexture = nullptr;
         }
@@ -315,10 +337,12 @@ ForwardShadowLightRecord* FindShadowRecord(const CulledLight* light, ForwardShad
     return nullptr;
 }
 
-void ReleaseForwardShadowJobs(ForwardShadowLightRecord& main, dynamic_array<ForwardShadowLightRecord>& additional)
+void ReleaseForwardShadowJobs(ForwardShadowLightRecord& main,
+                              dynamic_array<ForwardShadowLightRecord>& additional)
 {
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
-    auto release = [buffers](ForwardShadowLightRecord& record) {
+    auto release = [buffers](ForwardShadowLightRecord& record)
+    {
         if (record.releaseTexture && record.shadowTexture != nullptr && buffers != nullptr)
             buffers->ReleaseTempBuffer(record.shadowTexture);
         record.shadowTexture = nullptr;
@@ -356,7 +380,8 @@ struct ForwardLoopState
 // The shadow step of a run: every light whose shadows fall on the run's
 // objects gets its map (collected into screen space where that applies);
 // true when any light has shadows.
-bool RenderForwardShadows(ForwardLoopState& run, ShaderPassContext& context, bool softAllowed, ForwardShadowFade& fade)
+bool RenderForwardShadows(ForwardLoopState& run, ShaderPassContext& context, bool softAllowed,
+                          ForwardShadowFade& fade)
 {
     RenderLoop& loop = *run.loop;
     Camera& camera = *loop.camera;
@@ -380,7 +405,8 @@ bool RenderForwardShadows(ForwardLoopState& run, ShaderPassContext& context, boo
         }
     if (any)
     {
-        camera.SetupRender(context, camera.GetMatricesSnapshot(), run.extraFlags | kRenderFlagSetRenderTarget);
+        camera.SetupRender(context, camera.GetMatricesSnapshot(),
+                           run.extraFlags | kRenderFlagSetRenderTarget);
         SetShadowsOffKeywords(context.keywords);
     }
     return any;
@@ -396,7 +422,8 @@ bool ApplyReceiverShadows(ForwardLoopState& run, const CulledLight* light, const
         return false;
     const SharedLightData& data = *light->lightData;
     SetForwardShadowProperties(data, record->shadowTexture, record->worldToShadow, fade, context);
-    SetShadowKeywords(context.keywords, data.m_Type, EffectiveShadowType(data), record->screenSpace, softAllowed);
+    SetShadowKeywords(context.keywords, data.m_Type, EffectiveShadowType(data), record->screenSpace,
+                      softAllowed);
     return true;
 }
 
@@ -436,8 +463,9 @@ struct ForwardPassFrame
 constexpr size_t kNodeLookahead = 32;
 constexpr size_t kRendererLookahead = 16;
 
-void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_t p, const RenderObjectData* queue,
-                         const dynamic_array<int32_t>& lightOffsets, const dynamic_array<uint8_t>& lightData)
+void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_t p,
+                         const RenderObjectData* queue, const dynamic_array<int32_t>& lightOffsets,
+                         const dynamic_array<uint8_t>& lightData)
 {
     if (p + kNodeLookahead < passCount)
     {
@@ -453,8 +481,8 @@ void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_
     }
     if (p + kRendererLookahead < passCount)
     {
-        const char* renderer =
-            reinterpret_cast<const char*>(queue[passes[p + kRendererLookahead].objectIndex].visibleNode->renderer);
+        const char* renderer = reinterpret_cast<const char*>(
+            queue[passes[p + kRendererLookahead].objectIndex].visibleNode->renderer);
         __builtin_prefetch(renderer);
         __builtin_prefetch(renderer + 64);
         __builtin_prefetch(renderer + 128);
@@ -500,8 +528,9 @@ void DrawForwardAddLights(ForwardLoopState& run, const ForwardPassFrame& frame, 
 
 // The lights and lightmaps of a pass of the object's light mode, then its
 // ambient SH when it differs from the last one sent.
-void SetupPassLights(ForwardLoopState& run, const ForwardPassFrame& frame, RenderObjectData& object, int lightMode,
-                     const ObjectLightBlock& lights, bool receivesShadows, SHProperties& lastSH, bool& haveSH)
+void SetupPassLights(ForwardLoopState& run, const ForwardPassFrame& frame, RenderObjectData& object,
+                     int lightMode, const ObjectLightBlock& lights, bool receivesShadows,
+                     SHProperties& lastSH, bool& haveSH)
 {
     const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};
     switch (lightMode)
@@ -512,8 +541,8 @@ void SetupPassLights(ForwardLoopState& run, const ForwardPassFrame& frame, Rende
     {
         SetupNodeLightmaps(frame.lightmaps, lightmapIndices, frame.context);
         VertexLightRecord packed[kMaxVertexLitLights];
-        const int packedCount = PackVertexLitLights(lights.pixelLightCount + lights.vertexLightCount,
-                                                    lights.GetLights(), packed);
+        const int packedCount =
+            PackVertexLitLights(lights.pixelLightCount + lights.vertexLightCount, lights.GetLights(), packed);
         SetupVertexLitLights(frame.device, packedCount, packed, frame.context.keywords);
         break;
     }
@@ -558,7 +587,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     device.SetViewMatrix(loop.worldToCamera);
     if (run.clear)
         camera.Clear();
-    RunCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha, context);
+    RunCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha,
+                   context);
 
     DrawBatcher batcher(device, 0);
     // Consecutive objects of one state batch: up to every pass may wait in
@@ -584,8 +614,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     SHProperties lastSH;
     bool haveSH = false;
     const Rectf cameraPixelRect = camera.GetPixelRect();
-    const ForwardPassFrame frame{device, context, shadowFade, softShadows, cameraPixelRect, scissorWasOn, savedScissor,
-                                 lightmaps};
+    const ForwardPassFrame frame{device,          context,      shadowFade,   softShadows,
+                                 cameraPixelRect, scissorWasOn, savedScissor, lightmaps};
 
     for (size_t p = 0; p < passCount; ++p)
     {
@@ -597,8 +627,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
         Shader& shader = *object.shader;
         Tintforge::Pass& pass = *passEntry.pass;
         const int lightMode = ForwardPassLightMode(passEntry);
-        const ObjectLightBlock& lights =
-            *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + lightOffsets[passEntry.objectIndex]);
+        const ObjectLightBlock& lights = *reinterpret_cast<const ObjectLightBlock*>(
+            lightData.data() + lightOffsets[passEntry.objectIndex]);
 
         if (object.queueIndex > run.queuePosition)
         {
@@ -607,7 +637,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
             run.queuePosition = object.queueIndex;
         }
 
-        const bool receivesShadows = shadowsExist && renderer.m_ReceiveShadows && loop.shadowCullData != nullptr &&
+        const bool receivesShadows = shadowsExist && renderer.m_ReceiveShadows &&
+                                     loop.shadowCullData != nullptr &&
                                      IsAABBInShadowRange(*loop.shadowCullData, node.transformInfo.worldAABB);
 
         DrawState state = MakeDrawState(object);
@@ -618,7 +649,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
         if (lightMode != Tintforge::kPassForwardAdd && sameState)
         {
             const bool multiPass = (passEntry.key & kForwardPassMultiple) != 0;
-            if ((object.staticBatchKey == 0 && (multiPass || run.leftover)) || shader.IsBatchingDisabled(state.lodFade))
+            if ((object.staticBatchKey == 0 && (multiPass || run.leftover)) ||
+                shader.IsBatchingDisabled(state.lodFade))
                 batcher.Flush();
         }
         else
@@ -634,7 +666,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
 
         lightmapST.Apply(renderer, object.staticBatchKey);
         const bool allowsBatching =
-            shader.GetRuntimeShader() == nullptr || shader.GetRuntimeShader()->GetBatchingMode() != Tintforge::kBatchingDisabled;
+            shader.GetRuntimeShader() == nullptr ||
+            shader.GetRuntimeShader()->GetBatchingMode() != Tintforge::kBatchingDisabled;
         const int subShaderIndex = object.GetSubShaderIndex();
 
         if (lightMode == Tintforge::kPassForwardAdd)
@@ -679,14 +712,15 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     DrawRenderablesUpTo(run, loop.queueEnd, false);
 
     device.SetViewMatrix(loop.worldToCamera);
-    RunCameraEvent(camera, run.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha, context);
+    RunCameraEvent(camera, run.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha,
+                   context);
     ReleaseForwardShadowJobs(*run.mainShadow, *run.additionalShadows);
 }
 
 // The sub-shader the object draws with (the forward one, else the vertex-lit
 // one, which makes the object vertex lit); -1 when the shader has none.
-int ForwardSubShaderIndex(const RenderObjectData& object, const Tintforge::RuntimeShader* runtime, bool lightmapped,
-                          bool& vertexLit)
+int ForwardSubShaderIndex(const RenderObjectData& object, const Tintforge::RuntimeShader* runtime,
+                          bool lightmapped, bool& vertexLit)
 {
     int subShader = object.GetSubShaderIndex();
     if (subShader == kSubShaderIndexUnset)
@@ -708,8 +742,9 @@ int ForwardSubShaderIndex(const RenderObjectData& object, const Tintforge::Runti
 }
 
 // The scored lights the culling found for the object's node.
-void FindObjectLights(const PerObjectLightCullingOutput* lightCulling, const VisibleNode* nodesBase, size_t nodeCount,
-                      const RenderObjectData& object, const LightImportance*& objectLights, int& objectLightCount)
+void FindObjectLights(const PerObjectLightCullingOutput* lightCulling, const VisibleNode* nodesBase,
+                      size_t nodeCount, const RenderObjectData& object, const LightImportance*& objectLights,
+                      int& objectLightCount)
 {
     if (lightCulling != nullptr && nodesBase != nullptr && object.visibleNode >= nodesBase &&
         object.visibleNode < nodesBase + nodeCount)
@@ -726,9 +761,10 @@ void FindObjectLights(const PerObjectLightCullingOutput* lightCulling, const Vis
 
 // The object's bounds join the receivers of its main light and, where the
 // sub-shader's additive passes take shadows, of its other pixel lights.
-void CollectShadowReceivers(const RenderLoop& loop, const RenderObjectData& object, const ObjectLightBlock& lights,
-                            const Tintforge::SubShader* sub, bool collectReceivers, bool additionalShadows,
-                            float shadowDistance, ForwardShadowLightRecord& mainShadow,
+void CollectShadowReceivers(const RenderLoop& loop, const RenderObjectData& object,
+                            const ObjectLightBlock& lights, const Tintforge::SubShader* sub,
+                            bool collectReceivers, bool additionalShadows, float shadowDistance,
+                            ForwardShadowLightRecord& mainShadow,
                             dynamic_array<ForwardShadowLightRecord>& additionalShadowRecords)
 {
     BaseRenderer* renderer = object.visibleNode->renderer;
@@ -743,8 +779,8 @@ void CollectShadowReceivers(const RenderLoop& loop, const RenderObjectData& obje
             if (mainShadow.light == lights.mainLight)
                 GrowBounds(mainShadow.receiverBounds, bounds);
             else
-                AddShadowReceiverBounds(bounds, *lights.mainLight, additionalShadowRecords, loop.worldToCamera,
-                                        shadowDistance);
+                AddShadowReceiverBounds(bounds, *lights.mainLight, additionalShadowRecords,
+                                        loop.worldToCamera, shadowDistance);
         }
         if (additionalShadows && sub->forwardAddSupportsShadows)
             for (int k = 0; k < lights.pixelLightCount; ++k)
@@ -769,7 +805,8 @@ void AppendForwardPasses(dynamic_array<ForwardPassEntry>& passes, const Tintforg
     for (int k = 0; k < passCount && accepted < 2; ++k)
     {
         const Tintforge::Pass* pass = sub->GetPass(k);
-        if (IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
+        if (IsForwardPassUsable(qualityOptions,
+                                pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
                                 pass->GetLightMode(), lightmapped, rgbmCapable, vertexLit, hasAdditional))
             ++accepted;
     }
@@ -778,7 +815,8 @@ void AppendForwardPasses(dynamic_array<ForwardPassEntry>& passes, const Tintforg
     {
         Tintforge::Pass* pass = sub->GetPass(k);
         const int lightMode = pass->GetLightMode();
-        if (!IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
+        if (!IsForwardPassUsable(qualityOptions,
+                                 pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
                                  lightMode, lightmapped, rgbmCapable, vertexLit, hasAdditional))
             continue;
         ForwardPassEntry entry;
@@ -816,7 +854,8 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool rgbmCapable = caps.shaderLevel >= 30;
 
-    const int renderingPath = results != nullptr ? results->sceneCullParameters.renderingPath : camera.GetRenderingPath();
+    const int renderingPath =
+        results != nullptr ? results->sceneCullParameters.renderingPath : camera.GetRenderingPath();
     const bool vertexLitPath = renderingPath == Camera::kRenderPathVertexLit;
     if (vertexLitPath)
         pixelLightCount = 0;
@@ -871,8 +910,8 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                 ? runtime->subShaders[static_cast<size_t>(subShader)]
                 : nullptr;
         if (sub != nullptr)
-            object.subShaderIndex = static_cast<uint16_t>((object.subShaderIndex & kSubShaderOddNegativeScaleBit) |
-                                                          static_cast<uint16_t>(subShader));
+            object.subShaderIndex = static_cast<uint16_t>(
+                (object.subShaderIndex & kSubShaderOddNegativeScaleBit) | static_cast<uint16_t>(subShader));
 
         uint32_t flags = 0;
         if (lightmapped)
@@ -895,7 +934,8 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                                                      (probeFlags & kForwardLightsProbes) != 0);
         int32_t offset;
         if (previousLightOffset >= 0 && flags == previousLightFlags && !previousSHFromObject && !usesProbes &&
-            SameObjectLightList(objectLights, objectLightCount, previousObjectLights, previousObjectLightCount))
+            SameObjectLightList(objectLights, objectLightCount, previousObjectLights,
+                                previousObjectLightCount))
             offset = previousLightOffset;
         else
         {
@@ -903,8 +943,9 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
             offset = BuildObjectLightBlock(lightData, objectLights, objectLightCount, activeLights,
                                            *object.visibleNode, lightSettings, &previousSHFromObject);
             if (previousLightOffset >= 0 &&
-                SameObjectLightBlocks(*reinterpret_cast<const ObjectLightBlock*>(lightData.data() + previousLightOffset),
-                                      *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset)))
+                SameObjectLightBlocks(
+                    *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + previousLightOffset),
+                    *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset)))
             {
                 lightData.resize_uninitialized(static_cast<size_t>(offset));
                 offset = previousLightOffset;
@@ -917,7 +958,8 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         lightOffsets.push_back(offset);
         if (sub == nullptr)
             continue;
-        const ObjectLightBlock& lights = *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset);
+        const ObjectLightBlock& lights =
+            *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset);
 
         // Shadow receivers.
         CollectShadowReceivers(loop, object, lights, sub, collectReceivers, additionalShadows, shadowDistance,
@@ -930,10 +972,19 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     PrepareForwardShadowLights(mainShadow, additionalShadowRecords, loop.shadowMapCache);
 
     const int opaqueSortMode = camera.GetOpaqueSortMode();
-    SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque, opaqueSortMode == 0 || opaqueSortMode == 1,
-                      loop.forwardSortBuffers);
+    SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque,
+                      opaqueSortMode == 0 || opaqueSortMode == 1, loop.forwardSortBuffers);
 
-    ForwardLoopState run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0,
-                       &mainShadow, &additionalShadowRecords};
+    ForwardLoopState run{&loop,
+                         &queue,
+                         opaque,
+                         leftover,
+                         clear,
+                         extraCameraSetupFlags,
+                         nullptr,
+                         {},
+                         0,
+                         &mainShadow,
+                         &additionalShadowRecords};
     RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData);
 }

@@ -26,5 +26,5 @@ enum ForwardPassOptions : uint32_t
 };
 
 // Whether a pass of the given light mode is drawn for an object.
-bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, int lightMode, bool lightmapped,
-                         bool rgbmCapable, bool vertexLit, bool hasAdditionalLights);
+bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, int lightMode,
+                         bool lightmapped, bool rgbmCapable, bool vertexLit, bool hasAdditionalLights);

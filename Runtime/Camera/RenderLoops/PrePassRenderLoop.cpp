@@ -60,10 +60,13 @@ struct BuiltinVectorSlots
     int lightmapFade = FindBuiltinVectorParamSlot("orvex_LightmapFade");
     int shadowFadeCenterAndType = FindBuiltinVectorParamSlot("orvex_ShadowFadeCenterAndType");
     int lightShadowData = FindBuiltinVectorParamSlot("_LightShadowData");
-    int shadowOffsets[4] = {FindBuiltinVectorParamSlot("_ShadowOffsets0"), FindBuiltinVectorParamSlot("_ShadowOffsets1"),
-                            FindBuiltinVectorParamSlot("_ShadowOffsets2"), FindBuiltinVectorParamSlot("_ShadowOffsets3")};
-    int shA[3] = {FindBuiltinVectorParamSlot("orvex_SHAr"), FindBuiltinVectorParamSlot("orvex_SHAg"), FindBuiltinVectorParamSlot("orvex_SHAb")};
-    int shB[3] = {FindBuiltinVectorParamSlot("orvex_SHBr"), FindBuiltinVectorParamSlot("orvex_SHBg"), FindBuiltinVectorParamSlot("orvex_SHBb")};
+    int shadowOffsets[4] = {
+        FindBuiltinVectorParamSlot("_ShadowOffsets0"), FindBuiltinVectorParamSlot("_ShadowOffsets1"),
+        FindBuiltinVectorParamSlot("_ShadowOffsets2"), FindBuiltinVectorParamSlot("_ShadowOffsets3")};
+    int shA[3] = {FindBuiltinVectorParamSlot("orvex_SHAr"), FindBuiltinVectorParamSlot("orvex_SHAg"),
+                  FindBuiltinVectorParamSlot("orvex_SHAb")};
+    int shB[3] = {FindBuiltinVectorParamSlot("orvex_SHBr"), FindBuiltinVectorParamSlot("orvex_SHBg"),
+                  FindBuiltinVectorParamSlot("orvex_SHBb")};
     int shC = FindBuiltinVectorParamSlot("orvex_SHC");
 };
 
@@ -127,7 +130,8 @@ void RunSortJob(void* userData)
 // The light pre-pass subshader of an entry (its chosen one when set), or -1.
 int ResolvePrePassSubShader(RenderObjectData& entry)
 {
-    const Tintforge::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
+    const Tintforge::RuntimeShader* runtime =
+        entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
         return -1;
     int subShader = entry.GetSubShaderIndex();
@@ -182,7 +186,8 @@ RenderTexture* MakeTemporary(int width, int height, int colorFormat, const char*
     return texture;
 }
 
-void ActivateSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderTexture* owner, uint32_t flags)
+void ActivateSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderTexture* owner,
+                      uint32_t flags)
 {
     RenderTargetSetup setup;
     SetRenderTargetSurfaces(setup, 1, &color, depth, 0, -1, flags);
@@ -242,7 +247,8 @@ Material* GetPrePassLightingMaterial()
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return nullptr;
-    BuiltinShaderSettings& builtin = settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
+    BuiltinShaderSettings& builtin =
+        settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
     if (static_cast<Object*>(builtin.shader) == nullptr)
         return nullptr;
     if (s_Material != nullptr && InstanceIDToObject(s_MaterialID, 0) != s_Material)
@@ -302,7 +308,8 @@ ReflectionProbeProperties ReflectionProbeProperties::FromProbes(const RendererRe
         probe.hdrDecode = sample.hdrDecode;
         probe.boxCenter = sample.boxCenter;
         probe.boxExtents = sample.boxExtents;
-        probe.probePosition = Vector4f(sample.position.x, sample.position.y, sample.position.z, sample.boxProjection);
+        probe.probePosition =
+            Vector4f(sample.position.x, sample.position.y, sample.position.z, sample.boxProjection);
     }
     record.probes[0].blend = probes.blendWeight;
     return record;
@@ -358,10 +365,10 @@ void ReflectionProbeProperties::Apply(GfxDevice& device) const
          "orvex_SpecCube1_ProbePosition"}};
     static const int textureSlots[2] = {BuiltinTextureIndex(kNames[0][0]), BuiltinTextureIndex(kNames[1][0])};
     static const int vectorSlots[2][4] = {
-        {FindBuiltinVectorParamSlot(kNames[0][1]), FindBuiltinVectorParamSlot(kNames[0][2]), FindBuiltinVectorParamSlot(kNames[0][3]),
-         FindBuiltinVectorParamSlot(kNames[0][4])},
-        {FindBuiltinVectorParamSlot(kNames[1][1]), FindBuiltinVectorParamSlot(kNames[1][2]), FindBuiltinVectorParamSlot(kNames[1][3]),
-         FindBuiltinVectorParamSlot(kNames[1][4])}};
+        {FindBuiltinVectorParamSlot(kNames[0][1]), FindBuiltinVectorParamSlot(kNames[0][2]),
+         FindBuiltinVectorParamSlot(kNames[0][3]), FindBuiltinVectorParamSlot(kNames[0][4])},
+        {FindBuiltinVectorParamSlot(kNames[1][1]), FindBuiltinVectorParamSlot(kNames[1][2]),
+         FindBuiltinVectorParamSlot(kNames[1][3]), FindBuiltinVectorParamSlot(kNames[1][4])}};
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     for (int i = 0; i < 2; ++i)
     {
@@ -455,7 +462,8 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
     const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
     if (normals != nullptr)
         ActivateSurfaces(normals->GetColorSurface(), TargetDepthSurface(device, cameraTarget), normals,
-                         keepDepth ? kRTActivateDontLoadColor : (kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
+                         keepDepth ? kRTActivateDontLoadColor
+                                   : (kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
     device.Clear(keepDepth ? kGfxClearColor : kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     device.SetViewMatrix(loop.worldToCamera);
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
@@ -480,8 +488,8 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
         VisibleNode& node = *entry.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         bool beyond = false;
-        const uint32_t baseReference = PrePassStencilReference(entry, run.layerTable, loop.worldToCamera,
-                                                               run.shadowDistance, &beyond);
+        const uint32_t baseReference =
+            PrePassStencilReference(entry, run.layerTable, loop.worldToCamera, run.shadowDistance, &beyond);
         const bool receiver = !beyond && renderer.m_ReceiveShadows;
         const int subShader = ResolvePrePassSubShader(entry);
         if (subShader < 0)
@@ -507,8 +515,8 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
         pushed.PushReflectionProbes(
-            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
-            device);
+            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB),
+            batcher, device);
 
         if (receiver)
             GrowBounds(run.receiverBounds, node.transformInfo.worldAABB);
@@ -528,9 +536,11 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
                 lastObject->material != entry.material || lastObject->shader != entry.shader)
             {
                 batcher.Flush();
-                applied = AppliedPass{entry.material->SetPassWithShader(pass, context, *entry.shader, subShader),
-                                      allowsBatching};
-                const uint32_t finalReference = baseReference | static_cast<uint32_t>(device.GetStencilRefBits());
+                applied =
+                    AppliedPass{entry.material->SetPassWithShader(pass, context, *entry.shader, subShader),
+                                allowsBatching};
+                const uint32_t finalReference =
+                    baseReference | static_cast<uint32_t>(device.GetStencilRefBits());
                 device.SetStencilState(stencilState, static_cast<int>(finalReference));
                 lastPass = k;
                 lastReference = finalReference;
@@ -567,8 +577,8 @@ static RenderTexture* PrePassMakeLightBuffer(PrePassRun& run)
         return nullptr;
     run.loop->SetRenderTextureSlot(kPrePassLightBufferSlot, run.lightBuffer);
     ActivateSurfaces(run.lightBuffer->GetColorSurface(),
-                     run.normalsBuffer != nullptr ? run.normalsBuffer->GetDepthSurface() : nullptr, run.lightBuffer,
-                     0);
+                     run.normalsBuffer != nullptr ? run.normalsBuffer->GetDepthSurface() : nullptr,
+                     run.lightBuffer, 0);
     const float clear = run.hdr ? 0.0f : 1.0f;
     device.Clear(kGfxClearColor, ColorRGBA(clear, clear, clear, clear), 1.0f, 0);
     return run.lightBuffer;
@@ -655,7 +665,8 @@ RenderTexture* PrePassLightShadowTexture(PrePassRun& run, VisibleLightEntry& ent
     }
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     if (light.m_Type == kLightSpot)
-        values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0)) = shadowData.worldToShadow;
+        values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0)) =
+            shadowData.worldToShadow;
     // The point light's pass compares against the distances in its cube.
     else if (light.m_Type == kLightPoint)
         values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightPositionRange)) =
@@ -707,7 +718,8 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     const Vector3f& position = light.m_WorldPosition;
     const float range = light.m_Range;
     if (ids.lightPos >= 0)
-        globals.SetVector(ids.lightPos, position.x, position.y, position.z, range != 0.0f ? 1.0f / (range * range) : 0.0f);
+        globals.SetVector(ids.lightPos, position.x, position.y, position.z,
+                          range != 0.0f ? 1.0f / (range * range) : 0.0f);
     if (ids.lightDir >= 0)
         globals.SetVector(ids.lightDir, light.m_Direction.x, light.m_Direction.y, light.m_Direction.z, 0.0f);
     if (ids.lightColor >= 0)
@@ -721,7 +733,8 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     LightShadowData shadowData;
     bool precomputed = false;
     RenderTexture* shadowTexture =
-        drawShadows ? PrePassLightShadowTexture(run, entry, qualityShadows, shadowData, precomputed) : nullptr;
+        drawShadows ? PrePassLightShadowTexture(run, entry, qualityShadows, shadowData, precomputed)
+                    : nullptr;
     if (shadowTexture == nullptr)
         SetShadowsOffKeywords(context.keywords);
     const float strength = light.m_Shadows.m_Strength;
@@ -749,8 +762,8 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     const bool marked = mode == 0 && isVolume && !inside && !fullScreen;
     if (marked)
     {
-        const VertexChannelBindings* markPass =
-            MarkVolumeInStencil(device, context, excludedBits, kPrePassStencilObject | kPrePassStencilRealtimeLit);
+        const VertexChannelBindings* markPass = MarkVolumeInStencil(
+            device, context, excludedBits, kPrePassStencilObject | kPrePassStencilRealtimeLit);
         DrawLightGeometry(loop, active, position, light.m_WorldToLight, asQuad, markPass);
     }
 
@@ -765,8 +778,9 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
         references[1] = kPrePassStencilObject;
         drawCount = 2;
     }
-    uint32_t readMask = (mode == 1 ? (kPrePassStencilObject | kPrePassStencilRealtimeLit) : kPrePassStencilObject) |
-                        excludedBits;
+    uint32_t readMask =
+        (mode == 1 ? (kPrePassStencilObject | kPrePassStencilRealtimeLit) : kPrePassStencilObject) |
+        excludedBits;
     GfxStencilState stencil{};
     stencil.stencilEnable = 1;
     stencil.writeMask = 0xFF;
@@ -784,12 +798,14 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     const bool reversedDepth = isVolume && inside && !fullScreen;
     const Vector4f& fade = run.fade.fade;
     const int passIndex = run.hdr ? 1 : 0;
-    const int subShader = lightMaterial.GetShader() != nullptr ? lightMaterial.GetShader()->GetActiveSubShaderIndex() : 0;
+    const int subShader =
+        lightMaterial.GetShader() != nullptr ? lightMaterial.GetShader()->GetActiveSubShaderIndex() : 0;
     for (int i = 0; i < drawCount; ++i)
     {
         const bool second = i == 1;
         SetBuiltinVector(device, slots.lightmapFade,
-                         second ? Vector4f(fade.x, fade.y, fade.z, fade.w) : Vector4f(fade.x, fade.y, 0.0f, 0.0f));
+                         second ? Vector4f(fade.x, fade.y, fade.z, fade.w)
+                                : Vector4f(fade.x, fade.y, 0.0f, 0.0f));
         SetBuiltinVector(device, slots.lightShadowData,
                          second ? Vector4f(1.0f - strength, fade.y, 0.0f, 0.0f)
                                 : Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
@@ -919,10 +935,12 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
                 lastObject->shader != entry.shader)
             {
                 batcher.Flush();
-                const uint16_t lightmapIndices[2] = {entry.GetStaticLightmapIndex(), entry.GetDynamicLightmapIndex()};
+                const uint16_t lightmapIndices[2] = {entry.GetStaticLightmapIndex(),
+                                                     entry.GetDynamicLightmapIndex()};
                 SetupNodeLightmaps(lightmaps, lightmapIndices, context);
-                applied = AppliedPass{entry.material->SetPassWithShader(pass, context, *entry.shader, subShader),
-                                      allowsBatching};
+                applied =
+                    AppliedPass{entry.material->SetPassWithShader(pass, context, *entry.shader, subShader),
+                                allowsBatching};
                 lastPass = k;
                 lastObject = &entry;
                 changed = false;
@@ -934,9 +952,10 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     RunCameraEvent(camera, kCameraEventAfterFinalPass);
 }
 
-void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, RenderObjectDataQueue& leftovers,
-                         RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
-                         const ShadowCullData* shadowCullData, bool& depthFromLoop)
+void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue,
+                         RenderObjectDataQueue& leftovers, RenderTexture*& depthTexture,
+                         RenderTexture*& depthNormalsTexture, const ShadowCullData* shadowCullData,
+                         bool& depthFromLoop)
 {
     depthTexture = nullptr;
     depthNormalsTexture = nullptr;
@@ -988,15 +1007,14 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
         }
 
     // 5.-6. Lights and depth.
-    const AABB receivers =
-        run.HasReceivers()
-            ? AABB(Vector3f((run.receiverBounds[0] + run.receiverBounds[3]) * 0.5f,
-                            (run.receiverBounds[1] + run.receiverBounds[4]) * 0.5f,
-                            (run.receiverBounds[2] + run.receiverBounds[5]) * 0.5f),
-                   Vector3f((run.receiverBounds[3] - run.receiverBounds[0]) * 0.5f,
-                            (run.receiverBounds[4] - run.receiverBounds[1]) * 0.5f,
-                            (run.receiverBounds[5] - run.receiverBounds[2]) * 0.5f))
-            : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    const AABB receivers = run.HasReceivers()
+                               ? AABB(Vector3f((run.receiverBounds[0] + run.receiverBounds[3]) * 0.5f,
+                                               (run.receiverBounds[1] + run.receiverBounds[4]) * 0.5f,
+                                               (run.receiverBounds[2] + run.receiverBounds[5]) * 0.5f),
+                                      Vector3f((run.receiverBounds[3] - run.receiverBounds[0]) * 0.5f,
+                                               (run.receiverBounds[4] - run.receiverBounds[1]) * 0.5f,
+                                               (run.receiverBounds[5] - run.receiverBounds[2]) * 0.5f))
+                               : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     if (loop.cullResults != nullptr)
     {
         PrepareVisibleLightList(run.lights, loop.cullResults->activeLights, *loop.cullResults, shadowCullData,
@@ -1007,7 +1025,8 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
     RenderSurfaceBase* depthSurface = device.GetActiveRenderDepthSurface();
     if (device.GetRenderer() == kGfxRendererOpenGLES20)
     {
-        run.depthTexture = RenderBasePassDepth(loop, opaqueQueue, run.order.data(), run.order.size(), context);
+        run.depthTexture =
+            RenderBasePassDepth(loop, opaqueQueue, run.order.data(), run.order.size(), context);
         if (run.depthTexture != nullptr)
         {
             depthColorSurface = run.depthTexture->GetColorSurface();
@@ -1016,10 +1035,11 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
         }
     }
     const bool mainLightShadows =
-        loop.cullResults != nullptr && MainLightIsDirectionalWithShadows(loop.cullResults->activeLights, loop.cullResults);
+        loop.cullResults != nullptr &&
+        MainLightIsDirectionalWithShadows(loop.cullResults->activeLights, loop.cullResults);
     if (caps.hasDepthRenderTexture && (mainLightShadows || (camera.GetDepthTextureMode() & 1) != 0))
-        RenderLeftoverShadowDepth(loop, camera.GetCurrentRenderTarget(), &leftovers, depthColorSurface, depthSurface,
-                                  (camera.GetDepthTextureMode() & 1) != 0);
+        RenderLeftoverShadowDepth(loop, camera.GetCurrentRenderTarget(), &leftovers, depthColorSurface,
+                                  depthSurface, (camera.GetDepthTextureMode() & 1) != 0);
     if (device.GetRenderer() != kGfxRendererOpenGLES20)
     {
         TextureID depthID = 0;

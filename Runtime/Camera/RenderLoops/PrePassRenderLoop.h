@@ -36,9 +36,10 @@ struct ShadowCullData;
 // depthFromLoop (out): true when the depth texture was made by the loop.
 //
 // Threading: main thread; the queue sort runs on job-system workers.
-void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, RenderObjectDataQueue& leftovers,
-                         RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
-                         const ShadowCullData* shadowCullData, bool& depthFromLoop);
+void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue,
+                         RenderObjectDataQueue& leftovers, RenderTexture*& depthTexture,
+                         RenderTexture*& depthNormalsTexture, const ShadowCullData* shadowCullData,
+                         bool& depthFromLoop);
 
 // RenderLoop slots of the two buffers.
 constexpr int kPrePassNormalsSlot = 7;
@@ -108,7 +109,8 @@ class DrawBatcher;
 struct PushedProbeRecords
 {
     void PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device);
-    void PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher, GfxDevice& device);
+    void PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher,
+                              GfxDevice& device);
 
     SHProperties lastSH;
     bool haveSH = false;

@@ -48,9 +48,15 @@ void RenderLoop::PrepareFrame(int flag, bool replacement)
     imageFilters = camera->GetImageFilters();
     switch (camera->GetTransparencySortMode())
     {
-    case 2: orthographicDistance = true; break;
-    case 1: orthographicDistance = false; break;
-    default: orthographicDistance = camera->GetOrthographic(); break;
+    case 2:
+        orthographicDistance = true;
+        break;
+    case 1:
+        orthographicDistance = false;
+        break;
+    default:
+        orthographicDistance = camera->GetOrthographic();
+        break;
     }
 }
 
@@ -110,7 +116,8 @@ void RunCameraEvent(Camera& camera, int event)
 void RenderLoop::RenderImageEffectsStage(RenderTexture* targetTexture, int stage)
 {
     const bool afterOpaque = stage == kStageAfterOpaque;
-    RunCameraEvent(*camera, afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    RunCameraEvent(*camera,
+                   afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
     ImageFilterRecord* filters = camera->GetImageFilters();
     if (filters != nullptr)
     {
@@ -120,7 +127,8 @@ void RenderLoop::RenderImageEffectsStage(RenderTexture* targetTexture, int stage
         {
             RenderTexture* destination = nullptr;
             if (afterOpaque)
-                destination = filters->GetAfterOpaqueFilters().empty() ? nullptr : filters->GetFirstTemporary();
+                destination =
+                    filters->GetAfterOpaqueFilters().empty() ? nullptr : filters->GetFirstTemporary();
             else
                 destination = filters->GetStageSource(intermediate, true);
             if (destination != nullptr && IsGfxDevice())
@@ -133,12 +141,14 @@ void RenderLoop::RenderImageEffectsStage(RenderTexture* targetTexture, int stage
                 Texture::SetUVVerticalFlip(destination, false);
             }
         }
-        filters->RunStage(targetTexture, intermediate, afterOpaque ? kImageFilterStageAfterOpaque : kImageFilterStageFinal,
-                          copy, camera->IsHDRActive());
+        filters->RunStage(targetTexture, intermediate,
+                          afterOpaque ? kImageFilterStageAfterOpaque : kImageFilterStageFinal, copy,
+                          camera->IsHDRActive());
         if (!copy && afterOpaque)
             camera->SetCurrentRenderTarget(filters->GetStageSource(intermediate, false));
     }
-    RunCameraEvent(*camera, afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+    RunCameraEvent(*camera,
+                   afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }
 
 RenderLoop* CreateRenderLoop(Camera& camera)
@@ -153,7 +163,8 @@ void DeleteRenderLoop(RenderLoop* loop)
 
 namespace
 {
-int ComputeQueueIndex(const Material& material, const Shader* shader, bool replacement, int replacementSubShader)
+int ComputeQueueIndex(const Material& material, const Shader* shader, bool replacement,
+                      int replacementSubShader)
 {
     if (material.GetCustomRenderQueue() >= 0)
         return material.GetCustomRenderQueue();
@@ -166,8 +177,8 @@ int ComputeQueueIndex(const Material& material, const Shader* shader, bool repla
 }
 } // namespace
 
-void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCount, Shader* replacementShader,
-                             int32_t replacementTagID)
+void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCount,
+                             Shader* replacementShader, int32_t replacementTagID)
 {
     const Matrix4x4f& view = loop.worldToCamera;
     const Tintforge::RuntimeShader* replacementRuntime =
@@ -199,8 +210,8 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
         if (renderer == nullptr || renderer->m_CastShadows == kShadowCastingShadowsOnly)
             continue;
         const Vector3f& center = node.transformInfo.worldAABB.GetCenter();
-        const float viewZ = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z +
-                            view.Get(2, 3);
+        const float viewZ = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y +
+                            view.Get(2, 2) * center.z + view.Get(2, 3);
         float baseDistance;
         if (loop.orthographicDistance)
             baseDistance = viewZ;
@@ -244,7 +255,8 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
             int replacementSubShader = -1;
             if (replacementShader != nullptr)
             {
-                const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+                const Tintforge::RuntimeShader* runtime =
+                    shader != nullptr ? shader->GetRuntimeShader() : nullptr;
                 replacementSubShader = GetReplacementSubShaderIndex(
                     runtime, replacementRuntime, replacementTagID,
                     replacementTagID >= 0 ? material->GetTag(replacementTagID) : -1);
@@ -259,16 +271,17 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
             // narrow writes, which stalls.
             RenderObjectDataQueue& target =
                 queueIndex > kQueueIndexMaxOpaque ? loop.transparentQueue : loop.opaqueQueue;
-            target.emplace_back(
-                material, queueIndex, static_cast<int16_t>(renderer->GetSubsetIndex(i)),
-                static_cast<uint16_t>(
-                    (replacementShader != nullptr ? static_cast<uint16_t>(replacementSubShader) : kSubShaderIndexUnset) |
-                    negativeBit),
-                static_cast<int16_t>(i),
-                static_cast<uint32_t>(renderer->m_LightmapIndex) |
-                    (static_cast<uint32_t>(renderer->m_DynamicLightmapIndex) << 16),
-                staticBatchKey, sortDistance, -viewZ, &node, replacementShader != nullptr ? replacementShader : shader,
-                static_cast<uint16_t>(renderer->GetExtraSortKey()), renderer->m_SortingKey);
+            target.emplace_back(material, queueIndex, static_cast<int16_t>(renderer->GetSubsetIndex(i)),
+                                static_cast<uint16_t>((replacementShader != nullptr
+                                                           ? static_cast<uint16_t>(replacementSubShader)
+                                                           : kSubShaderIndexUnset) |
+                                                      negativeBit),
+                                static_cast<int16_t>(i),
+                                static_cast<uint32_t>(renderer->m_LightmapIndex) |
+                                    (static_cast<uint32_t>(renderer->m_DynamicLightmapIndex) << 16),
+                                staticBatchKey, sortDistance, -viewZ, &node,
+                                replacementShader != nullptr ? replacementShader : shader,
+                                static_cast<uint16_t>(renderer->GetExtraSortKey()), renderer->m_SortingKey);
         }
     }
 }
@@ -304,16 +317,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
         bool depthFromLoop = false;
         if (renderingPath == Camera::kRenderPathDeferred && caps.hasDeferredRenderLoop)
         {
-            RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture, depthFromLoop);
-            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture, depthNormalsTexture,
-                                  leftovers);
+            RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture,
+                                  depthFromLoop);
+            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture,
+                                  depthNormalsTexture, leftovers);
         }
         else if (renderingPath == Camera::kRenderPathPrePass && caps.hasPrePassRenderLoop)
         {
             DoPrePassRenderLoop(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture,
                                 cullResults.shadowCullData, depthFromLoop);
-            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture, depthNormalsTexture,
-                                  leftovers);
+            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture,
+                                  depthNormalsTexture, leftovers);
         }
         else
             DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, cullResults.activeLights, true, 0);
@@ -324,8 +338,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
         loop.queueStart = kQueueIndexMaxOpaque + 1;
         loop.queueEnd = 5000;
         DoForwardRenderLoop(loop, loop.transparentQueue, false, false, cullResults.activeLights, false, 0);
-        RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, loop.transparentQueue, replace,
-                                    depthFromLoop, false, false, GlobalPassContext());
+        RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, loop.transparentQueue,
+                                    replace, depthFromLoop, false, false, GlobalPassContext());
         GetGfxDevice().SetWireframe(wireframe);
     }
 
@@ -341,15 +355,17 @@ void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cul
     (void)renderingPath;
     if (leftovers.empty())
         return;
-    DoForwardRenderLoop(loop, leftovers, true, true, cullResults.activeLights, false, kRenderFlagNoTargetCopy);
+    DoForwardRenderLoop(loop, leftovers, true, true, cullResults.activeLights, false,
+                        kRenderFlagNoTargetCopy);
     RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, leftovers,
-                                cullResults.shaderReplaceData, depthFromLoop, true, true, GlobalPassContext());
+                                cullResults.shaderReplaceData, depthFromLoop, true, true,
+                                GlobalPassContext());
 }
 
-void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                 RenderObjectDataQueue& queue, const ShaderReplaceData& replaceData,
-                                 bool depthFromLoop, bool skipDepth, bool afterLeftovers,
-                                 ShaderPassContext& globalProperties)
+void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
+                                 RenderTexture* depthNormalsTexture, RenderObjectDataQueue& queue,
+                                 const ShaderReplaceData& replaceData, bool depthFromLoop, bool skipDepth,
+                                 bool afterLeftovers, ShaderPassContext& globalProperties)
 {
     if (depthTexture == nullptr || queue.empty() || !IsGfxDevice())
         return;
@@ -361,7 +377,8 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
         if (depthFromLoop)
             RenderTexture::SetActive(depthTexture);
         else
-            ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(), depthTexture);
+            ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(),
+                             depthTexture);
         RenderDepthPassForQueue(queue, &replaceData, false, globalProperties);
         camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
     }

@@ -96,15 +96,15 @@ void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cul
 
 // Adds a queue to the camera's depth and depth-normals textures; nothing
 // without a depth texture or with an empty queue.
-void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                 RenderObjectDataQueue& queue, const ShaderReplaceData& replaceData,
-                                 bool depthFromLoop, bool skipDepth, bool afterLeftovers,
-                                 ShaderPassContext& globalProperties);
+void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
+                                 RenderTexture* depthNormalsTexture, RenderObjectDataQueue& queue,
+                                 const ShaderReplaceData& replaceData, bool depthFromLoop, bool skipDepth,
+                                 bool afterLeftovers, ShaderPassContext& globalProperties);
 
 // Step 2 of DoRenderLoop on its own: appends one entry per material of each
 // visible node to the opaque or transparent queue of the loop (set up by
 // PrepareFrame). With a replacement shader, materials without a matching
 // replacement subshader add nothing and the entries draw with the
 // replacement shader.
-void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCount, Shader* replacementShader,
-                             int32_t replacementTagID);
+void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCount,
+                             Shader* replacementShader, int32_t replacementTagID);

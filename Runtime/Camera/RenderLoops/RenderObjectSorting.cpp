@@ -9,8 +9,7 @@
 namespace
 {
 // -1, 0 or 1 for a before b, equal, a after b.
-template <class V>
-int Order(V a, V b)
+template <class V> int Order(V a, V b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -190,8 +189,9 @@ namespace
 // last field, the object index. Inlined into the sort's key loop, so that
 // the field positions fold to constants and the key is written once, in
 // place.
-[[gnu::always_inline]] inline int WriteForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry,
-                                                          bool opaque, bool opaqueSort, uint64_t* words)
+[[gnu::always_inline]] inline int WriteForwardPassSortKey(const RenderObjectData* queue,
+                                                          const ForwardPassEntry& entry, bool opaque,
+                                                          bool opaqueSort, uint64_t* words)
 {
     const RenderObjectData& object = queue[entry.objectIndex];
     SortKeyWriter writer(words);
@@ -230,8 +230,8 @@ namespace
 }
 } // namespace
 
-ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
-                                          bool opaqueSort)
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry,
+                                          bool opaque, bool opaqueSort)
 {
     ForwardPassSortKey key;
     WriteForwardPassSortKey(queue, entry, opaque, opaqueSort, key.words);
@@ -312,7 +312,8 @@ void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, 
 
     // The span of each word that holds all of its changing bits; the bits
     // left out are the same for every entry and order nothing.
-    auto findSpans = [](const uint64_t (&bits)[5], VaryingBits (&spans)[5], int& spanCount) {
+    auto findSpans = [](const uint64_t(&bits)[5], VaryingBits(&spans)[5], int& spanCount)
+    {
         spanCount = 0;
         int total = 0;
         for (int w = 0; w < 5; ++w)
@@ -372,7 +373,8 @@ void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, 
             {
                 const VaryingBits& span = spans[k];
                 const uint64_t bits = keys[i].words[span.word] >> span.low;
-                value = span.width == 64 ? bits : (value << span.width) | (bits & ((uint64_t(1) << span.width) - 1));
+                value = span.width == 64 ? bits
+                                         : (value << span.width) | (bits & ((uint64_t(1) << span.width) - 1));
             }
             packed[i] = indexBits == 0 ? value : (value << indexBits) | static_cast<uint64_t>(i);
         }

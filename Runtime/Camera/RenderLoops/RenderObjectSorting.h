@@ -39,8 +39,7 @@ inline int SortJobCountForSize(size_t count)
     return std::clamp(static_cast<int>(std::bit_width(count)) - 5, 0, kSortMaxJobs);
 }
 
-template <class T, class Less>
-class ParallelIntroSorter
+template <class T, class Less> class ParallelIntroSorter
 {
 public:
     ParallelIntroSorter(const Less& less, int usableJobs) : m_Less(less), m_Usable(usableJobs) {}
@@ -226,8 +225,7 @@ private:
 
 // Sorts [first, last) with the job scheme above; maxJobs -1 takes the count
 // rule of SortJobCountForSize, 0 sorts on the calling thread.
-template <class T, class Less>
-void ParallelIntroSort(T* first, T* last, const Less& less, int maxJobs = -1)
+template <class T, class Less> void ParallelIntroSort(T* first, T* last, const Less& less, int maxJobs = -1)
 {
     const size_t count = static_cast<size_t>(last - first);
     if (count < 2)
@@ -332,8 +330,8 @@ struct CompareForwardPassSortKeys
 };
 
 // The key of one entry in the opaque (or transparent) forward order.
-ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
-                                          bool opaqueSort);
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry,
+                                          bool opaque, bool opaqueSort);
 
 // Per-loop storage of the forward pass sort, reused across frames.
 struct ForwardPassSortBuffers

@@ -44,7 +44,8 @@ bool IsStereoScreen()
 Material* GetScreenSpaceShadowCollectMaterial()
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
+    Shader* shader =
+        mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
     if (shader == nullptr)
         return nullptr;
     if (Material* material = s_CollectMaterial)
@@ -80,7 +81,8 @@ int ChooseScreenSpaceShadowSubShader(const Material& material, int shadowType)
 }
 
 RenderTexture* CollectScreenSpaceShadows(const Camera& camera, const SharedLightData& light,
-                                         RenderTexture* shadowMap, int shadowType, ShaderPassContext& passContext)
+                                         RenderTexture* shadowMap, int shadowType,
+                                         ShaderPassContext& passContext)
 {
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     Material* material = GetScreenSpaceShadowCollectMaterial();
@@ -109,7 +111,8 @@ RenderTexture* CollectScreenSpaceShadows(const Camera& camera, const SharedLight
     device.ImmediateBegin(kPrimitiveQuads, channels);
     for (const float* corner : corners)
     {
-        const Vector3f ray = toView.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], far)));
+        const Vector3f ray =
+            toView.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], far)));
         device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
         device.ImmediateNormal(ray.x, ray.y, ray.z);
         device.ImmediateVertex(corner[0], corner[1], 0.1f);

@@ -14,7 +14,8 @@ struct ShaderPassContext;
 // shader or the texture is missing; the map is then left as it was. Main
 // thread.
 RenderTexture* CollectScreenSpaceShadows(const Camera& camera, const SharedLightData& light,
-                                         RenderTexture* shadowMap, int shadowType, ShaderPassContext& passContext);
+                                         RenderTexture* shadowMap, int shadowType,
+                                         ShaderPassContext& passContext);
 
 // The collect material (made on first use, kept for the process); null
 // without the collect shader.

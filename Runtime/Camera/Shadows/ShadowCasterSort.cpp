@@ -51,7 +51,8 @@ void InsertionSort(ShadowCasterSortItem* first, ShadowCasterSortItem* last)
 // Hoare's partition around the pivot's value: [first, split) ends with keys
 // not above it, [split, last) with keys not below it. The pivot is the median
 // of keys of the range, so both scans stop inside it.
-ShadowCasterSortItem* PartitionOneByOne(ShadowCasterSortItem* first, ShadowCasterSortItem* last, uint64_t pivot)
+ShadowCasterSortItem* PartitionOneByOne(ShadowCasterSortItem* first, ShadowCasterSortItem* last,
+                                        uint64_t pivot)
 {
     ShadowCasterSortItem* i = first - 1;
     ShadowCasterSortItem* j = last;
@@ -75,7 +76,8 @@ constexpr ptrdiff_t kPartitionBlock = 64;
 // without branches where the items that belong on the other side are, and
 // those are then swapped in pairs, so that the scans cost no mispredicted
 // branch per item. The few items left between the last blocks go one by one.
-ShadowCasterSortItem* PartitionInBlocks(ShadowCasterSortItem* first, ShadowCasterSortItem* last, uint64_t pivot)
+ShadowCasterSortItem* PartitionInBlocks(ShadowCasterSortItem* first, ShadowCasterSortItem* last,
+                                        uint64_t pivot)
 {
     ShadowCasterSortItem* left = first;
     ShadowCasterSortItem* right = last;
@@ -181,8 +183,8 @@ uint64_t MakeShadowCasterSortKey(uint32_t depth, uint16_t nodeField, uint32_t st
            static_cast<uint64_t>(depth & kShadowCasterMaxDepth);
 }
 
-void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* first, ShadowCasterSortItem* last,
-                          int64_t depthBudget)
+void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* first,
+                          ShadowCasterSortItem* last, int64_t depthBudget)
 {
     while (last - first > kInsertionSortItems && depthBudget > 0)
     {

@@ -58,8 +58,8 @@ struct ShadowCasterSortJobs
 // medians above 64 items) while the depth budget lasts; the smaller side goes
 // to a free helper job when it holds 32 items or more. A range left over when
 // the budget is spent is heap-sorted, small ranges end with insertion sort.
-void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* first, ShadowCasterSortItem* last,
-                          int64_t depthBudget);
+void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* first,
+                          ShadowCasterSortItem* last, int64_t depthBudget);
 
 // Sorts count items with up to clamp(floor(log2(count)) - 5, 0, 4) helper
 // jobs and waits for all of them; returns how many helpers ran.

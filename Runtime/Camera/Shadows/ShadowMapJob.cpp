@@ -70,7 +70,8 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
 {
     ShadowCasterCascadeRecord batch[kGatherCullBatch];
     int batched = 0;
-    const auto cullBatch = [&]() {
+    const auto cullBatch = [&]()
+    {
         CullCascadeCasterBatch(*culler, batch, batched);
         ShadowCasterNodeRecord* records = header.casters.end() - batched;
         for (int j = 0; j < batched; ++j)
@@ -79,7 +80,8 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
     };
     Shader* replacement = header.cullData.replacementShader;
     const int32_t tagID = header.cullData.replacementTagID;
-    Tintforge::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
+    Tintforge::RuntimeShader* replacementRuntime =
+        replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
     const bool directional = header.light.type == kLightDirectional;
     const CullingSourceArrays* sources = header.cullData.sceneNodeData;
     const LODDataEntry* lodData = header.cullData.lodDataArray;
@@ -107,7 +109,8 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
             {
                 if (replacementRuntime == nullptr || replacementRuntime->subShaders.empty())
                     continue;
-                Tintforge::RuntimeShader* own = shared->shader != nullptr ? shared->shader->GetRuntimeShader() : nullptr;
+                Tintforge::RuntimeShader* own =
+                    shared->shader != nullptr ? shared->shader->GetRuntimeShader() : nullptr;
                 subShader = tagID < 0 ? 0
                                       : GetReplacementSubShaderIndex(own, replacementRuntime, tagID,
                                                                      materials[m].replacementTagValue);
@@ -227,7 +230,8 @@ struct DirectionalFit
 };
 
 void FitCascadeSlice(const ShadowMapJobHeader& header, int k, const Camera& camera, bool stableFit,
-                     float rangeCorrection, const Vector3f corners[8], const Vector3f axes[3], CascadeSlice& out)
+                     float rangeCorrection, const Vector3f corners[8], const Vector3f axes[3],
+                     CascadeSlice& out)
 {
     const ShadowCullData& data = header.cullData;
     const float nearPlane = data.cameraNear;
@@ -402,7 +406,8 @@ void BeginDirectionalShadowCascades(const ShadowMapJobHeader& header, const Shar
         {
             const int k = row * header.columns + column;
             if (k < header.splits.count)
-                FitCascadeSlice(header, k, camera, fit.stableFit, rangeCorrection, corners, fit.axes, fit.slices[k]);
+                FitCascadeSlice(header, k, camera, fit.stableFit, rangeCorrection, corners, fit.axes,
+                                fit.slices[k]);
         }
 }
 
@@ -435,7 +440,8 @@ void GetExpectedCascadeRecords(const ShadowMapJobHeader& header, const Direction
             continue;
         record.nearDistance = slice.nearDistance;
         record.farDistance = fit.stableFit && record.used ? slice.stableFarDistance : slice.farDistance;
-        record.splitSphereCenter = fit.stableFit && record.used ? slice.sphereCenter : Vector3f(0.0f, 0.0f, 0.0f);
+        record.splitSphereCenter =
+            fit.stableFit && record.used ? slice.sphereCenter : Vector3f(0.0f, 0.0f, 0.0f);
         record.splitSphereRadius = fit.stableFit && record.used ? slice.sphereRadius : -1e9f;
     }
 }
@@ -454,7 +460,8 @@ void FinishDirectionalShadowCascades(ShadowMapJobHeader& header, const Direction
 }
 } // namespace
 
-void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData, bool cullCascades)
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData,
+                                    bool cullCascades)
 {
     DirectionalFit fit;
     BeginDirectionalShadowCascades(header, lightData, fit);
@@ -466,13 +473,15 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
     ShadowCascadeRecord records[kMaxShadowCascades];
     GetCascadeRecords(header, records);
     CascadeCasterCuller culler;
-    if (!PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2], header.cullData, culler))
+    if (!PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2], header.cullData,
+                                     culler))
         return;
     dynamic_array<ShadowCasterCascadeRecord> casters(kMemTempJobAlloc);
     casters.resize_uninitialized(header.casters.size());
     for (size_t i = 0; i < header.casters.size(); ++i)
     {
-        casters[i].worldAABB = header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
+        casters[i].worldAABB =
+            header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
         casters[i].cascadeMask = header.casters[i].cascadeMask;
     }
     CullCascadeCasterBatch(culler, casters.data(), static_cast<int>(casters.size()));
@@ -523,7 +532,8 @@ ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const Culle
 {
     if (cullResults.shadowCullData == nullptr)
         return nullptr;
-    ShadowMapJobHeader* header = PrepareShadowMapWithCullData(*cullResults.shadowCullData, activeLight, casterBounds);
+    ShadowMapJobHeader* header =
+        PrepareShadowMapWithCullData(*cullResults.shadowCullData, activeLight, casterBounds);
     if (header != nullptr)
         header->cullResults = &cullResults;
     return header;
@@ -575,7 +585,8 @@ ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& re
     return PrepareShadowMapWithCullData(lightCulling->cullData, light, ComputeShadowCasterBounds(light));
 }
 
-ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData, const CulledLight& activeLight,
+ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
+                                                 const CulledLight& activeLight,
                                                  const MinMaxAABB& casterBounds)
 {
     if (IsBoxEmpty(casterBounds) || activeLight.lightData == nullptr || cullData.camera == nullptr)
@@ -589,12 +600,13 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
 
     const ShadowCullData& data = header->cullData;
     const QualitySetting* quality = GetCurrentShadowQuality();
-    const int count = GetShadowCascadeCount(lightData.m_Type, data.camera->GetOrthographic(), AreCascadedShadowMapsOn(),
-                                            quality != nullptr ? quality->shadowCascades : 1);
-    ComputeShadowCascadeSplits(count, data.cameraNear, data.shadowDistance,
-                               quality != nullptr ? quality->shadowCascade2Split : 0.33f,
-                               quality != nullptr ? quality->shadowCascade4Split : Vector3f(0.067f, 0.2f, 0.467f),
-                               header->splits);
+    const int count =
+        GetShadowCascadeCount(lightData.m_Type, data.camera->GetOrthographic(), AreCascadedShadowMapsOn(),
+                              quality != nullptr ? quality->shadowCascades : 1);
+    ComputeShadowCascadeSplits(
+        count, data.cameraNear, data.shadowDistance,
+        quality != nullptr ? quality->shadowCascade2Split : 0.33f,
+        quality != nullptr ? quality->shadowCascade4Split : Vector3f(0.067f, 0.2f, 0.467f), header->splits);
     for (int k = 0; k < kMaxShadowCascades; ++k)
     {
         header->splitSpheres[k] = Vector4f(0.0f, 0.0f, 0.0f, -kInfinity);
@@ -628,9 +640,9 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
     InvokeShadowCasterHooks(*lightCulling, data);
 
     const ShadowDeviceCaps caps = GetShadowDeviceCaps(GetGraphicsCaps());
-    const int size = ComputeShadowMapSize(lightData.m_Type, caps, data.pixelWidth, data.pixelHeight,
-                                          activeLight.screenRect.z, activeLight.screenRect.w,
-                                          header->resolutionShift);
+    const int size =
+        ComputeShadowMapSize(lightData.m_Type, caps, data.pixelWidth, data.pixelHeight,
+                             activeLight.screenRect.z, activeLight.screenRect.w, header->resolutionShift);
     header->width = header->height = size;
     bool cube = false;
     const int format = ChooseShadowMapFormat(lightData.m_Type, caps, cube);
@@ -691,8 +703,8 @@ void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades)
         ShadowCascadeRecord records[kMaxShadowCascades];
         GetExpectedCascadeRecords(header, fit, records);
         CascadeCasterCuller culler;
-        const bool culls =
-            PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2], header.cullData, culler);
+        const bool culls = PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2],
+                                                       header.cullData, culler);
         GatherCasterParts(header, culls ? &culler : nullptr);
         if (header.parts.empty())
             return;
@@ -710,14 +722,13 @@ void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades)
     switch (light.type)
     {
     case kLightSpot:
-        header.worldToShadow[0] =
-            ComputeSpotShadowMatrices(lightData.m_WorldToLight, lightData.m_CotanHalfSpotAngle,
-                                      lightData.m_Shadows.m_NearPlane, light.range, header.spotView,
-                                      header.spotProjection);
+        header.worldToShadow[0] = ComputeSpotShadowMatrices(
+            lightData.m_WorldToLight, lightData.m_CotanHalfSpotAngle, lightData.m_Shadows.m_NearPlane,
+            light.range, header.spotView, header.spotProjection);
         break;
     case kLightPoint:
-        ComputePointShadowFaces(light.position, lightData.m_Shadows.m_NearPlane, light.range, header.faceViews,
-                                header.faceDirections, header.faceProjection);
+        ComputePointShadowFaces(light.position, lightData.m_Shadows.m_NearPlane, light.range,
+                                header.faceViews, header.faceDirections, header.faceProjection);
         break;
     case kLightDirectional:
         SetupDirectionalShadowCascades(header, lightData, cullCascades);

@@ -140,7 +140,8 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
 void InvokeShadowCasterHooks(const ShadowedLightCulling& lightCulling, const ShadowCullData& cullData);
 
 // The same over an explicit shadow culling record of the camera.
-ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData, const CulledLight& activeLight,
+ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
+                                                 const CulledLight& activeLight,
                                                  const MinMaxAABB& casterBounds);
 
 // The bounds of the light's visible casters (empty without any); waits for

@@ -48,7 +48,8 @@ ShadowDeviceCaps GetShadowDeviceCaps(const GraphicsCaps& caps)
     out.nativeShadowMaps = caps.hasShadowSamplers;
     out.pointLightShadows = caps.hasRenderToCubemap;
     out.prefersPackedPointShadows = caps.isGLES20;
-    const int formats[4] = {kShadowFormatARGB32, kShadowFormatRGFloat, kShadowFormatRFloat, kShadowFormatRHalf};
+    const int formats[4] = {kShadowFormatARGB32, kShadowFormatRGFloat, kShadowFormatRFloat,
+                            kShadowFormatRHalf};
     for (int i = 0; i < 4; ++i)
         out.renderFormats[i] = caps.supportsRenderTextureFormat[formats[i]];
     return out;
@@ -119,13 +120,14 @@ int ComputeShadowMapSize(int lightType, const ShadowDeviceCaps& caps, float pixe
     {
     case kLightSpot:
         limit = std::min(bigMemory ? 2048 : 1024, caps.maxTextureSize);
-        size = NextPowerOfTwo(static_cast<int>(2.0f * std::max(rectWidth * pixelWidth, rectHeight * pixelHeight)));
+        size = NextPowerOfTwo(
+            static_cast<int>(2.0f * std::max(rectWidth * pixelWidth, rectHeight * pixelHeight)));
         minimum = 16;
         break;
     case kLightDirectional:
         limit = std::min(bigMemory ? 4096 : 2048, caps.maxTextureSize);
-        size = NextPowerOfTwo(static_cast<int>(3.8f * static_cast<float>(static_cast<int>(
-                                                          std::max(pixelWidth, pixelHeight)))));
+        size = NextPowerOfTwo(
+            static_cast<int>(3.8f * static_cast<float>(static_cast<int>(std::max(pixelWidth, pixelHeight)))));
         minimum = 32;
         break;
     case kLightPoint:
@@ -196,8 +198,9 @@ const Matrix4x4f& GetClipToTextureMatrix()
     return matrix;
 }
 
-Matrix4x4f ComputeSpotShadowMatrices(const Matrix4x4f& worldToLight, float cotanHalfAngle, float shadowNearPlane,
-                                     float range, Matrix4x4f& view, Matrix4x4f& projection)
+Matrix4x4f ComputeSpotShadowMatrices(const Matrix4x4f& worldToLight, float cotanHalfAngle,
+                                     float shadowNearPlane, float range, Matrix4x4f& view,
+                                     Matrix4x4f& projection)
 {
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));

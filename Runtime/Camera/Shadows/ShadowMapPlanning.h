@@ -93,8 +93,9 @@ const Matrix4x4f& GetClipToTextureMatrix();
 // A spot light's shadow view and projection from its world-to-light matrix,
 // cotangent of half its angle, shadow near plane and range; returns the
 // world-to-shadow matrix B x projection x view.
-Matrix4x4f ComputeSpotShadowMatrices(const Matrix4x4f& worldToLight, float cotanHalfAngle, float shadowNearPlane,
-                                     float range, Matrix4x4f& view, Matrix4x4f& projection);
+Matrix4x4f ComputeSpotShadowMatrices(const Matrix4x4f& worldToLight, float cotanHalfAngle,
+                                     float shadowNearPlane, float range, Matrix4x4f& view,
+                                     Matrix4x4f& projection);
 
 // A point light's six cube-face views (faces +X, -X, +Y, -Y, +Z, -Z), their
 // negated view directions, and the 90-degree projection.

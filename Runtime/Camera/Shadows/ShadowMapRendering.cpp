@@ -79,7 +79,8 @@ size_t BuildShadowCasterSortItems(int slice, const Matrix4x4f& worldToClip,
     return count;
 }
 
-int RenderShadowCasters(int slice, ShaderPassContext& passContext, dynamic_array<ShadowCasterNodeRecord>& casters,
+int RenderShadowCasters(int slice, ShaderPassContext& passContext,
+                        dynamic_array<ShadowCasterNodeRecord>& casters,
                         const dynamic_array<ShadowCasterPart>& parts, RenderNodeQueue& nodes)
 {
     GfxDevice& device = GetGfxDevice();
@@ -123,7 +124,8 @@ int RenderShadowCasters(int slice, ShaderPassContext& passContext, dynamic_array
         RenderNode& node = nodes.nodes[static_cast<size_t>(record.nodeIndex)];
         const uint32_t passKey = GetShadowCasterPassKey(item.key);
         const bool same = havePrevious && passKey == previousPassKey &&
-                          node.customPropertiesHash == previousBlockKey && LODFadesDrawAlike(record.lodFade, previousFade);
+                          node.customPropertiesHash == previousBlockKey &&
+                          LODFadesDrawAlike(record.lodFade, previousFade);
         if (same)
         {
             if (part.shader != nullptr && part.shader->IsBatchingDisabled(record.lodFade))
@@ -145,13 +147,15 @@ int RenderShadowCasters(int slice, ShaderPassContext& passContext, dynamic_array
             }
             Vector4f& bias = values.GetVector(Vec(kShadowVecLightShadowBias));
             const Vector4f savedBias = bias;
-            if (node.rendererType >= kFirstUnbiasedRendererKind && node.rendererType <= kLastUnbiasedRendererKind)
+            if (node.rendererType >= kFirstUnbiasedRendererKind &&
+                node.rendererType <= kLastUnbiasedRendererKind)
                 bias.z = 0.0f;
             bindings = nullptr;
             int passIndex = -1;
-            Tintforge::Pass* pass = part.shader != nullptr && part.material != nullptr
-                                        ? part.shader->GetShadowCasterPassToUse(part.subShaderIndex, passIndex)
-                                        : nullptr;
+            Tintforge::Pass* pass =
+                part.shader != nullptr && part.material != nullptr
+                    ? part.shader->GetShadowCasterPassToUse(part.subShaderIndex, passIndex)
+                    : nullptr;
             if (pass != nullptr)
             {
                 const ShaderKeywordSet savedKeywords = passContext.keywords;
@@ -202,7 +206,8 @@ void RenderShadowMapOnDevice(void* userData)
     else if (light.type == kLightPoint)
     {
         values.GetVector(Vec(kShadowVecLightPositionRange)) =
-            Vector4f(light.position.x, light.position.y, light.position.z, light.range != 0.0f ? 1.0f / light.range : 0.0f);
+            Vector4f(light.position.x, light.position.y, light.position.z,
+                     light.range != 0.0f ? 1.0f / light.range : 0.0f);
         values.GetVector(Vec(kShadowVecWorldSpaceLightPos0)) =
             Vector4f(light.position.x, light.position.y, light.position.z, 1.0f);
         values.GetVector(Vec(kShadowVecLightShadowBias)) = Vector4f(CasterBias(light.bias), 0.0f, 0.0f, 0.0f);
@@ -220,8 +225,8 @@ void RenderShadowMapOnDevice(void* userData)
             ExtractProjectionPlanes(clip, planes);
             for (ShadowCasterNodeRecord& record : header.casters)
                 record.cascadeMask =
-                    TestAABBAgainstPlanes(header.nodes.nodes[static_cast<size_t>(record.nodeIndex)].worldBounds,
-                                          planes, 4)
+                    TestAABBAgainstPlanes(
+                        header.nodes.nodes[static_cast<size_t>(record.nodeIndex)].worldBounds, planes, 4)
                         ? 1u
                         : 0u;
             RenderShadowCasters(0, context, header.casters, header.parts, header.nodes);
@@ -234,8 +239,8 @@ void RenderShadowMapOnDevice(void* userData)
         RenderTexture::SetActive(header.shadowMap, 0, -1, 12);
         ClearTarget(device);
         RunLightCommandBuffers(lightData, 0, context);
-        const bool softBias = light.shadowType == 2 && GetGraphicsCaps().shaderLevel >= 30 && AreCascadedShadowMapsOn() &&
-                              AreSoftShadowsEnabled();
+        const bool softBias = light.shadowType == 2 && GetGraphicsCaps().shaderLevel >= 30 &&
+                              AreCascadedShadowMapsOn() && AreSoftShadowsEnabled();
         for (int row = 0; row < header.rows; ++row)
             for (int column = 0; column < header.columns; ++column)
             {
@@ -289,16 +294,18 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     if (buffers == nullptr || !IsGfxDevice())
         return nullptr;
-    RenderTexture* texture = buffers->GetTempBuffer(header.width, header.height, kDepthFormat16, header.format,
-                                                    header.cube ? static_cast<uint32_t>(kRBCubemap) : 0u, 1, 1);
+    RenderTexture* texture =
+        buffers->GetTempBuffer(header.width, header.height, kDepthFormat16, header.format,
+                               header.cube ? static_cast<uint32_t>(kRBCubemap) : 0u, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool bilinear = header.format == kShadowFormatShadowMap &&
-                          (caps.skipShadowFilterChecks ||
-                           ((AreCascadedShadowMapsOn() || header.activeLight->lightData->m_Shadows.m_Type == 2) &&
-                            !caps.noFilteredShadowMaps));
+    const bool bilinear =
+        header.format == kShadowFormatShadowMap &&
+        (caps.skipShadowFilterChecks ||
+         ((AreCascadedShadowMapsOn() || header.activeLight->lightData->m_Shadows.m_Type == 2) &&
+          !caps.noFilteredShadowMaps));
     texture->SetFilterMode(bilinear ? 1 : 0);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())

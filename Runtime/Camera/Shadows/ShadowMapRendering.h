@@ -30,7 +30,8 @@ void RenderShadowMapOnDevice(void* header);
 // Draws the casters whose record has bit `slice` of its cascade mask, sorted
 // by their key, with the device's current view and projection. Returns the
 // number of caster parts drawn.
-int RenderShadowCasters(int slice, ShaderPassContext& passContext, dynamic_array<ShadowCasterNodeRecord>& casters,
+int RenderShadowCasters(int slice, ShaderPassContext& passContext,
+                        dynamic_array<ShadowCasterNodeRecord>& casters,
                         const dynamic_array<ShadowCasterPart>& parts, RenderNodeQueue& nodes);
 
 // The sort items of one view (step 3 of RenderShadowCasters): one per part of

@@ -73,7 +73,8 @@ bool AreSoftShadowsEnabled()
     return quality != nullptr && quality->shadows >= 2 && quality->shadowDistance > 0.0f;
 }
 
-void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool softAllowed)
+void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace,
+                       bool softAllowed)
 {
     const ShadowKeywordIndices& k = Keywords();
     Set(keywords, k.off, false);
@@ -81,7 +82,8 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType
     Set(keywords, k.native, false);
     const QualitySetting* quality = GetCurrentShadowQuality();
     Set(keywords, k.splitSpheres,
-        lightType == kLightDirectional && shadowType != 0 && quality != nullptr && quality->shadowProjection == 1);
+        lightType == kLightDirectional && shadowType != 0 && quality != nullptr &&
+            quality->shadowProjection == 1);
     for (int index : {k.off, k.depth, k.screen, k.cube, k.native})
         Set(keywords, index, false);
     const bool native = GetGraphicsCaps().hasShadowSamplers;
@@ -111,18 +113,20 @@ void SetShadowsOffKeywords(ShaderKeywordSet& keywords)
     Set(keywords, k.off, true);
 }
 
-void SetCascadeShaderParams(BuiltinShaderParamValues& values, const Matrix4x4f cascadeMatrices[4], int cascadeCount,
-                            const float splitDistances[5], const Vector4f splitSpheres[4],
+void SetCascadeShaderParams(BuiltinShaderParamValues& values, const Matrix4x4f cascadeMatrices[4],
+                            int cascadeCount, const float splitDistances[5], const Vector4f splitSpheres[4],
                             ShaderKeywordSet& keywords)
 {
     for (int k = 1; k < 4; ++k)
-        values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0 + k)) = cascadeMatrices[k];
+        values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0 + k)) =
+            cascadeMatrices[k];
     values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsNear)) =
         Vector4f(splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]);
     values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsFar)) =
         Vector4f(splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]);
     for (int k = 0; k < 4; ++k)
-        values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecSplitSpheres0 + k)) = splitSpheres[k];
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecSplitSpheres0 + k)) =
+            splitSpheres[k];
     values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecSplitSqRadii)) =
         Vector4f(splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w);
     const float first = ColumnLength(cascadeMatrices[0]) + 1e-6f;
@@ -133,7 +137,8 @@ void SetCascadeShaderParams(BuiltinShaderParamValues& values, const Matrix4x4f c
     Set(keywords, Keywords().singleCascade, cascadeCount < 2);
 }
 
-float ComputeShadowFadeSphere(const Camera& camera, Vector4f& sphere, float& shadowDistance, float& cullDistance)
+float ComputeShadowFadeSphere(const Camera& camera, Vector4f& sphere, float& shadowDistance,
+                              float& cullDistance)
 {
     shadowDistance = cullDistance = camera.GetShadowDistance();
     Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();

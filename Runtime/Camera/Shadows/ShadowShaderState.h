@@ -34,19 +34,21 @@ bool AreSoftShadowsEnabled();
 
 // The shadow keywords of a light's pass (bits SHADOWS_OFF to
 // SHADOWS_SINGLE_CASCADE of the built-in keywords).
-void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool softAllowed);
+void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace,
+                       bool softAllowed);
 // All shadow keywords off but SHADOWS_OFF.
 void SetShadowsOffKeywords(ShaderKeywordSet& keywords);
 
 // The world-to-shadow matrices of cascades 1-3, the split distances, spheres
 // and scales, and SHADOWS_SINGLE_CASCADE below two cascades.
-void SetCascadeShaderParams(BuiltinShaderParamValues& values, const Matrix4x4f cascadeMatrices[4], int cascadeCount,
-                            const float splitDistances[5], const Vector4f splitSpheres[4],
+void SetCascadeShaderParams(BuiltinShaderParamValues& values, const Matrix4x4f cascadeMatrices[4],
+                            int cascadeCount, const float splitDistances[5], const Vector4f splitSpheres[4],
                             ShaderKeywordSet& keywords);
 
 // The sphere the shadows fade in (the camera's position; w 1 with stable
 // fit, else 0) and the camera's shadow distance; returns w.
-float ComputeShadowFadeSphere(const Camera& camera, Vector4f& sphere, float& shadowDistance, float& cullDistance);
+float ComputeShadowFadeSphere(const Camera& camera, Vector4f& sphere, float& shadowDistance,
+                              float& cullDistance);
 // (1 - strength, far / d, 1 / (0.2 d), -start / (0.2 d)) with start
 // = c - 0.2 d: shadows fade over the last fifth before the cull distance c;
 // (1 - strength, +infinity, 0, 1) without one.

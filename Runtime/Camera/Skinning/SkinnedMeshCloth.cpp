@@ -15,7 +15,10 @@
 
 namespace
 {
-SkinnedMeshRenderer& AsRenderer(Component& renderer) { return static_cast<SkinnedMeshRenderer&>(renderer); }
+SkinnedMeshRenderer& AsRenderer(Component& renderer)
+{
+    return static_cast<SkinnedMeshRenderer&>(renderer);
+}
 
 void PrepareClothSkinning(dynamic_array<Component*>& out)
 {

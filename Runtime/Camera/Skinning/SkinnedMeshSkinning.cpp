@@ -30,8 +30,8 @@
 // The matrix kernels of Runtime/Foundation/Simd/SimdKernels.h (that header's
 // BoneInfluence records clash with the mesh's, so only these are declared).
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
-                                    int count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b,
+                                    Matrix4x4f* out, int count);
 
 namespace
 {
@@ -43,7 +43,10 @@ constexpr float kBlendShapeWeightEpsilon = 0.0001f;
 constexpr int kStackRecordCount = 24;
 
 // The player loop prepares the skinned renderers once per frame.
-void PrepareSkinnedMeshes() { UpdateAllSkinnedMeshes(false, nullptr); }
+void PrepareSkinnedMeshes()
+{
+    UpdateAllSkinnedMeshes(false, nullptr);
+}
 struct SkinningHookInstaller
 {
     SkinningHookInstaller() { GetPlayerServiceHooks().prepareSkinnedMeshes = &PrepareSkinnedMeshes; }
@@ -196,8 +199,8 @@ Transform* const* SkinnedMeshRenderer::ResolveBones()
 bool SkinnedMeshRenderer::CanUseGpuSkinning() const
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return m_Cloth == nullptr && m_SkinPoseBuffer != nullptr && settings != nullptr && settings->gpuSkinning &&
-           GetGraphicsCaps().hasGPUSkinning;
+    return m_Cloth == nullptr && m_SkinPoseBuffer != nullptr && settings != nullptr &&
+           settings->gpuSkinning && GetGraphicsCaps().hasGPUSkinning;
 }
 
 bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispatcher* dispatcher)
@@ -210,9 +213,13 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
         return false;
     BoneMatricesJobData* record = static_cast<BoneMatricesJobData*>(
         ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(BoneMatricesJobData), 16));
-    *record = BoneMatricesJobData{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
-                                static_cast<int32_t>(m_SkeletonIndices.size()), nullptr, false,
-                                job != nullptr ? job->skinMatrices : nullptr};
+    *record = BoneMatricesJobData{m_CachedAnimator,
+                                  m_SkeletonIndices.data(),
+                                  m_RootSkeletonIndex,
+                                  static_cast<int32_t>(m_SkeletonIndices.size()),
+                                  nullptr,
+                                  false,
+                                  job != nullptr ? job->skinMatrices : nullptr};
     if (job == nullptr)
     {
         poseJob(record);
@@ -257,8 +264,13 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int
         AnimationPoseJobFunc poseJob = GetAnimationPoseJob();
         if (m_SkeletonIndices.empty() || poseJob == nullptr || m_CachedAnimator == nullptr)
             return false;
-        BoneMatricesJobData record{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
-                                 std::min(count, static_cast<int>(m_SkeletonIndices.size())), nullptr, false, out};
+        BoneMatricesJobData record{m_CachedAnimator,
+                                   m_SkeletonIndices.data(),
+                                   m_RootSkeletonIndex,
+                                   std::min(count, static_cast<int>(m_SkeletonIndices.size())),
+                                   nullptr,
+                                   false,
+                                   out};
         poseJob(&record);
         return true;
     }
@@ -286,7 +298,8 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x
     return CalculateSkinMatrices(ResolveMesh(), root, out, count);
 }
 
-bool SkinnedMeshRenderer::CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out, int count)
+bool SkinnedMeshRenderer::CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out,
+                                                int count)
 {
     if (mesh == nullptr || count > mesh->GetBindPoseCount() || !CalculateBoneMatrices(mesh, out, count))
         return false;
@@ -365,7 +378,8 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinning(int flags, JobBatchDispatc
         job->bonesPerVertex = BonesPerVertexSetting();
         job->boneWeights = shared.GetBoneWeights(job->bonesPerVertex);
         Transform* root = GetRootBoneTransform();
-        const Matrix4x4f rootMatrix = root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+        const Matrix4x4f rootMatrix =
+            root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
         bool built = job->boneWeights != nullptr;
         if (built && !m_Bones.empty())
             built = CalculateSkinMatrices(mesh, rootMatrix, job->skinMatrices, bones);
@@ -412,11 +426,11 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinning(int flags, JobBatchDispatc
     if (gpuSkinning)
         return job;
 
-    job->hasNormals = vertices.HasChannel(kShaderChannelNormal) &&
-                      vertices.GetChannel(kShaderChannelNormal).stream == 0;
+    job->hasNormals =
+        vertices.HasChannel(kShaderChannelNormal) && vertices.GetChannel(kShaderChannelNormal).stream == 0;
     job->normalOffset = vertices.GetChannel(kShaderChannelNormal).offset;
-    job->hasTangents = vertices.HasChannel(kShaderChannelTangent) &&
-                       vertices.GetChannel(kShaderChannelTangent).stream == 0;
+    job->hasTangents =
+        vertices.HasChannel(kShaderChannelTangent) && vertices.GetChannel(kShaderChannelTangent).stream == 0;
     job->tangentOffset = vertices.GetChannel(kShaderChannelTangent).offset;
     if ((flags & kWriteCpuOutput) != 0)
     {
@@ -491,7 +505,8 @@ void SkinnedMeshRenderer::DispatchSkinning(SkinningJobData* job, bool lastGpuJob
         MeshBuffers buffers;
         mesh->GetMeshBuffers(buffers, streamChannels, nullptr, 0);
         m_GPUSkinning = GPUSkinningInfo();
-        m_GPUSkinning.source = buffers.vertexStreamCount > 0 ? buffers.vertexStreams[0] : VertexStreamSource();
+        m_GPUSkinning.source =
+            buffers.vertexStreamCount > 0 ? buffers.vertexStreams[0] : VertexStreamSource();
         m_GPUSkinning.destination = m_OutputVertexBuffer;
         m_GPUSkinning.poseBuffer = m_SkinPoseBuffer;
         m_GPUSkinning.boneInfluences = job->boneWeightBuffer;
@@ -529,13 +544,15 @@ void UpdateAllSkinnedMeshes(bool clothPhase, dynamic_array<SkinnedMeshRenderer*>
     JobBatchDispatcher dispatcher;
 
     int lastGpu = -1;
-    for (ListNode<SkinnedMeshRenderer>* node = registered.begin(); node != registered.end(); node = node->GetNext())
+    for (ListNode<SkinnedMeshRenderer>* node = registered.begin(); node != registered.end();
+         node = node->GetNext())
     {
         SkinnedMeshRenderer* renderer = node->GetData();
         if ((renderer->GetCloth() != nullptr) != clothPhase)
             continue;
         SkinningJobData* job = renderer->PrepareSkinningWithGpuBuffer(
-            clothPhase ? SkinnedMeshRenderer::kWriteCpuOutput : SkinnedMeshRenderer::kAllowGpuSkinning, &dispatcher);
+            clothPhase ? SkinnedMeshRenderer::kWriteCpuOutput : SkinnedMeshRenderer::kAllowGpuSkinning,
+            &dispatcher);
         if (job == nullptr)
             continue;
         if (job->gpuSkinning)

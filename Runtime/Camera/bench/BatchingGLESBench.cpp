@@ -68,17 +68,20 @@ struct Scene
             }
         for (int i = 0; i < kMeshes; ++i)
         {
-            Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+            Mesh* mesh =
+                static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
             mesh->SetVertices(positions.data(), uint32_t(positions.size()));
             mesh->SetNormals(normals.data(), uint32_t(normals.size()));
             mesh->SetUv(0, uvs.data(), uint32_t(uvs.size()));
-            mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+            mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+                             Mesh::kIndices16Bit);
             mesh->UploadToGfxDevice();
             meshes.push_back(mesh);
             renderers.push_back(std::make_unique<BenchRenderer>());
             renderers.back()->mesh = mesh;
             DrawItem item;
-            item.worldMatrix.SetTranslate(Vector3f(-0.9f + 0.18f * float(i % 10), -0.9f + 0.18f * float(i / 10), 0));
+            item.worldMatrix.SetTranslate(
+                Vector3f(-0.9f + 0.18f * float(i % 10), -0.9f + 0.18f * float(i / 10), 0));
             item.renderer = renderers.back().get();
             items.push_back(item);
         }
@@ -121,7 +124,10 @@ void RunSubmission(benchmark::State& state, bool dynamicBatching)
     state.counters["items"] = kMeshes;
 }
 
-void BM_SubmitBatchedDraws_Batched(benchmark::State& state) { RunSubmission(state, true); }
+void BM_SubmitBatchedDraws_Batched(benchmark::State& state)
+{
+    RunSubmission(state, true);
+}
 BENCHMARK(BM_SubmitBatchedDraws_Batched)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -130,7 +136,10 @@ BENCHMARK(BM_SubmitBatchedDraws_Batched)
     ->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same items, one draw each.
-void BM_SubmitBatchedDraws_OneByOne(benchmark::State& state) { RunSubmission(state, false); }
+void BM_SubmitBatchedDraws_OneByOne(benchmark::State& state)
+{
+    RunSubmission(state, false);
+}
 BENCHMARK(BM_SubmitBatchedDraws_OneByOne)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -192,7 +201,8 @@ void RunImmediate(benchmark::State& state, bool immediate)
                     std::memcpy(out + v, &vertex, sizeof(vertex));
                 }
                 vbo.ReleaseChunk(chunk, kBatch, 0);
-                vbo.DrawChunk(chunk, bindings, data.GetVertexFormat().GetAvailableChannels(), declaration, nullptr);
+                vbo.DrawChunk(chunk, bindings, data.GetVertexFormat().GetAvailableChannels(), declaration,
+                              nullptr);
             }
         }
         glFinish();
@@ -204,11 +214,17 @@ void RunImmediate(benchmark::State& state, bool immediate)
         state.counters["allocs_per_vertex"] = double(vertexAllocations) / double(batches * (kBatch - 1));
 }
 
-void BM_ImmediateBatch768(benchmark::State& state) { RunImmediate(state, true); }
+void BM_ImmediateBatch768(benchmark::State& state)
+{
+    RunImmediate(state, true);
+}
 BENCHMARK(BM_ImmediateBatch768)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same vertex array filled directly.
-void BM_DirectFill768(benchmark::State& state) { RunImmediate(state, false); }
+void BM_DirectFill768(benchmark::State& state)
+{
+    RunImmediate(state, false);
+}
 BENCHMARK(BM_DirectFill768)->Unit(benchmark::kMicrosecond);
 } // namespace
 

@@ -27,10 +27,16 @@
 namespace
 {
 // Hits spread over the block; misses look like engine names but are not in it.
-const char* const kHits[] = {"AABB", "Transform", "m_GameObject", "vector", "PPtr<Texture2D>", "SInt64",
-                             "m_ScriptingClassIdentifier", "unsigned int"};
-const char* const kMisses[] = {"m_LocalRotation", "Main Camera 2", "PPtr<Mesh>", "m_Materials", "SInt128",
-                               "m_SortingOrder", "m_CullingMask", "vectorf"};
+const char* const kHits[] = {"AABB",
+                             "Transform",
+                             "m_GameObject",
+                             "vector",
+                             "PPtr<Texture2D>",
+                             "SInt64",
+                             "m_ScriptingClassIdentifier",
+                             "unsigned int"};
+const char* const kMisses[] = {"m_LocalRotation", "Main Camera 2",  "PPtr<Mesh>",    "m_Materials",
+                               "SInt128",         "m_SortingOrder", "m_CullingMask", "vectorf"};
 
 std::vector<const char*> BlockEntries()
 {
@@ -51,8 +57,7 @@ const char* LinearFind(const std::vector<const char*>& entries, const char* text
     return nullptr;
 }
 
-template <bool kHit>
-void FindCommonStringTable(benchmark::State& state)
+template <bool kHit> void FindCommonStringTable(benchmark::State& state)
 {
     const char* const* texts = kHit ? kHits : kMisses;
     for (auto _ : state)
@@ -63,8 +68,7 @@ void FindCommonStringTable(benchmark::State& state)
 BENCHMARK_TEMPLATE(FindCommonStringTable, true)->Name("FindCommonString/hits");
 BENCHMARK_TEMPLATE(FindCommonStringTable, false)->Name("FindCommonString/misses");
 
-template <bool kHit>
-void LinearStrcmpScan(benchmark::State& state)
+template <bool kHit> void LinearStrcmpScan(benchmark::State& state)
 {
     const std::vector<const char*> entries = BlockEntries();
     const char* const* texts = kHit ? kHits : kMisses;
@@ -120,7 +124,7 @@ void WorldToClipInline(benchmark::State& state)
     DestroyObjectImmediate(&camera.GetGameObject(), 0);
 }
 BENCHMARK(WorldToClipInline);
-}
+} // namespace
 
 namespace
 {

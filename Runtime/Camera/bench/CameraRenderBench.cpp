@@ -76,8 +76,8 @@ public:
         SetScreenManager(new BenchScreen());
         m_Mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Mesh->Reset();
-        const Vector3f positions[4] = {Vector3f(-0.4f, -0.4f, 0), Vector3f(0.4f, -0.4f, 0), Vector3f(0.4f, 0.4f, 0),
-                                       Vector3f(-0.4f, 0.4f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.4f, -0.4f, 0), Vector3f(0.4f, -0.4f, 0),
+                                       Vector3f(0.4f, 0.4f, 0), Vector3f(-0.4f, 0.4f, 0)};
         m_Mesh->SetVertices(positions, 4);
         const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
         m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
@@ -91,7 +91,8 @@ public:
         for (int i = 0; i < kRendererCount; ++i)
         {
             GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-            object.GetTransform().SetPosition(Vector3f(-19.6f + 0.8f * (i % 50), -15.6f + 0.8f * (i / 50), 40.0f));
+            object.GetTransform().SetPosition(
+                Vector3f(-19.6f + 0.8f * (i % 50), -15.6f + 0.8f * (i / 50), 40.0f));
             static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(m_Mesh);
             MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
             renderer.SetMaterialCount(1);
@@ -132,7 +133,8 @@ public:
         device.SetProjectionMatrix(m_Camera->GetProjectionMatrix());
         Shader& shader = *m_Material->GetShader();
         Tintforge::Pass& pass = *shader.GetRuntimeShader()->subShaders[0]->GetPass(0);
-        const VertexChannelBindings* channels = m_Material->SetPassWithShader(pass, GlobalPassContext(), shader, 0);
+        const VertexChannelBindings* channels =
+            m_Material->SetPassWithShader(pass, GlobalPassContext(), shader, 0);
         if (channels == nullptr)
             return;
         for (MeshRenderer* renderer : m_Renderers)
@@ -170,12 +172,14 @@ void CameraCullAndRender(benchmark::State& state)
         allocations += CountedMallocs() - before;
     }
     // Every frame records the same calls.
-    const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
+    const long deviceAllocations =
+        DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
     state.counters["visible"] = double(visible);
     state.counters["draws"] = double(drawsPerFrame);
     state.counters["allocations"] =
         benchmark::Counter(double(allocations - deviceAllocations), benchmark::Counter::kAvgIterations);
-    state.counters["deviceAllocations"] = benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
+    state.counters["deviceAllocations"] =
+        benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(CameraCullAndRender)->Unit(benchmark::kMicrosecond);
 
@@ -194,18 +198,21 @@ void DirectDrawsBaseline(benchmark::State& state)
         scene.DrawDirectly();
         allocations += CountedMallocs() - before;
     }
-    const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
+    const long deviceAllocations =
+        DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
     state.counters["draws"] = double(drawsPerFrame);
     state.counters["allocations"] =
         benchmark::Counter(double(allocations - deviceAllocations), benchmark::Counter::kAvgIterations);
-    state.counters["deviceAllocations"] = benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
+    state.counters["deviceAllocations"] =
+        benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DirectDrawsBaseline)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // The classes the bench makes register themselves from their own units;
 // naming them here links those units in.
-void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass,
+                                    &MeshRenderer::RegisterClass};
 
 namespace
 {

@@ -41,7 +41,8 @@ void ExecuteSetGlobalVectorBuffer(benchmark::State& state)
     RenderTexture::InitializeSurfaceMap();
     CommandStreamWriter writer;
     for (const VectorCommand& command : Commands())
-        writer.SetGlobalVector(command.name, command.value[0], command.value[1], command.value[2], command.value[3]);
+        writer.SetGlobalVector(command.name, command.value[0], command.value[1], command.value[2],
+                               command.value[3]);
     RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create("Bench");
     writer.AppendTo(*buffer);
     ShaderPassContext context;

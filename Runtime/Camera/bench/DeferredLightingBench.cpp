@@ -96,8 +96,8 @@ public:
     {
         RenderLoop& loop = *m_Camera->GetRenderLoop();
         RenderTexture* gbuffer[4] = {nullptr, nullptr, nullptr, nullptr};
-        RenderDeferredLights(loop, m_Material, m_List, nullptr, gbuffer, Vector4f(1.0f, 1.0f, 0.0f, 0.0f), m_Table,
-                             false);
+        RenderDeferredLights(loop, m_Material, m_List, nullptr, gbuffer, Vector4f(1.0f, 1.0f, 0.0f, 0.0f),
+                             m_Table, false);
     }
 
     // The same stencil marking and light draws with state objects made once.

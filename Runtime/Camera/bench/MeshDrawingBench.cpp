@@ -45,8 +45,8 @@ void TransformVerticesVector(benchmark::State& state)
     VertexRange range;
     for (auto _ : state)
     {
-        TransformVertices(range.destination.data(), range.matrix, kVertexCount, range.Source(), 12, -1, kStride,
-                          range.Source() + 24, MakeExtraInfo(8, kStride), 0);
+        TransformVertices(range.destination.data(), range.matrix, kVertexCount, range.Source(), 12, -1,
+                          kStride, range.Source() + 24, MakeExtraInfo(8, kStride), 0);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
@@ -58,8 +58,8 @@ void TransformVerticesScalarBaseline(benchmark::State& state)
     VertexRange range;
     for (auto _ : state)
     {
-        TransformVerticesScalar(range.destination.data(), range.matrix, kVertexCount, range.Source(), 12, -1, kStride,
-                                range.Source() + 24, MakeExtraInfo(8, kStride), 0);
+        TransformVerticesScalar(range.destination.data(), range.matrix, kVertexCount, range.Source(), 12, -1,
+                                kStride, range.Source() + 24, MakeExtraInfo(8, kStride), 0);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
@@ -83,8 +83,9 @@ VertexChannelsLayout MeshLayout()
                                                      kShaderChannelMaskTexCoord0);
 }
 
-constexpr uint32_t kRequested = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTexCoord0 |
-                                (1u << kShaderChannelTexCoord1) | kShaderChannelMaskColor;
+constexpr uint32_t kRequested = kShaderChannelMaskVertex | kShaderChannelMaskNormal |
+                                kShaderChannelMaskTexCoord0 | (1u << kShaderChannelTexCoord1) |
+                                kShaderChannelMaskColor;
 
 void GetVertexDeclarationHit(benchmark::State& state)
 {

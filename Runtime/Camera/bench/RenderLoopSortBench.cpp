@@ -29,7 +29,8 @@ struct SortInput
     SortInput()
     {
         uint32_t seed = 2024;
-        const auto next = [&seed]() {
+        const auto next = [&seed]()
+        {
             seed = seed * 1664525u + 1013904223u;
             return seed >> 8;
         };
@@ -44,7 +45,8 @@ struct SortInput
             const int32_t index = static_cast<int32_t>(objects.size());
             objects.push_back(object);
             const bool twoPasses = next() % 4 == 0;
-            passes.push_back(ForwardPassEntry{nullptr, index, kForwardPassFirst | (twoPasses ? kForwardPassMultiple : 0)});
+            passes.push_back(
+                ForwardPassEntry{nullptr, index, kForwardPassFirst | (twoPasses ? kForwardPassMultiple : 0)});
             if (twoPasses && passes.size() < static_cast<size_t>(kEntryCount))
                 passes.push_back(ForwardPassEntry{nullptr, index, 1 | (5 << 8) | kForwardPassMultiple});
         }
@@ -144,7 +146,8 @@ struct OpaqueInput
     OpaqueInput()
     {
         uint32_t seed = 4711;
-        const auto next = [&seed]() {
+        const auto next = [&seed]()
+        {
             seed = seed * 1664525u + 1013904223u;
             return seed >> 8;
         };

@@ -69,8 +69,8 @@ struct NodeScene
     }
     void Prepare(CullResults& results) const
     {
-        const Plane planes[6] = {Plane(1, 0, 0, 1000), Plane(-1, 0, 0, 1000), Plane(0, 1, 0, 1000),
-                                 Plane(0, -1, 0, 1000), Plane(0, 0, 1, 1000), Plane(0, 0, -1, 1000)};
+        const Plane planes[6] = {Plane(1, 0, 0, 1000),  Plane(-1, 0, 0, 1000), Plane(0, 1, 0, 1000),
+                                 Plane(0, -1, 0, 1000), Plane(0, 0, 1, 1000),  Plane(0, 0, -1, 1000)};
         results.sceneCullParameters.SetCullingPlanes(planes, 6);
         results.sceneCullParameters.layerCullMode = kLayerCullNone;
         results.sources[kStaticRenderers] = {bounds.data(), nodes.data(), kNodeCount};
@@ -95,7 +95,8 @@ void WaitUntilEveryWorkerRuns(int workers)
     JobWaitHandle fence;
     ScheduleJobForEach(
         fence,
-        [](void* userData, unsigned) {
+        [](void* userData, unsigned)
+        {
             const int count = *static_cast<int*>(userData);
             arrived.fetch_add(1);
             while (arrived.load() < count)
@@ -172,7 +173,8 @@ void BM_SerialNodeTestsAndCopy(benchmark::State& state)
         {
             const SceneNode& node = scene.nodes[static_cast<size_t>(i)];
             const AABB& bounds = scene.bounds[static_cast<size_t>(i)];
-            if (!IsNodeVisible(node, params) || !TestAABBAgainstPlanesSoA(bounds, params.planePacks, params.planePackLanes) ||
+            if (!IsNodeVisible(node, params) ||
+                !TestAABBAgainstPlanesSoA(bounds, params.planePacks, params.planePackLanes) ||
                 !IsInsideLayerCullDistance(params, node, bounds))
                 continue;
             BaseRenderer* renderer = node.renderer;

@@ -26,8 +26,8 @@
 // The matrix kernels of Runtime/Foundation/Simd/SimdKernels.h (that header's
 // BoneInfluence records clash with the mesh's, so only these are declared).
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
-                                    int count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b,
+                                    Matrix4x4f* out, int count);
 
 namespace
 {
@@ -44,7 +44,8 @@ public:
             SkinningJobData::Destroy(reinterpret_cast<SkinningJobData*>(jobs[i].output));
     }
     void SyncGeometryJob(uint32_t fence) override { GfxDevice::SyncGeometryJob(fence); }
-    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void*, uint32_t) override
+    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void*,
+                      uint32_t) override
     {
         buffer->usageMode = usageMode, buffer->updateValue = value, buffer->size = size;
     }
@@ -58,7 +59,8 @@ struct Scene
 
     Scene()
     {
-        mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         mesh->GetSharedMeshData().GetBoneWeights().resize_fill(
             kVertices, BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2, 3}});
         std::vector<Vector3f> positions(kVertices, Vector3f(1, 2, 3));
@@ -130,11 +132,12 @@ void BM_DirectSkinningRecords(benchmark::State& state)
             job->bonesPerVertex = 4;
             job->boneWeights = shared.GetBoneWeights().data();
             job->vertexCount = kVertices;
-            const Matrix4x4f root = scene.renderers[r]->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
+            const Matrix4x4f root =
+                scene.renderers[r]->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
             for (int b = 0; b < kBones; ++b)
                 job->skinMatrices[b] = bones[size_t(r) * kBones + b]->GetLocalToWorldMatrix();
-            MultiplyMatrixArrayWithBase4x4(&root, job->skinMatrices, shared.GetBindPoses().data(), job->skinMatrices,
-                                           kBones);
+            MultiplyMatrixArrayWithBase4x4(&root, job->skinMatrices, shared.GetBindPoses().data(),
+                                           job->skinMatrices, kBones);
             job->sourceVertices = shared.GetVertexData().GetDataPtr() + stream.offset;
             job->sourceStride = job->outputStride = stream.stride;
             job->sharedMeshData = scene.mesh->AcquireSharedMeshData();
@@ -173,11 +176,12 @@ void BM_DirectSkinningRecordsHandedOff(benchmark::State& state)
             job->bonesPerVertex = 4;
             job->boneWeights = shared.GetBoneWeights().data();
             job->vertexCount = kVertices;
-            const Matrix4x4f root = scene.renderers[r]->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
+            const Matrix4x4f root =
+                scene.renderers[r]->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
             for (int b = 0; b < kBones; ++b)
                 job->skinMatrices[b] = bones[size_t(r) * kBones + b]->GetLocalToWorldMatrix();
-            MultiplyMatrixArrayWithBase4x4(&root, job->skinMatrices, shared.GetBindPoses().data(), job->skinMatrices,
-                                           kBones);
+            MultiplyMatrixArrayWithBase4x4(&root, job->skinMatrices, shared.GetBindPoses().data(),
+                                           job->skinMatrices, kBones);
             job->sourceVertices = shared.GetVertexData().GetDataPtr() + stream.offset;
             job->sourceStride = job->outputStride = stream.stride;
             if (handles[size_t(r)] != 0)

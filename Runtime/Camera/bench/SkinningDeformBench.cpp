@@ -17,7 +17,8 @@ constexpr uint32_t kStride = 40;
 
 struct SkinnedVertices
 {
-    SkinnedVertices() : source(kVertexCount * kStride / 4), output(kVertexCount * kStride / 4), influences(kVertexCount)
+    SkinnedVertices()
+        : source(kVertexCount * kStride / 4), output(kVertexCount * kStride / 4), influences(kVertexCount)
     {
         std::mt19937 random(11);
         std::uniform_real_distribution<float> values(-1.0f, 1.0f);
@@ -80,8 +81,8 @@ void BM_DeformSkinnedMesh4BonesGeneric(benchmark::State& state)
     for (auto _ : state)
     {
         SkinVerticesGeneric(4, 2, job.skinMatrices, job.sourceVertices, kStride,
-                            reinterpret_cast<uint8_t*>(vertices.output.data()), kStride, job.boneWeights, kVertexCount,
-                            12, 24);
+                            reinterpret_cast<uint8_t*>(vertices.output.data()), kStride, job.boneWeights,
+                            kVertexCount, 12, 24);
         benchmark::DoNotOptimize(vertices.output.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);

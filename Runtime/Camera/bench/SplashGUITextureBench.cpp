@@ -53,8 +53,8 @@ public:
             return true;
         }
         void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-        void DrawChunk(const DynamicVBOChunkHandle&, const VertexChannelBindings&, uint32_t, VertexDeclaration*,
-                       const ChunkDrawRange*) override
+        void DrawChunk(const DynamicVBOChunkHandle&, const VertexChannelBindings&, uint32_t,
+                       VertexDeclaration*, const ChunkDrawRange*) override
         {
             ++draws;
         }
@@ -73,11 +73,15 @@ Texture2D* s_Lettering = nullptr;
 Material* s_Material = nullptr;
 BenchDevice* s_Device = nullptr;
 
-Object* FindImage(const char* name) { return std::strcmp(name, kSplashLogoImageName) == 0 ? s_Logo : s_Lettering; }
+Object* FindImage(const char* name)
+{
+    return std::strcmp(name, kSplashLogoImageName) == 0 ? s_Logo : s_Lettering;
+}
 
 void DrawImage(Object* image, const SplashRect& rect, const ColorRGBA32& tint)
 {
-    DrawGUITexture(Rectf(rect.x, rect.y, rect.width, rect.height), static_cast<Texture*>(image), tint, s_Material);
+    DrawGUITexture(Rectf(rect.x, rect.y, rect.width, rect.height), static_cast<Texture*>(image), tint,
+                   s_Material);
 }
 
 // Drops the recorded calls now and then.

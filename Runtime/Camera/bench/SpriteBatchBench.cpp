@@ -37,7 +37,8 @@ struct SpriteScene
     explicit SpriteScene(uint32_t renderers = 1)
     {
         GetGraphicsCaps().SetDefaults();
-        sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        sprite =
+            static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SharedSpriteRenderData& data = *sprite->GetRenderData().sharedData;
         const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
         for (int i = 0; i < 4; ++i)
@@ -68,7 +69,8 @@ struct SpriteScene
             item.nodeIndex = static_cast<int32_t>(k);
             items.push_back(item);
         }
-        pass.sourceMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        pass.sourceMask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     }
     ~SpriteScene()
     {
@@ -93,8 +95,8 @@ struct SpriteScene
 };
 
 // The plain writer: position, packed colour, uv (24 bytes per vertex).
-void WriteSpriteVerticesScalar(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix, uint32_t color,
-                               uint8_t* dst)
+void WriteSpriteVerticesScalar(const SpriteVertex* src, uint32_t count, const Matrix4x4f& matrix,
+                               uint32_t color, uint8_t* dst)
 {
     const float* m = matrix.m_Data;
     for (uint32_t i = 0; i < count; ++i)
@@ -145,7 +147,8 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
         for (uint32_t k = 0; k < kSpriteCount; ++k)
         {
             const RenderNode& node = scene.queue.nodes[k];
-            const SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(static_cast<BaseRenderer*>(node.renderer));
+            const SpriteRenderer& renderer =
+                *static_cast<SpriteRenderer*>(static_cast<BaseRenderer*>(node.renderer));
             SharedSpriteRenderData* data = renderer.GetSprite()->GetRenderData().AcquireReadOnlyData();
             const uint32_t count = static_cast<uint32_t>(data->vertices.size());
             // The world matrix, mirrored on each flipped axis.
@@ -160,8 +163,8 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
                         matrix.Get(row, 1) = -matrix.Get(row, 1);
                 }
             }
-            WriteSpriteVerticesScalar(data->vertices.data(), count, matrix, SpriteVertexColor(renderer.GetColor(), false),
-                                      vertexOut);
+            WriteSpriteVerticesScalar(data->vertices.data(), count, matrix,
+                                      SpriteVertexColor(renderer.GetColor(), false), vertexOut);
             for (size_t i = 0; i < data->indices.size(); ++i)
                 indexOut[i] = static_cast<uint16_t>(data->indices[i] + offset);
             vertexOut += size_t(count) * 24;

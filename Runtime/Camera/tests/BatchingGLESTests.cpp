@@ -11,8 +11,12 @@
 
 namespace
 {
-constexpr int kEntries[] = {kGL_DrawArrays, kGL_DrawElements, kGL_DrawArraysInstanced, kGL_DrawElementsInstanced,
-                            kGL_DrawElementsBaseVertex, kGL_DrawElementsInstancedBaseVertex};
+constexpr int kEntries[] = {kGL_DrawArrays,
+                            kGL_DrawElements,
+                            kGL_DrawArraysInstanced,
+                            kGL_DrawElementsInstanced,
+                            kGL_DrawElementsBaseVertex,
+                            kGL_DrawElementsInstancedBaseVertex};
 
 struct QuadRenderer : DrawItemRenderer
 {

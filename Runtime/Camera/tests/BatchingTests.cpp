@@ -63,7 +63,8 @@ protected:
         mesh->SetNormals(normals.data(), vertexCount);
         if (texCoords)
             mesh->SetUv(0, uvs.data(), vertexCount);
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, Mesh::kIndices16Bit));
+        EXPECT_TRUE(
+            mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, Mesh::kIndices16Bit));
         // Uploaded now, so that submission finds it clean.
         mesh->UploadToGfxDevice();
         return *mesh;
@@ -165,12 +166,13 @@ TEST_F(BatchingTest, TheLimitsOfOneMesh)
         uint32_t channelMask;
         bool batchable;
     } cases[] = {
-        {200, 0x0B, true},  {300, 0x0B, true},   {301, 0x0B, false}, {300, 0x0F, false},
-        {225, 0x0F, true},  {226, 0x0F, false},  {1, 0x01, true},
+        {200, 0x0B, true}, {300, 0x0B, true},  {301, 0x0B, false}, {300, 0x0F, false},
+        {225, 0x0F, true}, {226, 0x0F, false}, {1, 0x01, true},
     };
     Mesh& mesh = TriangleMesh(301);
     for (const Case& c : cases)
-        EXPECT_EQ(CanDynamicBatch(mesh.GetSharedMeshData(), c.channelMask, c.vertices), c.batchable) << c.vertices;
+        EXPECT_EQ(CanDynamicBatch(mesh.GetSharedMeshData(), c.channelMask, c.vertices), c.batchable)
+            << c.vertices;
     // The pass's colour and texture channels form one range.
     EXPECT_EQ(GetBatchChannelMask(0x01 | 0x04 | 0x20), 0x3Du);
     EXPECT_EQ(GetBatchChannelMask(0x83), 0x83u);
@@ -254,19 +256,16 @@ TEST_F(BatchingTest, AppendIndicesTable)
         bool strip;
         std::vector<uint16_t> written;
     } cases[] = {
-        {{3, 4, 5}, 3, 0, false, {0, 1, 2}},
-        {{3, 4, 5}, 3, 10, false, {10, 11, 12}},
-        {{0, 1, 2}, 0, 0, true, {0, 1, 2, 2}},
-        {{0, 1, 2, 3}, 0, 4, true, {99, 4, 4, 5, 6, 7}},
+        {{3, 4, 5}, 3, 0, false, {0, 1, 2}},          {{3, 4, 5}, 3, 10, false, {10, 11, 12}},
+        {{0, 1, 2}, 0, 0, true, {0, 1, 2, 2}},        {{0, 1, 2, 3}, 0, 4, true, {99, 4, 4, 5, 6, 7}},
         {{2, 3, 4}, 2, 4, true, {99, 4, 4, 5, 6, 6}},
     };
     for (const Case& c : cases)
     {
         std::vector<uint16_t> out(16, 0);
         out[0] = 99;
-        const uint32_t n =
-            AppendIndices(out.data() + 1, c.source.data(), 0, uint32_t(c.source.size()), c.firstVertex,
-                          c.verticesSoFar, c.strip);
+        const uint32_t n = AppendIndices(out.data() + 1, c.source.data(), 0, uint32_t(c.source.size()),
+                                         c.firstVertex, c.verticesSoFar, c.strip);
         // A join starts with the index before dst again (99).
         std::vector<uint16_t> got(out.begin() + 1, out.begin() + 1 + n);
         EXPECT_EQ(got, c.written) << c.verticesSoFar;
@@ -405,7 +404,8 @@ TEST_F(BatchingTest, SpriteGeometryIsTransformedAndOffset)
     uint16_t outIndices[3];
     uint8_t* cursor = reinterpret_cast<uint8_t*>(out);
     uint16_t* indexCursor = outIndices;
-    AppendSpriteGeometry(cursor, indexCursor, 0, reinterpret_cast<const uint8_t*>(source), matrix, 2, indices, 3, 7);
+    AppendSpriteGeometry(cursor, indexCursor, 0, reinterpret_cast<const uint8_t*>(source), matrix, 2, indices,
+                         3, 7);
     EXPECT_EQ(cursor, reinterpret_cast<uint8_t*>(out) + 48);
     EXPECT_EQ(indexCursor, outIndices + 3);
     EXPECT_EQ(out[1].position[0], 14.0f);
@@ -423,7 +423,10 @@ struct Vector3d
     double x, y, z;
 };
 
-double Dot(const Vector3d& a, const Vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vector3d& a, const Vector3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vector3d Normalised(const Vector3d& v)
 {
@@ -453,7 +456,8 @@ Vector3d Apply3(const Matrix4x4f& m, const Vector3d& v, bool inverseTranspose)
             for (int c = 0; c < 3; ++c)
                 a[r][c] = cof[r][c] / determinant;
     }
-    return Vector3d{a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z, a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z,
+    return Vector3d{a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z,
+                    a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z,
                     a[2][0] * v.x + a[2][1] * v.y + a[2][2] * v.z};
 }
 
@@ -594,8 +598,8 @@ TEST_F(BatchingTest, LayoutsTheBatchTransformReads)
         uint32_t extraStride;
     } cases[] = {
         {"one stream", kSingleStreamLayout, &kDefaultChannelFormats, true, 12, 36, 52, 52},
-        {"colour and uv in a stream of their own", kSkinnedStreamLayout, &kDefaultChannelFormats, true, 12, 24, 40,
-         12},
+        {"colour and uv in a stream of their own", kSkinnedStreamLayout, &kDefaultChannelFormats, true, 12,
+         24, 40, 12},
         {"normals in another stream", {{0x85, 0x7A, 0, 0}}, &kDefaultChannelFormats, false, 0, 0, 0, 0},
         {"colour and uv in two streams", {{0x83, 0x04, 0x78, 0}}, &kDefaultChannelFormats, false, 0, 0, 0, 0},
         {"half-float normals", kSingleStreamLayout, &halfNormals, false, 0, 0, 0, 0},

@@ -47,8 +47,8 @@ TEST(BillboardParamsTest, ViewAlongZGivesTheQuarterTurn)
 {
     ShaderKeywordSet keywords;
     BuiltinShaderParamValues params;
-    const float angle = SetBillboardCameraParams(keywords, params, true, ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)),
-                                                 Vector3f(1, 2, 3));
+    const float angle = SetBillboardCameraParams(
+        keywords, params, true, ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)), Vector3f(1, 2, 3));
     EXPECT_FLOAT_EQ(static_cast<float>(M_PI / 2), angle);
     ExpectVector(Vector4f(-1, 0, 0, 0), params.vectors[kShaderVecBillboardTangent]);
     ExpectVector(Vector4f(0, 0, 1, 0), params.vectors[kShaderVecBillboardNormal]);
@@ -61,16 +61,21 @@ TEST(BillboardParamsTest, AnglesStayInOneTurnAndTangentsAreNormalised)
     ShaderKeywordSet keywords;
     BuiltinShaderParamValues params;
     // zx 2, zz 0: tangent (0, 0, 1) after normalising, angle 0.
-    EXPECT_FLOAT_EQ(0.0f, SetBillboardCameraParams(keywords, params, false,
-                                                   ViewWithRows(Vector3f(1, 0, 0), Vector3f(2, 0, 0)), Vector3f()));
+    EXPECT_FLOAT_EQ(0.0f,
+                    SetBillboardCameraParams(keywords, params, false,
+                                             ViewWithRows(Vector3f(1, 0, 0), Vector3f(2, 0, 0)), Vector3f()));
     ExpectVector(Vector4f(0, 0, 1, 0), params.vectors[kShaderVecBillboardTangent]);
     ExpectVector(Vector4f(1, 0, 0, 0), params.vectors[kShaderVecBillboardNormal]);
     // zx -1, zz 0: tangent (0, 0, -1), atan2(0, -1) = pi.
-    EXPECT_FLOAT_EQ(static_cast<float>(M_PI), SetBillboardCameraParams(keywords, params, false,
-                                                   ViewWithRows(Vector3f(1, 0, 0), Vector3f(-1, 0, 0)), Vector3f()));
+    EXPECT_FLOAT_EQ(static_cast<float>(M_PI),
+                    SetBillboardCameraParams(keywords, params, false,
+                                             ViewWithRows(Vector3f(1, 0, 0), Vector3f(-1, 0, 0)),
+                                             Vector3f()));
     // zx 0, zz -1: tangent (1, 0, 0), atan2(-1, 0) + 2 pi = 3 pi / 2.
-    EXPECT_FLOAT_EQ(static_cast<float>(3 * M_PI / 2), SetBillboardCameraParams(keywords, params, false,
-                                                   ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, -1)), Vector3f()));
+    EXPECT_FLOAT_EQ(static_cast<float>(3 * M_PI / 2),
+                    SetBillboardCameraParams(keywords, params, false,
+                                             ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, -1)),
+                                             Vector3f()));
 }
 
 TEST(BillboardParamsTest, StraightDownTakesTheFirstRowAsItIs)
@@ -89,7 +94,8 @@ TEST(BillboardParamsTest, TheSettingOffClearsTheKeyword)
     const int keyword = GetBillboardFaceCameraPosKeyword();
     keywords.Enable(keyword);
     keywords.Enable(3);
-    SetBillboardCameraParams(keywords, params, false, ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)), Vector3f());
+    SetBillboardCameraParams(keywords, params, false, ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)),
+                             Vector3f());
     EXPECT_FALSE(keywords.IsEnabled(keyword));
     EXPECT_TRUE(keywords.IsEnabled(3));
 }

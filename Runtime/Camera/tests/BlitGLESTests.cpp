@@ -37,13 +37,15 @@ ShaderFixture BlitShaderFixture(bool es3, const std::string& name)
     const std::string in = es3 ? "in" : "attribute";
     const std::string out = es3 ? "out" : "varying";
     const std::string varyingIn = es3 ? "in" : "varying";
-    const std::string vertex = "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-                               " vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n" + out +
-                               " vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = "
-                               "_glesMultiTexCoord0.xy; }\n#endif\n";
-    const std::string fragmentHead = "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
-                                     "uniform vec4 _Tint;\n" +
-                                     varyingIn + " vec2 uv;\n" + (es3 ? "out vec4 result;\n" : "");
+    const std::string vertex =
+        "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+        " vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n" + out +
+        " vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = "
+        "_glesMultiTexCoord0.xy; }\n#endif\n";
+    const std::string fragmentHead =
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
+        "uniform vec4 _Tint;\n" +
+        varyingIn + " vec2 uv;\n" + (es3 ? "out vec4 result;\n" : "");
     const std::string target = es3 ? "result" : "gl_FragColor";
     const std::string sample = es3 ? "texture(_MainTex, uv)" : "texture2D(_MainTex, uv)";
     const std::string bodies[3] = {
@@ -64,13 +66,15 @@ ShaderFixture BlitShaderFixture(bool es3, const std::string& name)
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
         passes += " Pass { ZTest Always Cull Off ZWrite Off\n  Program \"vp\" { SubProgram \"" + platform +
-                  "\" { GpuProgramIndex " + std::to_string(2 * pass) + " } }\n  Program \"fp\" { SubProgram \"" +
-                  platform + "\" { GpuProgramIndex " + std::to_string(2 * pass + 1) + " } }\n }\n";
+                  "\" { GpuProgramIndex " + std::to_string(2 * pass) +
+                  " } }\n  Program \"fp\" { SubProgram \"" + platform + "\" { GpuProgramIndex " +
+                  std::to_string(2 * pass + 1) + " } }\n }\n";
     }
-    fixture.script = "Shader \"" + name +
-                     "\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} _Tint (\"Tint\", Color) = (1,1,1,1) "
-                     "}\nSubShader {\n" +
-                     passes + "}\n}\n";
+    fixture.script =
+        "Shader \"" + name +
+        "\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} _Tint (\"Tint\", Color) = (1,1,1,1) "
+        "}\nSubShader {\n" +
+        passes + "}\n}\n";
     return fixture;
 }
 

@@ -45,7 +45,10 @@ namespace
 {
 std::vector<int32_t> s_RenderStarts;
 
-void RecordRenderStart(Camera& camera) { s_RenderStarts.push_back(camera.GetInstanceID()); }
+void RecordRenderStart(Camera& camera)
+{
+    s_RenderStarts.push_back(camera.GetInstanceID());
+}
 
 // Cameras on a recording device with render textures available, a 640 x 480
 // back buffer and screen, and the temporary-texture pool.
@@ -92,8 +95,7 @@ protected:
         m_Objects.push_back(&object);
         return *static_cast<Camera*>(&object.GetComponentAtIndex(1));
     }
-    template <class T>
-    T& MakeAsset()
+    template <class T> T& MakeAsset()
     {
         Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister);
         object->Reset();
@@ -123,7 +125,8 @@ TEST_F(CameraCullAndRenderTest, CullingFromItsOwnPreCullIsRefusedOnceWithTheCame
 {
     Camera& camera = MakeCamera();
     int inner = 0;
-    GetCameraMessageHook() = [&](Camera& culled, const char* message) {
+    GetCameraMessageHook() = [&](Camera& culled, const char* message)
+    {
         if (std::string(message) != "OnPreCull" || inner++ > 0)
             return;
         CullResults nested;
@@ -142,7 +145,8 @@ TEST_F(CameraCullAndRenderTest, CullingFromItsOwnPreCullIsRefusedOnceWithTheCame
 TEST_F(CameraCullAndRenderTest, DisabledInPreCullStaysInvalidButAScriptedRenderCullsAndDrawsIt)
 {
     Camera& camera = MakeCamera();
-    GetCameraMessageHook() = [&](Camera& culled, const char* message) {
+    GetCameraMessageHook() = [&](Camera& culled, const char* message)
+    {
         if (std::string(message) == "OnPreCull")
             culled.SetEnabled(false);
     };
@@ -161,7 +165,8 @@ TEST_F(CameraCullAndRenderTest, RenderingFromOnPostRenderLogsPerAttemptAndRender
 {
     Camera& camera = MakeCamera();
     int attempts = 0;
-    GetCameraMessageHook() = [&](Camera& rendered, const char* message) {
+    GetCameraMessageHook() = [&](Camera& rendered, const char* message)
+    {
         if (std::string(message) != "OnPostRender" || attempts >= 2)
             return;
         ++attempts;
@@ -204,14 +209,17 @@ TEST_F(CameraCullAndRenderTest, RenderedHookRunsAfterThePostRenderMessageWithThe
     s_Messages = &messages;
     s_Hooked = nullptr;
     const CameraRenderedHook previous = GetCameraRenderedHook();
-    SetCameraRenderedHook([](Camera& rendered) {
-        s_Hooked = &rendered;
-        s_Messages->push_back("rendered hook");
-    });
+    SetCameraRenderedHook(
+        [](Camera& rendered)
+        {
+            s_Hooked = &rendered;
+            s_Messages->push_back("rendered hook");
+        });
     camera.Render(0);
     SetCameraRenderedHook(previous);
     EXPECT_EQ(&camera, s_Hooked);
-    EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender", "rendered hook"}), messages);
+    EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender", "rendered hook"}),
+              messages);
 }
 
 TEST_F(CameraCullAndRenderTest, ClearFlagsPickTheBuffers)
@@ -223,9 +231,14 @@ TEST_F(CameraCullAndRenderTest, ClearFlagsPickTheBuffers)
         int expected; // -1: no clear
     };
     const Case cases[] = {
-        {0, false, kGfxClearAll}, {1, false, kGfxClearAll},  {2, false, kGfxClearAll},
-        {3, false, kGfxClearDepth | kGfxClearStencil},       {4, false, -1},
-        {2, true, kGfxClearColor}, {3, true, -1},             {7, false, kGfxClearAll},
+        {0, false, kGfxClearAll},
+        {1, false, kGfxClearAll},
+        {2, false, kGfxClearAll},
+        {3, false, kGfxClearDepth | kGfxClearStencil},
+        {4, false, -1},
+        {2, true, kGfxClearColor},
+        {3, true, -1},
+        {7, false, kGfxClearAll},
     };
     Camera& camera = MakeCamera();
     for (const Case& c : cases)
@@ -297,7 +310,8 @@ TEST_F(CameraCullAndRenderTest, CameraShaderValues)
     camera.SetCameraShaderProperties(context, camera.GetMatricesSnapshot());
     int index = -1;
     const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    auto vector = [&](const char* name) {
+    auto vector = [&](const char* name)
+    {
         for (int i = 0; i < kBuiltinVectorParamCount; ++i)
             if (std::string(kBuiltinShaderParamNames[kBuiltinVectorNameBase + i]) == name)
                 index = i;
@@ -327,8 +341,8 @@ TEST_F(CameraCullAndRenderTest, CameraShaderValues)
 TEST_F(CameraCullAndRenderTest, CubeMapFacesLookAlongTheirAxes)
 {
     const Vector3f position(1.0f, -2.0f, 5.0f);
-    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
-                              Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f axes[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                              Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
     for (int face = 0; face < 6; ++face)
     {
         const Vector3f seen = GetCubemapFaceViewMatrix(face, position).MultiplyPoint3(position + axes[face]);
@@ -431,8 +445,8 @@ TEST_F(CameraCullAndRenderTest, SkyboxProjectionMovesTheNearPlaneOfAnExplicitPro
 TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
 {
     Mesh& mesh = MakeAsset<Mesh>();
-    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                   Vector3f(-0.5f, 0.5f, 0)};
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                   Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
     mesh.SetVertices(positions, 4);
     const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
     ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
@@ -443,8 +457,8 @@ TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
         int layer;
     };
     // In view; behind the camera; in view on a layer the camera skips; past the far plane.
-    const Placed placed[4] = {{Vector3f(0, 0, 5), 0}, {Vector3f(0, 0, -5), 0}, {Vector3f(1, 0, 5), 3},
-                              {Vector3f(0, 0, 500), 0}};
+    const Placed placed[4] = {
+        {Vector3f(0, 0, 5), 0}, {Vector3f(0, 0, -5), 0}, {Vector3f(1, 0, 5), 3}, {Vector3f(0, 0, 500), 0}};
     std::vector<MeshRenderer*> renderers;
     for (const Placed& p : placed)
     {
@@ -570,8 +584,8 @@ TEST_F(CameraCullAndRenderTest, VisibleNodesCarryTheFadeOfTheirLODGroup)
 TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAreNeitherReadNorDrawn)
 {
     Mesh& mesh = MakeAsset<Mesh>();
-    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                   Vector3f(-0.5f, 0.5f, 0)};
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                   Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
     mesh.SetVertices(positions, 4);
     const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
     ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
@@ -594,9 +608,9 @@ TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAr
 
     struct Action
     {
-        int from;          // the renderer whose message acts
-        int target;        // the renderer acted on
-        bool destroy;      // else disable
+        int from;     // the renderer whose message acts
+        int target;   // the renderer acted on
+        bool destroy; // else disable
     };
     const Action actions[] = {{0, 0, true}, {1, 20, true}, {2, 21, false}, {3, 3, false}, {4, 30, true}};
     std::set<Renderer*> gone;
@@ -604,7 +618,8 @@ TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAr
     std::map<Renderer*, int> index;
     for (int i = 0; i < kCount; ++i)
         index[renderers[i]] = i;
-    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+    GetWillRenderObjectHook() = [&](Renderer& renderer)
+    {
         ++messages[&renderer];
         const int from = index.at(&renderer);
         for (const Action& action : actions)

@@ -63,8 +63,8 @@ struct CameraFrameManagers
 // (the test asserts its Create); the test destroys it.
 inline RenderTexture* MakeFrameTarget(int size)
 {
-    RenderTexture* target =
-        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    RenderTexture* target = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     target->Reset();
     target->AwakeAfterLoad(4);
     target->SetWidth(size);

@@ -13,7 +13,10 @@ namespace
 {
 std::vector<int32_t> s_Rendered;
 
-void RecordRender(Camera& camera) { s_Rendered.push_back(camera.GetInstanceID()); }
+void RecordRender(Camera& camera)
+{
+    s_Rendered.push_back(camera.GetInstanceID());
+}
 
 class CameraWalkTest : public CameraFixture
 {
@@ -48,7 +51,8 @@ TEST_F(CameraWalkTest, DepthChangeDuringAWalkAppliesAfterIt)
     a.SetDepth(2.0f);
     EXPECT_EQ(Ids({&b, &a}), registry.GetOnscreenCameraIDs());
 
-    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message)
+    {
         if (&camera == &b && message == "OnPreRender")
             b.SetDepth(3.0f);
     };
@@ -62,7 +66,8 @@ TEST_F(CameraWalkTest, CameraDisabledInItsOwnPreCullIsNeitherCulledNorRendered)
     Camera& a = Make(0.0f);
     Camera& b = Make(1.0f);
     std::vector<std::string> messages;
-    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message)
+    {
         if (&camera == &a)
             messages.push_back(message);
         if (&camera == &a && message == "OnPreCull")
@@ -122,7 +127,8 @@ TEST_F(CameraWalkTest, CameraDestroyedDuringTheWalkLeavesBothListsAndTheCount)
     Camera& b = Make(1.0f);
     Camera& c = Make(2.0f);
     const int32_t bID = b.GetInstanceID();
-    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message)
+    {
         if (&camera == &a && message == "OnPreRender")
             Destroy(b);
     };
@@ -160,7 +166,8 @@ TEST_F(CameraWalkTest, ScreenshotHooksShiftTheRegisteredCamerasAndGiveThemTheirV
     float projection[16];
     bool orthographic = true;
     float pixelWidth = 0.0f, pixelHeight = 0.0f;
-    ASSERT_TRUE(hooks.resetProjection(camera.GetInstanceID(), projection, orthographic, pixelWidth, pixelHeight));
+    ASSERT_TRUE(
+        hooks.resetProjection(camera.GetInstanceID(), projection, orthographic, pixelWidth, pixelHeight));
     EXPECT_FALSE(orthographic);
     EXPECT_FLOAT_EQ(512.0f, pixelWidth);
     EXPECT_FLOAT_EQ(768.0f, pixelHeight);
@@ -196,14 +203,16 @@ TEST_F(CameraWalkTest, OnRenderObjectSkipsJoinersAndLeavers)
     s_Called.clear();
     s_Leaver = &nc;
     s_Joiner = &nd;
-    registry.SetRenderObjectCall([](Behaviour& behaviour) {
-        s_Called.push_back(&behaviour);
-        if (s_Called.size() == 1)
+    registry.SetRenderObjectCall(
+        [](Behaviour& behaviour)
         {
-            s_Leaver->RemoveFromList();
-            GetCameraRenderRegistry().GetOnRenderObjectBehaviours().push_back(*s_Joiner);
-        }
-    });
+            s_Called.push_back(&behaviour);
+            if (s_Called.size() == 1)
+            {
+                s_Leaver->RemoveFromList();
+                GetCameraRenderRegistry().GetOnRenderObjectBehaviours().push_back(*s_Joiner);
+            }
+        });
     registry.InvokeOnRenderObject();
     EXPECT_EQ((std::vector<Behaviour*>{&a, &b}), s_Called);
     EXPECT_EQ(3u, list.size_slow());
@@ -260,4 +269,4 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
     while (list.size() > first)
         list.Unregister(list[first]);
 }
-}
+} // namespace

@@ -30,13 +30,13 @@ namespace
 void ForwardWillRenderObject(Object* receiver, int32_t, MessageData&)
 {
     GameObject* gameObject = static_cast<Component*>(receiver)->GetGameObjectPtr();
-    Component* renderer = gameObject != nullptr ? gameObject->FindComponentDerivedFrom(Renderer::kClassID) : nullptr;
+    Component* renderer =
+        gameObject != nullptr ? gameObject->FindComponentDerivedFrom(Renderer::kClassID) : nullptr;
     if (GetWillRenderObjectHook() && renderer != nullptr)
         GetWillRenderObjectHook()(*static_cast<Renderer*>(renderer));
 }
 
-template <const MessageIdentifier* kMessage>
-void ForwardMessage(Object* receiver, int32_t, MessageData&)
+template <const MessageIdentifier* kMessage> void ForwardMessage(Object* receiver, int32_t, MessageData&)
 {
     if (GetCameraMessageHook())
         GetCameraMessageHook()(*static_cast<Camera*>(receiver), kMessage->name);
@@ -53,9 +53,12 @@ protected:
 
     void RegisterTestMessageHandlers() override
     {
-        RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>, kMessageParameterNone);
-        RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>, kMessageParameterNone);
-        RegisterMessageHandler(Camera::kClassID, kOnPostRender, &ForwardMessage<&kOnPostRender>, kMessageParameterNone);
+        RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>,
+                               kMessageParameterNone);
+        RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>,
+                               kMessageParameterNone);
+        RegisterMessageHandler(Camera::kClassID, kOnPostRender, &ForwardMessage<&kOnPostRender>,
+                               kMessageParameterNone);
     }
 };
 
@@ -64,8 +67,9 @@ testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(ne
 
 void WillRenderObjectReceiver::RegisterClass()
 {
-    RegisterObjectClass(kClassID, Component::kClassID, "WillRenderObjectReceiver", sizeof(WillRenderObjectReceiver),
-                        &ProduceObjectOfClass<WillRenderObjectReceiver>, false);
+    RegisterObjectClass(kClassID, Component::kClassID, "WillRenderObjectReceiver",
+                        sizeof(WillRenderObjectReceiver), &ProduceObjectOfClass<WillRenderObjectReceiver>,
+                        false);
 }
 
 void WillRenderObjectReceiver::InitializeClass()
@@ -77,8 +81,8 @@ WillRenderObjectReceiver& WillRenderObjectReceiver::AddTo(GameObject& gameObject
 {
     // Attached directly: the add-component path takes one component of a
     // native class per game object, and the tests stack two.
-    auto* receiver =
-        static_cast<WillRenderObjectReceiver*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* receiver = static_cast<WillRenderObjectReceiver*>(
+        ProduceObject(kClassID, 0, kMemBaseObject, kCreationModeRegister));
     receiver->Reset();
     gameObject.AttachComponent(*receiver);
     return *receiver;

@@ -55,7 +55,10 @@ private:
 class CameraFixture : public ::testing::Test
 {
 protected:
-    explicit CameraFixture(int width = 1024, int height = 768) { SetScreenManager(new FixedScreen(width, height)); }
+    explicit CameraFixture(int width = 1024, int height = 768)
+    {
+        SetScreenManager(new FixedScreen(width, height));
+    }
     ~CameraFixture() override
     {
         GetCameraMessageHook() = nullptr;

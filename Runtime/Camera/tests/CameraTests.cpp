@@ -179,7 +179,8 @@ TEST_F(CameraTest, CameraToWorldFollowsTheView)
 {
     Camera& camera = Make();
     Transform& transform = camera.GetGameObject().GetTransform();
-    auto expectInverse = [&camera](const char* step) {
+    auto expectInverse = [&camera](const char* step)
+    {
         Matrix4x4f expected;
         InvertMatrix4x4General(camera.GetWorldToCameraMatrix(), expected);
         const Matrix4x4f kept = camera.GetCameraToWorldMatrix();
@@ -276,8 +277,7 @@ TEST_F(CameraTest, CopyFromKeepsItsOwnHDR)
 
 // --- Serialized form
 
-template <class Source>
-std::vector<uint8_t> WriteWith(const Source& source)
+template <class Source> std::vector<uint8_t> WriteWith(const Source& source)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     StreamWrite write(0);
@@ -410,12 +410,27 @@ TEST_F(CameraTest, TypeTreeListsTheFieldsWithTheirFlags)
             EXPECT_STREQ("BitField", child.Type());
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_ClearFlags", "m_BackGroundColor",
-                                        "m_NormalizedViewPortRect", "near clip plane", "far clip plane",
-                                        "field of view", "orthographic", "orthographic size", "m_Depth",
-                                        "m_CullingMask", "m_RenderingPath", "m_TargetTexture", "m_TargetDisplay",
-                                        "m_TargetEye", "m_HDR", "m_OcclusionCulling", "m_StereoConvergence",
-                                        "m_StereoSeparation", "m_StereoMirrorMode"}),
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject",
+                                        "m_Enabled",
+                                        "m_ClearFlags",
+                                        "m_BackGroundColor",
+                                        "m_NormalizedViewPortRect",
+                                        "near clip plane",
+                                        "far clip plane",
+                                        "field of view",
+                                        "orthographic",
+                                        "orthographic size",
+                                        "m_Depth",
+                                        "m_CullingMask",
+                                        "m_RenderingPath",
+                                        "m_TargetTexture",
+                                        "m_TargetDisplay",
+                                        "m_TargetEye",
+                                        "m_HDR",
+                                        "m_OcclusionCulling",
+                                        "m_StereoConvergence",
+                                        "m_StereoSeparation",
+                                        "m_StereoMirrorMode"}),
               names);
 }
 
@@ -424,21 +439,18 @@ TEST_F(CameraTest, TypeTreeListsTheFieldsWithTheirFlags)
 struct OldMask
 {
     uint32_t bits;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(bits, "m_Bits");
     }
 };
-}
+} // namespace
 
 ORVEX_SERIALIZE_TYPE_NAME(OldMask, "BitField");
-template <>
-struct SerializeTraits<OldMask>
+template <> struct SerializeTraits<OldMask>
 {
-    template <class TransferFunction>
-    static void Transfer(OldMask& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(OldMask& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
@@ -455,8 +467,7 @@ struct OldCamera
     float depth = 6.0f;
     OldMask mask{1u << 5};
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(gameObject, "m_GameObject");
@@ -499,4 +510,4 @@ TEST_F(CameraTest, ConvertingReadTakesTheOldNameAndWidensTheOldMask)
         EXPECT_FLOAT_EQ(1000.0f, camera.GetFar());
     }
 }
-}
+} // namespace

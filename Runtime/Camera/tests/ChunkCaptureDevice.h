@@ -55,11 +55,11 @@ public:
             m_Device.chunks[handle.chunkID].vertexCount = vertexCount;
             m_Device.chunks[handle.chunkID].indexCount = indexCount;
         }
-        void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings&, uint32_t channelMask,
-                       VertexDeclaration*, const ChunkDrawRange* range) override
+        void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings&,
+                       uint32_t channelMask, VertexDeclaration*, const ChunkDrawRange* range) override
         {
-            m_Device.draws.push_back(
-                Draw{handle.chunkID, channelMask, range != nullptr, range != nullptr ? *range : ChunkDrawRange()});
+            m_Device.draws.push_back(Draw{handle.chunkID, channelMask, range != nullptr,
+                                          range != nullptr ? *range : ChunkDrawRange()});
         }
         void EndFrame(uint16_t) override {}
 
@@ -70,8 +70,7 @@ public:
     ~ChunkCaptureDevice() override { DestroyDynamicVBO(); }
     DynamicVBO* CreateDynamicVBO() override { return new CaptureVBO(*this); }
 
-    template <class Vertex>
-    const Vertex* VerticesOf(int chunk) const
+    template <class Vertex> const Vertex* VerticesOf(int chunk) const
     {
         return reinterpret_cast<const Vertex*>(chunks[static_cast<size_t>(chunk)].vertices.data());
     }

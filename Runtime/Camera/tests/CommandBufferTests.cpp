@@ -54,7 +54,8 @@ protected:
         // made on first use: a pool this test made goes with it.
         m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
         SetGfxDevice(&m_Targets);
-        m_Targets.SetBackBufferColorDepthSurface(RenderTextureTest::BackColor(), RenderTextureTest::BackDepth());
+        m_Targets.SetBackBufferColorDepthSurface(RenderTextureTest::BackColor(),
+                                                 RenderTextureTest::BackDepth());
         RenderTexture::SetActive(nullptr);
         m_Targets.colors.clear();
         // Target messages are logged once until the log forgets them (as a
@@ -203,7 +204,8 @@ TEST_F(CommandBufferTest, BuiltinSlotWithoutACameraIsLoggedOnce)
     writer.SetRenderTarget(CommandStreamWriter::Builtin(7));
     writer.SetRenderTarget(CommandStreamWriter::Builtin(7));
     LogCapture capture;
-    capture.Expect("CommandBuffer: built-in render texture type 7 not found while executing Slots (SetRenderTarget)");
+    capture.Expect(
+        "CommandBuffer: built-in render texture type 7 not found while executing Slots (SetRenderTarget)");
     Buffer(writer, "Slots")->Execute(m_Context);
     EXPECT_TRUE(m_Targets.colors.empty());
 }
@@ -323,7 +325,8 @@ TEST_F(CommandBufferTest, DrawMeshHandsItsPropertyBlockToTheDeviceForEveryPass)
     std::vector<uint8_t> block(sheet.GetMemoryUsage());
     sheet.WriteFlat(block.data());
     Material& material = OnePassMaterial();
-    Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     m_Owned.push_back(mesh);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -365,9 +368,11 @@ TEST_F(CommandBufferTest, GlobalsAndPluginEventsKeepTheirAlignment)
     EXPECT_EQ(42, s_PluginEvent);
     const ShaderPropertySheet& sheet = m_Context.properties;
     ASSERT_GE(sheet.FindOffset(kShaderPropFloat, floatID), 0);
-    EXPECT_EQ(0.5f, *reinterpret_cast<const float*>(sheet.GetValue(sheet.FindOffset(kShaderPropFloat, floatID))));
+    EXPECT_EQ(0.5f,
+              *reinterpret_cast<const float*>(sheet.GetValue(sheet.FindOffset(kShaderPropFloat, floatID))));
     ASSERT_GE(sheet.FindOffset(kShaderPropVector, vectorID), 0);
-    const float* vector = reinterpret_cast<const float*>(sheet.GetValue(sheet.FindOffset(kShaderPropVector, vectorID)));
+    const float* vector =
+        reinterpret_cast<const float*>(sheet.GetValue(sheet.FindOffset(kShaderPropVector, vectorID)));
     EXPECT_EQ(3.0f, vector[2]);
     ASSERT_GE(sheet.FindMatrixOffset(matrixID), 0);
     EXPECT_EQ(15.0f, reinterpret_cast<const float*>(sheet.GetValue(sheet.FindMatrixOffset(matrixID)))[15]);

@@ -13,7 +13,10 @@ std::vector<uint32_t>& FreedHandles()
     return freed;
 }
 
-void RecordFree(uint32_t handle) { FreedHandles().push_back(handle); }
+void RecordFree(uint32_t handle)
+{
+    FreedHandles().push_back(handle);
+}
 
 class CullingGroupTeardownTest : public testing::Test
 {

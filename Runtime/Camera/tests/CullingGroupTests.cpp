@@ -44,7 +44,10 @@ protected:
         GetCullingGroupScriptingHooks().sendEvents = nullptr;
         EXPECT_TRUE(GetCullingGroups().empty());
     }
-    void Cull(int32_t camera) { CullCullingGroups(GetCullingGroups(), params, camera, nullptr, JobWaitHandle()); }
+    void Cull(int32_t camera)
+    {
+        CullCullingGroups(GetCullingGroups(), params, camera, nullptr, JobWaitHandle());
+    }
 
     SceneCullingParameters params;
 };
@@ -147,9 +150,11 @@ TEST_F(CullingGroupCameraTest, FinalizerDuringOnPreCullWaitsForTheCullToEnd)
     group->AddToList();
     s_Finalized = group;
     LogCapture log;
-    log.Expect("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
-               "likely result in a crash.");
-    GetCameraMessageHook() = [](Camera&, const char* message) {
+    log.Expect(
+        "Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
+        "likely result in a crash.");
+    GetCameraMessageHook() = [](Camera&, const char* message)
+    {
         if (std::string(message) != "OnPreCull" || s_Finalized == nullptr)
             return;
         CullingGroup::FinalizerFailure(s_Finalized);
@@ -171,8 +176,8 @@ TEST_F(CullingGroupCameraTest, CameraRenderEmptiesTheCameraIntermediateList)
     Camera& camera = Make();
     Matrix4x4f identity;
     CanvasBatchIntermediateRenderer::Create(VertexStreamSource(), nullptr, 0, nullptr, identity, 0,
-                                            AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 0, 0, false,
-                                            &camera);
+                                            AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 0,
+                                            0, false, &camera);
     EXPECT_EQ(1u, camera.GetIntermediateRenderers().size());
     EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().size());
     {

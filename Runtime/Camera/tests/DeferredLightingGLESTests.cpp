@@ -38,10 +38,11 @@ ShaderFixture AddWhiteShader()
 {
     GpuProgramBlobDescription description;
     description.programType = 4;
-    description.code = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                       "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\n"
-                       "void main() { result = vec4(1.0); }\n#endif\n";
+    description.code =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\n"
+        "void main() { result = vec4(1.0); }\n#endif\n";
     ShaderFixture fixture;
     fixture.pathID = 1;
     fixture.name = "Test/AddWhiteLight";
@@ -106,8 +107,8 @@ protected:
             m_Camera->SetFar(20.0f);
             GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
         }
-        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kScreenSize, kScreenSize, kDepthFormat24,
-                                                                       kRTFormatARGB32, 0, 0, 1);
+        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(
+            kScreenSize, kScreenSize, kDepthFormat24, kRTFormatARGB32, 0, 0, 1);
         EXPECT_NE(nullptr, target);
         if (target == nullptr || !target->Create())
             return 0xDEADu;
@@ -116,7 +117,8 @@ protected:
         // The scene lies at view depth 10, inside the light.
         const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
         const Vector4f clip = projection.MultiplyVector4(Vector4f(0.0f, 0.0f, -10.0f, 1.0f));
-        Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), clip.z / clip.w * 0.5f + 0.5f, stencil);
+        Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), clip.z / clip.w * 0.5f + 0.5f,
+                       stencil);
         Engine().SetProjectionMatrix(projection);
         Engine().SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
 
@@ -142,7 +144,8 @@ protected:
         RenderTexture* gbuffer[4] = {nullptr, nullptr, nullptr, target};
         RenderLoop& loop = *m_Camera->GetRenderLoop();
         loop.PrepareFrame(0, false);
-        RenderDeferredLights(loop, m_Material, list, target, gbuffer, Vector4f(1.0f, 1.0f, 0.0f, 0.0f), table, false);
+        RenderDeferredLights(loop, m_Material, list, target, gbuffer, Vector4f(1.0f, 1.0f, 0.0f, 0.0f), table,
+                             false);
         ReleaseVisibleLightList(list);
         // Read from the target the light pass drew into.
         uint32_t pixel = 0;

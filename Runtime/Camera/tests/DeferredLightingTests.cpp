@@ -71,7 +71,8 @@ public:
     {
         const GfxDepthState* s = reinterpret_cast<const GfxDepthState*>(state);
         if (IsOurs(depths, s))
-            log.push_back("depth func=" + std::to_string(s->depthFunc) + " write=" + std::to_string(s->depthWrite));
+            log.push_back("depth func=" + std::to_string(s->depthFunc) +
+                          " write=" + std::to_string(s->depthWrite));
     }
     void SetRasterState(const DeviceRasterState* state) override
     {
@@ -89,17 +90,18 @@ public:
             log.push_back("stencil off ref=" + std::to_string(ref));
             return;
         }
-        log.push_back("stencil read=" + std::to_string(s->readMask) + " write=" + std::to_string(s->writeMask) +
-                      " func=" + std::to_string(s->stencilFuncFront) + "/" + std::to_string(s->stencilFuncBack) +
-                      " ops=" + std::to_string(s->stencilPassOpFront) + std::to_string(s->stencilFailOpFront) +
-                      std::to_string(s->stencilZFailOpFront) + " ref=" + std::to_string(ref));
+        log.push_back(
+            "stencil read=" + std::to_string(s->readMask) + " write=" + std::to_string(s->writeMask) +
+            " func=" + std::to_string(s->stencilFuncFront) + "/" + std::to_string(s->stencilFuncBack) +
+            " ops=" + std::to_string(s->stencilPassOpFront) + std::to_string(s->stencilFailOpFront) +
+            std::to_string(s->stencilZFailOpFront) + " ref=" + std::to_string(ref));
     }
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) override
     {
         return reinterpret_cast<VertexDeclaration*>(uintptr_t(16));
     }
-    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int rangeCount,
-                     VertexDeclaration*, const VertexChannelBindings& channels) override
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration*, const VertexChannelBindings& channels) override
     {
         int indices = 0;
         for (int i = 0; i < rangeCount; ++i)
@@ -131,8 +133,7 @@ public:
     std::vector<Vector3f> quadCorners;
 
 private:
-    template <class T>
-    static bool IsOurs(const std::deque<T>& list, const T* state)
+    template <class T> static bool IsOurs(const std::deque<T>& list, const T* state)
     {
         for (const T& entry : list)
             if (&entry == state)
@@ -145,10 +146,11 @@ private:
     std::deque<GfxRasterState> rasters;
 };
 
-const char* const kLightShader = "Shader \"Hidden/TestDeferredShading\" { SubShader { "
-                                 "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } "
-                                 "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } "
-                                 "} }";
+const char* const kLightShader =
+    "Shader \"Hidden/TestDeferredShading\" { SubShader { "
+    "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } "
+    "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } "
+    "} }";
 
 bool Contains(const std::vector<std::string>& log, const std::string& text)
 {
@@ -212,7 +214,8 @@ protected:
         data.m_WorldToLight.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
         return data;
     }
-    static CulledLight Active(const SharedLightData& data, Vector4f screenRect = Vector4f(0.25f, 0.25f, 0.2f, 0.2f))
+    static CulledLight Active(const SharedLightData& data,
+                              Vector4f screenRect = Vector4f(0.25f, 0.25f, 0.2f, 0.2f))
     {
         CulledLight light;
         light.lightData = &data;
@@ -235,8 +238,8 @@ protected:
         PrepareVisibleLightList(list, active, results, nullptr, AABB());
         m_Device.log.clear();
         RenderTexture* gbuffer[4] = {nullptr, nullptr, nullptr, nullptr};
-        RenderDeferredLights(Loop(), m_Material, list, nullptr, gbuffer, Vector4f(0.5f, 0.25f, 0.75f, 1.0f), table,
-                             false);
+        RenderDeferredLights(Loop(), m_Material, list, nullptr, gbuffer, Vector4f(0.5f, 0.25f, 0.75f, 1.0f),
+                             table, false);
         ReleaseVisibleLightList(list);
         return m_Device.log;
     }
@@ -326,8 +329,11 @@ TEST(LightingModeTest, FromTheLightsBakeSettings)
         bool baked;
         int lightmapping;
         int mode;
-    } cases[] = {{kLightPoint, false, 1, 0}, {kLightPoint, true, 1, 1}, {kLightSpot, true, 2, 2},
-                 {kLightArea, false, 0, 2}, {kLightDirectional, true, 0, 2}};
+    } cases[] = {{kLightPoint, false, 1, 0},
+                 {kLightPoint, true, 1, 1},
+                 {kLightSpot, true, 2, 2},
+                 {kLightArea, false, 0, 2},
+                 {kLightDirectional, true, 0, 2}};
     for (const Case& c : cases)
     {
         SharedLightData data;
@@ -344,7 +350,8 @@ TEST(BuiltinMeshesTest, LightVolumesEncloseTheirShapes)
 {
     for (const char* name : {"icosahedron.fbx", "icosphere.fbx"})
     {
-        Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        Mesh* mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         ASSERT_TRUE(GenerateBuiltinMeshGeometry(*mesh, name));
         std::vector<Vector3f> positions(static_cast<size_t>(mesh->GetVertexCount()));
         mesh->GetVertices(positions.data());
@@ -361,12 +368,14 @@ TEST(BuiltinMeshesTest, LightVolumesEncloseTheirShapes)
         }
         DestroyAndFreeObject(mesh);
     }
-    Mesh* pyramid = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* pyramid = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     ASSERT_TRUE(GenerateBuiltinMeshGeometry(*pyramid, "pyramid.fbx"));
     dynamic_array<uint32_t> pyramidIndices;
     pyramid->GetIndices(0, pyramidIndices);
     EXPECT_EQ(18u, pyramidIndices.size());
-    Mesh* other = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* other = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     EXPECT_FALSE(GenerateBuiltinMeshGeometry(*other, "Sphere.fbx"));
     DestroyAndFreeObject(pyramid);
     DestroyAndFreeObject(other);
@@ -377,13 +386,15 @@ TEST(BuiltinMeshesTest, LightVolumesEncloseTheirShapes)
 // volumes (front faces away from the centre).
 TEST(BuiltinMeshesTest, CubeHasUnitExtentFaceNormalsAndUVs)
 {
-    Mesh* cube = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* cube = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     ASSERT_TRUE(GenerateBuiltinMeshGeometry(*cube, "Cube.fbx"));
     ASSERT_EQ(24u, cube->GetVertexCount());
     std::vector<Vector3f> positions(24), normals(24);
     std::vector<Vector2f> uvs(24);
     cube->GetVertices(positions.data());
-    const StrideIterator normalData = cube->GetStrideIterator(kShaderChannelNormal, ChannelFormat::Float32, 3);
+    const StrideIterator normalData =
+        cube->GetStrideIterator(kShaderChannelNormal, ChannelFormat::Float32, 3);
     ASSERT_NE(nullptr, normalData.data);
     for (size_t v = 0; v < 24; ++v)
         std::memcpy(&normals[v], normalData.data + v * normalData.stride, sizeof(Vector3f));
@@ -453,12 +464,14 @@ TEST_F(DeferredLightingTest, ClosedPointVolumeIsMarkedThenLitOncePerMarkedPixel)
     const std::vector<std::string>& log = Draw({Active(data)});
     const std::vector<std::string> expected = {
         // Marking: colour writes off, no culling, depth-fail inverts bit 4.
-        "blend mask=0", "cull=0", "depth func=4 write=0", "stencil read=255 write=16 func=8/8 ops=005 ref=192",
-        "mesh indices=60", "blend mask=15",
+        "blend mask=0", "cull=0", "depth func=4 write=0",
+        "stencil read=255 write=16 func=8/8 ops=005 ref=192", "mesh indices=60", "blend mask=15",
         // Lighting: only marked pixels with G-buffer data, clearing the mark.
-        "stencil read=144 write=16 func=3/3 ops=111 ref=144", "cull=2", "depth func=4 write=0", "mesh indices=60"};
+        "stencil read=144 write=16 func=3/3 ops=111 ref=144", "cull=2", "depth func=4 write=0",
+        "mesh indices=60"};
     EXPECT_TRUE(InOrder(log, expected)) << testing::PrintToString(log);
-    EXPECT_EQ(2, std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("mesh", 0) == 0; }));
+    EXPECT_EQ(2, std::count_if(log.begin(), log.end(),
+                               [](const std::string& l) { return l.rfind("mesh", 0) == 0; }));
     // The sphere sits at the light, scaled by its range.
     ASSERT_EQ(2u, m_Device.meshWorlds.size());
     EXPECT_FLOAT_EQ(2.0f, m_Device.meshWorlds[1].Get(0, 0));
@@ -476,8 +489,8 @@ TEST_F(DeferredLightingTest, CameraInsidePointLightCullsFrontFacesWithDepthGreat
     const std::vector<std::string>& log = Draw({light});
     EXPECT_FALSE(ContainsPrefix(log, "stencil read=255 write=16"));
     // A tall screen rectangle draws the finer sphere.
-    EXPECT_TRUE(InOrder(log, {"stencil read=128 write=255 func=3/3 ops=000 ref=128", "cull=1", "depth func=5 write=0",
-                              "mesh indices=960"}))
+    EXPECT_TRUE(InOrder(log, {"stencil read=128 write=255 func=3/3 ops=000 ref=128", "cull=1",
+                              "depth func=5 write=0", "mesh indices=960"}))
         << testing::PrintToString(log);
     EXPECT_FALSE(Contains(log, "quad"));
 }
@@ -499,8 +512,8 @@ TEST_F(DeferredLightingTest, VolumeCrossingBothClipPlanesIsDrawnAsItsScreenRecta
         EXPECT_NEAR(expected[i][0], m_Device.quadCorners[static_cast<size_t>(i)].x, 1e-6f) << i;
         EXPECT_NEAR(expected[i][1], m_Device.quadCorners[static_cast<size_t>(i)].y, 1e-6f) << i;
     }
-    EXPECT_FLOAT_EQ(1.0f, GlobalPassContext().properties.GetFloatAt(
-                              GlobalPassContext().properties.FindIndex(kShaderPropFloat, GetLightPropertyIDs().lightAsQuad)));
+    EXPECT_FLOAT_EQ(1.0f, GlobalPassContext().properties.GetFloatAt(GlobalPassContext().properties.FindIndex(
+                              kShaderPropFloat, GetLightPropertyIDs().lightAsQuad)));
 }
 
 TEST_F(DeferredLightingTest, BakedModeOneLightReadsOnlyBitSixPixels)
@@ -512,7 +525,8 @@ TEST_F(DeferredLightingTest, BakedModeOneLightReadsOnlyBitSixPixels)
     light.intersectsNear = 1; // not marked: the plain selection shows
     const std::vector<std::string>& log = Draw({light});
     EXPECT_TRUE(Contains(log, "stencil read=192 write=255 func=3/3 ops=000 ref=192"));
-    EXPECT_EQ(1, std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("mesh", 0) == 0; }));
+    EXPECT_EQ(1, std::count_if(log.begin(), log.end(),
+                               [](const std::string& l) { return l.rfind("mesh", 0) == 0; }));
 }
 
 TEST_F(DeferredLightingTest, MixedLightDrawsTwoPassesWithSwappedFades)
@@ -635,13 +649,14 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
     RenderLoop& loop = Loop();
     LoadLightVolumeMeshes();
     SavedDeviceMatrices saved;
-    RenderDeferredLight(loop, *m_Material, entry, 2, nullptr, nullptr, nullptr, saved, Vector4f(), LayerStencilTable(),
-                        true, GlobalPassContext());
+    RenderDeferredLight(loop, *m_Material, entry, 2, nullptr, nullptr, nullptr, saved, Vector4f(),
+                        LayerStencilTable(), true, GlobalPassContext());
     EXPECT_TRUE(GlobalPassContext().keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_CUBE")));
     // The cube's distances are compared against the light's position and range.
     EXPECT_EQ(Vector4f(0.0f, 0.0f, 10.0f, 0.5f),
               m_Device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(42)));
-    const Vector4f offsets = m_Device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(45));
+    const Vector4f offsets =
+        m_Device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(45));
     EXPECT_EQ(0.0f, offsets.x);
     EXPECT_EQ(0.0f, offsets.y);
     EXPECT_TRUE(ContainsPrefix(m_Device.log, "mesh"));
@@ -659,7 +674,8 @@ protected:
     DeferredLightShadowsTest()
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+                  true);
         caps.videoMemoryMB = 480.0f;
         caps.maxTextureSize = 8192;
         caps.maxCubeMapSize = 8192;
@@ -670,7 +686,8 @@ protected:
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Quality->Reset();
         SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        QualitySetting& level =
+            m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
         level.shadows = 2;
         level.shadowDistance = 50.0f;
 
@@ -684,7 +701,8 @@ protected:
         GameObject& caster = CreateGameObject("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&caster);
         caster.GetTransform().SetPosition(kCasterPosition);
-        static_cast<MeshFilter*>(caster.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(m_Cube);
+        static_cast<MeshFilter*>(caster.FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(m_Cube);
     }
     ~DeferredLightShadowsTest() override
     {
@@ -732,8 +750,8 @@ TEST_F(DeferredLightShadowsTest, ShadowedLightsOfARealCullGetAShadowJobOverTheir
         bool castsOnCube;
     } cases[] = {
         // Straight down onto the cube; the main light.
-        {"directional", kLightDirectional, Vector3f(0, 10, 10), AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f),
-         true},
+        {"directional", kLightDirectional, Vector3f(0, 10, 10),
+         AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f), true},
         {"point", kLightPoint, Vector3f(0, 3, 10), Quaternionf(), true},
         // In view, but its range ends before the cube.
         {"point out of reach", kLightPoint, Vector3f(12, 0, 30), Quaternionf(), false},
@@ -757,8 +775,9 @@ TEST_F(DeferredLightShadowsTest, ShadowedLightsOfARealCullGetAShadowJobOverTheir
                                 AABB(kCasterPosition, Vector3f(4.0f, 4.0f, 4.0f)));
         EXPECT_EQ(main, list.hasMainLight) << c.name;
         EXPECT_EQ(main ? 0 : 1, list.count) << c.name;
-        ShadowMapJobHeader* job = main ? list.mainLight.shadowJob
-                                       : list.count == 1 ? list.entries[0].shadowJob : nullptr;
+        ShadowMapJobHeader* job = main              ? list.mainLight.shadowJob
+                                  : list.count == 1 ? list.entries[0].shadowJob
+                                                    : nullptr;
         EXPECT_EQ(c.castsOnCube, job != nullptr) << c.name;
         if (job != nullptr)
         {
@@ -784,8 +803,10 @@ TEST_F(DeferredLightingTest, EachStateIsAskedOfTheDeviceOncePerPass)
     const std::vector<std::string>& log = Draw({Active(a), Active(b)});
     // Disabled, marking and lighting: three states for two lights.
     EXPECT_EQ(3, m_Device.stencilCreates);
-    EXPECT_EQ(2, std::count(log.begin(), log.end(), std::string("stencil read=255 write=16 func=8/8 ops=005 ref=192")));
-    EXPECT_EQ(2, std::count(log.begin(), log.end(), std::string("stencil read=144 write=16 func=3/3 ops=111 ref=144")));
+    EXPECT_EQ(2, std::count(log.begin(), log.end(),
+                            std::string("stencil read=255 write=16 func=8/8 ops=005 ref=192")));
+    EXPECT_EQ(2, std::count(log.begin(), log.end(),
+                            std::string("stencil read=144 write=16 func=3/3 ops=111 ref=144")));
     // Without HDR the light buffer is multiplied in: (destination colour, zero).
     EXPECT_EQ(2.0f, m_Material->GetFloat(GetLightPropertyIDs().srcBlend));
     EXPECT_EQ(0.0f, m_Material->GetFloat(GetLightPropertyIDs().dstBlend));

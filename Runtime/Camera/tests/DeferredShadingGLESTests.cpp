@@ -49,7 +49,8 @@ const std::string kVertex = "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesM
 
 // A GLSL ES 3 shader: one pass per (state, fragment) pair, the fragment with
 // its own declarations after the shared prelude.
-ShaderFixture Shader3(int64_t pathID, const std::string& name, const std::vector<std::pair<std::string, std::string>>& passes)
+ShaderFixture Shader3(int64_t pathID, const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& passes)
 {
     ShaderFixture fixture;
     fixture.pathID = pathID;
@@ -60,13 +61,14 @@ ShaderFixture Shader3(int64_t pathID, const std::string& name, const std::vector
     {
         GpuProgramBlobDescription description;
         description.programType = 4;
-        description.code = "#version 300 es\n" + kVertex + "#ifdef FRAGMENT\nprecision highp float;\nin vec2 uv;\n" +
-                           fragment + "#endif\n";
+        description.code = "#version 300 es\n" + kVertex +
+                           "#ifdef FRAGMENT\nprecision highp float;\nin vec2 uv;\n" + fragment + "#endif\n";
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
-        fixture.script += " Pass { " + state + "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(index) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(index + 1) + " } }\n }\n";
+        fixture.script +=
+            " Pass { " + state + "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(index) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(index + 1) + " } }\n }\n";
         index += 2;
     }
     fixture.script += "}\n}\n";
@@ -103,7 +105,8 @@ protected:
             RenderTexture::SetActive(nullptr);
             for (GameObject* object : m_Objects)
                 DestroyObjectImmediate(object, 0);
-            for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
+            for (Mesh* mesh :
+                 {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
                 if (mesh != nullptr)
                     DestroyAndFreeObject(mesh);
             if (m_Mesh != nullptr)
@@ -140,8 +143,8 @@ protected:
     {
         m_Mesh = static_cast<Mesh*>(
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                       Vector3f(-0.5f, 0.5f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                       Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
         const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         m_Mesh->SetVertices(positions, 4);
         m_Mesh->SetUv(0, uvs, 4);
@@ -154,11 +157,14 @@ protected:
     {
         GameObject& object = CreateGameObject("quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&object);
-        Transform& transform = *static_cast<Transform*>(object.FindComponentByExactClassID(Transform::kClassID));
+        Transform& transform =
+            *static_cast<Transform*>(object.FindComponentByExactClassID(Transform::kClassID));
         transform.SetLocalPosition(position);
         transform.SetLocalScale(Vector3f(size, size, 1.0f));
-        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
+        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(&mesh);
+        auto& renderer =
+            *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material.GetInstanceID(), 0);
         renderer.UpdateTransformInfo();
@@ -184,16 +190,17 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
 
     // The G-buffer pass writes red albedo, a normal and an unlit light
     // buffer (the low dynamic range light buffer holds 2^-light).
-    Shader& object = MakeShader(Shader3(
-        1, "Test/DeferredRed",
-        {{"Tags { \"LightMode\"=\"Deferred\" } Cull Off",
-          "layout(location = 0) out vec4 gbuffer0;\nlayout(location = 1) out vec4 gbuffer1;\n"
-          "layout(location = 2) out vec4 gbuffer2;\nlayout(location = 3) out vec4 gbuffer3;\n"
-          "void main() { gbuffer0 = vec4(1.0, 0.0, 0.0, 1.0); gbuffer1 = vec4(0.0); "
-          "gbuffer2 = vec4(0.5, 0.5, 0.0, 1.0); gbuffer3 = vec4(1.0); }\n"}}));
-    Shader& forward = MakeShader(Shader3(2, "Test/ForwardGreen",
-                                         {{"Tags { \"LightMode\"=\"ForwardBase\" } Cull Off",
-                                           "out vec4 result;\nvoid main() { result = vec4(0.0, 1.0, 0.0, 1.0); }\n"}}));
+    Shader& object = MakeShader(
+        Shader3(1, "Test/DeferredRed",
+                {{"Tags { \"LightMode\"=\"Deferred\" } Cull Off",
+                  "layout(location = 0) out vec4 gbuffer0;\nlayout(location = 1) out vec4 gbuffer1;\n"
+                  "layout(location = 2) out vec4 gbuffer2;\nlayout(location = 3) out vec4 gbuffer3;\n"
+                  "void main() { gbuffer0 = vec4(1.0, 0.0, 0.0, 1.0); gbuffer1 = vec4(0.0); "
+                  "gbuffer2 = vec4(0.5, 0.5, 0.0, 1.0); gbuffer3 = vec4(1.0); }\n"}}));
+    Shader& forward =
+        MakeShader(Shader3(2, "Test/ForwardGreen",
+                           {{"Tags { \"LightMode\"=\"ForwardBase\" } Cull Off",
+                             "out vec4 result;\nvoid main() { result = vec4(0.0, 1.0, 0.0, 1.0); }\n"}}));
     // Pass 0 adds half the light's colour times the albedo; pass 1 copies
     // the light buffer where an object was drawn.
     Shader& shading = MakeShader(Shader3(
@@ -206,7 +213,8 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
           "uniform highp sampler2D _LightBuffer;\nout vec4 result;\n"
           "void main() { vec4 light = texture(_LightBuffer, uv); if (light.a == 0.0) discard; "
           "result = vec4(-log2(max(light.rgb, vec3(1.0 / 1024.0))), 1.0); }\n"}}));
-    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader = ShaderReference(&shading);
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader =
+        ShaderReference(&shading);
 
     Mesh& mesh = UnitQuad();
     MeshRenderer& red = MakeRenderer(mesh, MakeMaterial(object), Vector3f(-0.6f, 0.0f, 5.0f), 1.5f);
@@ -248,12 +256,14 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     RenderTexture::SetActive(m_Target);
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(m_Target);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results,
+                 &camera.GetShadowTextureCache(), 0);
 
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
     ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     };

@@ -112,22 +112,24 @@ public:
     {
         if (!meshDraws)
         {
-            RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
-                                            channels);
+            RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount,
+                                            declaration, channels);
             return;
         }
         MeshDraw draw{0, GetWorldMatrix(), currentStencil != nullptr ? *currentStencil : GfxStencilState{},
                       currentStencilRef, 0};
         for (int i = 0; i < rangeCount; ++i)
             draw.indices += ranges[i].indexCount;
-        const uint32_t id = static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
+        const uint32_t id =
+            static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
         draw.texture = GetBuiltinParamValues().textures[id].textureID;
         meshes.push_back(draw);
     }
     void ImmediateEnd() override
     {
         // The reflection texture each viewport quad draws with.
-        const uint32_t id = static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
+        const uint32_t id =
+            static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
         quadTextures.push_back(GetBuiltinParamValues().textures[id].textureID);
         RecordingGfxDevice::ImmediateEnd();
     }
@@ -230,11 +232,13 @@ private:
     uint32_t m_Layer;
 };
 
-const char* const kPrograms = " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+const char* const kPrograms =
+    " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
 
 std::string ShaderText(const char* name, const char* queue, std::initializer_list<const char*> lightModes)
 {
-    std::string text = std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\"=\"" + queue + "\" } ";
+    std::string text =
+        std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\"=\"" + queue + "\" } ";
     for (const char* mode : lightModes)
         text += std::string("Pass { Tags { \"LightMode\"=\"") + mode + "\" }" + kPrograms + " }";
     return text + " } }";
@@ -285,7 +289,8 @@ protected:
         m_Settings = static_cast<GraphicsSettings*>(
             ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SetGameManagerInSlot(kGraphicsSettingsSlot, m_Settings);
-        m_ShadingShader = MakeShader(ShaderText("Hidden/Internal-DeferredShading", "Geometry", {"Always", "Always"}));
+        m_ShadingShader =
+            MakeShader(ShaderText("Hidden/Internal-DeferredShading", "Geometry", {"Always", "Always"}));
         m_ReflectionsShader =
             MakeShader(ShaderText("Hidden/Internal-DeferredReflections", "Geometry", {"Always", "Always"}));
         UseShadingShader(m_ShadingShader);
@@ -351,7 +356,8 @@ protected:
     }
     void UseShadingShader(Shader* shader)
     {
-        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader = ShaderReference(shader);
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader =
+            ShaderReference(shader);
     }
     void EnableReflections()
     {
@@ -392,8 +398,8 @@ protected:
         bool leftoverReceivers;
         MinMaxAABB receivers;
     };
-    static GBufferResult RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order, uint32_t excludedLayers = 0,
-                                        bool leftoverReceivers = false)
+    static GBufferResult RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order,
+                                        uint32_t excludedLayers = 0, bool leftoverReceivers = false)
     {
         DeferredRun run;
         run.loop = &loop;
@@ -406,12 +412,12 @@ protected:
         RenderObjectDataQueue leftovers(kMemRenderer);
         GBufferResult result{leftoverReceivers, MinMaxAABB()};
         RenderTexture* targets[kDeferredGBufferCount] = {};
-        RenderGBufferPass(run, nullptr, table, leftovers, result.leftoverReceivers, result.receivers, targets, false,
-                          false);
+        RenderGBufferPass(run, nullptr, table, leftovers, result.leftoverReceivers, result.receivers, targets,
+                          false, false);
         return result;
     }
-    DeferredTestRenderer& MakeRenderer(const char* name, Material* material, Vector3f center = Vector3f(0, 0, 5),
-                                       uint32_t layer = 0)
+    DeferredTestRenderer& MakeRenderer(const char* name, Material* material,
+                                       Vector3f center = Vector3f(0, 0, 5), uint32_t layer = 0)
     {
         auto* renderer = new DeferredTestRenderer(name, layer);
         renderer->materials.push_back(PPtr<Material>(material));
@@ -537,7 +543,8 @@ TEST_F(DeferredShadingTest, WithoutTheDeferredCapabilityThePathDrawsForward)
     DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
     CullResults results;
     AddVisible(results, forward);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results,
+                 &camera.GetShadowTextureCache(), 0);
     EXPECT_EQ((std::vector<std::string>{"forward"}), DrawNames());
     EXPECT_EQ(nullptr, camera.GetRenderLoop()->GetRenderTextureSlot(kDeferredGBufferFirstSlot));
 }
@@ -554,8 +561,8 @@ TEST_F(DeferredShadingTest, PathTwoRunsThePrePassLoopOnlyWhereTheDeviceHasIt)
         Draws().clear();
         // The pre-pass buffers take the current camera's size.
         registry.SetCurrentCamera(&camera);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathPrePass, results, &camera.GetShadowTextureCache(),
-                     0);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathPrePass, results,
+                     &camera.GetShadowTextureCache(), 0);
         registry.SetCurrentCamera(nullptr);
         // Forward either way (no pre-pass passes: a left-over), but only the
         // pre-pass loop makes its normals buffer.
@@ -640,7 +647,7 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         bool hasCoefficients;
         bool lightmapped;
         int expected;
-    } const cases[] = {{1, false, false, false, 64}, {1, true, true, false, 0},  {1, true, false, false, 64},
+    } const cases[] = {{1, false, false, false, 64}, {1, true, true, false, 0},   {1, true, false, false, 64},
                        {2, true, false, false, 0},   {2, false, true, false, 64}, {0, true, true, false, 64},
                        {0, false, false, true, 0}};
     Camera& camera = MakeCamera();
@@ -658,10 +665,11 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         RunGBufferPass(loop, {0});
         const DeferredDraw* draw = FindDraw("object");
         ASSERT_NE(nullptr, draw);
-        EXPECT_EQ(c.expected, draw->stencilRef & 64)
-            << "usage " << c.usage << " probes " << c.hasProbes << c.hasCoefficients << " lightmapped " << c.lightmapped;
+        EXPECT_EQ(c.expected, draw->stencilRef & 64) << "usage " << c.usage << " probes " << c.hasProbes
+                                                     << c.hasCoefficients << " lightmapped " << c.lightmapped;
         // The pre-pass loop reads the same rule.
-        EXPECT_EQ(c.expected != 0, ReceivesNoBakedLight(object, loop.opaqueQueue[0].GetStaticLightmapIndex()));
+        EXPECT_EQ(c.expected != 0,
+                  ReceivesNoBakedLight(object, loop.opaqueQueue[0].GetStaticLightmapIndex()));
         loop.cullResults = nullptr;
         loop.ReleaseRenderTextures();
     }
@@ -941,9 +949,8 @@ TEST_F(DeferredShadingTest, ProbesSpanningNearToFarDrawAsQuadsOverTheDefaultRefl
     // The last probe drawn was the small one, without box projection; the
     // blend distance handed on is at least 0.001.
     const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
-    auto vector = [&](const char* name) {
-        return values.vectors[static_cast<uint32_t>(DeferredPropertyID(name)) & ~kBuiltinPropertyMask];
-    };
+    auto vector = [&](const char* name)
+    { return values.vectors[static_cast<uint32_t>(DeferredPropertyID(name)) & ~kBuiltinPropertyMask]; };
     EXPECT_EQ(0.0f, vector("orvex_SpecCube0_ProbePosition").w);
     EXPECT_FLOAT_EQ(1.0f, vector("orvex_SpecCube1_ProbePosition").w);
     EXPECT_FLOAT_EQ(-600.0f, vector("orvex_SpecCube0_BoxMin").x);
@@ -1149,7 +1156,8 @@ TEST_F(DeferredShadingTest, ADestroyedCombineMaterialIsMadeAgain)
     m_Mapper->AddShader(*combine, "Hidden/Internal-CombineDepthNormals");
     Camera& camera = MakeCamera();
     camera.SetDepthTextureMode(2);
-    auto combineMaterials = [&] {
+    auto combineMaterials = [&]
+    {
         dynamic_array<Object*> materials(kMemTempAlloc);
         FindObjectsOfClassID(Material::kClassID, materials, false);
         std::vector<Material*> found;

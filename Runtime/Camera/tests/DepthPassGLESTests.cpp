@@ -45,17 +45,19 @@ ShaderFixture OnePassShader(int64_t pathID, const std::string& name, const std::
 {
     GpuProgramBlobDescription description;
     description.programType = 4;
-    description.code = "#version 300 es\n" + kVertex +
-                       "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _MainTex;\nin vec2 uv;\n"
-                       "out vec4 result;\n" +
-                       fragment + "#endif\n";
+    description.code =
+        "#version 300 es\n" + kVertex +
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _MainTex;\nin vec2 uv;\n"
+        "out vec4 result;\n" +
+        fragment + "#endif\n";
     ShaderFixture fixture;
     fixture.pathID = pathID;
     fixture.name = name;
     fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
     fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
     fixture.script = "Shader \"" + name +
-                     "\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} }\nSubShader {\n Pass { " + passState +
+                     "\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} }\nSubShader {\n Pass { " +
+                     passState +
                      "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
                      "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
     return fixture;
@@ -118,8 +120,8 @@ protected:
     {
         m_Mesh = static_cast<Mesh*>(
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                       Vector3f(-0.5f, 0.5f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                       Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
         const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         m_Mesh->SetVertices(positions, 4);
         m_Mesh->SetUv(0, uvs, 4);
@@ -132,11 +134,14 @@ protected:
     {
         GameObject& object = CreateGameObject("quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&object);
-        Transform& transform = *static_cast<Transform*>(object.FindComponentByExactClassID(Transform::kClassID));
+        Transform& transform =
+            *static_cast<Transform*>(object.FindComponentByExactClassID(Transform::kClassID));
         transform.SetLocalPosition(Vector3f(quad.x, quad.y, quad.z));
         transform.SetLocalScale(Vector3f(2.0f * quad.halfWidth, 2.0f * quad.halfHeight, 1.0f));
-        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
+        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(&mesh);
+        auto& renderer =
+            *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material.GetInstanceID(), 0);
         renderer.UpdateTransformInfo();
@@ -193,7 +198,8 @@ TEST_F(DepthPassGLESTest, DepthTextureHoldsTheProjectedDepthsAtEveryPixel)
     }
 
     // The depth texture as the camera takes it.
-    RenderTexture* depth = GetRenderBufferManager().GetTempBuffer(kScreenSize, kScreenSize, 2, kRTFormatDepth, 0, 1, 1);
+    RenderTexture* depth =
+        GetRenderBufferManager().GetTempBuffer(kScreenSize, kScreenSize, 2, kRTFormatDepth, 0, 1, 1);
     ASSERT_NE(nullptr, depth);
     depth->SetName("Camera DepthTexture");
     depth->SetFilterMode(0);

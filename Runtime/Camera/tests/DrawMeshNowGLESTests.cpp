@@ -55,12 +55,13 @@ protected:
         const std::string varyingOut = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
         const std::string text =
-            std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-            " vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n" + varyingOut +
+            std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+            in + " vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n" + varyingOut +
             " vec4 color;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n"
             "#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
             varyingIn + " vec4 color;\n" +
-            (es3 ? "out vec4 result;\nvoid main() { result = color; }\n" : "void main() { gl_FragColor = color; }\n") +
+            (es3 ? "out vec4 result;\nvoid main() { result = color; }\n"
+                 : "void main() { gl_FragColor = color; }\n") +
             "#endif\n";
         GpuProgramBlobDescription description;
         description.programType = es3 ? 4 : 5;
@@ -94,8 +95,8 @@ TEST_F(DrawMeshNowGLESTest, UnitQuadCoversThePixelsItsWorldMatrixPutsItOn)
 {
     ASSERT_TRUE(MakeProgram());
     m_Mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
-    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                   Vector3f(-0.5f, 0.5f, 0)};
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                   Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
     m_Mesh->SetVertices(positions, 4);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ASSERT_TRUE(m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));

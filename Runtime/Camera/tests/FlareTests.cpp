@@ -61,19 +61,24 @@ public:
 
 FlareAssetData s_Assets[3];
 
-const FlareAssetData* FindAsset(int32_t id) { return id >= 1 && id <= 2 ? &s_Assets[id] : nullptr; }
+const FlareAssetData* FindAsset(int32_t id)
+{
+    return id >= 1 && id <= 2 ? &s_Assets[id] : nullptr;
+}
 
 // The capture device, able to run the geometry jobs only after the caller
 // has returned, as a render thread does.
 class FlareCaptureDevice : public ChunkCaptureDevice
 {
 public:
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle& chunk) override
     {
         if (!deferJobs)
             return ChunkCaptureDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
-        m_Deferred.push_back(Deferred{function, std::vector<GeometryJobInstruction>(jobs, jobs + count), topology});
+        m_Deferred.push_back(
+            Deferred{function, std::vector<GeometryJobInstruction>(jobs, jobs + count), topology});
         chunk = DynamicVBOChunkHandle();
     }
     void SyncGeometryJob(uint32_t fence) override
@@ -125,9 +130,11 @@ protected:
         m_Mapper = static_cast<ScriptMapper*>(
             AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
-        m_Shader = static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-        m_Shader->SetScript(EngineString("Shader \"Hidden/Internal-Flare\" { SubShader { Pass { Program \"vp\" { "
-                                         "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }"));
+        m_Shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        m_Shader->SetScript(
+            EngineString("Shader \"Hidden/Internal-Flare\" { SubShader { Pass { Program \"vp\" { "
+                         "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }"));
         m_Mapper->AddShader(*m_Shader, "Hidden/Internal-Flare");
 
         for (Texture2D*& texture : m_Textures)
@@ -167,7 +174,8 @@ protected:
     {
         FlareManager& manager = GetFlareManager();
         const int handle = manager.AddFlare();
-        manager.UpdateFlare(handle, asset, position, directional, ColorRGBAf(1, 1, 1, 1), 1, 6, 1.0f, fadeSpeed);
+        manager.UpdateFlare(handle, asset, position, directional, ColorRGBAf(1, 1, 1, 1), 1, 6, 1.0f,
+                            fadeSpeed);
         m_Handles.push_back(handle);
         return handle;
     }
@@ -220,14 +228,17 @@ TEST_F(FlareTest, OffscreenAndFarPointFlaresFadeOutAtHalfSpeed)
         const char* what;
         Vector3f position;
     };
-    for (Case c : {Case{"beside the view", Vector3f(100, 0, 10)}, Case{"behind the far plane", Vector3f(0, 0, 2000)}})
+    for (Case c :
+         {Case{"beside the view", Vector3f(100, 0, 10)}, Case{"behind the far plane", Vector3f(0, 0, 2000)}})
     {
-        GetFlareManager().UpdateFlare(inView, 1, c.position, false, ColorRGBAf(1, 1, 1, 1), 1, 6, 1.0f, 0.25f);
+        GetFlareManager().UpdateFlare(inView, 1, c.position, false, ColorRGBAf(1, 1, 1, 1), 1, 6, 1.0f,
+                                      0.25f);
         GetFlareManager().UpdateVisibility();
         EXPECT_FLOAT_EQ(0.875f, Brightness(inView)) << c.what;
         GetFlareManager().UpdateVisibility();
         EXPECT_FLOAT_EQ(0.75f, Brightness(inView)) << c.what;
-        GetFlareManager().UpdateFlare(inView, 1, Vector3f(0, 0, 10), false, ColorRGBAf(1, 1, 1, 1), 1, 6, 1.0f, 0.25f);
+        GetFlareManager().UpdateFlare(inView, 1, Vector3f(0, 0, 10), false, ColorRGBAf(1, 1, 1, 1), 1, 6,
+                                      1.0f, 0.25f);
         GetFlareManager().UpdateVisibility();
         EXPECT_FLOAT_EQ(1.0f, Brightness(inView)) << c.what;
     }
@@ -335,8 +346,8 @@ TEST_F(FlareTest, WithoutAnEnabledFlareLayerNothingIsDrawn)
 // depth; without fog, or for an asset that does not use it, nothing changes.
 TEST_F(FlareTest, FogDimsTheFlaresOfAssetsThatUseIt)
 {
-    RenderSettings* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     settings->Reset();
     settings->m_FogDensity = 0.05f;
     SetGameManagerInSlot(kRenderSettingsSlot, settings);

@@ -71,7 +71,10 @@ public:
         set.numLights = static_cast<uint32_t>(descs.size());
     }
 
-    int Index(const CulledLight* light) const { return light != nullptr ? static_cast<int>(light - set.lights.data()) : -1; }
+    int Index(const CulledLight* light) const
+    {
+        return light != nullptr ? static_cast<int>(light - set.lights.data()) : -1;
+    }
 
     CulledLightSet set;
     std::vector<LightImportance> candidates;
@@ -119,21 +122,76 @@ TEST(ForwardLightBlock, ChoosesMainPixelVertexAndSHLightsWithTheirFades)
     for (int i = 0; i < 10; ++i)
         ten.push_back(LightDesc{kLightPoint, 0, 1.0f - 0.05f * static_cast<float>(i)});
     const BlockCase cases[] = {
-        {"second pixel light fades into the first vertex light", {p9, p5, p45}, 2, 0, -1, {0, 1}, {1, 2},
-         Fade(0.9f, 0.5f, 0.45f), 1.0f, false},
-        {"an important light ahead: no fade", {{kLightPoint, 1, 1000.9f}, p9, p5, p45}, 2, 0, -1, {0, 1}, {2, 3},
-         1.0f, 1.0f, false},
-        {"lightmapped: lights past the pixel ones are dropped", {p9, p5, p45}, 2, kForwardLightsLightmapped, -1,
-         {0, 1}, {}, Fade(0.9f, 0.5f, 0.45f), 1.0f, false},
+        {"second pixel light fades into the first vertex light",
+         {p9, p5, p45},
+         2,
+         0,
+         -1,
+         {0, 1},
+         {1, 2},
+         Fade(0.9f, 0.5f, 0.45f),
+         1.0f,
+         false},
+        {"an important light ahead: no fade",
+         {{kLightPoint, 1, 1000.9f}, p9, p5, p45},
+         2,
+         0,
+         -1,
+         {0, 1},
+         {2, 3},
+         1.0f,
+         1.0f,
+         false},
+        {"lightmapped: lights past the pixel ones are dropped",
+         {p9, p5, p45},
+         2,
+         kForwardLightsLightmapped,
+         -1,
+         {0, 1},
+         {},
+         Fade(0.9f, 0.5f, 0.45f),
+         1.0f,
+         false},
         {"a directional light with a cookie is no main light",
-         {{kLightDirectional, 0, 2.0f, true}, {kLightDirectional, 0, 1.0f}}, 2, 0, 1, {0}, {}, 1.0f, 1.0f, false},
+         {{kLightDirectional, 0, 2.0f, true}, {kLightDirectional, 0, 1.0f}},
+         2,
+         0,
+         1,
+         {0},
+         {},
+         1.0f,
+         1.0f,
+         false},
         {"no pixel lights: four vertex lights, the fifth in the SH",
-         {p9, {kLightPoint, 0, 0.8f}, {kLightPoint, 0, 0.7f}, {kLightPoint, 0, 0.6f}, p5}, 0, 0, -1, {}, {0, 1, 2, 3},
-         1.0f, Fade(0.7f, 0.6f, 0.5f), true},
-        {"vertex-lit keeps the first 8", ten, 4, kForwardLightsVertexLit, -1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, 1.0f,
-         1.0f, false},
-        {"a shader without lit passes takes no pixel lights", {p9, p5}, 2, kForwardLightsNoPixelLights, -1, {},
-         {0, 1}, 1.0f, 1.0f, false},
+         {p9, {kLightPoint, 0, 0.8f}, {kLightPoint, 0, 0.7f}, {kLightPoint, 0, 0.6f}, p5},
+         0,
+         0,
+         -1,
+         {},
+         {0, 1, 2, 3},
+         1.0f,
+         Fade(0.7f, 0.6f, 0.5f),
+         true},
+        {"vertex-lit keeps the first 8",
+         ten,
+         4,
+         kForwardLightsVertexLit,
+         -1,
+         {},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         1.0f,
+         1.0f,
+         false},
+        {"a shader without lit passes takes no pixel lights",
+         {p9, p5},
+         2,
+         kForwardLightsNoPixelLights,
+         -1,
+         {},
+         {0, 1},
+         1.0f,
+         1.0f,
+         false},
     };
     for (const BlockCase& c : cases)
     {
@@ -147,9 +205,9 @@ TEST(ForwardLightBlock, ChoosesMainPixelVertexAndSHLightsWithTheirFades)
         settings.pixelLightCount = c.pixelLightCount;
         dynamic_array<uint8_t> buffer;
         bool shFromObject = false;
-        const int32_t offset =
-            BuildObjectLightBlock(buffer, lights.candidates.data(), static_cast<int>(lights.candidates.size()),
-                                  lights.set, node, settings, &shFromObject);
+        const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(),
+                                                     static_cast<int>(lights.candidates.size()), lights.set,
+                                                     node, settings, &shFromObject);
         const ObjectLightBlock& block = BlockAt(buffer, offset);
         EXPECT_EQ(c.mainLight, lights.Index(block.mainLight));
         std::vector<int> pixel, vertex;
@@ -181,9 +239,11 @@ TEST(ForwardLightBlock, SetMainLightAmbientSHAndAppending)
     settings.ambientSH.sh[0] = 0.25f;
     dynamic_array<uint8_t> buffer;
     buffer.push_back(7);
-    const int32_t first = BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
+    const int32_t first =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
     EXPECT_EQ(8, first);
-    const int32_t second = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    const int32_t second =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
     EXPECT_EQ(0, second % 8);
     const ObjectLightBlock& a = BlockAt(buffer, first);
     EXPECT_EQ(&lights.set.lights[0], a.mainLight);
@@ -195,12 +255,14 @@ TEST(ForwardLightBlock, SetMainLightAmbientSHAndAppending)
     EXPECT_EQ(0, b.pixelLightCount + b.vertexLightCount);
 
     lights.set.lights[0].cullingMask = 0;
-    const int32_t third = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    const int32_t third =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
     // Not the main light, but still a candidate: the first directional one.
     EXPECT_EQ(&lights.set.lights[0], BlockAt(buffer, third).mainLight);
     lights.set.lights[0].cullingMask = 0xFFFFFFFFu;
     lights.set.lights[0].hasCookie = true;
-    const int32_t fourth = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    const int32_t fourth =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
     EXPECT_EQ(nullptr, BlockAt(buffer, fourth).mainLight);
 }
 
@@ -230,10 +292,12 @@ TEST(ForwardLightBlock, OffScreenLightsAreRemovedFromMarkedLists)
     ForwardLightSettings settings;
     settings.pixelLightCount = 4;
     dynamic_array<uint8_t> buffer;
-    const int32_t kept = BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
+    const int32_t kept =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
     EXPECT_EQ(2, BlockAt(buffer, kept).pixelLightCount);
     node.litByOffscreenLight = 1;
-    const int32_t filtered = BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
+    const int32_t filtered =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 2, lights.set, node, settings);
     ASSERT_EQ(1, BlockAt(buffer, filtered).pixelLightCount);
     EXPECT_EQ(&lights.set.lights[1], BlockAt(buffer, filtered).GetPixelLights()[0]);
 }
@@ -263,7 +327,8 @@ TEST(ForwardLightBlock, LocalLightsFoldIntoTheSHAttenuatedByDistanceAndSize)
         light.m_ColorLinear = Vector4f(1.0f, 0.5f, 0.25f, 1.0f);
         VisibleNode node;
         node.transformInfo.worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
-        node.transformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(c.extent, c.extent, c.extent));
+        node.transformInfo.localAABB =
+            AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(c.extent, c.extent, c.extent));
         SphericalHarmonicsL2 sh;
         AddLightToObjectSH(node, light, sh, 0.5f);
         SphericalHarmonicsL2 expected;
@@ -296,7 +361,8 @@ TEST(ForwardLightBlock, ClassifiedLightsGiveTheBlocksOfTheRecords)
     std::mt19937 random(108);
     std::uniform_int_distribution<int> pick(0, 1023);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const uint32_t kFlags[] = {0u, kForwardLightsLightmapped, kForwardLightsNoPixelLights, kForwardLightsVertexLit,
+    const uint32_t kFlags[] = {0u, kForwardLightsLightmapped, kForwardLightsNoPixelLights,
+                               kForwardLightsVertexLit,
                                kForwardLightsLightmapped | kForwardLightsNoPixelLights};
     const int kTypes[] = {kLightDirectional, kLightPoint, kLightSpot, kLightArea};
     int compared = 0;
@@ -310,7 +376,8 @@ TEST(ForwardLightBlock, ClassifiedLightsGiveTheBlocksOfTheRecords)
         {
             // Mostly small steps (fades), now and then a render-mode gap.
             score -= pick(random) % 6 == 0 ? 1000.0f : 0.05f + 0.3f * unit(random);
-            descs.push_back(LightDesc{kTypes[pick(random) % 4], pick(random) % 4, score, pick(random) % 5 == 0});
+            descs.push_back(
+                LightDesc{kTypes[pick(random) % 4], pick(random) % 4, score, pick(random) % 5 == 0});
         }
         LightSetFixture lights(descs);
         for (CulledLight& light : lights.set.lights)
@@ -335,12 +402,12 @@ TEST(ForwardLightBlock, ClassifiedLightsGiveTheBlocksOfTheRecords)
         bool fromRecordsSH = false;
         bool classifiedSH = true;
         ASSERT_TRUE(lights.set.choiceBits.empty());
-        const int32_t fromRecords = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node,
-                                                          settings, &fromRecordsSH);
+        const int32_t fromRecords = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set,
+                                                          node, settings, &fromRecordsSH);
         ClassifyCulledLights(lights.set);
         ASSERT_EQ(lights.set.lights.size(), lights.set.choiceBits.size());
-        const int32_t classified = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node,
-                                                         settings, &classifiedSH);
+        const int32_t classified = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set,
+                                                         node, settings, &classifiedSH);
         EXPECT_TRUE(SameObjectLightBlocks(BlockAt(buffer, fromRecords), BlockAt(buffer, classified)));
         EXPECT_EQ(fromRecordsSH, classifiedSH);
         ++compared;
@@ -370,7 +437,8 @@ TEST(ForwardLightBlock, BlocksFollowTheChoiceRulesBitForBit)
         const int count = pick(random) % 41;
         std::vector<LightDesc> descs;
         for (int i = 0; i < count; ++i)
-            descs.push_back(LightDesc{kTypes[pick(random) % 4], pick(random) % 4, 0.0f, pick(random) % 6 == 0});
+            descs.push_back(
+                LightDesc{kTypes[pick(random) % 4], pick(random) % 4, 0.0f, pick(random) % 6 == 0});
         LightSetFixture lights(descs);
         // The candidates in any order of the lights, scores descending, with
         // render-mode gaps now and then.
@@ -407,8 +475,8 @@ TEST(ForwardLightBlock, BlocksFollowTheChoiceRulesBitForBit)
         const DirectBlock expected = BuildDirectBlock(lights.candidates, lights.set, node, settings);
         dynamic_array<uint8_t> buffer;
         bool shFromObject = false;
-        const int32_t offset =
-            BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node, settings, &shFromObject);
+        const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set,
+                                                     node, settings, &shFromObject);
         const ObjectLightBlock& block = BlockAt(buffer, offset);
         EXPECT_EQ(expected.mainLight, block.mainLight);
         const std::vector<const CulledLight*> pixel(block.GetPixelLights(),
@@ -421,8 +489,8 @@ TEST(ForwardLightBlock, BlocksFollowTheChoiceRulesBitForBit)
         EXPECT_TRUE(SameBits(expected.lastVertexFade, block.lastVertexLightFade));
         EXPECT_EQ(0, std::memcmp(expected.sh.sh, block.sh.sh, sizeof(block.sh.sh)));
         EXPECT_EQ(expected.objectSH, shFromObject);
-        EXPECT_EQ(buffer.size(),
-                  static_cast<size_t>(offset) + sizeof(ObjectLightBlock) + sizeof(void*) * (pixel.size() + vertex.size()));
+        EXPECT_EQ(buffer.size(), static_cast<size_t>(offset) + sizeof(ObjectLightBlock) +
+                                     sizeof(void*) * (pixel.size() + vertex.size()));
     }
 }
 
@@ -438,7 +506,8 @@ TEST(ForwardLightBlock, ANegativeCountGivesAnEmptyBlock)
         settings.flags = flags;
         settings.pixelLightCount = 4;
         dynamic_array<uint8_t> buffer;
-        const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(), -3, lights.set, node, settings);
+        const int32_t offset =
+            BuildObjectLightBlock(buffer, lights.candidates.data(), -3, lights.set, node, settings);
         EXPECT_EQ(0, BlockAt(buffer, offset).pixelLightCount);
         EXPECT_EQ(0, BlockAt(buffer, offset).vertexLightCount);
         EXPECT_EQ(static_cast<size_t>(offset) + sizeof(ObjectLightBlock), buffer.size());
@@ -488,9 +557,12 @@ TEST(ForwardLightConstants, SetLightKeywordsSetsExactlyOneLightKeyword)
         bool cookie;
         const char* keyword;
     };
-    const Case cases[] = {{kLightSpot, false, "SPOT"},          {kLightSpot, true, "SPOT"},
-                          {kLightDirectional, false, "DIRECTIONAL"}, {kLightDirectional, true, "DIRECTIONAL_COOKIE"},
-                          {kLightPoint, false, "POINT"},        {kLightPoint, true, "POINT_COOKIE"},
+    const Case cases[] = {{kLightSpot, false, "SPOT"},
+                          {kLightSpot, true, "SPOT"},
+                          {kLightDirectional, false, "DIRECTIONAL"},
+                          {kLightDirectional, true, "DIRECTIONAL_COOKIE"},
+                          {kLightPoint, false, "POINT"},
+                          {kLightPoint, true, "POINT_COOKIE"},
                           {kLightArea, false, nullptr}};
     const ScopedCookie cookie;
     for (const Case& c : cases)
@@ -506,7 +578,8 @@ TEST(ForwardLightConstants, SetLightKeywordsSetsExactlyOneLightKeyword)
         keywords.Enable(24);
         SetLightKeywords(light, keywords);
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(c.keyword != nullptr && GetShaderKeywordIndex(c.keyword) == k, keywords.IsEnabled(k)) << k;
+            EXPECT_EQ(c.keyword != nullptr && GetShaderKeywordIndex(c.keyword) == k, keywords.IsEnabled(k))
+                << k;
         EXPECT_TRUE(keywords.IsEnabled(24));
     }
 }
@@ -586,7 +659,8 @@ TEST_F(ForwardLightDeviceTest, BasePassWritesVertexLightsWithFadesAndTheMainLigh
     ForwardLightSettings settings;
     settings.pixelLightCount = 2;
     dynamic_array<uint8_t> buffer;
-    const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(), 3, lights.set, node, settings);
+    const int32_t offset =
+        BuildObjectLightBlock(buffer, lights.candidates.data(), 3, lights.set, node, settings);
     const ObjectLightBlock& block = BlockAt(buffer, offset);
     ASSERT_EQ(2, block.vertexLightCount);
     m_Context.keywords.Enable(GetShaderKeywordIndex("POINT"));
@@ -663,7 +737,8 @@ TEST_F(ForwardLightDeviceTest, VertexLitPackingAndConstants)
     ExpectVector(Vector4f(-1.0f, 1.0f, 25.0f / 4.0f, 4.0f), Vector("orvex_LightAtten0"));
     const float cosHalf = std::cos(30.0f * 3.14159265f / 180.0f);
     const float cosQuarter = std::cos(15.0f * 3.14159265f / 180.0f);
-    ExpectVector(Vector4f(cosHalf, 1.0f / (cosQuarter - cosHalf), 25.0f / 4.0f, 4.0f), Vector("orvex_LightAtten1"));
+    ExpectVector(Vector4f(cosHalf, 1.0f / (cosQuarter - cosHalf), 25.0f / 4.0f, 4.0f),
+                 Vector("orvex_LightAtten1"));
     EXPECT_TRUE(m_Context.keywords.IsEnabled(GetShaderKeywordIndex("SPOT")));
     EXPECT_FALSE(m_Context.keywords.IsEnabled(GetShaderKeywordIndex("POINT")));
 

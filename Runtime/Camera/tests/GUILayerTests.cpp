@@ -64,8 +64,8 @@ protected:
         m_ElementObjects.push_back(&object);
         object.SetLayer(layer);
         object.GetTransform().SetLocalPosition(Vector3f(0.0f, 0.0f, z));
-        auto* element =
-            static_cast<TestElement*>(AllocateInstanceID(ProduceObjectOfClass<TestElement>(kMemBaseObject, kCreationModeRegister)));
+        auto* element = static_cast<TestElement*>(
+            AllocateInstanceID(ProduceObjectOfClass<TestElement>(kMemBaseObject, kCreationModeRegister)));
         element->name = name;
         element->rect = rect;
         object.AttachComponent(*element);

@@ -62,7 +62,10 @@ protected:
         GetGraphicsCaps().SetDefaults();
     }
     const ChunkCaptureDevice::Chunk& LastChunk() const { return m_Device.chunks.back(); }
-    const GUIVertex* Vertices() const { return m_Device.VerticesOf<GUIVertex>(static_cast<int>(m_Device.chunks.size() - 1)); }
+    const GUIVertex* Vertices() const
+    {
+        return m_Device.VerticesOf<GUIVertex>(static_cast<int>(m_Device.chunks.size() - 1));
+    }
 
     ChunkCaptureDevice m_Device;
     ScopedGfxDevice m_Scoped;
@@ -80,7 +83,8 @@ TEST_F(GUITextureTest, EdgesRoundToWholePixels)
         float left;
         float right;
     };
-    for (Case c : {Case{10.5f, 20.0f, 11.0f, 31.0f}, Case{-0.6f, 10.0f, -1.0f, 9.0f}, Case{2.49f, 3.0f, 2.0f, 5.0f}})
+    for (Case c :
+         {Case{10.5f, 20.0f, 11.0f, 31.0f}, Case{-0.6f, 10.0f, -1.0f, 9.0f}, Case{2.49f, 3.0f, 2.0f, 5.0f}})
     {
         DrawGUITexture(Rectf(c.x, 4.0f, c.width, 8.0f), m_Texture, ColorRGBA32(255, 128, 0, 255), m_Material);
         ASSERT_EQ(4u, LastChunk().vertexCount) << c.x;
@@ -95,8 +99,8 @@ TEST_F(GUITextureTest, EdgesRoundToWholePixels)
 TEST_F(GUITextureTest, PlainQuadHasFourVerticesAndSixIndices)
 {
     const ColorRGBA32 color(10, 20, 30, 40);
-    DrawGUITexture(Rectf(0.0f, 10.0f, 8.0f, -4.0f), m_Texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0, color,
-                   m_Material);
+    DrawGUITexture(Rectf(0.0f, 10.0f, 8.0f, -4.0f), m_Texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0,
+                   color, m_Material);
     const ChunkCaptureDevice::Chunk& chunk = LastChunk();
     EXPECT_EQ(24u, chunk.stride);
     EXPECT_EQ(kPrimitiveTriangles, chunk.topology);
@@ -148,7 +152,8 @@ TEST_F(GUITextureTest, BordersMakeANineSliceGrid)
     }
     const std::vector<uint16_t>& indices = LastChunk().indices;
     // The centre cell starts at vertex 5.
-    EXPECT_EQ((std::vector<uint16_t>{5, 9, 6, 6, 9, 10}), std::vector<uint16_t>(indices.begin() + 24, indices.begin() + 30));
+    EXPECT_EQ((std::vector<uint16_t>{5, 9, 6, 6, 9, 10}),
+              std::vector<uint16_t>(indices.begin() + 24, indices.begin() + 30));
     EXPECT_EQ(15, *std::max_element(indices.begin(), indices.end()));
 }
 
@@ -190,7 +195,8 @@ TEST_F(GUITextureTest, EveryPassOfTheMaterialDrawsTheChunk)
     DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), m_Texture, ColorRGBA32(255, 255, 255, 255), twoPasses);
     ASSERT_EQ(2u, m_Device.draws.size());
     EXPECT_EQ(m_Device.draws[0].chunk, m_Device.draws[1].chunk);
-    EXPECT_GE(twoPasses->GetProperties().FindTextureOffset(FastPropertyName::LookupOrRegister("_MainTex")), 0);
+    EXPECT_GE(twoPasses->GetProperties().FindTextureOffset(FastPropertyName::LookupOrRegister("_MainTex")),
+              0);
     Shader* shader = twoPasses->GetShader();
     DestroyAndFreeObject(twoPasses);
     DestroyAndFreeObject(shader);
@@ -199,7 +205,8 @@ TEST_F(GUITextureTest, EveryPassOfTheMaterialDrawsTheChunk)
 TEST_F(GUITextureTest, PaddedTexturesGetTheScaleOfTheirImage)
 {
     const int32_t mainTexST = FastPropertyName::LookupOrRegister("_MainTex_ST");
-    auto scaleOffset = [&](ShaderPropertySheet& sheet) {
+    auto scaleOffset = [&](ShaderPropertySheet& sheet)
+    {
         const int offset = sheet.FindOffset(kShaderPropVector, mainTexST);
         EXPECT_GE(offset, 0);
         const float* values = reinterpret_cast<const float*>(sheet.GetValue(offset));

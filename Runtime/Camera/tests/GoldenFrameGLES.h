@@ -34,16 +34,16 @@ inline std::string GoldenSourceFolder(const char* file)
 // Compares the square frame (RGBA, bottom row first) with
 // "golden/<name>_<renderer>_<version>.txt" beside the calling test file, as
 // runs of equal pixels; skips the test when the renderer has no such file.
-#define EXPECT_GOLDEN_FRAME(frameName, rgba, size)                                                               \
-    do                                                                                                        \
-    {                                                                                                         \
-        GoldenFile goldenFrame_;                                                                              \
-        goldenFrame_.folder = GoldenSourceFolder(__FILE__) + "golden";                                        \
-        goldenFrame_.name = (frameName);                                                                      \
-        {                                                                                                     \
-            /* The context is current where the device is held (a render thread may hold it). */              \
-            GfxDeviceOwnershipScope owner_;                                                                   \
-            goldenFrame_.renderer = CurrentGoldenRenderer();                                                  \
-        }                                                                                                     \
-        EXPECT_MATCHES_GOLDEN(GoldenImage::FromBottomUpRgba((rgba).data(), size, size), goldenFrame_);        \
+#define EXPECT_GOLDEN_FRAME(frameName, rgba, size)                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        GoldenFile goldenFrame_;                                                                             \
+        goldenFrame_.folder = GoldenSourceFolder(__FILE__) + "golden";                                       \
+        goldenFrame_.name = (frameName);                                                                     \
+        {                                                                                                    \
+            /* The context is current where the device is held (a render thread may hold it). */             \
+            GfxDeviceOwnershipScope owner_;                                                                  \
+            goldenFrame_.renderer = CurrentGoldenRenderer();                                                 \
+        }                                                                                                    \
+        EXPECT_MATCHES_GOLDEN(GoldenImage::FromBottomUpRgba((rgba).data(), size, size), goldenFrame_);       \
     } while (false)

@@ -133,9 +133,11 @@ TEST_F(HaloGLESTest, CameraWithoutRenderersClearsAndAddsAHaloLeavingItsCornersAl
 
     // The halo's half-size in pixels: its size over the half-height of the
     // view at its distance, in half-screens.
-    const float radius = 0.5f * kRange / (kDistance * std::tan(30.0f * 3.14159265f / 180.0f)) * 0.5f * kFrameSize;
+    const float radius =
+        0.5f * kRange / (kDistance * std::tan(30.0f * 3.14159265f / 180.0f)) * 0.5f * kFrameSize;
     ASSERT_LT(radius + 2.0f, 0.5f * kFrameSize);
-    for (const auto& [x, y] : {std::pair{0, 0}, {kFrameSize - 1, 0}, {0, kFrameSize - 1}, {kFrameSize - 1, kFrameSize - 1}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kFrameSize - 1, 0}, {0, kFrameSize - 1}, {kFrameSize - 1, kFrameSize - 1}})
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(kClear[c], PixelAt(pixels, x, y)[c]) << "corner " << x << "," << y;
     // Just outside the halo's square, on its middle row: as cleared.

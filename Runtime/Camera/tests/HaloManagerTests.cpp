@@ -115,9 +115,11 @@ protected:
         m_Mapper = static_cast<ScriptMapper*>(
             AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
-        m_Shader = static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-        m_Shader->SetScript(EngineString("Shader \"Hidden/Internal-Halo\" { SubShader { Pass { Program \"vp\" { "
-                                         "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }"));
+        m_Shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        m_Shader->SetScript(
+            EngineString("Shader \"Hidden/Internal-Halo\" { SubShader { Pass { Program \"vp\" { "
+                         "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }"));
         m_Mapper->AddShader(*m_Shader, "Hidden/Internal-Halo");
         ASSERT_NE(nullptr, GetHaloManager());
     }
@@ -224,8 +226,8 @@ TEST_F(HaloRenderTest, WithoutTheHaloShaderOrWithAReplacementNothingIsDrawn)
 
 TEST_F(HaloRenderTest, ALitLightKeepsItsHaloEntry)
 {
-    RenderSettings* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     settings->Reset();
     settings->m_HaloStrength = 0.25f;
     SetGameManagerInSlot(kRenderSettingsSlot, settings);

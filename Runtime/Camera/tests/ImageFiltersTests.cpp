@@ -35,7 +35,8 @@ std::vector<FilterCall>& Calls()
 
 void RecordFilter(Object* component, RenderTexture* source, RenderTexture* destination)
 {
-    Calls().push_back({component, source, destination, destination != nullptr ? destination->GetColorFormat() : -1});
+    Calls().push_back(
+        {component, source, destination, destination != nullptr ? destination->GetColorFormat() : -1});
 }
 
 void OtherFilter(Object*, RenderTexture*, RenderTexture*) {}
@@ -206,8 +207,9 @@ TEST_F(ImageFilterTest, StageSourceIsTheSecondTemporaryOnlyAfterAnAfterOpaqueSta
         bool afterOpaque, final, intermediate, copy, second;
     };
     const Case cases[] = {
-        {false, true, true, false, false}, {true, true, true, false, true},   {true, true, true, true, true},
-        {true, false, false, false, false}, {true, true, false, true, false}, {true, true, false, false, true},
+        {false, true, true, false, false}, {true, true, true, false, true},
+        {true, true, true, true, true},    {true, false, false, false, false},
+        {true, true, false, true, false},  {true, true, false, false, true},
         {true, false, true, false, true},
     };
     for (const Case& c : cases)
@@ -235,7 +237,8 @@ TEST_F(ImageFilterTest, WithoutRenderTexturesTheFiltersDoNotRunAndTheMessageCome
     m_Record->AddImageFilter(Entry(1));
     {
         LogCapture capture;
-        capture.Expect("can't use image filters (npot-RT are not supported or RT are disabled completely)", expected);
+        capture.Expect("can't use image filters (npot-RT are not supported or RT are disabled completely)",
+                       expected);
         m_Record->Prepare(false, false, 1);
         m_Record->Prepare(false, false, 1);
     }
@@ -272,7 +275,8 @@ TEST_F(ImageFilterTest, FilterWritingTheFinalDestinationKeepsTheSourceDepth)
     static RenderSurfaceBase** s_Seen = nullptr;
     s_Seen = &seenDepth;
     m_Record->AddImageFilter({Filter(1),
-                              [](Object*, RenderTexture*, RenderTexture* destination) {
+                              [](Object*, RenderTexture*, RenderTexture* destination)
+                              {
                                   RenderSurfaceBase* color = nullptr;
                                   GetRenderTextureSurfaces(destination, color, *s_Seen);
                               },

@@ -6,7 +6,10 @@
 
 namespace
 {
-const Camera* CameraAt(uintptr_t address) { return reinterpret_cast<const Camera*>(address); }
+const Camera* CameraAt(uintptr_t address)
+{
+    return reinterpret_cast<const Camera*>(address);
+}
 
 LODGroupRecord NewRecord(int lodCount)
 {
@@ -117,7 +120,8 @@ TEST(LODGroupManager, SelectLODByFadeKind)
         {"no fading", 7u, 0, 5.0f, 0, 0.0f, 0b1, 0.0f},
         {"forced mask", 0u, 0b110, 5.0f, 0, 0.3f, 0b110, 0.0f},
         {"beyond every threshold", 0u, 0, 500.0f, 0b1, 0.0f, 0, 0.0f},
-        {"cross-fade from the next level starts", LODGroupRecord::kCrossFade, 0, 5.0f, 0b10, 0.0f, 0b11, 0.0f},
+        {"cross-fade from the next level starts", LODGroupRecord::kCrossFade, 0, 5.0f, 0b10, 0.0f, 0b11,
+         0.0f},
         {"cross-fade advances", LODGroupRecord::kCrossFade, 0, 5.0f, 0b11, 0.5f, 0b11, 0.75f},
         {"cross-fade ends", LODGroupRecord::kCrossFade, 0, 5.0f, 0b11, 0.8f, 0b1, 0.0f},
     };

@@ -211,14 +211,16 @@ TEST_F(LightCullingTest, OcclusionTakesEachRangeOfLocalLightsAndNoLightsAskNothi
         occlusion.cullNodesCalls = 0;
         std::vector<SharedLightData*> lights;
         for (int i = 0; i < lightCount; ++i)
-            lights.push_back(&Add(kLightPoint, Vector3f(-4.0f + 0.2f * static_cast<float>(i), 0.0f, 20.0f), 1.0f));
+            lights.push_back(
+                &Add(kLightPoint, Vector3f(-4.0f + 0.2f * static_cast<float>(i), 0.0f, 20.0f), 1.0f));
         CullResults results;
         CameraCullingParameters parameters(*m_Camera, kCullFlagLightsAndShadows | kCullFlagOcclusion);
         CameraCull(*m_Camera, parameters, results);
         SyncCullResults(results);
         ASSERT_TRUE(results.useOcclusionCulling);
         BlockRange ranges[16];
-        const int rangeCount = lightCount > 0 ? BuildJobBlockRanges(ranges, lightCount, kMinimumLightsPerCullingJob) : 0;
+        const int rangeCount =
+            lightCount > 0 ? BuildJobBlockRanges(ranges, lightCount, kMinimumLightsPerCullingJob) : 0;
         EXPECT_EQ(rangeCount, occlusion.cullNodesCalls.load());
         EXPECT_EQ(size_t(lightCount / 2), results.activeLights.lights.size());
         for (size_t i = 0; i < lights.size(); ++i)
@@ -246,7 +248,8 @@ TEST_F(LightCullingTest, AQualityLevelWithoutShadowsGivesLocalLightsNoShadowEntr
         EXPECT_EQ(shadows != 0, local->shadowSlot != nullptr) << shadows;
         EXPECT_TRUE(results.activeLights.hasShadowedLights);
         // The directional light's entry points back at its record.
-        const ShadowedLightCulling* entry = static_cast<const ShadowedLightCulling*>(Find(results, sun)->shadowSlot);
+        const ShadowedLightCulling* entry =
+            static_cast<const ShadowedLightCulling*>(Find(results, sun)->shadowSlot);
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(0, entry->culledLightIndex);
         EXPECT_EQ(&sun, entry->light);
@@ -268,7 +271,8 @@ TEST_F(LightCullingTest, APointLightsRectangleIsTheProjectionOfItsCube)
     float hi[2] = {-INFINITY, -INFINITY};
     for (int corner = 0; corner < 8; ++corner)
     {
-        const Vector3f p(centre.x + ((corner & 1) ? range : -range), centre.y + ((corner & 2) ? range : -range),
+        const Vector3f p(centre.x + ((corner & 1) ? range : -range),
+                         centre.y + ((corner & 2) ? range : -range),
                          centre.z + ((corner & 4) ? range : -range));
         const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p, 1.0f));
         const float ndc[2] = {clip.x / clip.w, clip.y / clip.w};

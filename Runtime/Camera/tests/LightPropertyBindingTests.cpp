@@ -101,9 +101,9 @@ TEST_F(LightPropertyBindingTest, WritesAreLimitedAsTheLightsSettersLimitThem)
         float value;
         float stored;
     } cases[] = {
-        {"m_Range", -3.0f, 0.0f},   {"m_Range", 4.0f, 4.0f},        {"m_Intensity", 12.0f, 8.0f},
+        {"m_Range", -3.0f, 0.0f},        {"m_Range", 4.0f, 4.0f},       {"m_Intensity", 12.0f, 8.0f},
         {"m_SpotAngle", 200.0f, 179.0f}, {"m_CookieSize", -1.0f, 0.0f}, {"m_Color.g", 0.25f, 0.25f},
-        {"m_DrawHalo", 0.5f, 1.0f}, {"m_DrawHalo", 0.0f, 0.0f},
+        {"m_DrawHalo", 0.5f, 1.0f},      {"m_DrawHalo", 0.0f, 0.0f},
     };
     for (const auto& c : cases)
     {

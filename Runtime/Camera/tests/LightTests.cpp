@@ -323,10 +323,12 @@ TEST_F(LightTest, TypeTreeListsTheFieldsWithTheirFlags)
     std::vector<Field> fields;
     for (TypeTreeCursor child = root.FirstChild(); child.IsValid(); child = child.NextSibling())
         fields.push_back({child.Name(), child.Type(), child.GetNode().m_MetaFlag});
-    const std::vector<std::string> expected = {
-        "m_GameObject", "m_Enabled",    "m_Type",         "m_Color",      "m_Intensity",     "m_Range",
-        "m_SpotAngle",  "m_CookieSize", "m_Shadows",      "m_Cookie",     "m_DrawHalo",      "m_ActuallyLightmapped",
-        "m_Flare",      "m_RenderMode", "m_CullingMask",  "m_Lightmapping", "m_BounceIntensity"};
+    const std::vector<std::string> expected = {"m_GameObject",   "m_Enabled",        "m_Type",
+                                               "m_Color",        "m_Intensity",      "m_Range",
+                                               "m_SpotAngle",    "m_CookieSize",     "m_Shadows",
+                                               "m_Cookie",       "m_DrawHalo",       "m_ActuallyLightmapped",
+                                               "m_Flare",        "m_RenderMode",     "m_CullingMask",
+                                               "m_Lightmapping", "m_BounceIntensity"};
     ASSERT_EQ(expected.size(), fields.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], fields[i].name);
@@ -335,9 +337,9 @@ TEST_F(LightTest, TypeTreeListsTheFieldsWithTheirFlags)
         size_t index;
         const char* type;
         uint32_t flag;
-    } checks[] = {{2, "int", 0x800u},           {3, "ColorRGBA", 0x800u},   {4, "float", 0u},
-                  {8, "ShadowSettings", 0u},    {9, "PPtr<Texture>", 0u},   {10, "bool", 0x800u},
-                  {11, "bool", 0x800001u},      {12, "PPtr<Flare>", 0u},    {14, "BitField", 0u}};
+    } checks[] = {{2, "int", 0x800u},        {3, "ColorRGBA", 0x800u}, {4, "float", 0u},
+                  {8, "ShadowSettings", 0u}, {9, "PPtr<Texture>", 0u}, {10, "bool", 0x800u},
+                  {11, "bool", 0x800001u},   {12, "PPtr<Flare>", 0u},  {14, "BitField", 0u}};
     for (const auto& c : checks)
     {
         EXPECT_EQ(c.type, fields[c.index].type) << fields[c.index].name;
@@ -358,8 +360,7 @@ struct OldLight
     float cookieSize = 99.0f;
     float indirect = 1.75f;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(gameObject, "m_GameObject");

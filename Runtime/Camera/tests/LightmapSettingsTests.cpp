@@ -127,7 +127,8 @@ TEST_F(LightmapSettingsTest, PlainStreamLayoutAndBothByteOrders)
     FillMapping(m_Settings->m_EnlightenSceneMapping, 1, 40);
     m_Settings->m_EnlightenSceneMapping.m_Probesets.push_back(HashOf(9));
     m_Settings->m_EnlightenSceneMapping.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{0, 1, 1});
-    m_Settings->m_EnlightenSceneMapping.m_Renderers[0].dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.125f, 2);
+    m_Settings->m_EnlightenSceneMapping.m_Renderers[0].dynamicLightmapSTInSystem =
+        Vector4f(0.5f, 0.25f, 0.125f, 2);
     m_Settings->m_Lightmaps = Lightmaps(2);
     m_Settings->m_LightmapsMode = 2;
     m_Settings->m_GISettings.m_AlbedoBoost = 3.0f;
@@ -166,7 +167,8 @@ TEST_F(LightmapSettingsTest, PlainStreamLayoutAndBothByteOrders)
     {
         SCOPED_TRACE(swap ? "swapped" : "native");
         LightmapSettings* other = NewSettings();
-        EXPECT_EQ(bytes.size(), swap ? ReadObjectTransferSwapped(*other, swapped) : ReadObjectTransfer(*other, bytes));
+        EXPECT_EQ(bytes.size(),
+                  swap ? ReadObjectTransferSwapped(*other, swapped) : ReadObjectTransfer(*other, bytes));
         EXPECT_EQ(2, other->m_LightmapsMode);
         EXPECT_EQ(50, other->m_RuntimeCPUUsage);
         EXPECT_EQ(3.0f, other->m_GISettings.m_AlbedoBoost);
@@ -206,8 +208,7 @@ struct OldGISettings
     bool dynamicEnvironment = false;
     float bounce = 2.0f;
     static const char* GetTypeString() { return "GISettings"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(bounce, "m_BounceScale");
@@ -222,8 +223,7 @@ struct OldLightmapSettings
     int version = 3;
     int32_t mode = 2;
     OldGISettings gi;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(mode, "m_LightmapsMode");
@@ -242,11 +242,11 @@ TEST_F(LightmapSettingsTest, OlderVersionsAreConverted)
         uint32_t expectedEnvironment;
         bool expectedRealtime;
     } cases[] = {
-        {6, 2, true, 2, 0, true},   // current: stored mode kept
-        {4, 2, true, 2, 0, true},   // version 4 keeps the mode
-        {3, 2, true, 1, 0, true},   // version 3: combined directional
-        {1, 2, true, 1, 0, false},  // version 1: baked on, realtime off
-        {6, 1, false, 2, 1, true},  // old GI settings without a dynamic environment
+        {6, 2, true, 2, 0, true},  // current: stored mode kept
+        {4, 2, true, 2, 0, true},  // version 4 keeps the mode
+        {3, 2, true, 1, 0, true},  // version 3: combined directional
+        {1, 2, true, 1, 0, false}, // version 1: baked on, realtime off
+        {6, 1, false, 2, 1, true}, // old GI settings without a dynamic environment
         {6, 1, true, 2, 0, true},
     };
     for (const auto& c : cases)
@@ -354,7 +354,8 @@ TEST_F(LightmapSettingsTest, TextureTablesAndDecodeValues)
 
 Vector4f ContextVector(const ShaderPassContext& context, const char* name)
 {
-    const int index = context.properties.FindIndex(kShaderPropVector, FastPropertyName::LookupOrRegister(name));
+    const int index =
+        context.properties.FindIndex(kShaderPropVector, FastPropertyName::LookupOrRegister(name));
     EXPECT_GE(index, 0) << name;
     if (index < 0)
         return Vector4f(-1, -1, -1, -1);
@@ -415,7 +416,8 @@ TEST_F(LightmapSettingsTest, LightProbeForwardsUseTheIndirectScale)
     EXPECT_FALSE(m_Settings->HasLightProbeTetrahedra());
 
     // One tetrahedron of four probes, probe i lit by i + 1 in red.
-    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1),
+                                      Vector3f(0, 0, 0)};
     dynamic_array<SphericalHarmonicsL2> baked(4, SphericalHarmonicsL2(), kMemDynamicArray);
     for (int i = 0; i < 4; ++i)
         baked[i].sh[0] = static_cast<float>(i + 1);
@@ -527,8 +529,8 @@ protected:
 
     MeshRenderer* AddRenderer(uint16_t lightmapIndex, uint16_t dynamicIndex)
     {
-        MeshRenderer* renderer =
-            static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(
+            ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         EXPECT_NE(nullptr, renderer) << "the mesh renderer class is registered";
         if (renderer == nullptr)
             return nullptr;
@@ -694,9 +696,10 @@ TEST_F(LightmapSceneTest, DifferentLightmapsModeWarnsAndKeepsTheCurrentOne)
     Integrate(a, first, 0);
     {
         LogCapture capture;
-        capture.Expect("The loaded level has a different lightmaps mode than the current one. Current: 1. Loaded: 0. "
-                       "Will use: 1.",
-                       1);
+        capture.Expect(
+            "The loaded level has a different lightmaps mode than the current one. Current: 1. Loaded: 0. "
+            "Will use: 1.",
+            1);
         LoadAdditive(1, 0, {}, 0);
     }
     EXPECT_EQ(1, m_Settings->m_LightmapsMode);
@@ -710,7 +713,8 @@ TEST_F(LightmapSettingsTest, ProbeUsersLightBlockTakesTheProbeLight)
 {
     LightProbes* probes = NewProbes();
     m_Settings->m_LightProbes = PPtr<LightProbes>(probes->GetInstanceID());
-    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1),
+                                      Vector3f(0, 0, 0)};
     dynamic_array<SphericalHarmonicsL2> baked(4, SphericalHarmonicsL2(), kMemDynamicArray);
     for (int i = 0; i < 4; ++i)
         baked[i].sh[0] = static_cast<float>(i + 1);

@@ -27,7 +27,8 @@ public:
                      const DrawBuffersRange* drawRanges, int rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override
     {
-        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, drawRanges, rangeCount, declaration, channels);
+        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, drawRanges, rangeCount,
+                                        declaration, channels);
         ranges.insert(ranges.end(), drawRanges, drawRanges + rangeCount);
     }
     std::vector<VertexChannelsLayout> layouts;
@@ -48,7 +49,8 @@ protected:
     }
     Mesh& NewMesh()
     {
-        Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        Mesh* mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         m_Meshes.push_back(mesh);
         return *mesh;
     }
@@ -59,14 +61,15 @@ protected:
     Mesh& Quad(bool withNormals = false)
     {
         Mesh& mesh = NewMesh();
-        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                       Vector3f(-0.5f, 0.5f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                       Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
         const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         mesh.SetVertices(positions, 4);
         mesh.SetUv(0, uvs, 4);
         if (withNormals)
         {
-            const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+            const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1),
+                                         Vector3f(0, 0, -1)};
             mesh.SetNormals(normals, 4);
         }
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
@@ -78,7 +81,8 @@ protected:
     {
         static const RecordingGfxDevice::Call kNone{};
         const std::vector<RecordingGfxDevice::Call>& calls = m_Device.Calls();
-        auto found = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) { return call.name == name; });
+        auto found =
+            std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) { return call.name == name; });
         return found != calls.rend() ? *found : kNone;
     }
 

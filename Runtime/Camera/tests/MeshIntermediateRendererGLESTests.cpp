@@ -28,10 +28,11 @@ ShaderFixture RedShader()
 {
     GpuProgramBlobDescription description;
     description.programType = 4;
-    description.code = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                       "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\n"
-                       "void main() { result = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n";
+    description.code =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\n"
+        "void main() { result = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n";
     ShaderFixture fixture;
     fixture.pathID = 1;
     fixture.name = "Test/Red";
@@ -96,9 +97,10 @@ TEST_F(MeshIntermediateRendererGLESTest, TheQuadInViewCoversItsPixelsAndTheOneBe
     m_Assets.push_back(material);
     m_Assets.push_back(shader);
 
-    m_Mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                   Vector3f(-0.5f, 0.5f, 0)};
+    m_Mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                   Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
     m_Mesh->SetVertices(positions, 4);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ASSERT_TRUE(m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
@@ -122,8 +124,10 @@ TEST_F(MeshIntermediateRendererGLESTest, TheQuadInViewCoversItsPixelsAndTheOneBe
     inView.SetTranslate(Vector3f(0.5f, 0.0f, 5.0f));
     behind.SetTranslate(Vector3f(0.0f, 0.0f, -5.0f));
     PPtr<Material> red(material);
-    ASSERT_NE(nullptr, MeshIntermediateRenderer::Create(inView, m_Mesh, red, 0, kShadowCastingOff, false, 0, nullptr));
-    ASSERT_NE(nullptr, MeshIntermediateRenderer::Create(behind, m_Mesh, red, 0, kShadowCastingOff, false, 0, nullptr));
+    ASSERT_NE(nullptr,
+              MeshIntermediateRenderer::Create(inView, m_Mesh, red, 0, kShadowCastingOff, false, 0, nullptr));
+    ASSERT_NE(nullptr,
+              MeshIntermediateRenderer::Create(behind, m_Mesh, red, 0, kShadowCastingOff, false, 0, nullptr));
 
     Camera& camera = *m_Camera;
     CullResults results;
@@ -135,7 +139,8 @@ TEST_F(MeshIntermediateRendererGLESTest, TheQuadInViewCoversItsPixelsAndTheOneBe
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(m_Target);
     camera.Clear(false);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                 &camera.GetShadowTextureCache(), 0);
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
     ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));

@@ -34,8 +34,8 @@ public:
                      const DrawBuffersRange* drawRanges, int rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override
     {
-        SetupRecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, drawRanges, rangeCount, declaration,
-                                             channels);
+        SetupRecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, drawRanges, rangeCount,
+                                             declaration, channels);
         ranges.insert(ranges.end(), drawRanges, drawRanges + rangeCount);
     }
     std::vector<DrawBuffersRange> ranges;
@@ -65,8 +65,8 @@ protected:
 
         m_Mesh = static_cast<Mesh*>(
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                       Vector3f(-0.5f, 0.5f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                       Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
         m_Mesh->SetVertices(positions, 4);
         m_Mesh->SetSubMeshCount(2, false);
         const uint16_t first[3] = {0, 1, 2};
@@ -105,8 +105,8 @@ protected:
     {
         Matrix4x4f matrix;
         matrix.SetTranslate(position);
-        return MeshIntermediateRenderer::Create(matrix, m_Mesh, PPtr<Material>(), 0, kShadowCastingOn, true, subMesh,
-                                                camera);
+        return MeshIntermediateRenderer::Create(matrix, m_Mesh, PPtr<Material>(), 0, kShadowCastingOn, true,
+                                                subMesh, camera);
     }
     static std::vector<BaseRenderer*> Visible(Camera& camera)
     {
@@ -167,7 +167,8 @@ TEST_F(MeshIntermediateRendererTest, DrawsItsSubMeshOrAllThroughTheMeshDrawPath)
 
     second->Render(0, m_Pass);
     ASSERT_EQ(1u, m_Device.ranges.size());
-    EXPECT_EQ(GetSubMeshDrawBuffersRange(m_Mesh->GetSubMesh(1)).firstIndexByte, m_Device.ranges[0].firstIndexByte);
+    EXPECT_EQ(GetSubMeshDrawBuffersRange(m_Mesh->GetSubMesh(1)).firstIndexByte,
+              m_Device.ranges[0].firstIndexByte);
     m_Device.ranges.clear();
     all->Render(0, m_Pass);
     ASSERT_EQ(2u, m_Device.ranges.size());

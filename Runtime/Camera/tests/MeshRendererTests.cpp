@@ -32,8 +32,7 @@ protected:
         m_Objects.push_back(&object);
         return object;
     }
-    template <class T>
-    static T& Find(GameObject& object)
+    template <class T> static T& Find(GameObject& object)
     {
         return *static_cast<T*>(object.FindComponentByExactClassID(T::kClassID));
     }
@@ -223,8 +222,7 @@ struct OldMeshFilter
 {
     PPtr<Object> gameObject;
     PPtr<Mesh> mesh;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(mesh, "m_LodMesh");

@@ -21,7 +21,10 @@ protected:
     const VertexChannelsLayout& LastDeclaration() const { return m_Device.layouts.back(); }
 };
 
-bool SameChannel(const ChannelInfo& a, const ChannelInfo& b) { return a == b; }
+bool SameChannel(const ChannelInfo& a, const ChannelInfo& b)
+{
+    return a == b;
+}
 } // namespace
 
 TEST_F(MeshVertexFormatTest, MissingSecondTexCoordReadsTheFirst)
@@ -32,14 +35,16 @@ TEST_F(MeshVertexFormatTest, MissingSecondTexCoordReadsTheFirst)
     EXPECT_EQ(buffers.vertexStreamCount, 1);
     const VertexChannelsLayout& declaration = LastDeclaration();
     EXPECT_TRUE(declaration.channels[kShaderChannelTexCoord1].IsValid());
-    EXPECT_TRUE(SameChannel(declaration.channels[kShaderChannelTexCoord1], declaration.channels[kShaderChannelTexCoord0]));
+    EXPECT_TRUE(SameChannel(declaration.channels[kShaderChannelTexCoord1],
+                            declaration.channels[kShaderChannelTexCoord0]));
 }
 
 TEST_F(MeshVertexFormatTest, RequiredNormalAndTangentShareOneDefaultStream)
 {
     GetGraphicsCaps().requiredVertexChannels = kGLESRequiredChannels;
     Mesh& mesh = Quad();
-    const std::pair<VertexBuffer*, int> unitVectors = m_Device.GetDefaultVertexStream(kDefaultStreamNormalTangent, 4);
+    const std::pair<VertexBuffer*, int> unitVectors =
+        m_Device.GetDefaultVertexStream(kDefaultStreamNormalTangent, 4);
     const struct
     {
         uint32_t requested;
@@ -70,7 +75,8 @@ TEST_F(MeshVertexFormatTest, RequiredNormalAndTangentShareOneDefaultStream)
 
 TEST_F(MeshVertexFormatTest, DefaultNormalStreamHoldsTheUnitZVector)
 {
-    const std::pair<VertexBuffer*, int> stream = m_Device.GetDefaultVertexStream(kDefaultStreamNormalTangent, 2);
+    const std::pair<VertexBuffer*, int> stream =
+        m_Device.GetDefaultVertexStream(kDefaultStreamNormalTangent, 2);
     ASSERT_NE(stream.first, nullptr);
     const std::vector<uint8_t>& bytes = m_Device.LastUpload();
     ASSERT_GE(bytes.size(), 16u);
@@ -97,11 +103,13 @@ TEST_F(MeshVertexFormatTest, DeclarationsAreCachedPerMaskAndSecondFormat)
     EXPECT_EQ(format->GetVertexDeclaration(m_Device, kPosition | kUV0, nullptr), first);
     EXPECT_EQ(m_Device.Count("GetVertexDeclaration"), before + 1);
 
-    VertexDeclaration* withNormals = format->GetVertexDeclaration(m_Device, kPosition | kUV0 | kNormal, second);
+    VertexDeclaration* withNormals =
+        format->GetVertexDeclaration(m_Device, kPosition | kUV0 | kNormal, second);
     EXPECT_NE(withNormals, first);
     // The second format's channel lands in the stream after this format's.
     EXPECT_EQ(LastDeclaration().channels[kShaderChannelNormal].stream, 1);
-    VertexDeclaration* withTangents = format->GetVertexDeclaration(m_Device, kPosition | kUV0 | kNormal, third);
+    VertexDeclaration* withTangents =
+        format->GetVertexDeclaration(m_Device, kPosition | kUV0 | kNormal, third);
     EXPECT_NE(withTangents, withNormals);
     EXPECT_EQ(m_Device.Count("GetVertexDeclaration"), before + 3);
     EXPECT_EQ(format->GetVertexDeclaration(m_Device, kPosition | kUV0 | kNormal, second), withNormals);
@@ -114,8 +122,8 @@ TEST_F(MeshVertexFormatTest, DeclarationsAreCachedPerMaskAndSecondFormat)
 
 TEST_F(MeshVertexFormatTest, DefaultLayoutOfAMaskPacksChannelsInOrder)
 {
-    const VertexChannelsLayout layout =
-        MeshVertexFormatManager::GetDefaultLayout(kPosition | kNormal | kShaderChannelMaskColor | kUV0 | kTangent);
+    const VertexChannelsLayout layout = MeshVertexFormatManager::GetDefaultLayout(
+        kPosition | kNormal | kShaderChannelMaskColor | kUV0 | kTangent);
     EXPECT_TRUE(SameChannel(layout.channels[kShaderChannelVertex], ChannelInfo{0, 0, 0, 3}));
     EXPECT_TRUE(SameChannel(layout.channels[kShaderChannelNormal], ChannelInfo{0, 12, 0, 3}));
     EXPECT_TRUE(SameChannel(layout.channels[kShaderChannelColor], ChannelInfo{0, 24, 2, 4}));
@@ -145,7 +153,8 @@ TEST_F(MeshVertexFormatTest, AFifthStreamIsRefusedNamingTheMesh)
     Mesh& mesh = Quad(true);
     mesh.SetName("ThreeStreams");
     const StreamChannelMasks threeStreams = {{kPosition, kNormal, kUV0, 0}};
-    mesh.ResizeVertices(4, kPosition | kNormal | kUV0, kPosition | kNormal | kUV0, kDefaultChannelFormats, threeStreams);
+    mesh.ResizeVertices(4, kPosition | kNormal | kUV0, kPosition | kNormal | kUV0, kDefaultChannelFormats,
+                        threeStreams);
     mesh.UploadToGfxDevice();
     Mesh& extra = Quad();
     VertexChannelBindings pass;

@@ -58,7 +58,10 @@ struct NodeFixture
         std::iota(indices.begin(), indices.end(), 0);
         return IndexList{indices.data(), static_cast<int32_t>(indices.size())};
     }
-    static std::vector<int32_t> Kept(const IndexList& list) { return {list.indices, list.indices + list.size}; }
+    static std::vector<int32_t> Kept(const IndexList& list)
+    {
+        return {list.indices, list.indices + list.size};
+    }
 
     std::vector<std::unique_ptr<StubRenderer>> renderers;
     std::vector<SceneNode> nodes;
@@ -94,7 +97,8 @@ TEST(NodeCulling, NoPlanesKeepEveryNodeAndPlanesCompactInOrder)
 TEST(NodeCulling, FrustumFormsKeepWhatTheOneBoxTestKeeps)
 {
     uint32_t state = 2024;
-    auto next = [&state](float low, float high) {
+    auto next = [&state](float low, float high)
+    {
         state = state * 1664525u + 1013904223u;
         return low + (high - low) * float(state >> 8) / float(1u << 24);
     };
@@ -102,8 +106,8 @@ TEST(NodeCulling, FrustumFormsKeepWhatTheOneBoxTestKeeps)
     for (int i = 0; i < 203; ++i)
         bounds.emplace_back(Vector3f(next(-30, 30), next(-30, 30), next(-30, 30)),
                             Vector3f(next(0, 6), next(0, 6), next(0, 6)));
-    bounds[3] = AABB(Vector3f(20, 0, 0), Vector3f(0, 0, 0));     // on the x = 20 plane
-    bounds[9] = AABB(Vector3f(25, 0, 0), Vector3f(5, 0, 0));     // touching it from outside
+    bounds[3] = AABB(Vector3f(20, 0, 0), Vector3f(0, 0, 0)); // on the x = 20 plane
+    bounds[9] = AABB(Vector3f(25, 0, 0), Vector3f(5, 0, 0)); // touching it from outside
     bounds[17] = AABB(Vector3f(0, 0, 0), Vector3f(1e30f, 1e30f, 1e30f));
     bounds[18].m_Center.x = std::numeric_limits<float>::quiet_NaN();
     std::vector<Plane> planes = {Plane(Vector3f(-1, 0, 0), 20.0f), Plane(Vector3f(0, 1, 0), 10.0f)};

@@ -24,7 +24,8 @@ const std::string kPrograms =
 
 std::string SubShaderText(const char* renderType, bool shadowCaster)
 {
-    std::string text = std::string("SubShader { Tags { \"RenderType\"=\"") + renderType + "\" } Pass {" + kPrograms + "}";
+    std::string text =
+        std::string("SubShader { Tags { \"RenderType\"=\"") + renderType + "\" } Pass {" + kPrograms + "}";
     if (shadowCaster)
         text += " Pass { Tags { \"LightMode\"=\"ShadowCaster\" }" + kPrograms + "}";
     return text + " }";
@@ -45,7 +46,10 @@ public:
     void Render(int subset) override { m_Log->push_back(m_ID * 10 + subset); }
     uint32_t GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
-    PPtr<Material> GetMaterial(int index) const override { return PPtr<Material>(m_Materials[static_cast<size_t>(index)]); }
+    PPtr<Material> GetMaterial(int index) const override
+    {
+        return PPtr<Material>(m_Materials[static_cast<size_t>(index)]);
+    }
     void UpdateTransformInfo() override {}
 
     VisibleNode Visible()
@@ -73,8 +77,8 @@ protected:
     }
     Material& MakeMaterial(const std::string& name, const std::string& subShaders)
     {
-        Material* material =
-            Material::CreateMaterialFromShaderText(("Shader \"" + name + "\" { " + subShaders + " }").c_str(), 0);
+        Material* material = Material::CreateMaterialFromShaderText(
+            ("Shader \"" + name + "\" { " + subShaders + " }").c_str(), 0);
         m_Objects.push_back(material);
         m_Objects.push_back(material->GetShader());
         return *material;
@@ -88,8 +92,8 @@ protected:
     }
     TestRenderer& Renderer(std::vector<Material*> materials, float z = -5.0f)
     {
-        m_Renderers.push_back(
-            std::make_unique<TestRenderer>(std::move(materials), z, &m_Draws, static_cast<int>(m_Renderers.size())));
+        m_Renderers.push_back(std::make_unique<TestRenderer>(std::move(materials), z, &m_Draws,
+                                                             static_cast<int>(m_Renderers.size())));
         return *m_Renderers.back();
     }
     dynamic_array<VisibleNode> Visible()
@@ -99,11 +103,7 @@ protected:
             nodes.push_back(renderer->Visible());
         return nodes;
     }
-    template <class Pass>
-    static Pass* NewPass()
-    {
-        return ORVEX_NEW(Pass, kMemTempJobAlloc)();
-    }
+    template <class Pass> static Pass* NewPass() { return ORVEX_NEW(Pass, kMemTempJobAlloc)(); }
 
     RecordingGfxDevice m_Device;
     ScopedGfxDevice m_Scoped;
@@ -215,7 +215,8 @@ TEST_F(PassTest, EntriesOfOneSubShaderAndBatchKeySortNearToFar)
     EXPECT_LT(MakePassDrawKey(0, 0, -1.0f, 2), MakePassDrawKey(0, 0, -100.0f, 2));
     EXPECT_LT(MakePassDrawKey(0, 0xFF, -100.0f, 2), MakePassDrawKey(1, 0, -1.0f, 2));
     ReplacementPass::Entry nearLate{MakePassDrawKey(0, 0, -1.0f, 0), 0, 0, nullptr, 0, 0.0f, 0x80008001u, 0};
-    ReplacementPass::Entry farEarly{MakePassDrawKey(0, 0, -100.0f, 0), 0, 0, nullptr, 0, 0.0f, 0x80008000u, 0};
+    ReplacementPass::Entry farEarly{
+        MakePassDrawKey(0, 0, -100.0f, 0), 0, 0, nullptr, 0, 0.0f, 0x80008000u, 0};
     EXPECT_TRUE(ReplacementPass::EntryLess(farEarly, nearLate));
     ReplacementPass::Entry highExtra = farEarly;
     highExtra.extraSortKey = 5;
@@ -276,15 +277,16 @@ TEST_F(PassTest, QueuesFeedThePassesWithTheirDistances)
     DepthPass* pass = NewPass<DepthPass>();
     pass->PrepareFromQueue(queue, nullptr, true);
     ASSERT_EQ(2u, pass->GetEntries().size());
-    EXPECT_EQ(MakePassDrawKey(opaque.GetShader()->GetActiveSubShaderIndex(), 0, -50.0f, opaque.GetInstanceID()),
-              pass->GetEntries()[0].key);
+    EXPECT_EQ(
+        MakePassDrawKey(opaque.GetShader()->GetActiveSubShaderIndex(), 0, -50.0f, opaque.GetInstanceID()),
+        pass->GetEntries()[0].key);
     pass->Release(kMemTempJobAlloc);
 
     RenderDepthPassForQueue(queue, nullptr, true, m_Context);
     EXPECT_EQ((std::vector<int>{10, 0}), m_Draws);
     m_Draws.clear();
-    RenderReplacementPassForQueue(queue, Replacement().GetRuntimeShader() != nullptr ? &Replacement() : nullptr, "",
-                                  m_Context);
+    RenderReplacementPassForQueue(
+        queue, Replacement().GetRuntimeShader() != nullptr ? &Replacement() : nullptr, "", m_Context);
     EXPECT_EQ(3u, m_Draws.size());
 }
 } // namespace

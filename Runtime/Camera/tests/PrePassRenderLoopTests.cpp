@@ -74,7 +74,8 @@ std::string ActiveTargetName()
 class PrePassRenderer : public BaseRenderer
 {
 public:
-    PrePassRenderer(std::string name, uint32_t layer) : BaseRenderer(kRendererMesh), m_Name(std::move(name)), m_Layer(layer)
+    PrePassRenderer(std::string name, uint32_t layer)
+        : BaseRenderer(kRendererMesh), m_Name(std::move(name)), m_Layer(layer)
     {
         m_TransformInfo.worldMatrix.SetIdentity();
         m_TransformInfo.worldAABB = AABB(Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.5f));
@@ -92,7 +93,10 @@ public:
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
     void UpdateTransformInfo() override {}
-    void SetCenter(const Vector3f& center) { m_TransformInfo.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f)); }
+    void SetCenter(const Vector3f& center)
+    {
+        m_TransformInfo.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+    }
     const std::string& Name() const { return m_Name; }
 
     std::vector<PPtr<Material>> materials;
@@ -124,7 +128,8 @@ public:
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override
     {
         SetupRecordingGfxDevice::SetStencilState(state, stencilRef);
-        stencilUses.push_back({*reinterpret_cast<const GfxStencilState*>(state), stencilRef, ActiveTargetName()});
+        stencilUses.push_back(
+            {*reinterpret_cast<const GfxStencilState*>(state), stencilRef, ActiveTargetName()});
         CurrentStencil() = stencilUses.back();
     }
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override
@@ -148,7 +153,8 @@ bool Passes(const StencilUse& use, uint32_t pixel)
     return use.state.stencilFuncFront == 3 && (pixel & mask) == (static_cast<uint32_t>(use.reference) & mask);
 }
 
-const char* const kPrograms = " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+const char* const kPrograms =
+    " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
 
 std::string PassText(const char* lightMode)
 {
@@ -195,8 +201,8 @@ protected:
         m_Camera = static_cast<Camera*>(&m_CameraObject->GetComponentAtIndex(1));
         m_Camera->SetRenderingPath(2);
         GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
-        m_Settings = static_cast<GraphicsSettings*>(
-            AllocateInstanceID(ProduceObjectOfClass<GraphicsSettings>(kMemBaseObject, kCreationModeRegister)));
+        m_Settings = static_cast<GraphicsSettings*>(AllocateInstanceID(
+            ProduceObjectOfClass<GraphicsSettings>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kGraphicsSettingsSlot, m_Settings);
         Material& light = MakeMaterial(ShaderText("Hidden/PrePassLight", {"Always", "Always"}));
         m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
@@ -243,8 +249,8 @@ protected:
         m_Shaders.push_back(material->GetShader());
         return *material;
     }
-    PrePassRenderer& MakeRenderer(const char* name, std::initializer_list<Material*> materials, uint32_t layer = 0,
-                                  float depth = 5.0f)
+    PrePassRenderer& MakeRenderer(const char* name, std::initializer_list<Material*> materials,
+                                  uint32_t layer = 0, float depth = 5.0f)
     {
         PrePassRenderer* renderer = new PrePassRenderer(name, layer);
         for (Material* material : materials)
@@ -277,7 +283,8 @@ protected:
         for (VisibleNode& node : m_Results.visibleNodes)
             node.transformInfo = node.renderer->GetTransformInfo();
         loop.PrepareFrame(0, false);
-        BuildRenderObjectQueues(loop, m_Results.visibleNodes.data(), m_Results.visibleNodes.size(), nullptr, -1);
+        BuildRenderObjectQueues(loop, m_Results.visibleNodes.data(), m_Results.visibleNodes.size(), nullptr,
+                                -1);
         loop.cullResults = &m_Results;
         m_Leftovers.resize_uninitialized(0);
         m_Device.stencilUses.clear();
@@ -507,8 +514,8 @@ TEST_F(PrePassLoopTest, ObjectsWhollyBeyondTheShadowDistanceGetBitFive)
 {
     // The shadow distance is the smaller of the far plane and the quality
     // level's distance.
-    QualitySettings* quality =
-        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     quality->Reset();
     SetGameManagerInSlot(kQualitySettingsSlot, quality);
     ASSERT_GT(quality->GetQualitySettingsCount(), 0);
@@ -527,7 +534,8 @@ TEST_F(PrePassLoopTest, ObjectsWhollyBeyondTheShadowDistanceGetBitFive)
 
 TEST_F(PrePassLoopTest, WithoutTheLightMaterialNothingLightsAndTheFinalPassReadsTheBuiltinTexture)
 {
-    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader = ShaderReference();
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
+        ShaderReference();
     MakeRenderer("a", {m_PrePass});
     SharedLightData sun;
     sun.m_Type = kLightDirectional;
@@ -639,7 +647,8 @@ TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPa
     // No probe overlaps the renderer: both samples are the sky, weight 0.
     ReflectionProbeManager* probes = GetReflectionProbeManager();
     ASSERT_NE(nullptr, probes);
-    Cubemap* sky = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Cubemap* sky =
+        static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     probes->SetDefaultReflection(sky->GetInstanceID(), 2.0f);
     MakeRenderer("a", {m_PrePass});
     BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
@@ -651,7 +660,8 @@ TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPa
         if (std::strcmp(GetBuiltinTexParamName(i), "orvex_SpecCube1") == 0)
             cubes[1] = i;
     }
-    auto vector = [&](const char* name) {
+    auto vector = [&](const char* name)
+    {
         for (int i = 0; i < kBuiltinVectorParamCount; ++i)
             if (std::strcmp(GetBuiltinVectorParamName(i), name) == 0)
                 return values.vectors[i];
@@ -681,7 +691,8 @@ TEST_F(PrePassLoopTest, TheRenderLoopDrawsTheLeftOversForwardInTheSameFrame)
         node.transformInfo = node.renderer->GetTransformInfo();
     RenderLoop& loop = *m_Camera->GetRenderLoop();
     DoRenderLoop(loop, 2, m_Results, nullptr, 0);
-    EXPECT_EQ((std::vector<std::string>{"lit@Deferred NormalsSpec", "lit@screen", "forward@screen"}), DrawLog());
+    EXPECT_EQ((std::vector<std::string>{"lit@Deferred NormalsSpec", "lit@screen", "forward@screen"}),
+              DrawLog());
     EXPECT_NE(nullptr, loop.GetRenderTextureSlot(kPrePassNormalsSlot));
     loop.ReleaseRenderTextures();
 }

@@ -77,12 +77,13 @@ protected:
 
     void AddShader(const char* name)
     {
-        Shader* shader =
-            static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-        shader->SetScript(EngineString((std::string("Shader \"") + name +
-                                        "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program "
-                                        "\"fp\" { SubProgram { \"f\" } } } } }")
-                                           .c_str()));
+        Shader* shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        shader->SetScript(
+            EngineString((std::string("Shader \"") + name +
+                          "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program "
+                          "\"fp\" { SubProgram { \"f\" } } } } }")
+                             .c_str()));
         m_Mapper->AddShader(*shader, name);
         m_Shaders.push_back(shader);
     }
@@ -251,7 +252,8 @@ protected:
     }
     void SetRealtime(bool on)
     {
-        m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())].realtimeReflectionProbes = on;
+        m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())]
+            .realtimeReflectionProbes = on;
     }
     // A registered realtime cube probe of 16 texels.
     ReflectionProbeComponent& AddProbe(bool registered = true)
@@ -269,7 +271,10 @@ protected:
         m_Manager.RebuildProbeData();
         return probe;
     }
-    size_t Requests() const { return m_Manager.GetImmediateRequestCount() + m_Manager.GetSlicedRequestCount(); }
+    size_t Requests() const
+    {
+        return m_Manager.GetImmediateRequestCount() + m_Manager.GetSlicedRequestCount();
+    }
 
     QualitySettings* m_Quality = nullptr;
     ReflectionProbeManager m_Manager;
@@ -281,13 +286,15 @@ TEST_F(ProbeRenderingTest, WithRealtimeProbesOffRequestsWaitUntilTheyAreOn)
 {
     ReflectionProbeComponent& probe = AddProbe();
     SetRealtime(false);
-    const int32_t frame = m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
+    const int32_t frame =
+        m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
     EXPECT_EQ(3u, Requests());
     EXPECT_FALSE(m_Manager.Update());
     EXPECT_FALSE(m_Manager.Update());
     EXPECT_EQ(3u, Requests());
     // Queued: an unforced schedule keeps the first frame and adds nothing.
-    EXPECT_EQ(frame, m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false));
+    EXPECT_EQ(frame,
+              m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false));
     EXPECT_EQ(3u, Requests());
     SetRealtime(true);
     EXPECT_FALSE(m_Manager.Update());
@@ -318,7 +325,8 @@ TEST_F(ProbeRenderingTest, TimeSlicingSpreadsARenderOverItsUpdates)
         EXPECT_TRUE(probe.hasRealtimeContent);
         ASSERT_NE(nullptr, probe.ownTexture);
         EXPECT_EQ(probe.ownTexture->GetTextureID(), GetProbeTextureID(probe));
-        EXPECT_EQ(probe.ownTexture->GetTextureID(), m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
+        EXPECT_EQ(probe.ownTexture->GetTextureID(),
+                  m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
         EXPECT_EQ(nullptr, probe.renderTargets);
         EXPECT_EQ(0u, Requests());
     }
@@ -380,12 +388,14 @@ TEST_F(ProbeRenderingTest, ARenderIntoATargetEndsAndTheNextScheduleIsAccepted)
     ReflectionProbeComponent& probe = AddProbe();
     RenderTexture& target = MakeCube(16);
     target.Create();
-    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, target.GetInstanceID(), false);
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing,
+                                  target.GetInstanceID(), false);
     m_Manager.Update();
     EXPECT_FALSE(probe.queued);
     EXPECT_EQ(nullptr, probe.ownTexture);
     // The second unforced schedule queues a render again.
-    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, target.GetInstanceID(), false);
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing,
+                                  target.GetInstanceID(), false);
     EXPECT_EQ(1u, Requests());
     m_Manager.Update();
     EXPECT_FALSE(probe.queued);
@@ -413,7 +423,8 @@ TEST_F(ProbeRenderingTest, AnImpossibleResolutionRendersNothingAndKeepsTheBlackC
         EXPECT_FALSE(probe.queued);
         EXPECT_FALSE(probe.hasRealtimeContent);
         EXPECT_EQ(nullptr, probe.ownTexture);
-        EXPECT_EQ(GetBuiltinBlackCubeTextureID(), m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
+        EXPECT_EQ(GetBuiltinBlackCubeTextureID(),
+                  m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
     }
 }
 } // namespace

@@ -50,7 +50,8 @@ protected:
 
     Cubemap& MakeCubemap()
     {
-        Cubemap* cube = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Cubemap* cube =
+            static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Textures.push_back(cube);
         return *cube;
     }
@@ -155,7 +156,8 @@ TEST(ReflectionProbeSelectionTest, IntersectionVolume)
     EXPECT_EQ(-1.0f, ProbeIntersectionVolume(unit, AABB(Vector3f(3, 0, 0), Vector3f(1, 1, 1))));
     // Touching boxes do not overlap; a sliver still counts.
     EXPECT_EQ(-1.0f, ProbeIntersectionVolume(unit, AABB(Vector3f(2, 0, 0), Vector3f(1, 1, 1))));
-    EXPECT_FLOAT_EQ(1e-5f, ProbeIntersectionVolume(unit, AABB(Vector3f(1.9999999f, 0, 0), Vector3f(1, 1, 1))));
+    EXPECT_FLOAT_EQ(1e-5f,
+                    ProbeIntersectionVolume(unit, AABB(Vector3f(1.9999999f, 0, 0), Vector3f(1, 1, 1))));
 }
 
 struct SelectionProbe
@@ -180,7 +182,8 @@ struct SelectionCase
     int anchor = -1;
 };
 
-class ReflectionProbeSelectionCases : public ReflectionProbeTest, public ::testing::WithParamInterface<SelectionCase>
+class ReflectionProbeSelectionCases : public ReflectionProbeTest,
+                                      public ::testing::WithParamInterface<SelectionCase>
 {
 };
 
@@ -234,30 +237,65 @@ TEST_P(ReflectionProbeSelectionCases, ChoosesSamplesAndWeight)
 
 const AABB kRenderer(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReflectionProbeSelectionCases,
-    ::testing::Values(
-        SelectionCase{"NoOverlapGivesTheDefault", {{Vector3f(10, 0, 0), Vector3f(2, 2, 2), 1, false}}, kRenderer, 1,
-                      -1, -1, 0.0f},
-        SelectionCase{"OneEnclosingProbeBlendsFully", {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false}}, kRenderer,
-                      1, 0, -1, 1.0f},
-        // A probe covering the half x > 0 of the renderer: a quarter-volume
-        // fraction of 4 / 8.
-        SelectionCase{"WithTheSkyTheWeightIsTheCoveredFraction",
-                      {{Vector3f(2, 0, 0), Vector3f(4, 4, 4), 1, false}}, kRenderer, 2, 0, -1, 0.5f},
-        // The second box (overlap 1 of volume 8) lies inside the first.
-        SelectionCase{"NestedBoxGivesOneMinusItsOverlap",
-                      {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false}, {Vector3f(0.5f, 0.5f, 0.5f), Vector3f(1, 1, 1), 1, false}},
-                      kRenderer, 1, 0, 1, 1.0f - 1.0f / 8.0f},
-        SelectionCase{"ImportanceWinsOverOverlap",
-                      {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false}, {Vector3f(1, 1, 1), Vector3f(1, 1, 1), 2, false}},
-                      kRenderer, 1, 1, 0, 0.125f / 8.0f},
-        SelectionCase{"AnchorProbeIsForced",
-                      {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false}, {Vector3f(30, 0, 0), Vector3f(1, 1, 1), 1, false}},
-                      kRenderer, 1, 1, -1, 1.0f, 1},
-        SelectionCase{"BoxProjectedBoxGrowsToHoldTheRenderer",
-                      {{Vector3f(0.5f, 0, 0), Vector3f(1, 1, 1), 1, true}}, kRenderer, 3, 0, -1, 1.0f}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ReflectionProbeSelectionCases,
+                         ::testing::Values(SelectionCase{"NoOverlapGivesTheDefault",
+                                                         {{Vector3f(10, 0, 0), Vector3f(2, 2, 2), 1, false}},
+                                                         kRenderer,
+                                                         1,
+                                                         -1,
+                                                         -1,
+                                                         0.0f},
+                                           SelectionCase{"OneEnclosingProbeBlendsFully",
+                                                         {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false}},
+                                                         kRenderer,
+                                                         1,
+                                                         0,
+                                                         -1,
+                                                         1.0f},
+                                           // A probe covering the half x > 0 of the renderer: a
+                                           // quarter-volume fraction of 4 / 8.
+                                           SelectionCase{"WithTheSkyTheWeightIsTheCoveredFraction",
+                                                         {{Vector3f(2, 0, 0), Vector3f(4, 4, 4), 1, false}},
+                                                         kRenderer,
+                                                         2,
+                                                         0,
+                                                         -1,
+                                                         0.5f},
+                                           // The second box (overlap 1 of volume 8) lies inside the first.
+                                           SelectionCase{
+                                               "NestedBoxGivesOneMinusItsOverlap",
+                                               {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false},
+                                                {Vector3f(0.5f, 0.5f, 0.5f), Vector3f(1, 1, 1), 1, false}},
+                                               kRenderer,
+                                               1,
+                                               0,
+                                               1,
+                                               1.0f - 1.0f / 8.0f},
+                                           SelectionCase{"ImportanceWinsOverOverlap",
+                                                         {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false},
+                                                          {Vector3f(1, 1, 1), Vector3f(1, 1, 1), 2, false}},
+                                                         kRenderer,
+                                                         1,
+                                                         1,
+                                                         0,
+                                                         0.125f / 8.0f},
+                                           SelectionCase{"AnchorProbeIsForced",
+                                                         {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false},
+                                                          {Vector3f(30, 0, 0), Vector3f(1, 1, 1), 1, false}},
+                                                         kRenderer,
+                                                         1,
+                                                         1,
+                                                         -1,
+                                                         1.0f,
+                                                         1},
+                                           SelectionCase{"BoxProjectedBoxGrowsToHoldTheRenderer",
+                                                         {{Vector3f(0.5f, 0, 0), Vector3f(1, 1, 1), 1, true}},
+                                                         kRenderer,
+                                                         3,
+                                                         0,
+                                                         -1,
+                                                         1.0f}),
+                         [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 TEST_F(ReflectionProbeTest, AnchorWithoutAProbeMovesTheBoundsToIt)
 {
@@ -278,8 +316,9 @@ TEST(ReflectionProbeSelectionTest, BlendWeightRules)
     const AABB big(Vector3f(0, 0, 0), Vector3f(3, 3, 3));
     const AABB side(Vector3f(2, 0, 0), Vector3f(1.5f, 1.5f, 1.5f));
     // Equal importance, neither box inside the other: the weights' share.
-    EXPECT_FLOAT_EQ(0.75f, ComputeProbeBlendWeight(1, side, 1, AABB(Vector3f(-2, 0, 0), Vector3f(1.5f, 1.5f, 1.5f)),
-                                                   renderer, 1, 3.0f, 1.0f));
+    EXPECT_FLOAT_EQ(0.75f,
+                    ComputeProbeBlendWeight(1, side, 1, AABB(Vector3f(-2, 0, 0), Vector3f(1.5f, 1.5f, 1.5f)),
+                                            renderer, 1, 3.0f, 1.0f));
     // The first inside the second: its own fraction.
     EXPECT_FLOAT_EQ(0.5f, ComputeProbeBlendWeight(1, renderer, 1, big, renderer, 1, 4.0f, 8.0f));
     // Higher first importance: its own fraction.
@@ -291,7 +330,8 @@ TEST(ReflectionProbeSelectionTest, BlendWeightRules)
 
 TEST(ReflectionProbeSelectionTest, CandidatesOrderByImportanceWeightThenDistance)
 {
-    const AABB bounds[2] = {AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1))};
+    const AABB bounds[2] = {AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 1)),
+                            AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1))};
     const Vector3f center(0, 0, 0);
     EXPECT_TRUE(CompareProbeCandidates(center, bounds, {0, 1.0f, 2}, {1, 5.0f, 1}));
     EXPECT_TRUE(CompareProbeCandidates(center, bounds, {0, 2.0f, 1}, {1, 1.0f, 1}));

@@ -66,8 +66,8 @@ TEST_F(RenderBufferManagerTest, InvalidRequestsGiveNull)
         int antiAliasing;
     };
     const Case cases[] = {
-        {256, 128, kRBCubemap, 1}, {256, 256, 0, 3}, {256, 256, 0, 0}, {256, 256, 0, 16},
-        {0, 256, kRBCubemap, 1},   {96, 96, kRBCubemap, 1},
+        {256, 128, kRBCubemap, 1}, {256, 256, 0, 3},        {256, 256, 0, 0},
+        {256, 256, 0, 16},         {0, 256, kRBCubemap, 1}, {96, 96, kRBCubemap, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nullptr, Get(c.width, c.height, c.flags, c.antiAliasing)) << c.width << "x" << c.height;

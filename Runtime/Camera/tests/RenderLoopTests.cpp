@@ -75,7 +75,10 @@ public:
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
     uint32_t GetStaticBatchKey() const override { return staticBatchKey; }
     void UpdateTransformInfo() override {}
-    void SetCenter(const Vector3f& center) { m_TransformInfo.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f)); }
+    void SetCenter(const Vector3f& center)
+    {
+        m_TransformInfo.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+    }
 
     std::vector<PPtr<Material>> materials;
     uint32_t staticBatchKey = 0;
@@ -96,7 +99,8 @@ public:
 
 namespace
 {
-const char* const kPrograms = " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+const char* const kPrograms =
+    " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
 
 std::string PassText(const char* lightMode)
 {
@@ -105,7 +109,8 @@ std::string PassText(const char* lightMode)
 
 std::string ShaderText(const char* name, const char* queue, std::initializer_list<const char*> lightModes)
 {
-    std::string text = std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\"=\"" + queue + "\" } ";
+    std::string text =
+        std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\"=\"" + queue + "\" } ";
     for (const char* mode : lightModes)
         text += PassText(mode);
     return text + " } }";
@@ -158,7 +163,8 @@ protected:
         return MakeMaterial(ShaderText("Unlit", "Geometry", {"Always"}), customQueue);
     }
     template <class R = TestRenderer>
-    R& MakeRenderer(const char* name, std::initializer_list<Material*> materials, Vector3f center = Vector3f(0, 0, 5))
+    R& MakeRenderer(const char* name, std::initializer_list<Material*> materials,
+                    Vector3f center = Vector3f(0, 0, 5))
     {
         R* renderer = new R(name);
         for (Material* material : materials)
@@ -285,8 +291,8 @@ TEST_F(RenderLoopTest, ReplacementShaderQueuesOnlyMaterialsWithAMatchingSubShade
     AddVisible(results, renderer);
     RenderLoop& loop = LoopOf(camera);
     loop.PrepareFrame(0, true);
-    BuildRenderObjectQueues(loop, results.visibleNodes.data(), results.visibleNodes.size(), replacement.GetShader(),
-                            GetShaderTagID("RenderType"));
+    BuildRenderObjectQueues(loop, results.visibleNodes.data(), results.visibleNodes.size(),
+                            replacement.GetShader(), GetShaderTagID("RenderType"));
     EXPECT_TRUE(loop.opaqueQueue.empty());
     ASSERT_EQ(1u, loop.transparentQueue.size());
     EXPECT_EQ(&tagged, loop.transparentQueue[0].material);
@@ -303,7 +309,7 @@ TEST(DrawStateTest, LODFadesShareAStateBySixteenthsAndNegativeFadesByValue)
         float a, b;
         bool changed;
     } cases[] = {{0.30f, 0.31f, false}, {-0.30f, -0.31f, true}, {0.30f, 0.40f, true},
-                 {0.0f, 0.0f, false},   {0.0f, 0.01f, true},     {-0.30f, -0.3000001f, false},
+                 {0.0f, 0.0f, false},   {0.0f, 0.01f, true},    {-0.30f, -0.3000001f, false},
                  {0.30f, -0.30f, true}};
     for (const Case& c : cases)
     {
@@ -398,25 +404,34 @@ TEST(ForwardPassUsableTest, PassesByLightModeAndObject)
         int lightMode;
         bool lightmapped, rgbm, vertexLit, additional, usable;
     } cases[] = {
-        {kPassForwardAdd, false, false, false, false, false}, {kPassForwardAdd, false, false, false, true, true},
-        {kPassForwardBase, false, false, false, false, true}, {kPassAlways, false, false, true, false, true},
-        {kPassVertex, true, false, true, false, false},       {kPassVertexLM, true, false, true, false, true},
-        {kPassVertexLMRGBM, true, true, true, false, true},   {kPassVertexLM, true, true, true, false, false},
-        {kPassVertex, false, false, true, false, true},       {kPassForwardBase, false, false, true, false, false},
+        {kPassForwardAdd, false, false, false, false, false},
+        {kPassForwardAdd, false, false, false, true, true},
+        {kPassForwardBase, false, false, false, false, true},
+        {kPassAlways, false, false, true, false, true},
+        {kPassVertex, true, false, true, false, false},
+        {kPassVertexLM, true, false, true, false, true},
+        {kPassVertexLMRGBM, true, true, true, false, true},
+        {kPassVertexLM, true, true, true, false, false},
+        {kPassVertex, false, false, true, false, true},
+        {kPassForwardBase, false, false, true, false, false},
         {kPassVertex, false, false, false, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.usable, IsForwardPassUsable(0, 0, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit, c.additional))
+        EXPECT_EQ(c.usable,
+                  IsForwardPassUsable(0, 0, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit, c.additional))
             << c.lightMode;
-    EXPECT_FALSE(IsForwardPassUsable(0, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
-    EXPECT_TRUE(IsForwardPassUsable(1, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
+    EXPECT_FALSE(
+        IsForwardPassUsable(0, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
+    EXPECT_TRUE(
+        IsForwardPassUsable(1, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
 }
 
 TEST_F(RenderLoopTest, APassRequiringSoftVegetationIsAllowedOnlyByALevelWithIt)
 {
-    Material& material = MakeMaterial(
-        "Shader \"Veg\" { SubShader { " + PassText("Always") +
-        " Pass { Tags { \"LightMode\"=\"Always\" \"RequireOptions\"=\"SoftVegetation\" }" + kPrograms + " } } }");
+    Material& material =
+        MakeMaterial("Shader \"Veg\" { SubShader { " + PassText("Always") +
+                     " Pass { Tags { \"LightMode\"=\"Always\" \"RequireOptions\"=\"SoftVegetation\" }" +
+                     kPrograms + " } } }");
     QualitySettings* saved = GetQualitySettingsIfExists();
     SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
     EXPECT_FALSE(GetSoftVegetationSetting());
@@ -475,7 +490,8 @@ public:
     {
         const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
         const int texture = IndexOfName(&GetBuiltinTexParamName, kBuiltinTexParamCount, "orvex_SpecCube0");
-        const int boxMin = IndexOfName(&GetBuiltinVectorParamName, kBuiltinVectorParamCount, "orvex_SpecCube0_BoxMin");
+        const int boxMin =
+            IndexOfName(&GetBuiltinVectorParamName, kBuiltinVectorParamCount, "orvex_SpecCube0_BoxMin");
         DrawLog().push_back(m_Name + ":" + std::to_string(values.textures[texture].textureID) + ":" +
                             std::to_string(values.vectors[boxMin].w));
     }
@@ -489,7 +505,8 @@ TEST_F(RenderLoopTest, ForwardObjectsDrawWithTheProbesAroundThem)
 {
     ReflectionProbeManager* manager = GetReflectionProbeManager();
     ASSERT_NE(nullptr, manager);
-    Cubemap* cube = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Cubemap* cube =
+        static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     GameObject& probeObject = CreateGameObject("Probe", "Transform", nullptr);
     probeObject.GetTransform().SetPosition(Vector3f(0, 0, 5));
     ReflectionProbeComponent probe;
@@ -624,7 +641,8 @@ TEST_F(RenderLoopTest, ReceiverSamplesTheKeptShadowMapOfItsMainLight)
     EXPECT_EQ(0.25f, values.GetVector(static_cast<BuiltinShaderVectorParam>(49)).x);
     EXPECT_EQ(kept.worldToShadow[0], values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(5)));
     const float texel = 0.5f / 128.0f;
-    EXPECT_EQ(Vector4f(texel, texel, 0.0f, 0.0f), values.GetVector(static_cast<BuiltinShaderVectorParam>(48)));
+    EXPECT_EQ(Vector4f(texel, texel, 0.0f, 0.0f),
+              values.GetVector(static_cast<BuiltinShaderVectorParam>(48)));
     const ShaderKeywordSet& keywords = GlobalPassContext().keywords;
     EXPECT_TRUE(keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_OFF")));
     EXPECT_FALSE(keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_DEPTH")));
@@ -675,7 +693,8 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
     DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
     loop.cullResults = nullptr;
     ASSERT_EQ(4u, loop.forwardLightOffsets.size());
-    const auto record = [&loop](size_t object) {
+    const auto record = [&loop](size_t object)
+    {
         return reinterpret_cast<const ObjectLightBlock*>(loop.forwardLightData.data() +
                                                          loop.forwardLightOffsets[object]);
     };
@@ -786,8 +805,9 @@ TEST(RenderObjectSortTest, EqualKeysKeepOneOrderWhateverTheWorkerCount)
     const std::vector<int> eight = SortPayloads(items, 8);
     EXPECT_EQ(one, eight);
     std::vector<Keyed> serial = items;
-    ParallelIntroSort(serial.data(), serial.data() + serial.size(),
-                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; }, 0);
+    ParallelIntroSort(
+        serial.data(), serial.data() + serial.size(),
+        [](const Keyed& a, const Keyed& b) { return a.key < b.key; }, 0);
     for (size_t i = 0; i < serial.size(); ++i)
         EXPECT_EQ(one[i], serial[i].payload);
 }
@@ -802,7 +822,8 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
     std::vector<RenderObjectData> objects(600);
     std::vector<ForwardPassEntry> passes;
     uint32_t seed = 99;
-    const auto next = [&seed](uint32_t range) {
+    const auto next = [&seed](uint32_t range)
+    {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % range;
     };
@@ -828,7 +849,9 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
         if (two)
             passes.push_back({nullptr, index, 3 | (2 << 8) | kForwardPassMultiple});
     }
-    const auto check = [](const std::vector<RenderObjectData>& objects, const std::vector<ForwardPassEntry>& passes) {
+    const auto check =
+        [](const std::vector<RenderObjectData>& objects, const std::vector<ForwardPassEntry>& passes)
+    {
         for (const bool opaque : {true, false})
             for (const bool opaqueSort : {true, false})
                 for (const int workers : {0, 4})
@@ -845,8 +868,8 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
                         CreateJobQueue("Sort Test Jobs", "Sort Worker", workers);
                     std::vector<ForwardPassEntry> sorted = passes;
                     ForwardPassSortBuffers buffers;
-                    SortForwardPasses(objects.data(), sorted.data(), sorted.size(), opaque, opaqueSort, buffers,
-                                      workers > 0 ? -1 : 0);
+                    SortForwardPasses(objects.data(), sorted.data(), sorted.size(), opaque, opaqueSort,
+                                      buffers, workers > 0 ? -1 : 0);
                     if (ownQueue)
                         DestroyJobQueue();
                     ASSERT_EQ(expected.size(), sorted.size());
@@ -906,10 +929,12 @@ TEST(RenderObjectSortTest, ForwardOpaqueOrderPutsFirstPassesAheadAndGroupsMateri
     for (RenderObjectData& object : objects)
         object.queueIndex = 2000;
     objects[2].queueIndex = 1000;
-    std::vector<ForwardPassEntry> passes = {
-        {nullptr, 0, 1 | kForwardPassMultiple}, {nullptr, 0, kForwardPassFirst | kForwardPassMultiple},
-        {nullptr, 1, kForwardPassFirst},         {nullptr, 2, kForwardPassFirst}};
-    ParallelIntroSort(passes.data(), passes.data() + passes.size(), CompareForwardOpaquePasses{objects, false});
+    std::vector<ForwardPassEntry> passes = {{nullptr, 0, 1 | kForwardPassMultiple},
+                                            {nullptr, 0, kForwardPassFirst | kForwardPassMultiple},
+                                            {nullptr, 1, kForwardPassFirst},
+                                            {nullptr, 2, kForwardPassFirst}};
+    ParallelIntroSort(passes.data(), passes.data() + passes.size(),
+                      CompareForwardOpaquePasses{objects, false});
     ASSERT_EQ(4u, passes.size());
     EXPECT_EQ(2, passes[0].objectIndex);
     EXPECT_EQ(0, passes[1].objectIndex);
@@ -929,7 +954,8 @@ TEST(RenderObjectSortTest, TransparentOrderDrawsFarObjectsFirst)
     }
     std::vector<ForwardPassEntry> passes = {
         {nullptr, 0, kForwardPassFirst}, {nullptr, 1, kForwardPassFirst}, {nullptr, 2, kForwardPassFirst}};
-    ParallelIntroSort(passes.data(), passes.data() + passes.size(), CompareForwardTransparentPasses{objects, false});
+    ParallelIntroSort(passes.data(), passes.data() + passes.size(),
+                      CompareForwardTransparentPasses{objects, false});
     EXPECT_EQ(1, passes[0].objectIndex);
     EXPECT_EQ(2, passes[1].objectIndex);
     EXPECT_EQ(0, passes[2].objectIndex);

@@ -312,7 +312,8 @@ TEST_F(RenderSettingsTest, EveryReadKindInEitherByteOrderKeepsEveryField)
     } cases[] = {
         {"stream", [&](RenderSettings& s) { return ReadObjectTransfer(s, bytes); }},
         {"swapped stream", [&](RenderSettings& s) { return ReadObjectTransferSwapped(s, swapped); }},
-        {"converting", [&](RenderSettings& s) { return ReadObjectTransferConverting(s, tree, bytes, false); }},
+        {"converting",
+         [&](RenderSettings& s) { return ReadObjectTransferConverting(s, tree, bytes, false); }},
         {"converting, other byte order",
          [&](RenderSettings& s) { return ReadObjectTransferConverting(s, tree, swapped, true); }},
     };
@@ -350,8 +351,7 @@ struct OldSettings
     int version = 1;
     ColorRGBA ambient{0.2f, 0.2f, 0.2f, 1.0f};
     float reflectionIntensity = 0.5f;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(ambient, version == 1 ? "m_AmbientLight" : "m_AmbientSkyColor");
@@ -362,8 +362,7 @@ struct OldSettings
 struct OldestSettings
 {
     ColorRGBA ambient{0.3f, 0.3f, 0.3f, 1.0f};
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(ambient, "m_Ambient");

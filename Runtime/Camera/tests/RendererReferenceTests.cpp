@@ -21,7 +21,10 @@ namespace
 {
 constexpr const char* kShaderText = "Shader \"Test/Referenced\" { SubShader { Pass { } } }";
 
-bool IsAlive(int32_t instanceID) { return GetInstanceIDMap()->Find(instanceID) != nullptr; }
+bool IsAlive(int32_t instanceID)
+{
+    return GetInstanceIDMap()->Find(instanceID) != nullptr;
+}
 
 class RendererReferenceTest : public MeshDrawingTest
 {
@@ -38,8 +41,10 @@ protected:
     {
         GameObject& object = CreateGameObject("rendered", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&object);
-        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto* renderer = static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
+        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(&mesh);
+        auto* renderer =
+            static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
         renderer->SetMaterialCount(2);
         renderer->SetMaterial(first.GetInstanceID(), 0);
         renderer->SetMaterial(second.GetInstanceID(), 1);

@@ -127,7 +127,8 @@ TEST_F(RendererSceneTest, AWaitingNodeMovedByALaterRemovalKeepsItsQueuedHandle)
     scene.RemoveRenderer(1);
     EXPECT_EQ((std::vector<int>{0, 4, 2, 3}), SceneIDs());
     EXPECT_TRUE(renderers[4]->handles.empty());
-    EXPECT_EQ((std::vector<int32_t>{1}), std::vector<int32_t>(scene.GetPendingRemovals().begin(), scene.GetPendingRemovals().end()));
+    EXPECT_EQ((std::vector<int32_t>{1}),
+              std::vector<int32_t>(scene.GetPendingRemovals().begin(), scene.GetPendingRemovals().end()));
 
     LogCapture capture;
     scene.ApplyPendingRemovals();
@@ -202,8 +203,8 @@ TEST(IntermediateRendererTest, LayerBeyond31IsStoredAsZeroAndTheListOwnsIt)
     {
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
-        renderer = CanvasBatchIntermediateRenderer::Create(VertexStreamSource(), nullptr, 0, nullptr, matrix, 7,
-                                                           AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+        renderer = CanvasBatchIntermediateRenderer::Create(VertexStreamSource(), nullptr, 0, nullptr, matrix,
+                                                           7, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
                                                            PPtr<Material>(), 40, 1, true, nullptr);
     }
     ASSERT_NE(nullptr, renderer);
@@ -258,7 +259,8 @@ TEST(TexEnvTest, CubeMapOnA2DPropertyLogsAndStaysAssigned)
     entry.requiredDimension = 2;
     {
         LogCapture log;
-        log.Expect("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match");
+        log.Expect(
+            "Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match");
         entry.SetTextureInfo(42, 4, "_MainTex");
     }
     EXPECT_EQ(42, entry.textureID);

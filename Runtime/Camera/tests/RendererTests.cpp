@@ -125,7 +125,8 @@ TEST_F(RendererTest, DisablingAVisibleRendererSendsBecameInvisible)
     renderer.SetEnabled(false);
     EXPECT_FALSE(renderer.IsInScene());
     EXPECT_FALSE(renderer.IsVisible());
-    EXPECT_EQ((std::vector<int>{kObjectEventBecameVisible, kObjectEventBecameInvisible, kObjectEventBecameInvisible}),
+    EXPECT_EQ((std::vector<int>{kObjectEventBecameVisible, kObjectEventBecameInvisible,
+                                kObjectEventBecameInvisible}),
               events);
     renderer.RemoveEventCallback(&CountEvents, &events);
 }
@@ -168,19 +169,23 @@ TEST_F(RendererTest, TheNodeFlagSurvivesTheNodeBeingMadeAgainOrMoved)
     };
     const Case cases[] = {
         {"disabled and enabled again", true,
-         [](TestRenderer& renderer, TestRenderer&) {
+         [](TestRenderer& renderer, TestRenderer&)
+         {
              renderer.SetEnabled(false);
              renderer.SetEnabled(true);
          }},
         {"its game object deactivated and activated again", true,
-         [](TestRenderer& renderer, TestRenderer&) {
+         [](TestRenderer& renderer, TestRenderer&)
+         {
              renderer.GetGameObject().SetActive(false);
              renderer.GetGameObject().SetActive(true);
          }},
         // The last node moves into the removed one's place.
-        {"moved by the removal of another", true, [](TestRenderer&, TestRenderer& other) { other.SetEnabled(false); }},
+        {"moved by the removal of another", true,
+         [](TestRenderer&, TestRenderer& other) { other.SetEnabled(false); }},
         {"given a receiver while out of the scene", false,
-         [](TestRenderer& renderer, TestRenderer&) {
+         [](TestRenderer& renderer, TestRenderer&)
+         {
              renderer.SetEnabled(false);
              WillRenderObjectReceiver::AddTo(renderer.GetGameObject());
              renderer.SetEnabled(true);
@@ -229,9 +234,11 @@ TEST(RendererSortingTest, KeyFromLayerValueAndOrder)
         int16_t order;
         uint32_t key;
     };
-    const Case cases[] = {{-32768, -32768, 0u}, {0, 0, 0x80008000u}, {1, -1, 0x80017FFFu}, {32767, 32767, 0xFFFFFFFFu}};
+    const Case cases[] = {
+        {-32768, -32768, 0u}, {0, 0, 0x80008000u}, {1, -1, 0x80017FFFu}, {32767, 32767, 0xFFFFFFFFu}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.key, Renderer::ComputeSortingKey(c.layerValue, c.order)) << c.layerValue << " " << c.order;
+        EXPECT_EQ(c.key, Renderer::ComputeSortingKey(c.layerValue, c.order))
+            << c.layerValue << " " << c.order;
 }
 
 TEST_F(RendererTest, SortingOrderUpdatesTheKeyAndUnknownLayersAreRefused)
@@ -242,8 +249,9 @@ TEST_F(RendererTest, SortingOrderUpdatesTheKeyAndUnknownLayersAreRefused)
     renderer.SetSortingLayerValue(-32768);
     EXPECT_EQ(0u, renderer.GetSortingKey());
     LogCapture log;
-    log.Expect("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in the "
-               "list).");
+    log.Expect(
+        "Invalid layer id. Please use the unique id of the layer (which is not the same as its index in the "
+        "list).");
     renderer.SetSortingLayerID(123456);
     EXPECT_EQ(0, renderer.GetSortingLayerID());
     EXPECT_EQ(0u, renderer.GetSortingKey());
@@ -434,7 +442,8 @@ public:
 TEST_F(RendererBindingTest, AnimatedEmissionReachesTheRealtimeGIOnceItsBlueIsWritten)
 {
     TestRenderer& renderer = Make();
-    auto bind = [&](const char* path) {
+    auto bind = [&](const char* path)
+    {
         GenericBinding binding;
         EXPECT_TRUE(Properties().GenerateBinding(path, false, binding)) << path;
         BoundCurve bound;
@@ -465,7 +474,8 @@ TEST_F(RendererBindingTest, AnimatedEmissionReachesTheRealtimeGIOnceItsBlueIsWri
 TEST_F(RendererBindingTest, ClearingTakesBackOnlyWhatAnimationWrote)
 {
     TestRenderer& renderer = Make();
-    auto bind = [&](const char* path) {
+    auto bind = [&](const char* path)
+    {
         GenericBinding binding;
         EXPECT_TRUE(Properties().GenerateBinding(path, false, binding)) << path;
         BoundCurve bound;

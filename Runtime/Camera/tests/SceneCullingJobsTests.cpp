@@ -54,7 +54,10 @@ struct NodeList
                                   Vector3f(size(random), size(random), size(random))));
         }
     }
-    CullingSourceArrays Source() const { return {bounds.data(), nodes.data(), static_cast<int32_t>(nodes.size())}; }
+    CullingSourceArrays Source() const
+    {
+        return {bounds.data(), nodes.data(), static_cast<int32_t>(nodes.size())};
+    }
 
     StubRenderer renderer;
     std::vector<SceneNode> nodes;
@@ -83,7 +86,8 @@ std::vector<int32_t> ReferenceCull(const SceneCullingParameters& parameters, con
 {
     std::vector<int32_t> indices(list.nodes.size());
     IndexList visible{indices.data(), 0};
-    CullNodeRangeByLayerAndLOD(parameters, list.nodes.data(), 0, static_cast<int32_t>(list.nodes.size()), visible);
+    CullNodeRangeByLayerAndLOD(parameters, list.nodes.data(), 0, static_cast<int32_t>(list.nodes.size()),
+                               visible);
     CullIndexListByFrustum(parameters, list.bounds.data(), visible);
     CullIndexListByLayerDistance(parameters, list.nodes.data(), list.bounds.data(), visible);
     indices.resize(static_cast<size_t>(visible.size));
@@ -221,7 +225,8 @@ TEST_F(OcclusionCullingTest, StaticListIsOneBlockThroughTheResultFilterAndOthers
         BlockRecord record;
         results.sceneCullingBlockCallback = &RecordBlock;
         results.sceneCullingBlockCallbackUserData = &record;
-        results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+        results.occlusionCullingFence =
+            ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
         RunCull(parameters, results, results.occlusionCullingFence);
         SyncCullResults(results);
 
@@ -255,8 +260,11 @@ TEST_F(OcclusionCullingTest, JobCountFollowsWorkersAndAFailedShareMakesTheResult
         int expectedJobs;
         bool usable;
     };
-    const Case cases[] = {{0, false, -1, 1, true}, {2, false, -1, 1, true}, {3, false, -1, 6, true},
-                          {4, true, -1, 1, true},  {4, false, 4, 6, false}};
+    const Case cases[] = {{0, false, -1, 1, true},
+                          {2, false, -1, 1, true},
+                          {3, false, -1, 6, true},
+                          {4, true, -1, 1, true},
+                          {4, false, 4, 6, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.workers);
@@ -270,7 +278,8 @@ TEST_F(OcclusionCullingTest, JobCountFollowsWorkersAndAFailedShareMakesTheResult
         results.useOcclusionCulling = true;
         results.singleOcclusionJob = c.single;
         results.occlusionContext = occlusion.CreateContext(SceneCullingParameters());
-        results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+        results.occlusionCullingFence =
+            ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
         const SceneCullingParameters parameters{};
         RunCull(parameters, results, results.occlusionCullingFence);
         SyncCullResults(results);

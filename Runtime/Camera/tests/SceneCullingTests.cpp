@@ -51,7 +51,10 @@ void RecordMeshRenderers(BaseRenderer* const* renderers, size_t count, Camera&)
     for (size_t i = 0; i < count; ++i)
         EXPECT_EQ(kRendererMesh, renderers[i]->GetRendererType());
 }
-void RecordSkinnedRenderers(BaseRenderer* const*, size_t, Camera&) { s_Record.calls.push_back("skinned"); }
+void RecordSkinnedRenderers(BaseRenderer* const*, size_t, Camera&)
+{
+    s_Record.calls.push_back("skinned");
+}
 
 // Quads in front of a camera at the origin looking down +z.
 class SceneCullingTest : public RenderTextureTest
@@ -64,8 +67,8 @@ protected:
         s_Record = CallbackRecord();
         m_Mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Mesh->Reset();
-        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                                       Vector3f(-0.5f, 0.5f, 0)};
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                       Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
         m_Mesh->SetVertices(positions, 4);
         const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
         m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
@@ -136,7 +139,8 @@ TEST_F(SceneCullingTest, WillRenderObjectReachesRenderersInListOrderWhileTheScen
     for (int i = 0; i < 5; ++i)
         quads.push_back(&AddQuad(Vector3f(float(i) - 2.0f, 0.0f, 10.0f)));
     std::vector<Renderer*> order;
-    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+    GetWillRenderObjectHook() = [&](Renderer& renderer)
+    {
         EXPECT_TRUE(GetRendererScene().AreRemovalsPrevented());
         order.push_back(&renderer);
     };
@@ -158,14 +162,16 @@ TEST_F(SceneCullingTest, WillRenderObjectGoesOnlyToRenderersWhoseGameObjectHears
     std::set<Renderer*> heard;
     GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
     // Who was listed for the message and who heard it; every quad is drawn.
-    auto cull = [&] {
+    auto cull = [&]
+    {
         heard.clear();
         CullResults results;
         Cull(results);
         EXPECT_EQ(std::size(hears), results.visibleNodes.size());
         std::set<Renderer*> listed;
         for (int32_t index : results.willRenderIndices)
-            listed.insert(static_cast<MeshRenderer*>(results.sources[kDynamicRenderers].nodes[index].renderer));
+            listed.insert(
+                static_cast<MeshRenderer*>(results.sources[kDynamicRenderers].nodes[index].renderer));
         EXPECT_EQ(listed, heard);
         return listed;
     };
@@ -185,7 +191,8 @@ TEST_F(SceneCullingTest, ARendererWithEitherDirtyFlagIsRefreshedIntoItsRecord)
     {
         MeshRenderer& quad = AddQuad(Vector3f(0.0f, 0.0f, 10.0f));
         // Moved after culling read it: its record must carry the new place.
-        GetWillRenderObjectHook() = [&](Renderer& renderer) {
+        GetWillRenderObjectHook() = [&](Renderer& renderer)
+        {
             if (&renderer != &quad)
                 return;
             renderer.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 10.0f));
@@ -221,7 +228,8 @@ TEST_F(SceneCullingTest, TheVisibleArrayIsTheSameWithOneAndEightWorkers)
     // Enough visible renderers for several job ranges.
     for (int i = 0; i < 1200; ++i)
         AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, i % 3 == 0 ? 60.0f : 40.0f));
-    auto visible = [&](int workers) {
+    auto visible = [&](int workers)
+    {
         if (workers > 0)
             CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", workers);
         std::vector<std::pair<BaseRenderer*, float>> out;
@@ -267,10 +275,10 @@ TEST_F(SceneCullingTest, RenderersRemovedOrMovedByTheirMessagesAreDroppedOrRefre
             disabled.push_back(order[i]);
         else if (i % 37 == 3)
             moved.push_back(order[i]);
-    auto listed = [](const std::vector<BaseRenderer*>& list, const BaseRenderer* renderer) {
-        return std::find(list.begin(), list.end(), renderer) != list.end();
-    };
-    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+    auto listed = [](const std::vector<BaseRenderer*>& list, const BaseRenderer* renderer)
+    { return std::find(list.begin(), list.end(), renderer) != list.end(); };
+    GetWillRenderObjectHook() = [&](Renderer& renderer)
+    {
         if (listed(disabled, &renderer))
             renderer.SetEnabled(false);
         else if (listed(moved, &renderer))
@@ -393,7 +401,8 @@ TEST_F(SceneCullingTest, RenderersSwitchedOffByBecameVisibleHandlersAreLeftOutOf
         EXPECT_EQ(nodesBefore + survivors.size(), GetRendererScene().GetNodeCount()) << destroy;
 
         for (MeshRenderer* quad : quads)
-            if (!destroy || std::find(action.targets.begin(), action.targets.end(), quad) == action.targets.end())
+            if (!destroy ||
+                std::find(action.targets.begin(), action.targets.end(), quad) == action.targets.end())
             {
                 GameObject* object = &quad->GetGameObject();
                 std::erase(m_Objects, object);
@@ -487,7 +496,8 @@ protected:
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Quality->Reset();
         SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        QualitySetting& level =
+            m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
         level.shadowDistance = 50.0f;
         level.shadows = 2;
         m_Sun.Reset();
@@ -544,7 +554,8 @@ TEST_F(SceneCullingRenderTest, RenderersRemovedByPreRenderScriptsAreNotDrawnWhil
     const size_t nodesBefore = GetRendererScene().GetNodeCount();
 
     bool ran = false;
-    GetCameraMessageHook() = [&](Camera&, const char* message) {
+    GetCameraMessageHook() = [&](Camera&, const char* message)
+    {
         if (std::string(message) != "OnPreRender" || ran)
             return;
         ran = true;

@@ -16,8 +16,8 @@ public:
     ScopedSceneLightProbes(bool hasProbes, bool hasCoefficients, float coefficient = 0.0f)
     {
         m_Previous = GetGameManagerPtrFromSlot(kLightmapSettingsSlot);
-        m_Settings = static_cast<LightmapSettings*>(
-            AllocateInstanceID(ProduceObjectOfClass<LightmapSettings>(kMemBaseObject, kCreationModeRegister)));
+        m_Settings = static_cast<LightmapSettings*>(AllocateInstanceID(
+            ProduceObjectOfClass<LightmapSettings>(kMemBaseObject, kCreationModeRegister)));
         m_Settings->Reset();
         m_Probes = static_cast<LightProbes*>(
             AllocateInstanceID(ProduceObjectOfClass<LightProbes>(kMemBaseObject, kCreationModeRegister)));

@@ -34,8 +34,8 @@ public:
     int GetHeight() const override { return 64; }
 };
 
-const char* const kShadowKeywordNames[] = {"SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
-                                           "SHADOWS_CUBE", "SHADOWS_SOFT",          "SHADOWS_SPLIT_SPHERES",
+const char* const kShadowKeywordNames[] = {"SHADOWS_OFF",    "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
+                                           "SHADOWS_CUBE",   "SHADOWS_SOFT",          "SHADOWS_SPLIT_SPHERES",
                                            "SHADOWS_NATIVE", "SHADOWS_SINGLE_CASCADE"};
 
 std::string Names(const ShaderKeywordSet& keywords)
@@ -62,7 +62,8 @@ protected:
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Quality->Reset();
         SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        QualitySetting& level =
+            m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
         level.shadowProjection = 1;
         level.shadows = 2;
         level.shadowDistance = 50.0f;

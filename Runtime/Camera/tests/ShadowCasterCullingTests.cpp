@@ -60,27 +60,30 @@ protected:
     }
     void SetQuality(float shadowDistance, int projection)
     {
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        QualitySetting& level =
+            m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
         level.shadowDistance = shadowDistance;
         level.shadowProjection = projection;
     }
     ShadowCullData Prepare()
     {
         ShadowCullData data;
-        PrepareShadowCullData(*m_Camera, m_Camera->GetCameraToWorldMatrix().GetPosition(), ShaderReplaceData(),
-                              nullptr, data);
+        PrepareShadowCullData(*m_Camera, m_Camera->GetCameraToWorldMatrix().GetPosition(),
+                              ShaderReplaceData(), nullptr, data);
         return data;
     }
     int Build(const ShadowCullData& data, int type, const Vector3f& vector, Plane planes[kMaxCullingPlanes])
     {
         const bool noSkip[6] = {false, false, false, false, false, false};
-        return BuildShadowCasterCullPlanes(false, data.shadowCullPlanes, data.clipToWorld, data.cameraPosition, type,
-                                           vector, planes, noSkip, 1.0f, data.shadowDistanceOverFar);
+        return BuildShadowCasterCullPlanes(false, data.shadowCullPlanes, data.clipToWorld,
+                                           data.cameraPosition, type, vector, planes, noSkip, 1.0f,
+                                           data.shadowDistanceOverFar);
     }
     static bool HasPlane(const Plane* planes, int count, const Plane& plane)
     {
         for (int i = 0; i < count; ++i)
-            if (Magnitude(planes[i].normal - plane.normal) < 1e-4f && std::fabs(planes[i].distance - plane.distance) < 1e-3f)
+            if (Magnitude(planes[i].normal - plane.normal) < 1e-4f &&
+                std::fabs(planes[i].distance - plane.distance) < 1e-3f)
                 return true;
         return false;
     }
@@ -175,8 +178,8 @@ TEST_F(ShadowCullingTest, DirectionalLightGetsNoPlaneForAParallelEdgeAndAtMostTe
     const Vector3f edge = Normalize(corners[4] - corners[0]);
     const int parallel = Build(data, kLightDirectional, edge, planes);
     Plane edgePlane;
-    EXPECT_FALSE(BuildEdgePlane(false, data.shadowCullPlanes, data.clipToWorld, data.cameraPosition, 0, 2, 5, 1.0f,
-                                data.shadowDistanceOverFar, kLightDirectional, edge, edgePlane));
+    EXPECT_FALSE(BuildEdgePlane(false, data.shadowCullPlanes, data.clipToWorld, data.cameraPosition, 0, 2, 5,
+                                1.0f, data.shadowDistanceOverFar, kLightDirectional, edge, edgePlane));
     EXPECT_LE(parallel, kMaxCullingPlanes);
     // Many directions: never more than ten.
     for (int i = 0; i < 64; ++i)
@@ -196,8 +199,11 @@ TEST_F(ShadowCullingTest, CascadeSphereShiftAndStableFitSphere)
         bool orthographic;
         float shift;
     };
-    const Case cases[] = {{180.0f, false, 0.0f}, {200.0f, false, 0.0f}, {0.0f, false, 0.4f},
-                          {90.0f, false, 0.2f},  {60.0f, true, 0.4f}};
+    const Case cases[] = {{180.0f, false, 0.0f},
+                          {200.0f, false, 0.0f},
+                          {0.0f, false, 0.4f},
+                          {90.0f, false, 0.2f},
+                          {60.0f, true, 0.4f}};
     for (const Case& c : cases)
     {
         m_Camera->SetFov(c.fov);
@@ -300,8 +306,8 @@ TEST_F(ShadowCullingTest, CascadeMasksOfABatchEqualThoseOfEachCasterAlone)
             for (ShadowCasterCascadeRecord& caster : alone)
                 CullCascadeCasters(&caster, 1, cascades, 4, axes, lightForward, data);
             std::vector<ShadowCasterCascadeRecord> together = batch;
-            CullCascadeCasters(together.data(), static_cast<int>(together.size()), cascades, 4, axes, lightForward,
-                               data);
+            CullCascadeCasters(together.data(), static_cast<int>(together.size()), cascades, 4, axes,
+                               lightForward, data);
             uint32_t seen = 0;
             for (size_t i = 0; i < batch.size(); ++i)
             {
@@ -344,7 +350,8 @@ TEST_F(ShadowCullingTest, LightsCullTheirListsOnJobsAndEmptyListsScheduleNothing
         renderers.emplace_back(new CasterRenderer());
         const Vector3f center = view * (float(i) * 0.01f) + Vector3f(float(i % 7) * 3.0f, 0.0f, 0.0f);
         renderers.back()->GetTransformInfo().worldAABB = AABB(center, Vector3f(0.25f, 0.25f, 0.25f));
-        renderers.back()->GetTransformInfo().localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.25f, 0.25f, 0.25f));
+        renderers.back()->GetTransformInfo().localAABB =
+            AABB(Vector3f(0, 0, 0), Vector3f(0.25f, 0.25f, 0.25f));
         renderers.back()->GetTransformInfo().worldMatrix.SetTranslate(center);
         nodes[size_t(i)].renderer = renderers.back().get();
         bounds.push_back(AABB(center, Vector3f(0.25f, 0.25f, 0.25f)));
@@ -395,7 +402,8 @@ TEST_F(ShadowCullingTest, LightsCullTheirListsOnJobsAndEmptyListsScheduleNothing
                 if (l == 0)
                     CullShadowCastersBySphere(lights[l].casterParameters, nodes.data(), bounds.data(), one);
                 else
-                    CullShadowCastersBySpotFrustum(lights[l].casterParameters, nodes.data(), bounds.data(), one);
+                    CullShadowCastersBySpotFrustum(lights[l].casterParameters, nodes.data(), bounds.data(),
+                                                   one);
             }
             if (one.size == 0)
                 expected.pop_back();

@@ -14,7 +14,8 @@ std::vector<ShadowCasterSortItem> MakeItems(size_t count, uint32_t seed, uint64_
     std::mt19937_64 random(seed);
     std::vector<ShadowCasterSortItem> items(count);
     for (size_t i = 0; i < count; ++i)
-        items[i] = ShadowCasterSortItem{random() % keyRange, static_cast<int32_t>(i), static_cast<int64_t>(i)};
+        items[i] =
+            ShadowCasterSortItem{random() % keyRange, static_cast<int32_t>(i), static_cast<int64_t>(i)};
     return items;
 }
 } // namespace
@@ -27,7 +28,8 @@ TEST(ShadowCasterSort, KeyFieldsAndTwoSidedLast)
     EXPECT_EQ(0xABCDu, (key >> 16) & 0xFFFF);
     EXPECT_EQ(0x7FFFFFFFu, GetShadowCasterPassKey(key));
     // Any two-sided caster sorts after every one-sided one.
-    EXPECT_LT(MakeShadowCasterSortKey(16383, 0xFFFF, 0xFFFFFFFFu, false), MakeShadowCasterSortKey(0, 0, 0, true));
+    EXPECT_LT(MakeShadowCasterSortKey(16383, 0xFFFF, 0xFFFFFFFFu, false),
+              MakeShadowCasterSortKey(0, 0, 0, true));
 }
 
 TEST(ShadowCasterSort, DepthClampsToTheViewRange)
@@ -57,8 +59,8 @@ TEST(ShadowCasterSort, HelpersByItemCountAndTheOrderOfStdSort)
         int minHelpers, maxHelpers;
     };
     const Case cases[] = {
-        {0, 10, 0, 0},      {1, 10, 0, 0},       {40, 1000, 0, 0},   {600, 1u << 20, 1, 4},
-        {600, 3, 0, 4},     {20000, ~0ull, 1, 4}, {5000, 1, 0, 4},
+        {0, 10, 0, 0},  {1, 10, 0, 0},        {40, 1000, 0, 0}, {600, 1u << 20, 1, 4},
+        {600, 3, 0, 4}, {20000, ~0ull, 1, 4}, {5000, 1, 0, 4},
     };
     for (const Case& c : cases)
     {

@@ -62,11 +62,17 @@ protected:
     void SetUp() override
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        m_SavedCaps = SavedCaps{caps.videoMemoryMB,     caps.maxTextureSize, caps.maxCubeMapSize,
-                                caps.hasShadowSamplers, caps.hasRenderToCubemap, caps.isGLES20, {}};
+        m_SavedCaps = SavedCaps{caps.videoMemoryMB,
+                                caps.maxTextureSize,
+                                caps.maxCubeMapSize,
+                                caps.hasShadowSamplers,
+                                caps.hasRenderToCubemap,
+                                caps.isGLES20,
+                                {}};
         std::copy(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
                   m_SavedCaps.formats);
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+                  true);
         caps.videoMemoryMB = 480.0f;
         caps.maxTextureSize = 8192;
         caps.maxCubeMapSize = 8192;
@@ -143,8 +149,8 @@ protected:
     }
     ShadowMapJobHeader* Prepare(const LODDataEntry* lodData = nullptr)
     {
-        PrepareShadowCullData(*m_Camera, m_Camera->GetCameraToWorldMatrix().GetPosition(), ShaderReplaceData(),
-                              m_Sources, m_CullData);
+        PrepareShadowCullData(*m_Camera, m_Camera->GetCameraToWorldMatrix().GetPosition(),
+                              ShaderReplaceData(), m_Sources, m_CullData);
         m_CullData.lodDataArray = lodData;
         m_Results.shadowCullData = &m_CullData;
         return PrepareShadowMap(m_Results, m_CulledLight, m_CasterBounds);
@@ -205,8 +211,8 @@ TEST_F(ShadowMapJobTest, DirectionalMapOfTwoCascadesOnALargeDevice)
 // fits, it is halved, whichever of the two holds the bytes.
 TEST_F(ShadowMapJobTest, TexturesAndRenderTexturesBothShrinkTheMemoryBudget)
 {
-    const int64_t mapKB = RenderTexture::EstimateMemorySize(4096, 2048, 1, kShadowFormatShadowMap, kDepthFormat16,
-                                                            kTexDim2D, false, 1) /
+    const int64_t mapKB = RenderTexture::EstimateMemorySize(4096, 2048, 1, kShadowFormatShadowMap,
+                                                            kDepthFormat16, kTexDim2D, false, 1) /
                           1024;
     // The most memory in use (KB) beside which the whole map still fits.
     const int64_t totalKB = 480 * 1024;
@@ -241,7 +247,8 @@ TEST_F(ShadowMapJobTest, TexturesAndRenderTexturesBothShrinkTheMemoryBudget)
         device.GetFrameStats().AddRenderTextureMemory(c.renderTextureBytes);
         device.GetFrameStats().AddTextureMemory(c.textureBytes);
         ShadowMapJobHeader* header = Prepare();
-        const std::string label = std::to_string(c.renderTextureBytes) + " + " + std::to_string(c.textureBytes);
+        const std::string label =
+            std::to_string(c.renderTextureBytes) + " + " + std::to_string(c.textureBytes);
         if (c.width == 0)
         {
             EXPECT_EQ(nullptr, header) << label;
@@ -371,7 +378,8 @@ TEST_F(ShadowMapJobTest, CascadeViewportsOnTheDeviceAndStateRestored)
         int cascades;
         std::vector<RectInt> expected;
     };
-    auto rect = [](int x, int y, int w, int h) {
+    auto rect = [](int x, int y, int w, int h)
+    {
         RectInt r;
         r.x = x;
         r.y = y;
@@ -401,8 +409,8 @@ TEST_F(ShadowMapJobTest, CascadeViewportsOnTheDeviceAndStateRestored)
         ViewportDevice device;
         ScopedGfxDevice scope(&device);
         device.SetWireframe(true);
-        device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)) =
-            Vector4f(7, 7, 7, 7);
+        device.GetBuiltinParamValues().GetVector(
+            static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)) = Vector4f(7, 7, 7, 7);
         RenderShadowMapOnDevice(header);
         // The first viewport comes with the render target.
         ASSERT_EQ(c.expected.size() + 1, device.viewports.size()) << c.cascades;
@@ -416,7 +424,8 @@ TEST_F(ShadowMapJobTest, CascadeViewportsOnTheDeviceAndStateRestored)
         }
         EXPECT_TRUE(device.GetWireframe());
         EXPECT_EQ(Vector4f(7, 7, 7, 7),
-                  device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)));
+                  device.GetBuiltinParamValues().GetVector(
+                      static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)));
         // Cascade 0 draws its caster: the bias is set and cleared.
         EXPECT_GE(device.Count("SetGlobalDepthBias"), 2);
         ReleaseShadowMapJob(header);
@@ -446,7 +455,8 @@ namespace
 class OneMaterialRenderer : public BaseRenderer
 {
 public:
-    OneMaterialRenderer(Material* material, const AABB& bounds) : BaseRenderer(kRendererMesh), m_Material(material)
+    OneMaterialRenderer(Material* material, const AABB& bounds)
+        : BaseRenderer(kRendererMesh), m_Material(material)
     {
         GetTransformInfo().worldAABB = bounds;
         GetTransformInfo().localAABB = bounds;
@@ -486,7 +496,8 @@ TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
         int cascades;
         bool inView;
     };
-    const Case cases[] = {{0, 2, true}, {0, 4, true}, {1, 4, true}, {1, 1, true}, {0, 4, false}, {1, 4, false}};
+    const Case cases[] = {{0, 2, true}, {0, 4, true},  {1, 4, true},
+                          {1, 1, true}, {0, 4, false}, {1, 4, false}};
     for (const Case& c : cases)
     {
         Level().shadowProjection = c.projection;
@@ -500,7 +511,8 @@ TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
         for (int i = 0; i < 150; ++i)
         {
             const Vector3f centre(x(random), y(random), c.inView ? z(random) : -z(random));
-            renderers.push_back(std::make_unique<OneMaterialRenderer>(material, AABB(centre, Vector3f(1, 1, 1))));
+            renderers.push_back(
+                std::make_unique<OneMaterialRenderer>(material, AABB(centre, Vector3f(1, 1, 1))));
             m_CasterBounds.Encapsulate(centre - Vector3f(1, 1, 1));
             m_CasterBounds.Encapsulate(centre + Vector3f(1, 1, 1));
         }
@@ -521,7 +533,8 @@ TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
         for (const ShadowCasterNodeRecord& record : header->casters)
             jobMasks.push_back(record.cascadeMask);
         std::vector<ShadowCascadeSetup> jobCascades(header->cascades, header->cascades + kMaxShadowCascades);
-        std::vector<Matrix4x4f> jobMatrices(header->worldToShadow, header->worldToShadow + kMaxShadowCascades);
+        std::vector<Matrix4x4f> jobMatrices(header->worldToShadow,
+                                            header->worldToShadow + kMaxShadowCascades);
 
         for (ShadowCasterNodeRecord& record : header->casters)
             record.cascadeMask = 1;
@@ -530,7 +543,8 @@ TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
         int culled = 0;
         for (size_t i = 0; i < jobMasks.size(); ++i)
         {
-            EXPECT_EQ(header->casters[i].cascadeMask, jobMasks[i]) << c.projection << " " << c.cascades << " " << i;
+            EXPECT_EQ(header->casters[i].cascadeMask, jobMasks[i])
+                << c.projection << " " << c.cascades << " " << i;
             culled += jobMasks[i] != all ? 1 : 0;
         }
         // The culling has work to do only with casters in view.
@@ -574,7 +588,8 @@ struct ShadowCullingHookRecord
     const CullingSourceArrays* sceneNodeData;
 };
 std::vector<ShadowCullingHookRecord> s_ShadowCullingCalls;
-void RecordShadowCulling(const dynamic_array<int32_t>* visibleCasters, const CullingSourceArrays* sceneNodeData)
+void RecordShadowCulling(const dynamic_array<int32_t>* visibleCasters,
+                         const CullingSourceArrays* sceneNodeData)
 {
     s_ShadowCullingCalls.push_back({visibleCasters, sceneNodeData});
 }

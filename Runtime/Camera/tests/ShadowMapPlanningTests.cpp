@@ -95,8 +95,7 @@ TEST(ShadowMapPlanning, MapSizeByTypeMemoryAndResolution)
         {kLightArea, 480.0f, 1024, 768, 1, 1, 0, 128},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected,
-                  ComputeShadowMapSize(c.type, MakeCaps(c.vram), c.pw, c.ph, c.lw, c.lh, c.shift))
+        EXPECT_EQ(c.expected, ComputeShadowMapSize(c.type, MakeCaps(c.vram), c.pw, c.ph, c.lw, c.lh, c.shift))
             << c.type << " " << c.vram << " " << c.shift;
 
     ShadowDeviceCaps small = MakeCaps(480.0f);
@@ -133,7 +132,8 @@ TEST(ShadowMapPlanning, PointLightsUseFloatOrPackedFormatsOnly)
 TEST(ShadowMapPlanning, MemoryFitHalvesUntilItFitsOrRunsTooSmall)
 {
     EXPECT_EQ(int(0.3 * (1024 * 1024 - 1024)), ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024, 0));
-    EXPECT_EQ(int(0.3 * (1024 * 1024 - 3072)), ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024, 2048 * 1024));
+    EXPECT_EQ(int(0.3 * (1024 * 1024 - 3072)),
+              ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024, 2048 * 1024));
 
     struct Case
     {
@@ -155,7 +155,8 @@ TEST(ShadowMapPlanning, MemoryFitHalvesUntilItFitsOrRunsTooSmall)
     for (const Case& c : cases)
     {
         int w = c.width, h = c.height;
-        EXPECT_EQ(c.ok, FitShadowMapToMemory(w, h, kShadowFormatARGB32, false, c.budget)) << c.width << " " << c.budget;
+        EXPECT_EQ(c.ok, FitShadowMapToMemory(w, h, kShadowFormatARGB32, false, c.budget))
+            << c.width << " " << c.budget;
         EXPECT_EQ(c.finalWidth, w);
         EXPECT_EQ(c.finalHeight, h);
     }
@@ -204,9 +205,9 @@ TEST(ShadowMapPlanning, SpotWorldToShadowMapsTheAxisAtRangeToTheFarCentre)
     InvertMatrix4x4Affine(localToWorld, light.m_WorldToLight);
 
     Matrix4x4f view, projection;
-    const Matrix4x4f worldToShadow = ComputeSpotShadowMatrices(light.m_WorldToLight, light.m_CotanHalfSpotAngle,
-                                                               light.m_Shadows.m_NearPlane, light.m_Range, view,
-                                                               projection);
+    const Matrix4x4f worldToShadow =
+        ComputeSpotShadowMatrices(light.m_WorldToLight, light.m_CotanHalfSpotAngle,
+                                  light.m_Shadows.m_NearPlane, light.m_Range, view, projection);
     const Vector3f p = Project(worldToShadow, Vector3f(2.0f, 1.0f, -3.0f + 8.0f));
     EXPECT_NEAR(0.5f, p.x, 1e-5f);
     EXPECT_NEAR(0.5f, p.y, 1e-5f);

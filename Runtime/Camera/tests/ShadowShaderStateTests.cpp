@@ -20,8 +20,8 @@
 
 namespace
 {
-const char* const kShadowKeywordNames[] = {"SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
-                                           "SHADOWS_CUBE", "SHADOWS_SOFT",          "SHADOWS_SPLIT_SPHERES",
+const char* const kShadowKeywordNames[] = {"SHADOWS_OFF",    "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
+                                           "SHADOWS_CUBE",   "SHADOWS_SOFT",          "SHADOWS_SPLIT_SPHERES",
                                            "SHADOWS_NATIVE", "SHADOWS_SINGLE_CASCADE"};
 
 // A quality level with stable fit and all shadows, and the cascade switch.
@@ -34,7 +34,8 @@ protected:
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Quality->Reset();
         SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        QualitySetting& level =
+            m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
         level.shadowProjection = 1;
         level.shadows = 2;
         level.shadowDistance = 50.0f;
@@ -94,7 +95,8 @@ TEST_F(ShadowShaderStateTest, KeywordsOfTheCollectPassAndTheLight)
         // The collect pass of hard directional shadows with stable fit.
         {kLightDirectional, 1, false, false, false, false, "SHADOWS_DEPTH SHADOWS_SPLIT_SPHERES"},
         {kLightDirectional, 1, true, true, false, false, "SHADOWS_SCREEN SHADOWS_SPLIT_SPHERES"},
-        {kLightDirectional, 1, true, true, true, false, "SHADOWS_SCREEN SHADOWS_SPLIT_SPHERES SHADOWS_NATIVE"},
+        {kLightDirectional, 1, true, true, true, false,
+         "SHADOWS_SCREEN SHADOWS_SPLIT_SPHERES SHADOWS_NATIVE"},
         {kLightDirectional, 1, true, true, true, true, "SHADOWS_SCREEN SHADOWS_SPLIT_SPHERES"},
         // The collect pass never has SHADOWS_SOFT; the light's set does for
         // soft shadows.
@@ -127,14 +129,18 @@ TEST_F(ShadowShaderStateTest, CascadeParamsAndTheSingleCascadeKeyword)
     ShaderKeywordSet keywords;
     SetCascadeShaderParams(values, matrices, 1, splits, spheres, keywords);
     EXPECT_EQ("SHADOWS_SINGLE_CASCADE", Names(keywords));
-    EXPECT_EQ(Vector4f(1, 5, 10, 20), values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsNear)));
-    EXPECT_EQ(Vector4f(5, 10, 20, 50), values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsFar)));
-    EXPECT_EQ(Vector4f(4, 9, 16, 25), values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecSplitSqRadii)));
+    EXPECT_EQ(Vector4f(1, 5, 10, 20),
+              values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsNear)));
+    EXPECT_EQ(Vector4f(5, 10, 20, 50),
+              values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightSplitsFar)));
+    EXPECT_EQ(Vector4f(4, 9, 16, 25),
+              values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecSplitSqRadii)));
     const Vector4f scales = values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecCascadeScales));
     EXPECT_FLOAT_EQ(1.0f, scales.x);
     EXPECT_NEAR(2.0f, scales.y, 1e-4f);
     EXPECT_NEAR(4.0f, scales.w, 1e-4f);
-    EXPECT_EQ(matrices[2], values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0 + 2)));
+    EXPECT_EQ(matrices[2],
+              values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0 + 2)));
     for (int count : {2, 4})
     {
         SetCascadeShaderParams(values, matrices, count, splits, spheres, keywords);

@@ -70,9 +70,10 @@ ShaderFixture GLES3Shader(int64_t pathID, const std::string& name, const std::ve
         description.code = "#version 300 es\n" + pass.code;
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
-        fixture.script += " Pass { " + pass.state + "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(index) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(index + 1) + " } }\n }\n";
+        fixture.script +=
+            " Pass { " + pass.state + "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(index) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(index + 1) + " } }\n }\n";
         index += 2;
     }
     fixture.script += "}\n}\n";
@@ -94,9 +95,10 @@ ShaderFixture ReceiverShader(int64_t pathID)
 {
     return GLES3Shader(pathID, "Test/ShadowReceiver",
                        {{"Tags { \"LightMode\"=\"ForwardBase\" } Cull Off",
-                         kPositionOnly + "#ifdef FRAGMENT\nprecision highp float;\n"
-                                         "uniform highp sampler2D _ShadowMapTexture;\nout vec4 result;\n"
-                                         "void main() { float shadow = texture(_ShadowMapTexture, gl_FragCoord.xy / " +
+                         kPositionOnly +
+                             "#ifdef FRAGMENT\nprecision highp float;\n"
+                             "uniform highp sampler2D _ShadowMapTexture;\nout vec4 result;\n"
+                             "void main() { float shadow = texture(_ShadowMapTexture, gl_FragCoord.xy / " +
                              std::to_string(kFrameSize) + ".0).r;\n result = vec4(vec3(" +
                              std::to_string(kPlaneBrightness) + " * shadow), 1.0); }\n#endif\n"},
                         kCasterPass});
@@ -220,8 +222,8 @@ protected:
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         m_Meshes.push_back(mesh);
         mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
-                                     Mesh::kIndices16Bit));
+        EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0,
+                                     kPrimitiveTriangles, Mesh::kIndices16Bit));
         mesh->RecalculateBounds();
         mesh->UploadToGfxDevice();
         return *mesh;
@@ -231,8 +233,10 @@ protected:
         GameObject& object = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&object);
         object.GetTransform().SetPosition(position);
-        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
+        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(&mesh);
+        auto& renderer =
+            *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material.GetInstanceID(), 0);
     }
@@ -311,8 +315,8 @@ protected:
             RenderTexture::SetActive(m_Target);
             m_Camera->SetupRender(GlobalPassContext(), m_Camera->GetMatricesSnapshot(), 0);
             m_Camera->SetCurrentRenderTarget(m_Target);
-            DoRenderLoop(*m_Camera->GetRenderLoop(), renderingPath, results, &m_Camera->GetShadowTextureCache(),
-                         0);
+            DoRenderLoop(*m_Camera->GetRenderLoop(), renderingPath, results,
+                         &m_Camera->GetShadowTextureCache(), 0);
             SyncCullResults(results);
         }
         RenderTexture::SetActive(m_Target);

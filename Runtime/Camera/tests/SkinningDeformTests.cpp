@@ -78,11 +78,11 @@ TEST(SkinningDeformTest, BlendShapeWeightsPickAndBlendFrames)
         {0.00005f, 0.00005f, Vector3f(0, 0, 0)}, // below the threshold: nothing
         {100.0f, 0.0f, Vector3f(0, 0, 1)},       // the full weight applies the frame fully
         {50.0f, 0.0f, Vector3f(0, 0, 0.5f)},
-        {0.0f, 25.0f, Vector3f(0.5f, 0, 0)},     // below the first frame: that frame scaled
+        {0.0f, 25.0f, Vector3f(0.5f, 0, 0)}, // below the first frame: that frame scaled
         {0.0f, 50.0f, Vector3f(1, 0, 0)},
-        {0.0f, 75.0f, Vector3f(0.5f, 0.5f, 0)},  // between 50 and 100: each at 0.5
+        {0.0f, 75.0f, Vector3f(0.5f, 0.5f, 0)}, // between 50 and 100: each at 0.5
         {0.0f, 100.0f, Vector3f(0, 1, 0)},
-        {200.0f, 150.0f, Vector3f(0, 1, 1)},     // above the last frame: it applies fully
+        {200.0f, 150.0f, Vector3f(0, 1, 1)}, // above the last frame: it applies fully
     };
     for (const Case& c : cases)
     {
@@ -186,8 +186,9 @@ struct RandomSkin
             twos.push_back(two);
             fours.push_back(four);
         }
-        skinData = bonesPerVertex == 1 ? static_cast<const void*>(one.data())
-                                       : (bonesPerVertex == 2 ? static_cast<const void*>(twos.data()) : fours.data());
+        skinData = bonesPerVertex == 1
+                       ? static_cast<const void*>(one.data())
+                       : (bonesPerVertex == 2 ? static_cast<const void*>(twos.data()) : fours.data());
     }
     static constexpr int kBones = 8;
     Matrix4x4f bones[kBones];
@@ -211,10 +212,11 @@ TEST(SkinningDeformTest, EveryVectorKernelEqualsTheGenericLoop)
             std::vector<float> vector(skin.vertices.size(), -7.0f), generic(skin.vertices.size(), -7.0f);
             const uint8_t* source = reinterpret_cast<const uint8_t*>(skin.vertices.data());
             ASSERT_TRUE(SkinVerticesVector(bonesPerVertex, channels, skin.bones, source, skin.stride,
-                                           reinterpret_cast<uint8_t*>(vector.data()), skin.stride, skin.skinData, count,
-                                           12, 24));
+                                           reinterpret_cast<uint8_t*>(vector.data()), skin.stride,
+                                           skin.skinData, count, 12, 24));
             SkinVerticesGeneric(bonesPerVertex, channels, skin.bones, source, skin.stride,
-                                reinterpret_cast<uint8_t*>(generic.data()), skin.stride, skin.skinData, count, 12, 24);
+                                reinterpret_cast<uint8_t*>(generic.data()), skin.stride, skin.skinData, count,
+                                12, 24);
             for (size_t i = 0; i < vector.size(); ++i)
                 ASSERT_NEAR(vector[i], generic[i], 1e-4f * (1.0f + std::abs(generic[i])))
                     << bonesPerVertex << " bones, channels " << channels << ", float " << i;
@@ -233,8 +235,8 @@ TEST(SkinningDeformTest, UnpackedLayoutsTakeTheGenericLoopAndKeepOtherBytes)
         source[v * 8 + 6] = float(v);
         source[v * 8 + 7] = 0.5f;
     }
-    EXPECT_FALSE(SkinVerticesVector(2, 1, skin.bones, reinterpret_cast<const uint8_t*>(source.data()), 32, nullptr, 32,
-                                    skin.skinData, 5, 12, 0));
+    EXPECT_FALSE(SkinVerticesVector(2, 1, skin.bones, reinterpret_cast<const uint8_t*>(source.data()), 32,
+                                    nullptr, 32, skin.skinData, 5, 12, 0));
     std::vector<float> output(source.size(), -1.0f), packed(5 * 6, -1.0f);
     JobPtr job(SkinningJobData::Create(RandomSkin::kBones, 0));
     std::memcpy(job->skinMatrices, skin.bones, sizeof(skin.bones));

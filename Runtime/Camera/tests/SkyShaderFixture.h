@@ -9,7 +9,8 @@
 // A GLSL ES 3 six-pass sky for the software rasteriser: pass f (the cube's
 // face f) writes the flat colour colours[f] (8-bit channels), drawn both
 // sides, without depth writes.
-inline ShaderFixture SixFlatColourSkyShader(int64_t pathID, const std::string& name, const uint8_t colours[6][3])
+inline ShaderFixture SixFlatColourSkyShader(int64_t pathID, const std::string& name,
+                                            const uint8_t colours[6][3])
 {
     const std::string vertex = "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
                                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n";
@@ -24,14 +25,16 @@ inline ShaderFixture SixFlatColourSkyShader(int64_t pathID, const std::string& n
             colour += std::to_string(colours[face][c]) + ".0 / 255.0, ";
         GpuProgramBlobDescription description;
         description.programType = 4;
-        description.code = "#version 300 es\n" + vertex +
-                           "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\nvoid main() { result = vec4(" +
-                           colour + "1.0); }\n#endif\n";
+        description.code =
+            "#version 300 es\n" + vertex +
+            "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\nvoid main() { result = vec4(" +
+            colour + "1.0); }\n#endif\n";
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
         fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
-        fixture.script += " Pass { ZWrite Off Cull Off\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(2 * face) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
-                          std::to_string(2 * face + 1) + " } }\n }\n";
+        fixture.script +=
+            " Pass { ZWrite Off Cull Off\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(2 * face) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+            std::to_string(2 * face + 1) + " } }\n }\n";
     }
     fixture.script += "}\n}\n";
     return fixture;

@@ -36,7 +36,8 @@ constexpr int kFrameSize = 64;
 constexpr float kHalfPi = 1.5707964f;
 
 // +z red, -z green, +x blue, -x yellow, +y magenta, -y cyan.
-const uint8_t kFaceColours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+const uint8_t kFaceColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                    {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
 
 class SkyboxGLESTest : public GfxDeviceGLESTest
 {
@@ -86,7 +87,8 @@ protected:
     // texture of its own, clearing with the sky.
     void MakeSkyAndCamera()
     {
-        Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(SixFlatColourSkyShader(1, "Test/SixSided", kFaceColours)));
+        Shader* shader = ProduceShaderFromRecord(
+            WriteShaderRecord(SixFlatColourSkyShader(1, "Test/SixSided", kFaceColours)));
         Material* material = Material::CreateMaterial(*shader, 0);
         m_Assets.push_back(material);
         m_Assets.push_back(shader);
@@ -114,7 +116,8 @@ protected:
         camera.SetCurrentRenderTarget(m_Target);
         camera.Clear(false);
         CullResults results;
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                     &camera.GetShadowTextureCache(), 0);
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
         EXPECT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
@@ -134,7 +137,10 @@ uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-uint32_t Packed(const uint8_t colour[3]) { return uint32_t(colour[0]) << 16 | uint32_t(colour[1]) << 8 | colour[2]; }
+uint32_t Packed(const uint8_t colour[3])
+{
+    return uint32_t(colour[0]) << 16 | uint32_t(colour[1]) << 8 | colour[2];
+}
 } // namespace
 
 TEST_F(SkyboxGLESTest, EachFaceFillsTheMiddleOfTheViewDownItsAxis)
@@ -145,9 +151,10 @@ TEST_F(SkyboxGLESTest, EachFaceFillsTheMiddleOfTheViewDownItsAxis)
     // The camera's forward axis (+z) turned onto each face's axis, in face
     // order +z, -z, +x, -x, +y, -y.
     const Vector3f kXAxis(1, 0, 0), kYAxis(0, 1, 0);
-    const Quaternionf turns[6] = {AxisAngleToQuaternion(kYAxis, 0.0f),     AxisAngleToQuaternion(kYAxis, 2 * kHalfPi),
-                                  AxisAngleToQuaternion(kYAxis, kHalfPi),  AxisAngleToQuaternion(kYAxis, -kHalfPi),
-                                  AxisAngleToQuaternion(kXAxis, -kHalfPi), AxisAngleToQuaternion(kXAxis, kHalfPi)};
+    const Quaternionf turns[6] = {
+        AxisAngleToQuaternion(kYAxis, 0.0f),     AxisAngleToQuaternion(kYAxis, 2 * kHalfPi),
+        AxisAngleToQuaternion(kYAxis, kHalfPi),  AxisAngleToQuaternion(kYAxis, -kHalfPi),
+        AxisAngleToQuaternion(kXAxis, -kHalfPi), AxisAngleToQuaternion(kXAxis, kHalfPi)};
     for (int face = 0; face < 6; ++face)
     {
         SCOPED_TRACE(face);

@@ -56,7 +56,8 @@ public:
     std::vector<Draw> draws;
 };
 
-const std::string kProgram = "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } }";
+const std::string kProgram =
+    "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } }";
 
 // A shader whose passes carry the given light modes ("" for none).
 std::string ShaderText(const std::vector<std::string>& lightModes)
@@ -100,8 +101,8 @@ protected:
     }
     Material& MakeMaterial(const std::vector<std::string>& lightModes)
     {
-        Shader* shader =
-            static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        Shader* shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
         shader->SetScript(EngineString(ShaderText(lightModes).c_str()));
         Material* material = Material::CreateMaterial(*shader, 0);
         m_Assets.push_back(material);
@@ -303,8 +304,9 @@ TEST_F(SkyboxTest, CubeFacesFollowTheFaceTable)
         float side;
         Vector3f a;
     };
-    const Face faces[6] = {{2, 1, Vector3f(-1, 1, 1)},  {2, -1, Vector3f(1, 1, -1)},  {0, 1, Vector3f(1, 1, 1)},
-                           {0, -1, Vector3f(-1, 1, -1)}, {1, 1, Vector3f(-1, 1, -1)}, {1, -1, Vector3f(-1, -1, 1)}};
+    const Face faces[6] = {{2, 1, Vector3f(-1, 1, 1)},  {2, -1, Vector3f(1, 1, -1)},
+                           {0, 1, Vector3f(1, 1, 1)},   {0, -1, Vector3f(-1, 1, -1)},
+                           {1, 1, Vector3f(-1, 1, -1)}, {1, -1, Vector3f(-1, -1, 1)}};
     const SkyboxCubeVertex* vertices = GetSkyboxCubeVertices();
     for (int f = 0; f < 6; ++f)
     {
@@ -361,11 +363,13 @@ TEST_F(SkyboxTest, BuffersOfAnotherDeviceAreForgottenNotDrawn)
 TEST_F(SkyboxTest, LightParamsWithoutSunPointDownTheZAxisWithoutColourOrAmbient)
 {
     BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
-    for (const char* name : {"_LightColor0", "orvex_VertexLightParams", "orvex_SHAr", "orvex_SHBb", "orvex_LightColor3"})
+    for (const char* name :
+         {"_LightColor0", "orvex_VertexLightParams", "orvex_SHAr", "orvex_SHBb", "orvex_LightColor3"})
         values.vectors[VectorSlot(name)] = Vector4f(5, 5, 5, 5);
     SetSkyboxLightParams(m_Device);
     EXPECT_EQ(Vector4f(0, 0, -1, 0), values.vectors[VectorSlot("_WorldSpaceLightPos0")]);
-    for (const char* name : {"_LightColor0", "orvex_VertexLightParams", "orvex_SHAr", "orvex_SHBb", "orvex_LightColor3"})
+    for (const char* name :
+         {"_LightColor0", "orvex_VertexLightParams", "orvex_SHAr", "orvex_SHBb", "orvex_LightColor3"})
         EXPECT_EQ(Vector4f(0, 0, 0, 0), values.vectors[VectorSlot(name)]) << name;
     EXPECT_EQ(Vector4f(0, 0, 0, 1), values.vectors[VectorSlot("orvex_SHC")]);
 }

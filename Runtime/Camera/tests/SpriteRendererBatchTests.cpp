@@ -24,7 +24,8 @@ protected:
     SpriteBatchMixTest()
     {
         GetGraphicsCaps().SetDefaults();
-        m_Pass.sourceMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        m_Pass.sourceMask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
         m_Quad = NewSprite(4);
         m_Triangle = NewSprite(3);
         const struct
@@ -80,7 +81,8 @@ protected:
     }
     Sprite* NewSprite(int corners)
     {
-        Sprite* sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Sprite* sprite =
+            static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SharedSpriteRenderData& data = *sprite->GetRenderData().sharedData;
         for (int i = 0; i < corners; ++i)
         {
@@ -162,15 +164,18 @@ TEST_F(SpriteBatchMixTest, SkippedItemsTakeNoPlaceInJobsOrVertices)
         if (item.nodeIndex < 0 || static_cast<size_t>(item.nodeIndex) >= m_Queue.nodes.size())
             continue;
         const RenderNode& node = m_Queue.nodes[static_cast<size_t>(item.nodeIndex)];
-        const SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(static_cast<BaseRenderer*>(node.renderer));
+        const SpriteRenderer& renderer =
+            *static_cast<SpriteRenderer*>(static_cast<BaseRenderer*>(node.renderer));
         if (renderer.GetSprite() == nullptr)
             continue;
-        const uint32_t count = static_cast<uint32_t>(renderer.GetSprite()->GetRenderData().sharedData->vertices.size());
+        const uint32_t count =
+            static_cast<uint32_t>(renderer.GetSprite()->GetRenderData().sharedData->vertices.size());
         // The sprite's first vertex sits at its node's x, shifted by 0.25 (or
         // mirrored when flipped on x).
         float position[3];
         std::memcpy(position, device.DrawnVertex(device.draws[0], vertices), sizeof(position));
-        EXPECT_FLOAT_EQ(position[0], node.worldMatrix.GetPosition().x + (renderer.GetFlipX() ? -0.25f : 0.25f));
+        EXPECT_FLOAT_EQ(position[0],
+                        node.worldMatrix.GetPosition().x + (renderer.GetFlipX() ? -0.25f : 0.25f));
         EXPECT_EQ(drawn[indices], expectedIndex);
         vertices += count;
         indices += count == 4 ? 6 : 3;

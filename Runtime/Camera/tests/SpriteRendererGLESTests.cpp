@@ -58,12 +58,13 @@ protected:
         const std::string varyingOut = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
         const std::string text =
-            std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-            " vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n" + varyingOut +
+            std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+            in + " vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n" + varyingOut +
             " vec4 color;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n"
             "#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
             varyingIn + " vec4 color;\n" +
-            (es3 ? "out vec4 result;\nvoid main() { result = color; }\n" : "void main() { gl_FragColor = color; }\n") +
+            (es3 ? "out vec4 result;\nvoid main() { result = color; }\n"
+                 : "void main() { gl_FragColor = color; }\n") +
             "#endif\n";
         GpuProgramBlobDescription description;
         description.programType = es3 ? 4 : 5;
@@ -89,7 +90,8 @@ protected:
     // matrices) on a renderer tinted orange.
     SpriteRenderer& MakeRenderer()
     {
-        m_Sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Sprite =
+            static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SharedSpriteRenderData& data = *m_Sprite->GetRenderData().sharedData;
         const float corners[4][2] = {{0.25f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.5f}, {0.25f, 0.5f}};
         for (const auto& corner : corners)
@@ -176,6 +178,6 @@ TEST_F(SpriteRendererGLESTest, BatchedSpritesAreDrawnInWorldSpace)
     BeginFrame();
     SpriteRenderer::RenderMultiple(queue, run, *m_Output->channels);
     // The first at x [0.25, 1], y [0, 0.5]; the second at x [-1, -0.25], y [-1, -0.5].
-    ExpectOrangeExactlyWhere(
-        [](int x, int y) { return (x >= 10 && y >= 8 && y <= 11) || (x <= 5 && y <= 3); });
+    ExpectOrangeExactlyWhere([](int x, int y)
+                             { return (x >= 10 && y >= 8 && y <= 11) || (x <= 5 && y <= 3); });
 }

@@ -31,8 +31,9 @@ public:
         std::vector<uint32_t> vertexCounts;
         std::vector<uint32_t> indexCounts;
     };
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle& chunk) override
     {
         Batch batch;
         for (int i = 0; i < count; ++i)
@@ -68,7 +69,8 @@ protected:
     {
         GetGraphicsCaps().SetDefaults();
         AdvanceDynamicVBOFrame();
-        m_Pass.sourceMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        m_Pass.sourceMask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     }
     ~SpriteRendererTest() override
     {
@@ -82,7 +84,8 @@ protected:
     // A quad from x 0.25 to 1 and y 0 to 0.5: the pivot (origin) is off centre.
     Sprite& NewSprite()
     {
-        Sprite* sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Sprite* sprite =
+            static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Sprites.push_back(sprite);
         SharedSpriteRenderData& data = *sprite->GetRenderData().sharedData;
         const float corners[4][2] = {{0.25f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.5f}, {0.25f, 0.5f}};
@@ -179,9 +182,10 @@ TEST_F(SpriteRendererTest, SecondMaterialLogsOnEachDrawAndDrawsOnlyTheFirst)
     renderer.SetMaterialCount(2);
     {
         LogCapture capture;
-        capture.Expect("Hero has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
-                       "the SpriteRenderer's material list.",
-                       2);
+        capture.Expect(
+            "Hero has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
+            "the SpriteRenderer's material list.",
+            2);
         for (int i = 0; i < 2; ++i)
         {
             renderer.Render(0, m_Pass);
@@ -322,15 +326,16 @@ TEST_F(SpriteRendererTest, SerializedFormEndsWithTheSpriteFields)
     renderer.TransferTypeTree(build);
     build.EndTransfer();
     std::vector<TypeTreeCursor> fields;
-    for (TypeTreeCursor child = tree.Root().FirstChild(); child.GetTree() != nullptr && child != TypeTreeCursor();
-         child = child.NextSibling())
+    for (TypeTreeCursor child = tree.Root().FirstChild();
+         child.GetTree() != nullptr && child != TypeTreeCursor(); child = child.NextSibling())
         fields.push_back(child);
     ASSERT_GE(fields.size(), 4u);
     const struct
     {
         const char* name;
         const char* type;
-    } expected[4] = {{"m_Sprite", "PPtr<Sprite>"}, {"m_Color", "ColorRGBA"}, {"m_FlipX", "bool"}, {"m_FlipY", "bool"}};
+    } expected[4] = {
+        {"m_Sprite", "PPtr<Sprite>"}, {"m_Color", "ColorRGBA"}, {"m_FlipX", "bool"}, {"m_FlipY", "bool"}};
     for (size_t i = 0; i < 4; ++i)
     {
         const TypeTreeCursor& field = fields[fields.size() - 4 + i];

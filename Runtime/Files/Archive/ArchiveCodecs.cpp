@@ -165,7 +165,8 @@ bool LzmaDecompressor::DecompressGrowing(const void* source, uint32_t sourceSize
 
     // The output buffer is the decoder's dictionary; it is never wrapped, so a
     // grown (moved) buffer only needs the decoder's pointer to follow it.
-    size_t room = static_cast<size_t>(std::min<uint64_t>(statedSize, std::max<uint64_t>(kFirstRoom, uint64_t(sourceSize) * 4)));
+    size_t room = static_cast<size_t>(
+        std::min<uint64_t>(statedSize, std::max<uint64_t>(kFirstRoom, uint64_t(sourceSize) * 4)));
     destination.resize_uninitialized(room);
     decoder.dic = destination.data();
     decoder.dicBufSize = room;

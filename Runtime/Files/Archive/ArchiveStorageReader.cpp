@@ -178,8 +178,8 @@ int ArchiveStorageReader::ReadHeader()
                                                     static_cast<uint32_t>(uncompressedSize), decoded) &&
                     decoded.size() == uncompressedSize)
                 {
-                    FileSystemEntry section =
-                        CreateMemoryFileEntry(kMemTempAlloc, kFileOpenRead, decoded.data(), decoded.size(), false);
+                    FileSystemEntry section = CreateMemoryFileEntry(kMemTempAlloc, kFileOpenRead,
+                                                                    decoded.data(), decoded.size(), false);
                     FileAccessor sectionFile;
                     if (sectionFile.Open(section, kFileOpenRead))
                         result = ReadSectionsFromFile(sectionFile);
@@ -510,7 +510,8 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheSlot* slot)
         return -2;
     if (got < compressedSize)
         return 1;
-    bool ok = decompressor->DecompressGrowing(slot->m_Input.data(), compressedSize, uncompressedSize, slot->m_Chunk);
+    bool ok = decompressor->DecompressGrowing(slot->m_Input.data(), compressedSize, uncompressedSize,
+                                              slot->m_Chunk);
     // The stored input is not kept once decoded (its room, bounded by the
     // stored bytes, is reused by the slot's next block).
     slot->m_Input.resize_uninitialized(0);

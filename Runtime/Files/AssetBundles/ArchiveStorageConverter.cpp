@@ -60,26 +60,10 @@ bool NeedsReencoding(const ArchiveBlockList& blocks, uint32_t requested)
 } // namespace
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool threaded)
-    : m_Listener(listener),
-      m_RingData(nullptr),
-      m_Received(0),
-      m_Consumed(0),
-      m_MemoryFile(nullptr),
-      m_Reader(nullptr),
-      m_MetadataEnd(0),
-      m_Position(0),
-      m_End(0),
-      m_ArchiveSize(0),
-      m_HeaderParsed(false),
-      m_DirectoryReported(false),
-      m_OutputFile(nullptr),
-      m_Writer(nullptr),
-      m_Buffer(kMemFile),
-      m_ChunkSize(0),
-      m_WorkerStarted(false),
-      m_Threaded(threaded),
-      m_Failed(false),
-      m_RingBlocking(false),
+    : m_Listener(listener), m_RingData(nullptr), m_Received(0), m_Consumed(0), m_MemoryFile(nullptr),
+      m_Reader(nullptr), m_MetadataEnd(0), m_Position(0), m_End(0), m_ArchiveSize(0), m_HeaderParsed(false),
+      m_DirectoryReported(false), m_OutputFile(nullptr), m_Writer(nullptr), m_Buffer(kMemFile),
+      m_ChunkSize(0), m_WorkerStarted(false), m_Threaded(threaded), m_Failed(false), m_RingBlocking(false),
       m_ReceivedWhenUnblocked(0)
 {
     m_RingData = ORVEX_NEW(RingBufferMemoryFileData, kMemFile)(kMemFile, kRingBlockSize);
@@ -367,7 +351,8 @@ bool ArchiveStorageConverter::Finish(uint32_t* crc)
 
 const ArchiveDirectory* ArchiveStorageConverter::GetDirectory() const
 {
-    if (!m_HeaderParsed.load(std::memory_order_acquire) || m_Reader == nullptr || !m_Reader->IsDirectoryLoaded())
+    if (!m_HeaderParsed.load(std::memory_order_acquire) || m_Reader == nullptr ||
+        !m_Reader->IsDirectoryLoaded())
         return nullptr;
     return &m_Reader->GetDirectory();
 }
@@ -377,7 +362,8 @@ uint64_t ArchiveStorageConverter::GetRequiredSpace() const
     if (!m_HeaderParsed.load(std::memory_order_acquire) || m_Reader == nullptr)
         return 0;
     return m_End.load(std::memory_order_acquire) + GetArchiveHeaderSize(m_Reader->GetHeader()) +
-           GetArchiveBlocksInfoSize(m_Reader->GetBlocksInfo()) + GetArchiveDirectorySize(m_Reader->GetDirectory());
+           GetArchiveBlocksInfoSize(m_Reader->GetBlocksInfo()) +
+           GetArchiveDirectorySize(m_Reader->GetDirectory());
 }
 
 float ArchiveStorageConverter::GetProgress() const

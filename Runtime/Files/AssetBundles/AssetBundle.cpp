@@ -19,15 +19,13 @@ namespace
 const int kAssetBundleHideFlags = 61;
 
 // One stored "m_Container" element: the key is padded before its value.
-template <class Value>
-struct ContainerPair
+template <class Value> struct ContainerPair
 {
     EngineString first;
     Value second;
 
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(first, "first");
         transfer.Align();
@@ -40,8 +38,7 @@ struct PaddedName
 {
     EngineString text;
     static const char* GetTypeString() { return "string"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         SerializeTraits<EngineString>::Transfer(text, transfer);
         transfer.Align();
@@ -62,11 +59,8 @@ void ToLowerAscii(EngineString& text)
 } // namespace
 
 AssetBundle::AssetBundle(MemoryLabel label, CreationMode mode)
-    : NamedObject(label, mode),
-      m_RuntimeCompatibility(1),
-      m_PreloadTable(kMemDynamicArray),
-      m_Archive(nullptr),
-      m_IsStreamedSceneAssetBundle(false)
+    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_PreloadTable(kMemDynamicArray),
+      m_Archive(nullptr), m_IsStreamedSceneAssetBundle(false)
 {
     SetHideFlags(kAssetBundleHideFlags);
 }
@@ -146,8 +140,7 @@ void AssetBundle::TransferFields(TransferFunction& transfer, bool readCompatibil
     transfer.Align();
 }
 
-template <class TransferFunction>
-void AssetBundle::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
     if constexpr (TransferFunction::kIsReading)
@@ -155,10 +148,22 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     TransferFields(transfer, true);
 }
 
-void AssetBundle::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void AssetBundle::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void AssetBundle::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void AssetBundle::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
+void AssetBundle::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void AssetBundle::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void AssetBundle::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void AssetBundle::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void AssetBundle::TransferConvertingRead(ConvertingRead& transfer)
 {
@@ -207,7 +212,8 @@ AssetBundle::Range AssetBundle::GetPathRange(const char* name) const
             std::string_view stored(entry.first.c_str(), entry.first.size());
             EngineString candidate = hasExtension ? EngineString(entry.first.c_str(), entry.first.size())
                                                   : DeletePathNameExtension(stored);
-            EngineString component = GetLastPathNameComponent(std::string_view(candidate.c_str(), candidate.size()));
+            EngineString component =
+                GetLastPathNameComponent(std::string_view(candidate.c_str(), candidate.size()));
             if (component == key)
             {
                 key = entry.first;
@@ -297,7 +303,8 @@ void AssetBundle::GetStreamedSceneNames(std::vector<EngineString>& output) const
         return;
     for (const auto& entry : m_Container)
     {
-        EngineString last = GetLastPathNameComponent(std::string_view(entry.first.c_str(), entry.first.size()));
+        EngineString last =
+            GetLastPathNameComponent(std::string_view(entry.first.c_str(), entry.first.size()));
         output.push_back(DeletePathNameExtension(std::string_view(last.c_str(), last.size())));
     }
 }
@@ -323,23 +330,27 @@ namespace
 {
 // After the object model's own start-up (order 0) made the registry, before
 // the class list runs, so that the factory replaces the list's data row.
-InitAndCleanupRegistration s_AssetBundleClassRegistration([](void*) { RegisterNativeClass_AssetBundle(); }, nullptr, 1);
+InitAndCleanupRegistration s_AssetBundleClassRegistration([](void*) { RegisterNativeClass_AssetBundle(); },
+                                                          nullptr, 1);
 } // namespace
 
-bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const char* bundleName, std::string& errorText)
+bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const char* bundleName,
+                                          std::string& errorText)
 {
     errorText.clear();
     if (bundle.GetRuntimeCompatibility() != 0)
         return true;
-    errorText = FormatString("The AssetBundle '%s' could not be loaded because it is not compatible with this newer "
-                             "version of the Orvex runtime. Rebuild the AssetBundle to fix this error.",
-                             bundleName != nullptr ? bundleName : "")
-                    .c_str();
+    errorText =
+        FormatString("The AssetBundle '%s' could not be loaded because it is not compatible with this newer "
+                     "version of the Orvex runtime. Rebuild the AssetBundle to fix this error.",
+                     bundleName != nullptr ? bundleName : "")
+            .c_str();
     return false;
 }
 
 bool IsSerializedFileName(const std::string& path)
 {
     EngineString extension = GetPathNameExtension(path);
-    return extension.empty() || extension == EngineString("assets") || extension == EngineString("sharedAssets");
+    return extension.empty() || extension == EngineString("assets") ||
+           extension == EngineString("sharedAssets");
 }

@@ -21,8 +21,7 @@ struct AssetInfo
     PPtr<Object> asset;
 
     static const char* GetTypeString() { return "AssetInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(preloadIndex, "preloadIndex");
         transfer.Transfer(preloadSize, "preloadSize");
@@ -55,8 +54,7 @@ public:
     int GetClassID() const override { return kClassID; }
     bool HasSpecialClassProperty() const override { return true; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;
@@ -74,7 +72,8 @@ public:
     Object* FindAsset(const char* name, int classID);
     // Every such object; an empty name means every entry.
     void FindAllAssets(const char* name, int classID, std::vector<Object*>& output);
-    void CollectAssets(Iterator first, Iterator last, int classID, std::vector<Object*>& output, bool stopAtFirst);
+    void CollectAssets(Iterator first, Iterator last, int classID, std::vector<Object*>& output,
+                       bool stopAtFirst);
     // Loads the preload slice of one entry, ordered by the bundle manager.
     void PreloadAssetData(const AssetInfo& info, bool scriptsOnly);
     // Appends the preload slice of every entry whose asset is instanceID, in
@@ -105,8 +104,7 @@ public:
     static void RegisterClass();
 
 private:
-    template <class TransferFunction>
-    void TransferFields(TransferFunction& transfer, bool readCompatibility);
+    template <class TransferFunction> void TransferFields(TransferFunction& transfer, bool readCompatibility);
 
     uint32_t m_RuntimeCompatibility;
     AssetInfo m_MainAsset;
@@ -125,7 +123,8 @@ void RegisterNativeClass_AssetBundle();
 
 // Succeeds when the bundle was built for this runtime; otherwise errorText
 // gets the "newer version" message. errorText is cleared first.
-bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const char* bundleName, std::string& errorText);
+bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const char* bundleName,
+                                          std::string& errorText);
 
 // True when the path has no extension or the extension "assets" or
 // "sharedAssets".

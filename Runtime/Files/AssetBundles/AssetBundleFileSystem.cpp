@@ -40,7 +40,9 @@ AssetBundleFileSystem* GetAssetBundleFileSystem()
     return s_AssetBundleFileSystem;
 }
 
-AssetBundleFileSystem::AssetBundleFileSystem() : m_Inner(nullptr), m_Prefix(kArchivePrefix), m_Mounted(false) {}
+AssetBundleFileSystem::AssetBundleFileSystem() : m_Inner(nullptr), m_Prefix(kArchivePrefix), m_Mounted(false)
+{
+}
 
 AssetBundleFileSystem::~AssetBundleFileSystem()
 {

@@ -42,14 +42,8 @@ void SetAssetBundleIntegrator(AssetBundleIntegrator integrator)
 }
 
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(const char* name)
-    : m_Archive(nullptr),
-      m_Bundle(0),
-      m_ExpectedCRC(0),
-      m_Result(kAssetBundleLoadNone),
-      m_Name(name != nullptr ? name : ""),
-      m_CompatibilityChecks(true),
-      m_Priority(2),
-      m_Done(false),
+    : m_Archive(nullptr), m_Bundle(0), m_ExpectedCRC(0), m_Result(kAssetBundleLoadNone),
+      m_Name(name != nullptr ? name : ""), m_CompatibilityChecks(true), m_Priority(2), m_Done(false),
       m_RefCount(2)
 {
 }
@@ -98,25 +92,42 @@ std::string AssetBundleLoadFromAsyncOperation::GetResultMessage(int32_t code) co
     const char* format;
     switch (code)
     {
-    case kAssetBundleLoadNone: return std::string();
-    case kAssetBundleLoadCancelled: format = "Cancelled loading AssetBundle '%s'."; break;
-    case kAssetBundleLoadCRCMismatch: format = "AssetBundle '%s' has invalid crc!"; break;
-    case kAssetBundleLoadCacheFailure: format = "Failed to initialize cache for the AssetBundle '%s'."; break;
-    case kAssetBundleLoadNotABundle: format = "The '%s' file is not a valid AssetBundle."; break;
+    case kAssetBundleLoadNone:
+        return std::string();
+    case kAssetBundleLoadCancelled:
+        format = "Cancelled loading AssetBundle '%s'.";
+        break;
+    case kAssetBundleLoadCRCMismatch:
+        format = "AssetBundle '%s' has invalid crc!";
+        break;
+    case kAssetBundleLoadCacheFailure:
+        format = "Failed to initialize cache for the AssetBundle '%s'.";
+        break;
+    case kAssetBundleLoadNotABundle:
+        format = "The '%s' file is not a valid AssetBundle.";
+        break;
     case kAssetBundleLoadNoSerializedData:
         format = "The AssetBundle '%s' can't be loaded because it doesn't have serialized data.";
         break;
     case kAssetBundleLoadIncompatible:
-        format = "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
-                 "target.";
+        format =
+            "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
+            "target.";
         break;
     case kAssetBundleLoadAlreadyLoaded:
-        format = "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
-                 "loaded.";
+        format =
+            "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
+            "loaded.";
         break;
-    case kAssetBundleLoadReadFailure: format = "Failed to read data for the AssetBundle '%s'."; break;
-    case kAssetBundleLoadDecompressionFailure: format = "Failed to decompress data for the AssetBundle '%s'."; break;
-    default: format = "The AssetBundle '%s' can't be loaded because of internal error."; break;
+    case kAssetBundleLoadReadFailure:
+        format = "Failed to read data for the AssetBundle '%s'.";
+        break;
+    case kAssetBundleLoadDecompressionFailure:
+        format = "Failed to decompress data for the AssetBundle '%s'.";
+        break;
+    default:
+        format = "The AssetBundle '%s' can't be loaded because of internal error.";
+        break;
     }
     return FormatString(format, m_Name.c_str()).c_str();
 }
@@ -124,7 +135,8 @@ std::string AssetBundleLoadFromAsyncOperation::GetResultMessage(int32_t code) co
 void AssetBundleLoadFromAsyncOperation::SetResult(int32_t code, const char* text)
 {
     int32_t expected = kAssetBundleLoadNone;
-    if (code == kAssetBundleLoadNone || !m_Result.compare_exchange_strong(expected, code, std::memory_order_seq_cst))
+    if (code == kAssetBundleLoadNone ||
+        !m_Result.compare_exchange_strong(expected, code, std::memory_order_seq_cst))
         return;
     std::string message = text != nullptr ? std::string(text) : GetResultMessage(code);
     {
@@ -179,10 +191,11 @@ bool AssetBundleLoadFromAsyncOperation::VerifyCRC()
     crc = CRC32End(crc);
     if (crc == m_ExpectedCRC)
         return true;
-    SetResult(kAssetBundleLoadCRCMismatch,
-              FormatString("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
-                           m_ExpectedCRC, crc, m_Name.c_str())
-                  .c_str());
+    SetResult(
+        kAssetBundleLoadCRCMismatch,
+        FormatString("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
+                     m_ExpectedCRC, crc, m_Name.c_str())
+            .c_str());
     return false;
 }
 
@@ -202,7 +215,8 @@ void AssetBundleLoadFromAsyncOperation::IntegrateMainThread()
     if (m_Archive == nullptr)
         return;
     const ArchiveDirectory& directory = m_Archive->GetDirectory();
-    const std::string firstPath = directory.empty() ? std::string() : std::string(directory[0].m_Path.c_str());
+    const std::string firstPath =
+        directory.empty() ? std::string() : std::string(directory[0].m_Path.c_str());
     m_Archive->SetNodePrefix(GetArchiveNodeFolderName(firstPath).c_str());
     const std::string mountPath = GetArchiveNodeMountPath(firstPath);
 

@@ -48,7 +48,8 @@ std::string CreateUniqueFolder(const std::string& base, int attempts)
         }
         if (!entry.CreateAsDirectory())
         {
-            ErrorString(FormatString("Failed to create temporary cache directory '%s'", candidate.c_str()).c_str());
+            ErrorString(
+                FormatString("Failed to create temporary cache directory '%s'", candidate.c_str()).c_str());
             continue;
         }
         return candidate;
@@ -58,7 +59,8 @@ std::string CreateUniqueFolder(const std::string& base, int attempts)
 } // namespace
 
 AssetBundleLoadFromStreamAsyncOperation::AssetBundleLoadFromStreamAsyncOperation(const char* name)
-    : AssetBundleLoadFromAsyncOperation(name), m_Converter(nullptr), m_ConvertOnThread(false), m_Finished(false)
+    : AssetBundleLoadFromAsyncOperation(name), m_Converter(nullptr), m_ConvertOnThread(false),
+      m_Finished(false)
 {
 }
 
@@ -129,7 +131,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* data, uint6
     return true;
 }
 
-bool AssetBundleLoadFromStreamAsyncOperation::HeaderReady(ArchiveStorageConverter& converter, ArchiveStorageReader&)
+bool AssetBundleLoadFromStreamAsyncOperation::HeaderReady(ArchiveStorageConverter& converter,
+                                                          ArchiveStorageReader&)
 {
     if (m_CacheName.empty() || !PrepareCacheFolder())
     {
@@ -184,7 +187,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder()
         WarningString(FormatString("Couldn't remove existing cached file '%s'.", entry.c_str()).c_str());
         return false;
     }
-    const int64_t required = static_cast<int64_t>(m_Converter != nullptr ? m_Converter->GetRequiredSpace() : 0);
+    const int64_t required =
+        static_cast<int64_t>(m_Converter != nullptr ? m_Converter->GetRequiredSpace() : 0);
     if (cache.GetFreeBytes() >= required || cache.FreeSpace(required))
     {
         const std::string temporary = GetCachingTempFolder();
@@ -210,8 +214,9 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder()
         return false;
     fileSystem->MountMemoryFileSystem();
     const ArchiveDirectory* directory = m_Converter != nullptr ? m_Converter->GetDirectory() : nullptr;
-    const std::string base =
-        directory != nullptr && !directory->empty() ? std::string((*directory)[0].m_Path.c_str()) : "OrvexAssetBundle";
+    const std::string base = directory != nullptr && !directory->empty()
+                                 ? std::string((*directory)[0].m_Path.c_str())
+                                 : "OrvexAssetBundle";
     m_OutputFolder = CreateUniqueFolder(Join("mem:/", base.c_str()), kTemporaryFolderAttempts);
     return !m_OutputFolder.empty();
 }
@@ -249,10 +254,12 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishConversion()
     {
         if (crc != m_ExpectedCRC)
         {
-            SetResult(kAssetBundleLoadCRCMismatch,
-                      FormatString("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
-                                   m_ExpectedCRC, crc, m_Name.c_str())
-                          .c_str());
+            SetResult(
+                kAssetBundleLoadCRCMismatch,
+                FormatString(
+                    "CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
+                    m_ExpectedCRC, crc, m_Name.c_str())
+                    .c_str());
             return false;
         }
         m_ExpectedCRC = 0;
@@ -269,9 +276,10 @@ bool AssetBundleLoadFromStreamAsyncOperation::StoreInCache()
     const size_t infoSize = WriteCacheInfoFileNow(m_OutputFolder, std::vector<std::string>{kDataFileName});
     if (infoSize == 0)
     {
-        SetResult(kAssetBundleLoadCacheFailure,
-                  FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_Name.c_str())
-                      .c_str());
+        SetResult(
+            kAssetBundleLoadCacheFailure,
+            FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_Name.c_str())
+                .c_str());
         return false;
     }
     const uint64_t dataSize = GetFileSize(Join(m_OutputFolder, kDataFileName).c_str());

@@ -79,7 +79,8 @@ void SetBuildTypeHashSource(const BuildTypeHashSource& source)
     s_BuildTypeHashes = source;
 }
 
-bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char* bundleName, std::string& errorText)
+bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char* bundleName,
+                                      std::string& errorText)
 {
     errorText.clear();
     PersistentManager* persistentManager = GetPersistentManagerPtr();
@@ -101,10 +102,11 @@ bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char
         if (expected == HashFromWords(type.oldTypeHash))
             continue;
         const char* format =
-            isScript ? "The AssetBundle '%s' could not be loaded because it references scripts that are not compatible "
-                       "with the currently loaded ones. Rebuild the AssetBundle to fix this error."
-                     : "The AssetBundle '%s' could not be loaded because it contains run-time classes of incompatible "
-                       "version. Rebuild the AssetBundle to fix this error.";
+            isScript
+                ? "The AssetBundle '%s' could not be loaded because it references scripts that are not compatible "
+                  "with the currently loaded ones. Rebuild the AssetBundle to fix this error."
+                : "The AssetBundle '%s' could not be loaded because it contains run-time classes of incompatible "
+                  "version. Rebuild the AssetBundle to fix this error.";
         errorText = FormatString(format, bundleName).c_str();
         return false;
     }
@@ -165,7 +167,8 @@ int32_t IntegrateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
     return CreateAssetBundle(operation, serializedFilePaths[0]);
 }
 
-int32_t CreateAssetBundle(AssetBundleLoadFromAsyncOperation& operation, const std::string& firstSerializedFilePath)
+int32_t CreateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
+                          const std::string& firstSerializedFilePath)
 {
     PersistentManager& persistentManager = GetPersistentManager();
     const char* path = firstSerializedFilePath.c_str();
@@ -182,13 +185,14 @@ int32_t CreateAssetBundle(AssetBundleLoadFromAsyncOperation& operation, const st
     if (bundle == nullptr)
     {
         // A bundle without its table of contents is loadable only without checks.
-        bundle = static_cast<AssetBundle*>(ProduceObject(AssetBundle::kClassID, 0, kMemBaseObject,
-                                                         kCreationModeRegister));
+        bundle = static_cast<AssetBundle*>(
+            ProduceObject(AssetBundle::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         if (bundle == nullptr)
         {
             operation.SetResult(kAssetBundleLoadInternalError);
-            UnloadSerializedFiles(operation.GetArchive() != nullptr ? SerializedFilePathsOf(*operation.GetArchive())
-                                                                    : std::vector<std::string>());
+            UnloadSerializedFiles(operation.GetArchive() != nullptr
+                                      ? SerializedFilePathsOf(*operation.GetArchive())
+                                      : std::vector<std::string>());
             GetAssetBundleFileSystem()->RemoveReader(operation.GetArchive());
             return 0;
         }

@@ -24,7 +24,8 @@ int32_t IntegrateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
 // file, or makes an empty incompatible one; hands it the operation's archive
 // and folder, runs the runtime check and registers it with the manager.
 // Returns its instance ID, or 0 after setting result 6 and unloading it.
-int32_t CreateAssetBundle(AssetBundleLoadFromAsyncOperation& operation, const std::string& firstSerializedFilePath);
+int32_t CreateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
+                          const std::string& firstSerializedFilePath);
 
 // Removes the bundle from the manager, forgets (and with unloadLoadedObjects
 // deletes) the objects of its serialized files, deletes the bundle object,
@@ -48,7 +49,8 @@ void SetBuildTypeHashSource(const BuildTypeHashSource& source);
 // one of its types has the hash the build recorded; otherwise false with the
 // refusal text (naming the bundle) for the first mismatching type. Called
 // with the persistent manager's lock held.
-bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char* bundleName, std::string& errorText);
+bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char* bundleName,
+                                      std::string& errorText);
 
 // Has the persistent manager close each path's serialized file, in order.
 void UnloadSerializedFiles(const std::vector<std::string>& paths);

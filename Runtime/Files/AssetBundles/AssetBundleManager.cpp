@@ -39,7 +39,8 @@ void DestroyAssetBundleManager(void*)
     s_Manager = nullptr;
 }
 
-InitAndCleanupRegistration s_AssetBundleManagerRegistration(CreateAssetBundleManager, DestroyAssetBundleManager, 1);
+InitAndCleanupRegistration s_AssetBundleManagerRegistration(CreateAssetBundleManager,
+                                                            DestroyAssetBundleManager, 1);
 } // namespace
 
 void SetPreloadSortInfoProvider(PreloadSortInfoProvider provider)
@@ -63,9 +64,9 @@ AssetBundleManager::~AssetBundleManager()
 
 size_t AssetBundleManager::LowerBound(const char* name) const
 {
-    auto it = std::lower_bound(m_Bundles.begin(), m_Bundles.end(), name, [](const NamedBundle& entry, const char* key) {
-        return std::strcmp(entry.name.c_str(), key) < 0;
-    });
+    auto it = std::lower_bound(m_Bundles.begin(), m_Bundles.end(), name,
+                               [](const NamedBundle& entry, const char* key)
+                               { return std::strcmp(entry.name.c_str(), key) < 0; });
     return static_cast<size_t>(it - m_Bundles.begin());
 }
 
@@ -97,7 +98,9 @@ void AssetBundleManager::AddAssetBundle(AssetBundle& bundle)
     for (const EngineString& scene : scenes)
     {
         if (!m_Scenes.emplace(std::string(scene.c_str()), &bundle).second)
-            WarningString(FormatString("Level '%s' is already registered with another AssetBundle", scene.c_str()).c_str());
+            WarningString(
+                FormatString("Level '%s' is already registered with another AssetBundle", scene.c_str())
+                    .c_str());
     }
 }
 
@@ -147,7 +150,8 @@ std::string AssetBundleManager::GetBuildPlayerScenePath(const char* sceneName)
 }
 
 void AssetBundleManager::CollectDependencies(const std::vector<SharedNameString>& dependencies,
-                                             const dynamic_array<int32_t>& instanceIDs, std::set<int32_t>& collected)
+                                             const dynamic_array<int32_t>& instanceIDs,
+                                             std::set<int32_t>& collected)
 {
     ScopedMutexLock lock(m_Mutex);
     for (size_t i = 0; i < instanceIDs.size(); ++i)
@@ -181,7 +185,8 @@ void AssetBundleManager::ResolvePreloadData(const std::vector<SharedNameString>&
         return;
     ScopedMutexLock lock(m_Mutex);
     dynamic_array<PreloadSortEntry> entries(kMemTempAlloc);
-    auto addEntry = [&](int32_t instanceID) {
+    auto addEntry = [&](int32_t instanceID)
+    {
         PreloadSortInfo info = GetSortInfo(instanceID);
         const bool isScript = info.storedClassID == kMonoScriptClassID;
         if (scriptsOnly && !isScript)
@@ -200,13 +205,15 @@ void AssetBundleManager::ResolvePreloadData(const std::vector<SharedNameString>&
         for (int32_t instanceID : collected)
             addEntry(instanceID);
     }
-    std::sort(entries.begin(), entries.end(), [](const PreloadSortEntry& a, const PreloadSortEntry& b) {
-        if (a.scriptKey != b.scriptKey)
-            return a.scriptKey < b.scriptKey;
-        if (a.fileIndex != b.fileIndex)
-            return a.fileIndex < b.fileIndex;
-        return a.localID < b.localID;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const PreloadSortEntry& a, const PreloadSortEntry& b)
+              {
+                  if (a.scriptKey != b.scriptKey)
+                      return a.scriptKey < b.scriptKey;
+                  if (a.fileIndex != b.fileIndex)
+                      return a.fileIndex < b.fileIndex;
+                  return a.localID < b.localID;
+              });
     instanceIDs.resize_uninitialized(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         instanceIDs[i] = entries[i].instanceID;

@@ -56,8 +56,8 @@ public:
     std::string GetBuildPlayerScenePath(const char* sceneName);
     // Expands the IDs with the preload slices the dependency bundles give
     // them and orders them for loading.
-    void ResolvePreloadData(const std::vector<SharedNameString>& dependencies, dynamic_array<int32_t>& instanceIDs,
-                            bool scriptsOnly);
+    void ResolvePreloadData(const std::vector<SharedNameString>& dependencies,
+                            dynamic_array<int32_t>& instanceIDs, bool scriptsOnly);
     void CollectDependencies(const std::vector<SharedNameString>& dependencies,
                              const dynamic_array<int32_t>& instanceIDs, std::set<int32_t>& collected);
     AssetBundle* FindDependencyForAsset(int32_t instanceID, const std::vector<SharedNameString>& dependencies,

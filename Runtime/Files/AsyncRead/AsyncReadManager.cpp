@@ -15,13 +15,12 @@ const int kWaitSpinCount = 1024;
 } // namespace
 
 AsyncReadCommand::AsyncReadCommand()
-    : buffer(nullptr), size(0), offset(0), status(kAsyncReadIdle), kind(kAsyncReadKindRead), userData(nullptr),
-      waiting(false)
+    : buffer(nullptr), size(0), offset(0), status(kAsyncReadIdle), kind(kAsyncReadKindRead),
+      userData(nullptr), waiting(false)
 {
 }
 
-AsyncReadManager::AsyncReadManager()
-    : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
+AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
 {
     m_Pending.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
@@ -137,36 +136,36 @@ void AsyncReadManager::Execute(AsyncReadCommand& command)
 {
     switch (command.kind)
     {
-        case kAsyncReadKindCloseAllFiles:
-            CloseAllSlots();
-            Complete(command, kAsyncReadDone);
-            return;
-        case kAsyncReadKindCloseFile:
-            for (int i = 0; i < kCachedFileCount; ++i)
-            {
-                if (m_CachedPaths[i] == command.path)
-                {
-                    CloseSlot(i);
-                    break;
-                }
-            }
-            Complete(command, kAsyncReadDone);
-            return;
-        case kAsyncReadKindRead:
+    case kAsyncReadKindCloseAllFiles:
+        CloseAllSlots();
+        Complete(command, kAsyncReadDone);
+        return;
+    case kAsyncReadKindCloseFile:
+        for (int i = 0; i < kCachedFileCount; ++i)
         {
-            CachedOpenFile* file = OpenCached(command.path);
-            if (file == nullptr)
+            if (m_CachedPaths[i] == command.path)
             {
-                Complete(command, kAsyncReadFailed);
-                return;
+                CloseSlot(i);
+                break;
             }
-            uint64_t countRead = file->ReadAt(command.offset, command.buffer, command.size);
-            Complete(command, countRead == command.size ? kAsyncReadDone : kAsyncReadFailed);
-            return;
         }
-        default:
+        Complete(command, kAsyncReadDone);
+        return;
+    case kAsyncReadKindRead:
+    {
+        CachedOpenFile* file = OpenCached(command.path);
+        if (file == nullptr)
+        {
             Complete(command, kAsyncReadFailed);
             return;
+        }
+        uint64_t countRead = file->ReadAt(command.offset, command.buffer, command.size);
+        Complete(command, countRead == command.size ? kAsyncReadDone : kAsyncReadFailed);
+        return;
+    }
+    default:
+        Complete(command, kAsyncReadFailed);
+        return;
     }
 }
 

@@ -15,8 +15,7 @@ struct StreamedResource
 
     static const char* GetTypeString() { return "StreamedResource"; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Source, "m_Source");
         transfer.Align();

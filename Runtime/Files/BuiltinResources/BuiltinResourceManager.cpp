@@ -99,8 +99,9 @@ const BuiltinRow kBuiltinRows[] = {
 };
 
 // Asked for while the engine starts, before the table is filled.
-const char* const kEarlyNames[] = {"Internal-Halo.shader",   "Internal-GUITexture.shader", "Soft.psd",
-                                   "UI/UI-Default.shader",   "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader"};
+const char* const kEarlyNames[] = {
+    "Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
+    "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader"};
 
 bool EntryLess(const BuiltinResourceManager::Entry& entry, const char* name, int classID)
 {
@@ -122,8 +123,8 @@ void DestroyBuiltinResourceManager(void*)
     s_BuiltinResourceManager = nullptr;
 }
 
-InitAndCleanupRegistration s_BuiltinResourceRegistration(CreateBuiltinResourceManager, DestroyBuiltinResourceManager,
-                                                         0);
+InitAndCleanupRegistration s_BuiltinResourceRegistration(CreateBuiltinResourceManager,
+                                                         DestroyBuiltinResourceManager, 0);
 } // namespace
 
 BuiltinResourceManager::BuiltinResourceManager() : m_Complete(false) {}
@@ -138,7 +139,9 @@ void BuiltinResourceManager::InitializeResources()
     for (const BuiltinRow& row : kBuiltinRows)
     {
         const int32_t instanceID =
-            persistent != nullptr ? persistent->InstanceIDFromPathAndLocalID(m_ResourcePath.c_str(), row.localID) : 0;
+            persistent != nullptr
+                ? persistent->InstanceIDFromPathAndLocalID(m_ResourcePath.c_str(), row.localID)
+                : 0;
         m_Entries.push_back(Entry{row.name, row.classID, row.localID, instanceID});
     }
     std::sort(m_Entries.begin(), m_Entries.end(),
@@ -182,7 +185,8 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
         return nullptr;
     if (Object* object = FindResource(classID, name))
         return object;
-    ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
+    ErrorString(
+        (std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
     return nullptr;
 }
 

@@ -8,9 +8,15 @@ namespace
 bool s_EngineRuntimeInitialized = false;
 }
 
-bool IsEngineRuntimeInitialized() { return s_EngineRuntimeInitialized; }
+bool IsEngineRuntimeInitialized()
+{
+    return s_EngineRuntimeInitialized;
+}
 
-void SetEngineRuntimeInitialized(bool initialized) { s_EngineRuntimeInitialized = initialized; }
+void SetEngineRuntimeInitialized(bool initialized)
+{
+    s_EngineRuntimeInitialized = initialized;
+}
 
 void CleanupEngineRuntime()
 {

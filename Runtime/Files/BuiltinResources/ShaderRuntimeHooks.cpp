@@ -5,7 +5,10 @@ namespace
 ShaderRuntimeHooks s_Hooks = {};
 }
 
-ShaderRuntimeHooks& GetShaderRuntimeHooks() { return s_Hooks; }
+ShaderRuntimeHooks& GetShaderRuntimeHooks()
+{
+    return s_Hooks;
+}
 
 void InitializeShaderParserState()
 {

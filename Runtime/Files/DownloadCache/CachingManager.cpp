@@ -145,8 +145,8 @@ bool MoveCacheFolder(const std::string& from, const std::string& to)
     }
     if (!MoveFileOrDirectory(source, destination, 0))
     {
-        ErrorString(FormatString("Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(), to.c_str(),
-                                 source.m_ErrorCode)
+        ErrorString(FormatString("Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(),
+                                 to.c_str(), source.m_ErrorCode)
                         .c_str());
         return false;
     }
@@ -215,12 +215,8 @@ uint64_t GetFolderSize(const std::string& path)
 }
 
 Cache::Cache()
-    : m_PerApplication(true),
-      m_ExpirationTime(0x7FFFFFFF),
-      m_UsedBytes(0),
-      m_MaximumBytes(0),
-      m_ExpirationPeriod(kExpirationPeriod),
-      m_IndexReady(false)
+    : m_PerApplication(true), m_ExpirationTime(0x7FFFFFFF), m_UsedBytes(0), m_MaximumBytes(0),
+      m_ExpirationPeriod(kExpirationPeriod), m_IndexReady(false)
 {
     m_IndexThread.SetName("ReadCacheIndex");
 }
@@ -400,7 +396,8 @@ bool Cache::WriteCacheInfoFile(bool refreshExpirationTime)
     if (refreshExpirationTime)
         m_ExpirationTime = GetTimeSinceEpoch() + m_ExpirationPeriod;
     ScopedMutexLock lock(m_Mutex);
-    const unsigned long long oldest = m_Index.empty() ? 0ull : static_cast<unsigned long long>(m_Index.begin()->time);
+    const unsigned long long oldest =
+        m_Index.empty() ? 0ull : static_cast<unsigned long long>(m_Index.begin()->time);
     const EngineString text =
         FormatString("%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime), 1, oldest);
     return WriteWholeFile(Join(folder, kInfoFileName), std::string(text.c_str(), text.size()));

@@ -52,7 +52,8 @@ public:
     // The SHA-1 (40 lower-case hex digits) of the address's last path component
     // without its query, followed by the application string when the cache is
     // per application and the version hash (32 hex digits) when it is non-zero.
-    std::string GetFolderNameForURL(const std::string& url, uint64_t versionHashLow, uint64_t versionHashHigh) const;
+    std::string GetFolderNameForURL(const std::string& url, uint64_t versionHashLow,
+                                    uint64_t versionHashHigh) const;
     // The cache folder joined with name, created (with parents) when asked;
     // empty when it cannot be created or there is no cache root.
     std::string GetEntryFolder(const std::string& name, bool create) const;

@@ -12,9 +12,7 @@ const int kOpenAttempts = 5;
 const double kRetryDelaySeconds = 0.2;
 } // namespace
 
-CachedOpenFile::CachedOpenFile() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0)
-{
-}
+CachedOpenFile::CachedOpenFile() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0) {}
 
 CachedOpenFile::~CachedOpenFile()
 {

@@ -2,9 +2,7 @@
 
 #include "Runtime/Files/FileSystem/FileSystemHandler.h"
 
-FileAccessor::FileAccessor() : m_Open(false)
-{
-}
+FileAccessor::FileAccessor() : m_Open(false) {}
 
 FileAccessor::~FileAccessor()
 {
@@ -51,7 +49,8 @@ bool FileAccessor::Write(uint64_t count, const void* buffer, uint64_t* countWrit
 
 bool FileAccessor::ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* countRead)
 {
-    return m_Entry.m_Handler != nullptr && m_Entry.m_Handler->ReadAt(m_Entry, offset, count, buffer, countRead);
+    return m_Entry.m_Handler != nullptr &&
+           m_Entry.m_Handler->ReadAt(m_Entry, offset, count, buffer, countRead);
 }
 
 bool FileAccessor::WriteAt(uint64_t offset, uint64_t count, const void* buffer, uint64_t* countWritten)

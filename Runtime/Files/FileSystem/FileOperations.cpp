@@ -29,7 +29,8 @@ void ReportCleanupFailed(const FileSystemEntry& source, const FileSystemEntry& d
     ReportLogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
-void ReportRollbackFailed(const FileSystemEntry& source, const FileSystemEntry& destination, const char* backup)
+void ReportRollbackFailed(const FileSystemEntry& source, const FileSystemEntry& destination,
+                          const char* backup)
 {
     EngineString message = FormatString(
         "Error while rolling data back after failed file move operation from '%s' to '%s'. Backup is located at '%s'",
@@ -239,7 +240,8 @@ bool MoveFileOrDirectory(FileSystemEntry& source, FileSystemEntry& destination, 
     {
         if (source.m_FileSystem->Move(source, destination))
             return true;
-        if (source.m_ErrorCode != kFileSystemErrorCrossDevice && source.m_ErrorCode != kFileSystemErrorNotSupported)
+        if (source.m_ErrorCode != kFileSystemErrorCrossDevice &&
+            source.m_ErrorCode != kFileSystemErrorNotSupported)
             return false;
     }
     else
@@ -266,8 +268,9 @@ bool MoveFileOrDirectory(FileSystemEntry& source, FileSystemEntry& destination, 
     {
         if (keepBackup && !DeleteEntry(backup, true))
         {
-            EngineString message = FormatString("Unable to delete backup after file move operation from '%s' to '%s'.",
-                                                source.Path(), destination.Path());
+            EngineString message =
+                FormatString("Unable to delete backup after file move operation from '%s' to '%s'.",
+                             source.Path(), destination.Path());
             ReportLogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         }
         return true;

@@ -19,7 +19,7 @@ char gCurrentDirectory[kFilePathBufferSize] = {};
 void ReportPathTooLong(const char* path)
 {
     EngineString message = FormatString("File path is longer than %u bytes and is refused: '%.64s...'",
-                                         static_cast<unsigned>(kMaxFilePathLength), path);
+                                        static_cast<unsigned>(kMaxFilePathLength), path);
     ErrorString(message.c_str());
 }
 

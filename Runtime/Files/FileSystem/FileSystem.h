@@ -47,7 +47,8 @@ public:
 
     EngineString ToAbsolutePath(const char* path) const;
     bool IsAbsolutePath(const char* path) const;
-    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t filterFlags);
+    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive,
+                   uint32_t filterFlags);
 
     EngineString GetCurrentDirectory() const;
     // Stores the folder and returns the previous one. An over-long folder is refused

@@ -19,7 +19,8 @@ public:
     virtual bool Read(FileSystemEntry& entry, uint64_t count, void* buffer, uint64_t* countRead) = 0;
     virtual bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, const void* buffer,
                          uint64_t* countWritten) = 0;
-    virtual bool Write(FileSystemEntry& entry, uint64_t count, const void* buffer, uint64_t* countWritten) = 0;
+    virtual bool Write(FileSystemEntry& entry, uint64_t count, const void* buffer,
+                       uint64_t* countWritten) = 0;
     virtual bool Close(FileSystemEntry& entry) = 0;
     virtual bool Seek(FileSystemEntry& entry, int64_t offset, int32_t origin) = 0;
     virtual uint64_t Position(FileSystemEntry& entry) = 0;

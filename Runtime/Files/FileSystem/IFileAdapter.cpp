@@ -16,9 +16,7 @@ IFileAdapter::IFileAdapter(IFile* file, MemoryLabel label, bool ownsFile)
 {
 }
 
-IFileAdapter::~IFileAdapter()
-{
-}
+IFileAdapter::~IFileAdapter() {}
 
 bool IFileAdapter::Open(FileSystemEntry& entry, int32_t, uint32_t)
 {

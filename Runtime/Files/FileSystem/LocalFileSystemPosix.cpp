@@ -60,11 +60,16 @@ const char* StdioMode(int32_t mode)
 {
     switch (mode)
     {
-        case kFileOpenRead: return "rb";
-        case kFileOpenWrite: return "wb";
-        case kFileOpenReadWrite: return "r+b";
-        case kFileOpenAppend: return "ab";
-        default: return nullptr;
+    case kFileOpenRead:
+        return "rb";
+    case kFileOpenWrite:
+        return "wb";
+    case kFileOpenReadWrite:
+        return "r+b";
+    case kFileOpenAppend:
+        return "ab";
+    default:
+        return nullptr;
     }
 }
 
@@ -94,22 +99,23 @@ int32_t LocalFileSystemPosix::ErrorFromErrno(int error)
 {
     switch (error)
     {
-        case 0: return kFileSystemErrorNone;
-        case ENOENT: return kFileSystemErrorNotFound;
-        case EPERM:
-        case EACCES: return kFileSystemErrorAccessDenied;
-        case EXDEV: return kFileSystemErrorCrossDevice;
-        default: return kFileSystemErrorFailure;
+    case 0:
+        return kFileSystemErrorNone;
+    case ENOENT:
+        return kFileSystemErrorNotFound;
+    case EPERM:
+    case EACCES:
+        return kFileSystemErrorAccessDenied;
+    case EXDEV:
+        return kFileSystemErrorCrossDevice;
+    default:
+        return kFileSystemErrorFailure;
     }
 }
 
-LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeFolderKnown(false)
-{
-}
+LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeFolderKnown(false) {}
 
-LocalFileSystemPosix::~LocalFileSystemPosix()
-{
-}
+LocalFileSystemPosix::~LocalFileSystemPosix() {}
 
 bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int32_t mode, uint32_t)
 {
@@ -198,8 +204,8 @@ bool LocalFileSystemPosix::Read(FileSystemEntry& entry, uint64_t count, void* bu
     return got > 0;
 }
 
-bool LocalFileSystemPosix::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, const void* buffer,
-                                   uint64_t* countWritten)
+bool LocalFileSystemPosix::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t count,
+                                   const void* buffer, uint64_t* countWritten)
 {
     FILE* stream = StreamOf(entry);
     if (stream == nullptr)
@@ -215,7 +221,8 @@ bool LocalFileSystemPosix::WriteAt(FileSystemEntry& entry, uint64_t offset, uint
     return Write(entry, count, buffer, countWritten);
 }
 
-bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t count, const void* buffer, uint64_t* countWritten)
+bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t count, const void* buffer,
+                                 uint64_t* countWritten)
 {
     FILE* stream = StreamOf(entry);
     if (stream == nullptr)
@@ -319,7 +326,8 @@ EngineString LocalFileSystemPosix::ToAbsolute(const char* path) const
         return EngineString(path);
     if (path[0] == '~')
         return AppendPathName(HomeFolder().c_str(), path + 1);
-    EngineString current = GetFileSystem() != nullptr ? GetFileSystem()->GetCurrentDirectory() : EngineString();
+    EngineString current =
+        GetFileSystem() != nullptr ? GetFileSystem()->GetCurrentDirectory() : EngineString();
     if (current.empty())
         return EngineString(path);
     return AppendPathName(current.c_str(), path);
@@ -336,9 +344,7 @@ void LocalFileSystemPosix::InitEntry(FileSystemEntry& entry)
     entry.m_Handler = this;
 }
 
-void LocalFileSystemPosix::ReleaseEntry(FileSystemEntry&)
-{
-}
+void LocalFileSystemPosix::ReleaseEntry(FileSystemEntry&) {}
 
 const char* LocalFileSystemPosix::Name() const
 {
@@ -565,8 +571,8 @@ bool LocalFileSystemPosix::IsAccessible(FileSystemEntry& entry, uint32_t flags)
     return Exists(entry);
 }
 
-bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<FileEntryInfo>& list, bool recursive,
-                                           uint32_t filterFlags, VisitedFolders& visited)
+bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<FileEntryInfo>& list,
+                                           bool recursive, uint32_t filterFlags, VisitedFolders& visited)
 {
     DIR* directory = opendir(folder);
     if (directory == nullptr)
@@ -618,8 +624,8 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<Fil
     return ok;
 }
 
-bool LocalFileSystemPosix::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
-                                     uint32_t filterFlags)
+bool LocalFileSystemPosix::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list,
+                                     bool recursive, uint32_t filterFlags)
 {
     VisitedFolders visited(kMemTempAlloc);
     MarkVisited(entry.Path(), visited);

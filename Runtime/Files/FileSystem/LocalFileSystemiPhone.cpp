@@ -2,13 +2,9 @@
 
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 
-LocalFileSystemiPhone::LocalFileSystemiPhone()
-{
-}
+LocalFileSystemiPhone::LocalFileSystemiPhone() {}
 
-LocalFileSystemiPhone::~LocalFileSystemiPhone()
-{
-}
+LocalFileSystemiPhone::~LocalFileSystemiPhone() {}
 
 bool LocalFileSystemiPhone::SetPlatformFlags(FileSystemEntry& entry, uint32_t mask, uint32_t values)
 {

@@ -9,7 +9,8 @@ MemoryFile::MemoryFile(MemoryLabel label, MemoryFileData* data, int32_t mode)
     if (m_Data != nullptr)
         m_Data->AddRef();
     else
-        m_Data = ORVEX_NEW(MultiBlocksMemoryFileData, label)(label, MultiBlocksMemoryFileData::kDefaultBlockSize);
+        m_Data =
+            ORVEX_NEW(MultiBlocksMemoryFileData, label)(label, MultiBlocksMemoryFileData::kDefaultBlockSize);
 }
 
 MemoryFile::~MemoryFile()

@@ -61,8 +61,8 @@ MemoryFileNode* MemoryFileSystem::FindNode(const char* key) const
 MemoryFileNode* MemoryFileSystem::CreateNode(const char* key, bool withData)
 {
     MemoryFileNode* node = ORVEX_NEW(MemoryFileNode, kMemFile)();
-    node->m_Data = withData ? ORVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(
-                                  kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize)
+    node->m_Data = withData ? ORVEX_NEW(MultiBlocksMemoryFileData,
+                                        kMemFile)(kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize)
                             : nullptr;
     node->m_State = kMemoryFileNodeClosed;
     m_Nodes.emplace(EngineString(key), node);
@@ -141,7 +141,8 @@ bool MemoryFileSystem::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t
     return FileOf(entry) != nullptr && FileOf(entry)->WriteAt(offset, count, buffer, countWritten);
 }
 
-bool MemoryFileSystem::Write(FileSystemEntry& entry, uint64_t count, const void* buffer, uint64_t* countWritten)
+bool MemoryFileSystem::Write(FileSystemEntry& entry, uint64_t count, const void* buffer,
+                             uint64_t* countWritten)
 {
     return FileOf(entry) != nullptr && FileOf(entry)->Write(count, buffer, countWritten);
 }
@@ -210,9 +211,7 @@ void MemoryFileSystem::InitEntry(FileSystemEntry& entry)
     entry.m_Handler = this;
 }
 
-void MemoryFileSystem::ReleaseEntry(FileSystemEntry&)
-{
-}
+void MemoryFileSystem::ReleaseEntry(FileSystemEntry&) {}
 
 const char* MemoryFileSystem::Name() const
 {
@@ -430,7 +429,8 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntry
 
         MemoryFileNode* node = it->second;
         FileEntryInfo info;
-        int written = absolute ? snprintf(info.m_Path, sizeof(info.m_Path), "%s/%s", m_Prefix.c_str(), it->first.c_str())
+        int written = absolute ? snprintf(info.m_Path, sizeof(info.m_Path), "%s/%s", m_Prefix.c_str(),
+                                          it->first.c_str())
                                : snprintf(info.m_Path, sizeof(info.m_Path), "%s", it->first.c_str());
         // A cut name would be another file; such an item is left out.
         if (written < 0 || static_cast<size_t>(written) > kMaxFilePathLength)

@@ -162,13 +162,9 @@ bool RingBufferMemoryFileData::Lock(void** content)
     return false;
 }
 
-void RingBufferMemoryFileData::Unlock(void*)
-{
-}
+void RingBufferMemoryFileData::Unlock(void*) {}
 
-void RingBufferMemoryFileData::SetSize(uint64_t)
-{
-}
+void RingBufferMemoryFileData::SetSize(uint64_t) {}
 
 uint64_t RingBufferMemoryFileData::GetStart()
 {

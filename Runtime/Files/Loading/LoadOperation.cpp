@@ -23,10 +23,16 @@ int64_t ElapsedMilliseconds(uint64_t start)
 {
     return static_cast<int64_t>((GetLoadingClockNanoseconds() - start) / 1000000u);
 }
-}
+} // namespace
 
-void SetTextureUploadHooks(const TextureUploadHooks* hooks) { s_TextureUploadHooks = hooks; }
-const TextureUploadHooks* GetTextureUploadHooks() { return s_TextureUploadHooks; }
+void SetTextureUploadHooks(const TextureUploadHooks* hooks)
+{
+    s_TextureUploadHooks = hooks;
+}
+const TextureUploadHooks* GetTextureUploadHooks()
+{
+    return s_TextureUploadHooks;
+}
 
 LoadIntegrationQueues::LoadIntegrationQueues()
     : objects(0xffffffffu, 0x1000, kMemSerialization), uploads(0xffffffffu, 0x3000, kMemSerialization)

@@ -11,7 +11,8 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 
-PreloadData::PreloadData(MemoryLabel label, CreationMode mode) : NamedObject(label, mode), m_Assets(kMemDynamicArray)
+PreloadData::PreloadData(MemoryLabel label, CreationMode mode)
+    : NamedObject(label, mode), m_Assets(kMemDynamicArray)
 {
 }
 
@@ -21,8 +22,7 @@ PreloadData::~PreloadData()
     m_Assets = dynamic_array<PPtr<Object>>(kMemDynamicArray);
 }
 
-template <class TransferFunction>
-void PreloadData::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PreloadData::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Assets, "m_Assets");
@@ -43,11 +43,26 @@ void PreloadData::Transfer(TransferFunction& transfer)
     }
 }
 
-void PreloadData::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void PreloadData::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void PreloadData::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void PreloadData::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void PreloadData::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void PreloadData::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void PreloadData::TransferRemap(PPtrRemap& transfer)
 {
@@ -69,7 +84,7 @@ void CopyAssetListForGameManagers(Object& preloadData, dynamic_array<int32_t>& i
 {
     CopyPreloadDataAssets(static_cast<PreloadData&>(preloadData), instanceIDs);
 }
-}
+} // namespace
 
 void PreloadData::RegisterClass()
 {

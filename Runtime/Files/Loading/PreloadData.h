@@ -19,8 +19,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;

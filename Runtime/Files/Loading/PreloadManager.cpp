@@ -25,9 +25,12 @@ uint64_t PlatformNanoseconds()
     PlatformGetTimebase(&numerator, &denominator);
     return PlatformGetTicks() * numerator / denominator;
 }
-}
+} // namespace
 
-void SetLoadingClock(LoadingClockFunction clock) { s_LoadingClock.store(clock); }
+void SetLoadingClock(LoadingClockFunction clock)
+{
+    s_LoadingClock.store(clock);
+}
 
 uint64_t GetLoadingClockNanoseconds()
 {
@@ -35,9 +38,15 @@ uint64_t GetLoadingClockNanoseconds()
     return clock != nullptr ? clock() : PlatformNanoseconds();
 }
 
-void SetLoadingUploadStep(LoadingUploadStepFunction step) { s_LoadingUploadStep = step; }
+void SetLoadingUploadStep(LoadingUploadStepFunction step)
+{
+    s_LoadingUploadStep = step;
+}
 
-void SetLoadingDefaultUploadStep(LoadingUploadStepFunction step) { s_LoadingDefaultUploadStep = step; }
+void SetLoadingDefaultUploadStep(LoadingUploadStepFunction step)
+{
+    s_LoadingDefaultUploadStep = step;
+}
 
 void RunLoadingUploadStep()
 {
@@ -60,7 +69,10 @@ PreloadManager& GetPreloadManager()
     return *s_PreloadManager;
 }
 
-PreloadManager* GetPreloadManagerPtr() { return s_PreloadManager; }
+PreloadManager* GetPreloadManagerPtr()
+{
+    return s_PreloadManager;
+}
 
 void StopPreloadManager()
 {

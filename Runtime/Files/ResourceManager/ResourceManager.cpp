@@ -28,8 +28,7 @@ struct ResourcePair
     PPtr<Object> second;
 
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(first, "first");
         transfer.Align();
@@ -61,8 +60,7 @@ ResourceManager::~ResourceManager()
     m_DependentAssets.clear();
 }
 
-template <class TransferFunction>
-void ResourceManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ResourceManager::Transfer(TransferFunction& transfer)
 {
     std::vector<ResourcePair> entries;
     if constexpr (!TransferFunction::kIsReading)
@@ -89,11 +87,26 @@ void ResourceManager::Transfer(TransferFunction& transfer)
         SortDependentAssets();
 }
 
-void ResourceManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void ResourceManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void ResourceManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void ResourceManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void ResourceManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void ResourceManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void ResourceManager::TransferRemap(PPtrRemap& transfer)
 {
@@ -189,6 +202,6 @@ namespace
 {
 // Registered before the class list runs, as the other native classes of this
 // subsystem, so that the factory replaces the list's data row.
-InitAndCleanupRegistration s_ResourceManagerClassRegistration([](void*) { RegisterNativeClass_ResourceManager(); },
-                                                              nullptr, 1);
+InitAndCleanupRegistration
+    s_ResourceManagerClassRegistration([](void*) { RegisterNativeClass_ResourceManager(); }, nullptr, 1);
 } // namespace

@@ -20,15 +20,8 @@ WWWHeaders WWW::MakeRequestHeaders(const char* url, const WWWHeaders& headers)
 }
 
 WWW::WWW(bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
-    : m_BundleStream(nullptr),
-      m_StreamTested(false),
-      m_BytesFed(0),
-      m_AudioClip(nullptr),
-      m_Cached(cached),
-      m_VersionHashLow(versionHashLow),
-      m_VersionHashHigh(versionHashHigh),
-      m_CRC(crc),
-      m_ThreadPriority(2),
+    : m_BundleStream(nullptr), m_StreamTested(false), m_BytesFed(0), m_AudioClip(nullptr), m_Cached(cached),
+      m_VersionHashLow(versionHashLow), m_VersionHashHigh(versionHashHigh), m_CRC(crc), m_ThreadPriority(2),
       m_RefCount(1)
 {
 }
@@ -126,8 +119,8 @@ void WWW::FeedAssetBundleStream(bool complete)
         UnlockPartialData();
         if (isArchive)
         {
-            m_BundleStream = ORVEX_NEW(WWWBundleStream, kMemFile)(GetUrl(), m_VersionHashLow, m_VersionHashHigh,
-                                                                  m_CRC, m_Cached);
+            m_BundleStream = ORVEX_NEW(WWWBundleStream, kMemFile)(GetUrl(), m_VersionHashLow,
+                                                                  m_VersionHashHigh, m_CRC, m_Cached);
             m_BundleStream->SetPriority(m_ThreadPriority);
             m_BundleStream->Retain();
         }

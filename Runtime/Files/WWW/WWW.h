@@ -35,8 +35,9 @@ public:
 
     // A new request with one reference, owned by the caller. postLength is -1
     // without post data. Defined by the platform layer.
-    static WWW* Create(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
-                       bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc);
+    static WWW* Create(const char* url, const uint8_t* postData, int32_t postLength,
+                       const WWWHeaders& headers, bool cached, uint64_t versionHashLow,
+                       uint64_t versionHashHigh, uint32_t crc);
     // The headers that Create hands to the platform request: a copy of the
     // caller's, with the version header set when the address begins with the
     // lower-case letters "http".
@@ -93,8 +94,8 @@ public:
     // destroyed first. The pending call holds a reference on the request.
     // Defined with the delayed-call queue, in the library that links the
     // object model.
-    static void ScheduleCompletionCallback(WWW* request, CompletionCallback* callback, Object* object, void* userData,
-                                           CompletionCleanup* cleanup);
+    static void ScheduleCompletionCallback(WWW* request, CompletionCallback* callback, Object* object,
+                                           void* userData, CompletionCleanup* cleanup);
 
     bool GetCachedFlag() const { return m_Cached; }
     uint64_t GetVersionHashLow() const { return m_VersionHashLow; }

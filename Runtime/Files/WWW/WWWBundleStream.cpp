@@ -25,23 +25,15 @@ StreamList& GetStreamList()
 }
 } // namespace
 
-WWWBundleStream::WWWBundleStream(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc,
-                                 bool cached)
-    : m_Prev(nullptr),
-      m_Next(nullptr),
-      m_RefCount(0),
-      m_FedBytes(0),
-      m_Integrated(false),
-      m_StreamFinished(false),
-      m_Failed(false),
-      m_Cached(false),
-      m_Operation(nullptr)
+WWWBundleStream::WWWBundleStream(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh,
+                                 uint32_t crc, bool cached)
+    : m_Prev(nullptr), m_Next(nullptr), m_RefCount(0), m_FedBytes(0), m_Integrated(false),
+      m_StreamFinished(false), m_Failed(false), m_Cached(false), m_Operation(nullptr)
 {
     m_Operation = new AssetBundleLoadFromStreamAsyncOperation(url != nullptr ? url : "");
     if (cached)
-        m_Operation->SetCacheName(
-            GetCachingManager().GetCurrentCache().GetFolderNameForURL(url != nullptr ? url : "", versionHashLow,
-                                                                      versionHashHigh));
+        m_Operation->SetCacheName(GetCachingManager().GetCurrentCache().GetFolderNameForURL(
+            url != nullptr ? url : "", versionHashLow, versionHashHigh));
     m_Operation->SetExpectedCRC(crc);
     m_Operation->SetConvertOnThread(true);
 

@@ -23,7 +23,8 @@ class WWWBundleStream
 public:
     // url names the operation (and, when cached, the cache entry with the
     // version hash); crc is the content's expected CRC-32 (0: none).
-    WWWBundleStream(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc, bool cached);
+    WWWBundleStream(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc,
+                    bool cached);
 
     void Retain();
     // The last release unlinks the stream and frees it (label File).

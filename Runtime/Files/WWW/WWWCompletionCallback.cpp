@@ -41,11 +41,12 @@ void RunCompletionWhenDone(Object* object, void* userData)
 }
 } // namespace
 
-void WWW::ScheduleCompletionCallback(WWW* request, CompletionCallback* callback, Object* object, void* userData,
-                                     CompletionCleanup* cleanup)
+void WWW::ScheduleCompletionCallback(WWW* request, CompletionCallback* callback, Object* object,
+                                     void* userData, CompletionCleanup* cleanup)
 {
     request->Retain();
     WWWCompletionRecord* record = new WWWCompletionRecord{request, callback, object, userData, cleanup};
     ScheduleDelayedCall(&RunCompletionWhenDone, object != nullptr ? object->GetInstanceID() : 0, record,
-                        &ReleaseCompletionRecord, kDelayedCallFrameClock | kDelayedCallNextFrame, 0.0f, -1.0f);
+                        &ReleaseCompletionRecord, kDelayedCallFrameClock | kDelayedCallNextFrame, 0.0f,
+                        -1.0f);
 }

@@ -29,8 +29,8 @@ void BM_PreadBaseline(benchmark::State& state)
     for (auto _ : state)
     {
         for (size_t i = 0; i < kBlockCount; ++i)
-            if (pread(descriptor, buffer.data() + i * kBlockSize, kBlockSize, static_cast<off_t>(i * kBlockSize)) !=
-                static_cast<ssize_t>(kBlockSize))
+            if (pread(descriptor, buffer.data() + i * kBlockSize, kBlockSize,
+                      static_cast<off_t>(i * kBlockSize)) != static_cast<ssize_t>(kBlockSize))
                 state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.data());
     }

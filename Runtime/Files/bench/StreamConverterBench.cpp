@@ -14,7 +14,8 @@
 #include "Runtime/Files/FileSystem/FileAccessor.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 
-extern "C" {
+extern "C"
+{
 #include <lzma/LzmaEnc.h>
 }
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -58,8 +59,9 @@ void WriteLzmaArchive(const std::string& path, const std::string& data)
         std::string unit(size + size / 2 + 1024, '\0');
         SizeT produced = unit.size() - 5;
         SizeT propsSize = 5;
-        LzmaEncode(reinterpret_cast<Byte*>(&unit[5]), &produced, reinterpret_cast<const Byte*>(data.data() + at), size,
-                   &props, reinterpret_cast<Byte*>(&unit[0]), &propsSize, 0, nullptr, &alloc, &alloc);
+        LzmaEncode(reinterpret_cast<Byte*>(&unit[5]), &produced,
+                   reinterpret_cast<const Byte*>(data.data() + at), size, &props,
+                   reinterpret_cast<Byte*>(&unit[0]), &propsSize, 0, nullptr, &alloc, &alloc);
         unit.resize(5 + produced);
         stored += unit;
         blocksInfo.m_Blocks.push_back(
@@ -76,7 +78,8 @@ void WriteLzmaArchive(const std::string& path, const std::string& data)
     header.m_Flags = kArchiveDirectoryInBlocksInfo;
     header.m_CompressedBlocksInfoSize = header.m_UncompressedBlocksInfoSize =
         uint32_t(GetArchiveBlocksInfoSize(blocksInfo) + GetArchiveDirectorySize(directory));
-    header.m_TotalSize = int64_t(GetArchiveHeaderSize(header) + header.m_CompressedBlocksInfoSize + stored.size());
+    header.m_TotalSize =
+        int64_t(GetArchiveHeaderSize(header) + header.m_CompressedBlocksInfoSize + stored.size());
     FileAccessor file;
     uint64_t written = 0;
     if (!file.Open(path.c_str(), kFileOpenWrite) || !WriteArchiveHeader(file, header) ||
@@ -99,7 +102,8 @@ Fixture& GetFixture()
     std::string data;
     data.reserve(kDataSize);
     uint32_t seed = 12345;
-    static const char* const kWords[] = {"sky ", "star ", "orbit ", "moon ", "azimuth ", "elevation ", "marker "};
+    static const char* const kWords[] = {"sky ",     "star ",      "orbit ", "moon ",
+                                         "azimuth ", "elevation ", "marker "};
     while (data.size() < kDataSize)
     {
         seed = seed * 1103515245u + 12345u;
@@ -175,7 +179,12 @@ void BM_StreamConvertLzmaToLz4(benchmark::State& state)
     state.SetLabel(threaded ? "worker thread" : "on the feeding thread");
     state.SetBytesProcessed(int64_t(state.iterations() * kDataSize));
 }
-BENCHMARK(BM_StreamConvertLzmaToLz4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StreamConvertLzmaToLz4)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 } // namespace
 
 namespace

@@ -74,8 +74,8 @@ protected:
     {
         ArchiveFixtureFSOptions options;
         options.blocksInfoAtEnd = atEnd;
-        return WriteArchiveFixtureFS({{kCompressionLzma, false, data}}, {{"CAB-main", 0, int64_t(data.size()), 4}},
-                                     options);
+        return WriteArchiveFixtureFS({{kCompressionLzma, false, data}},
+                                     {{"CAB-main", 0, int64_t(data.size()), 4}}, options);
     }
 };
 
@@ -123,7 +123,8 @@ TEST_F(ArchiveStreamConverterTest, LzmaArchiveIsReencodedWithTheSameOutputWhatev
 TEST_F(ArchiveStreamConverterTest, RequestingNoCompressionReencodesOnlyCompressedArchives)
 {
     const std::string data = Sample(64 * 1024, 3);
-    const std::string stored = WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-a", 0, 65536, 4}});
+    const std::string stored =
+        WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-a", 0, 65536, 4}});
     Conversion result = Convert(stored, PathOf("stored"), kCompressionNone, 1000, false);
     ASSERT_TRUE(result.finished);
     EXPECT_TRUE(result.copied);
@@ -164,8 +165,8 @@ TEST_F(ArchiveStreamConverterTest, StreamThatEndsEarlyFailsToFinish)
     const std::string archive = LzmaArchive(Sample(100 * 1024, 5));
     for (bool threaded : {false, true})
     {
-        const Conversion result =
-            Convert(archive, PathOf(threaded ? "t" : "u"), kCompressionLz4, 4096, threaded, archive.size() - 100);
+        const Conversion result = Convert(archive, PathOf(threaded ? "t" : "u"), kCompressionLz4, 4096,
+                                          threaded, archive.size() - 100);
         EXPECT_FALSE(result.finished) << threaded;
     }
 }

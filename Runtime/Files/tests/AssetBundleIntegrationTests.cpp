@@ -32,8 +32,7 @@ struct FirstVersionPair
     EngineString first;
     PPtr<Object> second;
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(first, "first");
         transfer.Align();
@@ -47,8 +46,7 @@ struct FirstVersionBundle
     std::vector<FirstVersionPair> m_Container;
     PPtr<Object> m_MainAsset;
     static const char* GetTypeString() { return "AssetBundle"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(m_Name, "m_Name");
@@ -294,7 +292,8 @@ TEST_F(AssetBundleIntegrationTest, OldOrMissingBundleObjectsFollowTheCompatibili
         const size_t objectsBefore = GetInstanceIDMap()->size();
         LogCapture capture;
         if (!c.loads)
-            capture.Expect("'bundle-a' could not be loaded because it is not compatible with this newer version");
+            capture.Expect(
+                "'bundle-a' could not be loaded because it is not compatible with this newer version");
         OperationPtr operation = Load(MakeBundleArchive(c.kind), c.checks);
         AssetBundle* bundle = BundleOf(*operation);
         if (c.loads)
@@ -341,11 +340,13 @@ Hash128 FakeScriptHash(const Hash128& scriptID)
 
 TEST_F(AssetBundleIntegrationTest, FilesWithoutTypeTreesMustMatchTheBuildsTypeHashes)
 {
-    const char* const kClassMessage = "The AssetBundle 'bundle-a' could not be loaded because it contains run-time "
-                                      "classes of incompatible version. Rebuild the AssetBundle to fix this error.";
-    const char* const kScriptMessage = "The AssetBundle 'bundle-a' could not be loaded because it references scripts "
-                                       "that are not compatible with the currently loaded ones. Rebuild the "
-                                       "AssetBundle to fix this error.";
+    const char* const kClassMessage =
+        "The AssetBundle 'bundle-a' could not be loaded because it contains run-time "
+        "classes of incompatible version. Rebuild the AssetBundle to fix this error.";
+    const char* const kScriptMessage =
+        "The AssetBundle 'bundle-a' could not be loaded because it references scripts "
+        "that are not compatible with the currently loaded ones. Rebuild the "
+        "AssetBundle to fix this error.";
     struct Case
     {
         const char* name;
@@ -368,7 +369,8 @@ TEST_F(AssetBundleIntegrationTest, FilesWithoutTypeTreesMustMatchTheBuildsTypeHa
         LogCapture capture;
         if (c.refusal != nullptr)
             capture.Expect(c.refusal);
-        OperationPtr operation = Load(MakeBundleArchive(kCurrentBundle, c.withTrees ? nullptr : &c.hashes), c.checks);
+        OperationPtr operation =
+            Load(MakeBundleArchive(kCurrentBundle, c.withTrees ? nullptr : &c.hashes), c.checks);
         AssetBundle* bundle = BundleOf(*operation);
         if (c.refusal == nullptr)
         {

@@ -14,7 +14,8 @@
 namespace
 {
 std::vector<std::string> s_IntegratedPaths;
-int32_t RecordingIntegrator(AssetBundleLoadFromAsyncOperation& operation, const std::vector<std::string>& paths)
+int32_t RecordingIntegrator(AssetBundleLoadFromAsyncOperation& operation,
+                            const std::vector<std::string>& paths)
 {
     s_IntegratedPaths = paths;
     ArchiveStorageReader* archive = operation.TakeArchive();
@@ -51,7 +52,8 @@ protected:
         ResetCachingManager();
         ArchiveTest::TearDown();
     }
-    OperationPtr MakeOperation(uint32_t crc = 0, const std::string& cacheName = std::string(), bool threaded = false)
+    OperationPtr MakeOperation(uint32_t crc = 0, const std::string& cacheName = std::string(),
+                               bool threaded = false)
     {
         OperationPtr operation(new AssetBundleLoadFromStreamAsyncOperation("http://host/bundle"));
         operation->SetExpectedCRC(crc);
@@ -59,7 +61,8 @@ protected:
         operation->SetConvertOnThread(threaded);
         return operation;
     }
-    static bool FeedAll(AssetBundleLoadFromStreamAsyncOperation& operation, const std::string& bytes, size_t piece)
+    static bool FeedAll(AssetBundleLoadFromStreamAsyncOperation& operation, const std::string& bytes,
+                        size_t piece)
     {
         for (size_t at = 0; at < bytes.size(); at += piece)
         {
@@ -70,7 +73,8 @@ protected:
     }
     std::string Bundle(const std::string& data, uint32_t type = kCompressionLzma, uint32_t nodeFlags = 4)
     {
-        return WriteArchiveFixtureFS({{type, false, data}}, {{"CAB-0123", 0, int64_t(data.size()), nodeFlags}});
+        return WriteArchiveFixtureFS({{type, false, data}},
+                                     {{"CAB-0123", 0, int64_t(data.size()), nodeFlags}});
     }
     static uint32_t Crc(const std::string& data)
     {
@@ -89,7 +93,8 @@ TEST_F(AssetBundleLoadTest, StreamedBundleOpensFromMemoryAndIntegratesItsSeriali
         ASSERT_TRUE(operation->FinishStream());
         EXPECT_FALSE(operation->FinishStream());
         ASSERT_NE(operation->GetArchive(), nullptr);
-        EXPECT_EQ(operation->GetFolderToDelete().rfind("mem:/CAB-0123", 0), 0u) << operation->GetFolderToDelete();
+        EXPECT_EQ(operation->GetFolderToDelete().rfind("mem:/CAB-0123", 0), 0u)
+            << operation->GetFolderToDelete();
         operation->IntegrateMainThread();
         EXPECT_TRUE(operation->IsDone());
         EXPECT_EQ(operation->GetResult(), kAssetBundleLoadNone);
@@ -143,7 +148,8 @@ TEST_F(AssetBundleLoadTest, TruncatedStreamFailsAsDecompressionFailure)
 TEST_F(AssetBundleLoadTest, CachedBundleMovesIntoItsEntryFolderAndIsIndexed)
 {
     const std::string data = Sample(70000, 4);
-    const std::string name = GetCachingManager().GetCurrentCache().GetFolderNameForURL("http://host/bundle", 0, 0);
+    const std::string name =
+        GetCachingManager().GetCurrentCache().GetFolderNameForURL("http://host/bundle", 0, 0);
     OperationPtr operation = MakeOperation(0, name);
     ASSERT_TRUE(FeedAll(*operation, Bundle(data), 8192));
     ASSERT_TRUE(operation->FinishStream());
@@ -196,8 +202,9 @@ TEST_F(AssetBundleLoadTest, ResultMessagesNameTheBundleAndTheFirstResultWins)
         {1, "Cancelled loading AssetBundle 'http://host/bundle'."},
         {3, "Failed to initialize cache for the AssetBundle 'http://host/bundle'."},
         {5, "The AssetBundle 'http://host/bundle' can't be loaded because it doesn't have serialized data."},
-        {7, "The AssetBundle 'http://host/bundle' can't be loaded because another AssetBundle with the same files is "
-            "already loaded."},
+        {7,
+         "The AssetBundle 'http://host/bundle' can't be loaded because another AssetBundle with the same files is "
+         "already loaded."},
         {8, "Failed to read data for the AssetBundle 'http://host/bundle'."},
         {42, "The AssetBundle 'http://host/bundle' can't be loaded because of internal error."},
     };

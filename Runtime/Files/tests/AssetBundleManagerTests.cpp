@@ -165,18 +165,20 @@ TEST_F(AssetBundleManagerTest, LoadingThreadResolvesWhileMainThreadAddsAndRemove
 
     std::atomic<bool> stop(false);
     std::atomic<int> wrongResults(0);
-    std::thread loader([&] {
-        MemoryManagerThreadInitialize();
-        while (!stop.load())
+    std::thread loader(
+        [&]
         {
-            dynamic_array<int32_t> ids(kMemTempAlloc);
-            ids.push_back(5);
-            GetAssetBundleManager()->ResolvePreloadData(dependencies, ids, false);
-            if (ids.size() != 1 && ids.size() != 2)
-                wrongResults.fetch_add(1);
-        }
-        MemoryManagerThreadCleanup();
-    });
+            MemoryManagerThreadInitialize();
+            while (!stop.load())
+            {
+                dynamic_array<int32_t> ids(kMemTempAlloc);
+                ids.push_back(5);
+                GetAssetBundleManager()->ResolvePreloadData(dependencies, ids, false);
+                if (ids.size() != 1 && ids.size() != 2)
+                    wrongResults.fetch_add(1);
+            }
+            MemoryManagerThreadCleanup();
+        });
     for (int i = 0; i < 2000; ++i)
     {
         Manager().AddAssetBundle(*a);

@@ -138,9 +138,10 @@ TEST_F(AssetBundleObjectTest, IncompatibleBundleIsRefusedWithTheNewerVersionMess
     EXPECT_TRUE(error.empty());
     m_Bundle->SetRuntimeCompatibility(0);
     EXPECT_FALSE(CheckAssetBundleRuntimeCompatibility(*m_Bundle, "b1", error));
-    EXPECT_EQ("The AssetBundle 'b1' could not be loaded because it is not compatible with this newer version of the "
-              "Orvex runtime. Rebuild the AssetBundle to fix this error.",
-              error);
+    EXPECT_EQ(
+        "The AssetBundle 'b1' could not be loaded because it is not compatible with this newer version of the "
+        "Orvex runtime. Rebuild the AssetBundle to fix this error.",
+        error);
 }
 
 TEST(AssetBundleNaming, SerializedFileNamesAndNodeFolders)
@@ -149,7 +150,10 @@ TEST(AssetBundleNaming, SerializedFileNamesAndNodeFolders)
     {
         const char* path;
         bool serialized;
-    } names[] = {{"CAB-01", true}, {"a/level.assets", true}, {"x.sharedAssets", true}, {"x.resS", false},
+    } names[] = {{"CAB-01", true},
+                 {"a/level.assets", true},
+                 {"x.sharedAssets", true},
+                 {"x.resS", false},
                  {"x.sharedassets", false}};
     for (const NameCase& c : names)
         EXPECT_EQ(c.serialized, IsSerializedFileName(c.path)) << c.path;

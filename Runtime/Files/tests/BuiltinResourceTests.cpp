@@ -78,7 +78,8 @@ TEST_F(BuiltinResourceTest, TableIsSortedByNameThenClassAndMatchesExactly)
     for (size_t i = 1; i < entries.size(); ++i)
     {
         const int order = std::strcmp(entries[i - 1].name, entries[i].name);
-        EXPECT_TRUE(order < 0 || (order == 0 && entries[i - 1].classID < entries[i].classID)) << entries[i].name;
+        EXPECT_TRUE(order < 0 || (order == 0 && entries[i - 1].classID < entries[i].classID))
+            << entries[i].name;
     }
     struct Case
     {

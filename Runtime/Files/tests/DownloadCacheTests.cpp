@@ -85,7 +85,8 @@ TEST_F(DownloadCacheTest, FolderNameHashesTheLastPathComponentWithoutQueryAndThe
         {"http://host/b", 0x0807060504030201ull, 0x100f0e0d0c0b0a09ull, "b0102030405060708090a0b0c0d0e0f10"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cache.GetFolderNameForURL(c.url, c.low, c.high), ComputeSHA1Hex(c.hashed.data(), c.hashed.size()))
+        EXPECT_EQ(cache.GetFolderNameForURL(c.url, c.low, c.high),
+                  ComputeSHA1Hex(c.hashed.data(), c.hashed.size()))
             << c.url;
 }
 
@@ -94,7 +95,8 @@ TEST_F(DownloadCacheTest, InfoFileRoundTripsAndRefusesBadContent)
     const std::string folder = m_Folder + "/entry";
     ASSERT_TRUE(CreateDirectoryRecursive(folder));
     const int64_t wideTime = 5000000000ll;
-    EXPECT_EQ(WriteCacheInfoFile(folder, {"__data", "other"}, wideTime), std::string("-1\n5000000000\n2\n__data\nother\n").size());
+    EXPECT_EQ(WriteCacheInfoFile(folder, {"__data", "other"}, wideTime),
+              std::string("-1\n5000000000\n2\n__data\nother\n").size());
     int64_t time = 0;
     std::vector<std::string> names;
     ASSERT_TRUE(ReadCacheInfoFile(folder, &time, &names));
@@ -210,13 +212,15 @@ TEST_F(DownloadCacheTest, ManagerMadeOnFirstUseIsOneInstanceForConcurrentFirstUs
         std::vector<CachingManager*> seen(4, nullptr);
         std::vector<std::thread> threads;
         for (size_t i = 0; i < seen.size(); ++i)
-            threads.emplace_back([&, i] {
-                while (!go.load())
-                    std::this_thread::yield();
-                CachingManager& manager = GetCachingManager();
-                manager.GetCurrentCache().WaitForIndex();
-                seen[i] = &manager;
-            });
+            threads.emplace_back(
+                [&, i]
+                {
+                    while (!go.load())
+                        std::this_thread::yield();
+                    CachingManager& manager = GetCachingManager();
+                    manager.GetCurrentCache().WaitForIndex();
+                    seen[i] = &manager;
+                });
         go.store(true);
         for (std::thread& thread : threads)
             thread.join();

@@ -289,15 +289,17 @@ TEST_F(FileSystemTest, HandlersAreFoundOnAnotherThreadWhileTheMainThreadMountsAn
     std::atomic<bool> stop{false};
     std::atomic<bool> finding{false};
     std::atomic<long> wrong{0};
-    std::thread finder([&] {
-        finding.store(true);
-        while (!stop.load())
+    std::thread finder(
+        [&]
         {
-            if (fileSystem.FindHandler("a:/x") != &kept || !fileSystem.IsAbsolutePath("a:/x"))
-                wrong.fetch_add(1);
-            (void)fileSystem.GetRootHandler();
-        }
-    });
+            finding.store(true);
+            while (!stop.load())
+            {
+                if (fileSystem.FindHandler("a:/x") != &kept || !fileSystem.IsAbsolutePath("a:/x"))
+                    wrong.fetch_add(1);
+                (void)fileSystem.GetRootHandler();
+            }
+        });
     while (!finding.load())
         std::this_thread::yield();
     for (int round = 0; round < 200; ++round)

@@ -75,11 +75,12 @@ protected:
         WriteFile(name, MakePersistentTestFile(objects));
         std::vector<int32_t> instanceIDs;
         for (int i = 1; i <= count; ++i)
-            instanceIDs.push_back(GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(name).c_str(), i));
+            instanceIDs.push_back(
+                GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(name).c_str(), i));
         return instanceIDs;
     }
 };
-}
+} // namespace
 
 TEST_F(LoadOperationTest, BudgetOfZeroIntegratesNothingUnlessTheQueuesAreEmpty)
 {
@@ -90,7 +91,8 @@ TEST_F(LoadOperationTest, BudgetOfZeroIntegratesNothingUnlessTheQueuesAreEmpty)
     EXPECT_FALSE(LoadOperation::ProcessIntegrationQueues(queues, 0));
     EXPECT_FALSE(queues.objects.Empty());
     // A budget no loaded (or sanitized) run can use up on one object.
-    EXPECT_TRUE(LoadOperation::ProcessIntegrationQueues(queues, 1000)) << "an ID that is not queued is dropped";
+    EXPECT_TRUE(LoadOperation::ProcessIntegrationQueues(queues, 1000))
+        << "an ID that is not queued is dropped";
 }
 
 TEST_F(LoadOperationTest, BusyIntegrationLockPostponesIntegrationWithoutWaiting)
@@ -102,11 +104,13 @@ TEST_F(LoadOperationTest, BusyIntegrationLockPostponesIntegrationWithoutWaiting)
 
     Semaphore locked;
     Semaphore release;
-    std::thread holder([&] {
-        IntegrationLock lock = GetPersistentManager().LockIntegration();
-        locked.Signal();
-        release.WaitForSignal();
-    });
+    std::thread holder(
+        [&]
+        {
+            IntegrationLock lock = GetPersistentManager().LockIntegration();
+            locked.Signal();
+            release.WaitForSignal();
+        });
     locked.WaitForSignal();
     EXPECT_FALSE(operation->IsReadyToIntegrate(1000));
     EXPECT_EQ(GetInstanceIDMap()->Find(ids[0]), nullptr);
@@ -181,8 +185,8 @@ TEST_F(LoadOperationTest, SharedAssetsFromPreloadDataServeTheFirstScene)
     SetCurrentDirectory(m_Folder.c_str());
     PersistentManager& manager = GetPersistentManager();
     const std::string shared = "sharedassets0.assets";
-    PreloadData* preloadData =
-        static_cast<PreloadData*>(LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(shared.c_str(), 1)));
+    PreloadData* preloadData = static_cast<PreloadData*>(
+        LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(shared.c_str(), 1)));
     ASSERT_NE(preloadData, nullptr);
     ASSERT_EQ(preloadData->GetClassID(), PreloadData::kClassID);
     dynamic_array<int32_t> assets(kMemDynamicArray);
@@ -213,7 +217,8 @@ TEST_F(LoadOperationTest, SharedAssetsFromPreloadDataServeTheFirstScene)
 
     dynamic_array<int32_t> none(kMemDynamicArray);
     none.push_back(7);
-    PreloadData* empty = static_cast<PreloadData*>(ProduceObject(PreloadData::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    PreloadData* empty = static_cast<PreloadData*>(
+        ProduceObject(PreloadData::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     CopyPreloadDataAssets(*empty, none);
     EXPECT_TRUE(none.empty());
     DestroyAndFreeObject(empty);

@@ -30,7 +30,10 @@ void NoUploadStart(Object&, void*& command, uint64_t& sequence)
     command = nullptr;
     sequence = 0;
 }
-uint64_t FakeSequence(const void*) { return s_UploadSequence.load(); }
+uint64_t FakeSequence(const void*)
+{
+    return s_UploadSequence.load();
+}
 const TextureUploadHooks kFakeHooks = {&NoUploadStart, &FakeSequence};
 
 class LoadingHooksTest : public PersistentManagerTest

@@ -36,9 +36,12 @@ TEST(LocalFileSystemErrors, ErrnoMapsToFileSystemErrors)
         int error;
         int32_t expected;
     } cases[] = {
-        {0, kFileSystemErrorNone},          {ENOENT, kFileSystemErrorNotFound},
-        {EPERM, kFileSystemErrorAccessDenied}, {EACCES, kFileSystemErrorAccessDenied},
-        {EXDEV, kFileSystemErrorCrossDevice}, {ENOSPC, kFileSystemErrorFailure},
+        {0, kFileSystemErrorNone},
+        {ENOENT, kFileSystemErrorNotFound},
+        {EPERM, kFileSystemErrorAccessDenied},
+        {EACCES, kFileSystemErrorAccessDenied},
+        {EXDEV, kFileSystemErrorCrossDevice},
+        {ENOSPC, kFileSystemErrorFailure},
         {EISDIR, kFileSystemErrorFailure},
     };
     for (const auto& c : cases)
@@ -164,7 +167,10 @@ TEST_F(LocalFileSystemTest, ParentPathStripsTrailingSeparatorsFirst)
         bool found;
         const char* parent;
     } cases[] = {
-        {"a/b/", true, "a"}, {"a\\b\\c", true, "a/b"}, {"/a", true, ""}, {"file.txt", false, "unchanged"},
+        {"a/b/", true, "a"},
+        {"a\\b\\c", true, "a/b"},
+        {"/a", true, ""},
+        {"file.txt", false, "unchanged"},
     };
     LocalFileSystemHandler* local = GetFileSystem()->GetLocalHandler();
     for (const auto& c : cases)
@@ -283,12 +289,14 @@ TEST_F(LocalFileSystemTest, CachedOpenFileRetriesOnlyWithTheRetryFlag)
     EXPECT_FALSE(once.IsOpen());
 
     std::string late = PathOf("late");
-    std::thread creator([&] {
-        usleep(500000);
-        FILE* file = fopen(late.c_str(), "wb");
-        fputs("late", file);
-        fclose(file);
-    });
+    std::thread creator(
+        [&]
+        {
+            usleep(500000);
+            FILE* file = fopen(late.c_str(), "wb");
+            fputs("late", file);
+            fclose(file);
+        });
     CachedOpenFile retried;
     EXPECT_TRUE(retried.Open(late.c_str(), kFileOpenRead, CachedOpenFile::kRetryOpen));
     creator.join();

@@ -63,7 +63,8 @@ TEST(MemoryFile, ModesRefuseTheWrongDirectionAndReadsPastTheEndGiveNothing)
 TEST(SingleBlockMemoryFileData, BorrowedStorageIsCutAndOwnedStorageGrows)
 {
     char borrowed[8] = "1234567";
-    SingleBlockMemoryFileData* data = ORVEX_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, borrowed, 4, false);
+    SingleBlockMemoryFileData* data =
+        ORVEX_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, borrowed, 4, false);
     EXPECT_TRUE(data->IsBorrowed());
     EXPECT_EQ(data->Write(2, 5, "abcde"), 2u);
     EXPECT_EQ(std::string(borrowed, 4), "12ab");
@@ -102,7 +103,8 @@ TEST(RingBufferMemoryFileData, ReadsGiveWhatIsAvailableAndNothingBeforeStart)
     ring->Release(kMemFile);
 }
 
-TEST(RingBufferMemoryFileData, BlockingWriterWaitsPast458752UnreleasedBytesUntilAReleaseAndNonBlockingNeverWaits)
+TEST(RingBufferMemoryFileData,
+     BlockingWriterWaitsPast458752UnreleasedBytesUntilAReleaseAndNonBlockingNeverWaits)
 {
     ASSERT_EQ(kWaitThreshold, RingBufferMemoryFileData::kBlocksAheadBeforeWaiting * kRingBlock);
     std::vector<char> bytes(kWaitThreshold + 1, 'w');
@@ -116,10 +118,12 @@ TEST(RingBufferMemoryFileData, BlockingWriterWaitsPast458752UnreleasedBytesUntil
     ring->SetBlocking(true);
     ASSERT_EQ(ring->Write(0, bytes.size(), bytes.data()), bytes.size());
     std::atomic<bool> finished(false);
-    std::thread producer([&] {
-        ring->Write(bytes.size(), 10, bytes.data());
-        finished = true;
-    });
+    std::thread producer(
+        [&]
+        {
+            ring->Write(bytes.size(), 10, bytes.data());
+            finished = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(finished.load());
     ring->ReleaseUpTo(kRingBlock + 1);

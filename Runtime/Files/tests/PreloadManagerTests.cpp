@@ -12,7 +12,10 @@
 namespace
 {
 std::atomic<uint64_t> s_FakeNow{0};
-uint64_t FakeClock() { return s_FakeNow.load(); }
+uint64_t FakeClock()
+{
+    return s_FakeNow.load();
+}
 
 // Records the order of its halves; Perform may wait for a gate, and
 // IsReadyToIntegrate may spend fake milliseconds.
@@ -92,7 +95,7 @@ protected:
     Mutex m_LogMutex;
     std::vector<RecordingOperation*> m_Operations;
 };
-}
+} // namespace
 
 TEST(PreloadManagerBudget, BudgetFollowsTheLoadingThreadPriority)
 {
@@ -135,8 +138,8 @@ TEST_F(PreloadManagerTest, HigherPriorityRunsFirstAndTiesKeepQueueOrder)
     raised->SetPriority(3);
     gate.Signal();
     m_Manager.WaitForAll();
-    const std::vector<std::string> expected = {"busy", "first priority 5", "second priority 5", "raised while waiting",
-                                               "priority 0"};
+    const std::vector<std::string> expected = {"busy", "first priority 5", "second priority 5",
+                                               "raised while waiting", "priority 0"};
     EXPECT_EQ(m_Log, expected);
 }
 
@@ -207,9 +210,15 @@ namespace
 {
 int s_Completed = 0;
 int s_CleanedUp = 0;
-void CountCompletion(Object*, void*) { ++s_Completed; }
-void CountCleanup(void*) { ++s_CleanedUp; }
+void CountCompletion(Object*, void*)
+{
+    ++s_Completed;
 }
+void CountCleanup(void*)
+{
+    ++s_CleanedUp;
+}
+} // namespace
 
 TEST_F(PreloadManagerTest, StopReleasesNeverPerformedOperationsWithTheirCleanupOnly)
 {
@@ -232,7 +241,8 @@ namespace
 std::atomic<int> s_LoadingAttaches{0};
 std::atomic<int> s_LoadingDetaches{0};
 const ManagedThreadHooks kCountingHooks = {
-    []() -> void* {
+    []() -> void*
+    {
         s_LoadingAttaches.fetch_add(1);
         return &s_LoadingAttaches;
     },

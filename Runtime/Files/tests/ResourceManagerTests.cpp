@@ -80,7 +80,11 @@ TEST_F(ResourceManagerTest, ReadSortsDependenciesAndPathsAreFoundLowerCased)
         const char* path;
         std::vector<int32_t> found;
     } cases[] = {
-        {"Textures/LOGO", {40, 42}}, {"textures/logo2", {44}}, {"textures/log", {}}, {"ü/Ä", {46}}, {"Ü/Ä", {}},
+        {"Textures/LOGO", {40, 42}},
+        {"textures/logo2", {44}},
+        {"textures/log", {}},
+        {"ü/Ä", {46}},
+        {"Ü/Ä", {}},
     };
     for (const Case& c : cases)
     {
@@ -133,7 +137,8 @@ TEST_F(ResourceManagerTest, DependenciesLoadDepthFirstInListOrderAndCyclesEnd)
         ids[pathID] = GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), pathID);
 
     m_Manager = NewResourceManager();
-    m_Manager->GetDependentAssets() = {Dependency(ids[1], {ids[2], ids[4]}), Dependency(ids[2], {ids[3], ids[1]})};
+    m_Manager->GetDependentAssets() = {Dependency(ids[1], {ids[2], ids[4]}),
+                                       Dependency(ids[2], {ids[3], ids[1]})};
     m_Manager->SortDependentAssets();
 
     m_Manager->PreloadDependencies(ids[1]);

@@ -50,7 +50,7 @@ TEST(WWWTest, VersionHeaderGoesOnlyToAddressesBeginningWithLowerCaseHttp)
         const char* url;
         bool added;
     } cases[] = {{"http://a/b", true}, {"https://a/b", true}, {"HTTP://a/b", false},
-                 {"ftp://a/b", false}, {"htt", false},          {"", false}};
+                 {"ftp://a/b", false}, {"htt", false},        {"", false}};
     for (const auto& c : cases)
     {
         const WWWHeaders headers = WWW::MakeRequestHeaders(c.url, WWWHeaders{{"A", "1"}});
@@ -115,7 +115,8 @@ TEST_F(WWWStreamTest, ShortFirstPieceOrOtherBodyGetsNoStream)
 
 TEST_F(WWWStreamTest, FailedStreamReportsItsTextWithTheAddressEveryTime)
 {
-    const std::string archive = WriteArchiveFixtureFS({{kCompressionNone, false, "xyz"}}, {{"CAB-a", 0, 3, 0}});
+    const std::string archive =
+        WriteArchiveFixtureFS({{kCompressionNone, false, "xyz"}}, {{"CAB-a", 0, 3, 0}});
     FakeWWW* request = new FakeWWW();
     {
         LogCapture capture;

@@ -10,8 +10,7 @@ class Camera;
 class CullResults;
 class GenericSlowGarbageCollector;
 struct CullingSourceArrays;
-template <class T, size_t kAlignment>
-class dynamic_array;
+template <class T, size_t kAlignment> class dynamic_array;
 
 // The process-wide record of engine callback lists through which modules hook
 // into engine events: 26 single lists (index 0-25, in declaration order), one
@@ -116,7 +115,8 @@ struct GlobalCallbacks
     ShadowCullingList shadowCulling;
 };
 
-static_assert(sizeof(FixedCallbackList<void (*)()>) == 520, "callback lists follow each other 520 bytes apart");
+static_assert(sizeof(FixedCallbackList<void (*)()>) == 520,
+              "callback lists follow each other 520 bytes apart");
 static_assert(offsetof(GlobalCallbacks, unusedAssetCollectionRoots) == 7 * 520, "list 7");
 static_assert(offsetof(GlobalCallbacks, cullingFinished) == 25 * 520, "list 25");
 static_assert(offsetof(GlobalCallbacks, rendererType) == GlobalCallbacks::kSingleListCount * 520, "list 26");
@@ -126,12 +126,16 @@ static_assert(sizeof(GlobalCallbacks) == 42 * 520, "42 lists");
 
 // Empties every list (count 0, all slots null); runs once, when the record is
 // first reached, before any module registers.
-inline void InitializeGlobalCallbacks(GlobalCallbacks& callbacks) { callbacks = GlobalCallbacks(); }
+inline void InitializeGlobalCallbacks(GlobalCallbacks& callbacks)
+{
+    callbacks = GlobalCallbacks();
+}
 
 inline GlobalCallbacks& GetGlobalCallbacks()
 {
     // Function-local so that the record exists before any static initialiser logs.
-    static GlobalCallbacks callbacks = [] {
+    static GlobalCallbacks callbacks = []
+    {
         GlobalCallbacks fresh;
         InitializeGlobalCallbacks(fresh);
         return fresh;

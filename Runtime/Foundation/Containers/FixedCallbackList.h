@@ -8,8 +8,7 @@
 // A list of at most kMaxCallback function pointers, called by its users in
 // index order. Filled during start-up on the main thread or under its
 // owner's lock; takes no lock itself.
-template <class Fn>
-class FixedCallbackList
+template <class Fn> class FixedCallbackList
 {
 public:
     static constexpr uint32_t kMaxCallback = 64;

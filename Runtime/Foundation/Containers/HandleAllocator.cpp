@@ -7,7 +7,10 @@ namespace
 constexpr uint32_t kReservedSlot = 0xFFFFFF;
 }
 
-HandleAllocator::HandleAllocator(MemoryLabel label) : m_Slots(label), m_FreeHead(kNoFreeSlot) { Reset(); }
+HandleAllocator::HandleAllocator(MemoryLabel label) : m_Slots(label), m_FreeHead(kNoFreeSlot)
+{
+    Reset();
+}
 
 void HandleAllocator::Reset()
 {

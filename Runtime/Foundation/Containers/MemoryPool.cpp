@@ -20,7 +20,10 @@ void* ReadLink(const void* block)
     return next;
 }
 
-void WriteLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+void WriteLink(void* block, void* next)
+{
+    std::memcpy(block, &next, sizeof(next));
+}
 } // namespace
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemoryLabel label, int alignment)
@@ -39,15 +42,19 @@ MemoryPool::~MemoryPool()
         MemoryManagerFree(bubble, m_Label);
 }
 
-void* MemoryPool::Allocate() { return Allocate(static_cast<size_t>(m_BlockSize)); }
+void* MemoryPool::Allocate()
+{
+    return Allocate(static_cast<size_t>(m_BlockSize));
+}
 
 void* MemoryPool::Allocate(size_t bytes)
 {
     if (bytes > static_cast<size_t>(m_BlockSize))
     {
-        ErrorString(FormatScratchString("requested larger amount than block size! requested: %d, blocksize: %d",
-                                        static_cast<int>(bytes), m_BlockSize)
-                        .c_str());
+        ErrorString(
+            FormatScratchString("requested larger amount than block size! requested: %d, blocksize: %d",
+                                static_cast<int>(bytes), m_BlockSize)
+                .c_str());
         return nullptr;
     }
     if (m_FreeHead == nullptr && (!m_MayGrow || !AddBubble()))
@@ -67,9 +74,9 @@ void MemoryPool::Deallocate(void* block)
 
 bool MemoryPool::AddBubble()
 {
-    char* bubble = static_cast<char*>(MemoryManagerAllocate(static_cast<size_t>(m_BubbleSize),
-                                                            static_cast<size_t>(m_Alignment), m_Label,
-                                                            kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char* bubble = static_cast<char*>(
+        MemoryManagerAllocate(static_cast<size_t>(m_BubbleSize), static_cast<size_t>(m_Alignment), m_Label,
+                              kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (bubble == nullptr)
     {
         ErrorString("out of memory!");

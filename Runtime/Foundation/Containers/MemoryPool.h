@@ -15,8 +15,8 @@
 class MemoryPool
 {
 public:
-    MemoryPool(bool threadSafe, const char* name, int blockSize, int bubbleSize, MemoryLabel label = kMemPoolAlloc,
-               int alignment = 16);
+    MemoryPool(bool threadSafe, const char* name, int blockSize, int bubbleSize,
+               MemoryLabel label = kMemPoolAlloc, int alignment = 16);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;

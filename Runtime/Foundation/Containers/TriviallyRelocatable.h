@@ -6,7 +6,6 @@
 // bytes then being dropped without running the destructor. Containers grow
 // such elements with reallocation instead of per-element moves. True for
 // trivially copyable types; other types opt in with a specialisation.
-template <class T>
-struct IsTriviallyRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>>
+template <class T> struct IsTriviallyRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>>
 {
 };

@@ -18,8 +18,7 @@ namespace dynamic_array_detail
 // An element made from emplace arguments: by a constructor when the type has
 // one for them, else as an aggregate from the arguments in order (not every
 // compiler makes aggregates from parentheses).
-template <class T, class... Args>
-inline T MakeElement(Args&&... args)
+template <class T, class... Args> inline T MakeElement(Args&&... args)
 {
     if constexpr (std::is_constructible_v<T, Args&&...>)
         return T(std::forward<Args>(args)...);
@@ -27,8 +26,7 @@ inline T MakeElement(Args&&... args)
         return T{std::forward<Args>(args)...};
 }
 
-template <class T, class... Args>
-inline T* ConstructElement(void* where, Args&&... args)
+template <class T, class... Args> inline T* ConstructElement(void* where, Args&&... args)
 {
     if constexpr (std::is_constructible_v<T, Args&&...>)
         return ::new (where) T(std::forward<Args>(args)...);
@@ -50,8 +48,7 @@ inline T* ConstructElement(void* where, Args&&... args)
 // are moved with reallocation and memmove, others are move-constructed and
 // destroyed one by one.
 // Not thread-safe.
-template <class T, size_t kAlignment = alignof(T)>
-class dynamic_array
+template <class T, size_t kAlignment = alignof(T)> class dynamic_array
 {
 public:
     using value_type = T;
@@ -77,7 +74,10 @@ public:
     {
         assign(items.begin(), items.end());
     }
-    dynamic_array(const dynamic_array& other) : dynamic_array(other.m_Label) { assign(other.begin(), other.end()); }
+    dynamic_array(const dynamic_array& other) : dynamic_array(other.m_Label)
+    {
+        assign(other.begin(), other.end());
+    }
     dynamic_array(dynamic_array&& other) noexcept
         : m_Data(other.m_Data), m_Label(other.m_Label), m_Size(other.m_Size), m_Capacity(other.m_Capacity)
     {
@@ -137,13 +137,13 @@ public:
             Reallocate(n);
     }
 
-    template <class... Args>
-    T& emplace_back(Args&&... args)
+    template <class... Args> T& emplace_back(Args&&... args)
     {
         size_t count = m_Size;
         if (count < (m_Capacity & ~kBorrowedFlag)) [[likely]]
         {
-            T* slot = dynamic_array_detail::ConstructElement<T>(static_cast<void*>(m_Data + count), std::forward<Args>(args)...);
+            T* slot = dynamic_array_detail::ConstructElement<T>(static_cast<void*>(m_Data + count),
+                                                                std::forward<Args>(args)...);
             m_Size = count + 1;
             return *slot;
         }
@@ -180,8 +180,7 @@ public:
     }
 
     // size = count; the storage grows to exactly count when needed.
-    template <class InputIt>
-    void assign(InputIt first, InputIt last)
+    template <class InputIt> void assign(InputIt first, InputIt last)
     {
         size_t count = static_cast<size_t>(std::distance(first, last));
         if (count > capacity())
@@ -276,8 +275,7 @@ public:
     // copied into owned storage on the first growth.
     // Only for trivially destructible elements: borrowed ones belong to the
     // lender and are never destroyed by the array.
-    void set_borrowed(T* items, size_t count)
-        requires std::is_trivially_destructible_v<T>
+    void set_borrowed(T* items, size_t count) requires std::is_trivially_destructible_v<T>
     {
         ReleaseStorage();
         m_Data = items;
@@ -338,7 +336,8 @@ private:
     {
         if (n > (~size_t(0) >> 1) / sizeof(T))
             DynamicArrayOutOfMemory(n, sizeof(T), m_Label);
-        void* p = MemoryManagerAllocate(n * sizeof(T), kAlignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__);
+        void* p = MemoryManagerAllocate(n * sizeof(T), kAlignment, m_Label, kAllocateOptionNone, __FILE__,
+                                        __LINE__);
         if (p == nullptr)
             DynamicArrayOutOfMemory(n, sizeof(T), m_Label);
         return static_cast<T*>(p);
@@ -404,8 +403,7 @@ private:
         return current == 0 ? 1 : 2 * current;
     }
 
-    template <class... Args>
-    [[gnu::noinline]] T& EmplaceBackGrowing(Args&&... args)
+    template <class... Args> [[gnu::noinline]] T& EmplaceBackGrowing(Args&&... args)
     {
         // The arguments may refer to elements of this array: build the new
         // element before the old storage goes away.
@@ -416,8 +414,7 @@ private:
         return *slot;
     }
 
-    template <class Construct>
-    void ResizeWith(size_t n, bool doubleOnGrowth, Construct construct)
+    template <class Construct> void ResizeWith(size_t n, bool doubleOnGrowth, Construct construct)
     {
         if (n > capacity())
         {
@@ -450,8 +447,8 @@ private:
         {
             // An empty array may have no storage yet: nothing to move then.
             if (m_Size > index)
-                std::memmove(static_cast<void*>(m_Data + index + count), static_cast<const void*>(m_Data + index),
-                             (m_Size - index) * sizeof(T));
+                std::memmove(static_cast<void*>(m_Data + index + count),
+                             static_cast<const void*>(m_Data + index), (m_Size - index) * sizeof(T));
         }
         else
         {

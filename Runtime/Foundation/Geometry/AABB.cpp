@@ -54,8 +54,7 @@ float SqrDistancePointAABB(const Vector3f& p, const AABB& box)
 namespace
 {
 // extent'i = sum over j of |Mij * extent j|.
-template <class Matrix>
-Vector3f RotateExtents(const Matrix& m, const Vector3f& extent)
+template <class Matrix> Vector3f RotateExtents(const Matrix& m, const Vector3f& extent)
 {
     Vector3f result;
     for (int row = 0; row < 3; ++row)
@@ -81,7 +80,8 @@ void TransformAABBByTR(const AABB& box, const Vector3f& position, const Quaterni
     out.m_Extent = extent;
 }
 
-void InverseTransformAABBByTR(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void InverseTransformAABBByTR(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                              AABB& out)
 {
     Matrix3x3f m;
     QuaternionToMatrix3x3(Conjugate(rotation), m);

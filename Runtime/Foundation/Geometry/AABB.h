@@ -21,9 +21,16 @@ public:
     const Vector3f& GetExtent() const { return m_Extent; }
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
-    void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent) { m_Center = center; m_Extent = extent; }
+    void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent)
+    {
+        m_Center = center;
+        m_Extent = extent;
+    }
 
-    bool operator==(const AABB& other) const { return m_Center == other.m_Center && m_Extent == other.m_Extent; }
+    bool operator==(const AABB& other) const
+    {
+        return m_Center == other.m_Center && m_Extent == other.m_Extent;
+    }
 };
 
 // Minimum and maximum corners. The default box is inverted (+infinity
@@ -63,7 +70,8 @@ float SqrDistancePointAABB(const Vector3f& p, const AABB& box);
 
 void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out);
 void TransformAABBByTR(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
-void InverseTransformAABBByTR(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
+void InverseTransformAABBByTR(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                              AABB& out);
 void TransformAABBCornersToAABB(const AABB& box, const Matrix4x4f& m, AABB& out);
 void TransformAABBCorners(const MinMaxAABB& box, const Matrix4x4f& m, MinMaxAABB& out);
 

@@ -64,7 +64,8 @@ void CircumsphereOf4Points(const Vector3f& p0, const Vector3f& p1, const Vector3
     const Vector3f* points[4] = {&p0, &p1, &p2, &p3};
     // Each determinant has one row per point; the columns are chosen from
     // (|p|^2, x, y, z, 1).
-    auto determinant = [&points](int c0, int c1, int c2, int c3) {
+    auto determinant = [&points](int c0, int c1, int c2, int c3)
+    {
         Matrix4x4f m;
         for (int row = 0; row < 4; ++row)
         {

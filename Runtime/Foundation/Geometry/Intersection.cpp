@@ -48,16 +48,19 @@ bool TestAABBAgainstPlanesSoA(const AABB& box, const PlaneBlockSoA* blocks, int 
     int blockCount = (count + 3) / 4;
 #if defined(__SSE2__)
     const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
-    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y),
+                 cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y),
+                 ez = _mm_set1_ps(box.m_Extent.z);
     __m128 anyBehind = _mm_setzero_ps();
     for (int i = 0; i < blockCount; ++i)
     {
         __m128 nx = _mm_load_ps(blocks[i].x), ny = _mm_load_ps(blocks[i].y), nz = _mm_load_ps(blocks[i].z);
         __m128 distance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz));
         distance = _mm_add_ps(distance, _mm_load_ps(blocks[i].d));
-        __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(nx, signMask), ex), _mm_mul_ps(_mm_and_ps(ny, signMask), ey)),
-                                   _mm_mul_ps(_mm_and_ps(nz, signMask), ez));
+        __m128 extent = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_and_ps(nx, signMask), ex), _mm_mul_ps(_mm_and_ps(ny, signMask), ey)),
+            _mm_mul_ps(_mm_and_ps(nz, signMask), ez));
         anyBehind = _mm_or_ps(anyBehind, _mm_cmplt_ps(_mm_add_ps(distance, extent), _mm_setzero_ps()));
     }
     return _mm_movemask_ps(anyBehind) == 0;
@@ -69,7 +72,8 @@ bool TestAABBAgainstPlanesSoA(const AABB& box, const PlaneBlockSoA* blocks, int 
         {
             const PlaneBlockSoA& b = blocks[i];
             float distance = b.x[lane] * c.x + b.y[lane] * c.y + b.z[lane] * c.z + b.d[lane];
-            float extent = std::fabs(b.x[lane]) * e.x + std::fabs(b.y[lane]) * e.y + std::fabs(b.z[lane]) * e.z;
+            float extent =
+                std::fabs(b.x[lane]) * e.x + std::fabs(b.y[lane]) * e.y + std::fabs(b.z[lane]) * e.z;
             if (distance + extent < 0.0f)
                 return false;
         }
@@ -86,8 +90,9 @@ bool TestSphereAgainstPlanesSoA(const Vector4f& sphere, const PlaneBlockSoA* blo
     __m128 anyOutside = _mm_setzero_ps();
     for (int i = 0; i < blockCount; ++i)
     {
-        __m128 distance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(blocks[i].x), cx), _mm_mul_ps(_mm_load_ps(blocks[i].y), cy)),
-                                     _mm_mul_ps(_mm_load_ps(blocks[i].z), cz));
+        __m128 distance = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_load_ps(blocks[i].x), cx), _mm_mul_ps(_mm_load_ps(blocks[i].y), cy)),
+            _mm_mul_ps(_mm_load_ps(blocks[i].z), cz));
         distance = _mm_add_ps(distance, _mm_load_ps(blocks[i].d));
         anyOutside = _mm_or_ps(anyOutside, _mm_cmplt_ps(distance, negativeRadius));
     }
@@ -191,7 +196,8 @@ bool IntersectAABBSphereTransformed(const AABB& box, const Matrix4x4f& m, int fl
 
     if (sheared)
         return std::fmax(separations[0], std::fmax(separations[1], separations[2])) < radius;
-    float sum = separations[0] * separations[0] + separations[1] * separations[1] + separations[2] * separations[2];
+    float sum =
+        separations[0] * separations[0] + separations[1] * separations[1] + separations[2] * separations[2];
     return sum < radius * radius;
 }
 
@@ -218,7 +224,8 @@ bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& pl
     return true;
 }
 
-bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float* outT)
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c,
+                          float* outT)
 {
     Vector3f edge1 = b - a;
     Vector3f edge2 = c - a;

@@ -25,7 +25,10 @@ struct alignas(16) PlaneBlockSoA
 
 // False as soon as the box lies completely behind one plane; true for count <= 0.
 bool TestAABBAgainstPlanes(const AABB& box, const Plane* planes, int count);
-inline bool TestAABBAgainstFrustum(const AABB& box, const Plane planes[6]) { return TestAABBAgainstPlanes(box, planes, 6); }
+inline bool TestAABBAgainstFrustum(const AABB& box, const Plane planes[6])
+{
+    return TestAABBAgainstPlanes(box, planes, 6);
+}
 // Tests plane k for each set bit k of mask (bit 0 = plane 0).
 bool TestAABBAgainstPlanesMasked(const AABB& box, const Plane* planes, uint32_t mask);
 
@@ -57,5 +60,6 @@ bool IntersectAABBSphereTransformed(const AABB& box, const Matrix4x4f& m, int fl
 // Writes t whenever the ray is not parallel to the plane; true when t > 0.
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float* outT);
 bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& plane, Vector3f* outPoint);
-bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float* outT);
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c,
+                          float* outT);
 float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c);

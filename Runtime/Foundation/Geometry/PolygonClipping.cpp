@@ -33,8 +33,8 @@ bool ClipPolygonByPlane(const Vector3f* in, int inCount, const Plane& plane, Vec
     return outCount > 0;
 }
 
-void ProjectClippedPolygonsBounds(const Vector3f* points, const uint8_t* counts, int polygonCount, const Plane& plane,
-                                  const Matrix4x4f& m, MinMaxAABB& bounds)
+void ProjectClippedPolygonsBounds(const Vector3f* points, const uint8_t* counts, int polygonCount,
+                                  const Plane& plane, const Matrix4x4f& m, MinMaxAABB& bounds)
 {
     // A polygon has at most 255 points, so its clipped form fits in 510.
     Vector3f clipped[510];
@@ -82,7 +82,8 @@ struct PolygonList
     }
 };
 
-const int kFrustumFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+const int kFrustumFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                 {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
 
 // q - t * direction stays within [minimum, maximum] for t in [tmin, tmax].
 bool ClipSlab(float q, float direction, float minimum, float maximum, float& tmin, float& tmax)
@@ -103,8 +104,8 @@ bool ClipSlab(float q, float direction, float minimum, float maximum, float& tmi
 }
 } // namespace
 
-void ClipFrustumToBoxAlongDirection(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
-                                    dynamic_array<Vector3f>& out)
+void ClipFrustumToBoxAlongDirection(const Vector3f corners[8], const Vector3f& direction,
+                                    const MinMaxAABB& box, dynamic_array<Vector3f>& out)
 {
     const Plane boxPlanes[6] = {
         Plane(Vector3f(0.0f, 1.0f, 0.0f), -box.m_Min.y), Plane(Vector3f(0.0f, -1.0f, 0.0f), box.m_Max.y),

@@ -17,10 +17,10 @@ bool ClipPolygonByPlane(const Vector3f* in, int inCount, const Plane& plane, Vec
 // Clips each polygon (counts[i] points each, taken in turn from points) by
 // the plane, projects the remaining points through m (with the perspective
 // divide) and grows bounds to hold them; x and y end up clamped to [-1, 1].
-void ProjectClippedPolygonsBounds(const Vector3f* points, const uint8_t* counts, int polygonCount, const Plane& plane,
-                                  const Matrix4x4f& m, MinMaxAABB& bounds);
+void ProjectClippedPolygonsBounds(const Vector3f* points, const uint8_t* counts, int polygonCount,
+                                  const Plane& plane, const Matrix4x4f& m, MinMaxAABB& bounds);
 
 // The points of the frustum inside the box, each followed by where it
 // leaves the box when moved against direction (when it does); appended to out.
-void ClipFrustumToBoxAlongDirection(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
-                                    dynamic_array<Vector3f>& out);
+void ClipFrustumToBoxAlongDirection(const Vector3f corners[8], const Vector3f& direction,
+                                    const MinMaxAABB& box, dynamic_array<Vector3f>& out);

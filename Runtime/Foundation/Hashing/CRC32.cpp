@@ -31,4 +31,7 @@ const uint32_t* BuildCrc32Table()
     return table;
 }
 
-bool IsCrc32TableReady() { return s_Crc32TableReady.load(std::memory_order_acquire); }
+bool IsCrc32TableReady()
+{
+    return s_Crc32TableReady.load(std::memory_order_acquire);
+}

@@ -4,8 +4,7 @@
 
 namespace
 {
-template <class T>
-inline T LoadUnaligned(const uint8_t* bytes)
+template <class T> inline T LoadUnaligned(const uint8_t* bytes)
 {
     T value;
     std::memcpy(&value, bytes, sizeof(T));
@@ -43,15 +42,27 @@ uint64_t MurmurHash64A(const void* bytes, size_t length, uint64_t seed)
 
     switch (length & 7)
     {
-        case 7: h ^= static_cast<uint64_t>(data[6]) << 48; [[fallthrough]];
-        case 6: h ^= static_cast<uint64_t>(data[5]) << 40; [[fallthrough]];
-        case 5: h ^= static_cast<uint64_t>(data[4]) << 32; [[fallthrough]];
-        case 4: h ^= static_cast<uint64_t>(data[3]) << 24; [[fallthrough]];
-        case 3: h ^= static_cast<uint64_t>(data[2]) << 16; [[fallthrough]];
-        case 2: h ^= static_cast<uint64_t>(data[1]) << 8; [[fallthrough]];
-        case 1:
-            h ^= static_cast<uint64_t>(data[0]);
-            h *= m;
+    case 7:
+        h ^= static_cast<uint64_t>(data[6]) << 48;
+        [[fallthrough]];
+    case 6:
+        h ^= static_cast<uint64_t>(data[5]) << 40;
+        [[fallthrough]];
+    case 5:
+        h ^= static_cast<uint64_t>(data[4]) << 32;
+        [[fallthrough]];
+    case 4:
+        h ^= static_cast<uint64_t>(data[3]) << 24;
+        [[fallthrough]];
+    case 3:
+        h ^= static_cast<uint64_t>(data[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        h ^= static_cast<uint64_t>(data[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        h ^= static_cast<uint64_t>(data[0]);
+        h *= m;
     }
 
     h ^= h >> r;
@@ -74,9 +85,14 @@ uint32_t MurmurHash2A(const void* bytes, size_t length, uint32_t seed)
     uint32_t tail = 0;
     switch (remaining)
     {
-        case 3: tail ^= static_cast<uint32_t>(data[2]) << 16; [[fallthrough]];
-        case 2: tail ^= static_cast<uint32_t>(data[1]) << 8; [[fallthrough]];
-        case 1: tail ^= static_cast<uint32_t>(data[0]);
+    case 3:
+        tail ^= static_cast<uint32_t>(data[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        tail ^= static_cast<uint32_t>(data[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        tail ^= static_cast<uint32_t>(data[0]);
     }
     MurmurMix32(h, tail);
     MurmurMix32(h, lengthWord);

@@ -10,17 +10,24 @@
 namespace
 {
 GlobalInstanceRecord<BackgroundWorkers> gBackgroundWorkers("", "BackgroundWorkers", kMemJobScheduler, 16,
-                                                          kGlobalInstanceCreateOnFirstUse, 0);
+                                                           kGlobalInstanceCreateOnFirstUse, 0);
 } // namespace
 
-BackgroundWorkers& GetBackgroundWorkers() { return gBackgroundWorkers.Get(); }
+BackgroundWorkers& GetBackgroundWorkers()
+{
+    return gBackgroundWorkers.Get();
+}
 
-BackgroundWorkers::BackgroundWorkers() : m_Queue(nullptr), m_MainThreadCallbacks(kMemDynamicArray), m_Started(false)
+BackgroundWorkers::BackgroundWorkers()
+    : m_Queue(nullptr), m_MainThreadCallbacks(kMemDynamicArray), m_Started(false)
 {
     Start();
 }
 
-BackgroundWorkers::~BackgroundWorkers() { Stop(); }
+BackgroundWorkers::~BackgroundWorkers()
+{
+    Stop();
+}
 
 void BackgroundWorkers::Start()
 {

@@ -23,8 +23,7 @@ enum GlobalInstanceCreationMode : int32_t
 // Meant to be a static object. Get may be called from any thread: the first
 // use is serialised by the record's mutex. Destroy belongs to the clean-up on
 // the main thread.
-template <class T>
-class GlobalInstanceRecord
+template <class T> class GlobalInstanceRecord
 {
 public:
     static constexpr int kNameCapacity = 32;
@@ -37,8 +36,8 @@ public:
         CopyName(m_ObjectName, objectName);
         if (creationMode == kGlobalInstanceCreateNow)
             Create();
-        table.Register(creationMode == kGlobalInstanceCreateAtInit ? &InitCallback : nullptr, &CleanupCallback,
-                       order, this);
+        table.Register(creationMode == kGlobalInstanceCreateAtInit ? &InitCallback : nullptr,
+                       &CleanupCallback, order, this);
     }
     GlobalInstanceRecord(const GlobalInstanceRecord&) = delete;
     GlobalInstanceRecord& operator=(const GlobalInstanceRecord&) = delete;

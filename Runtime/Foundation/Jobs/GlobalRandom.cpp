@@ -12,6 +12,12 @@ struct GlobalRandomSeeder
 } gGlobalRandomSeeder;
 } // namespace
 
-RandomGenerator& GetGlobalRandom() { return gGlobalRandom; }
+RandomGenerator& GetGlobalRandom()
+{
+    return gGlobalRandom;
+}
 
-void SeedGlobalRandomFromTime() { gGlobalRandom.SetSeed(static_cast<uint32_t>(std::time(nullptr))); }
+void SeedGlobalRandomFromTime()
+{
+    gGlobalRandom.SetSeed(static_cast<uint32_t>(std::time(nullptr)));
+}

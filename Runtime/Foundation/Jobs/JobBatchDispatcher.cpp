@@ -15,7 +15,10 @@ JobBatchDispatcher::JobBatchDispatcher(int32_t flags, int32_t maximumPending)
     }
 }
 
-JobBatchDispatcher::~JobBatchDispatcher() { KickJobs(); }
+JobBatchDispatcher::~JobBatchDispatcher()
+{
+    KickJobs();
+}
 
 void JobBatchDispatcher::ScheduleJobDepends(JobWaitHandle& fence, JobFunc function, void* userData,
                                             JobWaitHandle dependency)
@@ -31,8 +34,9 @@ void JobBatchDispatcher::ScheduleJobDepends(JobWaitHandle& fence, JobFunc functi
     AddGroup(queue->CreateBatchGroup(function, userData, resolved, m_LastGroup), fence);
 }
 
-void JobBatchDispatcher::ScheduleJobForEachDepends(JobWaitHandle& fence, JobForEachFunc function, void* userData,
-                                                   uint32_t count, JobWaitHandle dependency, JobFunc combine)
+void JobBatchDispatcher::ScheduleJobForEachDepends(JobWaitHandle& fence, JobForEachFunc function,
+                                                   void* userData, uint32_t count, JobWaitHandle dependency,
+                                                   JobFunc combine)
 {
     SyncFence(fence);
     if (count == 0)
@@ -47,7 +51,8 @@ void JobBatchDispatcher::ScheduleJobForEachDepends(JobWaitHandle& fence, JobForE
         return;
     }
     JobWaitHandle resolved = dependency.HasGroup() ? dependency : m_DefaultDependency;
-    AddGroup(queue->CreateBatchForEachGroup(function, userData, count, combine, resolved, m_LastGroup), fence);
+    AddGroup(queue->CreateBatchForEachGroup(function, userData, count, combine, resolved, m_LastGroup),
+             fence);
 }
 
 void JobBatchDispatcher::AddGroup(JobGroup* group, JobWaitHandle& fence)

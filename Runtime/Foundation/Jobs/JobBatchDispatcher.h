@@ -28,8 +28,8 @@ public:
     void ScheduleJobDepends(JobWaitHandle& fence, JobFunc function, void* userData, JobWaitHandle dependency);
     // `function` for items 0 .. count - 1, then `combine` (may be null) once,
     // as one group of the batch. A count of 0 schedules nothing.
-    void ScheduleJobForEachDepends(JobWaitHandle& fence, JobForEachFunc function, void* userData, uint32_t count,
-                                   JobWaitHandle dependency, JobFunc combine);
+    void ScheduleJobForEachDepends(JobWaitHandle& fence, JobForEachFunc function, void* userData,
+                                   uint32_t count, JobWaitHandle dependency, JobFunc combine);
     void KickJobs();
 
     int32_t GetPendingCount() const { return m_PendingCount; }

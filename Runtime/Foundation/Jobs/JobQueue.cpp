@@ -94,7 +94,8 @@ private:
 
 AtomicStack* CreateLineAlignedStack()
 {
-    void* memory = MemoryManagerAllocate(kCacheLine, kCacheLine, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory =
+        MemoryManagerAllocate(kCacheLine, kCacheLine, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
     return ::new (memory) AtomicStack();
 }
 
@@ -118,8 +119,8 @@ static_assert(std::is_trivially_destructible_v<JobGroup> && std::is_trivially_de
 void* AllocateSlab(size_t payloadBytes)
 {
     static_assert(sizeof(AtomicNode) <= kCacheLine, "the slab link fits its line");
-    void* memory = MemoryManagerAllocate(kCacheLine + payloadBytes, kCacheLine, kMemThread, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(kCacheLine + payloadBytes, kCacheLine, kMemThread,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     gSlabs->Push(::new (memory) AtomicNode());
     gSlabCount.fetch_add(1, std::memory_order_relaxed);
     return static_cast<char*>(memory) + kCacheLine;
@@ -127,8 +128,7 @@ void* AllocateSlab(size_t payloadBytes)
 
 // Constructs count nodes of type T in a new slab, links all but the first
 // into a chain for `freeList`, and returns the first.
-template <class T>
-T* GrowPool(AtomicStack* freeList, uint32_t count)
+template <class T> T* GrowPool(AtomicStack* freeList, uint32_t count)
 {
     T* nodes = static_cast<T*>(AllocateSlab(sizeof(T) * count));
     for (uint32_t i = 0; i < count; ++i)
@@ -220,8 +220,8 @@ AtomicNode* TakeQueueNode()
 
 AtomicQueue* CreateJobAtomicQueue()
 {
-    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), alignof(AtomicQueue), kMemThread, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), alignof(AtomicQueue), kMemThread,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     return ::new (memory) AtomicQueue(TakeQueueNode());
 }
 
@@ -233,9 +233,15 @@ void DestroyJobAtomicQueue(AtomicQueue* queue)
     MemoryManagerFree(queue, kMemThread);
 }
 
-inline uint32_t Version(uintptr_t tag) { return static_cast<uint32_t>(tag); }
+inline uint32_t Version(uintptr_t tag)
+{
+    return static_cast<uint32_t>(tag);
+}
 
-inline bool IsEven(uintptr_t tag) { return (tag & 1) == 0; }
+inline bool IsEven(uintptr_t tag)
+{
+    return (tag & 1) == 0;
+}
 
 // The polls that may show a group complete read its tag with acquire order,
 // which orders the caller after everything its jobs wrote. The tag was
@@ -258,13 +264,17 @@ JobNode* PopFreeJobNode()
     return GrowPool<JobNode>(gFreeJobNodes, kJobNodesPerSlab);
 }
 
-void SleepOnSemaphore(void* semaphore) { static_cast<JobSemaphore*>(semaphore)->Wait(); }
+void SleepOnSemaphore(void* semaphore)
+{
+    static_cast<JobSemaphore*>(semaphore)->Wait();
+}
 
 void CallJob(JobNode* node)
 {
     uint32_t index = node->GetIndexWord();
     if ((index & JobNode::kForEachBit) != 0)
-        reinterpret_cast<JobForEachFunc>(node->GetFunction())(node->GetUserData(), index & ~JobNode::kForEachBit);
+        reinterpret_cast<JobForEachFunc>(node->GetFunction())(node->GetUserData(),
+                                                              index & ~JobNode::kForEachBit);
     else
         reinterpret_cast<JobFunc>(node->GetFunction())(node->GetUserData());
 }
@@ -276,7 +286,10 @@ int JobQueue::GetLiveQueueCount()
     return gLiveQueueCount;
 }
 
-int JobQueue::GetPoolSlabCount() { return gSlabCount.load(std::memory_order_relaxed); }
+int JobQueue::GetPoolSlabCount()
+{
+    return gSlabCount.load(std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // JobSemaphore
@@ -355,18 +368,10 @@ struct JobQueue::WorkerStart
 
 JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const char* queueName,
                    const char* threadName)
-    : m_JobStack(nullptr)
-    , m_GroupQueue(nullptr)
-    , m_MainThreadQueue(nullptr)
-    , m_ThreadCount(threadCount < 0 ? 0 : threadCount)
-    , m_Threads(nullptr)
-    , m_QueueName(queueName)
-    , m_ThreadName(threadName)
-    , m_WorkerSemaphore(threadCount < 0 ? 0 : threadCount)
-    , m_QuitMode(kRunning)
-    , m_StealingCount(0)
-    , m_SpinningCount(0)
-    , m_PromisedSpinners(0)
+    : m_JobStack(nullptr), m_GroupQueue(nullptr), m_MainThreadQueue(nullptr),
+      m_ThreadCount(threadCount < 0 ? 0 : threadCount), m_Threads(nullptr), m_QueueName(queueName),
+      m_ThreadName(threadName), m_WorkerSemaphore(threadCount < 0 ? 0 : threadCount), m_QuitMode(kRunning),
+      m_StealingCount(0), m_SpinningCount(0), m_PromisedSpinners(0)
 {
     AcquireJobFreeLists();
     m_JobStack = CreateLineAlignedStack();
@@ -567,7 +572,8 @@ void JobQueue::SettlePromises(bool stoppedSpinning)
 
 void JobQueue::WakeWorkers(uint32_t count)
 {
-    uint32_t wakes = count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
+    uint32_t wakes =
+        count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
     if (wakes == 0)
         return;
     // Workers still looking for work find the new work by themselves. The
@@ -646,8 +652,8 @@ JobGroup* JobQueue::CreateJobGroup(JobFunc function, void* userData, JobWaitHand
     return group;
 }
 
-JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
-                                       JobWaitHandle dependency)
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t count,
+                                       JobFunc combine, JobWaitHandle dependency)
 {
     JobGroup* group = AllocateJobGroup(count, dependency.group, dependency.version);
     JobNode* node = static_cast<JobNode*>(group->jobs.Peek());
@@ -668,7 +674,8 @@ JobGroup* JobQueue::CreateDifferentJobsGroup(const JobFunc* functions, void* con
     return group;
 }
 
-JobGroup* JobQueue::CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency, JobGroup* previous)
+JobGroup* JobQueue::CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency,
+                                     JobGroup* previous)
 {
     JobGroup* group = CreateJobGroup(function, userData, dependency);
     if (previous != nullptr)
@@ -677,8 +684,8 @@ JobGroup* JobQueue::CreateBatchGroup(JobFunc function, void* userData, JobWaitHa
     return group;
 }
 
-JobGroup* JobQueue::CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
-                                            JobWaitHandle dependency, JobGroup* previous)
+JobGroup* JobQueue::CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count,
+                                            JobFunc combine, JobWaitHandle dependency, JobGroup* previous)
 {
     JobGroup* group = CreateForEachGroup(function, userData, count, combine, dependency);
     if (previous != nullptr)
@@ -775,7 +782,10 @@ void JobQueue::EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder
     WakeWorkers(total);
 }
 
-void JobQueue::PushJobs(JobNode* first, JobNode* last) { m_JobStack->PushAll(first, last); }
+void JobQueue::PushJobs(JobNode* first, JobNode* last)
+{
+    m_JobStack->PushAll(first, last);
+}
 
 // ---------------------------------------------------------------------------
 // Running
@@ -881,7 +891,8 @@ int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t ta
 
 void JobQueue::DropHold(JobGroup* group)
 {
-    uint32_t result = group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_acq_rel) + JobGroup::kHeldBit;
+    uint32_t result =
+        group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_acq_rel) + JobGroup::kHeldBit;
     if (result != 0)
         return;
     // The last job may still be publishing the completion: the group is only
@@ -903,7 +914,8 @@ bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
         JobNode* dependencyFirst = static_cast<JobNode*>(dependency->jobs.Load(tag));
         if (Version(tag) == version - 2)
         {
-            if (dependencyFirst == nullptr || dependency->jobs.TakeIfUnchanged(dependencyFirst, tag) == nullptr)
+            if (dependencyFirst == nullptr ||
+                dependency->jobs.TakeIfUnchanged(dependencyFirst, tag) == nullptr)
             {
                 if (dependency->jobs.AddIfTag(first, last, tag + 1))
                     return false;
@@ -969,7 +981,10 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     }
 }
 
-bool JobQueue::StealGroup() { return StealGroup(nullptr); }
+bool JobQueue::StealGroup()
+{
+    return StealGroup(nullptr);
+}
 
 bool JobQueue::StealGroup(bool* spinning)
 {
@@ -999,7 +1014,10 @@ bool JobQueue::StealGroup(bool* spinning)
     return stole;
 }
 
-bool JobQueue::ExecuteOneJob() { return ExecuteJobFromStack(nullptr, nullptr) || StealGroup(); }
+bool JobQueue::ExecuteOneJob()
+{
+    return ExecuteJobFromStack(nullptr, nullptr) || StealGroup();
+}
 
 bool JobQueue::ExecuteMainThreadJob()
 {
@@ -1076,7 +1094,8 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         {
             bool onMainThread = type == kScheduleJobMainThread && Thread::IsMainThread();
             SpinBackoff backoff;
-            while (Version(tag) == version - 1 || (Version(tag) == version - 2 && type == kScheduleJobMainThread))
+            while (Version(tag) == version - 1 ||
+                   (Version(tag) == version - 2 && type == kScheduleJobMainThread))
             {
                 bool finished = false;
                 if (onMainThread && ExecuteMainThreadJob())

@@ -49,7 +49,10 @@ enum JobScheduleFlags : int32_t
     kScheduleJobMainThread = 4, // run only by the main thread
 };
 
-inline int32_t JobScheduleTypeFromFlags(int32_t flags) { return flags & ~kScheduleJobNoDefaultDependency; }
+inline int32_t JobScheduleTypeFromFlags(int32_t flags)
+{
+    return flags & ~kScheduleJobNoDefaultDependency;
+}
 
 // One job. Job nodes travel on atomic stacks and in the job lists of groups
 // (never through queues); the payload words hold the function, the user data
@@ -170,10 +173,11 @@ public:
     JobGroup* CreateDifferentJobsGroup(const JobFunc* functions, void* const* userData, uint32_t count,
                                        JobWaitHandle dependency);
     // A held one-job group chained after `previous` (a group of the same batch).
-    JobGroup* CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency, JobGroup* previous);
+    JobGroup* CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency,
+                               JobGroup* previous);
     // The same for a for-each group (count at least 1) with its combine step.
-    JobGroup* CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
-                                      JobWaitHandle dependency, JobGroup* previous);
+    JobGroup* CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count,
+                                      JobFunc combine, JobWaitHandle dependency, JobGroup* previous);
 
     JobWaitHandle ScheduleGroup(JobGroup* group, int32_t type);
     JobWaitHandle ScheduleJob(JobFunc function, void* userData, JobWaitHandle dependency, int32_t type);

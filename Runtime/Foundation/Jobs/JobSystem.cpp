@@ -41,7 +41,8 @@ void CreateJobQueue(const char* queueName, const char* threadName, int threadCou
         threadCount = std::min(GetProcessorCount() - 1, kMaxJobQueueThreads);
     if (threadCount < 0)
         threadCount = 0;
-    gJobQueue = new (kMemJobScheduler, 16, __FILE__, __LINE__) JobQueue(threadCount, -1, 0, queueName, threadName);
+    gJobQueue =
+        new (kMemJobScheduler, 16, __FILE__, __LINE__) JobQueue(threadCount, -1, 0, queueName, threadName);
 }
 
 void DestroyJobQueue()
@@ -54,9 +55,18 @@ void DestroyJobQueue()
     MemoryManagerFree(queue, kMemJobScheduler);
 }
 
-JobQueue* GetJobQueue() { return gJobQueue; }
-bool JobQueueExists() { return gJobQueue != nullptr; }
-int GetJobQueueThreadCount() { return gJobQueue != nullptr ? gJobQueue->GetThreadCount() : 0; }
+JobQueue* GetJobQueue()
+{
+    return gJobQueue;
+}
+bool JobQueueExists()
+{
+    return gJobQueue != nullptr;
+}
+int GetJobQueueThreadCount()
+{
+    return gJobQueue != nullptr ? gJobQueue->GetThreadCount() : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Schedule calls
@@ -79,7 +89,8 @@ void ScheduleJobDepends(JobWaitHandle& fence, JobFunc function, void* userData, 
                                    JobScheduleTypeFromFlags(flags));
 }
 
-void ScheduleDifferentJobs(JobWaitHandle& fence, const JobFunctionAndData* jobs, uint32_t count, int32_t flags)
+void ScheduleDifferentJobs(JobWaitHandle& fence, const JobFunctionAndData* jobs, uint32_t count,
+                           int32_t flags)
 {
     SyncFence(fence);
     if (count == 0)
@@ -143,9 +154,15 @@ bool IsFenceDone(const JobWaitHandle& fence)
     return !fence.HasGroup() || JobQueue::IsGroupComplete(fence.group, fence.version);
 }
 
-bool ExecuteOneJob() { return gJobQueue != nullptr && gJobQueue->ExecuteOneJob(); }
+bool ExecuteOneJob()
+{
+    return gJobQueue != nullptr && gJobQueue->ExecuteOneJob();
+}
 
-bool ExecuteMainThreadJob() { return gJobQueue != nullptr && gJobQueue->ExecuteMainThreadJob(); }
+bool ExecuteMainThreadJob()
+{
+    return gJobQueue != nullptr && gJobQueue->ExecuteMainThreadJob();
+}
 
 // ---------------------------------------------------------------------------
 // Fence lists
@@ -201,8 +218,8 @@ void AddJobFenceListJob(JobFenceListSlot& slot, JobForEachFunc function, void* u
         // A full list grows rather than dropping a fence nobody would wait on.
         uint32_t capacity = list->capacity * 2;
         list = static_cast<JobFenceList*>(MemoryManagerReallocate(list, JobFenceList::BytesFor(capacity), 16,
-                                                                  kMemTempJobAlloc, kAllocateOptionNone, __FILE__,
-                                                                  __LINE__));
+                                                                  kMemTempJobAlloc, kAllocateOptionNone,
+                                                                  __FILE__, __LINE__));
         list->capacity = capacity;
         slot.list = list;
     }

@@ -25,26 +25,18 @@ thread_local bool tInsideLogSink = false;
 // The context object of the message this thread is handing to the listeners.
 thread_local int32_t tDispatchInstanceID = 0;
 
-template <class T>
-struct UtilityAllocator
+template <class T> struct UtilityAllocator
 {
     typedef T value_type;
     UtilityAllocator() = default;
-    template <class U>
-    UtilityAllocator(const UtilityAllocator<U>&)
-    {
-    }
+    template <class U> UtilityAllocator(const UtilityAllocator<U>&) {}
     T* allocate(size_t count)
     {
         return static_cast<T*>(MemoryManagerAllocate(count * sizeof(T), alignof(T), kMemUtility,
                                                      kAllocateOptionNone, __FILE__, __LINE__));
     }
     void deallocate(T* ptr, size_t) { MemoryManagerFree(ptr, kMemUtility); }
-    template <class U>
-    bool operator==(const UtilityAllocator<U>&) const
-    {
-        return true;
-    }
+    template <class U> bool operator==(const UtilityAllocator<U>&) const { return true; }
 };
 
 // One entry of the once-only filter; owns a copy of the text under Utility.
@@ -84,8 +76,7 @@ struct LogMessageProbe
     int32_t instanceID;
 };
 
-template <class A, class B>
-bool LogMessageLess(const A& a, const B& b)
+template <class A, class B> bool LogMessageLess(const A& a, const B& b)
 {
     if (a.instanceID != b.instanceID)
         return a.instanceID < b.instanceID;
@@ -107,8 +98,8 @@ struct LogMessageOrder
 
 typedef std::set<LogMessageKey, LogMessageOrder, UtilityAllocator<LogMessageKey>> LogMessageSet;
 
-DeferredStatic<LogMessageSet> gLogMessages("LogMessages", "Logging", kMemUtility, 16, kDeferredStaticCreateAtInit,
-                                           0);
+DeferredStatic<LogMessageSet> gLogMessages("LogMessages", "Logging", kMemUtility, 16,
+                                           kDeferredStaticCreateAtInit, 0);
 
 int PrintConsoleLevel(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int PrintConsoleLevel(int level, const char* format, ...)
@@ -132,13 +123,15 @@ void WriteToConsole(const char* message, const char* secondTrace, int errorNum, 
 
     size_t messageLength = strlen(message);
     size_t traceLength = strlen(secondTrace);
-    char* consoleText = static_cast<char*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, messageLength + traceLength + 2, 1));
+    char* consoleText =
+        static_cast<char*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, messageLength + traceLength + 2, 1));
     memcpy(consoleText, message, messageLength);
     consoleText[messageLength] = '\n';
     memcpy(consoleText + messageLength + 1, secondTrace, traceLength + 1);
 
     if (errorNum != 0)
-        PrintConsoleLevel(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText, errorNum, file, line);
+        PrintConsoleLevel(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText, errorNum, file,
+                          line);
     else
         PrintConsoleLevel(level, "%s \n(Filename: %s Line: %i)\n\n", consoleText, file, line);
     ORVEX_FREE(kMemTempAlloc, consoleText);
@@ -208,8 +201,8 @@ void ReportLogMessage(const char* message, int errorNum, const char* file, int l
         secondTrace.clear();
     }
 
-    DispatchGuarded(message, firstTrace.c_str(), secondTrace.c_str(), errorNum, fileName.c_str(), adjustedLine,
-                    mode, instanceID);
+    DispatchGuarded(message, firstTrace.c_str(), secondTrace.c_str(), errorNum, fileName.c_str(),
+                    adjustedLine, mode, instanceID);
     tInsideLogSink = false;
 }
 
@@ -220,8 +213,8 @@ void DispatchLogMessage(const char* message, const char* firstTrace, const char*
         return;
     tInsideLogSink = true;
     DispatchGuarded(message != nullptr ? message : "", firstTrace != nullptr ? firstTrace : "",
-                    secondTrace != nullptr ? secondTrace : "", errorNum, file != nullptr ? file : "", line, mode,
-                    instanceID);
+                    secondTrace != nullptr ? secondTrace : "", errorNum, file != nullptr ? file : "", line,
+                    mode, instanceID);
     tInsideLogSink = false;
 }
 
@@ -246,15 +239,30 @@ void ClearLogMessages()
         messages->clear();
 }
 
-void SetLogPreprocessCallback(LogPreprocessCallback callback) { gLogPreprocessCallback = callback; }
+void SetLogPreprocessCallback(LogPreprocessCallback callback)
+{
+    gLogPreprocessCallback = callback;
+}
 
-int32_t GetLogMessageContextInstanceID() { return tDispatchInstanceID; }
+int32_t GetLogMessageContextInstanceID()
+{
+    return tDispatchInstanceID;
+}
 
-void SetConsoleCallback(ConsoleCallback callback) { gConsoleCallback = callback; }
+void SetConsoleCallback(ConsoleCallback callback)
+{
+    gConsoleCallback = callback;
+}
 
-void SetStackTraceLogType(int32_t type) { gStackTraceLogType = type; }
+void SetStackTraceLogType(int32_t type)
+{
+    gStackTraceLogType = type;
+}
 
-int32_t GetStackTraceLogType() { return gStackTraceLogType; }
+int32_t GetStackTraceLogType()
+{
+    return gStackTraceLogType;
+}
 
 void PrintConsoleV(int level, const char* format, va_list args)
 {

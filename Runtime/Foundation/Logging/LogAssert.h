@@ -5,8 +5,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
 
-template <MemoryLabel kLabel>
-class LabelledString;
+template <MemoryLabel kLabel> class LabelledString;
 using EngineString = LabelledString<kMemString>;
 
 // Mode bits handed to the log sink with every message.
@@ -46,9 +45,9 @@ enum StackTraceLogType : int32_t
 
 // Lets the scripting bridge attach stack traces and adjust the reported file
 // and line before the message is dispatched.
-typedef void (*LogPreprocessCallback)(const char* message, EngineString& firstTrace, EngineString& secondTrace,
-                                      int errorNum, EngineString& file, int* line, uint32_t mode,
-                                      int32_t instanceID);
+typedef void (*LogPreprocessCallback)(const char* message, EngineString& firstTrace,
+                                      EngineString& secondTrace, int errorNum, EngineString& file, int* line,
+                                      uint32_t mode, int32_t instanceID);
 // Called before the console is written; returning 0 means "handled, do not print".
 typedef int (*ConsoleCallback)(int level, const char* format, va_list args);
 

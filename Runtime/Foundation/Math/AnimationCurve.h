@@ -66,8 +66,16 @@ public:
     dynamic_array<Keyframe>& GetKeys() { return m_Curve; }
     const dynamic_array<Keyframe>& GetKeys() const { return m_Curve; }
 
-    void SetPreInfinity(int mode) { m_PreInfinity = mode; InvalidateCache(); }
-    void SetPostInfinity(int mode) { m_PostInfinity = mode; InvalidateCache(); }
+    void SetPreInfinity(int mode)
+    {
+        m_PreInfinity = mode;
+        InvalidateCache();
+    }
+    void SetPostInfinity(int mode)
+    {
+        m_PostInfinity = mode;
+        InvalidateCache();
+    }
     int GetPreInfinity() const { return m_PreInfinity; }
     int GetPostInfinity() const { return m_PostInfinity; }
 

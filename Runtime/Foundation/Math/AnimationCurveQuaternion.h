@@ -31,15 +31,27 @@ public:
 
     AnimationCurveQuaternion() : m_Curve(kMemAnimation) {}
 
-    void InvalidateCache() { m_Cache = Cache(); m_ClampCache = Cache(); }
+    void InvalidateCache()
+    {
+        m_Cache = Cache();
+        m_ClampCache = Cache();
+    }
 
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     // Callers that edit keys in place must invalidate the caches afterwards.
     dynamic_array<KeyframeQuaternion>& GetKeys() { return m_Curve; }
     const dynamic_array<KeyframeQuaternion>& GetKeys() const { return m_Curve; }
 
-    void SetPreInfinity(int mode) { m_PreInfinity = mode; InvalidateCache(); }
-    void SetPostInfinity(int mode) { m_PostInfinity = mode; InvalidateCache(); }
+    void SetPreInfinity(int mode)
+    {
+        m_PreInfinity = mode;
+        InvalidateCache();
+    }
+    void SetPostInfinity(int mode)
+    {
+        m_PostInfinity = mode;
+        InvalidateCache();
+    }
     int GetPreInfinity() const { return m_PreInfinity; }
     int GetPostInfinity() const { return m_PostInfinity; }
 

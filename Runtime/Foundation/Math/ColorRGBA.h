@@ -17,18 +17,47 @@ struct ColorRGBA
 
     bool operator==(const ColorRGBA& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA& c) const { return !(*this == c); }
-    ColorRGBA& operator+=(const ColorRGBA& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }
-    ColorRGBA& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
+    ColorRGBA& operator+=(const ColorRGBA& c)
+    {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        a += c.a;
+        return *this;
+    }
+    ColorRGBA& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        a *= s;
+        return *this;
+    }
 };
 
 // The float colour as the texture code names it.
 using ColorRGBAf = ColorRGBA;
 
-inline ColorRGBA operator+(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a); }
-inline ColorRGBA operator-(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a); }
-inline ColorRGBA operator*(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a); }
-inline ColorRGBA operator*(const ColorRGBA& x, float s) { return ColorRGBA(x.r * s, x.g * s, x.b * s, x.a * s); }
-inline ColorRGBA Lerp(const ColorRGBA& from, const ColorRGBA& to, float t) { return from + (to - from) * t; }
+inline ColorRGBA operator+(const ColorRGBA& x, const ColorRGBA& y)
+{
+    return ColorRGBA(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
+}
+inline ColorRGBA operator-(const ColorRGBA& x, const ColorRGBA& y)
+{
+    return ColorRGBA(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a);
+}
+inline ColorRGBA operator*(const ColorRGBA& x, const ColorRGBA& y)
+{
+    return ColorRGBA(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a);
+}
+inline ColorRGBA operator*(const ColorRGBA& x, float s)
+{
+    return ColorRGBA(x.r * s, x.g * s, x.b * s, x.a * s);
+}
+inline ColorRGBA Lerp(const ColorRGBA& from, const ColorRGBA& to, float t)
+{
+    return from + (to - from) * t;
+}
 
 // Four bytes r, g, b, a; as one 32-bit word r is the low byte.
 struct ColorRGBA32
@@ -68,7 +97,8 @@ inline ColorRGBA32 operator*(const ColorRGBA32& c, const ColorRGBA32& d)
 {
     ColorRGBA32 result;
     for (int i = 0; i < 4; ++i)
-        result[i] = static_cast<uint8_t>((static_cast<uint32_t>(c[i]) * (static_cast<uint32_t>(d[i]) + 1u)) >> 8);
+        result[i] =
+            static_cast<uint8_t>((static_cast<uint32_t>(c[i]) * (static_cast<uint32_t>(d[i]) + 1u)) >> 8);
     return result;
 }
 static_assert(sizeof(ColorRGBA) == 16, "ColorRGBA is four packed floats");

@@ -116,7 +116,8 @@ void Gradient::BuildEvaluationTable(GradientTable& table) const
             uint32_t c1 = m_Keys[k + 1].GetUInt32();
             uint32_t redBlueDelta = (c1 & 0x00FF00FFu) - (c0 & 0x00FF00FFu);
             uint32_t redBlue = (c0 & 0x00FF00FFu) + ((redBlueDelta * f) >> 8);
-            uint32_t greenAlpha = (c0 & 0xFF00FF00u) + (((c1 >> 8) & 0x00FF00FFu) - ((c0 & 0xFF00FF00u) >> 8)) * f;
+            uint32_t greenAlpha =
+                (c0 & 0xFF00FF00u) + (((c1 >> 8) & 0x00FF00FFu) - ((c0 & 0xFF00FF00u) >> 8)) * f;
             uint32_t r = (c0 + ((redBlueDelta * f) >> 8)) & 0xFFu;
             uint32_t g = (greenAlpha >> 8) & 0xFFu;
             uint32_t b = (redBlue >> 16) & 0xFFu;

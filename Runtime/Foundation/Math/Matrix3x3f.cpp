@@ -133,8 +133,8 @@ Matrix3x3f& Matrix3x3f::operator*=(const Matrix3x3f& other)
     Matrix3x3f result;
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
-            result.Get(row, column) = Get(row, 0) * other.Get(0, column) + Get(row, 1) * other.Get(1, column) +
-                                      Get(row, 2) * other.Get(2, column);
+            result.Get(row, column) = Get(row, 0) * other.Get(0, column) +
+                                      Get(row, 1) * other.Get(1, column) + Get(row, 2) * other.Get(2, column);
     *this = result;
     return *this;
 }

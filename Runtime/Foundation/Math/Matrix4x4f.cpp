@@ -376,8 +376,8 @@ void TransformDirections(const Matrix4x4f& m, const Vector3f* in, Vector3f* out,
         out[i] = m.MultiplyVector3(in[i]);
 }
 
-void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
-                                int count)
+void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out,
+                                size_t outStride, int count)
 {
     const unsigned char* source = static_cast<const unsigned char*>(in);
     unsigned char* destination = static_cast<unsigned char*>(out);

@@ -36,13 +36,19 @@ public:
     {
         return Vector4f(Get(0, column), Get(1, column), Get(2, column), Get(3, column));
     }
-    void SetPosition(const Vector3f& position) { m_Data[12] = position.x; m_Data[13] = position.y; m_Data[14] = position.z; }
+    void SetPosition(const Vector3f& position)
+    {
+        m_Data[12] = position.x;
+        m_Data[13] = position.y;
+        m_Data[14] = position.z;
+    }
 
     Matrix4x4f& SetIdentity();
     Matrix4x4f& SetZero();
     Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z);
     Matrix4x4f& SetBasisTransposed(const Vector3f& x, const Vector3f& y, const Vector3f& z);
-    Matrix4x4f& SetPositionAndBasis(const Vector3f& position, const Vector3f& x, const Vector3f& y, const Vector3f& z);
+    Matrix4x4f& SetPositionAndBasis(const Vector3f& position, const Vector3f& x, const Vector3f& y,
+                                    const Vector3f& z);
     Matrix4x4f& SetScale(const Vector3f& scale);
     Matrix4x4f& SetTranslate(const Vector3f& translation);
     Matrix4x4f& Scale(const Vector3f& scale);
@@ -92,8 +98,14 @@ bool InvertMatrix4x4General(const float* in, float* out);
 // For matrices whose bottom row is (0, 0, 0, 1); a (nearly) singular 3x3 part
 // gives all zeros and false.
 bool InvertMatrix4x4Affine(const float* in, float* out);
-inline bool InvertMatrix4x4General(const Matrix4x4f& in, Matrix4x4f& out) { return InvertMatrix4x4General(in.GetPtr(), out.GetPtr()); }
-inline bool InvertMatrix4x4Affine(const Matrix4x4f& in, Matrix4x4f& out) { return InvertMatrix4x4Affine(in.GetPtr(), out.GetPtr()); }
+inline bool InvertMatrix4x4General(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    return InvertMatrix4x4General(in.GetPtr(), out.GetPtr());
+}
+inline bool InvertMatrix4x4Affine(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    return InvertMatrix4x4Affine(in.GetPtr(), out.GetPtr());
+}
 
 // out = a * b using only the top three rows; the bottom row becomes (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
@@ -112,5 +124,7 @@ enum TransformScaleKind
 int ClassifyMatrixScale(const Matrix4x4f& m, float tolerance);
 
 void TransformDirections(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
-void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, int count);
-void TransformPointsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, int count);
+void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out,
+                                size_t outStride, int count);
+void TransformPointsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
+                            int count);

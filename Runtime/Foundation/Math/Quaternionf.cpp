@@ -25,8 +25,7 @@ bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, float epsi
     return Dot(difference, difference) <= epsilon * epsilon;
 }
 
-template <class Matrix>
-static void WriteQuaternionRotation(const Quaternionf& q, Matrix& m)
+template <class Matrix> static void WriteQuaternionRotation(const Quaternionf& q, Matrix& m)
 {
     float x = q.x, y = q.y, z = q.z, w = q.w;
     m.Get(0, 0) = 1.0f - 2.0f * (y * y + z * z);
@@ -129,13 +128,20 @@ Quaternionf EulerToQuaternion(const Vector3f& angles, int order)
     Quaternionf qz(0.0f, 0.0f, std::sin(angles.z * 0.5f), std::cos(angles.z * 0.5f));
     switch (order)
     {
-    case kOrderXYZ: return MultiplyQuaternions3(qz, qy, qx);
-    case kOrderXZY: return MultiplyQuaternions3(qy, qz, qx);
-    case kOrderYZX: return MultiplyQuaternions3(qx, qz, qy);
-    case kOrderYXZ: return MultiplyQuaternions3(qz, qx, qy);
-    case kOrderZXY: return MultiplyQuaternions3(qy, qx, qz);
-    case kOrderZYX: return MultiplyQuaternions3(qx, qy, qz);
-    default: return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    case kOrderXYZ:
+        return MultiplyQuaternions3(qz, qy, qx);
+    case kOrderXZY:
+        return MultiplyQuaternions3(qy, qz, qx);
+    case kOrderYZX:
+        return MultiplyQuaternions3(qx, qz, qy);
+    case kOrderYXZ:
+        return MultiplyQuaternions3(qz, qx, qy);
+    case kOrderZXY:
+        return MultiplyQuaternions3(qy, qx, qz);
+    case kOrderZYX:
+        return MultiplyQuaternions3(qx, qy, qz);
+    default:
+        return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 
@@ -271,7 +277,8 @@ Vector3f EulerZYX(const EulerTerms& e)
 }
 
 typedef Vector3f (*EulerFromTerms)(const EulerTerms&);
-const EulerFromTerms kEulerFromTerms[kRotationOrderCount] = {EulerXYZ, EulerXZY, EulerYZX, EulerYXZ, EulerZXY, EulerZYX};
+const EulerFromTerms kEulerFromTerms[kRotationOrderCount] = {EulerXYZ, EulerXZY, EulerYZX,
+                                                             EulerYXZ, EulerZXY, EulerZYX};
 
 float WrapEulerAngle(float angle)
 {

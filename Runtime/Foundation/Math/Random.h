@@ -45,11 +45,13 @@ public:
     int32_t RangeInt(int32_t minimum, int32_t maximum)
     {
         if (minimum < maximum)
-            return static_cast<int32_t>(static_cast<uint32_t>(minimum) +
-                                        Get() % (static_cast<uint32_t>(maximum) - static_cast<uint32_t>(minimum)));
+            return static_cast<int32_t>(
+                static_cast<uint32_t>(minimum) +
+                Get() % (static_cast<uint32_t>(maximum) - static_cast<uint32_t>(minimum)));
         if (minimum > maximum)
-            return static_cast<int32_t>(static_cast<uint32_t>(minimum) -
-                                        Get() % (static_cast<uint32_t>(minimum) - static_cast<uint32_t>(maximum)));
+            return static_cast<int32_t>(
+                static_cast<uint32_t>(minimum) -
+                Get() % (static_cast<uint32_t>(minimum) - static_cast<uint32_t>(maximum)));
         return minimum;
     }
 

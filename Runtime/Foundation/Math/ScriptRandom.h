@@ -7,4 +7,7 @@
 // clock in whole seconds when the program starts. Main thread only, no lock.
 extern Rand g_ScriptRandomState;
 
-inline Rand& GetScriptRandomState() { return g_ScriptRandomState; }
+inline Rand& GetScriptRandomState()
+{
+    return g_ScriptRandomState;
+}

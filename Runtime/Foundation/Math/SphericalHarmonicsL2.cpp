@@ -38,7 +38,7 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGB
         0.5462742f * (d.x * d.x - d.y * d.y),
     };
     // Convolution with the clamped-cosine lobe, per band.
-    const float weights[kCoeffCount] = {0.28209478f,  -0.32573497f, 0.32573497f, -0.32573497f, 0.27313709f,
+    const float weights[kCoeffCount] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
                                         -0.27313709f, 0.078847893f, -0.27313709f, 0.13656855f};
     // 16 pi / 17 normalises the lobe so that the brightest direction gets the colour.
     const float kNormalization = 2.956793f;

@@ -21,7 +21,10 @@ struct SphericalHarmonicsL2
     SphericalHarmonicsL2() { SetZero(); }
 
     float& GetCoefficient(int channel, int coefficient) { return sh[channel * kCoeffCount + coefficient]; }
-    float GetCoefficient(int channel, int coefficient) const { return sh[channel * kCoeffCount + coefficient]; }
+    float GetCoefficient(int channel, int coefficient) const
+    {
+        return sh[channel * kCoeffCount + coefficient];
+    }
 
     void SetZero();
     void Add(const SphericalHarmonicsL2& other);

@@ -30,20 +30,38 @@ struct LeafNode
 };
 static_assert(offsetof(LeafNode, words) == 0, "LeafContains reads a leaf's words from its start");
 
-inline size_t InnerNodeBytes(int level) { return sizeof(InnerNode) + (size_t(1) << kLevels[level].bits) * sizeof(void*); }
+inline size_t InnerNodeBytes(int level)
+{
+    return sizeof(InnerNode) + (size_t(1) << kLevels[level].bits) * sizeof(void*);
+}
 
 inline size_t ChildIndex(uintptr_t address, int level)
 {
     return (address >> kLevels[level].shift) & ((uintptr_t(1) << kLevels[level].bits) - 1);
 }
-inline int LeafWord(uintptr_t address) { return static_cast<int>((address >> 9) & 15); }
-inline uint32_t LeafBit(uintptr_t address) { return 1u << ((address >> 4) & 31); }
+inline int LeafWord(uintptr_t address)
+{
+    return static_cast<int>((address >> 9) & 15);
+}
+inline uint32_t LeafBit(uintptr_t address)
+{
+    return 1u << ((address >> 4) & 31);
+}
 
 // Child links and leaf words are read without the lock when nodes are kept:
 // stored whole, a new node published after its zeroed contents.
-inline void* LoadChild(void* const* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
-inline void StoreChild(void** slot, void* node) { __atomic_store_n(slot, node, __ATOMIC_RELEASE); }
-inline void StoreWord(uint32_t* word, uint32_t value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
+inline void* LoadChild(void* const* slot)
+{
+    return __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+}
+inline void StoreChild(void** slot, void* node)
+{
+    __atomic_store_n(slot, node, __ATOMIC_RELEASE);
+}
+inline void StoreWord(uint32_t* word, uint32_t value)
+{
+    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+}
 
 void FreeSubtree(void* node, int level)
 {
@@ -57,9 +75,12 @@ void FreeSubtree(void* node, int level)
     }
     LowLevelAllocator::Free(node);
 }
-}
+} // namespace
 
-AddressRegionTable::~AddressRegionTable() { FreeSubtree(m_Root, 0); }
+AddressRegionTable::~AddressRegionTable()
+{
+    FreeSubtree(m_Root, 0);
+}
 
 bool AddressRegionTable::IsCovered(const void* ptr)
 {
@@ -73,7 +94,10 @@ inline size_t NodeCount(void* node, int level)
 {
     return level < kLevelCount ? static_cast<InnerNode*>(node)->count : static_cast<LeafNode*>(node)->count;
 }
-inline size_t NodeBytes(int level) { return level < kLevelCount ? InnerNodeBytes(level) : sizeof(LeafNode); }
+inline size_t NodeBytes(int level)
+{
+    return level < kLevelCount ? InnerNodeBytes(level) : sizeof(LeafNode);
+}
 
 // Frees the empty nodes at the bottom of a path; a node counts its non-null children.
 void PruneEmpty(void** const* slots, int depth, size_t& overhead)
@@ -90,7 +114,7 @@ void PruneEmpty(void** const* slots, int depth, size_t& overhead)
             --static_cast<InnerNode*>(*slots[level - 1])->count;
     }
 }
-}
+} // namespace
 
 bool AddressRegionTable::Insert(const void* ptr, size_t& overhead)
 {

@@ -39,7 +39,8 @@ public:
     {
         // A leaf starts with its sixteen words: bits 9-12 pick the word, 4-8 the bit.
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        const uint32_t word = __atomic_load_n(static_cast<const uint32_t*>(leaf) + ((address >> 9) & 15), __ATOMIC_RELAXED);
+        const uint32_t word =
+            __atomic_load_n(static_cast<const uint32_t*>(leaf) + ((address >> 9) & 15), __ATOMIC_RELAXED);
         return (address & 15) == 0 && (word & (1u << ((address >> 4) & 31))) != 0;
     }
     static constexpr int kLeafSpanShift = 13;

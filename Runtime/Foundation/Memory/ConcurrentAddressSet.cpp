@@ -21,7 +21,10 @@ struct LeafNode
 static_assert(std::atomic<void*>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
               "zero-filled memory must be a valid atomic");
 
-inline size_t ChildCount(int level) { return size_t(1) << kLevels[level].bits; }
+inline size_t ChildCount(int level)
+{
+    return size_t(1) << kLevels[level].bits;
+}
 inline size_t NodeBytes(int level)
 {
     return level < kLevelCount ? ChildCount(level) * sizeof(std::atomic<void*>) : sizeof(LeafNode);
@@ -31,7 +34,10 @@ inline std::atomic<void*>& Child(void* node, uintptr_t address, int level)
     const size_t index = (address >> kLevels[level].shift) & (ChildCount(level) - 1);
     return static_cast<std::atomic<void*>*>(node)[index];
 }
-inline bool IsCovered(uintptr_t address) { return (address >> kAddressBits) == 0 && (address & 15) == 0; }
+inline bool IsCovered(uintptr_t address)
+{
+    return (address >> kAddressBits) == 0 && (address & 15) == 0;
+}
 
 void FreeSubtree(void* node, int level)
 {
@@ -60,7 +66,8 @@ LeafNode* FindLeaf(const std::atomic<void*>& root, uintptr_t address, bool creat
             void* fresh = LowLevelAllocator::CallocChecked(1, NodeBytes(level));
             if (fresh == nullptr)
                 return nullptr;
-            if (slot->compare_exchange_strong(node, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (slot->compare_exchange_strong(node, fresh, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
                 node = fresh;
             else
                 LowLevelAllocator::Free(fresh);
@@ -72,11 +79,20 @@ LeafNode* FindLeaf(const std::atomic<void*>& root, uintptr_t address, bool creat
     return nullptr;
 }
 
-inline std::atomic<uint32_t>& LeafWord(LeafNode* leaf, uintptr_t address) { return leaf->words[(address >> 9) & 15]; }
-inline uint32_t LeafBit(uintptr_t address) { return 1u << ((address >> 4) & 31); }
+inline std::atomic<uint32_t>& LeafWord(LeafNode* leaf, uintptr_t address)
+{
+    return leaf->words[(address >> 9) & 15];
 }
+inline uint32_t LeafBit(uintptr_t address)
+{
+    return 1u << ((address >> 4) & 31);
+}
+} // namespace
 
-ConcurrentAddressSet::~ConcurrentAddressSet() { FreeSubtree(m_Root.load(std::memory_order_relaxed), 0); }
+ConcurrentAddressSet::~ConcurrentAddressSet()
+{
+    FreeSubtree(m_Root.load(std::memory_order_relaxed), 0);
+}
 
 bool ConcurrentAddressSet::Insert(void* ptr)
 {
@@ -105,5 +121,6 @@ bool ConcurrentAddressSet::Contains(const void* ptr) const
     if (!IsCovered(address))
         return false;
     LeafNode* leaf = FindLeaf(m_Root, address, false);
-    return leaf != nullptr && (LeafWord(leaf, address).load(std::memory_order_acquire) & LeafBit(address)) != 0;
+    return leaf != nullptr &&
+           (LeafWord(leaf, address).load(std::memory_order_acquire) & LeafBit(address)) != 0;
 }

@@ -64,7 +64,10 @@ constexpr size_t kMaxCachedBlock = 4096;
 // step of a pool holds at most one payload start.
 constexpr int kSizeMapShift = 5;
 
-inline size_t SizeMapBytes(size_t poolBytes) { return (poolBytes >> kSizeMapShift) + 1; }
+inline size_t SizeMapBytes(size_t poolBytes)
+{
+    return (poolBytes >> kSizeMapShift) + 1;
+}
 
 inline void NoteBlockSize(HeapPool* pool, const void* ptr, size_t blockSize)
 {
@@ -75,8 +78,7 @@ inline void NoteBlockSize(HeapPool* pool, const void* ptr, size_t blockSize)
     }
 }
 
-template <class LLAlloc>
-void FreePoolRecord(HeapPool* pool)
+template <class LLAlloc> void FreePoolRecord(HeapPool* pool)
 {
     if (pool->sizeMap != nullptr)
         LLAlloc::Free(pool->sizeMap, SizeMapBytes(pool->size));
@@ -125,7 +127,10 @@ struct CacheBinCapacities
 };
 constexpr CacheBinCapacities kCacheBinCapacities;
 
-inline int CacheBinCapacity(int bin) { return kCacheBinCapacities.values[bin]; }
+inline int CacheBinCapacity(int bin)
+{
+    return kCacheBinCapacities.values[bin];
+}
 
 std::atomic<uint64_t> s_NextHeapSerial{1};
 pthread_mutex_t s_CacheRegistry = PTHREAD_MUTEX_INITIALIZER;
@@ -203,18 +208,17 @@ bool RoundToTlsfClass(size_t size, size_t alignment, size_t& rounded)
     }
     return true;
 }
-}
+} // namespace
 
 template <class LLAlloc>
-DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t smallRequestThreshold, bool useLocking,
-                                                    LLAlloc* lowLevel, const char* name)
+DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t smallRequestThreshold,
+                                                    bool useLocking, LLAlloc* lowLevel, const char* name)
     : BaseAllocator(name), m_LowLevel(lowLevel), m_SmallRequestThreshold(smallRequestThreshold),
       m_UseLocking(useLocking), m_PoolSize(poolSize)
 {
 }
 
-template <class LLAlloc>
-DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
+template <class LLAlloc> DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 {
     if (m_Serial != 0)
     {
@@ -243,22 +247,19 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
     Unlock(true);
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Lock(bool force) const
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Lock(bool force) const
 {
     if (m_UseLocking || force)
         m_Mutex.Lock();
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Unlock(bool force) const
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Unlock(bool force) const
 {
     if (m_UseLocking || force)
         m_Mutex.Unlock();
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Unlink(PoolList& list, HeapPool* pool)
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Unlink(PoolList& list, HeapPool* pool)
 {
     if (pool->prev)
         pool->prev->next = pool->next;
@@ -271,8 +272,7 @@ void DynamicHeapAllocator<LLAlloc>::Unlink(PoolList& list, HeapPool* pool)
     pool->prev = pool->next = nullptr;
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::PushFront(PoolList& list, HeapPool* pool)
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::PushFront(PoolList& list, HeapPool* pool)
 {
     pool->prev = nullptr;
     pool->next = list.head;
@@ -289,8 +289,7 @@ typename DynamicHeapAllocator<LLAlloc>::PoolList& DynamicHeapAllocator<LLAlloc>:
     return pool->inSmallList ? m_SmallPools : m_LargePools;
 }
 
-template <class LLAlloc>
-HeapPool* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
+template <class LLAlloc> HeapPool* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
 {
     // Without branches on the comparisons, as in the caches' view search.
     const char* address = static_cast<const char*>(ptr);
@@ -309,8 +308,7 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
     return start <= address && address < start + pool->size ? pool : nullptr;
 }
 
-template <class LLAlloc>
-HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t request)
+template <class LLAlloc> HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t request)
 {
     if (m_PoolIndexCount == m_PoolIndexCapacity)
     {
@@ -378,14 +376,14 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t reque
     return pool;
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
 {
     Unlink(ListOf(pool), pool);
     int position = 0;
     while (m_PoolIndex[position] != pool)
         ++position;
-    memmove(m_PoolIndex + position, m_PoolIndex + position + 1, (m_PoolIndexCount - position - 1) * sizeof(HeapPool*));
+    memmove(m_PoolIndex + position, m_PoolIndex + position + 1,
+            (m_PoolIndexCount - position - 1) * sizeof(HeapPool*));
     --m_PoolIndexCount;
     m_PoolChanges.store(m_PoolChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     TlsfDestroy(pool->tlsf);
@@ -396,8 +394,8 @@ void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
 }
 
 template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(PoolList& list, size_t size, size_t rounded, int alignment,
-                                                     HeapPool*& pool)
+void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(PoolList& list, size_t size, size_t rounded,
+                                                     int alignment, HeapPool*& pool)
 {
     if (size < m_PoolSize && list.head != nullptr)
     {
@@ -437,8 +435,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(PoolList& list, size_t size
     return pool ? TlsfAllocateAligned(pool->tlsf, alignment, rounded) : nullptr;
 }
 
-template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
+template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
 {
     const size_t rawSize = AllocationHeader::RawSize(size, alignment);
     void* raw = nullptr;
@@ -449,12 +446,14 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
             break;
         if (attempt == 5)
         {
-            PrintConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
-                         static_cast<unsigned long long>(size));
+            PrintConsole(
+                "DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                static_cast<unsigned long long>(size));
             return nullptr;
         }
-        PrintConsole("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
-                     attempt, static_cast<unsigned long long>(size));
+        PrintConsole(
+            "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
+            attempt, static_cast<unsigned long long>(size));
         SleepSeconds(attempt * 0.05);
     }
     LargeAllocation* record = static_cast<LargeAllocation*>(LLAlloc::Malloc(sizeof(LargeAllocation)));
@@ -478,8 +477,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
     return user;
 }
 
-template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
     if (m_Serial != 0 && alignment <= 16 && size - 1 < kMaxCachedBlock)
     {
@@ -528,8 +526,7 @@ LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* ptr, Large
     return nullptr;
 }
 
-template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
 {
     if (HeapPool* pool = FindPool(ptr))
     {
@@ -556,8 +553,7 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
     return true;
 }
 
-template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
@@ -569,8 +565,7 @@ bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
     return owned;
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
 {
     // As TryDeallocate, without a second virtual call on the hot path.
     if (ptr == nullptr)
@@ -600,7 +595,8 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int alig
         size_t rounded;
         // With poisoning the pool's own move would copy between poisoned
         // blocks; the move below does the same through the public calls.
-        if (!kAllocatorPoisoning && !__builtin_add_overflow(size, static_cast<size_t>(alignment) - 1, &rounded))
+        if (!kAllocatorPoisoning &&
+            !__builtin_add_overflow(size, static_cast<size_t>(alignment) - 1, &rounded))
         {
             rounded &= ~(static_cast<size_t>(alignment) - 1);
             if (void* moved = TlsfReallocateAligned(pool->tlsf, ptr, alignment, rounded))
@@ -632,8 +628,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int alig
     return moved;
 }
 
-template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::Contains(const void* ptr)
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::Contains(const void* ptr)
 {
     const bool force = !CurrentThread::IsMainThread();
     Lock(force);
@@ -642,8 +637,7 @@ bool DynamicHeapAllocator<LLAlloc>::Contains(const void* ptr)
     return owned;
 }
 
-template <class LLAlloc>
-size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
+template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 {
     const bool force = !CurrentThread::IsMainThread();
     Lock(force);
@@ -652,8 +646,7 @@ size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
     return size;
 }
 
-template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::VerifyHeap()
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::VerifyHeap()
 {
     Lock();
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
@@ -666,15 +659,13 @@ bool DynamicHeapAllocator<LLAlloc>::VerifyHeap()
     return true;
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::EnableThreadCaches()
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::EnableThreadCaches()
 {
     if (m_UseLocking && m_Serial == 0)
         m_Serial = s_NextHeapSerial.fetch_add(1, std::memory_order_relaxed);
 }
 
-template <class LLAlloc>
-inline SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
+template <class LLAlloc> inline SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
 {
     if (t_CacheSerial == m_Serial)
         return t_Cache;
@@ -699,9 +690,8 @@ __attribute__((noinline)) SmallBlockCache* DynamicHeapAllocator<LLAlloc>::Attach
     if (cache == nullptr)
         return nullptr;
     cache->owner = this;
-    cache->drain = [](void* owner, SmallBlockCache* drained) {
-        static_cast<DynamicHeapAllocator*>(owner)->DrainCache(drained);
-    };
+    cache->drain = [](void* owner, SmallBlockCache* drained)
+    { static_cast<DynamicHeapAllocator*>(owner)->DrainCache(drained); };
     cache->serial = m_Serial;
     pthread_mutex_lock(&s_CacheRegistry);
     t_Caches.Prune();
@@ -721,8 +711,8 @@ __attribute__((noinline)) SmallBlockCache* DynamicHeapAllocator<LLAlloc>::Attach
 
 // Refills half the bin under one lock; the blocks stay counted as cached.
 template <class LLAlloc>
-__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::RefillCache(SmallBlockCache* cache, int bin, size_t size,
-                                                                         size_t rounded)
+__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::RefillCache(SmallBlockCache* cache, int bin,
+                                                                          size_t size, size_t rounded)
 {
     const int want = CacheBinCapacity(bin) / 2;
     Lock();
@@ -824,7 +814,7 @@ const SmallBlockCache::PoolRange* FindInPoolView(const SmallBlockCache* cache, u
     const SmallBlockCache::PoolRange& range = view[base];
     return range.start <= address && address < range.end ? &range : nullptr;
 }
-}
+} // namespace
 
 template <class LLAlloc>
 __attribute__((always_inline)) inline bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
@@ -842,8 +832,9 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator<LLAlloc>::Deallo
         return false;
     // The size map spares the read of the block's header, which is rarely
     // in cache when a block is freed.
-    size_t blockSize =
-        range->sizeMap != nullptr ? size_t(range->sizeMap[(address - range->start) >> kSizeMapShift]) << 4 : 0;
+    size_t blockSize = range->sizeMap != nullptr
+                           ? size_t(range->sizeMap[(address - range->start) >> kSizeMapShift]) << 4
+                           : 0;
     if (blockSize == 0)
     {
         blockSize = TlsfBlockSize(ptr);
@@ -863,7 +854,8 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator<LLAlloc>::Deallo
 }
 
 template <class LLAlloc>
-__attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache, int bin, int keep)
+__attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache,
+                                                                                 int bin, int keep)
 {
     size_t bytes = 0;
     int returned = 0;
@@ -898,8 +890,7 @@ __attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks
 // a heap that stays full does not keep emptying the cache for a few blocks.
 // Blocks a refill in progress has taken are not counted in the bin yet and
 // stay where they are. True when blocks were returned.
-template <class LLAlloc>
-__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::TrimBeforeGrowth()
+template <class LLAlloc> __attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::TrimBeforeGrowth()
 {
     if (t_CacheSerial != m_Serial)
         return false;
@@ -915,8 +906,7 @@ __attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::TrimBeforeGrowth()
     return true;
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::DrainCache(SmallBlockCache* cache)
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::DrainCache(SmallBlockCache* cache)
 {
     Lock(true);
     for (int bin = 0; bin < SmallBlockCache::kBins; ++bin)
@@ -933,8 +923,7 @@ void DynamicHeapAllocator<LLAlloc>::DrainCache(SmallBlockCache* cache)
     Unlock(true);
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::FlushThreadCache()
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::FlushThreadCache()
 {
     if (m_Serial == 0 || t_CachesGone)
         return;
@@ -948,8 +937,7 @@ void DynamicHeapAllocator<LLAlloc>::FlushThreadCache()
     }
 }
 
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::GetCachedTotals(size_t& bytes, int& count) const
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::GetCachedTotals(size_t& bytes, int& count) const
 {
     bytes = 0;
     count = 0;
@@ -962,8 +950,7 @@ void DynamicHeapAllocator<LLAlloc>::GetCachedTotals(size_t& bytes, int& count) c
     Unlock();
 }
 
-template <class LLAlloc>
-size_t DynamicHeapAllocator<LLAlloc>::GetUsedBytes() const
+template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::GetUsedBytes() const
 {
     if (m_Serial == 0)
         return m_UsedBytes;
@@ -976,8 +963,7 @@ size_t DynamicHeapAllocator<LLAlloc>::GetUsedBytes() const
     return used;
 }
 
-template <class LLAlloc>
-int DynamicHeapAllocator<LLAlloc>::GetAllocationCount() const
+template <class LLAlloc> int DynamicHeapAllocator<LLAlloc>::GetAllocationCount() const
 {
     if (m_Serial == 0)
         return m_AllocationCount;

@@ -49,8 +49,7 @@ struct LargeAllocation
 // FlushThreadCache), and before the heap takes a new pool the requesting
 // thread's cache goes back first. Cached blocks count as free in the statistics but keep
 // their pool alive; the peak is that of the blocks taken from the pools.
-template <class LLAlloc>
-class DynamicHeapAllocator : public BaseAllocator
+template <class LLAlloc> class DynamicHeapAllocator : public BaseAllocator
 {
 public:
     DynamicHeapAllocator(size_t poolSize, size_t smallRequestThreshold, bool useLocking, LLAlloc* lowLevel,

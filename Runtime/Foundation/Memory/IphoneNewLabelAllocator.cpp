@@ -12,12 +12,18 @@ namespace
 constexpr size_t kSystemAlignment = alignof(max_align_t);
 
 // The size of a block this allocator knows to be live.
-size_t UsableSize(const void* ptr) { return malloc_usable_size(const_cast<void*>(ptr)); }
+size_t UsableSize(const void* ptr)
+{
+    return malloc_usable_size(const_cast<void*>(ptr));
 }
+} // namespace
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
 
-bool IphoneNewLabelAllocator::RecordBlock(void* ptr) { return m_Blocks.Insert(ptr); }
+bool IphoneNewLabelAllocator::RecordBlock(void* ptr)
+{
+    return m_Blocks.Insert(ptr);
+}
 
 void* IphoneNewLabelAllocator::Record(void* ptr)
 {
@@ -81,7 +87,8 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int alignment)
     // reaches the system heap (the memory manager frees blocks no allocator
     // claims with free), but the owner search no longer knows it.
     if (!RecordBlock(moved))
-        FoundationErrorString("new_delete allocator could not record a reallocated block; it is kept unrecorded");
+        FoundationErrorString(
+            "new_delete allocator could not record a reallocated block; it is kept unrecorded");
     return moved;
 }
 
@@ -93,7 +100,10 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     free(ptr);
 }
 
-bool IphoneNewLabelAllocator::Contains(const void* ptr) { return ptr != nullptr && m_Blocks.Contains(ptr); }
+bool IphoneNewLabelAllocator::Contains(const void* ptr)
+{
+    return ptr != nullptr && m_Blocks.Contains(ptr);
+}
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const
 {

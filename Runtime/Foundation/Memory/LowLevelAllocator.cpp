@@ -89,7 +89,7 @@ bool Retain(void* ptr, size_t usable)
     }
     return true;
 }
-}
+} // namespace
 
 void* LowLevelAllocator::Malloc(size_t bytes)
 {

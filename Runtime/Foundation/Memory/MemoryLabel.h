@@ -137,7 +137,10 @@ enum MemoryLabel : int32_t
 
 constexpr int kMemCustomSlotCount = 512;
 
-inline bool IsTemporaryLabel(MemoryLabel label) { return label >= kMemTempLabels && label <= kMemTempOverflow; }
+inline bool IsTemporaryLabel(MemoryLabel label)
+{
+    return label >= kMemTempLabels && label <= kMemTempOverflow;
+}
 
 // Name used in memory reports; "Custom" for every label above 120.
 const char* GetMemoryLabelName(MemoryLabel label);

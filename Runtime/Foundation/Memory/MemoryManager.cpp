@@ -29,21 +29,26 @@ constexpr size_t kOverflowMargin = 65536;
 // Allocators take alignments as int.
 constexpr size_t kMaxAlignment = size_t(1) << 30;
 
-template <class T, class... Args>
-T* ArenaNew(Args&&... args)
+template <class T, class... Args> T* ArenaNew(Args&&... args)
 {
     return new (MemoryManager::AllocateInArena(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
 }
 
-inline size_t RoundAlignment(size_t alignment) { return alignment == 0 ? 16 : ((alignment - 1) | 15) + 1; }
+inline size_t RoundAlignment(size_t alignment)
+{
+    return alignment == 0 ? 16 : ((alignment - 1) | 15) + 1;
+}
 
 inline bool RequestOverflows(size_t size, size_t alignment)
 {
     return alignment > kMaxAlignment || size > SIZE_MAX - alignment - kOverflowMargin;
 }
 
-inline bool IsRegularLabel(MemoryLabel label) { return label >= kMemRegularLabels; }
+inline bool IsRegularLabel(MemoryLabel label)
+{
+    return label >= kMemRegularLabels;
 }
+} // namespace
 
 void* MemoryManager::AllocateInArena(size_t bytes, size_t alignment)
 {
@@ -54,7 +59,10 @@ void* MemoryManager::AllocateInArena(size_t bytes, size_t alignment)
     return s_Arena + start;
 }
 
-size_t MemoryManager::GetArenaUsedBytes() { return s_ArenaUsed; }
+size_t MemoryManager::GetArenaUsedBytes()
+{
+    return s_ArenaUsed;
+}
 
 MemoryManager& GetMemoryManager()
 {
@@ -65,15 +73,18 @@ MemoryManager& GetMemoryManager()
 
 MemoryManager::MemoryManager()
 {
-    m_FallbackAllocator = ArenaNew<DynamicHeapAllocator<LowLevelAllocator>>(kFallbackPoolSize, 0, true, nullptr,
-                                                                            "ALLOC_FALLBACK");
+    m_FallbackAllocator = ArenaNew<DynamicHeapAllocator<LowLevelAllocator>>(kFallbackPoolSize, 0, true,
+                                                                            nullptr, "ALLOC_FALLBACK");
     for (int slot = 0; slot < kMemCustomSlotCount; ++slot)
         m_CustomAllocators[slot] = static_cast<uintptr_t>(slot + 1);
     m_NextFreeCustomSlot = 0;
     PointAllLabelsAt(m_FallbackAllocator);
 }
 
-BaseAllocator* MemoryManager::GetFallbackAllocator() const { return m_FallbackAllocator; }
+BaseAllocator* MemoryManager::GetFallbackAllocator() const
+{
+    return m_FallbackAllocator;
+}
 
 void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 {
@@ -94,7 +105,8 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemoryLabel label) const
     if (label >= kMemFirstCustomLabel && label <= kMemLastCustomLabel)
     {
         const uintptr_t slot = m_CustomAllocators[label - kMemFirstCustomLabel];
-        return slot > static_cast<uintptr_t>(kMemCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(slot) : nullptr;
+        return slot > static_cast<uintptr_t>(kMemCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(slot)
+                                                                  : nullptr;
     }
     return nullptr;
 }
@@ -109,7 +121,7 @@ OrvexDefaultAllocator<LowLevelAllocator>* NewCachedDefaultAllocator(const char* 
     allocator->EnableThreadCaches();
     return allocator;
 }
-}
+} // namespace
 
 void MemoryManager::InitializeDefaultAllocators()
 {
@@ -159,8 +171,8 @@ void* MemoryManager::ReportFailure(size_t size, size_t alignment, MemoryLabel la
     return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
-                              int line)
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                              const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -380,7 +392,10 @@ void* MemoryManagerAllocateGeneral(size_t size, size_t alignment, MemoryLabel la
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void MemoryManagerFreeGeneral(void* ptr, MemoryLabel label) { GetMemoryManager().Deallocate(ptr, label); }
+void MemoryManagerFreeGeneral(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
 
 std::atomic<bool> memory_fast_path::g_TemporaryFastPathOpen{false};
 
@@ -390,16 +405,26 @@ void* MemoryManagerReallocate(void* ptr, size_t size, size_t alignment, MemoryLa
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void MemoryManagerThreadInitialize() { GetMemoryManager().ThreadInitialize(0); }
+void MemoryManagerThreadInitialize()
+{
+    GetMemoryManager().ThreadInitialize(0);
+}
 
-void MemoryManagerThreadCleanup() { GetMemoryManager().ThreadCleanup(); }
+void MemoryManagerThreadCleanup()
+{
+    GetMemoryManager().ThreadCleanup();
+}
 
 void* operator new(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, static_cast<size_t>(alignment), label, kAllocateOptionNone, file, line);
+    return GetMemoryManager().Allocate(size, static_cast<size_t>(alignment), label, kAllocateOptionNone, file,
+                                       line);
 }
 
-void operator delete(void* ptr, MemoryLabel label, int, const char*, int) { GetMemoryManager().Deallocate(ptr, label); }
+void operator delete(void* ptr, MemoryLabel label, int, const char*, int)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
 
 // Global operator new and delete: every form goes through the NewDelete
 // label, so a block may be freed by any form of delete.
@@ -433,10 +458,16 @@ inline void NewDeleteFree(void* ptr)
     if (ptr != nullptr)
         GetMemoryManager().Deallocate(ptr, kMemNewDelete);
 }
-}
+} // namespace
 
-void* operator new(size_t size) { return CheckedNew(size, kNewDeleteAlignment, "Overloaded New"); }
-void* operator new[](size_t size) { return CheckedNew(size, kNewDeleteAlignment, "Overloaded New[]"); }
+void* operator new(size_t size)
+{
+    return CheckedNew(size, kNewDeleteAlignment, "Overloaded New");
+}
+void* operator new[](size_t size)
+{
+    return CheckedNew(size, kNewDeleteAlignment, "Overloaded New[]");
+}
 void* operator new(size_t size, std::align_val_t alignment)
 {
     return CheckedNew(size, NewAlignment(alignment), "Overloaded New");
@@ -462,15 +493,51 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return NewDeleteAllocate(size, NewAlignment(alignment), "Overloaded New[]");
 }
 
-void operator delete(void* ptr) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr) noexcept { NewDeleteFree(ptr); }
-void operator delete(void* ptr, size_t) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr, size_t) noexcept { NewDeleteFree(ptr); }
-void operator delete(void* ptr, std::align_val_t) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr, std::align_val_t) noexcept { NewDeleteFree(ptr); }
-void operator delete(void* ptr, size_t, std::align_val_t) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { NewDeleteFree(ptr); }
-void operator delete(void* ptr, const std::nothrow_t&) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr, const std::nothrow_t&) noexcept { NewDeleteFree(ptr); }
-void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { NewDeleteFree(ptr); }
-void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { NewDeleteFree(ptr); }
+void operator delete(void* ptr) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete(void* ptr, size_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr, size_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(ptr);
+}
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(ptr);
+}

@@ -13,10 +13,8 @@
 class BaseAllocator;
 class StackAllocator;
 class LowLevelAllocator;
-template <class UnderlyingAllocator>
-class TLSAllocator;
-template <class LLAlloc>
-class DynamicHeapAllocator;
+template <class UnderlyingAllocator> class TLSAllocator;
+template <class LLAlloc> class DynamicHeapAllocator;
 
 // Bit set passed with every allocation.
 enum AllocateOptions : uint32_t
@@ -131,8 +129,8 @@ public:
 
 private:
     void AddAllocator(BaseAllocator* allocator);
-    void* AllocateTemporary(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
-                            int line);
+    void* AllocateTemporary(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                            const char* file, int line);
     void* ReportFailure(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
                         int line);
     void PointAllLabelsAt(BaseAllocator* allocator);
@@ -166,7 +164,8 @@ void ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int lin
 void* operator new(size_t size, MemoryLabel label, int alignment, const char* file, int line);
 void operator delete(void* ptr, MemoryLabel label, int alignment, const char* file, int line);
 
-#define ORVEX_MALLOC(label, size) MemoryManagerAllocate((size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define ORVEX_MALLOC(label, size)                                                                            \
+    MemoryManagerAllocate((size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define ORVEX_MALLOC_ALIGNED(label, size, align)                                                             \
     MemoryManagerAllocate((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define ORVEX_MALLOC_NULL(label, size)                                                                       \
@@ -178,8 +177,7 @@ void operator delete(void* ptr, MemoryLabel label, int alignment, const char* fi
 // Objects under a label: ORVEX_NEW(Foo, kMemUtility)(args...) and ORVEX_DELETE(p, kMemUtility).
 #define ORVEX_NEW(type, label) new ((label), alignof(type), __FILE__, __LINE__) type
 #define ORVEX_NEW_ALIGNED(type, label, align) new ((label), (align), __FILE__, __LINE__) type
-template <class T>
-inline void OrvexDelete(T* ptr, MemoryLabel label)
+template <class T> inline void OrvexDelete(T* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;

@@ -12,7 +12,7 @@ constexpr size_t kReportReserve = 30720;
 // Building the report allocates through the manager itself; a failure on
 // the way must not start another report on this thread.
 thread_local bool t_ReportingOutOfMemory = false;
-}
+} // namespace
 
 void PrintMemoryOverview(ScratchString& text)
 {
@@ -21,9 +21,9 @@ void PrintMemoryOverview(ScratchString& text)
     for (int i = 0; i < manager.GetAllocatorCount(); ++i)
     {
         BaseAllocator* allocator = manager.GetAllocator(i);
-        text += FormatScratchString("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
-                                    allocator->GetUsedBytes(), allocator->GetPeakUsedBytes(),
-                                    allocator->GetReservedBytes());
+        text += FormatScratchString("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                                    allocator->GetName(), allocator->GetUsedBytes(),
+                                    allocator->GetPeakUsedBytes(), allocator->GetReservedBytes());
     }
 }
 

@@ -23,8 +23,7 @@
 // count; the peak is that of the blocks held, cached ones included.
 struct DefaultBlockCache;
 
-template <class LLAlloc>
-class OrvexDefaultAllocator : public BaseAllocator
+template <class LLAlloc> class OrvexDefaultAllocator : public BaseAllocator
 {
 public:
     explicit OrvexDefaultAllocator(const char* name);

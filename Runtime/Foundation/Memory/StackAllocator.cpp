@@ -10,11 +10,15 @@ namespace
 {
 constexpr size_t kGrowthStep = 1048576;
 
-inline int OverflowAlignment(int alignment) { return ((alignment - 1) | 15) + 1; }
+inline int OverflowAlignment(int alignment)
+{
+    return ((alignment - 1) | 15) + 1;
 }
+} // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))), m_BlockSize(blockSize)
+    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
+      m_BlockSize(blockSize)
 {
     if (m_Block == nullptr)
         m_BlockSize = 0;
@@ -134,7 +138,10 @@ bool StackAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-void StackAllocator::Deallocate(void* ptr) { TryDeallocate(ptr); }
+void StackAllocator::Deallocate(void* ptr)
+{
+    TryDeallocate(ptr);
+}
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
 {
@@ -197,7 +204,8 @@ void StackAllocator::MovedEnd(void* ptr, size_t size)
     {
         if (HeaderOf(above)->previous == ptr)
         {
-            HeaderOf(above)->topDistance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(above) - nextHeader);
+            HeaderOf(above)->topDistance =
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(above) - nextHeader);
             return;
         }
     }

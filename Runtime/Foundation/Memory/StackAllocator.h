@@ -35,7 +35,10 @@ public:
     size_t GetUsedBytes() const override { return static_cast<size_t>(m_Tally & kTallyUsedMask); }
     int GetAllocationCount() const override { return static_cast<int>(m_Tally >> kTallyCountShift); }
     // 16 bytes of header per allocation in the block.
-    size_t GetOverheadBytes() const override { return static_cast<size_t>(GetAllocationCount()) * sizeof(Header); }
+    size_t GetOverheadBytes() const override
+    {
+        return static_cast<size_t>(GetAllocationCount()) * sizeof(Header);
+    }
 
     // The in-block part of Allocate: nullptr when the request does not fit
     // (the caller then overflows). alignment is a power of two.
@@ -105,10 +108,14 @@ private:
     {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(ptr) + alignment - 1) & ~(alignment - 1));
     }
-    static size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+    static size_t AlignUp(size_t value, size_t alignment)
+    {
+        return (value + alignment - 1) & ~(alignment - 1);
+    }
     bool InBlock(const void* ptr) const
     {
-        return static_cast<const char*>(ptr) >= m_Block && static_cast<const char*>(ptr) < m_Block + m_BlockSize;
+        return static_cast<const char*>(ptr) >= m_Block &&
+               static_cast<const char*>(ptr) < m_Block + m_BlockSize;
     }
     char* Top() const
     {

@@ -31,7 +31,7 @@ struct ThreadExitGuard
     }
 };
 thread_local ThreadExitGuard t_ExitGuard;
-}
+} // namespace
 
 template <class UnderlyingAllocator>
 UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::GetCurrentAllocator()
@@ -52,8 +52,7 @@ TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocato
         ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
 }
 
-template <class UnderlyingAllocator>
-TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
+template <class UnderlyingAllocator> TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
 {
     s_TLSAllocatorInstances.fetch_sub(1);
 }
@@ -72,22 +71,19 @@ void* TLSAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t size, int 
     return allocator ? allocator->Reallocate(ptr, size, alignment) : nullptr;
 }
 
-template <class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
 {
     if (UnderlyingAllocator* allocator = GetCurrentAllocator())
         allocator->Deallocate(ptr);
 }
 
-template <class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
 {
     UnderlyingAllocator* allocator = GetCurrentAllocator();
     return allocator != nullptr && allocator->TryDeallocate(ptr);
 }
 
-template <class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::Contains(const void* ptr)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::Contains(const void* ptr)
 {
     UnderlyingAllocator* allocator = GetCurrentAllocator();
     return allocator != nullptr && allocator->Contains(ptr);
@@ -100,14 +96,12 @@ size_t TLSAllocator<UnderlyingAllocator>::GetPtrSize(const void* ptr) const
     return allocator ? allocator->GetPtrSize(ptr) : 0;
 }
 
-template <class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::IsUsableOnThisThread() const
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::IsUsableOnThisThread() const
 {
     return GetCurrentAllocator() != nullptr;
 }
 
-template <class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetUsedBytes() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetUsedBytes() const
 {
     ScopedMutexLock lock(m_TableMutex);
     size_t total = 0;
@@ -116,8 +110,7 @@ size_t TLSAllocator<UnderlyingAllocator>::GetUsedBytes() const
     return total;
 }
 
-template <class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetReservedBytes() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetReservedBytes() const
 {
     ScopedMutexLock lock(m_TableMutex);
     size_t total = 0;
@@ -126,8 +119,7 @@ size_t TLSAllocator<UnderlyingAllocator>::GetReservedBytes() const
     return total;
 }
 
-template <class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetOverheadBytes() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetOverheadBytes() const
 {
     ScopedMutexLock lock(m_TableMutex);
     size_t total = 0;
@@ -161,8 +153,7 @@ void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocato
     }
 }
 
-template <class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     UnderlyingAllocator* own = GetCurrentAllocator();
     if (own == nullptr)
@@ -180,8 +171,7 @@ void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
     MemoryManagerFree(own, kMemManager);
 }
 
-template <class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::MaintainBetweenFrames(int flag)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::MaintainBetweenFrames(int flag)
 {
     if (UnderlyingAllocator* allocator = GetCurrentAllocator())
         allocator->MaintainBetweenFrames(flag);

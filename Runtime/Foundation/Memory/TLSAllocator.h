@@ -8,8 +8,7 @@
 // live threads' allocators serves the statistics only.
 //
 // Threads: the thread-local slot needs no lock; m_TableMutex guards the table.
-template <class UnderlyingAllocator>
-class TLSAllocator : public BaseAllocator
+template <class UnderlyingAllocator> class TLSAllocator : public BaseAllocator
 {
 public:
     static constexpr int kMaxThreads = 128;

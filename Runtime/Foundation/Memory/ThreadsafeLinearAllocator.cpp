@@ -13,10 +13,12 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
 {
     // Each record on a cache line of its own.
     m_BlockRecords = LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1) + 63);
-    m_Blocks = m_BlockRecords ? reinterpret_cast<Block*>((reinterpret_cast<uintptr_t>(m_BlockRecords) + 63) &
-                                                         ~uintptr_t(63))
-                              : nullptr;
-    m_BlockMemory = static_cast<char**>(LowLevelAllocator::Malloc(sizeof(char*) * (m_MaxBlocks ? m_MaxBlocks : 1)));
+    m_Blocks =
+        m_BlockRecords
+            ? reinterpret_cast<Block*>((reinterpret_cast<uintptr_t>(m_BlockRecords) + 63) & ~uintptr_t(63))
+            : nullptr;
+    m_BlockMemory =
+        static_cast<char**>(LowLevelAllocator::Malloc(sizeof(char*) * (m_MaxBlocks ? m_MaxBlocks : 1)));
     if (m_Blocks == nullptr || m_BlockMemory == nullptr)
     {
         LowLevelAllocator::Free(m_BlockRecords, 0);
@@ -115,7 +117,7 @@ struct ThreadChunkSettler
     }
 };
 thread_local ThreadChunkSettler t_ChunkSettler;
-}
+} // namespace
 
 void ThreadsafeLinearAllocator::EnableThreadChunks()
 {
@@ -132,8 +134,8 @@ void ThreadsafeLinearAllocator::EnableThreadChunks()
     }
 }
 
-bool ThreadsafeLinearAllocator::Reserve(int32_t paddedBytes, int32_t strideBytes, int32_t liveCount, int& index,
-                                        char*& region)
+bool ThreadsafeLinearAllocator::Reserve(int32_t paddedBytes, int32_t strideBytes, int32_t liveCount,
+                                        int& index, char*& region)
 {
     for (;;)
     {
@@ -170,7 +172,8 @@ void ThreadsafeLinearAllocator::ReleaseLive(int index, int32_t count)
         m_CurrentBlock.load(std::memory_order_acquire) >= 0)
         return;
     ScopedMutexLock lock(m_Mutex);
-    if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && block.liveCount.load(std::memory_order_acquire) == 0)
+    if (m_CurrentBlock.load(std::memory_order_acquire) < 0 &&
+        block.liveCount.load(std::memory_order_acquire) == 0)
     {
         PoisonAllocatorMemory(block.memory, m_BlockSize);
         block.usedOffset.store(0, std::memory_order_release);
@@ -256,8 +259,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
     {
         // Silent here: the manager reports a failure once, as its caller asked.
         m_OverflowCount.fetch_add(1, std::memory_order_acq_rel);
-        region = static_cast<char*>(
-            MemoryManagerAllocate(padded, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        region = static_cast<char*>(MemoryManagerAllocate(
+            padded, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (region == nullptr)
         {
             m_OverflowCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -267,7 +270,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
     return FinishAllocation(region, size, alignment, index, overflow);
 }
 
-void* ThreadsafeLinearAllocator::FinishAllocation(char* region, size_t size, int alignment, int index, bool overflow)
+void* ThreadsafeLinearAllocator::FinishAllocation(char* region, size_t size, int alignment, int index,
+                                                  bool overflow)
 {
     char* user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(region) + alignment + 15) &
                                          ~(static_cast<uintptr_t>(alignment) - 1));
@@ -284,8 +288,8 @@ void* ThreadsafeLinearAllocator::FinishAllocation(char* region, size_t size, int
     if (!overflow)
         UnpoisonAllocatorMemory(header, sizeof(Header) + size);
     header->size = size;
-    header->offsetBlockAndOverflow =
-        static_cast<uint32_t>((user - region) << 9) | (overflow ? 1u : (static_cast<uint32_t>(index) << 1) & 0x1FEu);
+    header->offsetBlockAndOverflow = static_cast<uint32_t>((user - region) << 9) |
+                                     (overflow ? 1u : (static_cast<uint32_t>(index) << 1) & 0x1FEu);
     header->guard = kGuardLive;
     return user;
 }
@@ -319,7 +323,10 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-void ThreadsafeLinearAllocator::Deallocate(void* ptr) { TryDeallocate(ptr); }
+void ThreadsafeLinearAllocator::Deallocate(void* ptr)
+{
+    TryDeallocate(ptr);
+}
 
 void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, int alignment)
 {
@@ -382,7 +389,10 @@ bool ThreadsafeLinearAllocator::Contains(const void* ptr)
     return false;
 }
 
-size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr) const { return HeaderOf(ptr)->size; }
+size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr) const
+{
+    return HeaderOf(ptr)->size;
+}
 
 size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 {
@@ -401,5 +411,6 @@ size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 
 size_t ThreadsafeLinearAllocator::GetReservedBytes() const
 {
-    return static_cast<size_t>(m_BlockSize) * static_cast<size_t>(m_BlockCount.load(std::memory_order_acquire));
+    return static_cast<size_t>(m_BlockSize) *
+           static_cast<size_t>(m_BlockCount.load(std::memory_order_acquire));
 }

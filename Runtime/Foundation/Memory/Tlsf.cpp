@@ -29,7 +29,7 @@ constexpr int kMaxFirstLevelLog2 = 39;
 constexpr size_t kMaxBlockSize = size_t(1) << kMaxFirstLevelLog2;
 
 static_assert(sizeof(TlsfBlock) == kHeaderSize + kMinPayload, "header plus free links");
-}
+} // namespace
 
 struct TlsfControl
 {
@@ -43,10 +43,22 @@ struct TlsfControl
 
 namespace
 {
-inline size_t BlockSize(const TlsfBlock* block) { return block->sizeAndFlags & kSizeMask; }
-inline bool IsFree(const TlsfBlock* block) { return (block->sizeAndFlags & kFreeBit) != 0; }
-inline void SetSize(TlsfBlock* block, size_t size, bool isFree) { block->sizeAndFlags = size | (isFree ? kFreeBit : 0); }
-inline void* Payload(TlsfBlock* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }
+inline size_t BlockSize(const TlsfBlock* block)
+{
+    return block->sizeAndFlags & kSizeMask;
+}
+inline bool IsFree(const TlsfBlock* block)
+{
+    return (block->sizeAndFlags & kFreeBit) != 0;
+}
+inline void SetSize(TlsfBlock* block, size_t size, bool isFree)
+{
+    block->sizeAndFlags = size | (isFree ? kFreeBit : 0);
+}
+inline void* Payload(TlsfBlock* block)
+{
+    return reinterpret_cast<char*>(block) + kHeaderSize;
+}
 inline TlsfBlock* FromPayload(const void* ptr)
 {
     return reinterpret_cast<TlsfBlock*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
@@ -56,8 +68,14 @@ inline TlsfBlock* NextPhys(TlsfBlock* block)
     return reinterpret_cast<TlsfBlock*>(reinterpret_cast<char*>(block) + kHeaderSize + BlockSize(block));
 }
 
-inline int HighestBit(size_t value) { return 63 - __builtin_clzll(value); }
-inline int LowestBit(uint32_t value) { return __builtin_ctz(value); }
+inline int HighestBit(size_t value)
+{
+    return 63 - __builtin_clzll(value);
+}
+inline int LowestBit(uint32_t value)
+{
+    return __builtin_ctz(value);
+}
 
 inline void MappingInsert(size_t size, int& firstLevel, int& secondLevel)
 {
@@ -187,7 +205,7 @@ inline size_t FirstLevelCountFor(size_t bytes)
     MappingInsert(bytes < kSmallBlockSize ? kSmallBlockSize : bytes, fl, sl);
     return static_cast<size_t>(fl + 1);
 }
-}
+} // namespace
 
 size_t TlsfControlSize(size_t bytes)
 {
@@ -340,7 +358,10 @@ void* TlsfReallocateAligned(TlsfControl* control, void* ptr, size_t alignment, s
     return moved;
 }
 
-size_t TlsfBlockSize(const void* ptr) { return ptr ? BlockSize(FromPayload(ptr)) : 0; }
+size_t TlsfBlockSize(const void* ptr)
+{
+    return ptr ? BlockSize(FromPayload(ptr)) : 0;
+}
 
 int TlsfCheck(TlsfControl* control)
 {

@@ -25,7 +25,8 @@ double StartupSeconds()
 
 int GetProcessorCount()
 {
-    static const int count = [] {
+    static const int count = []
+    {
         long configured = sysconf(_SC_NPROCESSORS_ONLN);
         return configured > 0 ? static_cast<int>(configured) : 1;
     }();
@@ -34,7 +35,8 @@ int GetProcessorCount()
 
 int QuerySystemMemory()
 {
-    static const int megabytes = [] {
+    static const int megabytes = []
+    {
         struct sysinfo info;
         if (sysinfo(&info) != 0 || info.mem_unit == 0)
             return 0;
@@ -45,4 +47,7 @@ int QuerySystemMemory()
     return megabytes;
 }
 
-double GetTimeSinceStartup() { return ReadMonotonicSeconds() - StartupSeconds(); }
+double GetTimeSinceStartup()
+{
+    return ReadMonotonicSeconds() - StartupSeconds();
+}

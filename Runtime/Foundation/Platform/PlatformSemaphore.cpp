@@ -16,7 +16,10 @@ void PlatformSemaphore::Destroy()
     m_Created = false;
 }
 
-void PlatformSemaphore::Signal() { sem_post(&m_Semaphore); }
+void PlatformSemaphore::Signal()
+{
+    sem_post(&m_Semaphore);
+}
 
 void PlatformSemaphore::WaitForSignal()
 {

@@ -89,12 +89,23 @@ void AppendEscaped(EngineString& out, std::string_view text)
     {
         switch (c)
         {
-            case '\\': out.append("\\\\", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            case '=': out.append("\\=", 2); break;
-            case '\0': out.append("\\0", 2); break;
-            default: out.push_back(c);
+        case '\\':
+            out.append("\\\\", 2);
+            break;
+        case '\n':
+            out.append("\\n", 2);
+            break;
+        case '\r':
+            out.append("\\r", 2);
+            break;
+        case '=':
+            out.append("\\=", 2);
+            break;
+        case '\0':
+            out.append("\\0", 2);
+            break;
+        default:
+            out.push_back(c);
         }
     }
 }
@@ -103,10 +114,14 @@ char Unescape(char c)
 {
     switch (c)
     {
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case '0': return '\0';
-        default: return c;
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case '0':
+        return '\0';
+    default:
+        return c;
     }
 }
 
@@ -174,8 +189,9 @@ void LoadFile(const EngineString& filePath, ValueMap& values)
     if (file == nullptr)
     {
         if (errno != ENOENT && errno != ENOTDIR)
-            ErrorString(FormatString("Failed to read user defaults '%s': %s", filePath.c_str(), std::strerror(errno))
-                            .c_str());
+            ErrorString(
+                FormatString("Failed to read user defaults '%s': %s", filePath.c_str(), std::strerror(errno))
+                    .c_str());
         return;
     }
     EngineString content;
@@ -216,8 +232,9 @@ void LoadFile(const EngineString& filePath, ValueMap& values)
             ++skipped;
     }
     if (skipped > 0)
-        WarningString(FormatString("User defaults '%s': %d unreadable entries ignored", filePath.c_str(), skipped)
-                          .c_str());
+        WarningString(
+            FormatString("User defaults '%s': %d unreadable entries ignored", filePath.c_str(), skipped)
+                .c_str());
 }
 
 EngineString Serialize(const ValueMap& values)
@@ -265,7 +282,8 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 void LogWriteFailure(const EngineString& path, int error)
 {
-    ErrorString(FormatString("Failed to write user defaults '%s': %s", path.c_str(), std::strerror(error)).c_str());
+    ErrorString(
+        FormatString("Failed to write user defaults '%s': %s", path.c_str(), std::strerror(error)).c_str());
 }
 
 // The file holds exactly the content afterwards, or is left as it was.
@@ -274,19 +292,22 @@ bool WriteFileAtomically(const EngineString& filePath, const EngineString& conte
     // The temporary file's name is longer than the store's own.
     if (filePath.size() + 32 > kMaxPathNameLength)
     {
-        ErrorString(FormatString("Failed to write user defaults: path of %zu bytes is too long", filePath.size())
-                        .c_str());
+        ErrorString(
+            FormatString("Failed to write user defaults: path of %zu bytes is too long", filePath.size())
+                .c_str());
         return false;
     }
     const EngineString folder = DeleteLastPathNameComponent(filePath);
     if (!CreateDirectoryRecursive(folder))
     {
-        ErrorString(FormatString("Failed to write user defaults '%s': cannot create its folder", filePath.c_str())
-                        .c_str());
+        ErrorString(
+            FormatString("Failed to write user defaults '%s': cannot create its folder", filePath.c_str())
+                .c_str());
         return false;
     }
 
-    const EngineString temporaryPath = FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
+    const EngineString temporaryPath =
+        FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
     const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
     {

@@ -64,8 +64,9 @@ bool AppendOutlineMesh(const Tessellator& tessellator, dynamic_array<Vector2f>& 
         {
             const Vector2f& corner = corners[elements[e * polygonSize + k]];
             size_t found = firstVertex;
-            while (found < vertices.size() && !(std::fabs(vertices[found].x - corner.x) <= kSameVertexDistance &&
-                                                std::fabs(vertices[found].y - corner.y) <= kSameVertexDistance))
+            while (found < vertices.size() &&
+                   !(std::fabs(vertices[found].x - corner.x) <= kSameVertexDistance &&
+                     std::fabs(vertices[found].y - corner.y) <= kSameVertexDistance))
                 ++found;
             if (found == vertices.size())
             {

@@ -74,8 +74,8 @@ void Polygon2D::MakeRegularPolygon(int n, const Vector2f& radius, const Vector2f
     }
 }
 
-bool Polygon2D::GenerateFromSprite(const SpriteOutlineSource& sprite, const Vector2f& offset, uint32_t alphaTolerance,
-                                   uint32_t holeFlags, float detail)
+bool Polygon2D::GenerateFromSprite(const SpriteOutlineSource& sprite, const Vector2f& offset,
+                                   uint32_t alphaTolerance, uint32_t holeFlags, float detail)
 {
     m_Paths.clear();
     bool result = GenerateSpriteOutline(sprite, alphaTolerance, holeFlags, *this, 0, detail);

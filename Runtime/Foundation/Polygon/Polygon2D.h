@@ -30,8 +30,8 @@ public:
     void MakeRegularPolygon(int n, const Vector2f& radius, const Vector2f& centre);
     // Replaces the paths with the sprite's outline (sprite units) and moves
     // them by offset; returns the sprite service's status.
-    bool GenerateFromSprite(const SpriteOutlineSource& sprite, const Vector2f& offset, uint32_t alphaTolerance,
-                            uint32_t holeFlags, float detail);
+    bool GenerateFromSprite(const SpriteOutlineSource& sprite, const Vector2f& offset,
+                            uint32_t alphaTolerance, uint32_t holeFlags, float detail);
 
     void Clear() { m_Paths.clear(); }
     // Paths added here are empty.

@@ -19,8 +19,7 @@ int TokenToPoint(void* token)
     return static_cast<int>(reinterpret_cast<uintptr_t>(token) - 1);
 }
 
-template <class Fn>
-_GLUfuncptr AsGluCallback(Fn fn)
+template <class Fn> _GLUfuncptr AsGluCallback(Fn fn)
 {
     return reinterpret_cast<_GLUfuncptr>(fn);
 }
@@ -59,9 +58,7 @@ int FindRoot(dynamic_array<int>& parent, int i)
 }
 } // namespace
 
-Tessellator::Tessellator() : m_Tess(nullptr), m_PolygonSize(0), m_Failed(false)
-{
-}
+Tessellator::Tessellator() : m_Tess(nullptr), m_PolygonSize(0), m_Failed(false) {}
 
 Tessellator::~Tessellator()
 {
@@ -169,15 +166,11 @@ void Tessellator::OnVertex(void* vertex, void* self)
     static_cast<Tessellator*>(self)->m_TrianglePoints.push_back(TokenToPoint(vertex));
 }
 
-void Tessellator::OnEnd(void*)
-{
-}
+void Tessellator::OnEnd(void*) {}
 
-void Tessellator::OnEdgeFlag(unsigned char, void*)
-{
-}
+void Tessellator::OnEdgeFlag(unsigned char, void*) {}
 
-void Tessellator::OnCombine(double coords[3], void*[4], float[4], void** outData, void* self)
+void Tessellator::OnCombine(double coords[3], void* [4], float[4], void** outData, void* self)
 {
     Tessellator* tess = static_cast<Tessellator*>(self);
     tess->m_Points.emplace_back(static_cast<float>(coords[0]), static_cast<float>(coords[1]));
@@ -231,7 +224,8 @@ void Tessellator::MergeConvexPolygons(int polygonSize)
         for (int k = 0; k < 3; ++k)
         {
             p.v[k] = m_Elements[t * 3 + k];
-            edges[t * 3 + k] = DirectedEdge{EdgeKey(m_Elements[t * 3 + k], m_Elements[t * 3 + (k + 1) % 3]), t};
+            edges[t * 3 + k] =
+                DirectedEdge{EdgeKey(m_Elements[t * 3 + k], m_Elements[t * 3 + (k + 1) % 3]), t};
         }
         parent[t] = t;
         signedArea += Cross(m_Vertices[p.v[0]], m_Vertices[p.v[1]], m_Vertices[p.v[2]]);
@@ -239,14 +233,16 @@ void Tessellator::MergeConvexPolygons(int polygonSize)
     std::sort(edges.begin(), edges.end());
     const double orientation = signedArea < 0.0 ? -1.0 : 1.0;
 
-    auto neighbourAcross = [&](int from, int to) -> int {
+    auto neighbourAcross = [&](int from, int to) -> int
+    {
         DirectedEdge probe{EdgeKey(to, from), 0};
         const DirectedEdge* found = std::lower_bound(edges.begin(), edges.end(), probe);
         if (found == edges.end() || found->key != probe.key)
             return -1;
         return FindRoot(parent, found->triangle);
     };
-    auto convexAt = [&](const MergePolygon& p, int k) {
+    auto convexAt = [&](const MergePolygon& p, int k)
+    {
         const Vector2f& prev = m_Vertices[p.v[(k + p.count - 1) % p.count]];
         const Vector2f& cur = m_Vertices[p.v[k]];
         const Vector2f& next = m_Vertices[p.v[(k + 1) % p.count]];

@@ -51,7 +51,10 @@ public:
     const float* GetVertices() const { return reinterpret_cast<const float*>(m_Vertices.data()); }
     int GetVertexCount() const { return static_cast<int>(m_Vertices.size()); }
     const int* GetElements() const { return m_Elements.data(); }
-    int GetElementCount() const { return m_PolygonSize == 0 ? 0 : static_cast<int>(m_Elements.size()) / m_PolygonSize; }
+    int GetElementCount() const
+    {
+        return m_PolygonSize == 0 ? 0 : static_cast<int>(m_Elements.size()) / m_PolygonSize;
+    }
     int GetPolygonSize() const { return m_PolygonSize; }
 
 private:

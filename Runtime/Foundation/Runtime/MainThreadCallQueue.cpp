@@ -55,8 +55,8 @@ struct MainThreadCallQueueState
     }
 };
 
-DeferredStatic<MainThreadCallQueueState> s_MainThreadCalls("MainThreadCalls", "MessageLoop", kMemMessageLoop, 16,
-                                                           kDeferredStaticCreateAtInit, 0);
+DeferredStatic<MainThreadCallQueueState> s_MainThreadCalls("MainThreadCalls", "MessageLoop", kMemMessageLoop,
+                                                           16, kDeferredStaticCreateAtInit, 0);
 } // namespace
 
 void QueueMainThreadCall(MainThreadCall* call)

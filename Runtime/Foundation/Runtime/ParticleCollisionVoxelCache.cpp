@@ -39,7 +39,8 @@ uint64_t DirectionCode(const Vector3f& d)
 // The map never erases, so it reserves no deleted key: the hash of cell
 // (0, 0, 0), which a deleted key would be, is also the key of every contact
 // near the origin moving along +x.
-ParticleCollisionVoxelCache::ParticleCollisionVoxelCache() : m_EmptyKey(HashCell(INT32_MAX, INT32_MAX, INT32_MAX))
+ParticleCollisionVoxelCache::ParticleCollisionVoxelCache()
+    : m_EmptyKey(HashCell(INT32_MAX, INT32_MAX, INT32_MAX))
 {
     m_Map.set_empty_key(m_EmptyKey);
 }
@@ -50,10 +51,12 @@ uint64_t ParticleCollisionVoxelCache::HashCell(int32_t x, int32_t y, int32_t z)
     return MurmurHash64A(cell, sizeof(cell), kCellSeed);
 }
 
-uint64_t ParticleCollisionVoxelCache::ComputeKey(const Vector3f& start, const Vector3f& direction, float cellSize)
+uint64_t ParticleCollisionVoxelCache::ComputeKey(const Vector3f& start, const Vector3f& direction,
+                                                 float cellSize)
 {
-    uint64_t cellHash = HashCell(CellCoordinate(start.x / cellSize), CellCoordinate(start.y / (4.0f * cellSize)),
-                                 CellCoordinate(start.z / cellSize));
+    uint64_t cellHash =
+        HashCell(CellCoordinate(start.x / cellSize), CellCoordinate(start.y / (4.0f * cellSize)),
+                 CellCoordinate(start.z / cellSize));
     return cellHash ^ DirectionCode(direction);
 }
 

@@ -217,6 +217,7 @@ size_t HexStringToBytes(std::string_view text, size_t count, void* output)
     size_t available = text.size() / 2;
     size_t written = count < available ? count : available;
     for (size_t i = 0; i < written; ++i)
-        out[i] = static_cast<unsigned char>((HexDigitValue(text[2 * i]) << 4) + HexDigitValue(text[2 * i + 1]));
+        out[i] =
+            static_cast<unsigned char>((HexDigitValue(text[2 * i]) << 4) + HexDigitValue(text[2 * i + 1]));
     return written;
 }

@@ -16,13 +16,26 @@ uint32_t ReleaseTypeNibble(char letter)
 {
     switch (letter)
     {
-        case 'a': case 'A': return 4;
-        case 'b': case 'B': return 6;
-        case 'd': case 'D': return 2;
-        case 'f': case 'F': return 8;
-        case 'p': case 'P': return 10;
-        case 'r': case 'R': return 8;
-        default: return 0;
+    case 'a':
+    case 'A':
+        return 4;
+    case 'b':
+    case 'B':
+        return 6;
+    case 'd':
+    case 'D':
+        return 2;
+    case 'f':
+    case 'F':
+        return 8;
+    case 'p':
+    case 'P':
+        return 10;
+    case 'r':
+    case 'R':
+        return 8;
+    default:
+        return 0;
     }
 }
 } // namespace

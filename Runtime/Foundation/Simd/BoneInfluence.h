@@ -12,8 +12,7 @@ struct BoneInfluence
 
     static const char* GetTypeString() { return "BoneInfluence"; }
     // Defined with the mesh's transfers.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(BoneInfluence) == 32, "skin records are 32 bytes");
 

@@ -8,13 +8,17 @@
 // SimdKernels.h call the active set.
 
 typedef void (*MultiplyMatricesKernel)(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-typedef void (*MultiplyMatrixArrayKernel)(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
-typedef void (*MultiplyMatrixArrayWithBaseKernel)(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b,
-                                                  Matrix4x4f* out, int count);
-typedef void (*TransformSpriteKernel)(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color);
+typedef void (*MultiplyMatrixArrayKernel)(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                          int count);
+typedef void (*MultiplyMatrixArrayWithBaseKernel)(const Matrix4x4f* m, const Matrix4x4f* a,
+                                                  const Matrix4x4f* b, Matrix4x4f* out, int count);
+typedef void (*TransformSpriteKernel)(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m,
+                                      uint8_t* dst, uint32_t color);
 typedef void (*Skin1BoneKernel)(const Matrix4x4f*, const uint8_t*, const uint8_t*, const int32_t*, uint8_t*);
-typedef void (*Skin2BonesKernel)(const Matrix4x4f*, const uint8_t*, const uint8_t*, const BoneInfluence2*, uint8_t*);
-typedef void (*Skin4BonesKernel)(const Matrix4x4f*, const uint8_t*, const uint8_t*, const BoneInfluence*, uint8_t*);
+typedef void (*Skin2BonesKernel)(const Matrix4x4f*, const uint8_t*, const uint8_t*, const BoneInfluence2*,
+                                 uint8_t*);
+typedef void (*Skin4BonesKernel)(const Matrix4x4f*, const uint8_t*, const uint8_t*, const BoneInfluence*,
+                                 uint8_t*);
 
 struct SimdKernelSet
 {

@@ -6,7 +6,8 @@
 
 const SimdKernelSet& GetActiveSimdKernels()
 {
-    static const SimdKernelSet* active = [] {
+    static const SimdKernelSet* active = []
+    {
         const SimdKernelSet* fma = GetFmaSimdKernels();
         return fma != nullptr ? fma : &GetPortableSimdKernels();
     }();
@@ -37,8 +38,8 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
     GetActiveSimdKernels().multiplyMatrixArray(a, b, out, count);
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
-                                    int count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b,
+                                    Matrix4x4f* out, int count)
 {
     GetActiveSimdKernels().multiplyMatrixArrayWithBase(m, a, b, out, count);
 }
@@ -46,41 +47,45 @@ void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, co
 namespace
 {
 template <int kEntry>
-void TransformVerticesEntry(const uint8_t* position, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& m,
-                            uint8_t* dst, int stride, const uint8_t* tangent)
+void TransformVerticesEntry(const uint8_t* position, const uint8_t* end, const uint8_t* extra,
+                            const Matrix4x4f& m, uint8_t* dst, int stride, const uint8_t* tangent)
 {
     GetActiveSimdKernels().transformVertices[kEntry](position, end, extra, m, dst, stride, tangent);
 }
 } // namespace
 
 const TransformVerticesKernel VertexTransformKernelTable[18] = {
-    &TransformVerticesEntry<0>,  &TransformVerticesEntry<1>,  &TransformVerticesEntry<2>,  &TransformVerticesEntry<3>,
-    &TransformVerticesEntry<4>,  &TransformVerticesEntry<5>,  &TransformVerticesEntry<6>,  &TransformVerticesEntry<7>,
-    &TransformVerticesEntry<8>,  &TransformVerticesEntry<9>,  &TransformVerticesEntry<10>, &TransformVerticesEntry<11>,
-    &TransformVerticesEntry<12>, &TransformVerticesEntry<13>, &TransformVerticesEntry<14>, &TransformVerticesEntry<15>,
-    &TransformVerticesEntry<16>, &TransformVerticesEntry<17>,
+    &TransformVerticesEntry<0>,  &TransformVerticesEntry<1>,  &TransformVerticesEntry<2>,
+    &TransformVerticesEntry<3>,  &TransformVerticesEntry<4>,  &TransformVerticesEntry<5>,
+    &TransformVerticesEntry<6>,  &TransformVerticesEntry<7>,  &TransformVerticesEntry<8>,
+    &TransformVerticesEntry<9>,  &TransformVerticesEntry<10>, &TransformVerticesEntry<11>,
+    &TransformVerticesEntry<12>, &TransformVerticesEntry<13>, &TransformVerticesEntry<14>,
+    &TransformVerticesEntry<15>, &TransformVerticesEntry<16>, &TransformVerticesEntry<17>,
 };
 
-void TransformSpriteVertices(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color)
+void TransformSpriteVertices(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                             uint32_t color)
 {
     GetActiveSimdKernels().transformSprite[0](src, end, m, dst, color);
 }
 
-void TransformSpriteVerticesN(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color)
+void TransformSpriteVerticesN(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                              uint32_t color)
 {
     GetActiveSimdKernels().transformSprite[1](src, end, m, dst, color);
 }
 
-void TransformSpriteVerticesNT(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color)
+void TransformSpriteVerticesNT(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                               uint32_t color)
 {
     GetActiveSimdKernels().transformSprite[2](src, end, m, dst, color);
 }
 
-#define ORVEX_SKIN_KERNEL(name, member, index, Influence)                                                         \
-    void name(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const Influence* influences,       \
-              uint8_t* dst)                                                                                      \
-    {                                                                                                            \
-        GetActiveSimdKernels().member[index](bones, src, end, influences, dst);                                  \
+#define ORVEX_SKIN_KERNEL(name, member, index, Influence)                                                    \
+    void name(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const Influence* influences,  \
+              uint8_t* dst)                                                                                  \
+    {                                                                                                        \
+        GetActiveSimdKernels().member[index](bones, src, end, influences, dst);                              \
     }
 
 ORVEX_SKIN_KERNEL(SkinVertices1BoneP, skin1Bone, 0, int32_t)

@@ -23,15 +23,16 @@ void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 // out[i] = (m * a[i]) * b[i]; out may be the same array as a.
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
-                                    int count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* m, const Matrix4x4f* a, const Matrix4x4f* b,
+                                    Matrix4x4f* out, int count);
 
 // Batching kernels: the position (and the normal right after it) is read at
 // position, the extra bytes at extra and the tangent at tangent, all three
 // advancing by stride. The output is packed: position, [normal], extra
 // bytes, [tangent]. The P and PN kernels ignore tangent.
 typedef void (*TransformVerticesKernel)(const uint8_t* position, const uint8_t* end, const uint8_t* extra,
-                                        const Matrix4x4f& m, uint8_t* dst, int stride, const uint8_t* tangent);
+                                        const Matrix4x4f& m, uint8_t* dst, int stride,
+                                        const uint8_t* tangent);
 
 enum VertexTransformFamily
 {
@@ -45,18 +46,30 @@ extern const TransformVerticesKernel VertexTransformKernelTable[18];
 
 // Sprite kernels: source vertices of position and uv (20 bytes); the same
 // colour word for every vertex.
-void TransformSpriteVertices(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color);
-void TransformSpriteVerticesN(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color);
-void TransformSpriteVerticesNT(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst, uint32_t color);
+void TransformSpriteVertices(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                             uint32_t color);
+void TransformSpriteVerticesN(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                              uint32_t color);
+void TransformSpriteVerticesNT(const uint8_t* src, const uint8_t* end, const Matrix4x4f& m, uint8_t* dst,
+                               uint32_t color);
 
 // Skinning kernels: source and destination have the same layout (P: 12
 // bytes, PN: 24, PNT: 40). Weights are used as given.
-void SkinVertices1BoneP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const int32_t* boneIndices, uint8_t* dst);
-void SkinVertices1BonePN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const int32_t* boneIndices, uint8_t* dst);
-void SkinVertices1BonePNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const int32_t* boneIndices, uint8_t* dst);
-void SkinVertices2BonesP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence2* influences, uint8_t* dst);
-void SkinVertices2BonesPN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence2* influences, uint8_t* dst);
-void SkinVertices2BonesPNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence2* influences, uint8_t* dst);
-void SkinVertices4BonesP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence* influences, uint8_t* dst);
-void SkinVertices4BonesPN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence* influences, uint8_t* dst);
-void SkinVertices4BonesPNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end, const BoneInfluence* influences, uint8_t* dst);
+void SkinVertices1BoneP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                        const int32_t* boneIndices, uint8_t* dst);
+void SkinVertices1BonePN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                         const int32_t* boneIndices, uint8_t* dst);
+void SkinVertices1BonePNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                          const int32_t* boneIndices, uint8_t* dst);
+void SkinVertices2BonesP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                         const BoneInfluence2* influences, uint8_t* dst);
+void SkinVertices2BonesPN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                          const BoneInfluence2* influences, uint8_t* dst);
+void SkinVertices2BonesPNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                           const BoneInfluence2* influences, uint8_t* dst);
+void SkinVertices4BonesP(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                         const BoneInfluence* influences, uint8_t* dst);
+void SkinVertices4BonesPN(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                          const BoneInfluence* influences, uint8_t* dst);
+void SkinVertices4BonesPNT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* end,
+                           const BoneInfluence* influences, uint8_t* dst);

@@ -37,7 +37,10 @@ struct FmaOps
 
 #include "Runtime/Foundation/Simd/SimdKernelTemplates.inl"
 
-SimdKernelSet MakeFmaSet() { return KernelBodies<FmaOps>::MakeSet(); }
+SimdKernelSet MakeFmaSet()
+{
+    return KernelBodies<FmaOps>::MakeSet();
+}
 } // namespace
 
 #if defined(__clang__)
@@ -48,7 +51,8 @@ SimdKernelSet MakeFmaSet() { return KernelBodies<FmaOps>::MakeSet(); }
 
 const SimdKernelSet* GetFmaSimdKernels()
 {
-    static const bool supported = [] {
+    static const bool supported = []
+    {
         __builtin_cpu_init();
         return __builtin_cpu_supports("fma") != 0;
     }();

@@ -21,8 +21,16 @@ struct PortableOps
         return v;
     }
     static V Splat(float value) { return V{{value, value, value, value}}; }
-    static V Mul(V a, V b) { return V{{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1], a.lane[2] * b.lane[2], a.lane[3] * b.lane[3]}}; }
-    static V Add(V a, V b) { return V{{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1], a.lane[2] + b.lane[2], a.lane[3] + b.lane[3]}}; }
+    static V Mul(V a, V b)
+    {
+        return V{
+            {a.lane[0] * b.lane[0], a.lane[1] * b.lane[1], a.lane[2] * b.lane[2], a.lane[3] * b.lane[3]}};
+    }
+    static V Add(V a, V b)
+    {
+        return V{
+            {a.lane[0] + b.lane[0], a.lane[1] + b.lane[1], a.lane[2] + b.lane[2], a.lane[3] + b.lane[3]}};
+    }
     static V Fma(V a, V b, V c)
     {
         V r;

@@ -45,8 +45,7 @@ public:
     void SetBit(size_t bit) { m_Words[bit >> 5] |= 1u << (bit & 31); }
     // Sets the points (x, row) for which isSet(x) holds, 0 <= x < width;
     // the other points of the row are left as they are.
-    template <class Predicate>
-    void SetRow(int row, Predicate isSet)
+    template <class Predicate> void SetRow(int row, Predicate isSet)
     {
         if (row < 0 || row >= m_Height)
             return;

@@ -95,7 +95,10 @@ void KeepShapingVertices(const dynamic_array<Vector2f>& p, int a, int b, dynamic
 
 struct ChainHeapOrder
 {
-    bool operator()(const OutlineChain& a, const OutlineChain& b) const { return a.vertexCount < b.vertexCount; }
+    bool operator()(const OutlineChain& a, const OutlineChain& b) const
+    {
+        return a.vertexCount < b.vertexCount;
+    }
 };
 } // namespace
 
@@ -115,7 +118,8 @@ Vector2f OutlineVertexNormal(const Vector2f& prev, const Vector2f& cur, const Ve
     return NormalisedOrZero(Vector2f(-e1.y, e1.x) + Vector2f(-e2.y, e2.x));
 }
 
-OutlinePath::OutlinePath() : m_ImageWidth(0), m_ImageHeight(0), m_Sign(kOuter), m_Area(0.0f), m_Bounds{0, 0, 0, 0}
+OutlinePath::OutlinePath()
+    : m_ImageWidth(0), m_ImageHeight(0), m_Sign(kOuter), m_Area(0.0f), m_Bounds{0, 0, 0, 0}
 {
 }
 
@@ -182,8 +186,9 @@ void OutlinePath::BuildFromContour(const dynamic_array<Vector2f>& points, int si
         const size_t count = m_Vertices.size();
         for (size_t i = 0; i < count; ++i)
         {
-            m_Vertices[i].normal = OutlineVertexNormal(m_Vertices[(i + count - 1) % count].position,
-                                                       m_Vertices[i].position, m_Vertices[(i + 1) % count].position);
+            m_Vertices[i].normal =
+                OutlineVertexNormal(m_Vertices[(i + count - 1) % count].position, m_Vertices[i].position,
+                                    m_Vertices[(i + 1) % count].position);
         }
         for (OutlineVertex& v : m_Vertices)
             v.position += v.normal * offset;
@@ -389,8 +394,8 @@ bool OutlinePath::TryRemove(int index)
         const Vector2f& nN = m_Vertices[after].normal;
         Vector2f movedP(P.x + J * nP.x, P.y + J * nP.y);
         Vector2f movedN(N.x + J * nN.x, N.y + J * nN.y);
-        if (SegmentCrossesPath(m_Vertices[beforeBefore].position, movedP) || SegmentCrossesPath(movedP, movedN) ||
-            SegmentCrossesPath(movedN, m_Vertices[afterAfter].position))
+        if (SegmentCrossesPath(m_Vertices[beforeBefore].position, movedP) ||
+            SegmentCrossesPath(movedP, movedN) || SegmentCrossesPath(movedN, m_Vertices[afterAfter].position))
             return false;
         m_Vertices[before].position = movedP;
         m_Vertices[after].position = movedN;
@@ -448,7 +453,8 @@ void OutlinePath::SimplifyByFarthestPoint(float detail)
     const int target = static_cast<int>(static_cast<float>(n) * (1.0f - Clamp01(detail)));
     const dynamic_array<OutlineVertex>& v = m_SavedVertices;
 
-    auto farthestFrom = [&](int from) {
+    auto farthestFrom = [&](int from)
+    {
         int farthest = 0;
         float largest = -1.0f;
         for (int k = 0; k < n; ++k)
@@ -462,7 +468,8 @@ void OutlinePath::SimplifyByFarthestPoint(float detail)
         }
         return farthest;
     };
-    auto makeChain = [&](int first, int last) {
+    auto makeChain = [&](int first, int last)
+    {
         OutlineChain chain{first, last, -1, 0};
         if (first == last)
             return chain;
@@ -482,7 +489,8 @@ void OutlinePath::SimplifyByFarthestPoint(float detail)
 
     dynamic_array<unsigned char> marked(static_cast<size_t>(n), static_cast<unsigned char>(0), kMemTempAlloc);
     dynamic_array<OutlineChain> heap(kMemTempAlloc);
-    auto push = [&](int first, int last) {
+    auto push = [&](int first, int last)
+    {
         OutlineChain chain = makeChain(first, last);
         if (chain.farthestIndex < 0)
             return;
@@ -524,11 +532,13 @@ void OutlinePath::ClipToBounds()
         const bool onX = pass < 2;
         const bool keepAbove = pass == 0 || pass == 2;
         const float bound = m_Bounds[onX ? (pass == 0 ? 0 : 2) : (pass == 2 ? 1 : 3)];
-        auto inside = [&](const Vector2f& p) {
+        auto inside = [&](const Vector2f& p)
+        {
             float value = onX ? p.x : p.y;
             return keepAbove ? value >= bound : value <= bound;
         };
-        auto intersect = [&](const Vector2f& in, const Vector2f& out) {
+        auto intersect = [&](const Vector2f& in, const Vector2f& out)
+        {
             float slope = (out.y - in.y) / (out.x - in.x);
             double s = slope;
             double e = in.y - in.x * s;

@@ -40,8 +40,8 @@ public:
     // shape it, gives every vertex its outward normal, pushes it out by
     // offset, computes the bounds and saves the vertices. A contour of fewer
     // than 3 points keeps its raw points.
-    void BuildFromContour(const dynamic_array<Vector2f>& points, int sign, float area, float offset, int imageWidth,
-                          int imageHeight);
+    void BuildFromContour(const dynamic_array<Vector2f>& points, int sign, float area, float offset,
+                          int imageWidth, int imageHeight);
 
     // Stores the image size and recomputes the bounds from the vertices.
     void SetImageSize(int width, int height);

@@ -28,8 +28,8 @@ void ReleaseStorage(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& 
 }
 } // namespace
 
-void SpriteOutlineGenerator::BuildLattices(const uint8_t* pixels, int width, int height, uint32_t alphaTolerance,
-                                           int extrude)
+void SpriteOutlineGenerator::BuildLattices(const uint8_t* pixels, int width, int height,
+                                           uint32_t alphaTolerance, int extrude)
 {
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     dynamic_array<uint8_t> solid(kMemTempAlloc);
@@ -124,7 +124,8 @@ bool SpriteOutlineGenerator::TraceNextContour(dynamic_array<Vector2f>& points, i
         for (;;)
         {
             points.emplace_back(static_cast<float>(curX), static_cast<float>(curY));
-            int start = OutlineStepDirection(static_cast<float>(prevX - curX), static_cast<float>(prevY - curY));
+            int start =
+                OutlineStepDirection(static_cast<float>(prevX - curX), static_cast<float>(prevY - curY));
             if (start < 0 || points.size() > maxPoints)
                 break;
             int nextX = 0, nextY = 0;
@@ -182,7 +183,8 @@ void SpriteOutlineGenerator::RemoveContour(const dynamic_array<Vector2f>& points
         ++j;
         while (j < n && points[j].y == cur.y)
         {
-            if ((points[j].x > cur.x && previousRowY < cur.y) || (points[j].x < cur.x && previousRowY > cur.y))
+            if ((points[j].x > cur.x && previousRowY < cur.y) ||
+                (points[j].x < cur.x && previousRowY > cur.y))
                 cur = points[j];
             ++j;
         }
@@ -230,7 +232,8 @@ void SpriteOutlineGenerator::Generate(const uint8_t* pixels, int width, int heig
         for (const OutlinePath& path : m_Paths)
             weight += path.m_Sign == OutlinePath::kHole ? 2 : static_cast<int>(path.m_Vertices.size()) - 2;
         // Without weight no path has enough vertices to be simplified.
-        detail = weight > 0 ? std::clamp(1.0f - kAutomaticDetailScale * total / static_cast<float>(weight), 0.0f, 1.0f)
+        detail = weight > 0 ? std::clamp(1.0f - kAutomaticDetailScale * total / static_cast<float>(weight),
+                                         0.0f, 1.0f)
                             : 0.0f;
     }
     for (OutlinePath& path : m_Paths)
@@ -268,8 +271,8 @@ bool SpriteOutlineGenerator::GetBounds(OutlineRect& rect) const
     return true;
 }
 
-void SpriteOutlineGenerator::TessellateToMesh(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices,
-                                              bool snap) const
+void SpriteOutlineGenerator::TessellateToMesh(dynamic_array<Vector2f>& vertices,
+                                              dynamic_array<uint16_t>& indices, bool snap) const
 {
     if (m_Paths.empty())
         return;
@@ -286,5 +289,6 @@ void SpriteOutlineGenerator::TessellateToMesh(dynamic_array<Vector2f>& vertices,
     if (!tessellator.Tessellate(Tessellator::kWindingNonZero, 3))
         return;
     if (!AppendOutlineMesh(tessellator, vertices, indices, snap))
-        ErrorString("Sprite outline mesh needs more vertices than 16-bit indices can address; no mesh was generated.");
+        ErrorString(
+            "Sprite outline mesh needs more vertices than 16-bit indices can address; no mesh was generated.");
 }

@@ -59,7 +59,8 @@ public:
     // snap rounds the vertices to whole pixels. Leaves the arrays untouched
     // when there is no path; otherwise empties them (freeing their storage)
     // first, and they stay empty when the tessellation fails.
-    void TessellateToMesh(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices, bool snap) const;
+    void TessellateToMesh(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices,
+                          bool snap) const;
 
     dynamic_array<OutlinePath> m_Paths;
 

@@ -11,8 +11,9 @@ bool GenerateSpriteOutline(const SpriteOutlineSource& sprite, uint32_t alphaTole
 {
     if (sprite.pixels == nullptr)
     {
-        ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
-                    "texture readable?");
+        ErrorString(
+            "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
+            "texture readable?");
         return false;
     }
     int reach = extrude < 0 ? sprite.extrude : extrude;

@@ -23,8 +23,7 @@ void ReportStringLengthError(size_t requested);
 //
 // Not thread-safe; a string under TempAlloc must be freed on the thread that
 // grew it.
-template <MemoryLabel kLabel>
-class LabelledString
+template <MemoryLabel kLabel> class LabelledString
 {
 public:
     using value_type = char;
@@ -57,8 +56,7 @@ public:
         InitFrom(part.data(), part.size());
     }
     LabelledString(const LabelledString& other) { InitFrom(other.data(), other.size()); }
-    template <MemoryLabel kOther>
-    explicit LabelledString(const LabelledString<kOther>& other)
+    template <MemoryLabel kOther> explicit LabelledString(const LabelledString<kOther>& other)
     {
         InitFrom(other.data(), other.size());
     }
@@ -216,7 +214,10 @@ public:
     }
 
     // Editing. Positions past the end are clamped to the end.
-    LabelledString& insert(size_t pos, const char* text, size_t length) { return replace(pos, 0, text, length); }
+    LabelledString& insert(size_t pos, const char* text, size_t length)
+    {
+        return replace(pos, 0, text, length);
+    }
     LabelledString& insert(size_t pos, const char* text) { return replace(pos, 0, text, std::strlen(text)); }
     LabelledString& insert(size_t pos, const LabelledString& other)
     {
@@ -272,7 +273,10 @@ public:
     {
         return View().find_first_of(s, pos, n);
     }
-    size_t find_first_of(const char* s, size_t pos = 0) const noexcept { return View().find_first_of(s, pos); }
+    size_t find_first_of(const char* s, size_t pos = 0) const noexcept
+    {
+        return View().find_first_of(s, pos);
+    }
     size_t find_first_of(std::string_view s, size_t pos = 0) const noexcept
     {
         return View().find_first_of(s, pos);
@@ -282,7 +286,10 @@ public:
     {
         return View().find_last_of(s, pos, n);
     }
-    size_t find_last_of(const char* s, size_t pos = npos) const noexcept { return View().find_last_of(s, pos); }
+    size_t find_last_of(const char* s, size_t pos = npos) const noexcept
+    {
+        return View().find_last_of(s, pos);
+    }
     size_t find_last_of(std::string_view s, size_t pos = npos) const noexcept
     {
         return View().find_last_of(s, pos);
@@ -300,7 +307,10 @@ public:
     {
         return View().find_first_not_of(s, pos);
     }
-    size_t find_first_not_of(char c, size_t pos = 0) const noexcept { return View().find_first_not_of(c, pos); }
+    size_t find_first_not_of(char c, size_t pos = 0) const noexcept
+    {
+        return View().find_first_not_of(c, pos);
+    }
     size_t find_last_not_of(const char* s, size_t pos, size_t n) const noexcept
     {
         return View().find_last_not_of(s, pos, n);
@@ -313,7 +323,10 @@ public:
     {
         return View().find_last_not_of(s, pos);
     }
-    size_t find_last_not_of(char c, size_t pos = npos) const noexcept { return View().find_last_not_of(c, pos); }
+    size_t find_last_not_of(char c, size_t pos = npos) const noexcept
+    {
+        return View().find_last_not_of(c, pos);
+    }
     bool starts_with(std::string_view s) const noexcept { return View().starts_with(s); }
     bool starts_with(char c) const noexcept { return View().starts_with(c); }
     bool ends_with(std::string_view s) const noexcept { return View().ends_with(s); }
@@ -376,7 +389,10 @@ private:
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-    size_t InlineSize() const noexcept { return static_cast<unsigned char>(m_Inline.chars[kTagByte]); }
+    size_t InlineSize() const noexcept
+    {
+        return static_cast<unsigned char>(m_Inline.chars[kTagByte]);
+    }
     void SetInlineSize(size_t count) noexcept
     {
         m_Inline.chars[kTagByte] = static_cast<char>(count);
@@ -410,8 +426,7 @@ private:
     [[gnu::noinline]] void AppendGrowing(const char* text, size_t length);
 };
 
-template <MemoryLabel kLabel>
-void LabelledString<kLabel>::InitFrom(const char* text, size_t length)
+template <MemoryLabel kLabel> void LabelledString<kLabel>::InitFrom(const char* text, size_t length)
 {
     SetInlineSize(0);
     if (length > kMaxSize)
@@ -434,8 +449,7 @@ void LabelledString<kLabel>::InitFrom(const char* text, size_t length)
     SetSize(length);
 }
 
-template <MemoryLabel kLabel>
-bool LabelledString<kLabel>::Reallocate(size_t newCapacity, size_t keep)
+template <MemoryLabel kLabel> bool LabelledString<kLabel>::Reallocate(size_t newCapacity, size_t keep)
 {
     if (newCapacity <= kInlineCapacity)
     {
@@ -462,8 +476,7 @@ bool LabelledString<kLabel>::Reallocate(size_t newCapacity, size_t keep)
     return true;
 }
 
-template <MemoryLabel kLabel>
-bool LabelledString<kLabel>::Grow(size_t needed)
+template <MemoryLabel kLabel> bool LabelledString<kLabel>::Grow(size_t needed)
 {
     if (needed > kMaxSize)
     {
@@ -477,8 +490,7 @@ bool LabelledString<kLabel>::Grow(size_t needed)
     return Reallocate(RecommendCapacity(target), size());
 }
 
-template <MemoryLabel kLabel>
-void LabelledString<kLabel>::reserve(size_t requested)
+template <MemoryLabel kLabel> void LabelledString<kLabel>::reserve(size_t requested)
 {
     size_t count = size();
     if (requested > kMaxSize)
@@ -491,8 +503,7 @@ void LabelledString<kLabel>::reserve(size_t requested)
         Reallocate(target, count);
 }
 
-template <MemoryLabel kLabel>
-void LabelledString<kLabel>::resize(size_t count, char c)
+template <MemoryLabel kLabel> void LabelledString<kLabel>::resize(size_t count, char c)
 {
     size_t current = size();
     if (count <= current)
@@ -534,8 +545,7 @@ LabelledString<kLabel>& LabelledString<kLabel>::assign(const char* text, size_t 
     return *this;
 }
 
-template <MemoryLabel kLabel>
-void LabelledString<kLabel>::AppendGrowing(const char* text, size_t length)
+template <MemoryLabel kLabel> void LabelledString<kLabel>::AppendGrowing(const char* text, size_t length)
 {
     size_t count = size();
     if (length > kMaxSize - count)
@@ -562,8 +572,7 @@ void LabelledString<kLabel>::AppendGrowing(const char* text, size_t length)
     m_Heap.capacity = target | kHeapFlag;
 }
 
-template <MemoryLabel kLabel>
-LabelledString<kLabel>& LabelledString<kLabel>::append(size_t count, char c)
+template <MemoryLabel kLabel> LabelledString<kLabel>& LabelledString<kLabel>::append(size_t count, char c)
 {
     size_t current = size();
     if (count > kMaxSize - current)
@@ -598,8 +607,7 @@ LabelledString<kLabel>& LabelledString<kLabel>::insert(size_t pos, size_t count,
     return *this;
 }
 
-template <MemoryLabel kLabel>
-LabelledString<kLabel>& LabelledString<kLabel>::erase(size_t pos, size_t count)
+template <MemoryLabel kLabel> LabelledString<kLabel>& LabelledString<kLabel>::erase(size_t pos, size_t count)
 {
     size_t current = size();
     pos = ClampPos(pos, current);
@@ -649,13 +657,11 @@ bool operator==(const LabelledString<kA>& a, const LabelledString<kB>& b) noexce
 {
     return std::string_view(a) == std::string_view(b);
 }
-template <MemoryLabel kA>
-bool operator==(const LabelledString<kA>& a, const char* b) noexcept
+template <MemoryLabel kA> bool operator==(const LabelledString<kA>& a, const char* b) noexcept
 {
     return std::string_view(a) == std::string_view(b);
 }
-template <MemoryLabel kA>
-bool operator==(const LabelledString<kA>& a, std::string_view b) noexcept
+template <MemoryLabel kA> bool operator==(const LabelledString<kA>& a, std::string_view b) noexcept
 {
     return std::string_view(a) == b;
 }
@@ -689,18 +695,15 @@ LabelledString<kLabel> operator+(const LabelledString<kLabel>& a, const Labelled
 {
     return a + std::string_view(b);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(const LabelledString<kLabel>& a, const char* b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(const LabelledString<kLabel>& a, const char* b)
 {
     return a + std::string_view(b);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(const LabelledString<kLabel>& a, char b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(const LabelledString<kLabel>& a, char b)
 {
     return a + std::string_view(&b, 1);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, std::string_view b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, std::string_view b)
 {
     a.append(b.data(), b.size());
     return std::move(a);
@@ -711,28 +714,24 @@ LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, const LabelledStrin
     a.append(b.data(), b.size());
     return std::move(a);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, const char* b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, const char* b)
 {
     a.append(b);
     return std::move(a);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, char b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(LabelledString<kLabel>&& a, char b)
 {
     a.push_back(b);
     return std::move(a);
 }
-template <MemoryLabel kLabel>
-LabelledString<kLabel> operator+(const char* a, const LabelledString<kLabel>& b)
+template <MemoryLabel kLabel> LabelledString<kLabel> operator+(const char* a, const LabelledString<kLabel>& b)
 {
     LabelledString<kLabel> result(a);
     result.append(b.data(), b.size());
     return result;
 }
 
-template <MemoryLabel kLabel>
-void swap(LabelledString<kLabel>& a, LabelledString<kLabel>& b) noexcept
+template <MemoryLabel kLabel> void swap(LabelledString<kLabel>& a, LabelledString<kLabel>& b) noexcept
 {
     a.swap(b);
 }
@@ -749,13 +748,11 @@ static_assert(sizeof(EngineString) == 24, "engine strings keep 22 bytes inline i
 static_assert(std::endian::native == std::endian::little, "the form tag shares the top byte of the capacity");
 
 // No pointer into the object itself is kept, so its bytes may move.
-template <MemoryLabel kLabel>
-struct IsTriviallyRelocatable<LabelledString<kLabel>> : std::true_type
+template <MemoryLabel kLabel> struct IsTriviallyRelocatable<LabelledString<kLabel>> : std::true_type
 {
 };
 
-template <MemoryLabel kLabel>
-struct std::hash<LabelledString<kLabel>>
+template <MemoryLabel kLabel> struct std::hash<LabelledString<kLabel>>
 {
     size_t operator()(const LabelledString<kLabel>& s) const noexcept
     {

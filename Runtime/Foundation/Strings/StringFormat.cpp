@@ -4,8 +4,7 @@
 
 namespace
 {
-template <class StringType>
-StringType FormatIntoBuffer(const char* format, va_list args)
+template <class StringType> StringType FormatIntoBuffer(const char* format, va_list args)
 {
     char buffer[kFormatStringBufferSize];
     int written = std::vsnprintf(buffer, sizeof(buffer), format, args);

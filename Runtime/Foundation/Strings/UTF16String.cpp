@@ -10,8 +10,8 @@ UTF16String::UTF16String(const char* utf8)
     size_t byteCount = utf8 != nullptr ? std::strlen(utf8) : 0;
     if (byteCount == 0)
         return;
-    m_Text = static_cast<uint16_t*>(
-        MemoryManagerAllocate(byteCount * sizeof(uint16_t), 16, kMemUTF16String, kAllocateOptionNone, __FILE__, __LINE__));
+    m_Text = static_cast<uint16_t*>(MemoryManagerAllocate(byteCount * sizeof(uint16_t), 16, kMemUTF16String,
+                                                          kAllocateOptionNone, __FILE__, __LINE__));
     if (m_Text == nullptr)
         return;
     m_Owns = true;
@@ -34,8 +34,9 @@ void UTF16String::Assign(const uint16_t* units, int32_t length)
     if (!m_Owns || m_Capacity < length)
     {
         Release();
-        m_Text = static_cast<uint16_t*>(MemoryManagerAllocate(static_cast<size_t>(length) * sizeof(uint16_t), 16,
-                                                              kMemUTF16String, kAllocateOptionNone, __FILE__, __LINE__));
+        m_Text = static_cast<uint16_t*>(MemoryManagerAllocate(static_cast<size_t>(length) * sizeof(uint16_t),
+                                                              16, kMemUTF16String, kAllocateOptionNone,
+                                                              __FILE__, __LINE__));
         if (m_Text == nullptr)
             return;
         m_Owns = true;
@@ -45,7 +46,10 @@ void UTF16String::Assign(const uint16_t* units, int32_t length)
     m_Length = length;
 }
 
-UTF16String::UTF16String(const UTF16String& other) { CopyFrom(other); }
+UTF16String::UTF16String(const UTF16String& other)
+{
+    CopyFrom(other);
+}
 
 UTF16String& UTF16String::operator=(const UTF16String& other)
 {
@@ -57,7 +61,10 @@ UTF16String& UTF16String::operator=(const UTF16String& other)
     return *this;
 }
 
-UTF16String::~UTF16String() { Release(); }
+UTF16String::~UTF16String()
+{
+    Release();
+}
 
 void UTF16String::CopyFrom(const UTF16String& other)
 {

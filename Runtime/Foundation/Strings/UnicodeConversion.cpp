@@ -27,7 +27,8 @@ int TrailingByteCount(uint8_t lead)
 
 // What the shifted accumulation of a sequence of n + 1 bytes carries besides
 // the code point: the lead marks and the continuation marks.
-constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000, 0x00003080, 0x000E2080, 0x03C82080, 0xFA082080, 0x82082080};
+constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000, 0x00003080, 0x000E2080,
+                                          0x03C82080, 0xFA082080, 0x82082080};
 constexpr uint8_t kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
 } // namespace
 
@@ -205,7 +206,8 @@ bool Utf16ToUtf8Lenient(const uint16_t* units, size_t unitCount, char* target, s
     const uint16_t* source = units;
     uint8_t* begin = reinterpret_cast<uint8_t*>(target);
     uint8_t* cursor = begin;
-    if (Utf16ToUtf8(&source, source + unitCount, &cursor, begin + 4 * unitCount, true) == kConversionSourceIllegal)
+    if (Utf16ToUtf8(&source, source + unitCount, &cursor, begin + 4 * unitCount, true) ==
+        kConversionSourceIllegal)
     {
         outByteCount = 0;
         return false;

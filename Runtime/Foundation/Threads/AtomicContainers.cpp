@@ -6,7 +6,8 @@
 
 AtomicStack* CreateAtomicStack()
 {
-    void* memory = MemoryManagerAllocate(sizeof(AtomicStack), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory =
+        MemoryManagerAllocate(sizeof(AtomicStack), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
     return new (memory) AtomicStack();
 }
 
@@ -20,9 +21,10 @@ void DestroyAtomicStack(AtomicStack* stack)
 
 AtomicQueue* CreateAtomicQueue()
 {
-    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
-    void* dummy = MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionReturnNullIfOutOfMemory,
-                                        __FILE__, __LINE__);
+    void* memory =
+        MemoryManagerAllocate(sizeof(AtomicQueue), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    void* dummy = MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread,
+                                        kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (dummy == nullptr)
     {
         MemoryManagerFree(memory, kMemThread);

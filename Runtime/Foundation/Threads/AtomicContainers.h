@@ -64,8 +64,8 @@ inline bool CompareExchange(Pair* pair, uintptr_t& expectedWord, uintptr_t& expe
 #else
     unsigned __int128 expected = (static_cast<unsigned __int128>(expectedTag) << 64) | expectedWord;
     unsigned __int128 desired = (static_cast<unsigned __int128>(newTag) << 64) | newWord;
-    bool exchanged = __atomic_compare_exchange_n(reinterpret_cast<unsigned __int128*>(pair), &expected, desired,
-                                                 false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    bool exchanged = __atomic_compare_exchange_n(reinterpret_cast<unsigned __int128*>(pair), &expected,
+                                                 desired, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     expectedWord = static_cast<uintptr_t>(expected);
     expectedTag = static_cast<uintptr_t>(expected >> 64);
 #endif
@@ -83,7 +83,10 @@ inline void LoadPair(Pair* pair, uintptr_t& word, uintptr_t& tag)
     CompareExchange(pair, word, tag, 0, 0);
 }
 
-inline uintptr_t LoadWord(const uintptr_t* word, int order) { return __atomic_load_n(word, order); }
+inline uintptr_t LoadWord(const uintptr_t* word, int order)
+{
+    return __atomic_load_n(word, order);
+}
 
 // After losing a compare-and-swap to another thread: stepping back a little,
 // longer after each loss, keeps the head's cache line from bouncing between
@@ -176,7 +179,10 @@ public:
 
     // A look that must take its place in the single order of sequentially
     // consistent operations (a sleeper's last look) passes __ATOMIC_SEQ_CST.
-    bool IsEmpty(int order = __ATOMIC_ACQUIRE) const { return AtomicDetail::LoadWord(&m_Head.word, order) == 0; }
+    bool IsEmpty(int order = __ATOMIC_ACQUIRE) const
+    {
+        return AtomicDetail::LoadWord(&m_Head.word, order) == 0;
+    }
     uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE); }
 
 private:
@@ -192,7 +198,6 @@ private:
 class AtomicQueue
 {
 public:
-
     explicit AtomicQueue(AtomicNode* dummy) : m_Head{reinterpret_cast<uintptr_t>(dummy), 0}, m_Padding{}
     {
         dummy->Link(nullptr);
@@ -234,7 +239,8 @@ public:
             void* payload0 = next->GetData(0);
             void* payload1 = next->GetData(1);
             void* payload2 = next->GetData(2);
-            if (AtomicDetail::CompareExchange(&m_Head, dummy, tag, reinterpret_cast<uintptr_t>(next), tag + 1))
+            if (AtomicDetail::CompareExchange(&m_Head, dummy, tag, reinterpret_cast<uintptr_t>(next),
+                                              tag + 1))
             {
                 dummyNode->SetData(0, payload0);
                 dummyNode->SetData(1, payload1);
@@ -247,7 +253,8 @@ public:
 
     bool IsEmpty(int order = __ATOMIC_ACQUIRE) const
     {
-        return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, order))->Next(order) == nullptr;
+        return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, order))->Next(order) ==
+               nullptr;
     }
     uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE); }
     AtomicNode* GetDummy() const
@@ -274,7 +281,10 @@ public:
     void Clear() { Store(nullptr, 0); }
     // A poll that may be the one to see the owner's work finished reads with
     // __ATOMIC_ACQUIRE, so that what follows it sees that work.
-    uintptr_t GetTag(int order = __ATOMIC_RELAXED) const { return AtomicDetail::LoadWord(&m_Head.tag, order); }
+    uintptr_t GetTag(int order = __ATOMIC_RELAXED) const
+    {
+        return AtomicDetail::LoadWord(&m_Head.tag, order);
+    }
     AtomicNode* Peek() const
     {
         return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_RELAXED));
@@ -299,8 +309,8 @@ public:
         while (currentTag == tag)
         {
             last->Link(reinterpret_cast<AtomicNode*>(currentFirst));
-            if (AtomicDetail::CompareExchange(&m_Head, currentFirst, currentTag, reinterpret_cast<uintptr_t>(first),
-                                              tag))
+            if (AtomicDetail::CompareExchange(&m_Head, currentFirst, currentTag,
+                                              reinterpret_cast<uintptr_t>(first), tag))
                 return true;
         }
         return false;

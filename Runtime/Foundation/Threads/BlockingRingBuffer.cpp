@@ -18,7 +18,10 @@ inline uint32_t RoundUp(uint32_t value, uint32_t alignment)
     return (value + alignment - 1) / alignment * alignment;
 }
 
-inline int32_t Signed(uint32_t value) { return static_cast<int32_t>(value); }
+inline int32_t Signed(uint32_t value)
+{
+    return static_cast<int32_t>(value);
+}
 
 constexpr uint32_t kWriterPausesPerLook = 16;
 
@@ -30,7 +33,10 @@ inline double TicksToSeconds(uint64_t ticks)
 }
 } // namespace
 
-BlockingRingBuffer::BlockingRingBuffer() { InitDefaults(); }
+BlockingRingBuffer::BlockingRingBuffer()
+{
+    InitDefaults();
+}
 
 BlockingRingBuffer::BlockingRingBuffer(Mode mode, uint32_t size)
 {
@@ -50,7 +56,10 @@ BlockingRingBuffer::BlockingRingBuffer(void* buffer, uint32_t size)
     m_WriteLimit = 0;
 }
 
-BlockingRingBuffer::~BlockingRingBuffer() { Destroy(); }
+BlockingRingBuffer::~BlockingRingBuffer()
+{
+    Destroy();
+}
 
 void BlockingRingBuffer::InitDefaults()
 {
@@ -125,7 +134,10 @@ void BlockingRingBuffer::ResetPositions()
     m_WriteLimit = m_Size;
 }
 
-uint32_t BlockingRingBuffer::GetCurrentSize() const { return m_Mode == Growable ? m_WritePosition : m_Size; }
+uint32_t BlockingRingBuffer::GetCurrentSize() const
+{
+    return m_Mode == Growable ? m_WritePosition : m_Size;
+}
 
 // ---------------------------------------------------------------------------
 // Writer side
@@ -160,8 +172,8 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
         // the current end, so the new size must also reach the entry's end.
         uint32_t newSize = m_Size + std::max(end - start, m_GrowStep);
         newSize = std::max(newSize, end);
-        m_Buffer = static_cast<uint8_t*>(
-            MemoryManagerReallocate(m_Buffer, newSize, 16, kMemUtility, kAllocateOptionNone, __FILE__, __LINE__));
+        m_Buffer = static_cast<uint8_t*>(MemoryManagerReallocate(m_Buffer, newSize, 16, kMemUtility,
+                                                                 kAllocateOptionNone, __FILE__, __LINE__));
         m_OwnsBuffer = true;
         m_Size = newSize;
         m_WriteLimit = newSize;

@@ -78,7 +78,8 @@ public:
         // Fast path: a power-of-two alignment and room before the limit.
         if ((alignment & (alignment - 1)) == 0)
         {
-            const uint32_t start = alignment <= 1 ? m_WritePosition : (m_WritePosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t start =
+                alignment <= 1 ? m_WritePosition : (m_WritePosition + alignment - 1) & ~(alignment - 1);
             const uint32_t end = (start + size + 3) & ~3u;
             if (end <= m_WriteLimit && end >= start)
             {
@@ -124,13 +125,11 @@ public:
     // point; whether `size` bytes fit before the write limit (then they also
     // fit before the new batch limit).
     bool PublishBatch(uint32_t size);
-    template <class T>
-    void WriteValue(const T& value)
+    template <class T> void WriteValue(const T& value)
     {
         std::memcpy(ReserveWrite(sizeof(T), alignof(T)), &value, sizeof(T));
     }
-    template <class T>
-    void WriteArray(const T* data, uint32_t count)
+    template <class T> void WriteArray(const T* data, uint32_t count)
     {
         uint32_t bytes = static_cast<uint32_t>(count * sizeof(T));
         void* dest = ReserveWrite(bytes, alignof(T));
@@ -156,7 +155,8 @@ public:
     {
         if ((alignment & (alignment - 1)) == 0)
         {
-            const uint32_t start = alignment <= 1 ? m_ReadPosition : (m_ReadPosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t start =
+                alignment <= 1 ? m_ReadPosition : (m_ReadPosition + alignment - 1) & ~(alignment - 1);
             const uint32_t end = (start + size + 3) & ~3u;
             if (end <= m_ReadLimit && end >= start)
             {
@@ -166,15 +166,13 @@ public:
         }
         return ReserveReadSpan(size, alignment, 4);
     }
-    template <class T>
-    T ReadValue()
+    template <class T> T ReadValue()
     {
         T value;
         std::memcpy(&value, ReserveRead(sizeof(T), alignof(T)), sizeof(T));
         return value;
     }
-    template <class T>
-    const T* ReadArray(uint32_t count)
+    template <class T> const T* ReadArray(uint32_t count)
     {
         return static_cast<const T*>(ReserveRead(static_cast<uint32_t>(count * sizeof(T)), alignof(T)));
     }
@@ -219,8 +217,8 @@ private:
     void ReadWaitForData(uint32_t& start, uint32_t& end);
     uint32_t ComputeWriteLimit(uint32_t readerPublished) const;
     uint32_t ComputeReadLimit(uint32_t writerPublished) const;
-    void SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore, std::atomic<uint32_t>& otherPublished,
-                   uint32_t lastSeen, bool isWriter);
+    void SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore,
+                   std::atomic<uint32_t>& otherPublished, uint32_t lastSeen, bool isWriter);
 
     Mode m_Mode;
     uint8_t* m_Buffer;

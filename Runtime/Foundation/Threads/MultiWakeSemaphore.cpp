@@ -18,7 +18,10 @@ void MultiWakeSemaphore::Signal(int32_t count)
         m_Plain.Signal();
 }
 
-void MultiWakeSemaphore::WaitForSignal() { m_Plain.WaitForSignal(); }
+void MultiWakeSemaphore::WaitForSignal()
+{
+    m_Plain.WaitForSignal();
+}
 
 #else
 
@@ -27,7 +30,10 @@ namespace
 {
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "the futex word is a plain 32-bit integer");
 
-int32_t* FutexWord(std::atomic<int32_t>& word) { return reinterpret_cast<int32_t*>(&word); }
+int32_t* FutexWord(std::atomic<int32_t>& word)
+{
+    return reinterpret_cast<int32_t*>(&word);
+}
 
 // Sleeps while *word equals expected; returns at once when it does not, on a
 // wake-up, on a signal or spuriously. The caller re-checks.
@@ -65,7 +71,8 @@ void MultiWakeSemaphore::WaitForSignal()
         int32_t count = m_Count.load(std::memory_order_relaxed);
         while (count > 0)
         {
-            if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed))
                 return;
         }
         m_Waiters.fetch_add(1, std::memory_order_seq_cst);

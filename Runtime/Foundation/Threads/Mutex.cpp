@@ -9,4 +9,7 @@ PlatformMutex::PlatformMutex()
     pthread_mutexattr_destroy(&attributes);
 }
 
-PlatformMutex::~PlatformMutex() { pthread_mutex_destroy(&m_Mutex); }
+PlatformMutex::~PlatformMutex()
+{
+    pthread_mutex_destroy(&m_Mutex);
+}

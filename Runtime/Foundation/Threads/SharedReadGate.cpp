@@ -4,7 +4,6 @@
 
 #include "Runtime/Foundation/Threads/Mutex.h"
 
-
 namespace
 {
 // Slot indices are handed out per thread for every gate at once and returned
@@ -64,7 +63,7 @@ struct ThreadSlotReleaser
     }
 };
 thread_local ThreadSlotReleaser t_SlotReleaser;
-}
+} // namespace
 
 int SharedReadGate::AcquireThreadSlot()
 {
@@ -72,7 +71,8 @@ int SharedReadGate::AcquireThreadSlot()
     if (index < 0)
         return -1;
     int highest = s_HighestSlotInUse.load(std::memory_order_relaxed);
-    while (highest < index && !s_HighestSlotInUse.compare_exchange_weak(highest, index, std::memory_order_seq_cst))
+    while (highest < index &&
+           !s_HighestSlotInUse.compare_exchange_weak(highest, index, std::memory_order_seq_cst))
     {
     }
     t_SlotReleaser.index = index;

@@ -14,7 +14,10 @@ Thread::ThreadID Thread::mainThreadId = 0;
 namespace
 {
 // Runs before the ordinary static initialisers of the program, on the main thread.
-__attribute__((constructor(101))) void CaptureMainThreadID() { Thread::GetMainThreadID(); }
+__attribute__((constructor(101))) void CaptureMainThreadID()
+{
+    Thread::GetMainThreadID();
+}
 
 const long kNanosecondsPerSecond = 1000000000L;
 // Beyond this a sleep is as good as forever; keeps the conversions defined.
@@ -25,10 +28,14 @@ int ComputeThreadSchedulingPriority(ThreadPriority priority, int minimum, int ma
 {
     switch (priority)
     {
-    case kHighPriority: return maximum;
-    case kNormalPriority: return defaultPriority;
-    case kBelowNormalPriority: return minimum + (defaultPriority - minimum) / 2;
-    default: return minimum;
+    case kHighPriority:
+        return maximum;
+    case kNormalPriority:
+        return defaultPriority;
+    case kBelowNormalPriority:
+        return minimum + (defaultPriority - minimum) / 2;
+    default:
+        return minimum;
     }
 }
 
@@ -128,8 +135,8 @@ void PlatformThread::UpdatePriority(const Thread* thread) const
 }
 
 Thread::Thread()
-    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_Quit(false), m_Priority(kNormalPriority),
-      m_Name(nullptr)
+    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_Quit(false),
+      m_Priority(kNormalPriority), m_Name(nullptr)
 {
 }
 
@@ -215,7 +222,8 @@ void Thread::SetCurrentThreadName(const char* name)
         return;
     // Looked up at run time so that the program runs where the call is missing.
     typedef int (*SetNameFunction)(pthread_t, const char*);
-    static SetNameFunction setName = reinterpret_cast<SetNameFunction>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
+    static SetNameFunction setName =
+        reinterpret_cast<SetNameFunction>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
     if (setName == nullptr)
         return;
     // The kernel takes at most 15 bytes and refuses longer names outright.

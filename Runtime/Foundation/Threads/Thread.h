@@ -109,6 +109,12 @@ private:
 
 namespace CurrentThread
 {
-inline bool IsMainThread() { return Thread::IsMainThread(); }
-inline Thread::ThreadID GetID() { return Thread::GetCurrentThreadID(); }
+inline bool IsMainThread()
+{
+    return Thread::IsMainThread();
+}
+inline Thread::ThreadID GetID()
+{
+    return Thread::GetCurrentThreadID();
+}
 } // namespace CurrentThread

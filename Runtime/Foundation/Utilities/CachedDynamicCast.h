@@ -15,8 +15,7 @@
 // an object with the same word gives. Casts that cross deep hierarchies or
 // fail cost the runtime a walk of the type graph with a name compare per
 // step; this costs one load and a compare once the type has been seen.
-template<class To, class From>
-To* CachedDynamicCast(From* object)
+template <class To, class From> To* CachedDynamicCast(From* object)
 {
     static_assert(std::is_polymorphic_v<From>, "a dynamic cast starts from a polymorphic type");
     static_assert(!std::is_const_v<From> && !std::is_const_v<To>, "the cast keeps no qualifiers");

@@ -18,8 +18,7 @@ enum DeferredStaticCreateMode
 // it, frees it under the holder's label and clears the pointer.
 //
 // Meant to be a static object; created and destroyed on the main thread.
-template <class T>
-class DeferredStatic
+template <class T> class DeferredStatic
 {
 public:
     static constexpr int kMaxNameLength = 31;

@@ -25,7 +25,8 @@ void InitCleanupTable::Register(InitCleanupCallback init, InitCleanupCallback cl
 
 void InitCleanupTable::ExecuteInitializations()
 {
-    std::sort(m_Entries, m_Entries + m_Count, [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::sort(m_Entries, m_Entries + m_Count,
+              [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (int32_t i = 0; i < m_Count; ++i)
     {
         Entry& entry = m_Entries[i];
@@ -46,7 +47,10 @@ void InitCleanupTable::ExecuteCleanup()
     }
 }
 
-InitCleanupTable& GetInitCleanupTable() { return gInitCleanupTable; }
+InitCleanupTable& GetInitCleanupTable()
+{
+    return gInitCleanupTable;
+}
 
 void RegisterInitAndCleanupCallbacks(InitCleanupCallback init, InitCleanupCallback cleanup, int32_t order,
                                      void* userData)
@@ -54,6 +58,12 @@ void RegisterInitAndCleanupCallbacks(InitCleanupCallback init, InitCleanupCallba
     gInitCleanupTable.Register(init, cleanup, order, userData);
 }
 
-void ExecuteInitializations() { gInitCleanupTable.ExecuteInitializations(); }
+void ExecuteInitializations()
+{
+    gInitCleanupTable.ExecuteInitializations();
+}
 
-void ExecuteCleanup() { gInitCleanupTable.ExecuteCleanup(); }
+void ExecuteCleanup()
+{
+    gInitCleanupTable.ExecuteCleanup();
+}

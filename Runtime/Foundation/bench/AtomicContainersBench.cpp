@@ -24,8 +24,8 @@ std::deque<AtomicNode*>* gDeque = nullptr;
 
 AtomicNode* NewNode()
 {
-    return new (MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__))
-        AtomicNode();
+    return new (MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__,
+                                      __LINE__)) AtomicNode();
 }
 
 void CreateHeldNodes(const benchmark::State& state)

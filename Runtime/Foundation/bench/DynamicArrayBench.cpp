@@ -12,8 +12,7 @@
 
 namespace
 {
-template <class Array>
-void PushBackInts(benchmark::State& state)
+template <class Array> void PushBackInts(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state)
@@ -26,8 +25,7 @@ void PushBackInts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <class Array>
-void PushBackReservedInts(benchmark::State& state)
+template <class Array> void PushBackReservedInts(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Array a;
@@ -42,8 +40,7 @@ void PushBackReservedInts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <class Array>
-void PushBackStrings(benchmark::State& state)
+template <class Array> void PushBackStrings(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const EngineString text("name");

@@ -29,10 +29,19 @@ namespace
 const int kManyJobs = 4096;
 const int kChainLength = 1000;
 
-int WorkerCount() { return std::max(GetProcessorCount() - 1, 0); }
+int WorkerCount()
+{
+    return std::max(GetProcessorCount() - 1, 0);
+}
 
-void EmptyJob(void*) { benchmark::ClobberMemory(); }
-void EmptyForEach(void*, unsigned) { benchmark::ClobberMemory(); }
+void EmptyJob(void*)
+{
+    benchmark::ClobberMemory();
+}
+void EmptyForEach(void*, unsigned)
+{
+    benchmark::ClobberMemory();
+}
 
 // ---------------------------------------------------------------------------
 // Baseline: a locked job pool.
@@ -196,7 +205,10 @@ private:
 
 LockedJobPool* gLockedPool = nullptr;
 
-void SetUpLockedPool(const benchmark::State&) { gLockedPool = new LockedJobPool(WorkerCount()); }
+void SetUpLockedPool(const benchmark::State&)
+{
+    gLockedPool = new LockedJobPool(WorkerCount());
+}
 void TearDownLockedPool(const benchmark::State&)
 {
     delete gLockedPool;
@@ -206,8 +218,14 @@ void TearDownLockedPool(const benchmark::State&)
 // ---------------------------------------------------------------------------
 // Job system
 
-void SetUpJobSystem(const benchmark::State&) { CreateJobQueue("Orvex Job System", "Worker Thread", WorkerCount()); }
-void TearDownJobSystem(const benchmark::State&) { DestroyJobQueue(); }
+void SetUpJobSystem(const benchmark::State&)
+{
+    CreateJobQueue("Orvex Job System", "Worker Thread", WorkerCount());
+}
+void TearDownJobSystem(const benchmark::State&)
+{
+    DestroyJobQueue();
+}
 
 struct AllocationWatch
 {
@@ -223,8 +241,7 @@ struct AllocationWatch
 // Untimed rounds of the same shape first: groups whose hold a worker has not
 // dropped yet when the next round starts still count against the pools, so
 // they reach their high-water mark only after a number of rounds.
-template <class Round>
-void RunJobSystemShape(benchmark::State& state, int jobsPerRound, Round round)
+template <class Round> void RunJobSystemShape(benchmark::State& state, int jobsPerRound, Round round)
 {
     auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < warmUpEnd)
@@ -239,57 +256,68 @@ void RunJobSystemShape(benchmark::State& state, int jobsPerRound, Round round)
 
 void BM_JobSystem_OneEmptyJob(benchmark::State& state)
 {
-    RunJobSystemShape(state, 1, [] {
-        JobWaitHandle fence;
-        ScheduleJob(fence, &EmptyJob, nullptr);
-        SyncFence(fence);
-    });
+    RunJobSystemShape(state, 1,
+                      []
+                      {
+                          JobWaitHandle fence;
+                          ScheduleJob(fence, &EmptyJob, nullptr);
+                          SyncFence(fence);
+                      });
 }
 
 void BM_JobSystem_IndependentJobs(benchmark::State& state)
 {
     static std::vector<JobWaitHandle> fences(kManyJobs);
-    RunJobSystemShape(state, kManyJobs, [] {
-        for (JobWaitHandle& fence : fences)
-            ScheduleJob(fence, &EmptyJob, nullptr);
-        for (JobWaitHandle& fence : fences)
-            SyncFence(fence);
-    });
+    RunJobSystemShape(state, kManyJobs,
+                      []
+                      {
+                          for (JobWaitHandle& fence : fences)
+                              ScheduleJob(fence, &EmptyJob, nullptr);
+                          for (JobWaitHandle& fence : fences)
+                              SyncFence(fence);
+                      });
 }
 
 void BM_JobSystem_IndependentJobsBatched(benchmark::State& state)
 {
     static std::vector<JobWaitHandle> fences(kManyJobs);
-    RunJobSystemShape(state, kManyJobs, [] {
-        {
-            JobBatchDispatcher dispatcher(0, 64);
-            for (JobWaitHandle& fence : fences)
-                dispatcher.ScheduleJob(fence, &EmptyJob, nullptr);
-        }
-        for (JobWaitHandle& fence : fences)
-            SyncFence(fence);
-    });
+    RunJobSystemShape(state, kManyJobs,
+                      []
+                      {
+                          {
+                              JobBatchDispatcher dispatcher(0, 64);
+                              for (JobWaitHandle& fence : fences)
+                                  dispatcher.ScheduleJob(fence, &EmptyJob, nullptr);
+                          }
+                          for (JobWaitHandle& fence : fences)
+                              SyncFence(fence);
+                      });
 }
 
 void BM_JobSystem_ForEach(benchmark::State& state)
 {
-    RunJobSystemShape(state, kManyJobs, [] {
-        JobWaitHandle fence;
-        ScheduleJobForEach(fence, &EmptyForEach, nullptr, kManyJobs, nullptr);
-        SyncFence(fence);
-    });
+    RunJobSystemShape(state, kManyJobs,
+                      []
+                      {
+                          JobWaitHandle fence;
+                          ScheduleJobForEach(fence, &EmptyForEach, nullptr, kManyJobs, nullptr);
+                          SyncFence(fence);
+                      });
 }
 
 void BM_JobSystem_DependentChain(benchmark::State& state)
 {
     static std::vector<JobWaitHandle> fences(kChainLength);
-    RunJobSystemShape(state, kChainLength, [] {
-        for (int i = 0; i < kChainLength; ++i)
-            ScheduleJobDepends(fences[i], &EmptyJob, nullptr, i > 0 ? fences[i - 1] : JobWaitHandle());
-        SyncFence(fences[kChainLength - 1]);
-        for (JobWaitHandle& fence : fences)
-            SyncFence(fence);
-    });
+    RunJobSystemShape(state, kChainLength,
+                      []
+                      {
+                          for (int i = 0; i < kChainLength; ++i)
+                              ScheduleJobDepends(fences[i], &EmptyJob, nullptr,
+                                                 i > 0 ? fences[i - 1] : JobWaitHandle());
+                          SyncFence(fences[kChainLength - 1]);
+                          for (JobWaitHandle& fence : fences)
+                              SyncFence(fence);
+                      });
 }
 
 // What the scheduling thread pays to hand n jobs (one for-each group) to a
@@ -397,7 +425,10 @@ void BM_LockedPool_DependentChain(benchmark::State& state)
 BENCHMARK(BM_JobSystem_OneEmptyJob)->Setup(SetUpJobSystem)->Teardown(TearDownJobSystem)->UseRealTime();
 BENCHMARK(BM_LockedPool_OneEmptyJob)->Setup(SetUpLockedPool)->Teardown(TearDownLockedPool)->UseRealTime();
 BENCHMARK(BM_JobSystem_IndependentJobs)->Setup(SetUpJobSystem)->Teardown(TearDownJobSystem)->UseRealTime();
-BENCHMARK(BM_JobSystem_IndependentJobsBatched)->Setup(SetUpJobSystem)->Teardown(TearDownJobSystem)->UseRealTime();
+BENCHMARK(BM_JobSystem_IndependentJobsBatched)
+    ->Setup(SetUpJobSystem)
+    ->Teardown(TearDownJobSystem)
+    ->UseRealTime();
 BENCHMARK(BM_LockedPool_IndependentJobs)->Setup(SetUpLockedPool)->Teardown(TearDownLockedPool)->UseRealTime();
 BENCHMARK(BM_JobSystem_ForEach)->Setup(SetUpJobSystem)->Teardown(TearDownJobSystem)->UseRealTime();
 BENCHMARK(BM_LockedPool_ForEach)->Setup(SetUpLockedPool)->Teardown(TearDownLockedPool)->UseRealTime();

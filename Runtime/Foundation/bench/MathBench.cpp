@@ -75,12 +75,14 @@ struct CullingData
     {
         Rand random(5);
         for (Plane& plane : planes)
-            plane = Plane(Normalize(Vector3f(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1) + 0.01f)),
-                          random.Range(5, 10));
+            plane = Plane(
+                Normalize(Vector3f(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1) + 0.01f)),
+                random.Range(5, 10));
         lanes = PreparePlanesSoA(planes, 6, blocks);
         boxes.resize(1024);
         for (AABB& box : boxes)
-            box = AABB(Vector3f(random.Range(-8, 8), random.Range(-8, 8), random.Range(-8, 8)), Vector3f(1, 1, 1));
+            box = AABB(Vector3f(random.Range(-8, 8), random.Range(-8, 8), random.Range(-8, 8)),
+                       Vector3f(1, 1, 1));
     }
 };
 

@@ -69,8 +69,7 @@ struct EngineHeap
     void Free(void* ptr) { MemoryManagerFree(ptr, kMemDefault); }
 };
 
-template <class Allocator>
-void BM_Churn(benchmark::State& state)
+template <class Allocator> void BM_Churn(benchmark::State& state)
 {
     const size_t slots = static_cast<size_t>(state.range(0));
     const uint32_t maxSize = static_cast<uint32_t>(state.range(1));
@@ -91,8 +90,8 @@ void BM_Churn(benchmark::State& state)
     }
     if constexpr (!std::is_same_v<Allocator, SystemHeap> && !std::is_same_v<Allocator, EngineHeap>)
     {
-        state.counters["reserved_per_used"] =
-            static_cast<double>(allocator.heap.GetReservedBytes()) / static_cast<double>(allocator.heap.GetUsedBytes());
+        state.counters["reserved_per_used"] = static_cast<double>(allocator.heap.GetReservedBytes()) /
+                                              static_cast<double>(allocator.heap.GetUsedBytes());
         state.counters["reserved_MB"] = static_cast<double>(allocator.heap.GetReservedBytes()) / 1048576.0;
     }
     for (void* entry : table)
@@ -143,8 +142,7 @@ void BM_LifoTempAlloc(benchmark::State& state)
 BENCHMARK(BM_LifoTempAlloc);
 
 // Jobs hand buffers between threads: each thread keeps a few alive.
-template <bool kLinear>
-void BM_JobBuffers(benchmark::State& state)
+template <bool kLinear> void BM_JobBuffers(benchmark::State& state)
 {
     void* held[4] = {};
     size_t round = 0;
@@ -174,7 +172,7 @@ void BM_JobBuffers(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_JobBuffers, false)->Threads(1)->Threads(16)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_JobBuffers, true)->Threads(1)->Threads(16)->UseRealTime();
-}
+} // namespace
 
 namespace
 {

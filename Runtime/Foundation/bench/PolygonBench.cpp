@@ -21,14 +21,14 @@ const int kSize = 512;
 // must not outlive the memory manager's clean-up).
 const SpriteOutlineGenerator& TracedSprite()
 {
-    static SpriteOutlineGenerator* generator = [] {
+    static SpriteOutlineGenerator* generator = []
+    {
         std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4, 0);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
             {
-                auto inside = [&](float cx, float cy, float r) {
-                    return (x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r;
-                };
+                auto inside = [&](float cx, float cy, float r)
+                { return (x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r; };
                 bool solid = inside(256, 256, 200) && !inside(190, 200, 40) && !inside(320, 200, 40);
                 pixels[(static_cast<size_t>(y) * kSize + x) * 4 + 3] = solid ? 255 : 0;
             }

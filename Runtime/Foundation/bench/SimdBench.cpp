@@ -48,7 +48,8 @@ struct Data
         {
             indices[v] = random.RangeInt(0, kBoneCount);
             for (int j = 0; j < 2; ++j)
-                influences2[v] = {{0.5f, 0.5f}, {random.RangeInt(0, kBoneCount), random.RangeInt(0, kBoneCount)}};
+                influences2[v] = {{0.5f, 0.5f},
+                                  {random.RangeInt(0, kBoneCount), random.RangeInt(0, kBoneCount)}};
             for (int j = 0; j < 4; ++j)
             {
                 influences4[v].weight[j] = 0.25f;
@@ -90,8 +91,8 @@ void BM_TransformVertices(benchmark::State& state)
     const uint8_t* src = data.Source();
     for (auto _ : state)
     {
-        set.transformVertices[family * 6](src, src + kVertexCount * stride, src, data.bones[0], data.destination.data(),
-                                          stride, src + 24);
+        set.transformVertices[family * 6](src, src + kVertexCount * stride, src, data.bones[0],
+                                          data.destination.data(), stride, src + 24);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertexCount);

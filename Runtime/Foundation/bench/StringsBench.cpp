@@ -12,8 +12,7 @@ namespace
 {
 const char kPiece[] = "abcdefg";
 
-template <class S>
-void AppendPieces(benchmark::State& state)
+template <class S> void AppendPieces(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state)
@@ -26,8 +25,7 @@ void AppendPieces(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * count * int64_t(sizeof(kPiece) - 1));
 }
 
-template <class S>
-void PushBackChars(benchmark::State& state)
+template <class S> void PushBackChars(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state)
@@ -40,8 +38,7 @@ void PushBackChars(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <class S>
-void ShortAppendInline(benchmark::State& state)
+template <class S> void ShortAppendInline(benchmark::State& state)
 {
     for (auto _ : state)
     {

@@ -25,7 +25,8 @@ std::string s_Root;
 void FillStore()
 {
     for (int i = 0; i < kKeyCount; ++i)
-        PlatformSetUserDefaultString(FormatString("setting.%04d", i), FormatString("value number %d of the store", i));
+        PlatformSetUserDefaultString(FormatString("setting.%04d", i),
+                                     FormatString("value number %d of the store", i));
 }
 
 void BM_UserDefaultsSynchronize1000Keys(benchmark::State& state)

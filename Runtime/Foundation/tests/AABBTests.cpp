@@ -61,8 +61,11 @@ TEST(AABBTests, IntersectionsStrictAndInclusive)
         bool strict;
         bool inclusive;
     };
-    const Case cases[] = {{{2, 0, 0}, false, true}, {{1.9f, 0, 0}, true, true}, {{2.1f, 0, 0}, false, false},
-                          {{0, 0, -2}, false, true}, {{0, 0, 0}, true, true}};
+    const Case cases[] = {{{2, 0, 0}, false, true},
+                          {{1.9f, 0, 0}, true, true},
+                          {{2.1f, 0, 0}, false, false},
+                          {{0, 0, -2}, false, true},
+                          {{0, 0, 0}, true, true}};
     AABB a(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     for (const Case& c : cases)
     {

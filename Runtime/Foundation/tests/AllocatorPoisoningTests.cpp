@@ -36,7 +36,8 @@ TEST(AllocatorPoisoning, BytesOutsideLiveBlocksArePoisoned)
         EXPECT_EQ(__asan_region_is_poisoned(second, 40), nullptr) << c.name;
         size_t end = c.wholeBlock ? c.allocator->GetPtrSize(first) : 100;
         EXPECT_TRUE(__asan_address_is_poisoned(first + end)) << c.name;
-        EXPECT_TRUE(__asan_address_is_poisoned(second + (c.wholeBlock ? c.allocator->GetPtrSize(second) : 40)))
+        EXPECT_TRUE(
+            __asan_address_is_poisoned(second + (c.wholeBlock ? c.allocator->GetPtrSize(second) : 40)))
             << c.name;
         c.allocator->Deallocate(first);
         EXPECT_TRUE(__asan_address_is_poisoned(first)) << c.name;

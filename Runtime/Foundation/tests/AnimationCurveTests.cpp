@@ -68,10 +68,10 @@ TEST(AnimationCurveTests, WrapModesOutsideTheKeys)
         float equivalent; // the time inside the keys that t behaves like
     };
     const Case cases[] = {
-        {kWrapClamp, kWrapClamp, 5.0f, 1.0f},        {kWrapClamp, kWrapClamp, -3.0f, 0.0f},
-        {kWrapClamp, kWrapRepeat, 1.25f, 0.25f},     {kWrapClamp, kWrapRepeat, 3.7f, 0.7f},
-        {kWrapClamp, kWrapPingPong, 1.25f, 0.75f},   {kWrapClamp, kWrapPingPong, 2.25f, 0.25f},
-        {kWrapRepeat, kWrapClamp, -0.75f, 0.25f},    {kWrapPingPong, kWrapClamp, -0.25f, 0.25f},
+        {kWrapClamp, kWrapClamp, 5.0f, 1.0f},      {kWrapClamp, kWrapClamp, -3.0f, 0.0f},
+        {kWrapClamp, kWrapRepeat, 1.25f, 0.25f},   {kWrapClamp, kWrapRepeat, 3.7f, 0.7f},
+        {kWrapClamp, kWrapPingPong, 1.25f, 0.75f}, {kWrapClamp, kWrapPingPong, 2.25f, 0.25f},
+        {kWrapRepeat, kWrapClamp, -0.75f, 0.25f},  {kWrapPingPong, kWrapClamp, -0.25f, 0.25f},
     };
     for (const Case& c : cases)
     {

@@ -10,8 +10,14 @@
 
 namespace
 {
-void* Word(uintptr_t value) { return reinterpret_cast<void*>(value); }
-uintptr_t Value(void* word) { return reinterpret_cast<uintptr_t>(word); }
+void* Word(uintptr_t value)
+{
+    return reinterpret_cast<void*>(value);
+}
+uintptr_t Value(void* word)
+{
+    return reinterpret_cast<uintptr_t>(word);
+}
 
 const auto kStressDeadline = std::chrono::seconds(60);
 
@@ -96,7 +102,8 @@ TEST(AtomicStack, ReusedTopNodeDoesNotFoolAStalePop)
     AtomicDetail::Pair* head = reinterpret_cast<AtomicDetail::Pair*>(&stack);
     uintptr_t word = snapshot.word;
     uintptr_t tag = snapshot.tag;
-    EXPECT_FALSE(AtomicDetail::CompareExchange(head, word, tag, reinterpret_cast<uintptr_t>(staleNext), tag + 1));
+    EXPECT_FALSE(
+        AtomicDetail::CompareExchange(head, word, tag, reinterpret_cast<uintptr_t>(staleNext), tag + 1));
     EXPECT_EQ(&a, stack.Pop());
     EXPECT_EQ(nullptr, stack.Pop());
 }
@@ -121,24 +128,26 @@ TEST(AtomicStack, SixteenThreadsRecyclingFewNodesNeverDuplicateOrLoseOne)
     auto deadline = std::chrono::steady_clock::now() + kStressDeadline;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&] {
-            for (int round = 0; round < kRounds && !timedOut; ++round)
+        threads.emplace_back(
+            [&]
             {
-                AtomicNode* node = stack->Pop();
-                if (node == nullptr)
+                for (int round = 0; round < kRounds && !timedOut; ++round)
                 {
-                    SpinPause();
-                    if (std::chrono::steady_clock::now() > deadline)
-                        timedOut = true;
-                    continue;
+                    AtomicNode* node = stack->Pop();
+                    if (node == nullptr)
+                    {
+                        SpinPause();
+                        if (std::chrono::steady_clock::now() > deadline)
+                            timedOut = true;
+                        continue;
+                    }
+                    int index = static_cast<int>(Value(node->GetData(0)));
+                    if (holders[index].fetch_add(1) != 0)
+                        ++duplicates;
+                    holders[index].fetch_sub(1);
+                    stack->Push(node);
                 }
-                int index = static_cast<int>(Value(node->GetData(0)));
-                if (holders[index].fetch_add(1) != 0)
-                    ++duplicates;
-                holders[index].fetch_sub(1);
-                stack->Push(node);
-            }
-        });
+            });
     for (std::thread& thread : threads)
         thread.join();
 
@@ -246,43 +255,47 @@ TEST(AtomicQueue, SixteenThreadsDeliverEveryEntryOnceAndInProducerOrder)
     auto deadline = std::chrono::steady_clock::now() + kStressDeadline;
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i)
+        threads.emplace_back(
+            [&, p]
             {
-                AtomicNode* node = freeNodes->Pop();
-                while (node == nullptr)
+                for (int i = 0; i < kPerProducer; ++i)
                 {
-                    SpinPause();
-                    node = freeNodes->Pop();
+                    AtomicNode* node = freeNodes->Pop();
+                    while (node == nullptr)
+                    {
+                        SpinPause();
+                        node = freeNodes->Pop();
+                    }
+                    node->SetData(0, Word(p));
+                    node->SetData(1, Word(i));
+                    queue->Enqueue(node);
                 }
-                node->SetData(0, Word(p));
-                node->SetData(1, Word(i));
-                queue->Enqueue(node);
-            }
-        });
+            });
     for (int c = 0; c < kConsumers; ++c)
-        threads.emplace_back([&] {
-            std::vector<int> lastSeen(kProducers, -1);
-            while (delivered.load() < kTotal && !timedOut)
+        threads.emplace_back(
+            [&]
             {
-                AtomicNode* node = queue->Dequeue();
-                if (node == nullptr)
+                std::vector<int> lastSeen(kProducers, -1);
+                while (delivered.load() < kTotal && !timedOut)
                 {
-                    SpinPause();
-                    if (std::chrono::steady_clock::now() > deadline)
-                        timedOut = true;
-                    continue;
+                    AtomicNode* node = queue->Dequeue();
+                    if (node == nullptr)
+                    {
+                        SpinPause();
+                        if (std::chrono::steady_clock::now() > deadline)
+                            timedOut = true;
+                        continue;
+                    }
+                    int producer = static_cast<int>(Value(node->GetData(0)));
+                    int sequence = static_cast<int>(Value(node->GetData(1)));
+                    if (sequence <= lastSeen[producer])
+                        ++outOfOrder;
+                    lastSeen[producer] = sequence;
+                    deliveries[producer * kPerProducer + sequence].fetch_add(1);
+                    delivered.fetch_add(1);
+                    freeNodes->Push(node);
                 }
-                int producer = static_cast<int>(Value(node->GetData(0)));
-                int sequence = static_cast<int>(Value(node->GetData(1)));
-                if (sequence <= lastSeen[producer])
-                    ++outOfOrder;
-                lastSeen[producer] = sequence;
-                deliveries[producer * kPerProducer + sequence].fetch_add(1);
-                delivered.fetch_add(1);
-                freeNodes->Push(node);
-            }
-        });
+            });
     for (std::thread& thread : threads)
         thread.join();
 
@@ -376,26 +389,30 @@ TEST(AtomicList, ConcurrentAddsAreEitherTakenOrRefused)
     std::atomic<int> refused{0};
     std::atomic<int> taken{0};
     std::atomic<bool> stop{false};
-    std::thread taker([&] {
-        uintptr_t tag = 0;
-        while (!stop)
+    std::thread taker(
+        [&]
         {
-            for (AtomicNode* node = list.TakeAll(tag + 1); node != nullptr; node = node->Next())
-                ++taken;
-            ++tag;
-        }
-    });
-    std::vector<std::thread> adders;
-    for (int t = 0; t < kThreads; ++t)
-        adders.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
+            uintptr_t tag = 0;
+            while (!stop)
             {
-                AtomicNode* node = &nodes[t * kPerThread + i];
-                uintptr_t tag = list.GetTag();
-                if (!list.AddIfTag(node, node, tag))
-                    ++refused;
+                for (AtomicNode* node = list.TakeAll(tag + 1); node != nullptr; node = node->Next())
+                    ++taken;
+                ++tag;
             }
         });
+    std::vector<std::thread> adders;
+    for (int t = 0; t < kThreads; ++t)
+        adders.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    AtomicNode* node = &nodes[t * kPerThread + i];
+                    uintptr_t tag = list.GetTag();
+                    if (!list.AddIfTag(node, node, tag))
+                        ++refused;
+                }
+            });
     for (std::thread& adder : adders)
         adder.join();
     stop = true;

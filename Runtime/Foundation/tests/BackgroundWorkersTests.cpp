@@ -17,7 +17,10 @@ namespace
 {
 std::vector<int> gCalls;
 
-void RecordCall(void* userData) { gCalls.push_back(*static_cast<int*>(userData)); }
+void RecordCall(void* userData)
+{
+    gCalls.push_back(*static_cast<int*>(userData));
+}
 
 int gLateValue = 99;
 BackgroundWorkers* gWorkersForLateAdd = nullptr;
@@ -27,7 +30,10 @@ void AddAnotherCallback(void* userData)
     gWorkersForLateAdd->AddMainThreadCallback(&RecordCall, &gLateValue);
 }
 
-void Increment(void* userData) { static_cast<std::atomic<int>*>(userData)->fetch_add(1); }
+void Increment(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
 } // namespace
 
 TEST(BackgroundWorkers, MainThreadCallbacksRunOnceInOrderAndLateOnesWaitForTheNextFrame)
@@ -84,7 +90,8 @@ TEST(BackgroundWorkers, GlobalInstanceRunsAQueueWithOneWorkerPerProcessor)
     std::atomic<int> counter{0};
     std::vector<JobWaitHandle> fences;
     for (int i = 0; i < 64; ++i)
-        fences.push_back(queue->ScheduleJob(&Increment, &counter, queue->GetDefaultFence(), kScheduleJobQueued));
+        fences.push_back(
+            queue->ScheduleJob(&Increment, &counter, queue->GetDefaultFence(), kScheduleJobQueued));
     for (JobWaitHandle& fence : fences)
         queue->WaitForJobGroup(fence.group, fence.version);
     EXPECT_EQ(64, counter.load());
@@ -139,8 +146,8 @@ TEST(GlobalInstanceRecord, NamesAreCutTo31CharactersAndNullIsEmpty)
 {
     InitCleanupTable table;
     const char* longName = "0123456789012345678901234567890123456789"; // 40 characters
-    GlobalInstanceRecord<Tracked> record(longName, nullptr, kMemUtility, 16, kGlobalInstanceCreateOnFirstUse, 0,
-                                         table);
+    GlobalInstanceRecord<Tracked> record(longName, nullptr, kMemUtility, 16, kGlobalInstanceCreateOnFirstUse,
+                                         0, table);
     EXPECT_EQ(std::string(longName, 31), record.GetAreaName());
     EXPECT_STREQ("", record.GetObjectName());
 }

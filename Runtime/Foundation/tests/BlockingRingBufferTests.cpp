@@ -181,14 +181,16 @@ TEST(BlockingRingBuffer, StreamingLargerThanTheRingFlowsChunkByChunk)
     ring.SetSpinCount(100);
 
     std::vector<uint8_t> dest(kSize);
-    std::thread reader([&] {
-        for (int round = 0; round < 3; ++round)
+    std::thread reader(
+        [&]
         {
-            ring.ReadStreamingData(round == 1 ? nullptr : dest.data(), kSize, 4, 4096);
-            ring.ReadValue<uint32_t>();
-            ring.ReadReleaseData();
-        }
-    });
+            for (int round = 0; round < 3; ++round)
+            {
+                ring.ReadStreamingData(round == 1 ? nullptr : dest.data(), kSize, 4, 4096);
+                ring.ReadValue<uint32_t>();
+                ring.ReadReleaseData();
+            }
+        });
     for (int round = 0; round < 3; ++round)
     {
         ring.WriteStreamingData(source.data(), kSize, 4, 4096);
@@ -246,11 +248,13 @@ TEST(BlockingRingBuffer, WriterOneBufferAheadWaitsUntilReaderReleases)
     ring.WriteSubmitData();
 
     std::atomic<bool> written{false};
-    std::thread writer([&] {
-        ring.WriteValue<uint32_t>(100);
-        ring.WriteSubmitData();
-        written = true;
-    });
+    std::thread writer(
+        [&]
+        {
+            ring.WriteValue<uint32_t>(100);
+            ring.WriteSubmitData();
+            written = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(written.load());
 
@@ -316,21 +320,23 @@ TEST(BlockingRingBuffer, ConcurrentVariableEntriesArriveIntactAcrossManyLaps)
     const uint32_t kEntries = 20000;
 
     std::atomic<uint32_t> mismatches{0};
-    std::thread reader([&] {
-        for (uint32_t i = 0; i < kEntries; ++i)
+    std::thread reader(
+        [&]
         {
-            uint32_t count = i % 13;
-            if (ring.ReadValue<uint64_t>() != i)
-                mismatches.fetch_add(1);
-            const uint16_t* values = ring.ReadArray<uint16_t>(count);
-            for (uint32_t k = 0; k < count; ++k)
-                if (values[k] != static_cast<uint16_t>(i + k))
+            for (uint32_t i = 0; i < kEntries; ++i)
+            {
+                uint32_t count = i % 13;
+                if (ring.ReadValue<uint64_t>() != i)
                     mismatches.fetch_add(1);
-            if (i % 3 == 0)
-                ring.ReadReleaseData();
-        }
-        ring.ReadReleaseData();
-    });
+                const uint16_t* values = ring.ReadArray<uint16_t>(count);
+                for (uint32_t k = 0; k < count; ++k)
+                    if (values[k] != static_cast<uint16_t>(i + k))
+                        mismatches.fetch_add(1);
+                if (i % 3 == 0)
+                    ring.ReadReleaseData();
+            }
+            ring.ReadReleaseData();
+        });
     std::vector<uint16_t> values(13);
     for (uint32_t i = 0; i < kEntries; ++i)
     {
@@ -383,19 +389,21 @@ TEST(BlockingRingBuffer, BatchedWriterAndReaderKeepEachOtherGoingAcrossManyLaps)
     ring.SetSpinCount(50);
     const uint32_t kEntries = 20000;
     std::atomic<uint32_t> mismatches{0};
-    std::thread reader([&] {
-        for (uint32_t i = 0; i < kEntries; ++i)
+    std::thread reader(
+        [&]
         {
-            if (ring.ReadValue<uint32_t>() != i)
-                mismatches.fetch_add(1);
-            const uint32_t* values = ring.ReadArray<uint32_t>(i % 7);
-            for (uint32_t k = 0; k < i % 7; ++k)
-                if (values[k] != i + k)
+            for (uint32_t i = 0; i < kEntries; ++i)
+            {
+                if (ring.ReadValue<uint32_t>() != i)
                     mismatches.fetch_add(1);
-            ring.ReadReleaseBatched(1u << 30);
-        }
-        ring.ReadReleaseData();
-    });
+                const uint32_t* values = ring.ReadArray<uint32_t>(i % 7);
+                for (uint32_t k = 0; k < i % 7; ++k)
+                    if (values[k] != i + k)
+                        mismatches.fetch_add(1);
+                ring.ReadReleaseBatched(1u << 30);
+            }
+            ring.ReadReleaseData();
+        });
     uint32_t values[7];
     for (uint32_t i = 0; i < kEntries; ++i)
     {

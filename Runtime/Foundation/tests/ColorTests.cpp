@@ -12,11 +12,11 @@ TEST(ColorTests, ParseHtmlColor)
         uint32_t rgba; // r in the low byte
     };
     const Case cases[] = {
-        {"#f00", true, 0xFF0000FFu},       {"#FF000080", true, 0x800000FFu}, {"#1234", true, 0x44332211u},
-        {"#102030", true, 0xFF302010u},    {"Red", true, 0xFF0000FFu},       {"RED", true, 0xFF0000FFu},
-        {"lightblue", true, 0xFFE6D8ADu},  {"MaGenTa", true, 0xFFFF00FFu},   {"#12345", false, 0xFFFFFFFFu},
-        {"#GG0000", false, 0xFFFFFFFFu},   {"#FF0000801", false, 0xFFFFFFFFu}, {"#", false, 0xFFFFFFFFu},
-        {"reddish", false, 0xFFFFFFFFu},   {"", false, 0xFFFFFFFFu},
+        {"#f00", true, 0xFF0000FFu},      {"#FF000080", true, 0x800000FFu},   {"#1234", true, 0x44332211u},
+        {"#102030", true, 0xFF302010u},   {"Red", true, 0xFF0000FFu},         {"RED", true, 0xFF0000FFu},
+        {"lightblue", true, 0xFFE6D8ADu}, {"MaGenTa", true, 0xFFFF00FFu},     {"#12345", false, 0xFFFFFFFFu},
+        {"#GG0000", false, 0xFFFFFFFFu},  {"#FF0000801", false, 0xFFFFFFFFu}, {"#", false, 0xFFFFFFFFu},
+        {"reddish", false, 0xFFFFFFFFu},  {"", false, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
     {

@@ -81,8 +81,8 @@ TEST_F(CommandLineTest, StackTraceLogTypeValuesAreCaseSensitive)
         const char* value;
         int32_t expected;
     } cases[] = {
-        {"None", kStackTraceLogNone},   {"ScriptOnly", kStackTraceLogScriptOnly},
-        {"Full", kStackTraceLogFull},   {"full", kStackTraceLogScriptOnly},
+        {"None", kStackTraceLogNone},       {"ScriptOnly", kStackTraceLogScriptOnly},
+        {"Full", kStackTraceLogFull},       {"full", kStackTraceLogScriptOnly},
         {"NONE", kStackTraceLogScriptOnly},
     };
     for (const auto& c : cases)

@@ -18,8 +18,8 @@ struct Registry
 TEST(DeferredStatic, CreatedByTheTableAndDestroyedByItsCleanup)
 {
     InitCleanupTable table;
-    DeferredStatic<Registry> holder("LogMessages", "Logging", kMemUtility, 16, kDeferredStaticCreateAtInit,
-                                           0, table);
+    DeferredStatic<Registry> holder("LogMessages", "Logging", kMemUtility, 16, kDeferredStaticCreateAtInit, 0,
+                                    table);
     EXPECT_EQ(nullptr, holder.Get());
     table.ExecuteInitializations();
     ASSERT_NE(nullptr, holder.Get());
@@ -35,7 +35,7 @@ TEST(DeferredStatic, ImmediateModeCreatesAtOnceAndNamesAreCut)
 {
     InitCleanupTable table;
     DeferredStatic<Registry> holder("a name that is far longer than thirty-one characters", "Area",
-                                           kMemMessageLoop, 16, kDeferredStaticCreateNow, 0, table);
+                                    kMemMessageLoop, 16, kDeferredStaticCreateNow, 0, table);
     EXPECT_NE(nullptr, holder.Get());
     EXPECT_EQ(31u, std::strlen(holder.GetName()));
     EXPECT_STREQ("Area", holder.GetAreaName());

@@ -23,8 +23,7 @@ struct Tracked
 };
 int Tracked::live = 0;
 
-template <class T>
-std::vector<size_t> CapacitiesWhileAdding(dynamic_array<T>& a, int count)
+template <class T> std::vector<size_t> CapacitiesWhileAdding(dynamic_array<T>& a, int count)
 {
     std::vector<size_t> capacities;
     for (int i = 0; i < count; ++i)

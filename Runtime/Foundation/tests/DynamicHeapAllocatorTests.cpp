@@ -13,7 +13,7 @@ namespace
 {
 typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
 constexpr size_t kPoolSize = 65536;
-}
+} // namespace
 
 TEST(DynamicHeapAllocator, PoolIsReleasedWithItsLastBlock)
 {

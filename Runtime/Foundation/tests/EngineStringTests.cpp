@@ -9,16 +9,14 @@
 
 namespace
 {
-template <class S>
-bool IsInline(const S& s)
+template <class S> bool IsInline(const S& s)
 {
     auto object = reinterpret_cast<uintptr_t>(&s);
     auto text = reinterpret_cast<uintptr_t>(s.data());
     return text >= object && text < object + sizeof(S);
 }
 
-template <class S>
-void ExpectSame(const S& actual, const std::string& expected)
+template <class S> void ExpectSame(const S& actual, const std::string& expected)
 {
     ASSERT_EQ(expected.size(), actual.size());
     EXPECT_EQ(expected, std::string(actual.data(), actual.size()));
@@ -34,8 +32,8 @@ TEST(EngineString, ConstructionKeepsUpTo22BytesInlineAndRoundsHeapBuffersTo16)
         size_t capacity; // heap buffer = capacity + 1
         bool isInline;
     };
-    const Case cases[] = {{0, 22, true}, {22, 22, true}, {23, 31, false}, {31, 31, false}, {32, 47, false},
-                          {100, 111, false}};
+    const Case cases[] = {{0, 22, true},   {22, 22, true},  {23, 31, false},
+                          {31, 31, false}, {32, 47, false}, {100, 111, false}};
     for (const Case& c : cases)
     {
         std::string text(c.length, 'a');
@@ -101,13 +99,13 @@ TEST(EngineString, CopyMoveAndSelfAssignment)
 // Every editing and searching operation against the standard string, over a
 // fixed random walk that crosses the inline/heap boundary both ways and feeds
 // the string parts of itself.
-template <class S>
-void RunDifferentialWalk(unsigned seed)
+template <class S> void RunDifferentialWalk(unsigned seed)
 {
     std::mt19937 random(seed);
     S s;
     std::string expected;
-    auto pick = [&](size_t bound) { return bound == 0 ? size_t(0) : static_cast<size_t>(random() % (bound + 1)); };
+    auto pick = [&](size_t bound)
+    { return bound == 0 ? size_t(0) : static_cast<size_t>(random() % (bound + 1)); };
     for (int step = 0; step < 3000; ++step)
     {
         std::string piece(pick(30), static_cast<char>('a' + random() % 4));

@@ -74,7 +74,9 @@ protected:
         bool wasSet;
         std::string value;
     };
-    Saved m_Saved[4] = {{"HOME", false, ""}, {"XDG_DATA_HOME", false, ""}, {"XDG_CACHE_HOME", false, ""},
+    Saved m_Saved[4] = {{"HOME", false, ""},
+                        {"XDG_DATA_HOME", false, ""},
+                        {"XDG_CACHE_HOME", false, ""},
                         {"ORVEX_BUNDLE_PATH", false, ""}};
     std::string m_Root;
 };
@@ -232,7 +234,8 @@ TEST_F(FoldersTest, BackupFlagsSetOrClearTheExclusionOnlyWhenTheMaskAsksForIt)
 {
     const std::string file = m_Root + "/saved";
     WriteFile(file);
-    auto excluded = [&] {
+    auto excluded = [&]
+    {
         char value[4] = {};
         return getxattr(file.c_str(), "user.orvex.no-backup", value, sizeof(value)) == 1 && value[0] == 1;
     };

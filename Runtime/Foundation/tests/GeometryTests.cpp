@@ -61,7 +61,8 @@ TEST(GeometryTests, CircumsphereOf4Points)
 {
     Vector3f center;
     float radius;
-    CircumsphereOf4Points(Vector3f(3, 0, 0), Vector3f(1, 2, 0), Vector3f(1, 0, 2), Vector3f(-1, 0, 0), &center, &radius);
+    CircumsphereOf4Points(Vector3f(3, 0, 0), Vector3f(1, 2, 0), Vector3f(1, 0, 2), Vector3f(-1, 0, 0),
+                          &center, &radius);
     EXPECT_TRUE(CompareApproximately(center, Vector3f(1, 0, 0), 1e-5f));
     EXPECT_NEAR(radius, 2.0f, 1e-5f);
 }
@@ -102,10 +103,12 @@ TEST(GeometryTests, ClipPolygonByPlane)
 
 TEST(GeometryTests, ProjectClippedPolygonsBoundsClampsXAndY)
 {
-    const Vector3f points[] = {{-5, -5, 1}, {5, -5, 1}, {5, 5, 1}, {-5, 5, 1}, {0, 0, -1}, {0.5f, 0, -1}, {0, 0.5f, -1}};
+    const Vector3f points[] = {{-5, -5, 1}, {5, -5, 1},    {5, 5, 1},    {-5, 5, 1},
+                               {0, 0, -1},  {0.5f, 0, -1}, {0, 0.5f, -1}};
     const uint8_t counts[] = {4, 3};
     MinMaxAABB bounds;
-    ProjectClippedPolygonsBounds(points, counts, 2, Plane(Vector3f(0, 0, 1), 0), Matrix4x4f::identity, bounds);
+    ProjectClippedPolygonsBounds(points, counts, 2, Plane(Vector3f(0, 0, 1), 0), Matrix4x4f::identity,
+                                 bounds);
     // The second triangle is behind the plane and does not count.
     EXPECT_EQ(bounds.m_Min, Vector3f(-1, -1, 1));
     EXPECT_EQ(bounds.m_Max, Vector3f(1, 1, 1));
@@ -138,7 +141,8 @@ TEST(GeometryTests, ClipFrustumToBoxAlongDirection)
 
     // A box apart from the frustum adds nothing.
     out.clear();
-    ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0), MinMaxAABB(Vector3f(5, 5, 5), Vector3f(6, 6, 6)), out);
+    ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0),
+                                   MinMaxAABB(Vector3f(5, 5, 5), Vector3f(6, 6, 6)), out);
     EXPECT_TRUE(out.empty());
 }
 
@@ -155,8 +159,8 @@ TEST(GeometryTests, ClipFrustumToBoxAlongDirectionIgnoresStaleTemporaryMemory)
         Vector3f corners[8];
         BoxFrustumCorners(corners);
         dynamic_array<Vector3f> out(kMemTempAlloc);
-        ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0), MinMaxAABB(Vector3f(-10, -10, -10), Vector3f(10, 10, 10)),
-                                       out);
+        ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0),
+                                       MinMaxAABB(Vector3f(-10, -10, -10), Vector3f(10, 10, 10)), out);
         EXPECT_EQ(out.size(), 48u) << "stale byte " << int(stale);
     }
 }

@@ -59,7 +59,8 @@ protected:
     }
     static void Record(const GoldenFile& golden, const GoldenImage& image)
     {
-        std::ofstream(GoldenPath(golden), std::ios::binary) << GoldenImageText(image, golden.form, golden.symbols);
+        std::ofstream(GoldenPath(golden), std::ios::binary)
+            << GoldenImageText(image, golden.form, golden.symbols);
     }
     // Every result the comparison reports, the skip of a missing golden among them.
     static std::vector<::testing::TestPartResult> Results(const GoldenImage& image, const GoldenFile& golden)
@@ -100,10 +101,11 @@ TEST(GoldenImageKey, TheRendererAndVersionComeFromTheDriversTexts)
         const char* version;
         const char* key;
     };
-    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 22.3.6", "Frame_llvmpipe_ES_3.2"},
-                          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa 22.3.6", "Frame_llvmpipe_ES_2.0"},
-                          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "ES 3.2", "Frame_llvmpipe_ES_3.2"},
-                          Case{"Some GPU/2", "3.3 (Core Profile)", "Frame_Some_3.3"}})
+    for (const Case& c :
+         {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 22.3.6", "Frame_llvmpipe_ES_3.2"},
+          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa 22.3.6", "Frame_llvmpipe_ES_2.0"},
+          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "ES 3.2", "Frame_llvmpipe_ES_3.2"},
+          Case{"Some GPU/2", "3.3 (Core Profile)", "Frame_Some_3.3"}})
     {
         GoldenFile golden;
         golden.folder = "folder";
@@ -127,8 +129,8 @@ TEST_F(GoldenImageTest, AnImageWithinTheToleranceMatches)
         int tolerance;
         int change;
     };
-    for (const Case& c : {Case{GoldenForm::Runs, 0, 0}, Case{GoldenForm::Runs, 2, 2}, Case{GoldenForm::Hex, 3, 3},
-                          Case{GoldenForm::Symbols, 0, 5}})
+    for (const Case& c : {Case{GoldenForm::Runs, 0, 0}, Case{GoldenForm::Runs, 2, 2},
+                          Case{GoldenForm::Hex, 3, 3}, Case{GoldenForm::Symbols, 0, 5}})
     {
         const GoldenFile golden = File("Within", c.form, c.tolerance);
         Record(golden, TwoByTwo());
@@ -154,7 +156,8 @@ TEST_F(GoldenImageTest, AMismatchFailsAndWritesTheActualImageBesideTheBuild)
     GoldenImage blackCorner = TwoByTwo();
     blackCorner.rgba[0] = 0;
     const Case cases[] = {
-        {"Channel", GoldenForm::Runs, 2, greener, "1 pixel(s) differ by more than 2 (largest difference 3); the first at 1, 0"},
+        {"Channel", GoldenForm::Runs, 2, greener,
+         "1 pixel(s) differ by more than 2 (largest difference 3); the first at 1, 0"},
         {"Size", GoldenForm::Hex, 0, TwoByTwo().Region(0, 0, 2, 1), "the image is 2 x 1, its golden 2 x 2"},
         {"Symbol", GoldenForm::Symbols, 0, blackCorner, "the first at 0, 0 (top row 0): '.', golden 'r'"},
     };
@@ -165,8 +168,10 @@ TEST_F(GoldenImageTest, AMismatchFailsAndWritesTheActualImageBesideTheBuild)
         const std::vector<::testing::TestPartResult> results = Results(c.image, golden);
         ASSERT_EQ(1u, results.size()) << c.name;
         EXPECT_TRUE(results[0].nonfatally_failed()) << c.name;
-        EXPECT_NE(std::string(results[0].message()).find(c.message), std::string::npos) << results[0].message();
-        EXPECT_NE(std::string(results[0].message()).find(GoldenActualPath(golden)), std::string::npos) << c.name;
+        EXPECT_NE(std::string(results[0].message()).find(c.message), std::string::npos)
+            << results[0].message();
+        EXPECT_NE(std::string(results[0].message()).find(GoldenActualPath(golden)), std::string::npos)
+            << c.name;
         EXPECT_EQ(GoldenImageText(c.image, c.form, kSymbols), ReadWhole(GoldenActualPath(golden))) << c.name;
         EXPECT_EQ(GoldenImageText(TwoByTwo(), c.form, kSymbols), ReadWhole(GoldenPath(golden))) << "kept";
     }
@@ -179,7 +184,8 @@ TEST_F(GoldenImageTest, AnUnreadableGoldenFails)
     const std::vector<::testing::TestPartResult> results = Results(TwoByTwo(), golden);
     ASSERT_EQ(1u, results.size());
     EXPECT_TRUE(results[0].nonfatally_failed());
-    EXPECT_NE(std::string(results[0].message()).find("cannot be read"), std::string::npos) << results[0].message();
+    EXPECT_NE(std::string(results[0].message()).find("cannot be read"), std::string::npos)
+        << results[0].message();
 }
 
 TEST_F(GoldenImageTest, AMissingGoldenSkipsNamingTheRenderer)
@@ -189,7 +195,8 @@ TEST_F(GoldenImageTest, AMissingGoldenSkipsNamingTheRenderer)
     ASSERT_EQ(1u, results.size());
     EXPECT_TRUE(results[0].skipped());
     const std::string message = results[0].message();
-    EXPECT_NE(message.find("no golden image for the renderer \"llvmpipe\" (ES_3.2)"), std::string::npos) << message;
+    EXPECT_NE(message.find("no golden image for the renderer \"llvmpipe\" (ES_3.2)"), std::string::npos)
+        << message;
     EXPECT_NE(message.find(GoldenPath(golden)), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(GoldenPath(golden)));
     EXPECT_FALSE(fs::exists(GoldenActualPath(golden)));

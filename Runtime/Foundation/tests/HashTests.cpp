@@ -14,8 +14,7 @@ namespace
 // The published verification procedure for hash functions: hash the keys
 // {}, {0}, {0,1}, ... {0..254} with seed 256 - length, hash the concatenated
 // results with seed 0, and read the first four bytes little-endian.
-template <class HashFunction>
-uint32_t VerificationCode(size_t hashBytes, HashFunction hash)
+template <class HashFunction> uint32_t VerificationCode(size_t hashBytes, HashFunction hash)
 {
     uint8_t key[256] = {};
     std::vector<uint8_t> hashes(hashBytes * 256);
@@ -48,7 +47,8 @@ TEST(Hash, CRC32OfEveryLengthAndAlignmentMatchesTheBitwiseDefinition)
     uint8_t bytes[80];
     for (int i = 0; i < 80; ++i)
         bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    auto bitwise = [](const uint8_t* data, size_t length) {
+    auto bitwise = [](const uint8_t* data, size_t length)
+    {
         uint32_t crc = 0xFFFFFFFFu;
         for (size_t i = 0; i < length; ++i)
         {
@@ -60,22 +60,27 @@ TEST(Hash, CRC32OfEveryLengthAndAlignmentMatchesTheBitwiseDefinition)
     };
     for (size_t offset = 0; offset < 8; ++offset)
         for (size_t length = 0; length + offset <= 80; ++length)
-            ASSERT_EQ(CRC32End(CRC32Update(CRC32Begin(), bytes + offset, length)), bitwise(bytes + offset, length))
+            ASSERT_EQ(CRC32End(CRC32Update(CRC32Begin(), bytes + offset, length)),
+                      bitwise(bytes + offset, length))
                 << "offset " << offset << " length " << length;
 }
 
 TEST(Hash, MurmurHashesMatchTheirPublishedVerificationCodes)
 {
-    uint32_t code64 = VerificationCode(8, [](const void* key, size_t length, uint32_t seed, uint8_t* out) {
-        uint64_t hash = MurmurHash64A(key, length, seed);
-        std::memcpy(out, &hash, 8);
-    });
+    uint32_t code64 = VerificationCode(8,
+                                       [](const void* key, size_t length, uint32_t seed, uint8_t* out)
+                                       {
+                                           uint64_t hash = MurmurHash64A(key, length, seed);
+                                           std::memcpy(out, &hash, 8);
+                                       });
     EXPECT_EQ(code64, 0x1F0D3804u);
 
-    uint32_t code2A = VerificationCode(4, [](const void* key, size_t length, uint32_t seed, uint8_t* out) {
-        uint32_t hash = MurmurHash2A(key, length, seed);
-        std::memcpy(out, &hash, 4);
-    });
+    uint32_t code2A = VerificationCode(4,
+                                       [](const void* key, size_t length, uint32_t seed, uint8_t* out)
+                                       {
+                                           uint32_t hash = MurmurHash2A(key, length, seed);
+                                           std::memcpy(out, &hash, 4);
+                                       });
     EXPECT_EQ(code2A, 0x7FBD4396u);
 }
 
@@ -108,12 +113,14 @@ TEST(Hash, SpookyHashMatchesPublishedVectors)
 
     // The verification code covers both the short form and, through its
     // 4096-byte final step, the long form.
-    uint32_t code = VerificationCode(16, [](const void* key, size_t length, uint32_t seed, uint8_t* out) {
-        uint64_t hash1 = seed, hash2 = seed;
-        SpookyHash::Hash128(key, length, &hash1, &hash2);
-        std::memcpy(out, &hash1, 8);
-        std::memcpy(out + 8, &hash2, 8);
-    });
+    uint32_t code = VerificationCode(16,
+                                     [](const void* key, size_t length, uint32_t seed, uint8_t* out)
+                                     {
+                                         uint64_t hash1 = seed, hash2 = seed;
+                                         SpookyHash::Hash128(key, length, &hash1, &hash2);
+                                         std::memcpy(out, &hash1, 8);
+                                         std::memcpy(out + 8, &hash2, 8);
+                                     });
     EXPECT_EQ(code, 0x893CFCBEu);
 }
 

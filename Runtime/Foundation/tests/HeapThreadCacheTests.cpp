@@ -28,7 +28,7 @@ void ExpectEmpty(Heap& heap)
     EXPECT_EQ(0, heap.GetPoolCount());
     EXPECT_EQ(0u, heap.GetReservedBytes());
 }
-}
+} // namespace
 
 TEST(HeapThreadCache, FreedSmallBlockServesTheNextRequestOfItsClassAndCountsAsFree)
 {
@@ -78,26 +78,28 @@ TEST(HeapThreadCache, UncachedRequestsTakeTheLockedPath)
 TEST(HeapThreadCache, ThreadExitReturnsItsCachedBlocks)
 {
     CachedHeap heap;
-    std::thread worker([&heap] {
-        std::mt19937 random(5);
-        std::vector<void*> blocks;
-        for (int round = 0; round < 4; ++round)
+    std::thread worker(
+        [&heap]
         {
-            for (int i = 0; i < 500; ++i)
+            std::mt19937 random(5);
+            std::vector<void*> blocks;
+            for (int round = 0; round < 4; ++round)
             {
-                const size_t size = 1 + random() % 4096;
-                void* ptr = heap.Allocate(size, 16);
-                ASSERT_NE(nullptr, ptr);
-                memset(ptr, 0x5A, size);
-                blocks.push_back(ptr);
+                for (int i = 0; i < 500; ++i)
+                {
+                    const size_t size = 1 + random() % 4096;
+                    void* ptr = heap.Allocate(size, 16);
+                    ASSERT_NE(nullptr, ptr);
+                    memset(ptr, 0x5A, size);
+                    blocks.push_back(ptr);
+                }
+                for (void* ptr : blocks)
+                    heap.Deallocate(ptr);
+                blocks.clear();
             }
-            for (void* ptr : blocks)
-                heap.Deallocate(ptr);
-            blocks.clear();
-        }
-        EXPECT_EQ(0, heap.GetAllocationCount());
-        EXPECT_GT(heap.GetPoolCount(), 0);
-    });
+            EXPECT_EQ(0, heap.GetAllocationCount());
+            EXPECT_GT(heap.GetPoolCount(), 0);
+        });
     worker.join();
     ExpectEmpty(heap);
     EXPECT_TRUE(heap.VerifyHeap());
@@ -114,13 +116,15 @@ TEST(HeapThreadCache, BlockFreedOnAnotherThreadReachesTheHeap)
         memset(ptr, i & 0xFF, 16 + i * 8);
         blocks.push_back(ptr);
     }
-    std::thread freer([&] {
-        for (size_t i = 0; i < blocks.size(); ++i)
+    std::thread freer(
+        [&]
         {
-            ASSERT_EQ(static_cast<unsigned char>(i), blocks[i][16 + i * 8 - 1]);
-            heap.Deallocate(blocks[i]);
-        }
-    });
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                ASSERT_EQ(static_cast<unsigned char>(i), blocks[i][16 + i * 8 - 1]);
+                heap.Deallocate(blocks[i]);
+            }
+        });
     freer.join();
     EXPECT_EQ(0, heap.GetAllocationCount());
     // This thread holds only the unused rest of its refills: once they go
@@ -141,39 +145,41 @@ TEST(HeapThreadCache, BlocksHandedBetweenThreadsKeepTheirContents)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::mt19937 random(t + 1);
-            for (int i = 0; i < kBlocksPerThread; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                const size_t size = 1 + random() % 1024;
-                unsigned char* ptr = static_cast<unsigned char*>(heap.Allocate(size, 16));
-                if (ptr == nullptr)
+                std::mt19937 random(t + 1);
+                for (int i = 0; i < kBlocksPerThread; ++i)
                 {
-                    failed = true;
-                    return;
-                }
-                memset(ptr, static_cast<int>(size & 0xFF), size);
-                std::pair<unsigned char*, size_t> other{nullptr, 0};
-                {
-                    std::lock_guard<std::mutex> lock(handOff);
-                    shared.push_back({ptr, size});
-                    if (random() % 2 == 0)
+                    const size_t size = 1 + random() % 1024;
+                    unsigned char* ptr = static_cast<unsigned char*>(heap.Allocate(size, 16));
+                    if (ptr == nullptr)
                     {
-                        const size_t index = random() % shared.size();
-                        other = shared[index];
-                        shared[index] = shared.back();
-                        shared.pop_back();
+                        failed = true;
+                        return;
+                    }
+                    memset(ptr, static_cast<int>(size & 0xFF), size);
+                    std::pair<unsigned char*, size_t> other{nullptr, 0};
+                    {
+                        std::lock_guard<std::mutex> lock(handOff);
+                        shared.push_back({ptr, size});
+                        if (random() % 2 == 0)
+                        {
+                            const size_t index = random() % shared.size();
+                            other = shared[index];
+                            shared[index] = shared.back();
+                            shared.pop_back();
+                        }
+                    }
+                    if (other.first != nullptr)
+                    {
+                        for (size_t b = 0; b < other.second; ++b)
+                            if (other.first[b] != static_cast<unsigned char>(other.second & 0xFF))
+                                failed = true;
+                        heap.Deallocate(other.first);
                     }
                 }
-                if (other.first != nullptr)
-                {
-                    for (size_t b = 0; b < other.second; ++b)
-                        if (other.first[b] != static_cast<unsigned char>(other.second & 0xFF))
-                            failed = true;
-                    heap.Deallocate(other.first);
-                }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -187,22 +193,24 @@ TEST(HeapThreadCache, BlocksHandedBetweenThreadsKeepTheirContents)
 
 TEST(HeapThreadCache, ThreadOutlivingItsHeapDropsTheCacheAndServesANewHeap)
 {
-    std::thread worker([] {
-        for (int round = 0; round < 3; ++round)
+    std::thread worker(
+        []
         {
-            CachedHeap heap;
-            void* ptr = heap.Allocate(48, 16);
-            ASSERT_NE(nullptr, ptr);
-            heap.Deallocate(ptr);
-            EXPECT_EQ(0, heap.GetAllocationCount());
-            // The heap goes with a block still cached for it on this thread.
-        }
-        CachedHeap last;
-        void* ptr = last.Allocate(48, 16);
-        last.Deallocate(ptr);
-        last.FlushThreadCache();
-        ExpectEmpty(last);
-    });
+            for (int round = 0; round < 3; ++round)
+            {
+                CachedHeap heap;
+                void* ptr = heap.Allocate(48, 16);
+                ASSERT_NE(nullptr, ptr);
+                heap.Deallocate(ptr);
+                EXPECT_EQ(0, heap.GetAllocationCount());
+                // The heap goes with a block still cached for it on this thread.
+            }
+            CachedHeap last;
+            void* ptr = last.Allocate(48, 16);
+            last.Deallocate(ptr);
+            last.FlushThreadCache();
+            ExpectEmpty(last);
+        });
     worker.join();
 }
 
@@ -216,7 +224,8 @@ TEST(HeapThreadCache, FreedBlocksCountTheirExactSizesAfterResizes)
     {
         size_t size;
         size_t resized;
-    } cases[] = {{16, 16}, {100, 40}, {520, 530}, {1000, 3000}, {4080, 4080}, {4096, 4096}, {3000, 4090}, {4096, 64}};
+    } cases[] = {{16, 16},     {100, 40},    {520, 530},   {1000, 3000},
+                 {4080, 4080}, {4096, 4096}, {3000, 4090}, {4096, 64}};
     std::vector<void*> blocks;
     size_t expectedUsed = 0;
     for (const Case& c : cases)
@@ -248,7 +257,8 @@ TEST(HeapThreadCache, FreedBlocksCountTheirExactSizesAfterResizes)
 TEST(HeapThreadCache, CachedBlocksGoBackToThePoolsBeforeTheHeapGrows)
 {
     // Requests the cache cannot serve, until the heap takes a second pool.
-    auto fillFirstPool = [](Heap& heap) {
+    auto fillFirstPool = [](Heap& heap)
+    {
         std::vector<void*> blocks;
         while (heap.GetPoolCount() < 2)
         {

@@ -20,7 +20,10 @@ void Cleanup(void* name)
 }
 
 InitCleanupTable* gTableForLateEntry;
-void InitRegisteringAnother(void*) { gTableForLateEntry->Register(&Init, nullptr, -100, const_cast<char*>("late")); }
+void InitRegisteringAnother(void*)
+{
+    gTableForLateEntry->Register(&Init, nullptr, -100, const_cast<char*>("late"));
+}
 } // namespace
 
 TEST(InitCleanup, InitRunsByAscendingOrderAndCleanupInReverse)

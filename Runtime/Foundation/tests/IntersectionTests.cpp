@@ -43,8 +43,9 @@ TEST(IntersectionTests, SoATestsAgreeWithScalarTests)
     {
         Plane planes[6];
         for (Plane& plane : planes)
-            plane = Plane(Normalize(Vector3f(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1) + 0.01f)),
-                          random.Range(-3, 3));
+            plane = Plane(
+                Normalize(Vector3f(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1) + 0.01f)),
+                random.Range(-3, 3));
         PlaneBlockSoA blocks[2];
         int lanes = PreparePlanesSoA(planes, 6, blocks);
         AABB box(Vector3f(random.Range(-4, 4), random.Range(-4, 4), random.Range(-4, 4)),
@@ -94,7 +95,7 @@ TEST(IntersectionTests, RayTriangle)
     };
     const Case cases[] = {
         {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1)), true},
-        {Ray(Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1)), true}, // on the edge u + v = 1
+        {Ray(Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1)), true},     // on the edge u + v = 1
         {Ray(Vector3f(0.25f, 0.25f, -1), Vector3f(0, 0, -1)), false}, // triangle behind the origin
         {Ray(Vector3f(0.8f, 0.8f, 1), Vector3f(0, 0, -1)), false},
         {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(1, 0, 0)), false}, // parallel
@@ -122,7 +123,9 @@ TEST(IntersectionTests, AABBSphereTransformed)
         Vector4f sphere;
         bool hits;
     };
-    const Case cases[] = {{{13.3f, 0, 0, 0.6f}, true}, {{13.3f, 0, 0, 0.4f}, false}, {{10, 0, 2.5f, 0.6f}, true},
+    const Case cases[] = {{{13.3f, 0, 0, 0.6f}, true},
+                          {{13.3f, 0, 0, 0.4f}, false},
+                          {{10, 0, 2.5f, 0.6f}, true},
                           {{10, 0, 2.5f, 0.4f}, false}};
     for (int flags : {int(kTransformHasScale), kTransformHasScale | kTransformHasNonUniformScale})
         for (const Case& c : cases)

@@ -18,7 +18,10 @@
 
 namespace
 {
-void Increment(void* userData) { static_cast<std::atomic<int>*>(userData)->fetch_add(1); }
+void Increment(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
 
 void SleepThenIncrement(void* userData)
 {
@@ -58,13 +61,15 @@ TEST(JobQueue, GroupsAndJobNodesComeFromSlabsAndAWarmPoolAllocatesNothing)
 {
     JobQueue queue(0, -1, 0, "Test Queue", "Test Worker");
     std::atomic<int> counter{0};
-    auto round = [&] {
+    auto round = [&]
+    {
         std::vector<JobWaitHandle> fences;
         for (int i = 0; i < 150; ++i)
-            fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued));
-        fences.push_back(queue.ScheduleJobForEach(
-            [](void* userData, unsigned) { Increment(userData); }, &counter, 50, nullptr, queue.GetDefaultFence(),
-            kScheduleJobQueued));
+            fences.push_back(
+                queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued));
+        fences.push_back(queue.ScheduleJobForEach([](void* userData, unsigned) { Increment(userData); },
+                                                  &counter, 50, nullptr, queue.GetDefaultFence(),
+                                                  kScheduleJobQueued));
         for (const JobWaitHandle& fence : fences)
             queue.WaitForJobGroup(fence.group, fence.version);
     };
@@ -90,7 +95,8 @@ TEST(JobQueue, AWaiterThatRunsAQueuedGroupItselfReturnsItToThePool)
         std::atomic<bool> open{false};
     } gate;
     JobWaitHandle blocker = queue.ScheduleJob(
-        [](void* userData) {
+        [](void* userData)
+        {
             Gate* held = static_cast<Gate*>(userData);
             held->started.store(true);
             while (!held->open.load())
@@ -103,7 +109,8 @@ TEST(JobQueue, AWaiterThatRunsAQueuedGroupItselfReturnsItToThePool)
     const int before = JobQueue::GetPoolSlabCount();
     for (int i = 0; i < 200; ++i)
     {
-        JobWaitHandle fence = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        JobWaitHandle fence =
+            queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
         queue.WaitForJobGroup(fence.group, fence.version);
     }
     EXPECT_EQ(before, JobQueue::GetPoolSlabCount());
@@ -133,18 +140,20 @@ TEST(JobQueue, DestroyingOneQueueLeavesTheSharedPoolsToTheOthers)
     CreateJobQueue("Orvex Job System", "Worker Thread", 3);
     std::atomic<int> counter{0};
     std::atomic<bool> stop{false};
-    std::thread producer([&] {
-        MemoryManagerThreadInitialize();
-        while (!stop.load())
+    std::thread producer(
+        [&]
         {
-            JobWaitHandle fences[16];
-            for (JobWaitHandle& fence : fences)
-                ScheduleJob(fence, &Increment, &counter);
-            for (JobWaitHandle& fence : fences)
-                SyncFence(fence);
-        }
-        MemoryManagerThreadCleanup();
-    });
+            MemoryManagerThreadInitialize();
+            while (!stop.load())
+            {
+                JobWaitHandle fences[16];
+                for (JobWaitHandle& fence : fences)
+                    ScheduleJob(fence, &Increment, &counter);
+                for (JobWaitHandle& fence : fences)
+                    SyncFence(fence);
+            }
+            MemoryManagerThreadCleanup();
+        });
     for (int i = 0; i < 20; ++i)
     {
         std::unique_ptr<JobQueue> other(new JobQueue(2, -1, 0, "Other Queue", "Other Worker"));
@@ -185,10 +194,12 @@ TEST(JobSemaphore, PendingWakeUpsAreCappedAtTheThreadCount)
     semaphore.Wait();
 
     std::atomic<bool> woke{false};
-    std::thread sleeper([&] {
-        semaphore.Wait();
-        woke = true;
-    });
+    std::thread sleeper(
+        [&]
+        {
+            semaphore.Wait();
+            woke = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(woke.load());
     semaphore.Release();
@@ -208,12 +219,14 @@ struct AttachJournal
 AttachJournal* s_AttachJournal = nullptr;
 
 const ManagedThreadHooks kJournalHooks = {
-    []() -> void* {
+    []() -> void*
+    {
         std::lock_guard<std::mutex> lock(s_AttachJournal->mutex);
         s_AttachJournal->attached.push_back(std::this_thread::get_id());
         return s_AttachJournal;
     },
-    [](void*) {
+    [](void*)
+    {
         std::lock_guard<std::mutex> lock(s_AttachJournal->mutex);
         s_AttachJournal->detached.push_back(std::this_thread::get_id());
     },
@@ -227,7 +240,8 @@ thread_local bool t_InsideBlockingCall = false;
 const ManagedThreadHooks kBlockingHooks = {
     []() -> void* { return &s_InsideBlockingCall; },
     [](void*) {},
-    [](void*, void (*function)(void*), void* userData) {
+    [](void*, void (*function)(void*), void* userData)
+    {
         t_InsideBlockingCall = true;
         s_InsideBlockingCall.fetch_add(1);
         function(userData);
@@ -270,10 +284,11 @@ TEST(JobQueue, IdleWorkersSleepInsideTheBlockingCallAndRunJobsOutsideIt)
     SetManagedThreadHooks(&kBlockingHooks);
     {
         JobQueue queue(3, -1, 0, "Test Queue", "Test Worker");
-        EXPECT_TRUE(BecomesTrue([&] { return s_InsideBlockingCall.load() == 3 && queue.GetSleepingWorkerCount() == 3; }));
+        EXPECT_TRUE(BecomesTrue(
+            [&] { return s_InsideBlockingCall.load() == 3 && queue.GetSleepingWorkerCount() == 3; }));
         std::atomic<int> seen{0};
-        JobWaitHandle fence =
-            queue.ScheduleJob(&RecordWhetherInsideBlockingCall, &seen, queue.GetDefaultFence(), kScheduleJobQueued);
+        JobWaitHandle fence = queue.ScheduleJob(&RecordWhetherInsideBlockingCall, &seen,
+                                                queue.GetDefaultFence(), kScheduleJobQueued);
         EXPECT_TRUE(BecomesTrue([&] { return JobQueue::IsGroupComplete(fence.group, fence.version); }));
         EXPECT_EQ(seen.load(), 2);
         EXPECT_TRUE(BecomesTrue([&] { return s_InsideBlockingCall.load() == 3; }));
@@ -289,10 +304,12 @@ TEST(JobSemaphore, ReleaseOfSeveralWakesThatManySleepersAndBanksTheRestUpToTheCa
     std::atomic<int> woke{0};
     std::vector<std::thread> sleepers;
     for (int i = 0; i < 3; ++i)
-        sleepers.emplace_back([&] {
-            semaphore.Wait();
-            woke.fetch_add(1);
-        });
+        sleepers.emplace_back(
+            [&]
+            {
+                semaphore.Wait();
+                woke.fetch_add(1);
+            });
     ASSERT_TRUE(BecomesTrue([&] { return semaphore.GetSleeperCount() == 3; }));
     semaphore.Release(2);
     ASSERT_TRUE(BecomesTrue([&] { return woke.load() == 2; }));
@@ -309,10 +326,12 @@ TEST(JobSemaphore, ReleaseOfSeveralWakesThatManySleepersAndBanksTheRestUpToTheCa
     EXPECT_EQ(0, semaphore.GetSleeperCount());
     semaphore.Release(0); // nothing
     std::atomic<bool> lastWoke{false};
-    std::thread last([&] {
-        semaphore.Wait();
-        lastWoke = true;
-    });
+    std::thread last(
+        [&]
+        {
+            semaphore.Wait();
+            lastWoke = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(lastWoke.load());
     semaphore.Release(1);
@@ -328,10 +347,12 @@ TEST(JobSemaphore, ReleaseOfManyWakesExactlyThatManySleepersThroughTheWokenOnes)
     std::atomic<int> woke{0};
     std::vector<std::thread> sleepers;
     for (int i = 0; i < 12; ++i)
-        sleepers.emplace_back([&] {
-            semaphore.Wait();
-            woke.fetch_add(1);
-        });
+        sleepers.emplace_back(
+            [&]
+            {
+                semaphore.Wait();
+                woke.fetch_add(1);
+            });
     ASSERT_TRUE(BecomesTrue([&] { return semaphore.GetSleeperCount() == 12; }));
     const int rounds[] = {7, 1, 4};
     int expected = 0;
@@ -357,10 +378,12 @@ TEST(MultiWakeSemaphore, SignalOfSeveralWakesThatManyWaitersAndKeepsEarlySignals
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] {
-            semaphore.WaitForSignal();
-            woke.fetch_add(1);
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                semaphore.WaitForSignal();
+                woke.fetch_add(1);
+            });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, woke.load());
     semaphore.Signal(3);
@@ -423,12 +446,14 @@ TEST(JobQueue, IdleWorkersGoBackToSleepAndWakeUpForNewWork)
     for (int round = 0; round < 3; ++round)
     {
         // Run here by the waiting thread; the woken workers may find nothing.
-        JobWaitHandle fence = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobImmediate);
+        JobWaitHandle fence =
+            queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobImmediate);
         queue.WaitForJobGroup(fence.group, fence.version);
         EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; })) << "round " << round;
 
         // Only a worker can run this one: nobody waits on it.
-        JobWaitHandle queued = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        JobWaitHandle queued =
+            queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
         EXPECT_TRUE(BecomesTrue([&] { return JobQueue::IsGroupComplete(queued.group, queued.version); }))
             << "round " << round;
         EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; })) << "round " << round;

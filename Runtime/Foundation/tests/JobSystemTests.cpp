@@ -26,7 +26,10 @@ struct Counter
     std::atomic<int> value{0};
 };
 
-void Increment(void* userData) { static_cast<Counter*>(userData)->value.fetch_add(1); }
+void Increment(void* userData)
+{
+    static_cast<Counter*>(userData)->value.fetch_add(1);
+}
 
 struct ThreadRecord
 {
@@ -58,7 +61,10 @@ void AppendToLog(void* userData)
     job->log->entries[job->log->next.fetch_add(1)] = job->tag;
 }
 
-uint32_t CurrentTag(const JobWaitHandle& fence) { return static_cast<uint32_t>(fence.group->jobs.GetTag()); }
+uint32_t CurrentTag(const JobWaitHandle& fence)
+{
+    return static_cast<uint32_t>(fence.group->jobs.GetTag());
+}
 } // namespace
 
 TEST_F(JobSystem, WithoutWorkersTheWaitingThreadRunsTheJob)
@@ -321,8 +327,8 @@ TEST(JobSplitting, CalculateJobCountFollowsWorkersItemsAndTheCap)
         int workers, items, minimum, expected;
     };
     const Case cases[] = {
-        {0, 1000, 64, 1}, {3, 1000, 64, 8}, {3, 0, 64, 0},     {0, 0, 64, 0},
-        {15, 100000, 1, 16}, {3, 100, 64, 2}, {7, 1000, 1, 16}, {1, 1000, 1, 4},
+        {0, 1000, 64, 1},    {3, 1000, 64, 8}, {3, 0, 64, 0},    {0, 0, 64, 0},
+        {15, 100000, 1, 16}, {3, 100, 64, 2},  {7, 1000, 1, 16}, {1, 1000, 1, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CalculateJobCountForWorkers(c.workers, c.items, c.minimum))
@@ -473,7 +479,8 @@ TEST_F(JobSystem, SteadyStateSchedulingAllocatesNothing)
     Counter counter;
     ForEachData data;
     JobWaitHandle fences[32];
-    auto round = [&] {
+    auto round = [&]
+    {
         for (int i = 0; i < 31; ++i)
             ScheduleJobDepends(fences[i], &Increment, &counter, i > 0 ? fences[i - 1] : JobWaitHandle());
         ScheduleJobForEach(fences[31], &ForEachItem, &data, 16, &ForEachCombine);
@@ -581,39 +588,41 @@ TEST_F(JobSystem, StressManyThreadsScheduleThousandsOfDependentGroups)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            MemoryManagerThreadInitialize();
-            StressChain& chain = chains[t];
-            std::vector<StressStep> steps(kSteps);
-            std::vector<JobWaitHandle> fences(kSteps);
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                chain.done = 0;
-                for (int i = 0; i < kSteps; ++i)
+                MemoryManagerThreadInitialize();
+                StressChain& chain = chains[t];
+                std::vector<StressStep> steps(kSteps);
+                std::vector<JobWaitHandle> fences(kSteps);
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    steps[i] = StressStep{&chain, i};
-                    JobWaitHandle dependency = i > 0 ? fences[i - 1] : JobWaitHandle();
-                    if (i % 50 == 25)
+                    chain.done = 0;
+                    for (int i = 0; i < kSteps; ++i)
                     {
-                        // A for-each in the middle of the chain, itself ordered.
-                        JobWaitHandle forEach;
-                        ScheduleJobForEachDepends(forEach, &RunStressForEach, forEachCounts, 64, dependency,
-                                                  nullptr);
-                        SyncFence(forEach);
+                        steps[i] = StressStep{&chain, i};
+                        JobWaitHandle dependency = i > 0 ? fences[i - 1] : JobWaitHandle();
+                        if (i % 50 == 25)
+                        {
+                            // A for-each in the middle of the chain, itself ordered.
+                            JobWaitHandle forEach;
+                            ScheduleJobForEachDepends(forEach, &RunStressForEach, forEachCounts, 64,
+                                                      dependency, nullptr);
+                            SyncFence(forEach);
+                        }
+                        ScheduleJobDepends(fences[i], &RunStressStep, &steps[i], dependency,
+                                           (i + t) % 4 == 0 ? kScheduleJobImmediate : kScheduleJobQueued);
+                        if (i % 97 == 0)
+                            ExecuteOneJob();
                     }
-                    ScheduleJobDepends(fences[i], &RunStressStep, &steps[i], dependency,
-                                       (i + t) % 4 == 0 ? kScheduleJobImmediate : kScheduleJobQueued);
-                    if (i % 97 == 0)
-                        ExecuteOneJob();
+                    SyncFence(fences[kSteps - 1]);
+                    for (JobWaitHandle& fence : fences)
+                        SyncFence(fence);
+                    if (chain.done.load() != kSteps)
+                        chain.violations.fetch_add(1000);
                 }
-                SyncFence(fences[kSteps - 1]);
-                for (JobWaitHandle& fence : fences)
-                    SyncFence(fence);
-                if (chain.done.load() != kSteps)
-                    chain.violations.fetch_add(1000);
-            }
-            MemoryManagerThreadCleanup();
-        });
+                MemoryManagerThreadCleanup();
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -676,7 +685,8 @@ TEST_F(JobSystem, ParkedDependentIsReleasedByItsFenceWithoutAWait)
     EXPECT_EQ(counter.value.load(), 0) << "the dependent waits for its fence";
     EXPECT_FALSE(IsFenceDone(fenceB));
     gate.open.store(true);
-    EXPECT_TRUE(FenceDoneWithin(fenceB, std::chrono::seconds(30))) << "the fence releases the parked dependent";
+    EXPECT_TRUE(FenceDoneWithin(fenceB, std::chrono::seconds(30)))
+        << "the fence releases the parked dependent";
     EXPECT_EQ(counter.value.load(), 1);
     SyncFence(fenceA);
     SyncFence(fenceB);

@@ -109,12 +109,15 @@ TEST(LogModeTable, LogTypeAndConsoleLevelFollowModeBitsInPriorityOrder)
         int level;
     };
     const Case cases[] = {
-        {0x20001, kLogTypeException, 0}, {131332, kLogTypeException, 3}, {1, kLogTypeError, 0},
-        {17, kLogTypeError, 0},          {32785, kLogTypeError, 0},      {2052, kLogTypeError, 3},
-        {0x100000, kLogTypeError, 0},    {0x2002, kLogTypeError, 1},     {2, kLogTypeAssert, 1},
-        {0x200000, kLogTypeAssert, 1},   {0x80, kLogTypeWarning, 2},     {512, kLogTypeWarning, 2},
-        {0x1000, kLogTypeWarning, 0},    {4, kLogTypeLog, 3},            {0x400, kLogTypeLog, 3},
-        {0, kLogTypeLog, 0},             {0x404, kLogTypeLog, 3},        {0x82, kLogTypeAssert, 2},
+        {0x20001, kLogTypeException, 0}, {131332, kLogTypeException, 3},
+        {1, kLogTypeError, 0},           {17, kLogTypeError, 0},
+        {32785, kLogTypeError, 0},       {2052, kLogTypeError, 3},
+        {0x100000, kLogTypeError, 0},    {0x2002, kLogTypeError, 1},
+        {2, kLogTypeAssert, 1},          {0x200000, kLogTypeAssert, 1},
+        {0x80, kLogTypeWarning, 2},      {512, kLogTypeWarning, 2},
+        {0x1000, kLogTypeWarning, 0},    {4, kLogTypeLog, 3},
+        {0x400, kLogTypeLog, 3},         {0, kLogTypeLog, 0},
+        {0x404, kLogTypeLog, 3},         {0x82, kLogTypeAssert, 2},
     };
     for (const Case& c : cases)
     {

@@ -69,7 +69,8 @@ TEST(LogCapture, UncoveredErrorsAndWarningsFailButPlainLogsDoNot)
 
 TEST(LogCapture, ErrorOutsideAnyCaptureFailsTheTest)
 {
-    EXPECT_NONFATAL_FAILURE(ErrorString("stray error"), "Unexpected error logged outside a LogCapture: stray error");
+    EXPECT_NONFATAL_FAILURE(ErrorString("stray error"),
+                            "Unexpected error logged outside a LogCapture: stray error");
     EXPECT_NONFATAL_FAILURE(WarningString("stray warning"), "stray warning");
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override { LowLevelAllocator::ReleaseRetainedRegions(); }
     void TearDown() override { LowLevelAllocator::ReleaseRetainedRegions(); }
 };
-}
+} // namespace
 
 TEST_F(LowLevelAllocatorRetention, FreedLargeRegionIsReusedByTheNextFittingRequest)
 {
@@ -190,16 +190,18 @@ TEST_F(LowLevelAllocatorRetention, RegionsFreedAndTakenOnManyThreads)
 {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t]() {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [t]()
             {
-                const size_t bytes = kLarge + size_t((t + round) % 3) * 65536;
-                char* region = static_cast<char*>(LowLevelAllocator::Malloc(bytes));
-                ASSERT_NE(nullptr, region);
-                region[0] = region[bytes - 1] = char(round);
-                LowLevelAllocator::Free(region, bytes);
-            }
-        });
+                for (int round = 0; round < 20; ++round)
+                {
+                    const size_t bytes = kLarge + size_t((t + round) % 3) * 65536;
+                    char* region = static_cast<char*>(LowLevelAllocator::Malloc(bytes));
+                    ASSERT_NE(nullptr, region);
+                    region[0] = region[bytes - 1] = char(round);
+                    LowLevelAllocator::Free(region, bytes);
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_LE(LowLevelAllocator::GetRetainedCount(), LowLevelAllocator::kMaxRetainedRegions);

@@ -89,17 +89,21 @@ TEST(MainThreadCallQueue, CallsFromManyThreadsAllRunOnce)
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t)
     {
-        producers.emplace_back([&sum]() {
-            for (int i = 1; i <= kCallsPerThread; ++i)
-                QueueMainThreadCall(ORVEX_NEW(CountingCall, kMemMessageLoop)(&sum, i));
-        });
+        producers.emplace_back(
+            [&sum]()
+            {
+                for (int i = 1; i <= kCallsPerThread; ++i)
+                    QueueMainThreadCall(ORVEX_NEW(CountingCall, kMemMessageLoop)(&sum, i));
+            });
     }
     // The main thread drains while the producers are still adding.
-    std::thread stopper([&]() {
-        for (std::thread& producer : producers)
-            producer.join();
-        producing = false;
-    });
+    std::thread stopper(
+        [&]()
+        {
+            for (std::thread& producer : producers)
+                producer.join();
+            producing = false;
+        });
     while (producing)
         RunMainThreadCalls();
     stopper.join();

@@ -81,7 +81,8 @@ TEST(MatrixTests, FromToRotationOfOppositeVectorsIsAHalfTurn)
 
 TEST(MatrixTests, FromToRotationMapsFromOntoTo)
 {
-    const Vector3f pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, Normalize(Vector3f(1, 1, 1))}, {{0, 0, 1}, {0, 0, 1}}};
+    const Vector3f pairs[][2] = {
+        {{1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, Normalize(Vector3f(1, 1, 1))}, {{0, 0, 1}, {0, 0, 1}}};
     for (const auto& pair : pairs)
     {
         Matrix3x3f m;
@@ -126,7 +127,8 @@ TEST(MatrixTests, ClassifyMatrixScale)
         Vector3f scale;
         int expected;
     };
-    const Case cases[] = {{{1, 1, 1}, 0}, {{2, 2, 2}, 1}, {{1, 2, 1}, 2}, {{0, 0, 0}, 2}, {{1.000001f, 1, 1}, 0}};
+    const Case cases[] = {
+        {{1, 1, 1}, 0}, {{2, 2, 2}, 1}, {{1, 2, 1}, 2}, {{0, 0, 0}, 2}, {{1.000001f, 1, 1}, 0}};
     for (const Case& c : cases)
     {
         Matrix4x4f m;

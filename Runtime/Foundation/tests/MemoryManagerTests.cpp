@@ -15,7 +15,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Failing system allocations are provoked with huge requests; the sanitizer
 // must hand back null for them as the system heap would.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 #endif
 
 namespace
@@ -34,8 +37,11 @@ BaseAllocator* AllocatorNamed(const char* name)
     return nullptr;
 }
 
-bool IsAligned(const void* ptr, size_t alignment) { return reinterpret_cast<uintptr_t>(ptr) % alignment == 0; }
+bool IsAligned(const void* ptr, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(ptr) % alignment == 0;
 }
+} // namespace
 
 TEST(MemoryManager, SizeZeroReturnsAUsableBlock)
 {
@@ -64,7 +70,8 @@ TEST(MemoryManager, AlignmentIsRoundedUpToMultiplesOfSixteen)
         {
             void* ptr = MemoryManagerAllocate(40, c.requested, label, 0, __FILE__, __LINE__);
             ASSERT_NE(nullptr, ptr);
-            EXPECT_TRUE(IsAligned(ptr, c.expected)) << GetMemoryLabelName(label) << " alignment " << c.requested;
+            EXPECT_TRUE(IsAligned(ptr, c.expected))
+                << GetMemoryLabelName(label) << " alignment " << c.requested;
             MemoryManagerFree(ptr, label);
         }
     }
@@ -84,34 +91,38 @@ TEST(MemoryManager, RequestNearTheTopOfTheAddressSpaceIsRefusedAsOverflow)
 TEST(MemoryManager, TempAllocOnAThreadWithoutStackAllocatorIsServedByTheJobAllocator)
 {
     BaseAllocator* jobAllocator = GetMemoryManager().GetAllocatorForLabel(kMemTempJobAlloc);
-    std::thread worker([&] {
-        EXPECT_FALSE(GetMemoryManager().GetThreadTempAllocator()->IsUsableOnThisThread());
-        char* ptr = static_cast<char*>(ORVEX_MALLOC(kMemTempAlloc, 200));
-        ASSERT_NE(nullptr, ptr);
-        EXPECT_TRUE(jobAllocator->Contains(ptr));
-        memset(ptr, 7, 200);
-        char* grown = static_cast<char*>(ORVEX_REALLOC_ALIGNED(kMemTempAlloc, ptr, 400, 16));
-        ASSERT_NE(nullptr, grown);
-        EXPECT_EQ(7, grown[199]);
-        ORVEX_FREE(kMemTempAlloc, grown);
-    });
+    std::thread worker(
+        [&]
+        {
+            EXPECT_FALSE(GetMemoryManager().GetThreadTempAllocator()->IsUsableOnThisThread());
+            char* ptr = static_cast<char*>(ORVEX_MALLOC(kMemTempAlloc, 200));
+            ASSERT_NE(nullptr, ptr);
+            EXPECT_TRUE(jobAllocator->Contains(ptr));
+            memset(ptr, 7, 200);
+            char* grown = static_cast<char*>(ORVEX_REALLOC_ALIGNED(kMemTempAlloc, ptr, 400, 16));
+            ASSERT_NE(nullptr, grown);
+            EXPECT_EQ(7, grown[199]);
+            ORVEX_FREE(kMemTempAlloc, grown);
+        });
     worker.join();
 }
 
 TEST(MemoryManager, EngineThreadGetsItsOwnStackAllocator)
 {
-    std::thread worker([] {
-        MemoryManagerThreadInitialize();
-        StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
-        ASSERT_NE(nullptr, stack);
-        EXPECT_EQ(MemoryManager::kThreadTempSize, stack->GetBlockSize());
-        void* ptr = ORVEX_MALLOC(kMemTempAlloc, 100);
-        EXPECT_EQ(ptr, stack->GetLastAllocation());
-        ORVEX_FREE(kMemTempAlloc, ptr);
-        EXPECT_EQ(nullptr, stack->GetLastAllocation());
-        MemoryManagerThreadCleanup();
-        EXPECT_EQ(nullptr, TLSAllocator<StackAllocator>::GetCurrentAllocator());
-    });
+    std::thread worker(
+        []
+        {
+            MemoryManagerThreadInitialize();
+            StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+            ASSERT_NE(nullptr, stack);
+            EXPECT_EQ(MemoryManager::kThreadTempSize, stack->GetBlockSize());
+            void* ptr = ORVEX_MALLOC(kMemTempAlloc, 100);
+            EXPECT_EQ(ptr, stack->GetLastAllocation());
+            ORVEX_FREE(kMemTempAlloc, ptr);
+            EXPECT_EQ(nullptr, stack->GetLastAllocation());
+            MemoryManagerThreadCleanup();
+            EXPECT_EQ(nullptr, TLSAllocator<StackAllocator>::GetCurrentAllocator());
+        });
     worker.join();
 }
 
@@ -125,18 +136,24 @@ TEST(MemoryManager, ThreadEndingWithoutCleanupGivesBackItsStackAllocator)
     const size_t reservedBefore = perThread->GetReservedBytes();
     for (int i = 0; i < TLSAllocator<StackAllocator>::kMaxThreads + 8; ++i)
     {
-        std::thread([] {
-            MemoryManagerThreadInitialize();
-            void* ptr = ORVEX_MALLOC(kMemTempAlloc, 64);
-            ORVEX_FREE(kMemTempAlloc, ptr);
-        }).join();
+        std::thread(
+            []
+            {
+                MemoryManagerThreadInitialize();
+                void* ptr = ORVEX_MALLOC(kMemTempAlloc, 64);
+                ORVEX_FREE(kMemTempAlloc, ptr);
+            })
+            .join();
     }
     EXPECT_EQ(reservedBefore, perThread->GetReservedBytes());
-    std::thread([&] {
-        MemoryManagerThreadInitialize();
-        EXPECT_EQ(reservedBefore + MemoryManager::kThreadTempSize, perThread->GetReservedBytes());
-        MemoryManagerThreadCleanup();
-    }).join();
+    std::thread(
+        [&]
+        {
+            MemoryManagerThreadInitialize();
+            EXPECT_EQ(reservedBefore + MemoryManager::kThreadTempSize, perThread->GetReservedBytes());
+            MemoryManagerThreadCleanup();
+        })
+        .join();
     EXPECT_EQ(reservedBefore, perThread->GetReservedBytes());
 }
 
@@ -196,7 +213,8 @@ TEST(MemoryManager, ReallocateAcrossAllocatorsMovesTheContent)
             ptr[i] = static_cast<char>(i);
         char* moved = static_cast<char*>(ORVEX_REALLOC_ALIGNED(c.to, ptr, 1000, 16));
         ASSERT_NE(nullptr, moved);
-        EXPECT_EQ(GetMemoryManager().GetAllocatorForLabel(c.to), GetMemoryManager().FindOwningAllocator(moved));
+        EXPECT_EQ(GetMemoryManager().GetAllocatorForLabel(c.to),
+                  GetMemoryManager().FindOwningAllocator(moved));
         for (int i = 0; i < 300; ++i)
             ASSERT_EQ(static_cast<char>(i), moved[i]) << GetMemoryLabelName(c.from);
         ORVEX_FREE(c.to, moved);
@@ -207,8 +225,8 @@ TEST(MemoryManager, FailedAllocationWithReturnNullOptionIsSilent)
 {
     LogCapture capture;
     for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemBaseObject, kMemTempAlloc})
-        EXPECT_EQ(nullptr, MemoryManagerAllocate(kHugeRequest, 16, label, kAllocateOptionReturnNullIfOutOfMemory,
-                                                 __FILE__, __LINE__));
+        EXPECT_EQ(nullptr, MemoryManagerAllocate(kHugeRequest, 16, label,
+                                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     EXPECT_TRUE(capture.Messages().empty());
 }
 

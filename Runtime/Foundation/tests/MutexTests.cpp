@@ -9,11 +9,13 @@ namespace
 bool TryLockFromAnotherThread(Mutex& mutex)
 {
     bool taken = false;
-    std::thread other([&] {
-        taken = mutex.TryLock();
-        if (taken)
-            mutex.Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            taken = mutex.TryLock();
+            if (taken)
+                mutex.Unlock();
+        });
     other.join();
     return taken;
 }
@@ -49,13 +51,15 @@ TEST(Mutex, GuardsACounterAcrossThreads)
     int counter = 0;
     std::thread threads[8];
     for (std::thread& thread : threads)
-        thread = std::thread([&] {
-            for (int i = 0; i < 10000; ++i)
+        thread = std::thread(
+            [&]
             {
-                ScopedMutexLock lock(mutex);
-                ++counter;
-            }
-        });
+                for (int i = 0; i < 10000; ++i)
+                {
+                    ScopedMutexLock lock(mutex);
+                    ++counter;
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(80000, counter);

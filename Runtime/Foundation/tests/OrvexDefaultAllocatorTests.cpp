@@ -97,13 +97,15 @@ TEST(OrvexDefaultAllocator, ReallocateKeepsTheContentAcrossAlignments)
         int oldAlignment;
         size_t newSize;
         int newAlignment;
-    } cases[] = {{100, 16, 5000, 16}, {5000, 16, 40, 16}, {300, 64, 900, 16}, {300, 16, 700, 128}, {64, 256, 8, 16}};
+    } cases[] = {
+        {100, 16, 5000, 16}, {5000, 16, 40, 16}, {300, 64, 900, 16}, {300, 16, 700, 128}, {64, 256, 8, 16}};
     for (const auto& c : cases)
     {
         unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(c.oldSize, c.oldAlignment));
         for (size_t i = 0; i < c.oldSize; ++i)
             block[i] = static_cast<unsigned char>(i * 7);
-        unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(block, c.newSize, c.newAlignment));
+        unsigned char* moved =
+            static_cast<unsigned char*>(allocator.Reallocate(block, c.newSize, c.newAlignment));
         ASSERT_NE(nullptr, moved);
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(moved) % c.newAlignment);
         const size_t kept = c.oldSize < c.newSize ? c.oldSize : c.newSize;

@@ -12,8 +12,8 @@ TEST(ParticleCollisionVoxelCache, KeyIsTheCellHashXorTheDirectionCode)
         Vector3f direction;
         uint64_t code;
     } cases[] = {
-        {Vector3f(1, 0.5f, -0.5f), 0}, {Vector3f(-1, 1, 1), 1},  {Vector3f(0.1f, 1, 1), 2},
-        {Vector3f(0, -2, 1), 3},       {Vector3f(0, 1, 2), 4},    {Vector3f(0, 1, -2), 5},
+        {Vector3f(1, 0.5f, -0.5f), 0}, {Vector3f(-1, 1, 1), 1}, {Vector3f(0.1f, 1, 1), 2},
+        {Vector3f(0, -2, 1), 3},       {Vector3f(0, 1, 2), 4},  {Vector3f(0, 1, -2), 5},
         {Vector3f(0, 0, 0), 1},
     };
     // Cell (2, -1, 0): y uses four times the cell size.
@@ -21,7 +21,8 @@ TEST(ParticleCollisionVoxelCache, KeyIsTheCellHashXorTheDirectionCode)
     uint64_t cellHash = MurmurHash64A(cell, sizeof(cell), 0xDEADBEEF186726FEull);
     for (const auto& c : cases)
     {
-        uint64_t key = ParticleCollisionVoxelCache::ComputeKey(Vector3f(2.5f, -0.5f, 0.9f), c.direction, 1.0f);
+        uint64_t key =
+            ParticleCollisionVoxelCache::ComputeKey(Vector3f(2.5f, -0.5f, 0.9f), c.direction, 1.0f);
         EXPECT_EQ(key, cellHash ^ c.code) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
     }
 }

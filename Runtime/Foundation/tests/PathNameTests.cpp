@@ -23,9 +23,8 @@ struct JoinCase
 TEST(PathName, AppendPathNameJoinsWithExactlyOneSeparator)
 {
     const JoinCase cases[] = {
-        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},   {"", "b", "b"},        {"a", "", "a"},
-        {"a/", "b", "a/b"},  {"a", "/b", "a/b"},  {"a/", "//b", "a//b"}, {"/", "/usr", "/usr"},
-        {"", "", ""},
+        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},     {"", "b", "b"},        {"a", "", "a"}, {"a/", "b", "a/b"},
+        {"a", "/b", "a/b"},  {"a/", "//b", "a//b"}, {"/", "/usr", "/usr"}, {"", "", ""},
     };
     for (const JoinCase& c : cases)
         EXPECT_EQ(AppendPathName(c.a, c.b), c.expected) << "'" << c.a << "' + '" << c.b << "'";
@@ -40,8 +39,8 @@ TEST(PathName, AppendPathNameExtensionSkipsEmptyExtension)
 TEST(PathName, DeleteLastPathNameComponentGivesTheParent)
 {
     const PathCase cases[] = {
-        {"/usr/lib/", "/usr"}, {"/usr/lib", "/usr"}, {"/usr", "/"}, {"//usr", "/"}, {"usr", ""},
-        {"", ""},              {"///", ""},          {"a//b", "a"}, {"a/b//", "a"},
+        {"/usr/lib/", "/usr"}, {"/usr/lib", "/usr"}, {"/usr", "/"},  {"//usr", "/"}, {"usr", ""}, {"", ""},
+        {"///", ""},           {"a//b", "a"},        {"a/b//", "a"},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(DeleteLastPathNameComponent(c.input), c.expected) << "'" << c.input << "'";
@@ -55,11 +54,8 @@ TEST(PathName, ExtensionBelongsToTheLastComponentOnly)
         const char* extension;
         const char* withoutExtension;
     } cases[] = {
-        {"a/b.tar.gz", "gz", "a/b.tar"},
-        {"dir.d/file", "", "dir.d/file"},
-        {"file", "", "file"},
-        {"file.", "", "file"},
-        {".hidden", "hidden", ""},
+        {"a/b.tar.gz", "gz", "a/b.tar"}, {"dir.d/file", "", "dir.d/file"}, {"file", "", "file"},
+        {"file.", "", "file"},           {".hidden", "hidden", ""},
     };
     for (const auto& c : cases)
     {
@@ -104,12 +100,11 @@ TEST(PathName, SkipPathPrefixAtStartOrAnywhere)
         bool atStart;
         const char* expected;
     } cases[] = {
-        {"res://a/b", "res:", true, "a/b"},
-        {"x/res:/a", "res:", true, "x/res:/a"},
-        {"x/res:/a", "res:", false, "a"},
-        {"/plain", "res:", false, "plain"},
+        {"res://a/b", "res:", true, "a/b"},      {"x/res:/a", "res:", true, "x/res:/a"},
+        {"x/res:/a", "res:", false, "a"},        {"/plain", "res:", false, "plain"},
         {"memory/data", "memory", true, "data"},
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(SkipPathPrefix(c.path, c.prefix, std::strlen(c.prefix), c.atStart), c.expected) << c.path;
+        EXPECT_STREQ(SkipPathPrefix(c.path, c.prefix, std::strlen(c.prefix), c.atStart), c.expected)
+            << c.path;
 }

@@ -203,8 +203,9 @@ TEST(Polygon2D, GenerateFromUnreadableSpriteReportsAndLeavesNoPath)
     sprite.height = 8;
     Polygon2D polygon;
     LogCapture log;
-    log.Expect("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
-               "texture readable?");
+    log.Expect(
+        "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
+        "texture readable?");
     EXPECT_FALSE(polygon.GenerateFromSprite(sprite, Vector2f(1, 1), 200, 1, 0.25f));
     EXPECT_EQ(0u, polygon.GetPathCount());
 }

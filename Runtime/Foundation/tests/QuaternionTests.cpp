@@ -22,7 +22,8 @@ const int kMiddleAxis[kRotationOrderCount] = {1, 2, 2, 0, 0, 1};
 TEST(QuaternionTests, SlerpUsesSineWeightsBelowThresholdAndLerpAbove)
 {
     // Two unit quaternions about z whose dot product is d.
-    auto pair = [](float d, Quaternionf& q1, Quaternionf& q2) {
+    auto pair = [](float d, Quaternionf& q1, Quaternionf& q2)
+    {
         float halfAngle = std::acos(d);
         q1 = Quaternionf(0, 0, 0, 1);
         q2 = Quaternionf(0, 0, std::sin(halfAngle), std::cos(halfAngle));
@@ -30,7 +31,8 @@ TEST(QuaternionTests, SlerpUsesSineWeightsBelowThresholdAndLerpAbove)
     Quaternionf q1, q2;
     pair(0.94f, q1, q2);
     float angle = std::acos(Dot(q1, q2));
-    Quaternionf expected = (q1 * std::sin((1.0f - 0.3f) * angle) + q2 * std::sin(0.3f * angle)) / std::sin(angle);
+    Quaternionf expected =
+        (q1 * std::sin((1.0f - 0.3f) * angle) + q2 * std::sin(0.3f * angle)) / std::sin(angle);
     EXPECT_EQ(Slerp(q1, q2, 0.3f), expected);
 
     pair(0.96f, q1, q2);

@@ -17,10 +17,12 @@ TEST(Semaphore, SignalsAreCountedAndEachWaitTakesOne)
     semaphore.WaitForSignal();
 
     std::atomic<bool> woke{false};
-    std::thread waiter([&] {
-        semaphore.WaitForSignal();
-        woke = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woke = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(woke);
     semaphore.Signal();
@@ -36,10 +38,12 @@ TEST(Semaphore, ResetDropsPendingSignals)
     semaphore.Reset();
 
     std::atomic<bool> woke{false};
-    std::thread waiter([&] {
-        semaphore.WaitForSignal();
-        woke = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woke = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(woke);
     semaphore.Signal();
@@ -52,14 +56,16 @@ TEST(Semaphore, PingPongBetweenTwoThreads)
     Semaphore ping;
     Semaphore pong;
     int turns = 0;
-    std::thread partner([&] {
-        for (int i = 0; i < 1000; ++i)
+    std::thread partner(
+        [&]
         {
-            ping.WaitForSignal();
-            ++turns;
-            pong.Signal();
-        }
-    });
+            for (int i = 0; i < 1000; ++i)
+            {
+                ping.WaitForSignal();
+                ++turns;
+                pong.Signal();
+            }
+        });
     for (int i = 0; i < 1000; ++i)
     {
         ping.Signal();

@@ -87,7 +87,10 @@ std::vector<float> RandomFloats(Rand& random, size_t count)
     return values;
 }
 
-const uint8_t* Bytes(const std::vector<float>& v) { return reinterpret_cast<const uint8_t*>(v.data()); }
+const uint8_t* Bytes(const std::vector<float>& v)
+{
+    return reinterpret_cast<const uint8_t*>(v.data());
+}
 
 // A canary past the expected output catches writes beyond the last vertex.
 const uint8_t kCanary = 0xCD;
@@ -201,16 +204,17 @@ TEST(SimdKernelsTests, VertexTransformsMatchTheReferenceForEveryMember)
             for (const SimdKernelSet* set : KernelSets())
             {
                 std::vector<uint8_t> out(outBytes + 16, kCanary);
-                set->transformVertices[family * 6 + extraBytes / 4](src, src + vertexCount * stride, src + 12 + normalBytes,
-                                                                     m, out.data(), stride,
-                                                                     src + 12 + normalBytes + extraBytes);
-                EXPECT_EQ(std::memcmp(out.data(), expected.data(), outBytes), 0) << family << " " << extraBytes;
+                set->transformVertices[family * 6 + extraBytes / 4](
+                    src, src + vertexCount * stride, src + 12 + normalBytes, m, out.data(), stride,
+                    src + 12 + normalBytes + extraBytes);
+                EXPECT_EQ(std::memcmp(out.data(), expected.data(), outBytes), 0)
+                    << family << " " << extraBytes;
                 EXPECT_EQ(out[outBytes], kCanary);
             }
             std::vector<uint8_t> out(outBytes, 0);
-            VertexTransformKernelTable[family * 6 + extraBytes / 4](src, src + vertexCount * stride, src + 12 + normalBytes,
-                                                                    m, out.data(), stride,
-                                                                    src + 12 + normalBytes + extraBytes);
+            VertexTransformKernelTable[family * 6 + extraBytes / 4](
+                src, src + vertexCount * stride, src + 12 + normalBytes, m, out.data(), stride,
+                src + 12 + normalBytes + extraBytes);
             EXPECT_EQ(out, expected);
         }
 }
@@ -320,7 +324,8 @@ TEST(SimdKernelsTests, SkinningMatchesTheReferenceForEveryBoneCountAndLayout)
         {
             const float* in = source.data() + v * sizes[layout] / 4;
             float one = 1.0f;
-            SkinReference(BlendBones(bones, &indices1[v], &one, 1), in, expected1.data() + v * sizes[layout] / 4, layout);
+            SkinReference(BlendBones(bones, &indices1[v], &one, 1), in,
+                          expected1.data() + v * sizes[layout] / 4, layout);
             SkinReference(BlendBones(bones, influences2[v].boneIndex, influences2[v].weight, 2), in,
                           expected2.data() + v * sizes[layout] / 4, layout);
             SkinReference(BlendBones(bones, influences4[v].boneIndex, influences4[v].weight, 4), in,
@@ -348,8 +353,9 @@ TEST(SimdKernelsTests, EqualBonesWithHalfWeightsGiveThatBoneExactly)
     BoneInfluence influence = {{0.5f, 0.5f, 0.0f, 0.0f}, {0, 1, 0, 1}};
     const float vertex[3] = {4, -5, 6};
     float out[3 + 1] = {0, 0, 0, 123};
-    SkinVertices4BonesP(bones, reinterpret_cast<const uint8_t*>(vertex), reinterpret_cast<const uint8_t*>(vertex + 3),
-                        &influence, reinterpret_cast<uint8_t*>(out));
+    SkinVertices4BonesP(bones, reinterpret_cast<const uint8_t*>(vertex),
+                        reinterpret_cast<const uint8_t*>(vertex + 3), &influence,
+                        reinterpret_cast<uint8_t*>(out));
     float expected[3];
     reference::PointSkinned(bones[0].m_Data, vertex, expected);
     EXPECT_EQ(std::memcmp(out, expected, 12), 0);
@@ -357,8 +363,9 @@ TEST(SimdKernelsTests, EqualBonesWithHalfWeightsGiveThatBoneExactly)
 
     // Weights summing to 2 scale the result.
     influence = {{1.0f, 1.0f, 0.0f, 0.0f}, {0, 1, 0, 1}};
-    SkinVertices4BonesP(bones, reinterpret_cast<const uint8_t*>(vertex), reinterpret_cast<const uint8_t*>(vertex + 3),
-                        &influence, reinterpret_cast<uint8_t*>(out));
+    SkinVertices4BonesP(bones, reinterpret_cast<const uint8_t*>(vertex),
+                        reinterpret_cast<const uint8_t*>(vertex + 3), &influence,
+                        reinterpret_cast<uint8_t*>(out));
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(out[i], 2.0f * expected[i]);
 }
@@ -371,7 +378,8 @@ TEST(SimdKernelsTests, PNTWithEightExtraBytesWrites48BytesPerVertex)
     std::vector<float> source = RandomFloats(random, 2 * stride / 4);
     const uint8_t* src = Bytes(source);
     std::vector<uint8_t> out(2 * 48 + 4, kCanary);
-    VertexTransformKernelTable[TransformVerticesPNT * 6 + 2](src, src + 2 * stride, src + 24, m, out.data(), stride, src + 32);
+    VertexTransformKernelTable[TransformVerticesPNT * 6 + 2](src, src + 2 * stride, src + 24, m, out.data(),
+                                                             stride, src + 32);
     EXPECT_EQ(std::memcmp(out.data() + 48 + 24, src + stride + 24, 8), 0);
     EXPECT_EQ(std::memcmp(out.data() + 48 + 44, src + stride + 44, 4), 0); // tangent w copied
     EXPECT_EQ(out[96], kCanary);

@@ -54,7 +54,8 @@ std::vector<Vector2f> ToVector(const dynamic_array<Vector2f>& a)
 void Generate(SpriteOutlineGenerator& generator, const AlphaImage& image, uint32_t holeFlags, int extrude,
               int method, float detail)
 {
-    generator.Generate(image.pixels.data(), image.width, image.height, 0, holeFlags, extrude, method, detail, 1.0f);
+    generator.Generate(image.pixels.data(), image.width, image.height, 0, holeFlags, extrude, method, detail,
+                       1.0f);
 }
 
 // A square ring: solid from 4 to 60, with a square hole of the given side in
@@ -106,7 +107,8 @@ TEST(SpriteOutline, LatticeHoldsTheCornersOfEveryPixelWithinExtrudeCityBlockStep
             for (int x = 0; x < w; ++x)
                 for (int sy = 0; sy < h; ++sy)
                     for (int sx = 0; sx < w; ++sx)
-                        if (image.pixels[(sy * w + sx) * 4 + 3] != 0 && std::abs(sx - x) + std::abs(sy - y) <= extrude)
+                        if (image.pixels[(sy * w + sx) * 4 + 3] != 0 &&
+                            std::abs(sx - x) + std::abs(sy - y) <= extrude)
                             solid[y * w + x] = true;
         SpriteOutlineGenerator generator;
         generator.BuildLattices(image.pixels.data(), w, h, 0, extrude);
@@ -186,13 +188,15 @@ TEST(SpriteOutline, HolesAreKeptByFlagAndSmallOnesDroppedUnderAutomaticDetail)
         size_t paths;
     };
     const Case cases[] = {
-        {16, 1, 0.5f, 2}, {16, 0, 0.5f, 1}, {16, 1, -1.0f, 1}, // 14 x 14 after extrude: below a quarter
-        {40, 1, -1.0f, 2},                                      // 38 x 38: above a quarter of 64 x 64
+        {16, 1, 0.5f, 2},
+        {16, 0, 0.5f, 1},
+        {16, 1, -1.0f, 1}, // 14 x 14 after extrude: below a quarter
+        {40, 1, -1.0f, 2}, // 38 x 38: above a quarter of 64 x 64
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "hole " << c.holeSide << " flags " << c.holeFlags << " detail "
-                                        << c.detail);
+        SCOPED_TRACE(testing::Message()
+                     << "hole " << c.holeSide << " flags " << c.holeFlags << " detail " << c.detail);
         SpriteOutlineGenerator generator;
         Generate(generator, Ring(c.holeSide), c.holeFlags, 1, 1, c.detail);
         ASSERT_EQ(c.paths, generator.GetPathCount());

@@ -10,8 +10,11 @@
 
 namespace
 {
-BaseAllocator* JobAllocator() { return GetMemoryManager().GetAllocatorForLabel(kMemTempJobAlloc); }
+BaseAllocator* JobAllocator()
+{
+    return GetMemoryManager().GetAllocatorForLabel(kMemTempJobAlloc);
 }
+} // namespace
 
 TEST(StackAllocator, FreeingTheTopAlsoReleasesFreedAllocationsBeneathIt)
 {
@@ -136,7 +139,7 @@ void* Fast(StackAllocator& stack, size_t size)
     EXPECT_TRUE(stack.TryAllocateFast(size, ptr)) << size;
     return ptr;
 }
-}
+} // namespace
 
 // The inline path places blocks exactly where the full path would, also
 // after the top moved through the full path: an odd size at a small
@@ -154,20 +157,24 @@ TEST(StackAllocator, InlinePathPlacesBlocksWhereTheFullPathWould)
         const char* name;
         std::function<void(StackAllocator&, std::vector<void*>&)> before;
     } cases[] = {
-        {"odd size at alignment 4", [](StackAllocator& s, std::vector<void*>& held) { held.push_back(s.Allocate(7, 4)); }},
+        {"odd size at alignment 4",
+         [](StackAllocator& s, std::vector<void*>& held) { held.push_back(s.Allocate(7, 4)); }},
         {"alignment 256",
-         [](StackAllocator& s, std::vector<void*>& held) {
+         [](StackAllocator& s, std::vector<void*>& held)
+         {
              held.push_back(Fast(s, 40));
              held.push_back(s.Allocate(100, 256));
          }},
         {"alignment 256, freed",
-         [](StackAllocator& s, std::vector<void*>& held) {
+         [](StackAllocator& s, std::vector<void*>& held)
+         {
              held.push_back(Fast(s, 40));
              void* aligned = s.Allocate(100, 256);
              EXPECT_TRUE(s.ReleaseIfTop(aligned));
          }},
         {"shrunk below the top",
-         [](StackAllocator& s, std::vector<void*>& held) {
+         [](StackAllocator& s, std::vector<void*>& held)
+         {
              void* low = Fast(s, 300);
              void* high = Fast(s, 50);
              EXPECT_EQ(low, s.Reallocate(low, 40, 16));
@@ -175,7 +182,8 @@ TEST(StackAllocator, InlinePathPlacesBlocksWhereTheFullPathWould)
              held.push_back(low);
          }},
         {"freed out of order",
-         [](StackAllocator& s, std::vector<void*>& held) {
+         [](StackAllocator& s, std::vector<void*>& held)
+         {
              void* a = Fast(s, 64);
              void* b = Fast(s, 80);
              void* c = Fast(s, 96);
@@ -186,7 +194,8 @@ TEST(StackAllocator, InlinePathPlacesBlocksWhereTheFullPathWould)
              held.push_back(a);
          }},
         {"last grown in place",
-         [](StackAllocator& s, std::vector<void*>& held) {
+         [](StackAllocator& s, std::vector<void*>& held)
+         {
              void* a = Fast(s, 64);
              EXPECT_EQ(a, s.Reallocate(a, 500, 16));
              held.push_back(a);

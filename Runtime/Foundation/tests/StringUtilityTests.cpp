@@ -105,7 +105,7 @@ TEST(StringUtility, SimpleStringToFloatReportsConsumedCharacters)
         float value;
         int consumed;
     } cases[] = {
-        {"12.5", 12.5f, 4}, {"-0.25x", -0.25f, 5}, {"+3", 3.0f, 2},   {"7.", 7.0f, 2},
+        {"12.5", 12.5f, 4}, {"-0.25x", -0.25f, 5}, {"+3", 3.0f, 2}, {"7.", 7.0f, 2},
         {"1e5", 1.0f, 1},   {"abc", 0.0f, 0},      {".5", 0.5f, 2},
     };
     for (const auto& c : cases)

@@ -108,7 +108,8 @@ void ExpectConvexPolygonsOfAtMost(const Tessellator& tess, int maxCorners)
             Vector2f a = VertexAt(tess, p.corners[k]);
             Vector2f b = VertexAt(tess, p.corners[(k + 1) % p.corners.size()]);
             Vector2f c = VertexAt(tess, p.corners[(k + 2) % p.corners.size()]);
-            double turn = (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
+            double turn =
+                (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
             EXPECT_GE(turn * orientation, -1e-9);
         }
     }
@@ -139,14 +140,22 @@ TEST(Tessellator, TriangulatesByWindingRule)
     const Case cases[] = {
         {"square", {Rectangle(0, 0, 2, 2)}, Tessellator::kWindingNonZero, 4.0},
         {"clockwise square", {Reversed(Rectangle(0, 0, 2, 2))}, Tessellator::kWindingNonZero, 4.0},
-        {"hole of opposite orientation", {Rectangle(0, 0, 4, 4), Reversed(Rectangle(1, 1, 3, 3))},
-         Tessellator::kWindingNonZero, 12.0},
-        {"nested same orientation fills", {Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3)},
-         Tessellator::kWindingNonZero, 16.0},
-        {"nested same orientation is a hole under odd", {Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3)},
-         Tessellator::kWindingOdd, 12.0},
+        {"hole of opposite orientation",
+         {Rectangle(0, 0, 4, 4), Reversed(Rectangle(1, 1, 3, 3))},
+         Tessellator::kWindingNonZero,
+         12.0},
+        {"nested same orientation fills",
+         {Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3)},
+         Tessellator::kWindingNonZero,
+         16.0},
+        {"nested same orientation is a hole under odd",
+         {Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3)},
+         Tessellator::kWindingOdd,
+         12.0},
         {"overlap unites", {Rectangle(0, 0, 2, 2), Rectangle(1, 1, 3, 3)}, Tessellator::kWindingNonZero, 7.0},
-        {"overlap cancels under odd", {Rectangle(0, 0, 2, 2), Rectangle(1, 1, 3, 3)}, Tessellator::kWindingOdd,
+        {"overlap cancels under odd",
+         {Rectangle(0, 0, 2, 2), Rectangle(1, 1, 3, 3)},
+         Tessellator::kWindingOdd,
          6.0},
         {"bow tie crossing itself", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, Tessellator::kWindingNonZero, 2.0},
         {"too few points", {{{0, 0}, {1, 1}}}, Tessellator::kWindingNonZero, 0.0},

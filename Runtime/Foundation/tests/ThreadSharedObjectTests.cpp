@@ -35,14 +35,16 @@ TEST(ThreadSharedObject, LastReleaseOnAnyThreadDestroysOnce)
     for (int t = 0; t < 4; ++t)
     {
         data->AddRef();
-        threads.emplace_back([data] {
-            for (int i = 0; i < 10000; ++i)
+        threads.emplace_back(
+            [data]
             {
-                data->AddRef();
+                for (int i = 0; i < 10000; ++i)
+                {
+                    data->AddRef();
+                    data->Release(kMemUtility);
+                }
                 data->Release(kMemUtility);
-            }
-            data->Release(kMemUtility);
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

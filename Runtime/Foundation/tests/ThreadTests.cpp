@@ -86,8 +86,8 @@ TEST(ThreadPriorityMapping, TargetsFollowPriorityClass)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "priority " << c.priority << " default " << c.defaultPriority);
-        EXPECT_EQ(c.expected, ComputeThreadSchedulingPriority(static_cast<ThreadPriority>(c.priority), c.minimum,
-                                                              c.maximum, c.defaultPriority));
+        EXPECT_EQ(c.expected, ComputeThreadSchedulingPriority(static_cast<ThreadPriority>(c.priority),
+                                                              c.minimum, c.maximum, c.defaultPriority));
     }
 }
 
@@ -233,7 +233,8 @@ Semaphore& SelfJoinedThreadEnded()
 
 pthread_key_t SelfJoinedThreadEndKey()
 {
-    static const pthread_key_t key = [] {
+    static const pthread_key_t key = []
+    {
         pthread_key_t created;
         pthread_key_create(&created, [](void*) { SelfJoinedThreadEnded().Signal(); });
         return created;

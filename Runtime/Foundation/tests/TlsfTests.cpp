@@ -49,7 +49,7 @@ void CountBlocks(void*, size_t size, bool used, void* user)
     counts[used ? 0 : 1] += 1;
     counts[2] += size;
 }
-}
+} // namespace
 
 TEST(Tlsf, LongRandomRunKeepsEveryBlockIntactAndTheHeapConsistent)
 {
@@ -67,7 +67,8 @@ TEST(Tlsf, LongRandomRunKeepsEveryBlockIntactAndTheHeapConsistent)
         {
             const size_t size = random() % 4 == 0 ? random() % 20000 : random() % 300;
             const size_t alignment = alignments[random() % 5];
-            unsigned char* ptr = static_cast<unsigned char*>(TlsfAllocateAligned(area.control, alignment, size));
+            unsigned char* ptr =
+                static_cast<unsigned char*>(TlsfAllocateAligned(area.control, alignment, size));
             if (ptr == nullptr)
                 continue;
             ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(ptr) % (alignment < 16 ? 16 : alignment));
@@ -92,8 +93,8 @@ TEST(Tlsf, LongRandomRunKeepsEveryBlockIntactAndTheHeapConsistent)
             {
                 const size_t size = random() % 3000;
                 const size_t alignment = alignments[random() % 3];
-                unsigned char* moved =
-                    static_cast<unsigned char*>(TlsfReallocateAligned(area.control, block.ptr, alignment, size));
+                unsigned char* moved = static_cast<unsigned char*>(
+                    TlsfReallocateAligned(area.control, block.ptr, alignment, size));
                 if (moved == nullptr)
                     continue;
                 ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(moved) % (alignment < 16 ? 16 : alignment));

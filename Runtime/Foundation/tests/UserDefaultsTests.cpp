@@ -140,7 +140,8 @@ TEST_F(UserDefaultsTest, WritesWaitForSynchronisationAndTheFileIsPrivate)
 
 TEST_F(UserDefaultsTest, TypedValuesSurviveARestart)
 {
-    PlatformSetUserDefaultString("text", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8C");
+    PlatformSetUserDefaultString("text", "Gr\xC3\xBC\xC3\x9F"
+                                         "e \xF0\x9F\x8C\x8C");
     PlatformSetUserDefaultInteger("flag", 1, 'c');
     PlatformSetUserDefaultInteger("wide", INT64_MIN, 'q');
     PlatformSetUserDefaultInteger("unsigned", static_cast<int64_t>(UINT64_MAX), 'Q');
@@ -171,7 +172,8 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveARestart)
     ASSERT_TRUE(PlatformGetUserDefault("real", real));
     EXPECT_EQ(real.typeEncoding, 'd');
     EXPECT_EQ(real.real, 0.1);
-    EXPECT_EQ(PlatformReadUserDefaultString("text", ""), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8C");
+    EXPECT_EQ(PlatformReadUserDefaultString("text", ""), "Gr\xC3\xBC\xC3\x9F"
+                                                         "e \xF0\x9F\x8C\x8C");
     EXPECT_EQ(PlatformReadUserDefaultString("flag", "default"), "default") << "a number is not a string";
 }
 
@@ -261,7 +263,8 @@ TEST(UserDefaultsKillTest, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFi
     const std::string kept = previous != nullptr ? previous : "";
     KillDuringSaves(
         20,
-        [](const std::string& folder, long number) {
+        [](const std::string& folder, long number)
+        {
             if (std::getenv("XDG_DATA_HOME") == nullptr || folder != std::getenv("XDG_DATA_HOME"))
                 PointUserDefaultsAt(folder);
             PlatformSetUserDefaultString("document", NumberedDocument(number));
@@ -269,7 +272,8 @@ TEST(UserDefaultsKillTest, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFi
             if (!PlatformSynchronizeUserDefaults())
                 std::abort();
         },
-        [](const std::string& folder) -> long {
+        [](const std::string& folder) -> long
+        {
             PointUserDefaultsAt(folder);
             if (!std::filesystem::exists(StorePath()))
                 return kSavedFileMissing;
@@ -277,7 +281,8 @@ TEST(UserDefaultsKillTest, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFi
             UserDefaultValue document;
             if (!PlatformGetUserDefault("number", number) || !PlatformGetUserDefault("document", document))
                 return kSavedFileTorn;
-            return document.text.c_str() == NumberedDocument(number.integer) ? number.integer : kSavedFileTorn;
+            return document.text.c_str() == NumberedDocument(number.integer) ? number.integer
+                                                                             : kSavedFileTorn;
         });
     if (previous != nullptr)
         ::setenv("XDG_DATA_HOME", kept.c_str(), 1);

@@ -33,9 +33,8 @@ struct DirectionScale
 DirectionScale ClassifyDirections(const Matrix4x4f& m)
 {
     const float* c = m.m_Data;
-    auto dot = [c](int a, int b) {
-        return c[a * 4] * c[b * 4] + c[a * 4 + 1] * c[b * 4 + 1] + c[a * 4 + 2] * c[b * 4 + 2];
-    };
+    auto dot = [c](int a, int b)
+    { return c[a * 4] * c[b * 4] + c[a * 4 + 1] * c[b * 4 + 1] + c[a * 4 + 2] * c[b * 4 + 2]; };
     const float xx = dot(0, 0), yy = dot(1, 1), zz = dot(2, 2);
     const float tolerance = 1e-4f * std::max(xx, std::max(yy, zz));
     DirectionScale result;
@@ -76,9 +75,8 @@ bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint
         return false;
     const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
     const VertexStream& stream = vertices.GetStream(position.stream);
-    auto isFloat = [&](const ChannelInfo& info, int dimension) {
-        return info.GetFormat() == ChannelFormat::Float32 && info.dimension == dimension;
-    };
+    auto isFloat = [&](const ChannelInfo& info, int dimension)
+    { return info.GetFormat() == ChannelFormat::Float32 && info.dimension == dimension; };
     if (!isFloat(position, 3))
         return false;
     out = BatchVertexSource();
@@ -86,7 +84,8 @@ bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint
     out.vertices = data + stream.offset + position.offset + size_t(firstVertex) * stream.stride;
     out.destinationStride = 12;
     // Normals and tangents are read at an offset in the position's vertex.
-    auto direction = [&](int channel, int dimension, int32_t& offset) {
+    auto direction = [&](int channel, int dimension, int32_t& offset)
+    {
         if ((mask & (1u << channel)) == 0)
             return true;
         const ChannelInfo& info = vertices.GetChannel(channel);
@@ -113,7 +112,8 @@ bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint
             out.extra = data + extraStream.offset + info.offset + size_t(firstVertex) * extraStream.stride;
             out.extraStride = extraStream.stride;
         }
-        else if (info.stream != previous->stream || info.offset != previous->offset + previous->GetElementSize())
+        else if (info.stream != previous->stream ||
+                 info.offset != previous->offset + previous->GetElementSize())
             return false;
         out.extraBytes += info.GetElementSize();
         previous = &info;
@@ -138,7 +138,8 @@ uint32_t GetBatchChannelMask(uint32_t sourceMask)
 
 bool CanDynamicBatch(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount)
 {
-    if (vertexCount > BatchingLimits::kMaxDynamicBatchMeshVertices || mesh.GetVertexData().GetDataPtr() == nullptr)
+    if (vertexCount > BatchingLimits::kMaxDynamicBatchMeshVertices ||
+        mesh.GetVertexData().GetDataPtr() == nullptr)
         return false;
     return vertexCount * static_cast<uint32_t>(std::popcount(channelMask)) <=
            BatchingLimits::kMaxDynamicBatchMeshAttributes;
@@ -192,7 +193,8 @@ void AppendSpriteGeometry(uint8_t*& vertexCursor, uint16_t*& indexCursor, uint32
         const Vector3f position = TransformPoint3(matrix, Vector3f(p[0], p[1], p[2]));
         const float written[3] = {position.x, position.y, position.z};
         std::memcpy(out, written, sizeof(written));
-        auto rotate = [&](uint32_t offset) {
+        auto rotate = [&](uint32_t offset)
+        {
             float n[3];
             std::memcpy(n, in + offset, sizeof(n));
             const float r[3] = {matrix.Get(0, 0) * n[0] + matrix.Get(0, 1) * n[1] + matrix.Get(0, 2) * n[2],
@@ -248,8 +250,8 @@ void TransformBatchMeshVertices(uint8_t* destination, const Matrix4x4f& world, u
     for (uint32_t done = 0; done < vertexCount; done += kRenormaliseBlockVertices)
     {
         const uint32_t count = std::min(kRenormaliseBlockVertices, vertexCount - done);
-        TransformVertices(block, world, count, vertices, source.normalOffset, source.tangentOffset, source.stride,
-                          extra, extraInfo, flags);
+        TransformVertices(block, world, count, vertices, source.normalOffset, source.tangentOffset,
+                          source.stride, extra, extraInfo, flags);
         for (uint32_t v = 0; v < count; ++v)
         {
             uint8_t* vertex = block + size_t(v) * stride;
@@ -266,9 +268,9 @@ void TransformBatchMeshVertices(uint8_t* destination, const Matrix4x4f& world, u
     }
 }
 
-void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
-                                     VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
-                                     GfxPrimitiveType topology)
+void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask,
+                                     uint32_t vertexStride, VertexDeclaration* declaration,
+                                     size_t vertexCount, size_t indexCount, GfxPrimitiveType topology)
 {
     DynamicBatchingState& batch = m_DynamicBatching;
     batch.startTicks = PlatformGetTicks();
@@ -283,9 +285,9 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t
     batch.meshCount = 0;
     batch.topology = topology;
     batch.chunk = DynamicVBOChunkHandle();
-    batch.open = GetDynamicVBO().GetChunk(vertexStride, static_cast<uint32_t>(vertexCount),
-                                          static_cast<uint32_t>(batch.indexCountReserved),
-                                          topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, batch.chunk);
+    batch.open = GetDynamicVBO().GetChunk(
+        vertexStride, static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(batch.indexCountReserved),
+        topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, batch.chunk);
     batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vertexPointer);
     batch.indexWrite = static_cast<uint16_t*>(batch.chunk.indexPointer);
 }
@@ -330,11 +332,13 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vert
             std::memcpy(out, six, sizeof(six));
             out += 6;
         }
-        appended = AppendIndices(batch.indexWrite, triangles.data(), 0, static_cast<uint32_t>(triangles.size()),
-                                 firstVertex, batch.verticesWritten, false);
+        appended =
+            AppendIndices(batch.indexWrite, triangles.data(), 0, static_cast<uint32_t>(triangles.size()),
+                          firstVertex, batch.verticesWritten, false);
     }
     else
-        appended = AppendIndices(batch.indexWrite, indices, 0, indexCount, firstVertex, batch.verticesWritten, strip);
+        appended = AppendIndices(batch.indexWrite, indices, 0, indexCount, firstVertex, batch.verticesWritten,
+                                 strip);
 
     batch.vertexWrite += size_t(stride) * written;
     batch.indexWrite += appended;

@@ -8,7 +8,8 @@
 
 namespace
 {
-constexpr uint32_t kFillFlags = kTransformFillNormal | kTransformFillColor | kTransformFillUV | kTransformFillTangent;
+constexpr uint32_t kFillFlags =
+    kTransformFillNormal | kTransformFillColor | kTransformFillUV | kTransformFillTangent;
 
 float Read(const uint8_t* p, int index)
 {
@@ -164,7 +165,8 @@ void TransformVerticesScalar(uint8_t* destination, const Matrix4x4f& matrix, uin
     in.extraWords = extra != nullptr ? static_cast<uint32_t>(extraInfo >> 32) / 4 : 0;
     in.extraStride = static_cast<uint32_t>(extraInfo);
     in.flags = flags;
-    const int loop = (normalOffset >= 0 ? 4 : 0) | (tangentOffset >= 0 ? 2 : 0) | ((flags & kFillFlags) != 0 ? 1 : 0);
+    const int loop =
+        (normalOffset >= 0 ? 4 : 0) | (tangentOffset >= 0 ? 2 : 0) | ((flags & kFillFlags) != 0 ? 1 : 0);
     kScalarLoops[loop](destination, vertexCount, in);
 }
 
@@ -177,29 +179,33 @@ bool TransformVerticesUsesKernel(int32_t normalOffset, int32_t tangentOffset, ui
     const bool hasTangent = tangentOffset >= 0;
     // The kernels read the normal right after the position and the extra
     // words at the vertex's own stride; a tangent comes only with a normal.
-    return flags == 0 && extraBytes < 24 && extraBytes % 4 == 0 && (extraBytes == 0 || extraStride == sourceStride) &&
-           (!hasTangent || hasNormal) && (!hasNormal || normalOffset == 12);
+    return flags == 0 && extraBytes < 24 && extraBytes % 4 == 0 &&
+           (extraBytes == 0 || extraStride == sourceStride) && (!hasTangent || hasNormal) &&
+           (!hasNormal || normalOffset == 12);
 }
 
-void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const uint8_t* source,
-                       int32_t normalOffset, int32_t tangentOffset, uint32_t sourceStride, const uint8_t* extra,
-                       uint64_t extraInfo, uint32_t flags)
+void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount,
+                       const uint8_t* source, int32_t normalOffset, int32_t tangentOffset,
+                       uint32_t sourceStride, const uint8_t* extra, uint64_t extraInfo, uint32_t flags)
 {
     if (vertexCount == 0)
         return;
     const uint32_t extraBytes = extra != nullptr ? static_cast<uint32_t>(extraInfo >> 32) : 0;
     const bool hasNormal = normalOffset >= 0;
     const bool hasTangent = tangentOffset >= 0;
-    const bool vectorPath = TransformVerticesUsesKernel(normalOffset, tangentOffset, sourceStride, extra, extraInfo, flags);
+    const bool vectorPath =
+        TransformVerticesUsesKernel(normalOffset, tangentOffset, sourceStride, extra, extraInfo, flags);
     if (!vectorPath)
     {
-        TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset, sourceStride,
-                                extra, extraInfo, flags);
+        TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset,
+                                sourceStride, extra, extraInfo, flags);
         return;
     }
-    const int family = hasTangent ? TransformVerticesPNT : hasNormal ? TransformVerticesPN : TransformVerticesP;
+    const int family = hasTangent  ? TransformVerticesPNT
+                       : hasNormal ? TransformVerticesPN
+                                   : TransformVerticesP;
     const uint8_t* end = source + size_t(vertexCount) * sourceStride;
-    VertexTransformKernelTable[family * 6 + extraBytes / 4](source, end, extraBytes != 0 ? extra : source, matrix,
-                                                            destination, static_cast<int>(sourceStride),
-                                                            hasTangent ? source + tangentOffset : source);
+    VertexTransformKernelTable[family * 6 + extraBytes / 4](
+        source, end, extraBytes != 0 ? extra : source, matrix, destination, static_cast<int>(sourceStride),
+        hasTangent ? source + tangentOffset : source);
 }

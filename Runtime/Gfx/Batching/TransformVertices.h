@@ -28,9 +28,9 @@ enum TransformVertexFlags : uint32_t
 // without fills (normal right after the position, extra words in the vertex's
 // own stream, at most 5 of them) take the vector kernels; everything else
 // TransformVerticesScalar. Both give the same bits.
-void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const uint8_t* source,
-                       int32_t normalOffset, int32_t tangentOffset, uint32_t sourceStride, const uint8_t* extra,
-                       uint64_t extraInfo, uint32_t flags);
+void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount,
+                       const uint8_t* source, int32_t normalOffset, int32_t tangentOffset,
+                       uint32_t sourceStride, const uint8_t* extra, uint64_t extraInfo, uint32_t flags);
 void TransformVerticesScalar(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount,
                              const uint8_t* source, int32_t normalOffset, int32_t tangentOffset,
                              uint32_t sourceStride, const uint8_t* extra, uint64_t extraInfo, uint32_t flags);

@@ -30,11 +30,20 @@ int32_t GetDynamicVBOChunkFrame()
     return static_cast<int32_t>(s_FrameNumber.load(std::memory_order_relaxed) & 0x7FFFFFFFu);
 }
 
-uint32_t GetDynamicVBOFrameNumber() { return s_FrameNumber.load(std::memory_order_relaxed); }
+uint32_t GetDynamicVBOFrameNumber()
+{
+    return s_FrameNumber.load(std::memory_order_relaxed);
+}
 
-void SetDynamicVBOFrameNumber(uint32_t frame) { s_FrameNumber.store(frame, std::memory_order_relaxed); }
+void SetDynamicVBOFrameNumber(uint32_t frame)
+{
+    s_FrameNumber.store(frame, std::memory_order_relaxed);
+}
 
-void ResetRenderThreadChunkIDs() { s_RenderThreadChunkID = 0; }
+void ResetRenderThreadChunkIDs()
+{
+    s_RenderThreadChunkID = 0;
+}
 
 DynamicVBO::DynamicVBO() : m_QuadIndices(kMemTempAlloc), m_RenderThread(!CurrentThread::IsMainThread()) {}
 
@@ -44,8 +53,8 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
                           GfxPrimitiveType topology, DynamicVBOChunkHandle& handle)
 {
     // 1. A stale handle (another frame's) gets a new chunk.
-    if (handle.chunkID == -1 ||
-        (!m_RenderThread && handle.frameTag >= 0 && (handle.frameTag & 0x7FFFFFFF) != GetDynamicVBOChunkFrame()))
+    if (handle.chunkID == -1 || (!m_RenderThread && handle.frameTag >= 0 &&
+                                 (handle.frameTag & 0x7FFFFFFF) != GetDynamicVBOChunkFrame()))
         handle = NewChunkHandle(*this);
     // 2.
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
@@ -91,7 +100,8 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
     return !failed;
 }
 
-void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount, uint32_t actualIndexCount)
+void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount,
+                              uint32_t actualIndexCount)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr)

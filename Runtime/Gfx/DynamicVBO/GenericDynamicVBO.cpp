@@ -43,7 +43,10 @@ DynamicVBOSettings GetDynamicVBOSettingsGLES(bool hasMapBufferRange)
     return hasMapBufferRange ? DynamicVBOSettings{2, 1048576u, 65536u} : DynamicVBOSettings{1, 0u, 0u};
 }
 
-DynamicVBOSettings GetDynamicVBOSettingsMetal() { return {2, 4194304u, 65536u}; }
+DynamicVBOSettings GetDynamicVBOSettingsMetal()
+{
+    return {2, 4194304u, 65536u};
+}
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minimumVertexBufferSize,
                                      uint32_t minimumIndexBufferSize)
@@ -132,8 +135,9 @@ void* GenericDynamicVBO::AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHand
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
     VertexBuffer* buffer = nullptr;
-    void* memory = AcquireMemory(bytes, static_cast<uint32_t>(record->stride), m_VertexBuffers, m_VertexWriteOffset,
-                                 m_CurrentVertexBuffer, m_MinimumVertexBufferSize, buffer);
+    void* memory =
+        AcquireMemory(bytes, static_cast<uint32_t>(record->stride), m_VertexBuffers, m_VertexWriteOffset,
+                      m_CurrentVertexBuffer, m_MinimumVertexBufferSize, buffer);
     if (buffer != nullptr)
         record->vertexBuffer = buffer;
     return memory;
@@ -167,9 +171,10 @@ void GenericDynamicVBO::ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint
         m_Device.EndBufferWrite(record->indexBuffer, indexCount * 2);
 }
 
-void GenericDynamicVBO::DrawChunkPlatform(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
-                                          uint32_t channelMask, VertexDeclaration* declaration,
-                                          DrawBuffersRange& range, uint32_t stride)
+void GenericDynamicVBO::DrawChunkPlatform(const DynamicVBOChunkHandle& handle,
+                                          const VertexChannelBindings& bindings, uint32_t channelMask,
+                                          VertexDeclaration* declaration, DrawBuffersRange& range,
+                                          uint32_t stride)
 {
     const DynamicVBOChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr || stride == 0)
@@ -182,17 +187,20 @@ void GenericDynamicVBO::DrawChunkPlatform(const DynamicVBOChunkHandle& handle, c
     if (record->hasIndices)
     {
         range.firstIndexByte += record->indexOffset;
-        range.baseVertex = static_cast<int32_t>((offset + stride + static_cast<uint32_t>(range.baseVertex) - 1) / stride);
+        range.baseVertex =
+            static_cast<int32_t>((offset + stride + static_cast<uint32_t>(range.baseVertex) - 1) / stride);
     }
     else
-        range.firstVertex = static_cast<int32_t>((offset + stride + static_cast<uint32_t>(range.firstVertex) - 1) / stride);
+        range.firstVertex =
+            static_cast<int32_t>((offset + stride + static_cast<uint32_t>(range.firstVertex) - 1) / stride);
     const uint32_t missing = channelMask & ~bindings.sourceMask;
     for (int channel = 0; channel < kChannelCount && streamCount < kMaxStreams; ++channel)
     {
         if ((missing & (1u << channel)) == 0)
             continue;
         const int kind = channel == kChannelNormal || channel == kChannelTangent ? 1 : 0;
-        const std::pair<VertexBuffer*, int> stream = m_Device.GetDefaultVertexStream(kind, record->vertexCount);
+        const std::pair<VertexBuffer*, int> stream =
+            m_Device.GetDefaultVertexStream(kind, record->vertexCount);
         if (stream.first == nullptr)
             break;
         streams[streamCount++] = {stream.first, static_cast<uint32_t>(stream.second)};

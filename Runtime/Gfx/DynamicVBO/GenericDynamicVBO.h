@@ -36,7 +36,8 @@ protected:
     void DrawChunkPlatform(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
                            uint32_t channelMask, VertexDeclaration* declaration, DrawBuffersRange& range,
                            uint32_t stride) override;
-    void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
+    void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                              uint32_t indexCount) override;
 
 private:
     template <class Buffer>

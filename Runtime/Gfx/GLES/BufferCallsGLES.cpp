@@ -23,24 +23,24 @@ uint32_t CallLayerGLES::CreateBuffer(int target, size_t size, const void* data, 
     GLuint name = 0;
     Call<void(GLsizei, GLuint*)>(kGL_GenBuffers, 1, &name);
     const uint32_t glTarget = BindBuffer(name, target);
-    Call<void(GLenum, GLsizeiptr, const void*, GLenum)>(kGL_BufferData, GLenum(glTarget), GLsizeiptr(size), data,
-                                                        GLenum(usage));
+    Call<void(GLenum, GLsizeiptr, const void*, GLenum)>(kGL_BufferData, GLenum(glTarget), GLsizeiptr(size),
+                                                        data, GLenum(usage));
     return name;
 }
 
 void CallLayerGLES::BufferData(uint32_t name, int target, size_t size, const void* data, uint32_t usage)
 {
     const uint32_t glTarget = BindBuffer(name, target);
-    Call<void(GLenum, GLsizeiptr, const void*, GLenum)>(kGL_BufferData, GLenum(glTarget), GLsizeiptr(size), data,
-                                                        GLenum(usage));
+    Call<void(GLenum, GLsizeiptr, const void*, GLenum)>(kGL_BufferData, GLenum(glTarget), GLsizeiptr(size),
+                                                        data, GLenum(usage));
     UnbindAfterUpdate(target);
 }
 
 void CallLayerGLES::BufferSubData(uint32_t name, int target, size_t offset, size_t size, const void* data)
 {
     const uint32_t glTarget = BindBuffer(name, target);
-    Call<void(GLenum, GLintptr, GLsizeiptr, const void*)>(kGL_BufferSubData, GLenum(glTarget), GLintptr(offset),
-                                                          GLsizeiptr(size), data);
+    Call<void(GLenum, GLintptr, GLsizeiptr, const void*)>(kGL_BufferSubData, GLenum(glTarget),
+                                                          GLintptr(offset), GLsizeiptr(size), data);
     UnbindAfterUpdate(target);
 }
 
@@ -79,15 +79,16 @@ void CallLayerGLES::CopyBufferSubData(uint32_t source, uint32_t destination, siz
         Call<void(GLenum, GLuint)>(kGL_BindBuffer, GLenum(GL_COPY_READ_BUFFER), source);
     }
     Call<void(GLenum, GLenum, GLintptr, GLintptr, GLsizeiptr)>(
-        kGL_CopyBufferSubData, GLenum(GL_COPY_READ_BUFFER), GLenum(GL_COPY_WRITE_BUFFER), GLintptr(sourceOffset),
-        GLintptr(destinationOffset), GLsizeiptr(size));
+        kGL_CopyBufferSubData, GLenum(GL_COPY_READ_BUFFER), GLenum(GL_COPY_WRITE_BUFFER),
+        GLintptr(sourceOffset), GLintptr(destinationOffset), GLsizeiptr(size));
 }
 
 void CallLayerGLES::ClearBuffer(uint32_t name, int target)
 {
     const uint32_t glTarget = BindBuffer(name, target);
-    Call<void(GLenum, GLenum, GLenum, GLenum, const void*)>(kGL_ClearBufferData, GLenum(glTarget), GLenum(GL_R32UI),
-                                                            GLenum(GL_RED), GLenum(GL_UNSIGNED_INT), &kZero);
+    Call<void(GLenum, GLenum, GLenum, GLenum, const void*)>(kGL_ClearBufferData, GLenum(glTarget),
+                                                            GLenum(GL_R32UI), GLenum(GL_RED),
+                                                            GLenum(GL_UNSIGNED_INT), &kZero);
     UnbindAfterUpdate(target);
 }
 
@@ -104,7 +105,8 @@ void CallLayerGLES::ClearBufferRange(uint32_t name, int target, size_t offset, s
     }
     else if (gles.hasMapBufferRange)
     {
-        void* mapped = MapBufferRange(name, target, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        void* mapped =
+            MapBufferRange(name, target, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
         if (mapped != nullptr)
             std::memset(mapped, 0, size / 4 * 4);
         UnmapBuffer(name, target);
@@ -117,7 +119,8 @@ void CallLayerGLES::DeleteBuffer(uint32_t& name)
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
-    auto forget = [this, name](int index) {
+    auto forget = [this, name](int index)
+    {
         if (m_State.buffers[index] != name)
             return;
         m_State.buffers[index] = 0;
@@ -138,7 +141,8 @@ void CallLayerGLES::DeleteBuffer(uint32_t& name)
         forget(6);
     if (gles.hasDrawIndirect)
         forget(7);
-    auto forgetBases = [this, name](GLenum target, uint32_t* bases, int count) {
+    auto forgetBases = [this, name](GLenum target, uint32_t* bases, int count)
+    {
         for (int i = 0; i < count; ++i)
             if (bases[i] == name)
             {

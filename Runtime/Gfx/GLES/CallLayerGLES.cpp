@@ -28,26 +28,40 @@ std::once_flag s_ImageOnce;
 void* s_Image = nullptr;
 
 // GL identifiers of the object-label kinds (buffer ... framebuffer).
-const GLenum kLabelKindsKHR[] = {GL_BUFFER_KHR,   GL_SHADER_KHR,       GL_PROGRAM_KHR,
-                                 GL_VERTEX_ARRAY_KHR, GL_QUERY_KHR,   GL_PROGRAM_PIPELINE_KHR,
+const GLenum kLabelKindsKHR[] = {GL_BUFFER_KHR,         GL_SHADER_KHR,  GL_PROGRAM_KHR,
+                                 GL_VERTEX_ARRAY_KHR,   GL_QUERY_KHR,   GL_PROGRAM_PIPELINE_KHR,
                                  GL_TRANSFORM_FEEDBACK, GL_SAMPLER_KHR, GL_TEXTURE,
-                                 GL_RENDERBUFFER, GL_FRAMEBUFFER};
-const GLenum kLabelKindsEXT[] = {GL_BUFFER_OBJECT_EXT, GL_SHADER_OBJECT_EXT, GL_PROGRAM_OBJECT_EXT,
-                                 GL_VERTEX_ARRAY_OBJECT_EXT, GL_QUERY_OBJECT_EXT, GL_PROGRAM_PIPELINE_OBJECT_EXT,
-                                 GL_TRANSFORM_FEEDBACK, GL_SAMPLER, GL_TEXTURE,
-                                 GL_RENDERBUFFER, GL_FRAMEBUFFER};
+                                 GL_RENDERBUFFER,       GL_FRAMEBUFFER};
+const GLenum kLabelKindsEXT[] = {GL_BUFFER_OBJECT_EXT,
+                                 GL_SHADER_OBJECT_EXT,
+                                 GL_PROGRAM_OBJECT_EXT,
+                                 GL_VERTEX_ARRAY_OBJECT_EXT,
+                                 GL_QUERY_OBJECT_EXT,
+                                 GL_PROGRAM_PIPELINE_OBJECT_EXT,
+                                 GL_TRANSFORM_FEEDBACK,
+                                 GL_SAMPLER,
+                                 GL_TEXTURE,
+                                 GL_RENDERBUFFER,
+                                 GL_FRAMEBUFFER};
 
 const char* SourceName(unsigned source)
 {
     switch (source)
     {
-    case GL_DEBUG_SOURCE_API: return "OpenGL";
-    case GL_DEBUG_SOURCE_WINDOW_SYSTEM: return "Windows";
-    case GL_DEBUG_SOURCE_SHADER_COMPILER: return "Shader Compiler";
-    case GL_DEBUG_SOURCE_THIRD_PARTY: return "Third Party";
-    case GL_DEBUG_SOURCE_APPLICATION: return "Application";
-    case GL_DEBUG_SOURCE_OTHER: return "Other";
-    default: return "";
+    case GL_DEBUG_SOURCE_API:
+        return "OpenGL";
+    case GL_DEBUG_SOURCE_WINDOW_SYSTEM:
+        return "Windows";
+    case GL_DEBUG_SOURCE_SHADER_COMPILER:
+        return "Shader Compiler";
+    case GL_DEBUG_SOURCE_THIRD_PARTY:
+        return "Third Party";
+    case GL_DEBUG_SOURCE_APPLICATION:
+        return "Application";
+    case GL_DEBUG_SOURCE_OTHER:
+        return "Other";
+    default:
+        return "";
     }
 }
 
@@ -55,16 +69,26 @@ const char* TypeName(unsigned type)
 {
     switch (type)
     {
-    case GL_DEBUG_TYPE_ERROR: return "error";
-    case GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR: return "deprecated behavior";
-    case GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR: return "undefined behavior";
-    case GL_DEBUG_TYPE_PORTABILITY: return "portability";
-    case GL_DEBUG_TYPE_PERFORMANCE: return "performance";
-    case GL_DEBUG_TYPE_OTHER: return "message";
-    case GL_DEBUG_TYPE_MARKER: return "marker";
-    case GL_DEBUG_TYPE_PUSH_GROUP: return "push group";
-    case GL_DEBUG_TYPE_POP_GROUP: return "pop group";
-    default: return "";
+    case GL_DEBUG_TYPE_ERROR:
+        return "error";
+    case GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR:
+        return "deprecated behavior";
+    case GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR:
+        return "undefined behavior";
+    case GL_DEBUG_TYPE_PORTABILITY:
+        return "portability";
+    case GL_DEBUG_TYPE_PERFORMANCE:
+        return "performance";
+    case GL_DEBUG_TYPE_OTHER:
+        return "message";
+    case GL_DEBUG_TYPE_MARKER:
+        return "marker";
+    case GL_DEBUG_TYPE_PUSH_GROUP:
+        return "push group";
+    case GL_DEBUG_TYPE_POP_GROUP:
+        return "pop group";
+    default:
+        return "";
     }
 }
 
@@ -72,16 +96,21 @@ const char* SeverityName(unsigned severity)
 {
     switch (severity)
     {
-    case GL_DEBUG_SEVERITY_HIGH: return "high";
-    case GL_DEBUG_SEVERITY_MEDIUM: return "medium";
-    case GL_DEBUG_SEVERITY_LOW: return "low";
-    case GL_DEBUG_SEVERITY_NOTIFICATION: return "notification";
-    default: return "";
+    case GL_DEBUG_SEVERITY_HIGH:
+        return "high";
+    case GL_DEBUG_SEVERITY_MEDIUM:
+        return "medium";
+    case GL_DEBUG_SEVERITY_LOW:
+        return "low";
+    case GL_DEBUG_SEVERITY_NOTIFICATION:
+        return "notification";
+    default:
+        return "";
     }
 }
 
-void GL_APIENTRY DebugCallback(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar* message,
-                               const void* user)
+void GL_APIENTRY DebugCallback(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei,
+                               const GLchar* message, const void* user)
 {
     PrintDebugMessageGLES(source, type, id, severity, message, static_cast<const DebugCallSiteGLES*>(user),
                           GetGraphicsCaps().gles.isTegra);
@@ -106,8 +135,8 @@ void* ResolveGLProcessSymbol(const char* name)
     return s_Image != nullptr ? dlsym(s_Image, name) : nullptr;
 }
 
-bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned severity, const char* message,
-                           const DebugCallSiteGLES* site, bool isTegra)
+bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned severity,
+                           const char* message, const DebugCallSiteGLES* site, bool isTegra)
 {
     const char* function = site != nullptr && site->function != nullptr ? site->function : "";
     const char* file = site != nullptr && site->file != nullptr ? site->file : "";
@@ -115,15 +144,23 @@ bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned
     if (isTegra && id == 131222 && std::strcmp(function, "glClear") == 0)
         return false;
     PrintConsole("OPENGL DEBUG: %s: %s(%s) %d: %s (%s:%ld, %s)\n", SourceName(source), TypeName(type),
-                 SeverityName(severity), static_cast<int>(id), message != nullptr ? message : "", file, line, function);
+                 SeverityName(severity), static_cast<int>(id), message != nullptr ? message : "", file, line,
+                 function);
     return true;
 }
 
-CallLayerGLES* GetCallLayerGLES() { return s_Current; }
-void SetCallLayerGLES(CallLayerGLES* layer) { s_Current = layer; }
+CallLayerGLES* GetCallLayerGLES()
+{
+    return s_Current;
+}
+void SetCallLayerGLES(CallLayerGLES* layer)
+{
+    s_Current = layer;
+}
 
 CallLayerGLES::CallLayerGLES()
-    : m_Entries{}, m_CallCounts{}, m_Tracing(false), m_State{}, m_Resolver(&ResolveGLProcessSymbol), m_Translate(new TranslateGLES()), m_Debug(new DebugGLES(this)),
+    : m_Entries{}, m_CallCounts{}, m_Tracing(false), m_State{}, m_Resolver(&ResolveGLProcessSymbol),
+      m_Translate(new TranslateGLES()), m_Debug(new DebugGLES(this)),
       m_Context(ios::EAGLContext::CurrentContext()), m_Thread(pthread_self()), m_Level(kGfxLevelNone)
 {
     for (int32_t& dimension : m_State.textureDimensions)
@@ -178,7 +215,7 @@ void CallLayerGLES::LoadEntryPoints(int level)
     m_Level = level;
     for (void*& entry : m_Entries)
         entry = nullptr;
-    // 1. Core names, assigned whether found or not.
+        // 1. Core names, assigned whether found or not.
 #define ORVEX_GLES_LOAD_CORE(Name) m_Entries[kGL_##Name] = Resolve("gl" #Name);
     ORVEX_GLES_CORE_ENTRIES(ORVEX_GLES_LOAD_CORE)
     // 2. Tessellation patch parameters.
@@ -301,14 +338,16 @@ void CallLayerGLES::LoadEntryPoints(int level)
 void CallLayerGLES::ClearCapabilitiesWithoutEntries()
 {
     GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
-    auto have = [this](std::initializer_list<int> entries) {
+    auto have = [this](std::initializer_list<int> entries)
+    {
         for (int e : entries)
             if (m_Entries[e] == nullptr)
                 return false;
         return true;
     };
     bool khr = gles.hasDebugOutput;
-    if (gles.hasDebugOutput && !have({kGL_DebugMessageControl, kGL_DebugMessageCallback, kGL_DebugMessageInsert}))
+    if (gles.hasDebugOutput &&
+        !have({kGL_DebugMessageControl, kGL_DebugMessageCallback, kGL_DebugMessageInsert}))
         gles.hasDebugOutput = false;
     if (gles.hasDebugLabel && !(khr ? have({kGL_ObjectLabel, kGL_GetObjectLabel})
                                     : have({kGL_LabelObjectEXT, kGL_GetObjectLabelEXT})))
@@ -321,7 +360,8 @@ void CallLayerGLES::ClearCapabilitiesWithoutEntries()
         gles.hasMapBufferRange = false;
     if (gles.hasMapBuffer && !have({kGL_MapBuffer, kGL_UnmapBuffer}))
         gles.hasMapBuffer = false;
-    if (gles.hasVertexArrayObjects && !have({kGL_BindVertexArray, kGL_GenVertexArrays, kGL_DeleteVertexArrays}))
+    if (gles.hasVertexArrayObjects &&
+        !have({kGL_BindVertexArray, kGL_GenVertexArrays, kGL_DeleteVertexArrays}))
         gles.hasVertexArrayObjects = false;
     if (gles.hasDrawBaseVertex && !have({kGL_DrawElementsBaseVertex}))
         gles.hasDrawBaseVertex = false;
@@ -344,7 +384,8 @@ bool CallLayerGLES::HasExtension(const char* name) const
     auto getString = fn<const GLubyte*(GL_APIENTRYP)(GLenum)>(kGL_GetString);
     if (m_Level == kGfxLevelES2)
     {
-        const char* all = getString != nullptr ? reinterpret_cast<const char*>(getString(GL_EXTENSIONS)) : nullptr;
+        const char* all =
+            getString != nullptr ? reinterpret_cast<const char*>(getString(GL_EXTENSIONS)) : nullptr;
         if (all == nullptr)
             return false;
         const char* match = std::strstr(all, name);
@@ -415,7 +456,8 @@ void CallLayerGLES::EnableDebugOutput()
     Enable(3); // GL_DEBUG_OUTPUT
     Enable(4); // GL_DEBUG_OUTPUT_SYNCHRONOUS
     m_Debug->callSite = DebugCallSiteGLES();
-    fn<void(GL_APIENTRYP)(GLDEBUGPROC, const void*)>(kGL_DebugMessageCallback)(&DebugCallback, &m_Debug->callSite);
+    fn<void(GL_APIENTRYP)(GLDEBUGPROC, const void*)>(kGL_DebugMessageCallback)(&DebugCallback,
+                                                                               &m_Debug->callSite);
     auto control = fn<void(GL_APIENTRYP)(GLenum, GLenum, GLenum, GLsizei, const GLuint*, GLboolean)>(
         kGL_DebugMessageControl);
     control(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
@@ -438,11 +480,11 @@ void CallLayerGLES::SetObjectLabel(int kind, unsigned name, const char* label)
     if (!gles.hasDebugLabel || kind < 0 || kind > 10)
         return;
     if (gles.hasDebugOutput)
-        fn<void(GL_APIENTRYP)(GLenum, GLuint, GLsizei, const GLchar*)>(kGL_ObjectLabel)(kLabelKindsKHR[kind], name,
-                                                                                        -1, label);
+        fn<void(GL_APIENTRYP)(GLenum, GLuint, GLsizei, const GLchar*)>(kGL_ObjectLabel)(kLabelKindsKHR[kind],
+                                                                                        name, -1, label);
     else
-        fn<void(GL_APIENTRYP)(GLenum, GLuint, GLsizei, const GLchar*)>(kGL_LabelObjectEXT)(kLabelKindsEXT[kind], name,
-                                                                                           0, label);
+        fn<void(GL_APIENTRYP)(GLenum, GLuint, GLsizei, const GLchar*)>(kGL_LabelObjectEXT)(
+            kLabelKindsEXT[kind], name, 0, label);
 }
 
 void CallLayerGLES::GetObjectLabel(int kind, unsigned name, int bufferSize, int* length, char* label)

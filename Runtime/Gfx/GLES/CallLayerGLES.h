@@ -18,8 +18,14 @@ enum GfxLevelGLES : int32_t
     kGfxLevelCoreLast = 13,
 };
 
-inline bool IsGfxLevelES(int level) { return level >= kGfxLevelES2 && level <= kGfxLevelES31AEP; }
-inline bool IsGfxLevelCore(int level) { return level >= kGfxLevelCoreFirst && level <= kGfxLevelCoreLast; }
+inline bool IsGfxLevelES(int level)
+{
+    return level >= kGfxLevelES2 && level <= kGfxLevelES31AEP;
+}
+inline bool IsGfxLevelCore(int level)
+{
+    return level >= kGfxLevelCoreFirst && level <= kGfxLevelCoreLast;
+}
 
 // The level the device is initialised at: a request for level 4 follows the
 // rendering API the application layer chose (2 -> 1, 3 -> 2, 4 and 5 -> one
@@ -32,7 +38,7 @@ enum GLEntryGLES
 #define ORVEX_GLES_ENTRY_INDEX(Name) kGL_##Name,
     ORVEX_GLES_ENTRIES(ORVEX_GLES_ENTRY_INDEX)
 #undef ORVEX_GLES_ENTRY_INDEX
-    kGLEntryCount
+        kGLEntryCount
 };
 const char* GetGLEntryName(int entry); // "glActiveTexture", ...
 
@@ -63,8 +69,8 @@ private:
 
 // Prints one driver debug message the way the debug callback does; answers
 // whether it was printed (the one dropped Tegra message is not).
-bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned severity, const char* message,
-                           const DebugCallSiteGLES* site, bool isTegra);
+bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned severity,
+                           const char* message, const DebugCallSiteGLES* site, bool isTegra);
 
 class TranslateGLES;
 
@@ -109,8 +115,7 @@ public:
     void GetObjectLabel(int kind, unsigned name, int bufferSize, int* length, char* label);
 
     // Calls an entry with the given signature; while tracing, counts the call.
-    template <class Signature, class... Args>
-    auto Call(int index, Args... args)
+    template <class Signature, class... Args> auto Call(int index, Args... args)
     {
         if (m_Tracing)
             ++m_CallCounts[index];
@@ -213,8 +218,8 @@ public:
     void* MapBufferRange(uint32_t name, int target, size_t offset, size_t length, uint32_t access);
     void UnmapBuffer(uint32_t name, int target);
     void FlushMappedBufferRange(uint32_t name, int target, size_t offset, size_t length);
-    void CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset, size_t destinationOffset,
-                           size_t size);
+    void CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset,
+                           size_t destinationOffset, size_t size);
     void ClearBuffer(uint32_t name, int target);
     void ClearBufferRange(uint32_t name, int target, size_t offset, size_t size);
     // Forgets every cached binding of the name, deletes it; the name becomes -1.
@@ -229,16 +234,16 @@ public:
                            bool generateMipmaps);
     // Answers the mip count actually allocated (levels below the format's
     // minimum block size dropped). A texture with immutable storage keeps it.
-    int AllocateTextureStorage(uint32_t name, int dimension, int formatRow, int mipCount, int width, int height,
-                               int depth, bool generateMipmaps);
+    int AllocateTextureStorage(uint32_t name, int dimension, int formatRow, int mipCount, int width,
+                               int height, int depth, bool generateMipmaps);
     // The caller binds the texture first.
-    bool CreateSparseTexture(int dimension, int formatRow, int mipCount, int width, int height, int& tileWidth,
-                             int& tileHeight, int& sparseLevels);
+    bool CreateSparseTexture(int dimension, int formatRow, int mipCount, int width, int height,
+                             int& tileWidth, int& tileHeight, int& sparseLevels);
     void CommitSparseRegion(int dimension, int level, int x, int y, int z, int width, int height, int depth,
                             bool commit);
     // Face 0 to 5 for a cube face, -1 for the dimension's target; the caller binds.
-    void UploadTextureImage(int dimension, int face, int formatRow, int level, int width, int height, int depth,
-                            size_t byteSize, const void* data);
+    void UploadTextureImage(int dimension, int face, int formatRow, int level, int width, int height,
+                            int depth, size_t byteSize, const void* data);
     void UploadTextureSubImage(uint32_t texture, int dimension, int formatRow, int level, int x, int y, int z,
                                int width, int height, int depth, size_t byteSize, const void* data);
     void GenerateMipmaps(uint32_t texture, int dimension);
@@ -268,7 +273,8 @@ public:
                             int bufferKind);
     uint32_t CreateRenderbuffer(int samples, int formatRow, int width, int height);
     // The same for a GL internal format that has no format row (stencil only).
-    uint32_t CreateRenderbufferWithInternalFormat(int samples, uint32_t internalFormat, int width, int height);
+    uint32_t CreateRenderbufferWithInternalFormat(int samples, uint32_t internalFormat, int width,
+                                                  int height);
     void DeleteRenderbuffer(uint32_t& name);
 
     // --- Shader and program objects (Programs/ShaderCallsGLES.cpp) ---
@@ -293,8 +299,7 @@ public:
     int level() const { return m_Level; }
     void* entry(int index) const { return m_Entries[index]; }
     void setEntry(int index, void* fn) { m_Entries[index] = fn; }
-    template <class F>
-    F fn(int index) const { return reinterpret_cast<F>(m_Entries[index]); }
+    template <class F> F fn(int index) const { return reinterpret_cast<F>(m_Entries[index]); }
     DebugGLES* debug() const { return m_Debug; }
     TranslateGLES* translate() const { return m_Translate; }
     const void* context() const { return m_Context; }

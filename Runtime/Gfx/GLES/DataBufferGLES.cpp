@@ -14,10 +14,13 @@ namespace
 DataBufferPoolGLES* s_Pool = nullptr;
 
 const uint32_t kGLUsages[kDataBufferUsageCountGLES] = {
-    GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_COPY, GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
+    GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW,  GL_STATIC_COPY,  GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
     GL_STREAM_DRAW, GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW};
 
-bool IsValidUsage(int usage) { return usage >= 0 && usage < kDataBufferUsageCountGLES; }
+bool IsValidUsage(int usage)
+{
+    return usage >= 0 && usage < kDataBufferUsageCountGLES;
+}
 } // namespace
 
 int BufferTargetForUsageGLES(int usage)
@@ -34,8 +37,8 @@ int BufferTargetForUsageGLES(int usage)
 }
 
 DataBufferGLES::DataBufferGLES(DataBufferPoolGLES* pool, size_t size, int usage, bool clear)
-    : m_Pool(pool), m_Name(0), m_Size(size), m_Usage(usage), m_GLUsage(GL_DYNAMIC_DRAW), m_StorageAllocated(0),
-      m_MappedForReading(0), m_StorageFrame(0), m_WriteFrame(0), m_UseFrame(0)
+    : m_Pool(pool), m_Name(0), m_Size(size), m_Usage(usage), m_GLUsage(GL_DYNAMIC_DRAW),
+      m_StorageAllocated(0), m_MappedForReading(0), m_StorageFrame(0), m_WriteFrame(0), m_UseFrame(0)
 {
     if (IsValidUsage(usage))
         m_GLUsage = kGLUsages[usage];
@@ -55,8 +58,14 @@ DataBufferGLES::~DataBufferGLES()
             gl->DeleteBuffer(m_Name);
 }
 
-uint32_t DataBufferGLES::Frame() const { return m_Pool != nullptr ? m_Pool->frame() : 0; }
-int DataBufferGLES::Target() const { return BufferTargetForUsageGLES(m_Usage); }
+uint32_t DataBufferGLES::Frame() const
+{
+    return m_Pool != nullptr ? m_Pool->frame() : 0;
+}
+int DataBufferGLES::Target() const
+{
+    return BufferTargetForUsageGLES(m_Usage);
+}
 
 void DataBufferGLES::AllocateStorage(size_t size, const void* data)
 {
@@ -92,7 +101,10 @@ void DataBufferGLES::Update(size_t offset, size_t size, const void* data)
     m_WriteFrame = Frame();
 }
 
-void DataBufferGLES::MarkWritten() { m_WriteFrame = Frame(); }
+void DataBufferGLES::MarkWritten()
+{
+    m_WriteFrame = Frame();
+}
 
 void* DataBufferGLES::Map(size_t offset, size_t size, uint32_t access)
 {
@@ -125,8 +137,14 @@ void DataBufferGLES::CopyFrom(const DataBufferGLES& source, size_t sourceOffset,
     m_WriteFrame = Frame();
 }
 
-void DataBufferGLES::MarkUsed() { m_UseFrame = Frame(); }
-bool DataBufferGLES::IsInFlight() const { return Frame() - m_UseFrame < 4; }
+void DataBufferGLES::MarkUsed()
+{
+    m_UseFrame = Frame();
+}
+bool DataBufferGLES::IsInFlight() const
+{
+    return Frame() - m_UseFrame < 4;
+}
 
 void DataBufferGLES::Release()
 {
@@ -134,7 +152,10 @@ void DataBufferGLES::Release()
         m_Pool->ReleaseBuffer(this);
 }
 
-DataBufferPoolGLES::DataBufferPoolGLES() { m_Pending.reserve(64); }
+DataBufferPoolGLES::DataBufferPoolGLES()
+{
+    m_Pending.reserve(64);
+}
 DataBufferPoolGLES::~DataBufferPoolGLES() = default;
 
 DataBufferPoolGLES& DataBufferPoolGLES::GetPool()
@@ -144,7 +165,10 @@ DataBufferPoolGLES& DataBufferPoolGLES::GetPool()
     return *s_Pool;
 }
 
-DataBufferPoolGLES* DataBufferPoolGLES::GetPoolIfExists() { return s_Pool; }
+DataBufferPoolGLES* DataBufferPoolGLES::GetPoolIfExists()
+{
+    return s_Pool;
+}
 
 void DataBufferPoolGLES::DestroyPool()
 {

@@ -8,11 +8,17 @@
 class DataBufferPoolGLES;
 
 // Marks a usage that has no buffer target.
-enum : int { kInvalidBufferTargetGLES = int(0xDEADDEAD) };
+enum : int
+{
+    kInvalidBufferTargetGLES = int(0xDEADDEAD)
+};
 
 // Usages 0 to 10: vertex (0-2 static, dynamic, stream; 3 transform-feedback
 // output), index (4-6), generic (7-10).
-enum { kDataBufferUsageCountGLES = 11 };
+enum
+{
+    kDataBufferUsageCountGLES = 11
+};
 
 // The buffer target index a usage binds to.
 int BufferTargetForUsageGLES(int usage);

@@ -32,8 +32,14 @@ enum
     kCapScissorTest = 23,
 };
 
-bool IsMinMaxOp(int op) { return op == 3 || op == 4; }
-bool IsAdvancedOp(int op) { return op >= 21 && op <= 35; }
+bool IsMinMaxOp(int op)
+{
+    return op == 3 || op == 4;
+}
+bool IsAdvancedOp(int op)
+{
+    return op >= 21 && op <= 35;
+}
 
 GfxBlendState DescriptionOf(const DeviceBlendStateGLES& state)
 {
@@ -77,11 +83,11 @@ void SendBuiltinMatrix(CallLayerGLES& gl, UniformBufferSetGLES& buffers, const B
             const float* m = matrix.GetPtr();
             const float upperLeft[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
             gl.Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_UniformMatrix3fv, slot.index, 1,
-                                                                    GLboolean(GL_FALSE), upperLeft);
+                                                                     GLboolean(GL_FALSE), upperLeft);
         }
         else
             gl.Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_UniformMatrix4fv, slot.index, 1,
-                                                                    GLboolean(GL_FALSE), matrix.GetPtr());
+                                                                     GLboolean(GL_FALSE), matrix.GetPtr());
         return;
     }
     const int nameID = slot.constantBufferInfo & 0xFFFF;
@@ -104,8 +110,14 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 }
 } // namespace
 
-DeviceStateGLES* GetDeviceStateGLES() { return s_CurrentState; }
-void SetDeviceStateGLES(DeviceStateGLES* state) { s_CurrentState = state; }
+DeviceStateGLES* GetDeviceStateGLES()
+{
+    return s_CurrentState;
+}
+void SetDeviceStateGLES(DeviceStateGLES* state)
+{
+    s_CurrentState = state;
+}
 
 const DeviceBlendStateGLES* GetBlendStateGLES(DeviceStateGLES& state, const GfxBlendState& desc)
 {
@@ -238,12 +250,14 @@ void GfxDeviceGLES::ResetDeviceState()
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
 {
-    return reinterpret_cast<DeviceBlendState*>(const_cast<DeviceBlendStateGLES*>(GetBlendStateGLES(m_State, state)));
+    return reinterpret_cast<DeviceBlendState*>(
+        const_cast<DeviceBlendStateGLES*>(GetBlendStateGLES(m_State, state)));
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
 {
-    return reinterpret_cast<DeviceDepthState*>(const_cast<DeviceDepthStateGLES*>(GetDepthStateGLES(m_State, state)));
+    return reinterpret_cast<DeviceDepthState*>(
+        const_cast<DeviceDepthStateGLES*>(GetDepthStateGLES(m_State, state)));
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
@@ -304,9 +318,9 @@ void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
     if (previousOpaque)
         m_GL.Enable(kCapBlend);
     if (previousOpaque || factorsDiffer)
-        m_GL.Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_BlendFuncSeparate, GLenum(state->glFactors[0]),
-                                                        GLenum(state->glFactors[1]), GLenum(state->glFactors[2]),
-                                                        GLenum(state->glFactors[3]));
+        m_GL.Call<void(GLenum, GLenum, GLenum, GLenum)>(
+            kGL_BlendFuncSeparate, GLenum(state->glFactors[0]), GLenum(state->glFactors[1]),
+            GLenum(state->glFactors[2]), GLenum(state->glFactors[3]));
     // 5.
     if (!previousOpaque && previous->glColorOp == state->glColorOp && previous->glAlphaOp == state->glAlphaOp)
         return;
@@ -323,7 +337,8 @@ void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
                                             GLenum(state->glAlphaOp));
     }
     else
-        m_GL.Call<void(GLenum, GLenum)>(kGL_BlendEquationSeparate, GLenum(state->glColorOp), GLenum(state->glAlphaOp));
+        m_GL.Call<void(GLenum, GLenum)>(kGL_BlendEquationSeparate, GLenum(state->glColorOp),
+                                        GLenum(state->glAlphaOp));
 }
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* handle)
@@ -332,8 +347,8 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* handle)
     if (state == nullptr)
         return;
     RenderTargetStateGLES* targets = renderTargetState();
-    const RenderSurfaceGLES* depth = targets != nullptr ? targets->set(RenderTargetStateGLES::kActiveSet).depth
-                                                        : nullptr;
+    const RenderSurfaceGLES* depth =
+        targets != nullptr ? targets->set(RenderTargetStateGLES::kActiveSet).depth : nullptr;
     if (depth != nullptr && !SurfaceHasStorage(depth))
         state = m_State.defaultDepth;
     ApplyDepthState(state);
@@ -384,7 +399,8 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* handle)
     }
     // 2.
     if (m_ForceCullMode != -1)
-        state = GetRasterStateGLES(m_State, GfxRasterState{m_ForceCullMode, state->depthBias, state->slopeBias});
+        state =
+            GetRasterStateGLES(m_State, GfxRasterState{m_ForceCullMode, state->depthBias, state->slopeBias});
     ApplyRasterState(state);
 }
 
@@ -417,8 +433,8 @@ void GfxDeviceGLES::SetForceCullMode(int mode)
 
 void GfxDeviceGLES::ApplyFrontFace()
 {
-    m_GL.Call<void(GLenum)>(kGL_FrontFace, m_State.oddNegativeScale == m_UserBackfaceMode ? GLenum(GL_CW)
-                                                                                           : GLenum(GL_CCW));
+    m_GL.Call<void(GLenum)>(kGL_FrontFace,
+                            m_State.oddNegativeScale == m_UserBackfaceMode ? GLenum(GL_CW) : GLenum(GL_CCW));
 }
 
 void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
@@ -459,7 +475,10 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_State.dirty |= DeviceStateGLES::kDirtyProjection;
 }
 
-const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatView);
+}
 
 const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
 {
@@ -544,8 +563,8 @@ void GfxDeviceGLES::SetTextureOnUnit(uint32_t name, int dimension, int unit, int
     record.dimension = dimension;
 }
 
-void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                     bool hasMipMaps, float mipBias, int, int samplerValue)
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
+                                     int anisoLevel, bool hasMipMaps, float mipBias, int, int samplerValue)
 {
     TextureRecordGLES* record = EnsureTextureRecordGLES(texture);
     if (record->name == 0)
@@ -572,7 +591,8 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* programs[kShaderStage
     const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(programs[slot]);
     m_State.program = program;
     m_State.programParams = params[slot];
-    m_State.dirty |= DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
+    m_State.dirty |=
+        DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
     if (program == nullptr)
     {
         m_GL.UseProgram(0);
@@ -590,10 +610,11 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
         return;
     // Only the sheet's own values: what the pass set for the others stays.
     m_PropertyValues.clear();
-    const_cast<GpuProgramParamTable*>(m_State.programParams)->PrepareValuesFromSheet(properties, m_PropertyValues);
+    const_cast<GpuProgramParamTable*>(m_State.programParams)
+        ->PrepareValuesFromSheet(properties, m_PropertyValues);
     if (!m_PropertyValues.empty())
-        const_cast<GlslGpuProgramGLES*>(m_State.program)->ApplyGpuProgram(*m_State.programParams,
-                                                                          m_PropertyValues.data());
+        const_cast<GlslGpuProgramGLES*>(m_State.program)
+            ->ApplyGpuProgram(*m_State.programParams, m_PropertyValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(int shaderStage) const
@@ -701,7 +722,8 @@ void GfxDeviceGLES::BeforeDrawCall()
             }
         const BuiltinMatrixSlot* slots = m_State.programParams->GetBuiltinMatrixSlots();
         const Matrix4x4f& worldView = m_State.worldView;
-        SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixMVP], Multiply(m_State.projection, worldView));
+        SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixMVP],
+                          Multiply(m_State.projection, worldView));
         if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
         {
             SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixModelView], worldView);
@@ -709,7 +731,8 @@ void GfxDeviceGLES::BeforeDrawCall()
             {
                 Matrix4x4f transposed = worldView;
                 TransposeMatrix4x4(&transposed);
-                SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixTransposeModelView], transposed);
+                SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixTransposeModelView],
+                                  transposed);
             }
             if (slots[kBuiltinMatrixInverseTransposeModelView].index >= 0)
             {
@@ -745,8 +768,8 @@ void GfxDeviceGLES::BeforeDrawCall()
 }
 
 void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                const VertexChannelBindings& channels)
+                                const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     // 1.
     if (declaration == nullptr || rangeCount <= 0)
@@ -777,13 +800,14 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         if (indices != nullptr && indices->dataBuffer() != nullptr)
         {
             m_GL.BindElementArrayBuffer(indices->dataBuffer()->name());
-            m_GL.DrawElements(range.topology, uintptr_t(range.firstIndexByte), range.indexCount, drawBase, instances);
+            m_GL.DrawElements(range.topology, uintptr_t(range.firstIndexByte), range.indexCount, drawBase,
+                              instances);
         }
         else
             m_GL.DrawArrays(range.topology, range.firstVertex, range.vertexCount, instances);
         // 5.
-        const int primitives = PrimitiveCountGLES(range.topology, indices != nullptr ? range.indexCount
-                                                                                     : range.vertexCount);
+        const int primitives =
+            PrimitiveCountGLES(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
         AddDrawCallStats(primitives, range.vertexCount, i == 0 ? 1 : 0);
     }
     // 6.

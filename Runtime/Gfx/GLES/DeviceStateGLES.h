@@ -57,12 +57,18 @@ struct DeviceRasterStateGLES
 struct BlendKeyGLES
 {
     uint8_t bytes[12];
-    bool operator<(const BlendKeyGLES& other) const { return std::memcmp(bytes, other.bytes, sizeof bytes) < 0; }
+    bool operator<(const BlendKeyGLES& other) const
+    {
+        return std::memcmp(bytes, other.bytes, sizeof bytes) < 0;
+    }
 };
 struct StencilKeyGLES
 {
     uint8_t bytes[sizeof(GfxStencilState)];
-    bool operator<(const StencilKeyGLES& other) const { return std::memcmp(bytes, other.bytes, sizeof bytes) < 0; }
+    bool operator<(const StencilKeyGLES& other) const
+    {
+        return std::memcmp(bytes, other.bytes, sizeof bytes) < 0;
+    }
 };
 struct RasterKeyGLES
 {

@@ -31,7 +31,10 @@ std::map<const RenderSurfaceBase*, uint32_t>& FramebufferOfSurface()
     return framebuffers;
 }
 
-bool IsDisplayFramebuffer(uint32_t framebuffer) { return DisplayFramebuffers().count(framebuffer) != 0; }
+bool IsDisplayFramebuffer(uint32_t framebuffer)
+{
+    return DisplayFramebuffers().count(framebuffer) != 0;
+}
 } // namespace
 
 GfxDeviceGLES* GetDisplayDeviceGLES()
@@ -41,8 +44,8 @@ GfxDeviceGLES* GetDisplayDeviceGLES()
     return dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
 }
 
-RenderSurfaceBase* GfxDeviceGLES::WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
-                                                     uint32_t renderbuffer, uint32_t format,
+RenderSurfaceBase* GfxDeviceGLES::WrapDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                     uint32_t texture, uint32_t renderbuffer, uint32_t format,
                                                      const DisplaySurfaceDesc& desc)
 {
     RenderSurfaceGLES* surface =
@@ -64,8 +67,8 @@ RenderSurfaceBase* GfxDeviceGLES::WrapDisplaySurface(RenderSurfaceBase* existing
     description.samples = desc.samples;
     description.color = color;
     description.renderbuffer = renderbuffer;
-    description.format = color ? kRenderTextureARGB32 : (format == kGLDepth24Stencil8 ? kDepthFormat24Stencil
-                                                                                       : kDepthFormat16);
+    description.format = color ? kRenderTextureARGB32
+                               : (format == kGLDepth24Stencil8 ? kDepthFormat24Stencil : kDepthFormat16);
     WrapExternalSurfaceGLES(*surface, description);
     surface->depth = desc.depth;
     surface->hasStencil = !color && format == kGLDepth24Stencil8;
@@ -135,7 +138,8 @@ void GfxDeviceGLES::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
     m_GL.BindFramebuffer(kind == 0 ? 0 : 1, framebuffer);
 }
 
-void GfxDeviceGLES::BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase*)
+void GfxDeviceGLES::BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
+                                         RenderSurfaceBase*)
 {
     if (source == nullptr || color == nullptr)
         return;
@@ -160,8 +164,8 @@ void UseDisplayBackBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* color, R
         return;
     auto found = FramebufferOfSurface().find(color);
     const uint32_t framebuffer = found != FramebufferOfSurface().end() ? found->second : 0;
-    device.UseBackBufferFramebuffer(*static_cast<RenderSurfaceGLES*>(color), *static_cast<RenderSurfaceGLES*>(depth),
-                                    framebuffer);
+    device.UseBackBufferFramebuffer(*static_cast<RenderSurfaceGLES*>(color),
+                                    *static_cast<RenderSurfaceGLES*>(depth), framebuffer);
 }
 
 bool HasExtensionGLES(GfxDeviceGLES& device, const char* name)

@@ -6,16 +6,14 @@
 #include "Runtime/Gfx/GLES/DataBufferGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 
-template <class Base, class UsageMapper>
-void DrawBufferGLES<Base, UsageMapper>::ReleaseDataBuffer()
+template <class Base, class UsageMapper> void DrawBufferGLES<Base, UsageMapper>::ReleaseDataBuffer()
 {
     if (m_DataBuffer != nullptr)
         m_DataBuffer->Release();
     m_DataBuffer = nullptr;
 }
 
-template <class Base, class UsageMapper>
-void DrawBufferGLES<Base, UsageMapper>::EnsureStorage(size_t size)
+template <class Base, class UsageMapper> void DrawBufferGLES<Base, UsageMapper>::EnsureStorage(size_t size)
 {
     if (m_DataBuffer != nullptr && (m_DataBuffer->size() < size || m_DataBuffer->IsInFlight()))
         ReleaseDataBuffer();
@@ -69,8 +67,7 @@ void* DrawBufferGLES<Base, UsageMapper>::BeginWrite(size_t offset, size_t size)
     return m_Shadow.data() + offset;
 }
 
-template <class Base, class UsageMapper>
-void DrawBufferGLES<Base, UsageMapper>::EndWrite(size_t bytesWritten)
+template <class Base, class UsageMapper> void DrawBufferGLES<Base, UsageMapper>::EndWrite(size_t bytesWritten)
 {
     if (m_Mapped)
     {
@@ -97,4 +94,7 @@ VertexDeclaration* VertexDeclarationCacheGLES::CreateDeclaration(const VertexCha
     return new VertexDeclarationGLES(layout);
 }
 
-void VertexDeclarationCacheGLES::DestroyDeclaration(VertexDeclaration* declaration) { delete declaration; }
+void VertexDeclarationCacheGLES::DestroyDeclaration(VertexDeclaration* declaration)
+{
+    delete declaration;
+}

@@ -24,8 +24,7 @@ struct IndexBufferUsageMapperGLES
 // pooled data buffer, null until first needed, with a CPU shadow where the
 // device cannot map buffers. A data buffer the GPU may still read is never
 // written in place but replaced by a fresh pooled one. Device thread only.
-template <class Base, class UsageMapper>
-class DrawBufferGLES : public Base
+template <class Base, class UsageMapper> class DrawBufferGLES : public Base
 {
 public:
     DrawBufferGLES() { this->target = kIsIndex ? kGfxBufferTargetIndex : kGfxBufferTargetVertex; }

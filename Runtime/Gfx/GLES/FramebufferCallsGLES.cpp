@@ -17,15 +17,24 @@ const char* StatusName(GLenum status)
 {
     switch (status)
     {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "INCOMPLETE_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "INCOMPLETE_MISSING_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS: return "INCOMPLETE_DIMENSIONS";
-    case 0x8CDA: return "INCOMPLETE_FORMATS";
-    case 0x8CDB: return "INCOMPLETE_DRAW_BUFFER";
-    case 0x8CDC: return "INCOMPLETE_READ_BUFFER";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "UNSUPPORTED";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
-    default: return "unknown error";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "INCOMPLETE_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "INCOMPLETE_MISSING_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+        return "INCOMPLETE_DIMENSIONS";
+    case 0x8CDA:
+        return "INCOMPLETE_FORMATS";
+    case 0x8CDB:
+        return "INCOMPLETE_DRAW_BUFFER";
+    case 0x8CDC:
+        return "INCOMPLETE_READ_BUFFER";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "UNSUPPORTED";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+        return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+    default:
+        return "unknown error";
     }
 }
 
@@ -58,7 +67,8 @@ bool CallLayerGLES::CheckFramebuffer(uint32_t framebuffer, uint32_t report)
         std::snprintf(line, sizeof(line), "OPENGL ERROR, framebuffer fail: %s\nDetailed description:\n",
                       StatusName(status));
         std::string text = line;
-        const auto describe = [&](GLenum attachment, const char* format, int index) {
+        const auto describe = [&](GLenum attachment, const char* format, int index)
+        {
             GLint type = GL_NONE, name = 0;
             Call<void(GLenum, GLenum, GLenum, GLint*)>(kGL_GetFramebufferAttachmentParameteriv,
                                                        GLenum(GL_FRAMEBUFFER), attachment,
@@ -103,8 +113,8 @@ void CallLayerGLES::DeleteFramebuffer(uint32_t& name, uint32_t backBufferFramebu
 
 uint32_t CallLayerGLES::CreateRenderbuffer(int samples, int formatRow, int width, int height)
 {
-    return CreateRenderbufferWithInternalFormat(samples, m_Translate->formatDesc(formatRow).internalFormat, width,
-                                                height);
+    return CreateRenderbufferWithInternalFormat(samples, m_Translate->formatDesc(formatRow).internalFormat,
+                                                width, height);
 }
 
 uint32_t CallLayerGLES::CreateRenderbufferWithInternalFormat(int samples, uint32_t internalFormat, int width,
@@ -117,8 +127,8 @@ uint32_t CallLayerGLES::CreateRenderbufferWithInternalFormat(int samples, uint32
     Call<void(GLenum, GLuint)>(kGL_BindRenderbuffer, GLenum(GL_RENDERBUFFER), name);
     if (samples > 1 && GetGraphicsCaps().hasMultiSampleRenderTexture)
         Call<void(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(kGL_RenderbufferStorageMultisample,
-                                                              GLenum(GL_RENDERBUFFER), samples, internalFormat,
-                                                              width, height);
+                                                              GLenum(GL_RENDERBUFFER), samples,
+                                                              internalFormat, width, height);
     else
         Call<void(GLenum, GLenum, GLsizei, GLsizei)>(kGL_RenderbufferStorage, GLenum(GL_RENDERBUFFER),
                                                      internalFormat, width, height);
@@ -136,8 +146,9 @@ void CallLayerGLES::DeleteRenderbuffer(uint32_t& name)
     name = kNone;
 }
 
-void CallLayerGLES::BlitFramebuffer(uint32_t source, int readAttachment, uint32_t destination, uint32_t intermediate,
-                                    const RectIntGLES& from, const RectIntGLES& to, int bufferKind)
+void CallLayerGLES::BlitFramebuffer(uint32_t source, int readAttachment, uint32_t destination,
+                                    uint32_t intermediate, const RectIntGLES& from, const RectIntGLES& to,
+                                    int bufferKind)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     // 1.
@@ -170,8 +181,8 @@ void CallLayerGLES::BlitFramebuffer(uint32_t source, int readAttachment, uint32_
     if (multisampled && !sameSize && !gles.hasMultisampleBlitScaled)
     {
         BindFramebuffer(0, intermediate);
-        Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, from.x, from.y,
-                   from.x + from.width, from.y + from.height, mask, GLenum(GL_NEAREST));
+        Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, from.x,
+                   from.y, from.x + from.width, from.y + from.height, mask, GLenum(GL_NEAREST));
         BindFramebuffer(1, intermediate);
         BindFramebuffer(0, destination);
         Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,

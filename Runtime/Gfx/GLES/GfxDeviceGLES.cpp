@@ -49,7 +49,10 @@ int LevelForRenderer(int renderer)
 }
 } // namespace
 
-int GetCurrentGfxLevelGLES() { return s_CurrentLevel; }
+int GetCurrentGfxLevelGLES()
+{
+    return s_CurrentLevel;
+}
 
 void PrintDeviceCreationGLES(int level)
 {
@@ -93,9 +96,8 @@ bool GfxDeviceGLES::Init(int level)
     // 2. Without a main context the device cannot work: say so now rather
     // than through GL errors later.
     DisplayHooksGLES& hooks = GetDisplayHooksGLES();
-    const bool started = hooks.startRendering != nullptr
-                             ? hooks.startRendering(level == kGfxLevelES2 ? 2 : 3)
-                             : ios::EAGLContext::CurrentContext() != nullptr;
+    const bool started = hooks.startRendering != nullptr ? hooks.startRendering(level == kGfxLevelES2 ? 2 : 3)
+                                                         : ios::EAGLContext::CurrentContext() != nullptr;
     if (!started || ios::EAGLContext::CurrentContext() == nullptr)
     {
         ErrorString("OpenGL ES device: no rendering context is current");
@@ -206,7 +208,8 @@ void GfxDeviceGLES::UseBackBufferFramebuffer(const RenderSurfaceGLES& color, con
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    m_State.dirty |= DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
+    m_State.dirty |=
+        DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
     ResetDeviceState();
     ApplyFrontFace();
     if (RenderTargetStateGLES* targets = renderTargetState())
@@ -219,7 +222,10 @@ void GfxDeviceGLES::BeginPluginEvent()
         targets->ApplyPending();
 }
 
-int GfxDeviceGLES::GetGfxLevel() { return GetGraphicsCaps().gles.level; }
+int GfxDeviceGLES::GetGfxLevel()
+{
+    return GetGraphicsCaps().gles.level;
+}
 
 void GfxDeviceGLES::BlendBarrier()
 {
@@ -246,7 +252,7 @@ void GfxDeviceGLES::EndFrame()
         const GLenum attachments[2] = {onScreen ? GLenum(GL_DEPTH) : GLenum(GL_DEPTH_ATTACHMENT),
                                        onScreen ? GLenum(GL_STENCIL) : GLenum(GL_STENCIL_ATTACHMENT)};
         m_GL.Call<void(GLenum, GLsizei, const GLenum*)>(kGL_InvalidateFramebuffer, GLenum(GL_FRAMEBUFFER), 2,
-                                                         attachments);
+                                                        attachments);
     }
     DataBufferPoolGLES::GetPool().NextFrame();
     m_InsideFrame = false;
@@ -280,7 +286,10 @@ void GfxDeviceGLES::ReloadResources()
     InvalidateState();
 }
 
-void GfxDeviceGLES::FinishRendering() { m_GL.Call<void()>(kGL_Finish); }
+void GfxDeviceGLES::FinishRendering()
+{
+    m_GL.Call<void()>(kGL_Finish);
+}
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
@@ -297,13 +306,16 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
         hooks.clearContext();
 }
 
-int GfxDeviceGLES::GetDefaultRTFormat() const { return GetGraphicsCaps().gles.defaultRenderTextureFormat; }
+int GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return GetGraphicsCaps().gles.defaultRenderTextureFormat;
+}
 
 int GfxDeviceGLES::GetDefaultHDRRTFormat() const
 {
     constexpr int kHalfFloatFormat = 2;
     return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatFormat] ? kHalfFloatFormat
-                                                                            : GetDefaultRTFormat();
+                                                                           : GetDefaultRTFormat();
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
@@ -339,7 +351,8 @@ void GfxDeviceGLES::SetRenderTargets(const RenderSurfaceSetup& setup)
         if (patched.depth == nullptr || patched.depth->width == 0 || patched.depth->height == 0)
             patched.depth = &targets->backBufferDepth();
         const FramebufferKeyGLES requested = FramebufferKeyGLES::FromSet(patched);
-        const FramebufferKeyGLES current = FramebufferKeyGLES::FromSet(targets->set(RenderTargetStateGLES::kActiveSet));
+        const FramebufferKeyGLES current =
+            FramebufferKeyGLES::FromSet(targets->set(RenderTargetStateGLES::kActiveSet));
         if (!(requested < current) && !(current < requested))
             return;
     }
@@ -374,7 +387,10 @@ int GfxDeviceGLES::GetActiveRenderTargetCount() const
     return renderTargetState()->set(RenderTargetStateGLES::kActiveSet).colorCount;
 }
 
-int GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const { return int(sizeof(RenderSurfaceGLES)); }
+int GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const
+{
+    return int(sizeof(RenderSurfaceGLES));
+}
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat)
 {

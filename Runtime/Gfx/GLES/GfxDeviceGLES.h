@@ -134,7 +134,8 @@ public:
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface) override;
-    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                        const RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
@@ -149,25 +150,25 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
-                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexture(TextureID texture) const override;
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount,
-                                                 int colorSpace) override;
-    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height, int format,
-                               const uint8_t* data, size_t dataSize) override;
+    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
+                                                 int mipCount, int colorSpace) override;
+    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height,
+                               int format, const uint8_t* data, size_t dataSize) override;
     // Uploads every level of every face (face i at data + i x faceDataSize)
     // in the format or its fallback; answers the bytes handed to GL.
     size_t UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
-                               size_t faceDataSize, int width, int height, int depth, int format, int mipCount,
-                               int colorSpace);
+                               size_t faceDataSize, int width, int height, int depth, int format,
+                               int mipCount, int colorSpace);
 
     // Frames and presentation.
     bool IsDeviceUsable() override { return true; }
@@ -184,7 +185,8 @@ public:
 
     // Readback.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
@@ -201,7 +203,8 @@ public:
     bool HasActiveRandomWriteTarget() const override { return m_RandomWriteHighest != -1; }
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes,
+                                      ConstantBufferHandle* outBuffers) override;
     void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers) override;
     void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
@@ -223,8 +226,8 @@ public:
                                    const ComputeCounterInfoGLES* counters);
     // Binds a compute buffer as shader-storage buffer (ID 0 or unknown:
     // nothing), adding the barriers a read of it needs; `written` stamps it.
-    void BindStorageBuffer(int id, int binding, ComputeCounterInfoGLES counter, bool resetCounter, bool markUsed,
-                           bool written);
+    void BindStorageBuffer(int id, int binding, ComputeCounterInfoGLES counter, bool resetCounter,
+                           bool markUsed, bool written);
     // Binds a texture as write-only image on a unit (ID 0: nothing).
     void BindImage(TextureID texture, int unit);
     // Counter information for a random-write buffer index (set by the
@@ -268,7 +271,8 @@ public:
     void BindDisplayFramebuffer(int kind, uint32_t framebuffer) override;
     // Copies the source surface, scaled with linear filtering, onto the
     // screen framebuffer registered for the colour surface.
-    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
+                              RenderSurfaceBase* depth) override;
 
     CallLayerGLES& callLayer() { return m_GL; }
     UniformBufferSetGLES& uniformBuffers() { return m_UniformBuffers; }

@@ -22,9 +22,18 @@ constexpr GLenum kGL_MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
 constexpr GLenum kGL_MAX_SAMPLES_IMG = 0x9135;
 constexpr GLenum kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS = 0x8E70;
 
-bool IsES3(int level) { return level >= 2 && level <= 4; }
-bool IsES31(int level) { return level == 3 || level == 4; }
-bool IsDesk(int level) { return level >= 6 && level <= 13; }
+bool IsES3(int level)
+{
+    return level >= 2 && level <= 4;
+}
+bool IsES31(int level)
+{
+    return level == 3 || level == 4;
+}
+bool IsDesk(int level)
+{
+    return level >= 6 && level <= 13;
+}
 
 GLint GetInteger(const CallLayerGLES& gl, GLenum name)
 {
@@ -38,7 +47,8 @@ int DefaultRenderTextureFormat(const CallLayerGLES& gl, int level)
 {
     if (IsDesk(level))
         return 0;
-    return GetInteger(gl, GL_RED_BITS) == 5 && GetInteger(gl, GL_GREEN_BITS) == 6 && GetInteger(gl, GL_BLUE_BITS) == 5
+    return GetInteger(gl, GL_RED_BITS) == 5 && GetInteger(gl, GL_GREEN_BITS) == 6 &&
+                   GetInteger(gl, GL_BLUE_BITS) == 5
                ? 4
                : 0;
 }
@@ -59,7 +69,8 @@ int SplitVersion(const std::string& text, std::string (&pieces)[4])
             break;
         }
         size_t end = text.find(' ', position);
-        pieces[count++] = text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        pieces[count++] =
+            text.substr(position, end == std::string::npos ? std::string::npos : end - position);
         position = end;
         if (end == std::string::npos)
             break;
@@ -68,7 +79,10 @@ int SplitVersion(const std::string& text, std::string (&pieces)[4])
 }
 } // namespace
 
-GraphicsCapsGLES* GetGraphicsCapsGLES() { return s_CapsGLES; }
+GraphicsCapsGLES* GetGraphicsCapsGLES()
+{
+    return s_CapsGLES;
+}
 
 bool HasMultisampledRenderToTexture(const CallLayerGLES& gl, bool fc)
 {
@@ -191,7 +205,8 @@ void InitVendors(GraphicsCaps& caps)
 {
     GraphicsCapsGLES& gles = caps.gles;
     const std::string rendererText = caps.rendererString.c_str();
-    auto inRenderer = [&rendererText](const char* name) { return rendererText.find(name) != std::string::npos; };
+    auto inRenderer = [&rendererText](const char* name)
+    { return rendererText.find(name) != std::string::npos; };
     gles.isPowerVR = inRenderer("PowerVR");
     gles.isMali = inRenderer("Mali");
     gles.isAdreno = inRenderer("Adreno");
@@ -237,17 +252,21 @@ struct CapsProbe
                                   E("GL_ARB_shader_storage_buffer_object"));
         if (caps.hasComputeShaders)
         {
-            gles.maxShaderStorageBufferBindings = std::min(GetInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
-            gles.maxAtomicCounterBufferBindings = std::min(GetInteger(gl, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+            gles.maxShaderStorageBufferBindings =
+                std::min(GetInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
+            gles.maxAtomicCounterBufferBindings =
+                std::min(GetInteger(gl, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
         }
         gles.hasDrawIndirect = (L >= 8 && L <= 13) || es31 || (!fc && E("GL_ARB_draw_indirect"));
-        gles.hasDrawBaseVertex = desk || (!fc && (E("GL_EXT_draw_elements_base_vertex") ||
-                                                  E("GL_OES_draw_elements_base_vertex") ||
-                                                  E("GL_ARB_draw_elements_base_vertex")));
+        gles.hasDrawBaseVertex =
+            desk || (!fc && (E("GL_EXT_draw_elements_base_vertex") || E("GL_OES_draw_elements_base_vertex") ||
+                             E("GL_ARB_draw_elements_base_vertex")));
         gles.hasMultiDrawIndirect =
-            (L >= 11 && L <= 13) || (!fc && (E("GL_EXT_multi_draw_indirect") || E("GL_ARB_multi_draw_indirect")));
-        caps.hasInstancing = desk || es3 || (!fc && (E("GL_NV_draw_instanced") || E("GL_EXT_draw_instanced") ||
-                                                     E("GL_ARB_draw_instanced")));
+            (L >= 11 && L <= 13) ||
+            (!fc && (E("GL_EXT_multi_draw_indirect") || E("GL_ARB_multi_draw_indirect")));
+        caps.hasInstancing =
+            desk || es3 ||
+            (!fc && (E("GL_NV_draw_instanced") || E("GL_EXT_draw_instanced") || E("GL_ARB_draw_instanced")));
         gles.hasDirectStateAccess = L == 13 || (!fc && E("GL_ARB_direct_state_access"));
         gles.rebindFramebuffersForBlit = gles.majorVersion * 10 + gles.minorVersion >= 45 && gles.isAMD;
         gles.bufferCopyTarget = desk || es3 || (!fc && E("GL_ARB_copy_buffer")) ? 2 : 1;
@@ -261,7 +280,8 @@ struct CapsProbe
                 E("GL_ARB_framebuffer_object") || E("GL_APPLE_framebuffer_multisample") ||
                 (E("GL_NV_framebuffer_multisample") && E("GL_NV_framebuffer_blit"));
         if (caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
-            gles.maxSamples = GetInteger(gl, E("GL_IMG_multisampled_render_to_texture") ? kGL_MAX_SAMPLES_IMG : GL_MAX_SAMPLES);
+            gles.maxSamples = GetInteger(gl, E("GL_IMG_multisampled_render_to_texture") ? kGL_MAX_SAMPLES_IMG
+                                                                                        : GL_MAX_SAMPLES);
         else
             gles.maxSamples = 1;
     }
@@ -278,7 +298,8 @@ struct CapsProbe
         caps.hasTextureMaxLevel = L == 1 ? E("GL_APPLE_texture_max_level") : true;
         gles.hasTextureBaseLevel = L != 1;
         caps.npotTextureSupport =
-            desk || es3 || (!fc && (E("GL_OES_texture_npot") || E("GL_ARB_texture_non_power_of_two"))) ? 2 : 1;
+            desk || es3 || (!fc && (E("GL_OES_texture_npot") || E("GL_ARB_texture_non_power_of_two"))) ? 2
+                                                                                                       : 1;
         gles.hasTextureStorage = HasTextureStorage(gl, caps, L, fc);
         gles.hasMultisampleTextures = desk || es31 || (!fc && E("GL_ARB_texture_multisample"));
         caps.hasSparseTextures = fc ? 0 : (E("GL_ARB_sparse_texture") || E("GL_EXT_sparse_texture") ? 1 : 0);
@@ -301,7 +322,8 @@ struct CapsProbe
             gles.textureSwizzleMode = 0;
         gles.isES = !desk;
         caps.has3DTexture = L == 1 ? E("GL_OES_texture_3D") : true;
-        gles.hasHalfFloatFilter = L == 1 ? E("GL_OES_texture_half_float_linear") || E("GL_ARB_texture_float") : true;
+        gles.hasHalfFloatFilter =
+            L == 1 ? E("GL_OES_texture_half_float_linear") || E("GL_ARB_texture_float") : true;
         gles.hasFloatFilter = desk || E("GL_OES_texture_float_linear") || E("GL_ARB_texture_float");
         gles.hasDesktopContext = desk || HasCommandLineArgument("force-desktop-glcontext");
         gles.hasStencilTexturing = (L >= 11 && L <= 13) || es31 || (!fc && E("GL_ARB_stencil_texturing"));
@@ -347,7 +369,8 @@ struct CapsProbe
     {
         caps.hasTwoSidedStencil = caps.hasStencil = true;
         gles.hasInvalidateFramebuffer =
-            (L >= 11 && L <= 13) || es3 || (!fc && (E("GL_ARB_invalidate_subdata") || E("GL_EXT_discard_framebuffer")));
+            (L >= 11 && L <= 13) || es3 ||
+            (!fc && (E("GL_ARB_invalidate_subdata") || E("GL_EXT_discard_framebuffer")));
         if (desk)
             gles.hasFramebufferBlit = gles.hasMultisampleBlit = true;
         else
@@ -378,19 +401,23 @@ struct CapsProbe
         else
             gles.hasImplementationColorReadFormat =
                 ((L >= 9 && L <= 13) || (!fc && E("GL_ARB_ES2_compatibility"))) && !gles.isIntel;
-        gles.hasSRGBWriteControl = desk || (!fc && (E("GL_EXT_sRGB_write_control") || E("GL_ARB_framebuffer_sRGB")));
+        gles.hasSRGBWriteControl =
+            desk || (!fc && (E("GL_EXT_sRGB_write_control") || E("GL_ARB_framebuffer_sRGB")));
         caps.hasSRGBReadWrite = false;
-        gles.hasES2Compatibility = (L >= 9 && L <= 13) || (L >= 1 && L <= 4) || (!fc && E("GL_ARB_ES2_compatibility"));
+        gles.hasES2Compatibility =
+            (L >= 9 && L <= 13) || (L >= 1 && L <= 4) || (!fc && E("GL_ARB_ES2_compatibility"));
         caps.maxRenderTextureSize = GetInteger(gl, GL_MAX_RENDERBUFFER_SIZE);
         caps.hasShadowSamplers = caps.hasShadows = L == 1 ? E("GL_EXT_shadow_samplers") : true;
         gles.hasMapBuffer = desk || (!fc && (E("GL_OES_mapbuffer") || E("GL_ARB_vertex_buffer_object")));
-        gles.hasMapBufferRange = desk || es3 || (!fc && (E("GL_EXT_map_buffer_range") || E("GL_ARB_map_buffer_range")));
+        gles.hasMapBufferRange =
+            desk || es3 || (!fc && (E("GL_EXT_map_buffer_range") || E("GL_ARB_map_buffer_range")));
         gles.hasCopyBuffer = desk || es3 || (!fc && E("GL_ARB_copy_buffer"));
         caps.hasHalfVertexFormat = desk || es3 || (!fc && E("GL_OES_vertex_half_float"));
         gles.hasVertexArrayObjects = desk || es31;
         gles.hasIndirectParameters = !fc && E("GL_ARB_indirect_parameters");
         gles.hasQueryBufferObject =
-            L == 12 || L == 13 || (!fc && (E("GL_ARB_query_buffer_object") || E("GL_AMD_query_buffer_object")));
+            L == 12 || L == 13 ||
+            (!fc && (E("GL_ARB_query_buffer_object") || E("GL_AMD_query_buffer_object")));
         gles.hasClearBufferObject = L == 12 || L == 13 || (!fc && E("GL_ARB_clear_buffer_object"));
         gles.hasES3Compatibility = desk && E("GL_ARB_ES3_compatibility");
         gles.hasES31Compatibility = desk && E("GL_ARB_ES3_1_compatibility");
@@ -420,18 +447,20 @@ struct CapsProbe
         else if (fc && L != 4)
             gles.hasTessellationShaders = false;
         else
-            gles.hasTessellationShaders = E("GL_ARB_tessellation_shader") || E("GL_OES_tessellation_shader") ||
-                                          E("GL_EXT_tessellation_shader");
+            gles.hasTessellationShaders = E("GL_ARB_tessellation_shader") ||
+                                          E("GL_OES_tessellation_shader") || E("GL_EXT_tessellation_shader");
         if (L == 1)
             gles.maxTransformFeedbackBuffers = 0;
         else if ((L >= 8 && L <= 13) || ((L == 6 || L == 7) && !fc && E("GL_ARB_transform_feedback3")))
-            gles.maxTransformFeedbackBuffers = std::min(GetInteger(gl, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
+            gles.maxTransformFeedbackBuffers =
+                std::min(GetInteger(gl, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
         else
             gles.maxTransformFeedbackBuffers = desk || es3 ? 1 : 0;
         caps.hasGPUSkinning = gles.maxTransformFeedbackBuffers > 0;
         gles.maxVertexUniformComponents = L == 1 ? 4 * GetInteger(gl, GL_MAX_VERTEX_UNIFORM_VECTORS)
                                                  : GetInteger(gl, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
-        gles.hasBufferStorage = L == 12 || L == 13 || (!fc && (E("GL_ARB_buffer_storage") || E("GL_EXT_buffer_storage")));
+        gles.hasBufferStorage =
+            L == 12 || L == 13 || (!fc && (E("GL_ARB_buffer_storage") || E("GL_EXT_buffer_storage")));
         gles.hasUniformBuffers = desk || es3 || (!fc && E("GL_ARB_uniform_buffer_object"));
         if (gles.hasUniformBuffers)
         {
@@ -443,16 +472,16 @@ struct CapsProbe
         gles.isMaliCopy = gles.isMali;
         caps.hasBlendColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSub = true;
         caps.hasBlendMinMax = L == 1 ? E("GL_EXT_blend_minmax") : true;
-        caps.hasBlendAdvanced = (fc && L != 4) ? false
-                                               : E("GL_KHR_blend_equation_advanced") ||
-                                                     E("GL_NV_blend_equation_advanced");
-        caps.hasBlendAdvancedCoherent = fc ? false
-                                           : E("GL_KHR_blend_equation_advanced_coherent") ||
-                                                 E("GL_NV_blend_equation_advanced_coherent");
+        caps.hasBlendAdvanced =
+            (fc && L != 4) ? false
+                           : E("GL_KHR_blend_equation_advanced") || E("GL_NV_blend_equation_advanced");
+        caps.hasBlendAdvancedCoherent =
+            fc ? false
+               : E("GL_KHR_blend_equation_advanced_coherent") || E("GL_NV_blend_equation_advanced_coherent");
         gles.isDesktop = desk;
-        caps.hasTimerQuery = (L >= 7 && L <= 13) ||
-                             (!fc && (E("GL_ARB_timer_query") || E("GL_NV_timer_query") ||
-                                      E("GL_EXT_disjoint_timer_query") || E("GL_INTEL_timer_query")));
+        caps.hasTimerQuery =
+            (L >= 7 && L <= 13) || (!fc && (E("GL_ARB_timer_query") || E("GL_NV_timer_query") ||
+                                            E("GL_EXT_disjoint_timer_query") || E("GL_INTEL_timer_query")));
         gles.hasDisjointTimerQuery = !fc && E("GL_EXT_disjoint_timer_query");
         caps.hasS3TCCompression = HasS3TC(gl, fc);
     }
@@ -466,18 +495,24 @@ struct CapsProbe
         const bool norm16 = L >= 1 && L <= 4 ? E("GL_EXT_texture_norm16") : true;
         tex[9] = norm16 && gles.textureSwizzleMode == 2;
         const bool s3tc = HasS3TC(gl, fc);
-        tex[10] = !fc && (s3tc || E("GL_EXT_texture_compression_dxt1") || E("GL_ANGLE_texture_compression_dxt1"));
-        tex[11] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt3") || E("GL_ANGLE_texture_compression_dxt3"));
-        tex[12] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt5") || E("GL_ANGLE_texture_compression_dxt5"));
+        tex[10] =
+            !fc && (s3tc || E("GL_EXT_texture_compression_dxt1") || E("GL_ANGLE_texture_compression_dxt1"));
+        tex[11] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt3") ||
+                          E("GL_ANGLE_texture_compression_dxt3"));
+        tex[12] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt5") ||
+                          E("GL_ANGLE_texture_compression_dxt5"));
         tex[14] = gles.textureSwizzleMode != 0;
         const bool rg = HasRGTextures(gl, L, fc);
-        const bool halfTextures = desk || es3 || (!fc && (E("GL_OES_texture_half_float") || E("GL_ARB_texture_float")));
-        const bool floatTextures = desk || es3 || (!fc && (E("GL_OES_texture_float") || E("GL_ARB_texture_float")));
+        const bool halfTextures =
+            desk || es3 || (!fc && (E("GL_OES_texture_half_float") || E("GL_ARB_texture_float")));
+        const bool floatTextures =
+            desk || es3 || (!fc && (E("GL_OES_texture_float") || E("GL_ARB_texture_float")));
         tex[15] = tex[16] = rg && halfTextures;
         tex[17] = halfTextures;
         tex[18] = tex[19] = rg && floatTextures;
         tex[20] = floatTextures;
-        const bool pvrtc = !fc && (E("GL_IMG_texture_compression_pvrtc") || E("WEBGL_compressed_texture_pvrtc"));
+        const bool pvrtc =
+            !fc && (E("GL_IMG_texture_compression_pvrtc") || E("WEBGL_compressed_texture_pvrtc"));
         for (int f = 30; f <= 33; ++f)
             tex[f] = pvrtc;
         bool es3Compressed;
@@ -489,8 +524,9 @@ struct CapsProbe
             es3Compressed = !fc && (E("GL_ARB_ES3_compatibility") || E("WEBGL_compressed_texture_es3"));
         tex[34] = (!fc && (E("GL_OES_compressed_ETC1_RGB8_texture") || E("WEBGL_compressed_texture_etc1"))) ||
                   es3Compressed;
-        tex[35] = tex[36] = !fc && (E("GL_AMD_compressed_ATC_texture") || E("GL_ATI_texture_compression_atitc") ||
-                                    E("WEBGL_compressed_texture_atc"));
+        tex[35] = tex[36] =
+            !fc && (E("GL_AMD_compressed_ATC_texture") || E("GL_ATI_texture_compression_atitc") ||
+                    E("WEBGL_compressed_texture_atc"));
         for (int f = 41; f <= 47; ++f)
             tex[f] = es3Compressed;
         const bool astc = (fc && L != 4) ? false
@@ -498,7 +534,8 @@ struct CapsProbe
                                                E("WEBGL_compressed_texture_astc_ldr");
         for (int f = 48; f <= 59; ++f)
             tex[f] = astc;
-        std::fill(std::begin(caps.supportsRandomWriteFormat), std::end(caps.supportsRandomWriteFormat), false);
+        std::fill(std::begin(caps.supportsRandomWriteFormat), std::end(caps.supportsRandomWriteFormat),
+                  false);
         if (caps.hasComputeShaders)
         {
             for (int f : {0, 2, 11, 14, 17, 19})
@@ -575,10 +612,10 @@ bool ProbeRenderTextureFormat(CallLayerGLES& gl, int format)
             GL_TEXTURE_2D, 1, desc.internalFormat, 16, 16);
     else
         gl.fn<void(GL_APIENTRYP)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
-            kGL_TexImage2D)(GL_TEXTURE_2D, 0, static_cast<GLint>(translate.UploadInternalFormat(row)), 16, 16, 0,
-                            desc.format, desc.type, nullptr);
+            kGL_TexImage2D)(GL_TEXTURE_2D, 0, static_cast<GLint>(translate.UploadInternalFormat(row)), 16, 16,
+                            0, desc.format, desc.type, nullptr);
     gl.fn<void(GL_APIENTRYP)(GLenum, GLenum, GLint)>(kGL_TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                                                                          GL_NEAREST);
+                                                                        GL_NEAREST);
     gl.fn<void(GL_APIENTRYP)(GLsizei, GLuint*)>(kGL_GenFramebuffers)(1, &framebuffer);
     gl.fn<void(GL_APIENTRYP)(GLenum, GLuint)>(kGL_BindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
     gl.fn<void(GL_APIENTRYP)(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D)(

@@ -117,7 +117,10 @@ RenderTargetStateGLES::RenderTargetStateGLES(CallLayerGLES& gl, ContextEntryGLES
     m_Sets[kAppliedSet] = m_Sets[kBackBufferSet];
 }
 
-RenderTargetStateGLES::~RenderTargetStateGLES() { m_BlitProgram.Release(); }
+RenderTargetStateGLES::~RenderTargetStateGLES()
+{
+    m_BlitProgram.Release();
+}
 
 void RenderTargetStateGLES::RebuildBackBufferSet()
 {
@@ -161,8 +164,9 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
             int level = set.mipLevel;
             if (level != 0 && !gles.hasRenderToMipLevels)
             {
-                ReportLogMessage("Warning: Rendering to mipmap levels other than zero is not supported on this device",
-                                 0, __FILE__, __LINE__, kLogModeWarning, 0);
+                ReportLogMessage(
+                    "Warning: Rendering to mipmap levels other than zero is not supported on this device", 0,
+                    __FILE__, __LINE__, kLogModeWarning, 0);
                 level = 0;
             }
             if (surface->dimension == 4)
@@ -171,11 +175,11 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
                     GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(set.cubeFace, 0, 5)), texture, level);
             else if (surface->samples >= 2 && caps.hasMultisampledRenderToTexture)
                 m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint, GLsizei)>(
-                    kGL_FramebufferTexture2DMultisample, target, attachment, GLenum(GL_TEXTURE_2D), texture, level,
-                    surface->samples);
+                    kGL_FramebufferTexture2DMultisample, target, attachment, GLenum(GL_TEXTURE_2D), texture,
+                    level, surface->samples);
             else
-                m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D, target, attachment,
-                                                                       GLenum(GL_TEXTURE_2D), texture, level);
+                m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(
+                    kGL_FramebufferTexture2D, target, attachment, GLenum(GL_TEXTURE_2D), texture, level);
         }
         else
             m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, target, attachment,
@@ -191,14 +195,14 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
         if (texture != 0)
         {
             m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D, target,
-                                                                   GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_TEXTURE_2D),
-                                                                   texture, 0);
+                                                                   GLenum(GL_DEPTH_ATTACHMENT),
+                                                                   GLenum(GL_TEXTURE_2D), texture, 0);
             if (wantStencil && caps.hasDepthCubeTexture)
             {
                 if (depth->stencilRenderbuffer != 0)
-                    m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, target,
-                                                                    GLenum(GL_STENCIL_ATTACHMENT),
-                                                                    GLenum(GL_RENDERBUFFER), depth->stencilRenderbuffer);
+                    m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(
+                        kGL_FramebufferRenderbuffer, target, GLenum(GL_STENCIL_ATTACHMENT),
+                        GLenum(GL_RENDERBUFFER), depth->stencilRenderbuffer);
                 else
                     m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D, target,
                                                                            GLenum(GL_STENCIL_ATTACHMENT),
@@ -212,13 +216,15 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
         else
         {
             m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, target,
-                                                            GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER),
-                                                            depth->renderbuffer);
+                                                            GLenum(GL_DEPTH_ATTACHMENT),
+                                                            GLenum(GL_RENDERBUFFER), depth->renderbuffer);
             const uint32_t stencil =
-                wantStencil ? (depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer : depth->renderbuffer) : 0;
+                wantStencil
+                    ? (depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer : depth->renderbuffer)
+                    : 0;
             m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, target,
-                                                            GLenum(GL_STENCIL_ATTACHMENT), GLenum(GL_RENDERBUFFER),
-                                                            stencil);
+                                                            GLenum(GL_STENCIL_ATTACHMENT),
+                                                            GLenum(GL_RENDERBUFFER), stencil);
         }
     }
 
@@ -231,7 +237,8 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
     {
         char first[128] = {}, label[128] = {};
         bool same = true, any = false;
-        const auto check = [&](const RenderSurfaceGLES* surface) {
+        const auto check = [&](const RenderSurfaceGLES* surface)
+        {
             if (!SurfaceHasStorage(surface) || !same)
                 return;
             const uint32_t texture = GetTextureNameGLES(surface->textureID);
@@ -299,8 +306,8 @@ void RenderTargetStateGLES::SetupBackBuffer(uint32_t framebuffer, RenderSurfaceG
     m_BackBufferFramebuffer = framebuffer;
 }
 
-void RenderTargetStateGLES::SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
-                                                  uint32_t framebuffer)
+void RenderTargetStateGLES::SetBackBufferSurfaces(const RenderSurfaceGLES& color,
+                                                  const RenderSurfaceGLES& depth, uint32_t framebuffer)
 {
     m_BackBufferColor = color;
     m_BackBufferDepth = depth;
@@ -340,8 +347,8 @@ void RenderTargetStateGLES::InvalidateAttachments(const bool* colorFlags, bool d
         list[count++] = defaultFramebuffer ? GLenum(GL_STENCIL) : GLenum(GL_STENCIL_ATTACHMENT);
     }
     if (count > 0)
-        m_GL.Call<void(GLenum, GLsizei, const GLenum*)>(kGL_InvalidateFramebuffer, GLenum(GL_FRAMEBUFFER), count,
-                                                        list);
+        m_GL.Call<void(GLenum, GLsizei, const GLenum*)>(kGL_InvalidateFramebuffer, GLenum(GL_FRAMEBUFFER),
+                                                        count, list);
 }
 
 void RenderTargetStateGLES::CarryOutStoreActions(bool depthOnly)
@@ -420,14 +427,14 @@ void RenderTargetStateGLES::ApplyViewportAndScissor()
     if (!(m_Viewport == m_AppliedViewport))
     {
         m_AppliedViewport = m_Viewport;
-        m_GL.Call<void(GLint, GLint, GLsizei, GLsizei)>(kGL_Viewport, m_Viewport.x, m_Viewport.y, m_Viewport.width,
-                                                        m_Viewport.height);
+        m_GL.Call<void(GLint, GLint, GLsizei, GLsizei)>(kGL_Viewport, m_Viewport.x, m_Viewport.y,
+                                                        m_Viewport.width, m_Viewport.height);
     }
     if (!(m_Scissor == m_AppliedScissor))
     {
         m_AppliedScissor = m_Scissor;
-        m_GL.Call<void(GLint, GLint, GLsizei, GLsizei)>(kGL_Scissor, m_Scissor.x, m_Scissor.y, m_Scissor.width,
-                                                        m_Scissor.height);
+        m_GL.Call<void(GLint, GLint, GLsizei, GLsizei)>(kGL_Scissor, m_Scissor.x, m_Scissor.y,
+                                                        m_Scissor.width, m_Scissor.height);
     }
 }
 
@@ -472,7 +479,8 @@ void RenderTargetStateGLES::ApplyPending()
         if (surface == nullptr)
             continue;
         surface->loadAction = 0;
-        if ((surface->flags & (kSurfaceMipmapped | kSurfaceAutoMipmaps)) == (kSurfaceMipmapped | kSurfaceAutoMipmaps))
+        if ((surface->flags & (kSurfaceMipmapped | kSurfaceAutoMipmaps)) ==
+            (kSurfaceMipmapped | kSurfaceAutoMipmaps))
         {
             const uint32_t texture = GetTextureNameGLES(surface->textureID);
             if (texture != 0)
@@ -525,7 +533,8 @@ void RenderTargetStateGLES::Clear(uint32_t flags, const float (&color)[4], float
     }
     if ((flags & kGfxClearDepth) != 0 && SurfaceHasStorage(depthSurface))
         bits |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & kGfxClearStencil) != 0 && SurfaceHasStorage(depthSurface) && SurfaceHasStencil(m_GL, *depthSurface))
+    if ((flags & kGfxClearStencil) != 0 && SurfaceHasStorage(depthSurface) &&
+        SurfaceHasStencil(m_GL, *depthSurface))
         bits |= GL_STENCIL_BUFFER_BIT;
     if (bits != 0)
         m_GL.Clear(bits, color, depth, stencil);
@@ -556,8 +565,7 @@ void RenderTargetStateGLES::ForgetAppliedState()
     m_AppliedScissor = RectInt{};
 }
 
-template <class Predicate>
-int RenderTargetStateGLES::DropFramebuffers(Predicate matches)
+template <class Predicate> int RenderTargetStateGLES::DropFramebuffers(Predicate matches)
 {
     const uint32_t previous = m_GL.boundFramebuffer(0);
     bool previousDeleted = false;
@@ -572,16 +580,17 @@ int RenderTargetStateGLES::DropFramebuffers(Predicate matches)
         uint32_t framebuffer = it->second;
         m_GL.BindFramebuffer(0, framebuffer);
         for (int i = 0; i < it->first.colorCount; ++i)
-            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D, GLenum(GL_FRAMEBUFFER),
-                                                                   GLenum(GL_COLOR_ATTACHMENT0 + i),
-                                                                   GLenum(GL_TEXTURE_2D), 0u, 0);
+            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(
+                kGL_FramebufferTexture2D, GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0 + i),
+                GLenum(GL_TEXTURE_2D), 0u, 0);
         if (it->first.hasDepth)
         {
-            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, GLenum(GL_FRAMEBUFFER),
-                                                            GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER), 0u);
-            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(kGL_FramebufferRenderbuffer, GLenum(GL_FRAMEBUFFER),
-                                                            GLenum(GL_STENCIL_ATTACHMENT), GLenum(GL_RENDERBUFFER),
-                                                            0u);
+            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(
+                kGL_FramebufferRenderbuffer, GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT),
+                GLenum(GL_RENDERBUFFER), 0u);
+            m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(
+                kGL_FramebufferRenderbuffer, GLenum(GL_FRAMEBUFFER), GLenum(GL_STENCIL_ATTACHMENT),
+                GLenum(GL_RENDERBUFFER), 0u);
         }
         previousDeleted = previousDeleted || framebuffer == previous;
         if (framebuffer == m_ActiveFramebuffer)
@@ -613,7 +622,8 @@ void RenderTargetStateGLES::ReleaseExternalSurface(RenderSurfaceGLES* surface, b
         return;
     const uint32_t texture = static_cast<uint32_t>(surface->textureID);
     const uint32_t renderbuffer = surface->renderbuffer;
-    auto uses = [&](const FramebufferKeyGLES& key) {
+    auto uses = [&](const FramebufferKeyGLES& key)
+    {
         return (texture != 0 && key.UsesTexture(texture)) ||
                (renderbuffer != 0 && key.UsesRenderbuffer(renderbuffer));
     };
@@ -644,24 +654,27 @@ void RenderTargetStateGLES::DestroySurface(RenderSurfaceGLES* surface, ContextMa
     const uint32_t textureID = static_cast<uint32_t>(surface->textureID);
     const uint32_t renderbuffer = surface->renderbuffer;
     const uint32_t stencil = surface->stencilRenderbuffer;
-    DropFramebuffers([&](const FramebufferKeyGLES& key) {
-        if (textureID != 0)
+    DropFramebuffers(
+        [&](const FramebufferKeyGLES& key)
         {
-            for (int i = 0; i < key.colorCount; ++i)
-                if (key.color[i].texture == textureID)
+            if (textureID != 0)
+            {
+                for (int i = 0; i < key.colorCount; ++i)
+                    if (key.color[i].texture == textureID)
+                        return true;
+                if (key.hasDepth && key.depthTexture == textureID)
                     return true;
-            if (key.hasDepth && key.depthTexture == textureID)
-                return true;
-        }
-        return key.UsesRenderbuffer(renderbuffer) || key.UsesRenderbuffer(stencil);
-    });
+            }
+            return key.UsesRenderbuffer(renderbuffer) || key.UsesRenderbuffer(stencil);
+        });
     // 3.
     const bool inActive = SetUses(m_Sets[kActiveSet], surface);
     const bool inApplied = SetUses(m_Sets[kAppliedSet], surface);
     if (inActive)
     {
-        ReportLogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.", 0,
-                         __FILE__, __LINE__, kLogModeError, 0);
+        ReportLogMessage(
+            "RenderTexture warning: Destroying active render texture. Switching to main context.", 0,
+            __FILE__, __LINE__, kLogModeError, 0);
         if (inApplied)
         {
             m_Sets[kActiveSet] = m_Sets[kBackBufferSet];

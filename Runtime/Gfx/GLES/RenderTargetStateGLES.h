@@ -77,7 +77,8 @@ public:
     // active and applied sets; framebuffer -1 creates one for them.
     void SetupBackBuffer(uint32_t framebuffer, RenderSurfaceGLES** color, RenderSurfaceGLES** depth);
     // The iOS layer's screen surfaces and their framebuffer (no GL call).
-    void SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, uint32_t framebuffer);
+    void SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
+                               uint32_t framebuffer);
     void SetBackBufferSurfacesAndCreate(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth);
     void RegisterFramebuffer(const RenderTargetSetGLES& set, uint32_t framebuffer);
 
@@ -129,8 +130,7 @@ private:
     void InvalidateAttachments(const bool* colorFlags, bool depthFlag);
     void RebuildBackBufferSet();
     // Deletes each cached framebuffer matching the predicate; answers how many.
-    template <class Predicate>
-    int DropFramebuffers(Predicate matches);
+    template <class Predicate> int DropFramebuffers(Predicate matches);
 
     CallLayerGLES& m_GL;
     [[maybe_unused]] ContextEntryGLES* m_Entry; // the context these framebuffers belong to; not read yet
@@ -174,7 +174,10 @@ public:
     }
     size_t size() const { return m_Entries.size(); }
     // The current context's own vertex array object (0: none).
-    uint32_t GetCurrentVertexArray() const { return m_CurrentEntry != nullptr ? m_CurrentEntry->vertexArray : 0; }
+    uint32_t GetCurrentVertexArray() const
+    {
+        return m_CurrentEntry != nullptr ? m_CurrentEntry->vertexArray : 0;
+    }
 
 private:
     std::map<const void*, ContextEntryGLES*> m_Entries;

@@ -164,8 +164,8 @@ void CallLayerGLES::DeleteVertexArray(uint32_t& name)
     name = 0;
 }
 
-void CallLayerGLES::SetVertexAttrib(int index, uint32_t buffer, int kind, int components, int format, int stride,
-                                    uintptr_t offset)
+void CallLayerGLES::SetVertexAttrib(int index, uint32_t buffer, int kind, int components, int format,
+                                    int stride, uintptr_t offset)
 {
     if (index < 0 || index >= 11)
         return;
@@ -175,8 +175,9 @@ void CallLayerGLES::SetVertexAttrib(int index, uint32_t buffer, int kind, int co
         m_State.enabledAttribs |= bit;
         Call<void(GLuint)>(kGL_EnableVertexAttribArray, GLuint(index));
     }
-    const uint8_t packed = static_cast<uint8_t>(AttributeKindCodeGLES(kind) | AttributeComponentCodeGLES(components) |
-                                                AttributeFormatCodeGLES(format));
+    const uint8_t packed =
+        static_cast<uint8_t>(AttributeKindCodeGLES(kind) | AttributeComponentCodeGLES(components) |
+                             AttributeFormatCodeGLES(format));
     VertexAttribRecord& record = m_State.attribs[index];
     if (m_State.valid && record.offset == offset && record.stride == stride && record.buffer == buffer &&
         record.format == packed)
@@ -191,11 +192,11 @@ void CallLayerGLES::SetVertexAttrib(int index, uint32_t buffer, int kind, int co
     const GLenum type = m_Translate->vertexType(format);
     if (kind == 0 || kind == 1)
         Call<void(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)>(
-            kGL_VertexAttribPointer, GLuint(index), GLint(components), type, GLboolean(kind == 1 ? GL_TRUE : GL_FALSE),
-            GLsizei(stride), pointer);
+            kGL_VertexAttribPointer, GLuint(index), GLint(components), type,
+            GLboolean(kind == 1 ? GL_TRUE : GL_FALSE), GLsizei(stride), pointer);
     else if (kind == 2)
-        Call<void(GLuint, GLint, GLenum, GLsizei, const void*)>(kGL_VertexAttribIPointer, GLuint(index),
-                                                                 GLint(components), type, GLsizei(stride), pointer);
+        Call<void(GLuint, GLint, GLenum, GLsizei, const void*)>(
+            kGL_VertexAttribIPointer, GLuint(index), GLint(components), type, GLsizei(stride), pointer);
 }
 
 void CallLayerGLES::DisableVertexAttrib(int index)
@@ -235,12 +236,11 @@ void CallLayerGLES::SetStencilState(const uint8_t* state, int reference)
             const uint8_t* s = state + 3 + face * 4;
             const GLenum glFace = face == 0 ? GL_FRONT : GL_BACK;
             Call<void(GLenum, GLenum, GLint, GLuint)>(kGL_StencilFuncSeparate, glFace,
-                                                      GLenum(TranslateCompareFunctionGLES(s[0])), GLint(reference),
-                                                      readMask);
-            Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_StencilOpSeparate, glFace,
-                                                       GLenum(TranslateStencilOpGLES(s[2])),
-                                                       GLenum(TranslateStencilOpGLES(s[3])),
-                                                       GLenum(TranslateStencilOpGLES(s[1])));
+                                                      GLenum(TranslateCompareFunctionGLES(s[0])),
+                                                      GLint(reference), readMask);
+            Call<void(GLenum, GLenum, GLenum, GLenum)>(
+                kGL_StencilOpSeparate, glFace, GLenum(TranslateStencilOpGLES(s[2])),
+                GLenum(TranslateStencilOpGLES(s[3])), GLenum(TranslateStencilOpGLES(s[1])));
         }
     }
     else
@@ -249,7 +249,8 @@ void CallLayerGLES::SetStencilState(const uint8_t* state, int reference)
         Call<void(GLenum, GLint, GLuint)>(kGL_StencilFunc, GLenum(TranslateCompareFunctionGLES(s[0])),
                                           GLint(reference), readMask);
         Call<void(GLenum, GLenum, GLenum)>(kGL_StencilOp, GLenum(TranslateStencilOpGLES(s[2])),
-                                           GLenum(TranslateStencilOpGLES(s[3])), GLenum(TranslateStencilOpGLES(s[1])));
+                                           GLenum(TranslateStencilOpGLES(s[3])),
+                                           GLenum(TranslateStencilOpGLES(s[1])));
     }
     Call<void(GLuint)>(kGL_StencilMask, GLuint(state[2]));
 }
@@ -340,13 +341,14 @@ void CallLayerGLES::DrawArrays(int topology, int first, int count, int instances
 {
     const GLenum mode = m_State.usesPatches ? GLenum(GL_PATCHES) : GLenum(TranslateTopologyGLES(topology));
     if (instances > 1 && GetGraphicsCaps().hasInstancing)
-        Call<void(GLenum, GLint, GLsizei, GLsizei)>(kGL_DrawArraysInstanced, mode, GLint(first), GLsizei(count),
-                                                    GLsizei(instances));
+        Call<void(GLenum, GLint, GLsizei, GLsizei)>(kGL_DrawArraysInstanced, mode, GLint(first),
+                                                    GLsizei(count), GLsizei(instances));
     else
         Call<void(GLenum, GLint, GLsizei)>(kGL_DrawArrays, mode, GLint(first), GLsizei(count));
 }
 
-void CallLayerGLES::DrawElements(int topology, uintptr_t indexOffset, int count, int baseVertex, int instances)
+void CallLayerGLES::DrawElements(int topology, uintptr_t indexOffset, int count, int baseVertex,
+                                 int instances)
 {
     const GLenum mode = m_State.usesPatches ? GLenum(GL_PATCHES) : GLenum(TranslateTopologyGLES(topology));
     const void* indices = reinterpret_cast<const void*>(indexOffset);
@@ -359,14 +361,15 @@ void CallLayerGLES::DrawElements(int topology, uintptr_t indexOffset, int count,
                 kGL_DrawElementsInstancedBaseVertex, mode, GLsizei(count), type, indices, GLsizei(instances),
                 GLint(baseVertex));
         else
-            Call<void(GLenum, GLsizei, GLenum, const void*, GLint)>(kGL_DrawElementsBaseVertex, mode, GLsizei(count),
-                                                                    type, indices, GLint(baseVertex));
+            Call<void(GLenum, GLsizei, GLenum, const void*, GLint)>(
+                kGL_DrawElementsBaseVertex, mode, GLsizei(count), type, indices, GLint(baseVertex));
     }
     else if (instanced)
-        Call<void(GLenum, GLsizei, GLenum, const void*, GLsizei)>(kGL_DrawElementsInstanced, mode, GLsizei(count),
-                                                                  type, indices, GLsizei(instances));
+        Call<void(GLenum, GLsizei, GLenum, const void*, GLsizei)>(
+            kGL_DrawElementsInstanced, mode, GLsizei(count), type, indices, GLsizei(instances));
     else
-        Call<void(GLenum, GLsizei, GLenum, const void*)>(kGL_DrawElements, mode, GLsizei(count), type, indices);
+        Call<void(GLenum, GLsizei, GLenum, const void*)>(kGL_DrawElements, mode, GLsizei(count), type,
+                                                         indices);
 }
 
 void CallLayerGLES::DrawTransformFeedback(int topology, int count)
@@ -385,7 +388,8 @@ void CallLayerGLES::DrawArraysIndirect(int topology, uintptr_t offset)
 void CallLayerGLES::Clear(uint32_t bits, const float (&color)[4], float depth, int stencil)
 {
     if (bits & GL_COLOR_BUFFER_BIT)
-        Call<void(GLfloat, GLfloat, GLfloat, GLfloat)>(kGL_ClearColor, color[0], color[1], color[2], color[3]);
+        Call<void(GLfloat, GLfloat, GLfloat, GLfloat)>(kGL_ClearColor, color[0], color[1], color[2],
+                                                       color[3]);
     if (bits & GL_DEPTH_BUFFER_BIT)
     {
         if (GetGraphicsCaps().gles.hasES2Compatibility)
@@ -401,7 +405,8 @@ void CallLayerGLES::Clear(uint32_t bits, const float (&color)[4], float depth, i
 void CallLayerGLES::SetDrawBuffers(uint32_t, int count, const uint32_t* buffers)
 {
     if (count > 1 || IsGfxLevelES(m_Level))
-        Call<void(GLsizei, const GLenum*)>(kGL_DrawBuffers, GLsizei(count), reinterpret_cast<const GLenum*>(buffers));
+        Call<void(GLsizei, const GLenum*)>(kGL_DrawBuffers, GLsizei(count),
+                                           reinterpret_cast<const GLenum*>(buffers));
     else if (count == 1)
         Call<void(GLenum)>(kGL_DrawBuffer, GLenum(buffers[0]));
 }
@@ -428,16 +433,16 @@ void CallLayerGLES::ResetState()
     // 3.
     Call<void(GLenum)>(kGL_DepthFunc, GLenum(GL_NEVER));
     Call<void(GLboolean)>(kGL_DepthMask, GLboolean(GL_FALSE));
-    Call<void(GLboolean, GLboolean, GLboolean, GLboolean)>(kGL_ColorMask, GLboolean(GL_TRUE), GLboolean(GL_TRUE),
-                                                           GLboolean(GL_TRUE), GLboolean(GL_TRUE));
-    Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_BlendFuncSeparate, GLenum(GL_ONE), GLenum(GL_ZERO), GLenum(GL_ONE),
-                                               GLenum(GL_ZERO));
+    Call<void(GLboolean, GLboolean, GLboolean, GLboolean)>(
+        kGL_ColorMask, GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
+    Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_BlendFuncSeparate, GLenum(GL_ONE), GLenum(GL_ZERO),
+                                               GLenum(GL_ONE), GLenum(GL_ZERO));
     Call<void(GLenum, GLenum)>(kGL_BlendEquationSeparate, GLenum(GL_FUNC_ADD), GLenum(GL_FUNC_ADD));
     for (GLenum face : {GLenum(GL_FRONT), GLenum(GL_BACK)})
     {
         Call<void(GLenum, GLenum, GLint, GLuint)>(kGL_StencilFuncSeparate, face, GLenum(GL_ALWAYS), 0, 255u);
-        Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_StencilOpSeparate, face, GLenum(GL_KEEP), GLenum(GL_KEEP),
-                                                   GLenum(GL_KEEP));
+        Call<void(GLenum, GLenum, GLenum, GLenum)>(kGL_StencilOpSeparate, face, GLenum(GL_KEEP),
+                                                   GLenum(GL_KEEP), GLenum(GL_KEEP));
     }
     Call<void(GLuint)>(kGL_StencilMask, 255u);
     // 4.
@@ -460,7 +465,8 @@ void CallLayerGLES::ResetState()
     m_State.buffers[kBufferArray] = m_State.buffers[kBufferElementArray] = 0;
     Call<void(GLenum, GLuint)>(kGL_BindBuffer, GLenum(GL_ARRAY_BUFFER), 0u);
     Call<void(GLenum, GLuint)>(kGL_BindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), 0u);
-    auto unbind = [this](int index) {
+    auto unbind = [this](int index)
+    {
         m_State.buffers[index] = 0;
         Call<void(GLenum, GLuint)>(kGL_BindBuffer, GLenum(m_Translate->bufferTarget(index)), 0u);
     };
@@ -476,7 +482,8 @@ void CallLayerGLES::ResetState()
         unbind(kBufferCopyWrite);
     }
     // 7.
-    auto resetBases = [this](GLenum target, uint32_t* bases, int count, int limit) {
+    auto resetBases = [this](GLenum target, uint32_t* bases, int count, int limit)
+    {
         for (int i = 0; i < std::min(count, limit); ++i)
         {
             bases[i] = kNone;
@@ -487,11 +494,14 @@ void CallLayerGLES::ResetState()
         resetBases(GL_UNIFORM_BUFFER, m_State.uniformBases, 64, gles.maxUniformBufferBindings);
     m_State.patchVertices = -1;
     if (caps.hasGPUSkinning)
-        resetBases(GL_TRANSFORM_FEEDBACK_BUFFER, m_State.transformFeedbackBases, 4, gles.maxTransformFeedbackBuffers);
+        resetBases(GL_TRANSFORM_FEEDBACK_BUFFER, m_State.transformFeedbackBases, 4,
+                   gles.maxTransformFeedbackBuffers);
     if (caps.hasComputeShaders)
     {
-        resetBases(GL_SHADER_STORAGE_BUFFER, m_State.shaderStorageBases, 24, gles.maxShaderStorageBufferBindings);
-        resetBases(GL_ATOMIC_COUNTER_BUFFER, m_State.atomicCounterBases, 8, gles.maxAtomicCounterBufferBindings);
+        resetBases(GL_SHADER_STORAGE_BUFFER, m_State.shaderStorageBases, 24,
+                   gles.maxShaderStorageBufferBindings);
+        resetBases(GL_ATOMIC_COUNTER_BUFFER, m_State.atomicCounterBases, 8,
+                   gles.maxAtomicCounterBufferBindings);
         m_State.buffers[kBufferDispatchIndirect] = 0;
         Call<void(GLenum, GLuint)>(kGL_BindBuffer, GLenum(GL_DISPATCH_INDIRECT_BUFFER), 0u);
     }

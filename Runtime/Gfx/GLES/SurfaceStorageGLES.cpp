@@ -29,7 +29,8 @@ uint32_t GetTextureNameGLES(TextureID texture)
 {
     if (texture == 0 || !TextureIdMap::IsInitialized())
         return 0;
-    const TextureRecordGLES* record = static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
+    const TextureRecordGLES* record =
+        static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
     return record != nullptr ? record->name : 0;
 }
 
@@ -66,11 +67,12 @@ void CreateSurfaceStorage(CallLayerGLES& gl, RenderSurfaceGLES& surface)
     if (record == nullptr)
     {
         if (surface.renderbuffer == 0)
-            surface.renderbuffer = gl.CreateRenderbuffer(surface.samples, surface.formatRow, surface.width,
-                                                         surface.height);
-        const bool carriesStencil = (gl.translate()->formatDesc(surface.formatRow).flags & kFormatFlagStencil) != 0;
-        if (surface.stencilRenderbuffer == 0 && caps.hasDepthCubeTexture && !caps.gles.hasPackedDepthStencil &&
-            carriesStencil)
+            surface.renderbuffer =
+                gl.CreateRenderbuffer(surface.samples, surface.formatRow, surface.width, surface.height);
+        const bool carriesStencil =
+            (gl.translate()->formatDesc(surface.formatRow).flags & kFormatFlagStencil) != 0;
+        if (surface.stencilRenderbuffer == 0 && caps.hasDepthCubeTexture &&
+            !caps.gles.hasPackedDepthStencil && carriesStencil)
             surface.stencilRenderbuffer = gl.CreateRenderbufferWithInternalFormat(
                 surface.samples, GL_STENCIL_INDEX8, surface.width, surface.height);
         return;
@@ -84,13 +86,15 @@ void CreateSurfaceStorage(CallLayerGLES& gl, RenderSurfaceGLES& surface)
         vrDevice->CreateSurfaceTexture(record->name, surface))
         return;
     record->dimension = surface.dimension != 0 ? surface.dimension : 2;
-    const int mipCount =
-        (surface.flags & kSurfaceMipmapped) != 0 ? FullMipChain(surface.width, surface.height, surface.depth) : 1;
+    const int mipCount = (surface.flags & kSurfaceMipmapped) != 0
+                             ? FullMipChain(surface.width, surface.height, surface.depth)
+                             : 1;
     gl.AllocateTextureStorage(record->name, record->dimension, surface.formatRow, mipCount, surface.width,
                               surface.height, std::max(surface.depth, 1), false);
     if (record->dimension == 2)
     {
-        const int unit = gl.activeTextureUnit() >= 0 && gl.activeTextureUnit() < 32 ? gl.activeTextureUnit() : 0;
+        const int unit =
+            gl.activeTextureUnit() >= 0 && gl.activeTextureUnit() < 32 ? gl.activeTextureUnit() : 0;
         const uint32_t previous = gl.boundTexture(unit);
         gl.BindTexture(record->name, 2);
         gl.SetTextureSamplerParams(2, 1, 1, 0, 0.0f, mipCount > 1, -1, -1);
@@ -121,13 +125,16 @@ void CreateDepthSurfaceStorage(CallLayerGLES& gl, RenderSurfaceGLES& surface, in
         CreateSurfaceStorage(gl, surface);
     const uint32_t name = GetTextureNameGLES(surface.textureID);
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
-    if (name != 0 && (surface.flags & kSurfaceShadowMap) != 0 && (surface.samples < 2 || gles.hasMultisampleTextures))
+    if (name != 0 && (surface.flags & kSurfaceShadowMap) != 0 &&
+        (surface.samples < 2 || gles.hasMultisampleTextures))
     {
-        const int unit = gl.activeTextureUnit() >= 0 && gl.activeTextureUnit() < 32 ? gl.activeTextureUnit() : 0;
+        const int unit =
+            gl.activeTextureUnit() >= 0 && gl.activeTextureUnit() < 32 ? gl.activeTextureUnit() : 0;
         const uint32_t previous = gl.boundTexture(unit);
         gl.BindTexture(name, 2);
         gl.Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, GLenum(GL_TEXTURE_2D),
-                                             GLenum(GL_TEXTURE_COMPARE_MODE), GLint(GL_COMPARE_REF_TO_TEXTURE));
+                                             GLenum(GL_TEXTURE_COMPARE_MODE),
+                                             GLint(GL_COMPARE_REF_TO_TEXTURE));
         gl.Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, GLenum(GL_TEXTURE_2D),
                                              GLenum(GL_TEXTURE_COMPARE_FUNC), GLint(GL_LEQUAL));
         gl.BindTexture(previous, 2);
@@ -163,16 +170,17 @@ void WrapExternalSurfaceGLES(RenderSurfaceGLES& surface, const SurfaceDescriptio
     surface.renderbuffer = description.renderbuffer;
     CallLayerGLES* gl = GetCallLayerGLES();
     if (gl != nullptr)
-        surface.formatRow = description.color ? gl->translate()->GetRenderTextureFormatRow(description.format, false)
-                                              : gl->translate()->depthFormatRow(description.format);
+        surface.formatRow = description.color
+                                ? gl->translate()->GetRenderTextureFormatRow(description.format, false)
+                                : gl->translate()->depthFormatRow(description.format);
     if (surface.formatRow < 0)
         surface.formatRow = 0;
     surface.stencilRenderbuffer = 0;
     EnsureTextureRecordGLES(surface.textureID);
 }
 
-uint64_t SparseTexturesGLES::Create(CallLayerGLES& gl, TextureID texture, int width, int height, int formatRow,
-                                    int mipCount)
+uint64_t SparseTexturesGLES::Create(CallLayerGLES& gl, TextureID texture, int width, int height,
+                                    int formatRow, int mipCount)
 {
     m_Entries.erase(texture);
     TextureRecordGLES* record = EnsureTextureRecordGLES(texture);
@@ -185,8 +193,10 @@ uint64_t SparseTexturesGLES::Create(CallLayerGLES& gl, TextureID texture, int wi
     int tileWidth = 0, tileHeight = 0, sparseLevels = 0;
     if (!gl.CreateSparseTexture(2, formatRow, mipCount, width, height, tileWidth, tileHeight, sparseLevels))
         return 1ull | (1ull << 32);
-    m_Entries[texture] = SparseTextureInfoGLES{texture, width, height, tileWidth, tileHeight, sparseLevels, formatRow};
-    return static_cast<uint32_t>(tileWidth) | (static_cast<uint64_t>(static_cast<uint32_t>(tileHeight)) << 32);
+    m_Entries[texture] =
+        SparseTextureInfoGLES{texture, width, height, tileWidth, tileHeight, sparseLevels, formatRow};
+    return static_cast<uint32_t>(tileWidth) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(tileHeight)) << 32);
 }
 
 const SparseTextureInfoGLES* SparseTexturesGLES::Find(TextureID texture) const

@@ -54,7 +54,8 @@ public:
     uint64_t Create(CallLayerGLES& gl, TextureID texture, int width, int height, int formatRow, int mipCount);
     // Data given: commits the tile's pages (on sparse levels) and uploads the
     // tile clipped to the level; without data: decommits the pages.
-    void UpdateTile(CallLayerGLES& gl, TextureID texture, int tileX, int tileY, int mipLevel, const void* data);
+    void UpdateTile(CallLayerGLES& gl, TextureID texture, int tileX, int tileY, int mipLevel,
+                    const void* data);
     void Delete(TextureID texture) { m_Entries.erase(texture); }
     void Clear() { m_Entries.clear(); }
     const SparseTextureInfoGLES* Find(TextureID texture) const;

@@ -76,16 +76,16 @@ uint32_t CallLayerGLES::GenTexture()
     return name;
 }
 
-uint32_t CallLayerGLES::CreateTexture(int dimension, int formatRow, int mipCount, int width, int height, int depth,
-                                      bool generateMipmaps)
+uint32_t CallLayerGLES::CreateTexture(int dimension, int formatRow, int mipCount, int width, int height,
+                                      int depth, bool generateMipmaps)
 {
     const uint32_t name = GenTexture();
     AllocateTextureStorage(name, dimension, formatRow, mipCount, width, height, depth, generateMipmaps);
     return name;
 }
 
-int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int formatRow, int mipCount, int width,
-                                          int height, int depth, bool generateMipmaps)
+int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int formatRow, int mipCount,
+                                          int width, int height, int depth, bool generateMipmaps)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GLenum target = m_Translate->textureTarget(dimension);
@@ -96,7 +96,8 @@ int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int form
     const uint32_t previous = m_State.textures[unit];
     const int previousDimension = m_State.textureDimensions[unit];
     BindTexture(name, dimension);
-    const auto rebind = [&] { BindTexture(previous, previousDimension != 0 ? previousDimension : dimension); };
+    const auto rebind = [&]
+    { BindTexture(previous, previousDimension != 0 ? previousDimension : dimension); };
 
     if (caps.gles.hasTextureStorage)
     {
@@ -112,7 +113,8 @@ int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int form
 
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_MIN_FILTER),
                                       GLint(mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST));
-    Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_MAG_FILTER),
+                                      GLint(GL_NEAREST));
     if (caps.gles.hasTextureBaseLevel)
         Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_BASE_LEVEL), 0);
     if (caps.hasTextureMaxLevel)
@@ -135,7 +137,8 @@ int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int form
         if (dimension == 3)
         {
             // No compressed 3D image entry exists: refused, nothing allocated.
-            ErrorString("Compressed 3D textures need immutable texture storage on this device; nothing was allocated");
+            ErrorString(
+                "Compressed 3D textures need immutable texture storage on this device; nothing was allocated");
             rebind();
             return mipCount;
         }
@@ -152,15 +155,18 @@ int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int form
         const GLenum internal = TextureImageInternalFormatGLES(m_Level, row);
         if (dimension == 3)
             Call<void(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
-                kGL_TexImage3D, target, 0, GLint(internal), width, height, depth, 0, row.format, row.type, nullptr);
+                kGL_TexImage3D, target, 0, GLint(internal), width, height, depth, 0, row.format, row.type,
+                nullptr);
         else
         {
             const int faces = dimension == 4 ? 6 : 1;
             for (int face = 0; face < faces; ++face)
             {
-                const GLenum faceTarget = dimension == 4 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+                const GLenum faceTarget =
+                    dimension == 4 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
                 Call<void(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
-                    kGL_TexImage2D, faceTarget, 0, GLint(internal), width, height, 0, row.format, row.type, nullptr);
+                    kGL_TexImage2D, faceTarget, 0, GLint(internal), width, height, 0, row.format, row.type,
+                    nullptr);
             }
         }
     }
@@ -185,16 +191,17 @@ bool CallLayerGLES::CreateSparseTexture(int dimension, int formatRow, int mipCou
     if (!FitsTile(width, tileX) || !FitsTile(height, tileY))
     {
         char message[256];
-        std::snprintf(message, sizeof(message),
-                      "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
-                      "trying to create texture of size %ix%i",
-                      tileX, tileY, width, height);
+        std::snprintf(
+            message, sizeof(message),
+            "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+            "trying to create texture of size %ix%i",
+            tileX, tileY, width, height);
         ErrorString(message);
         return false;
     }
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, kGL_TEXTURE_SPARSE, GLint(GL_TRUE));
-    Call<void(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(kGL_TexStorage2D, target, mipCount, row.internalFormat,
-                                                          width, height);
+    Call<void(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(kGL_TexStorage2D, target, mipCount,
+                                                          row.internalFormat, width, height);
     GLint levels = 0;
     Call<void(GLenum, GLenum, GLint*)>(kGL_GetTexParameteriv, target, kGL_NUM_SPARSE_LEVELS, &levels);
     sparseLevels = levels;
@@ -213,8 +220,8 @@ void CallLayerGLES::CommitSparseRegion(int dimension, int level, int x, int y, i
         GLboolean(commit ? GL_TRUE : GL_FALSE));
 }
 
-void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, int level, int width, int height,
-                                       int depth, size_t byteSize, const void* data)
+void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, int level, int width,
+                                       int height, int depth, size_t byteSize, const void* data)
 {
     const GLenum target = face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
                                                  : GLenum(m_Translate->textureTarget(dimension));
@@ -227,8 +234,9 @@ void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, i
                 kGL_CompressedTexSubImage2D, target, level, 0, 0, width, height, row.internalFormat,
                 GLsizei(byteSize), data);
         else if (dimension == 3)
-            Call<void(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
-                kGL_TexSubImage3D, target, level, 0, 0, 0, width, height, depth, row.format, row.type, data);
+            Call<void(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+                      const void*)>(kGL_TexSubImage3D, target, level, 0, 0, 0, width, height, depth,
+                                    row.format, row.type, data);
         else
             Call<void(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
                 kGL_TexSubImage2D, target, level, 0, 0, width, height, row.format, row.type, data);
@@ -238,11 +246,13 @@ void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, i
     {
         if (dimension == 3)
         {
-            ErrorString("Compressed 3D textures need immutable texture storage on this device; nothing was uploaded");
+            ErrorString(
+                "Compressed 3D textures need immutable texture storage on this device; nothing was uploaded");
             return;
         }
         Call<void(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(
-            kGL_CompressedTexImage2D, target, level, row.internalFormat, width, height, 0, GLsizei(byteSize), data);
+            kGL_CompressedTexImage2D, target, level, row.internalFormat, width, height, 0, GLsizei(byteSize),
+            data);
         return;
     }
     const GLint internal = GLint(TextureImageInternalFormatGLES(m_Level, row));
@@ -254,8 +264,8 @@ void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, i
             kGL_TexImage2D, target, level, internal, width, height, 0, row.format, row.type, data);
 }
 
-void CallLayerGLES::UploadTextureSubImage(uint32_t texture, int dimension, int formatRow, int level, int x, int y,
-                                          int z, int width, int height, int depth, size_t byteSize,
+void CallLayerGLES::UploadTextureSubImage(uint32_t texture, int dimension, int formatRow, int level, int x,
+                                          int y, int z, int width, int height, int depth, size_t byteSize,
                                           const void* data)
 {
     const GLenum target = m_Translate->textureTarget(dimension);
@@ -266,11 +276,12 @@ void CallLayerGLES::UploadTextureSubImage(uint32_t texture, int dimension, int f
     BindTexture(texture, dimension);
     if (row.flags & kFormatFlagCompressed)
         Call<void(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(
-            kGL_CompressedTexSubImage2D, target, level, x, y, width, height, row.internalFormat, GLsizei(byteSize),
-            data);
+            kGL_CompressedTexSubImage2D, target, level, x, y, width, height, row.internalFormat,
+            GLsizei(byteSize), data);
     else if (dimension == 3)
-        Call<void(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
-            kGL_TexSubImage3D, target, level, x, y, z, width, height, depth, row.format, row.type, data);
+        Call<void(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+                  const void*)>(kGL_TexSubImage3D, target, level, x, y, z, width, height, depth, row.format,
+                                row.type, data);
     else
         Call<void(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
             kGL_TexSubImage2D, target, level, x, y, width, height, row.format, row.type, data);
@@ -303,8 +314,9 @@ void CallLayerGLES::DeleteTexture(uint32_t& name)
     name = kNone;
 }
 
-void CallLayerGLES::SetTextureSamplerParams(int dimension, int filter, int wrap, int anisotropy, float mipBias,
-                                            bool hasMipmaps, int compareMode, int sRGBDecodeMode)
+void CallLayerGLES::SetTextureSamplerParams(int dimension, int filter, int wrap, int anisotropy,
+                                            float mipBias, bool hasMipmaps, int compareMode,
+                                            int sRGBDecodeMode)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GLenum target = m_Translate->textureTarget(dimension);
@@ -341,7 +353,8 @@ void CallLayerGLES::SetTextureSamplerParams(int dimension, int filter, int wrap,
             Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, kGL_TEXTURE_SRGB_DECODE,
                                               GLint(kGL_SKIP_DECODE));
         else if (sRGBDecodeMode == 0)
-            Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, kGL_TEXTURE_SRGB_DECODE, GLint(kGL_DECODE));
+            Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, kGL_TEXTURE_SRGB_DECODE,
+                                              GLint(kGL_DECODE));
     }
 }
 
@@ -349,7 +362,8 @@ void CallLayerGLES::SetTextureSwizzle(int dimension, int swizzleIndex)
 {
     const GLenum target = m_Translate->textureTarget(dimension);
     const int32_t* swizzle = SwizzleGLES(swizzleIndex);
-    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                             GL_TEXTURE_SWIZZLE_A};
     for (int i = 0; i < 4; ++i)
         Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, names[i], GLint(swizzle[i]));
 }
@@ -363,7 +377,8 @@ uint32_t CallLayerGLES::CreateSamplerObject(int filter, int wrap, int anisotropy
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_S), wrapValue);
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_T), wrapValue);
     if (caps.has3DTexture)
-        Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_R), wrapValue);
+        Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_R),
+                                          wrapValue);
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_MAG_FILTER),
                                       GLint(TranslateMagFilterGLES(filter)));
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_MIN_FILTER),

@@ -5,7 +5,10 @@
 struct GraphicsCaps;
 
 // Marks an engine value that has no GL equivalent.
-enum : uint32_t { kGLInvalidEnum = 0xBEEFBEEFu };
+enum : uint32_t
+{
+    kGLInvalidEnum = 0xBEEFBEEFu
+};
 
 enum
 {

@@ -10,19 +10,30 @@
 
 namespace
 {
-bool FitsKey(int nameID, int size) { return nameID >= 0 && nameID < 65536 && size >= 0 && size < 65536; }
-uint32_t MakeKey(int nameID, int size) { return uint32_t(nameID) | (uint32_t(size) << 16); }
+bool FitsKey(int nameID, int size)
+{
+    return nameID >= 0 && nameID < 65536 && size >= 0 && size < 65536;
+}
+uint32_t MakeKey(int nameID, int size)
+{
+    return uint32_t(nameID) | (uint32_t(size) << 16);
+}
 } // namespace
 
-UniformBufferSetGLES::~UniformBufferSetGLES() { Clear(); }
+UniformBufferSetGLES::~UniformBufferSetGLES()
+{
+    Clear();
+}
 
 void UniformBufferSetGLES::Create(int nameID, int size)
 {
     if (!FitsKey(nameID, size))
     {
-        ErrorString(FormatString("Uniform buffer %d of %d bytes cannot be created: name IDs and sizes must be below 65536",
-                                 nameID, size)
-                        .c_str());
+        ErrorString(
+            FormatString(
+                "Uniform buffer %d of %d bytes cannot be created: name IDs and sizes must be below 65536",
+                nameID, size)
+                .c_str());
         return;
     }
     const uint32_t key = MakeKey(nameID, size);

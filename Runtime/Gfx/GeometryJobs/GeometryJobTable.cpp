@@ -10,8 +10,7 @@ namespace
 {
 // The buffer to map for an instruction's buffer: the real one inside a
 // client's proxy.
-template <class Buffer>
-Buffer* BufferToMap(Buffer* buffer, bool proxies)
+template <class Buffer> Buffer* BufferToMap(Buffer* buffer, bool proxies)
 {
     if (!proxies || buffer == nullptr)
         return buffer;
@@ -19,7 +18,10 @@ Buffer* BufferToMap(Buffer* buffer, bool proxies)
 }
 } // namespace
 
-GeometryJobTable::GeometryJobTable() : m_Entries(kMemGfxDevice) { m_Entries.reserve(128); }
+GeometryJobTable::GeometryJobTable() : m_Entries(kMemGfxDevice)
+{
+    m_Entries.reserve(128);
+}
 
 GeometryJobTable::Entry& GeometryJobTable::EntryFor(uint32_t handle)
 {
@@ -29,8 +31,8 @@ GeometryJobTable::Entry& GeometryJobTable::EntryFor(uint32_t handle)
     return m_Entries[index];
 }
 
-void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs,
-                                    int count, bool proxies)
+void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function,
+                                    const GeometryJobInstruction* jobs, int count, bool proxies)
 {
     JobBatchDispatcher dispatcher(0, kMaxPendingJobs);
     for (int i = 0; i < count; ++i)
@@ -84,7 +86,8 @@ void GeometryJobTable::ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc
         indexTotal += jobs[i].indexCount;
     }
     const uint32_t firstStride = jobs[0].vertexStride;
-    const uint32_t vertexTotal = firstStride != 0 ? static_cast<uint32_t>((end + firstStride - 1) / firstStride) : 0;
+    const uint32_t vertexTotal =
+        firstStride != 0 ? static_cast<uint32_t>((end + firstStride - 1) / firstStride) : 0;
 
     chunk.vertexPointer = nullptr;
     chunk.indexPointer = nullptr;
@@ -117,7 +120,8 @@ void GeometryJobTable::ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc
         indicesBefore += job.indexCount;
         scheduled[i] = JobFunctionAndData{function, &output};
     }
-    ScheduleDifferentJobsDepends(first.fence, scheduled.data(), static_cast<uint32_t>(count), jobs[0].dependency);
+    ScheduleDifferentJobsDepends(first.fence, scheduled.data(), static_cast<uint32_t>(count),
+                                 jobs[0].dependency);
 }
 
 void GeometryJobTable::SyncJob(GfxDevice& device, uint32_t index)

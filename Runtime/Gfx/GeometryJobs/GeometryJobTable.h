@@ -72,13 +72,14 @@ public:
     // schedules the job over that output after the instruction's dependency.
     // With `proxies` the instructions name the device client's buffer proxies:
     // the real buffer inside each is mapped (and later unmapped).
-    void ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                      bool proxies);
+    void ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                      int count, bool proxies);
     // Packs every instruction into one DynamicVBO chunk (each start aligned to
     // its own stride) and schedules one job per instruction under the first
     // instruction's entry.
-    void ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs,
-                                int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
+    void ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc function,
+                                const GeometryJobInstruction* jobs, int count, GfxPrimitiveType topology,
+                                DynamicVBOChunkHandle& chunk);
     // Waits for the entry's job, then unmaps its buffers or releases its chunk.
     void SyncJob(GfxDevice& device, uint32_t index);
     void SyncAllJobs(GfxDevice& device);

@@ -59,8 +59,10 @@ void SetUnitOrthoProjection(int flags, GfxDevice& device, float zNear, float zFa
         // Half a texel of the active target, in unit-square units.
         const RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(0);
         const RectInt viewport = device.GetViewport();
-        const float width = static_cast<float>(surface != nullptr && surface->width > 0 ? surface->width : viewport.width);
-        const float height = static_cast<float>(surface != nullptr && surface->height > 0 ? surface->height : viewport.height);
+        const float width =
+            static_cast<float>(surface != nullptr && surface->width > 0 ? surface->width : viewport.width);
+        const float height =
+            static_cast<float>(surface != nullptr && surface->height > 0 ? surface->height : viewport.height);
         if (width > 0.0f && height > 0.0f)
         {
             const float sy = ActiveTargetFlipped(device) ? -0.5f : 0.5f;
@@ -74,10 +76,13 @@ void SetUnitOrthoProjection(int flags, GfxDevice& device, float zNear, float zFa
     device.SetWorldMatrix(identity);
 }
 
-void SetViewportFromRect(GfxDevice& device, const Rectf& rect) { device.SetViewport(RoundRectToRectInt(rect)); }
+void SetViewportFromRect(GfxDevice& device, const Rectf& rect)
+{
+    device.SetViewport(RoundRectToRectInt(rect));
+}
 
-bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
-                            const RectInt& viewport, Vector3f& out)
+bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWorld,
+                            const Matrix4x4f& worldToClip, const RectInt& viewport, Vector3f& out)
 {
     const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(point.x, point.y, point.z, 1.0f));
     if (std::fabs(clip.w) <= 1e-7f)
@@ -86,21 +91,25 @@ bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWor
         return false;
     }
     const Vector3f axisZ = NormalizeSafe(cameraToWorld.GetAxisZ());
-    out.x = static_cast<float>(viewport.x) + (clip.x / clip.w + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
-    out.y = static_cast<float>(viewport.y) + (clip.y / clip.w + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
+    out.x =
+        static_cast<float>(viewport.x) + (clip.x / clip.w + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
+    out.y = static_cast<float>(viewport.y) +
+            (clip.y / clip.w + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
     out.z = -Dot(point - cameraToWorld.GetPosition(), axisZ);
     return true;
 }
 
-bool UnprojectViewportPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
-                            const RectInt& viewport, Vector3f& out)
+bool UnprojectViewportPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld,
+                            const Matrix4x4f& clipToWorld, const RectInt& viewport, Vector3f& out)
 {
     out = Vector3f(0.0f, 0.0f, 0.0f);
     // An empty viewport has no points to unproject.
     if (viewport.width <= 0 || viewport.height <= 0)
         return false;
-    const float nx = (point.x - static_cast<float>(viewport.x)) * 2.0f / static_cast<float>(viewport.width) - 1.0f;
-    const float ny = (point.y - static_cast<float>(viewport.y)) * 2.0f / static_cast<float>(viewport.height) - 1.0f;
+    const float nx =
+        (point.x - static_cast<float>(viewport.x)) * 2.0f / static_cast<float>(viewport.width) - 1.0f;
+    const float ny =
+        (point.y - static_cast<float>(viewport.y)) * 2.0f / static_cast<float>(viewport.height) - 1.0f;
     const Vector4f h = clipToWorld.MultiplyVector4(Vector4f(nx, ny, 0.95f, 1.0f));
     if (std::fabs(h.w) <= 1e-7f)
         return false;

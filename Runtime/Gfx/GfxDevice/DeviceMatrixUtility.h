@@ -36,14 +36,14 @@ void SetViewportFromRect(GfxDevice& device, const Rectf& rect);
 // The viewport point of a world point: x and y in pixels, z its distance in
 // front of the camera. False (and a zero point) when the point projects to
 // w = 0.
-bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
-                            const RectInt& viewport, Vector3f& out);
+bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWorld,
+                            const Matrix4x4f& worldToClip, const RectInt& viewport, Vector3f& out);
 
 // The world point at the given depth in front of the camera on the ray
 // through the viewport point (x, y in pixels, z the depth). False (and a zero
 // point) when the ray cannot be found.
-bool UnprojectViewportPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
-                            const RectInt& viewport, Vector3f& out);
+bool UnprojectViewportPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld,
+                            const Matrix4x4f& clipToWorld, const RectInt& viewport, Vector3f& out);
 
 // The six normalised frustum planes of a matrix (left, right, bottom, top,
 // near, far), facing inside.

@@ -6,7 +6,6 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 
-
 // What GetChunk reserved and ReleaseChunk recorded for one chunk ID.
 struct DynamicVBOChunkRecord
 {
@@ -56,7 +55,8 @@ public:
     virtual ~DynamicVBO();
     virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount,
                           GfxPrimitiveType topology, DynamicVBOChunkHandle& handle);
-    virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount, uint32_t actualIndexCount);
+    virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount,
+                              uint32_t actualIndexCount);
     virtual void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
                            uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* range);
     // Recycles chunk records and buffer space at the end of a frame.
@@ -71,15 +71,22 @@ public:
     bool lastGetChunkSucceeded() const { return m_LastChunkSucceeded; }
 
 protected:
-    virtual void* AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) { return (void)bytes, (void)handle, nullptr; }
-    virtual void* AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) { return (void)bytes, (void)handle, nullptr; }
+    virtual void* AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
+    {
+        return (void)bytes, (void)handle, nullptr;
+    }
+    virtual void* AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
+    {
+        return (void)bytes, (void)handle, nullptr;
+    }
     virtual void DrawChunkPlatform(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
-                                   uint32_t channelMask, VertexDeclaration* declaration, DrawBuffersRange& range,
-                                   uint32_t stride)
+                                   uint32_t channelMask, VertexDeclaration* declaration,
+                                   DrawBuffersRange& range, uint32_t stride)
     {
         (void)handle, (void)bindings, (void)channelMask, (void)declaration, (void)range, (void)stride;
     }
-    virtual void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount)
+    virtual void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                      uint32_t indexCount)
     {
         (void)handle, (void)vertexCount, (void)indexCount;
     }

@@ -85,9 +85,15 @@ void GfxDevice::InvalidateState()
         m_ImmediateMode->ResetAttributes();
 }
 
-void GfxDevice::BeginPluginEvent() { InvalidateState(); }
+void GfxDevice::BeginPluginEvent()
+{
+    InvalidateState();
+}
 
-void GfxDevice::EndPluginEvent() { InvalidateState(); }
+void GfxDevice::EndPluginEvent()
+{
+    InvalidateState();
+}
 
 void GfxDevice::SetInvertProjectionMatrix(bool invert)
 {
@@ -140,11 +146,17 @@ GpuProgram* GfxDevice::CreateGpuProgram(int programType, const uint8_t* code, si
     return CreateGpuProgramForRenderer(m_Renderer, programType, code, codeSize, output);
 }
 
-void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
 
 void GfxDevice::UpdateBuffer(GfxBuffer*, int, int, size_t, const void*, uint32_t) {}
 
-void* GfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t) { return nullptr; }
+void* GfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t)
+{
+    return nullptr;
+}
 
 void GfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
 
@@ -158,8 +170,9 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
     m_GeometryJobs.ScheduleJobs(*this, function, jobs, count, false);
 }
 
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                                               GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                               int count, GfxPrimitiveType topology,
+                                               DynamicVBOChunkHandle& chunk)
 {
     m_GeometryJobs.ScheduleDynamicVBOJobs(*this, function, jobs, count, topology, chunk);
 }
@@ -188,7 +201,10 @@ void GfxDevice::AddDrawCallStats(int primitives, int vertices, int objects)
     m_Stats.AddDrawCall(primitives, vertices, objects);
 }
 
-void GfxDevice::AddSetPassCallStat() { m_Stats.AddSetPassCall(); }
+void GfxDevice::AddSetPassCallStat()
+{
+    m_Stats.AddSetPassCall();
+}
 
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
@@ -372,7 +388,10 @@ RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
     return surface;
 }
 
-void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface) { MemoryManagerFree(surface, kMemGfxDevice); }
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    MemoryManagerFree(surface, kMemGfxDevice);
+}
 
 void GfxDevice::CopyRenderSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
 {
@@ -386,7 +405,10 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height) const
     return width <= limit && height <= limit;
 }
 
-TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
+TextureID GfxDevice::CreateTextureID()
+{
+    return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
 
 TextureID GfxDevice::CreateTextureIDWithoutDevice()
 {
@@ -398,30 +420,60 @@ void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture, in
     TextureIdMap::UpdateTexture(texture, nativeTexture);
 }
 
-void GfxDevice::UnregisterNativeTexture(TextureID texture) { TextureIdMap::RemoveTexture(texture); }
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    TextureIdMap::RemoveTexture(texture);
+}
 
-std::pair<int, int> GfxDevice::AllocateTexture2DStorage(TextureID, int, int, int, int, int) { return {1, 1}; }
+std::pair<int, int> GfxDevice::AllocateTexture2DStorage(TextureID, int, int, int, int, int)
+{
+    return {1, 1};
+}
 
 void GfxDevice::UploadTexture2DRegion(TextureID, int, int, int, int, int, int, const uint8_t*, size_t) {}
 
-void GfxDevice::PresentFrame(int) { PresentBackBuffer(); }
+void GfxDevice::PresentFrame(int)
+{
+    PresentBackBuffer();
+}
 
-void GfxDevice::DynamicVBOEndFrame(uint16_t frame) { GetDynamicVBO().EndFrame(frame); }
+void GfxDevice::DynamicVBOEndFrame(uint16_t frame)
+{
+    GetDynamicVBO().EndFrame(frame);
+}
 
 void GfxDevice::DrawImmediateShape(int shape, float x, float y, float z, float size)
 {
     m_ImmediateMode->DrawShape(shape, x, y, z, size);
 }
-void GfxDevice::ImmediateVertex(float x, float y, float z) { m_ImmediateMode->Vertex(x, y, z); }
-void GfxDevice::ImmediateNormal(float x, float y, float z) { m_ImmediateMode->Normal(x, y, z); }
-void GfxDevice::ImmediateColor(float r, float g, float b, float a) { m_ImmediateMode->Color(r, g, b, a); }
-void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { m_ImmediateMode->TexCoordAll(x, y, z); }
-void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { m_ImmediateMode->TexCoord(unit, x, y, z); }
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    m_ImmediateMode->Vertex(x, y, z);
+}
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateMode->Normal(x, y, z);
+}
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_ImmediateMode->Color(r, g, b, a);
+}
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_ImmediateMode->TexCoordAll(x, y, z);
+}
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    m_ImmediateMode->TexCoord(unit, x, y, z);
+}
 void GfxDevice::ImmediateBegin(GfxPrimitiveType topology, const VertexChannelBindings* bindings)
 {
     m_ImmediateMode->Begin(topology, bindings);
 }
-void GfxDevice::ImmediateEnd() { m_ImmediateMode->End(); }
+void GfxDevice::ImmediateEnd()
+{
+    m_ImmediateMode->End();
+}
 
 void GfxDevice::SaveStats()
 {
@@ -464,7 +516,10 @@ void GfxDevice::IssuePluginEventAndData(PluginEventCallback callback, int eventI
     EndPluginEvent();
 }
 
-int GfxDevice::CreateComputeBufferID() { return s_ComputeBufferIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
+int GfxDevice::CreateComputeBufferID()
+{
+    return s_ComputeBufferIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
 
 void GfxDevice::SetComputeBufferData(int, const void*, size_t) {}
 void GfxDevice::GetComputeBufferData(int, void*, size_t) {}
@@ -480,7 +535,10 @@ void GfxDevice::SetRandomWriteTargetBuffer(int index, int)
     ErrorAndReturnIf(index >= kMaxRandomWriteTargets, "Random write target index out of bounds");
 }
 
-ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
+ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
+{
+    return nullptr;
+}
 void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, void*) {}
 
 void GfxDevice::CreateComputeConstantBuffers(int count, const uint32_t*, ConstantBufferHandle* outBuffers)
@@ -493,8 +551,8 @@ void GfxDevice::DestroyComputeConstantBuffers(int, ConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(int, size_t, size_t, uint32_t) {}
 void GfxDevice::DestroyComputeBuffer(int) {}
 void GfxDevice::SetComputeUniform(ComputeProgramHandle, int, int, const void*) {}
-void GfxDevice::UpdateComputeConstantBuffers(int, ConstantBufferHandle*, uint32_t, const uint8_t*, const uint32_t*,
-                                             const uint32_t*, const int*)
+void GfxDevice::UpdateComputeConstantBuffers(int, ConstantBufferHandle*, uint32_t, const uint8_t*,
+                                             const uint32_t*, const uint32_t*, const int*)
 {
 }
 void GfxDevice::UpdateComputeResources(int, const TextureID*, int, const int*) {}
@@ -511,9 +569,18 @@ void NotifyVRDevice(int notification, void* arg)
 }
 } // namespace
 
-void GfxDevice::NotifyStereoDevice1(void* arg) { NotifyVRDevice(1, arg); }
-void GfxDevice::NotifyStereoDevice2(void* arg) { NotifyVRDevice(2, arg); }
-void GfxDevice::NotifyStereoDevice3(void* arg) { NotifyVRDevice(3, arg); }
+void GfxDevice::NotifyStereoDevice1(void* arg)
+{
+    NotifyVRDevice(1, arg);
+}
+void GfxDevice::NotifyStereoDevice2(void* arg)
+{
+    NotifyVRDevice(2, arg);
+}
+void GfxDevice::NotifyStereoDevice3(void* arg)
+{
+    NotifyVRDevice(3, arg);
+}
 
 void GfxDevice::CopyBuiltinParamValues(const GfxDevice& source)
 {
@@ -638,9 +705,9 @@ void GfxDevice::SetShadersFromProperties(const GpuProgram* programs[kShaderStage
         SetShadersMainThread(programs, params, paramValues);
 }
 
-void GfxThreadableDevice::SetShadersMainThread(const GpuProgram*[kShaderStageCount],
-                                               const GpuProgramParamTable*[kShaderStageCount],
-                                               const uint8_t*[kShaderStageCount])
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* [kShaderStageCount],
+                                               const GpuProgramParamTable* [kShaderStageCount],
+                                               const uint8_t* [kShaderStageCount])
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

@@ -97,7 +97,8 @@ public:
     virtual const Matrix4x4f& GetViewMatrix() const = 0;
     virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
     virtual const Matrix4x4f& GetDeviceProjectionMatrix() const = 0;
-    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLConventions, bool invertY) const;
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLConventions,
+                                                 bool invertY) const;
     virtual void SetLODFade(float fade);
     virtual void SetOddNegativeScale(bool oddNegativeScale) = 0;
     virtual void SetViewport(const RectInt& rect) = 0;
@@ -109,8 +110,9 @@ public:
 
     // Textures and shaders.
     virtual void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) = 0;
-    virtual void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                  bool hasMipMaps, float mipBias, int colorSpace, int samplerValue) = 0;
+    virtual void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
+                                  int anisoLevel, bool hasMipMaps, float mipBias, int colorSpace,
+                                  int samplerValue) = 0;
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
     virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties);
     virtual GpuProgram* CreateGpuProgram(int programType, const uint8_t* code, size_t codeSize,
@@ -121,7 +123,10 @@ public:
     virtual bool IsShaderActive(int shaderStage) const = 0;
     virtual void DestroySubProgram(void* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
-    virtual ConstantBufferHandle CreateConstantBuffer(const char* name, int size) { return (void)name, (void)size, nullptr; }
+    virtual ConstantBufferHandle CreateConstantBuffer(const char* name, int size)
+    {
+        return (void)name, (void)size, nullptr;
+    }
 
     // Buffers and draws.
     virtual IndexBuffer* CreateIndexBuffer() { return nullptr; }
@@ -131,13 +136,18 @@ public:
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size);
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
     virtual void DeleteBuffer(GfxBuffer* buffer) { (void)buffer; }
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) { return (void)layout, nullptr; }
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout)
+    {
+        return (void)layout, nullptr;
+    }
     virtual void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                              const VertexChannelBindings& channels);
-    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count);
+    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                      int count);
     virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
-                                                int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
+                                                int count, GfxPrimitiveType topology,
+                                                DynamicVBOChunkHandle& chunk);
     virtual void SyncGeometryJob(uint32_t fence);
     virtual void SyncAllGeometryJobs();
 
@@ -145,9 +155,9 @@ public:
     virtual void AddBatchingStats(int primitives, int vertices, int objects);
     // The dynamic batcher: small meshes transformed on the CPU into one
     // DynamicVBO chunk and drawn with one call (see Runtime/Gfx/Batching/).
-    virtual void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
-                                      VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
-                                      GfxPrimitiveType topology);
+    virtual void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask,
+                                      uint32_t vertexStride, VertexDeclaration* declaration,
+                                      size_t vertexCount, size_t indexCount, GfxPrimitiveType topology);
     virtual void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
                                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                   uint32_t transformFlags);
@@ -184,7 +194,8 @@ public:
     virtual int GetActiveRenderSurfaceHeight() const;
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
     virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
-    virtual void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    virtual void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                                const RenderSurfaceBase* depth);
     virtual int GetRenderSurfaceRecordSize(bool color) const = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
@@ -203,15 +214,16 @@ public:
     virtual void FreeTextureID(TextureID texture) { (void)texture; }
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
-    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
-                                 int colorSpace) = 0;
+    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                                 int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                 int usageMode, int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel,
                                         int x, int y, int width, int height, int format, int colorSpace) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
-                                   int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                                 int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+                                   int size, int format, int mipCount, uint32_t uploadFlags,
+                                   int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                 int height, int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
     virtual std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
                                                          int mipCount, int colorSpace);
@@ -251,8 +263,8 @@ public:
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
                                int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
-                                       int height) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                       int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void NotifyDeviceHook() {}
     virtual void InitContextState(int reason) { (void)reason; }
@@ -268,7 +280,10 @@ public:
     // Miscellaneous.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
     virtual void SetTextureDebugName(TextureID texture, const char* name) { (void)texture, (void)name; }
-    virtual void SetRenderSurfaceDebugName(RenderSurfaceBase* surface, const char* name) { (void)surface, (void)name; }
+    virtual void SetRenderSurfaceDebugName(RenderSurfaceBase* surface, const char* name)
+    {
+        (void)surface, (void)name;
+    }
     virtual void SetBufferDebugName(GfxBuffer* buffer, const char* name) { (void)buffer, (void)name; }
     virtual void SetGpuProgramDebugName(GpuProgram* program, const char* name) { (void)program, (void)name; }
     virtual void ReloadResources() = 0;
@@ -294,14 +309,15 @@ public:
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program) { (void)program; }
     virtual void ResolveComputeProgramResources(ComputeProgramHandle program, void* kernel);
-    virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers);
+    virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes,
+                                              ConstantBufferHandle* outBuffers);
     virtual void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers);
     virtual void CreateComputeBuffer(int id, size_t count, size_t stride, uint32_t flags);
     virtual void DestroyComputeBuffer(int id);
     virtual void SetComputeUniform(ComputeProgramHandle program, int offset, int size, const void* data);
     virtual void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                              const int* bindPoints);
+                                              const uint8_t* data, const uint32_t* sizes,
+                                              const uint32_t* offsets, const int* bindPoints);
     virtual void UpdateComputeResources(int textureCount, const TextureID* textures, int bufferCount,
                                         const int* buffers);
     virtual void ReleaseComputeResourceHook(void* resource) { (void)resource; }
@@ -357,16 +373,17 @@ public:
     // that the device knows what is bound.
     virtual void BindDisplayFramebuffer(int kind, uint32_t framebuffer) { (void)kind, (void)framebuffer; }
     // Renders the source, scaled to fit, into the screen's surfaces.
-    virtual void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    virtual void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
+                                      RenderSurfaceBase* depth)
     {
         (void)source, (void)color, (void)depth;
     }
     // Metal display surfaces: a colour texture (resolved into `resolve` when
     // given) or a depth and a stencil texture of the application layer.
-    virtual RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
-                                                       const DisplaySurfaceDesc& desc);
-    virtual RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
-                                                            const DisplaySurfaceDesc& desc);
+    virtual RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture,
+                                                       void* resolve, const DisplaySurfaceDesc& desc);
+    virtual RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth,
+                                                            void* stencil, const DisplaySurfaceDesc& desc);
 
     // Pass application: the programs of an applied pass with the value buffers
     // prepared from `material` and `global`. A device recording a display list
@@ -376,7 +393,8 @@ public:
     virtual void SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
                                           const GpuProgramParamTable* params[kShaderStageCount],
                                           const uint8_t* paramValues[kShaderStageCount],
-                                          const ShaderPropertySheet* material, const ShaderPropertySheet* global);
+                                          const ShaderPropertySheet* material,
+                                          const ShaderPropertySheet* global);
 
     // Not virtual.
     DynamicVBO& GetDynamicVBO();

@@ -28,11 +28,20 @@ int s_RenderingThreadMode = 0;
 int s_RequestedRenderingThreadMode = 0;
 } // namespace
 
-bool IsGfxDevice() { return s_CurrentDevice != nullptr; }
+bool IsGfxDevice()
+{
+    return s_CurrentDevice != nullptr;
+}
 
-GfxDevice& GetGfxDevice() { return *s_CurrentDevice; }
+GfxDevice& GetGfxDevice()
+{
+    return *s_CurrentDevice;
+}
 
-GfxDevice& GetUncheckedGfxDevice() { return *s_CurrentDevice; }
+GfxDevice& GetUncheckedGfxDevice()
+{
+    return *s_CurrentDevice;
+}
 
 namespace
 {
@@ -51,11 +60,20 @@ struct DefaultUploadStepInstaller
 } s_DefaultUploadStepInstaller;
 } // namespace
 
-void SetGfxDevice(GfxDevice* device) { s_CurrentDevice = device; }
+void SetGfxDevice(GfxDevice* device)
+{
+    s_CurrentDevice = device;
+}
 
-GfxDevice& GetRealGfxDevice() { return s_RealDevice != nullptr ? *s_RealDevice : *s_CurrentDevice; }
+GfxDevice& GetRealGfxDevice()
+{
+    return s_RealDevice != nullptr ? *s_RealDevice : *s_CurrentDevice;
+}
 
-GfxDevice& GetUncheckedRealGfxDevice() { return GetRealGfxDevice(); }
+GfxDevice& GetUncheckedRealGfxDevice()
+{
+    return GetRealGfxDevice();
+}
 
 void SetRealGfxDevice(GfxDevice* device)
 {
@@ -63,12 +81,15 @@ void SetRealGfxDevice(GfxDevice* device)
     s_RealDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release);
 }
 
-void SetRealGfxDeviceThreadOwner() { s_RealDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release); }
+void SetRealGfxDeviceThreadOwner()
+{
+    s_RealDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release);
+}
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealDevice == nullptr ||
-           pthread_equal(s_RealDeviceOwner.load(std::memory_order_acquire), Thread::GetCurrentThreadID()) != 0;
+    return s_RealDevice == nullptr || pthread_equal(s_RealDeviceOwner.load(std::memory_order_acquire),
+                                                    Thread::GetCurrentThreadID()) != 0;
 }
 
 GfxDeviceOwnershipScope::GfxDeviceOwnershipScope()
@@ -93,13 +114,20 @@ void DestroyRealGfxDevice()
     s_RealDevice = nullptr;
 }
 
-void SetGfxThreadingMode(int mode) { s_GfxThreadingMode = mode; }
+void SetGfxThreadingMode(int mode)
+{
+    s_GfxThreadingMode = mode;
+}
 
-void RequestRenderingThreadMode(int mode) { s_RequestedRenderingThreadMode = mode; }
+void RequestRenderingThreadMode(int mode)
+{
+    s_RequestedRenderingThreadMode = mode;
+}
 
-int GetGfxThreadingMode() { return s_GfxThreadingMode; }
-
-
+int GetGfxThreadingMode()
+{
+    return s_GfxThreadingMode;
+}
 
 GfxDeviceFactoryHooks& GetGfxDeviceFactoryHooks()
 {

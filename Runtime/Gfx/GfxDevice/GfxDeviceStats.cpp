@@ -46,7 +46,8 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int backBytesPerPixe
     const uint32_t perPixel = static_cast<uint32_t>(m_FrontBytesPerPixel) +
                               sampleCount * (static_cast<uint32_t>(m_BackBytesPerPixel) +
                                              static_cast<uint32_t>(m_DepthBytesPerPixel));
-    const uint32_t bytes = static_cast<uint32_t>(m_ScreenWidth) * static_cast<uint32_t>(m_ScreenHeight) * perPixel;
+    const uint32_t bytes =
+        static_cast<uint32_t>(m_ScreenWidth) * static_cast<uint32_t>(m_ScreenHeight) * perPixel;
     m_ScreenBytes = static_cast<int32_t>(bytes);
 }
 
@@ -79,8 +80,8 @@ void GfxDeviceStats::BeginFrame()
 void GfxDeviceStats::EndFrame()
 {
     m_Timing = false;
-    m_MainThreadFrameTime =
-        static_cast<float>(static_cast<double>(m_MainThreadFrameTime) + (GetTimeSinceStartup() - m_FrameStartTime));
+    m_MainThreadFrameTime = static_cast<float>(static_cast<double>(m_MainThreadFrameTime) +
+                                               (GetTimeSinceStartup() - m_FrameStartTime));
 }
 
 void GfxDeviceStats::EndRenderThreadFrame()
@@ -101,7 +102,8 @@ void GfxDeviceStats::CopyCounters(GfxDeviceStats& destination, const GfxDeviceSt
     destination.m_DrawTicks[0] = source.m_DrawTicks[0];
     destination.m_DrawTicks[1] = source.m_DrawTicks[1];
     std::memcpy(destination.m_FurtherCounters, source.m_FurtherCounters, sizeof(m_FurtherCounters));
-    std::memcpy(destination.m_FurtherCounterBlock, source.m_FurtherCounterBlock, sizeof(m_FurtherCounterBlock));
+    std::memcpy(destination.m_FurtherCounterBlock, source.m_FurtherCounterBlock,
+                sizeof(m_FurtherCounterBlock));
     destination.m_RenderThreadFrameTime = source.m_RenderThreadFrameTime;
 }
 

@@ -19,4 +19,7 @@ inline RectInt RoundRectToRectInt(const Rectf& rect)
 // Applied to viewport and scissor rectangles before they reach the device
 // (cameras, render loops, image filters); no device of this engine needs the
 // rectangle changed.
-inline void AdjustDeviceRect(RectInt& rect) { (void)rect; }
+inline void AdjustDeviceRect(RectInt& rect)
+{
+    (void)rect;
+}

@@ -31,11 +31,20 @@ void TextureIdMap::Initialize()
         s_TextureIdMap = ORVEX_NEW(TextureIdMap, kMemRenderer)();
 }
 
-void TextureIdMap::Cleanup() { ORVEX_DELETE(s_TextureIdMap, kMemRenderer); }
+void TextureIdMap::Cleanup()
+{
+    ORVEX_DELETE(s_TextureIdMap, kMemRenderer);
+}
 
-bool TextureIdMap::IsInitialized() { return s_TextureIdMap != nullptr; }
+bool TextureIdMap::IsInitialized()
+{
+    return s_TextureIdMap != nullptr;
+}
 
-TextureIdMap* TextureIdMap::Get() { return s_TextureIdMap; }
+TextureIdMap* TextureIdMap::Get()
+{
+    return s_TextureIdMap;
+}
 
 void* TextureIdMap::QueryNativeTexture(TextureID texture)
 {

@@ -15,8 +15,8 @@ void AppendTriangleListIndices(SubMesh* subMeshes, int subMeshCount, dynamic_arr
         if (!strip && !quads)
             continue;
         const size_t first = subMesh.firstByte / 2;
-        const bool inside = (subMesh.firstByte & 1) == 0 && first <= sourceCount &&
-                            subMesh.indexCount <= sourceCount - first;
+        const bool inside =
+            (subMesh.firstByte & 1) == 0 && first <= sourceCount && subMesh.indexCount <= sourceCount - first;
         const uint32_t count = inside ? subMesh.indexCount : 0;
         const size_t start = indices.size();
         subMesh.triangulatedFirstByte = static_cast<uint32_t>(start * 2);
@@ -24,7 +24,8 @@ void AppendTriangleListIndices(SubMesh* subMeshes, int subMeshCount, dynamic_arr
         {
             const int triangles = CountStripTriangles(indices.data() + first, static_cast<int>(count));
             indices.resize_uninitialized(start + size_t(triangles) * 3);
-            ConvertStripToTriangleList(indices.data() + first, static_cast<int>(count), indices.data() + start);
+            ConvertStripToTriangleList(indices.data() + first, static_cast<int>(count),
+                                       indices.data() + start);
         }
         else
         {

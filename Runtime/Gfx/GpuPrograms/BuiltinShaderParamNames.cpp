@@ -254,7 +254,8 @@ void BuildBuiltinShaderParamTables()
     if (s_Tables != nullptr)
         return;
     s_Tables = ORVEX_NEW(BuiltinShaderParamTables, kMemShader)();
-    Fill(s_Tables->perObjectMatrices, kBuiltinPerObjectMatrixNameBase, kBuiltinPerObjectMatrixCount, nullptr, 0);
+    Fill(s_Tables->perObjectMatrices, kBuiltinPerObjectMatrixNameBase, kBuiltinPerObjectMatrixCount, nullptr,
+         0);
     Fill(s_Tables->vectors, kBuiltinVectorNameBase, kBuiltinVectorParamCount, kVectorAliases,
          std::size(kVectorAliases));
     Fill(s_Tables->matrices, kBuiltinMatrixNameBase, kBuiltinMatrixParamCount, kMatrixAliases,

@@ -61,8 +61,8 @@ int IsGpuProgramTypeUsable(int programType);
 // the build. Tests may replace them.
 struct GpuProgramFactoryHooks
 {
-    GpuProgram* (*createGLSL)(int mode, const uint8_t* code, size_t codeSize, CreateGpuProgramOutput& output) =
-        nullptr;
+    GpuProgram* (*createGLSL)(int mode, const uint8_t* code, size_t codeSize,
+                              CreateGpuProgramOutput& output) = nullptr;
     GpuProgram* (*createMetal)(int programType, const uint8_t* code, size_t codeSize) = nullptr;
 };
 GpuProgramFactoryHooks& GetGpuProgramFactoryHooks();

@@ -36,16 +36,34 @@ ProgramTypeFit Fit(int renderer, int programType)
     bool fits = false;
     switch (programType)
     {
-        case 2: fits = gl && (level == 4 || gles.hasES31Compatibility); break;
-        case 3: fits = gl && (LevelIn(level, 3, 4) || gles.hasES31Compatibility); break;
-        case 4: fits = gl && (LevelIn(level, 2, 4) || gles.hasES3Compatibility); break;
-        case 5: fits = gl && (LevelIn(level, 1, 4) || gles.hasES2Compatibility); break;
-        case 6: fits = gl && LevelIn(level, 6, 13); break;
-        case 7: fits = gl && LevelIn(level, 9, 13); break;
-        case 8: fits = gl && LevelIn(level, 11, 13); break;
-        case 23:
-        case 24: fits = renderer == kGfxRendererMetal; break;
-        default: fits = false; break;
+    case 2:
+        fits = gl && (level == 4 || gles.hasES31Compatibility);
+        break;
+    case 3:
+        fits = gl && (LevelIn(level, 3, 4) || gles.hasES31Compatibility);
+        break;
+    case 4:
+        fits = gl && (LevelIn(level, 2, 4) || gles.hasES3Compatibility);
+        break;
+    case 5:
+        fits = gl && (LevelIn(level, 1, 4) || gles.hasES2Compatibility);
+        break;
+    case 6:
+        fits = gl && LevelIn(level, 6, 13);
+        break;
+    case 7:
+        fits = gl && LevelIn(level, 9, 13);
+        break;
+    case 8:
+        fits = gl && LevelIn(level, 11, 13);
+        break;
+    case 23:
+    case 24:
+        fits = renderer == kGfxRendererMetal;
+        break;
+    default:
+        fits = false;
+        break;
     }
     return fits ? kFits : kDoesNotFit;
 }
@@ -62,14 +80,14 @@ GpuProgram* CreateGpuProgram(int renderer, int programType, const uint8_t* code,
 {
     switch (Fit(renderer, programType))
     {
-        case kUnrecognised:
-            ErrorString("GpuProgram creation error: shader program type is unrecognised. You might have a "
-                        "precompiled shader asset from an old Orvex version.");
-            return nullptr;
-        case kDoesNotFit:
-            return nullptr;
-        case kFits:
-            break;
+    case kUnrecognised:
+        ErrorString("GpuProgram creation error: shader program type is unrecognised. You might have a "
+                    "precompiled shader asset from an old Orvex version.");
+        return nullptr;
+    case kDoesNotFit:
+        return nullptr;
+    case kFits:
+        break;
     }
     const GpuProgramFactoryHooks& hooks = GetGpuProgramFactoryHooks();
     if (programType == 23 || programType == 24)

@@ -77,9 +77,9 @@ struct ValueLookup
 
     static ShaderPropertyKind KindOf(const GpuProgramValueParam& param)
     {
-        return param.isMatrix != 0                                  ? kShaderPropMatrix
+        return param.isMatrix != 0                              ? kShaderPropMatrix
                : param.columnCount == 1 && param.arraySize <= 1 ? kShaderPropFloat
-                                                                    : kShaderPropVector;
+                                                                : kShaderPropVector;
     }
 
     // The entry of GpuProgramParamLookupMemo for what Find answered.
@@ -143,8 +143,8 @@ struct ValueLookup
                 sourceOffset = index;
                 if (!wide)
                 {
-                    Put(out, &builtins.vectors[index], param.columnCount == 1 ? kShaderPropFloat : kShaderPropVector,
-                        false);
+                    Put(out, &builtins.vectors[index],
+                        param.columnCount == 1 ? kShaderPropFloat : kShaderPropVector, false);
                     return kSourceBuiltin;
                 }
                 // Arrays of builtin vectors are consecutive entries.
@@ -184,8 +184,8 @@ struct ValueLookup
         return kSourceMissing;
     }
 
-    bool TextureFrom(const ShaderPropertySheet* sheet, const GpuProgramTextureParam& param, int32_t& textureID,
-                     int32_t& offset) const
+    bool TextureFrom(const ShaderPropertySheet* sheet, const GpuProgramTextureParam& param,
+                     int32_t& textureID, int32_t& offset) const
     {
         if (sheet == nullptr)
             return false;
@@ -203,7 +203,8 @@ struct ValueLookup
         TexEnv entry;
         std::memcpy(&entry, sheet->GetValue(offset), sizeof(entry));
         if (entry.textureID == 0 && IsBuiltinPropertyID(entry.defaultTexture) &&
-            (static_cast<uint32_t>(entry.defaultTexture) & kBuiltinPropertyMask) == kBuiltinTexturePropertyFlag)
+            (static_cast<uint32_t>(entry.defaultTexture) & kBuiltinPropertyMask) ==
+                kBuiltinTexturePropertyFlag)
         {
             int index = static_cast<int>(static_cast<uint32_t>(entry.defaultTexture) & ~kBuiltinPropertyMask);
             if (index < kBuiltinTexParamCount)
@@ -239,8 +240,8 @@ struct MemoEntries
 // end. `base` is where the value buffer starts, for patch offsets.
 template <MemoEntries::Use kUse>
 uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, const ValueLookup& lookup,
-                          uint8_t* out, const uint8_t* base, size_t baseOffset, GpuProgramParamPatches* patches,
-                          const ShaderPropertySheet* only, MemoEntries& memo)
+                          uint8_t* out, const uint8_t* base, size_t baseOffset,
+                          GpuProgramParamPatches* patches, const ShaderPropertySheet* only, MemoEntries& memo)
 {
     for (size_t position = 0; position < params.size(); ++position)
     {
@@ -264,9 +265,10 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
         if (only != nullptr && source != kSourceMaterial)
             continue;
         size_t size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
-        if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin || source == kSourceMissing))
+        if (patches != nullptr &&
+            (source == kSourceGlobal || source == kSourceBuiltin || source == kSourceMissing))
         {
-            auto& list = param.isMatrix != 0 ? patches->matrices
+            auto& list = param.isMatrix != 0                              ? patches->matrices
                          : param.columnCount == 1 && param.arraySize <= 1 ? patches->floats
                                                                           : patches->vectors;
             list.push_back(GpuProgramParamPatch{source == kSourceMissing ? -1 : sourceOffset, param.nameID,
@@ -281,7 +283,8 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
 
 // The most bytes a value buffer of the table can take.
 size_t MaxValueBytes(const dynamic_array<GpuProgramValueParam>& own,
-                     const std::vector<GpuProgramConstantBuffer>& constantBuffers, size_t textures, size_t buffers)
+                     const std::vector<GpuProgramConstantBuffer>& constantBuffers, size_t textures,
+                     size_t buffers)
 {
     size_t bytes = own.size() * 68 + 4;
     for (const GpuProgramConstantBuffer& constantBuffer : constantBuffers)
@@ -328,8 +331,8 @@ void GpuProgramParamTable::AddValueParam(const GpuProgramValueParam& param, int 
 void GpuProgramParamTable::AddVectorParam(int index, int dataType, int columnCount, const char* name,
                                           int constantBuffer, PropertyNameIDSet* names, int arraySize)
 {
-    GpuProgramValueParam param{RegisterName(name), index, arraySize, dataType, 1, static_cast<uint8_t>(columnCount),
-                               0};
+    GpuProgramValueParam param{
+        RegisterName(name), index, arraySize, dataType, 1, static_cast<uint8_t>(columnCount), 0};
     AddValueParam(param, constantBuffer, names);
 }
 
@@ -345,8 +348,13 @@ void GpuProgramParamTable::AddMatrixParam(int index, int dataType, const char* n
     if (SetBuiltinMatrixSlot(m_MatrixSlots, name, index, static_cast<int16_t>(rowCount),
                              static_cast<int16_t>(columnCount), constantBufferInfo))
         return;
-    GpuProgramValueParam param{RegisterName(name), index, 1, dataType, static_cast<uint8_t>(rowCount),
-                               static_cast<uint8_t>(columnCount), 1};
+    GpuProgramValueParam param{RegisterName(name),
+                               index,
+                               1,
+                               dataType,
+                               static_cast<uint8_t>(rowCount),
+                               static_cast<uint8_t>(columnCount),
+                               1};
     AddValueParam(param, constantBuffer, names);
 }
 
@@ -412,8 +420,10 @@ void GpuProgramParamTable::MakeReady()
         return;
     }
     m_Keys.clear();
-    auto byName = [](const GpuProgramValueParam& a, const GpuProgramValueParam& b) { return a.nameID < b.nameID; };
-    auto addKeys = [this](const dynamic_array<GpuProgramValueParam>& params, uint16_t list) {
+    auto byName = [](const GpuProgramValueParam& a, const GpuProgramValueParam& b)
+    { return a.nameID < b.nameID; };
+    auto addKeys = [this](const dynamic_array<GpuProgramValueParam>& params, uint16_t list)
+    {
         for (size_t position = 0; position < params.size(); ++position)
             m_Keys.push_back(static_cast<uint32_t>(params[position].nameID) | uint64_t(list) << 32 |
                              uint64_t(position) << 48);
@@ -439,7 +449,8 @@ bool GpuProgramParamLookupMemo::Read(uint64_t material, uint64_t global, int32_t
     // store is ordered after that writer's odd sequence, so the sequence read
     // after them differs; unchanged, no write began or ended meanwhile.
     if ((sequence & 1u) != 0 || m_Count.load(std::memory_order_acquire) != count ||
-        m_Material.load(std::memory_order_acquire) != material || m_Global.load(std::memory_order_acquire) != global)
+        m_Material.load(std::memory_order_acquire) != material ||
+        m_Global.load(std::memory_order_acquire) != global)
         return false;
     for (int i = 0; i < count; ++i)
         entries[i] = m_Entries[i].load(std::memory_order_acquire);
@@ -463,13 +474,15 @@ void GpuProgramParamLookupMemo::Write(uint64_t material, uint64_t global, const 
     m_Sequence.store(sequence + 2, std::memory_order_release);
 }
 
-void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                                         const BuiltinShaderParamValues& builtins, dynamic_array<uint8_t>& buffer,
-                                         size_t baseOffset, GpuProgramParamPatches* patches, bool* missingTexture)
+void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material,
+                                         const ShaderPropertySheet* global,
+                                         const BuiltinShaderParamValues& builtins,
+                                         dynamic_array<uint8_t>& buffer, size_t baseOffset,
+                                         GpuProgramParamPatches* patches, bool* missingTexture)
 {
     MakeReadyIfDirty();
-    uint8_t* out =
-        Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
+    uint8_t* out = Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(),
+                                                 m_BufferParams.size()));
     const uint8_t* base = buffer.data();
     ValueLookup lookup{material, global, builtins};
     // Where each parameter lies in the two sheets depends on their layouts
@@ -482,14 +495,18 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
         entryCount += constantBuffer.params.size();
     const int memoCount = static_cast<int>(entryCount);
     if (entryCount <= GpuProgramParamLookupMemo::kMaxEntries &&
-        materialStamp != ShaderPropertySheet::kUnstampedLayout && globalStamp != ShaderPropertySheet::kUnstampedLayout)
-        memo.use = m_LookupMemo.Read(materialStamp, globalStamp, memo.entries, memoCount) ? MemoEntries::kTake
-                                                                                          : MemoEntries::kMake;
-    const auto writeAll = [&](auto use) {
+        materialStamp != ShaderPropertySheet::kUnstampedLayout &&
+        globalStamp != ShaderPropertySheet::kUnstampedLayout)
+        memo.use = m_LookupMemo.Read(materialStamp, globalStamp, memo.entries, memoCount)
+                       ? MemoEntries::kTake
+                       : MemoEntries::kMake;
+    const auto writeAll = [&](auto use)
+    {
         constexpr MemoEntries::Use kUse = decltype(use)::value;
         out = WriteValueParams<kUse>(m_ValueParams, lookup, out, base, baseOffset, patches, nullptr, memo);
         for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-            out = WriteValueParams<kUse>(constantBuffer.params, lookup, out, base, baseOffset, patches, nullptr, memo);
+            out = WriteValueParams<kUse>(constantBuffer.params, lookup, out, base, baseOffset, patches,
+                                         nullptr, memo);
     };
     if (memo.use == MemoEntries::kTake)
         writeAll(std::integral_constant<MemoEntries::Use, MemoEntries::kTake>());
@@ -557,8 +574,9 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
         std::memcpy(out, &binding, sizeof(binding));
         if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin))
             patches->textures.push_back(GpuProgramParamPatch{
-                offset, source == kSourceBuiltin ? static_cast<int32_t>(offset | kBuiltinTexturePropertyFlag)
-                                                 : param.nameID,
+                offset,
+                source == kSourceBuiltin ? static_cast<int32_t>(offset | kBuiltinTexturePropertyFlag)
+                                         : param.nameID,
                 static_cast<int64_t>(out - base + baseOffset), param.index, param.samplerIndex});
         out += sizeof(binding);
     }
@@ -581,8 +599,8 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
         int32_t record[2] = {static_cast<int32_t>(position), value};
         std::memcpy(out, record, 8);
         if (patches != nullptr && (offset < 0 || sheet == global))
-            patches->buffers.push_back(
-                GpuProgramParamPatch{offset, param.nameID, static_cast<int64_t>(out + 4 - base + baseOffset), 0, 0});
+            patches->buffers.push_back(GpuProgramParamPatch{
+                offset, param.nameID, static_cast<int64_t>(out + 4 - base + baseOffset), 0, 0});
         out += 8;
     }
     const int32_t end = -1;
@@ -591,28 +609,31 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
     buffer.resize_uninitialized(static_cast<size_t>(out - base));
 }
 
-void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                                         dynamic_array<uint8_t>& buffer, size_t baseOffset,
-                                         GpuProgramParamPatches* patches, bool* missingTexture)
+void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material,
+                                         const ShaderPropertySheet* global, dynamic_array<uint8_t>& buffer,
+                                         size_t baseOffset, GpuProgramParamPatches* patches,
+                                         bool* missingTexture)
 {
     static const BuiltinShaderParamValues s_NoDevice;
-    const BuiltinShaderParamValues& builtins = IsGfxDevice() ? GetGfxDevice().GetBuiltinParamValues() : s_NoDevice;
+    const BuiltinShaderParamValues& builtins =
+        IsGfxDevice() ? GetGfxDevice().GetBuiltinParamValues() : s_NoDevice;
     PrepareValues(material, global, builtins, buffer, baseOffset, patches, missingTexture);
 }
 
-void GpuProgramParamTable::PrepareValuesFromSheet(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& buffer)
+void GpuProgramParamTable::PrepareValuesFromSheet(const ShaderPropertySheet& sheet,
+                                                  dynamic_array<uint8_t>& buffer)
 {
     MakeReadyIfDirty();
     static const BuiltinShaderParamValues s_Unused;
-    uint8_t* out =
-        Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
+    uint8_t* out = Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(),
+                                                 m_BufferParams.size()));
     const uint8_t* base = buffer.data();
     ValueLookup lookup{&sheet, nullptr, s_Unused};
     MemoEntries noMemo;
     out = WriteValueParams<MemoEntries::kNone>(m_ValueParams, lookup, out, base, 0, nullptr, &sheet, noMemo);
     for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-        out = WriteValueParams<MemoEntries::kNone>(constantBuffer.params, lookup, out, base, 0, nullptr, &sheet,
-                                                   noMemo);
+        out = WriteValueParams<MemoEntries::kNone>(constantBuffer.params, lookup, out, base, 0, nullptr,
+                                                   &sheet, noMemo);
 
     uint8_t* countAt = out;
     out += 4;

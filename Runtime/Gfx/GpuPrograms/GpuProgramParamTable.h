@@ -138,9 +138,11 @@ public:
                         PropertyNameIDSet* names, int arraySize = 1);
     void AddMatrixParam(int index, int dataType, const char* name, int rowCount, int columnCount,
                         int constantBuffer, PropertyNameIDSet* names);
-    void AddTextureParam(int index, int samplerIndex, const char* name, int dimension, PropertyNameIDSet* names);
+    void AddTextureParam(int index, int samplerIndex, const char* name, int dimension,
+                         PropertyNameIDSet* names);
     // False, with an error, for an index outside 0..kMaxBufferIndex.
-    bool AddBufferParam(int index, const char* name, PropertyNameIDSet* names, int value1 = -1, int value2 = -1);
+    bool AddBufferParam(int index, const char* name, PropertyNameIDSet* names, int value1 = -1,
+                        int value2 = -1);
     // Appends an image uniform on its unit (images have no section in the
     // value buffer: they are bound as random-write targets).
     void AddImageParam(int unit, const char* name);

@@ -18,7 +18,10 @@ const int kMinimumDeferredMemoryMB = 450;
 GraphicsCaps s_GraphicsCaps;
 } // namespace
 
-GraphicsCaps::GraphicsCaps() { SetDefaults(); }
+GraphicsCaps::GraphicsCaps()
+{
+    SetDefaults();
+}
 
 void GraphicsCaps::SetDefaults()
 {
@@ -84,7 +87,10 @@ void GraphicsCaps::SetDefaults()
     gles = GraphicsCapsGLES();
 }
 
-void GraphicsCaps::InitDeferredSupport() { InitDeferredSupport(QuerySystemMemory()); }
+void GraphicsCaps::InitDeferredSupport()
+{
+    InitDeferredSupport(QuerySystemMemory());
+}
 
 void GraphicsCaps::InitDeferredSupport(int systemMemoryMB)
 {
@@ -100,7 +106,10 @@ bool GraphicsCaps::SupportsRenderTextureFormat(int format) const
     return IsValidRenderTextureFormat(format) && hasRenderToTexture && supportsRenderTextureFormat[format];
 }
 
-GraphicsCaps& GetGraphicsCaps() { return s_GraphicsCaps; }
+GraphicsCaps& GetGraphicsCaps()
+{
+    return s_GraphicsCaps;
+}
 
 float CalculateVideoMemoryMB(int systemMemoryMB)
 {

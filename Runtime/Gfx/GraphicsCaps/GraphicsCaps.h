@@ -134,8 +134,8 @@ struct GraphicsCapsGLES
 //   mipmappedRenderTextures                        -> hasMipMaps
 //   cubemapRenderTextureNoMips / renderTexture3DNoMips -> noCubemapMipmaps / no3DMipmaps
 //   textures3D / computeShaders / instancedDraws   -> has3DTexture / hasComputeShaders / hasInstancing
-//   renderTextures / cubemapRenderTextures / renderTextures3D -> hasRenderToTexture / hasRenderToCubemap / hasRenderTo3D
-//   nativeDepthTextures                            -> hasDepthRenderTexture
+//   renderTextures / cubemapRenderTextures / renderTextures3D -> hasRenderToTexture / hasRenderToCubemap /
+//   hasRenderTo3D nativeDepthTextures                            -> hasDepthRenderTexture
 //   renderTextureStencil                           -> hasDepthCubeTexture
 //   twoSidedStencil / gpuSkinning                  -> hasTwoSidedStencil / hasGPUSkinning
 //   deferredLighting / deferredShading             -> hasPrePassRenderLoop / hasDeferredRenderLoop
@@ -165,7 +165,10 @@ struct GraphicsCaps
     // number outside the format table. A script asking about such a number gets
     // an argument exception with kInvalidRenderTextureFormatMessage instead.
     bool SupportsRenderTextureFormat(int format) const;
-    static bool IsValidRenderTextureFormat(int format) { return format >= 0 && format < kRenderTextureFormatCount; }
+    static bool IsValidRenderTextureFormat(int format)
+    {
+        return format >= 0 && format < kRenderTextureFormatCount;
+    }
     // Render textures are usable and non-power-of-two ones are allowed.
     bool SupportsImageEffects() const { return hasRenderToTexture && npotRenderTextureSupport > 0; }
 

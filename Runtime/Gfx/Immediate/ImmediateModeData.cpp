@@ -11,16 +11,28 @@
 
 const float kImmediateSphereDirections[20][3] = {
     // Top ring.
-    {0.607f, 0.0f, 0.795f}, {0.188f, 0.577f, 0.795f}, {-0.491f, 0.357f, 0.795f}, {-0.491f, -0.357f, 0.795f},
+    {0.607f, 0.0f, 0.795f},
+    {0.188f, 0.577f, 0.795f},
+    {-0.491f, 0.357f, 0.795f},
+    {-0.491f, -0.357f, 0.795f},
     {0.188f, -0.577f, 0.795f},
     // Upper ring.
-    {0.982f, 0.0f, 0.188f}, {0.304f, 0.934f, 0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.795f, -0.577f, 0.188f},
+    {0.982f, 0.0f, 0.188f},
+    {0.304f, 0.934f, 0.188f},
+    {-0.795f, 0.577f, 0.188f},
+    {-0.795f, -0.577f, 0.188f},
     {0.304f, -0.934f, 0.188f},
     // Lower ring.
-    {0.795f, 0.577f, -0.188f}, {-0.304f, 0.934f, -0.188f}, {-0.982f, 0.0f, -0.188f}, {-0.304f, -0.934f, -0.188f},
+    {0.795f, 0.577f, -0.188f},
+    {-0.304f, 0.934f, -0.188f},
+    {-0.982f, 0.0f, -0.188f},
+    {-0.304f, -0.934f, -0.188f},
     {0.795f, -0.577f, -0.188f},
     // Bottom ring.
-    {0.491f, 0.357f, -0.795f}, {-0.188f, 0.577f, -0.795f}, {-0.607f, 0.0f, -0.795f}, {-0.188f, -0.577f, -0.795f},
+    {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f},
+    {-0.607f, 0.0f, -0.795f},
+    {-0.188f, -0.577f, -0.795f},
     {0.491f, -0.357f, -0.795f},
 };
 
@@ -28,10 +40,26 @@ namespace
 {
 enum : uint8_t
 {
-    T0 = 0, T1, T2, T3, T4,
-    U0, U1, U2, U3, U4,
-    L0, L1, L2, L3, L4,
-    B0, B1, B2, B3, B4,
+    T0 = 0,
+    T1,
+    T2,
+    T3,
+    T4,
+    U0,
+    U1,
+    U2,
+    U3,
+    U4,
+    L0,
+    L1,
+    L2,
+    L3,
+    L4,
+    B0,
+    B1,
+    B2,
+    B3,
+    B4,
 };
 
 // Channel numbers: position, normal, colour, texture coordinates 0 to 3.
@@ -46,12 +74,24 @@ uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t count)
     int64_t primitives = 0;
     switch (topology)
     {
-    case kPrimitiveTriangles: primitives = n / 3; break;
-    case kPrimitiveTriangleStrip: primitives = n - 2; break;
-    case kPrimitiveQuads: primitives = n / 4; break;
-    case kPrimitiveLines: primitives = n / 2; break;
-    case kPrimitiveLineStrip: primitives = n - 1; break;
-    case kPrimitivePoints: primitives = n; break;
+    case kPrimitiveTriangles:
+        primitives = n / 3;
+        break;
+    case kPrimitiveTriangleStrip:
+        primitives = n - 2;
+        break;
+    case kPrimitiveQuads:
+        primitives = n / 4;
+        break;
+    case kPrimitiveLines:
+        primitives = n / 2;
+        break;
+    case kPrimitiveLineStrip:
+        primitives = n - 1;
+        break;
+    case kPrimitivePoints:
+        primitives = n;
+        break;
     }
     return primitives > 0 ? static_cast<uint32_t>(primitives) : 0;
 }
@@ -77,12 +117,12 @@ const uint8_t kImmediateSphereFaces[12][5] = {
 };
 
 const int8_t kImmediateCubeCorners[24][3] = {
-    {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  //
-    {-1, -1, 1}, {1, -1, 1},   {1, 1, 1},   {-1, 1, 1},  //
-    {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  //
-    {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},  //
-    {-1, -1, -1}, {1, -1, -1}, {1, -1, 1},  {-1, -1, 1}, //
-    {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},  {1, 1, 1},
+    {1, -1, -1},  {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  //
+    {-1, -1, 1},  {1, -1, 1},   {1, 1, 1},   {-1, 1, 1},  //
+    {-1, 1, -1},  {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  //
+    {1, -1, -1},  {1, 1, -1},   {1, 1, 1},   {1, -1, 1},  //
+    {-1, -1, -1}, {1, -1, -1},  {1, -1, 1},  {-1, -1, 1}, //
+    {1, 1, -1},   {-1, 1, -1},  {-1, 1, 1},  {1, 1, 1},
 };
 
 ImmediateModeData::ImmediateModeData(GfxDevice& device) : m_Device(device)
@@ -110,7 +150,10 @@ ImmediateModeData::ImmediateModeData(GfxDevice& device) : m_Device(device)
     m_Saved = m_Current;
 }
 
-ImmediateModeData::~ImmediateModeData() { ORVEX_DELETE(m_Format, kMemGfxDevice); }
+ImmediateModeData::~ImmediateModeData()
+{
+    ORVEX_DELETE(m_Format, kMemGfxDevice);
+}
 
 void ImmediateModeData::FreeResources()
 {
@@ -133,7 +176,8 @@ void ImmediateModeData::AcquireBatch()
 {
     if (m_UseDynamicVBO)
     {
-        if (m_Device.GetDynamicVBO().GetChunk(sizeof(ImmediateVertex), kMaxBatchVertices, 0, m_Topology, m_Chunk))
+        if (m_Device.GetDynamicVBO().GetChunk(sizeof(ImmediateVertex), kMaxBatchVertices, 0, m_Topology,
+                                              m_Chunk))
             m_Write = static_cast<uint8_t*>(m_Chunk.vertexPointer);
         else
             m_Write = nullptr;
@@ -288,7 +332,8 @@ void ImmediateModeData::DrawShape(int shape, float x, float y, float z, float si
         Begin(kPrimitiveTriangles, nullptr);
         Normal(0.0f, 0.0f, 0.0f);
         const float scale = size * kSphereScale;
-        auto emit = [&](uint8_t direction) {
+        auto emit = [&](uint8_t direction)
+        {
             const float* d = kImmediateSphereDirections[direction];
             Vertex(x + scale * d[0], y + scale * d[1], z + scale * d[2]);
         };

@@ -153,7 +153,10 @@ ShaderKeywordSet ParseKeywords(char* buffer, size_t length)
 
 ShaderKeywordSet KeywordSetFromBytes(const char* text, size_t length)
 {
-    enum { kStackBufferSize = 1999 };
+    enum
+    {
+        kStackBufferSize = 1999
+    };
     if (length + 16 <= kStackBufferSize)
     {
         char buffer[kStackBufferSize];

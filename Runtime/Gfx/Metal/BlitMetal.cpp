@@ -40,8 +40,8 @@ bool PrepareBlit(GfxDeviceMetal& device, BlitRecordMetal& record, RenderSurfaceM
     {
         record.prepared = true;
         mtl::LibraryRef library;
-        record.vertexFunction =
-            CompileFunctionMetal(metal, kBlitShaderSourceMetal, std::strlen(kBlitShaderSourceMetal), "vprog", &library);
+        record.vertexFunction = CompileFunctionMetal(metal, kBlitShaderSourceMetal,
+                                                     std::strlen(kBlitShaderSourceMetal), "vprog", &library);
         if (library != nullptr)
         {
             record.fragmentFunction = library->newFunctionWithName("fshader");
@@ -61,8 +61,7 @@ bool PrepareBlit(GfxDeviceMetal& device, BlitRecordMetal& record, RenderSurfaceM
     }
     if (record.vertexFunction == nullptr || record.fragmentFunction == nullptr)
         return false;
-    const mtl::TextureRef texture =
-        destination != nullptr ? destination->texture : mtl::TextureRef();
+    const mtl::TextureRef texture = destination != nullptr ? destination->texture : mtl::TextureRef();
     if (texture == nullptr)
         return false;
     if (record.pipeline != nullptr && record.pipelineFormat == texture->pixelFormat())
@@ -110,6 +109,7 @@ void DrawBlit(GfxDeviceMetal& device, BlitRecordMetal& record, TextureID source)
     encoder->setCullMode(mtl::CullModeNone);
     encoder->setVertexBuffer(record.vertexBuffer, 0, 0);
     encoder->setFragmentTexture(sourceRecord->texture, 0);
-    encoder->drawIndexedPrimitives(mtl::PrimitiveTypeTriangle, 6, mtl::IndexTypeUInt16, record.indexBuffer, 0);
+    encoder->drawIndexedPrimitives(mtl::PrimitiveTypeTriangle, 6, mtl::IndexTypeUInt16, record.indexBuffer,
+                                   0);
     encoder->endEncoding();
 }

@@ -72,7 +72,8 @@ void FillGraphicsCapsMetal(const mtl::Device& device)
     caps.npotTextureSupport = caps.npotRenderTextureSupport = 2;
     caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.has3DTexture = true;
     caps.hasStencil = caps.hasTwoSidedStencil = true;
-    caps.hasDepthRenderTexture = caps.hasShadows = caps.hasShadowSamplers = caps.hasCompleteDepthTextures = true;
+    caps.hasDepthRenderTexture = caps.hasShadows = caps.hasShadowSamplers = caps.hasCompleteDepthTextures =
+        true;
     caps.hasDepthCubeTexture = true;
     caps.hasHalfVertexFormat = caps.hasSRGBReadWrite = caps.hasMultiSampleRenderTexture = true;
     caps.hasTimerQuery = caps.hasGPUSkinning = caps.isDesktopClass = caps.needsVertexDataFlag = false;
@@ -235,12 +236,14 @@ void GfxDeviceMetal::SetRenderTargetsFromFrontEnd(const RenderSurfaceSetup& setu
     InvalidateState();
     const RenderSurfaceMetal* color = ActiveColor();
     const int level = setup.mipLevel;
-    const RectInt whole = {0, 0, color != nullptr ? color->width >> level : 0, color != nullptr ? color->height >> level : 0};
+    const RectInt whole = {0, 0, color != nullptr ? color->width >> level : 0,
+                           color != nullptr ? color->height >> level : 0};
     m_Viewport = whole;
     m_Scissor = whole;
 }
 
-void GfxDeviceMetal::FillSurfaceRecord(RenderSurfaceMetal& surface, int width, int height, int samples, uint32_t flags)
+void GfxDeviceMetal::FillSurfaceRecord(RenderSurfaceMetal& surface, int width, int height, int samples,
+                                       uint32_t flags)
 {
     surface.width = width;
     surface.height = height;
@@ -285,7 +288,10 @@ void GfxDeviceMetal::BeginFrame()
     EnsureCommandBuffer();
 }
 
-void GfxDeviceMetal::EndFrame() { m_InsideFrame = false; }
+void GfxDeviceMetal::EndFrame()
+{
+    m_InsideFrame = false;
+}
 
 void GfxDeviceMetal::PresentBackBuffer()
 {
@@ -312,7 +318,8 @@ void GfxDeviceMetal::InvalidateState()
     m_StencilRef = -1;
 }
 
-void GfxDeviceMetal::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+void GfxDeviceMetal::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                                    const RenderSurfaceBase* depth)
 {
     if (color != nullptr && color != &m_BackBufferColorRecord)
         CopyRenderSurface(&m_BackBufferColorRecord, color);
@@ -339,12 +346,14 @@ DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
 {
-    return reinterpret_cast<DeviceStencilState*>(const_cast<DeviceStencilStateMetal*>(m_StateMaps.Stencil(state)));
+    return reinterpret_cast<DeviceStencilState*>(
+        const_cast<DeviceStencilStateMetal*>(m_StateMaps.Stencil(state)));
 }
 
 DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
 {
-    return reinterpret_cast<DeviceRasterState*>(const_cast<DeviceRasterStateMetal*>(m_StateMaps.Raster(state)));
+    return reinterpret_cast<DeviceRasterState*>(
+        const_cast<DeviceRasterStateMetal*>(m_StateMaps.Raster(state)));
 }
 
 void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state)
@@ -501,8 +510,8 @@ void GfxDeviceMetal::SetTextures(int shaderStage, int count, const GfxTextureBin
     }
 }
 
-void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filterMode, int wrapMode, int anisoLevel, bool,
-                                      float, int, int samplerValue)
+void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filterMode, int wrapMode, int anisoLevel,
+                                      bool, float, int, int samplerValue)
 {
     TextureRecordMetal* record = FindTextureRecord(texture);
     if (record == nullptr)
@@ -523,13 +532,15 @@ void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* programs[kShaderStag
     {
         m_Programs[stage] = static_cast<const GpuProgramMetal*>(programs[stage]);
         m_ParamTables[stage] = params[stage];
-        if (m_Programs[stage] != nullptr && params[stage] != nullptr && !params[stage]->GetConstantBuffers().empty())
+        if (m_Programs[stage] != nullptr && params[stage] != nullptr &&
+            !params[stage]->GetConstantBuffers().empty())
             m_Ring.ReserveStage(stage, size_t(params[stage]->GetConstantBuffers()[0].size));
     }
     m_Ring.FinishLayout(frameNumber(), lastCompletedFrame());
     for (int stage = 1; stage < kShaderStageCount; ++stage)
         if (m_Programs[stage] != nullptr && params[stage] != nullptr && paramValues[stage] != nullptr)
-            const_cast<GpuProgramMetal*>(m_Programs[stage])->ApplyGpuProgram(*params[stage], paramValues[stage]);
+            const_cast<GpuProgramMetal*>(m_Programs[stage])
+                ->ApplyGpuProgram(*params[stage], paramValues[stage]);
 }
 
 void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
@@ -540,10 +551,11 @@ void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& proper
             continue;
         // Only the sheet's own values: what the pass set for the others stays.
         m_PropertyValues.clear();
-        const_cast<GpuProgramParamTable*>(m_ParamTables[stage])->PrepareValuesFromSheet(properties, m_PropertyValues);
+        const_cast<GpuProgramParamTable*>(m_ParamTables[stage])
+            ->PrepareValuesFromSheet(properties, m_PropertyValues);
         if (!m_PropertyValues.empty())
-            const_cast<GpuProgramMetal*>(m_Programs[stage])->ApplyGpuProgram(*m_ParamTables[stage],
-                                                                              m_PropertyValues.data());
+            const_cast<GpuProgramMetal*>(m_Programs[stage])
+                ->ApplyGpuProgram(*m_ParamTables[stage], m_PropertyValues.data());
     }
 }
 
@@ -611,6 +623,6 @@ void GfxDeviceMetal::SetGpuProgramDebugName(GpuProgram* program, const char* nam
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {
     const DynamicVBOSettings settings = GetDynamicVBOSettingsMetal();
-    return ORVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, settings.usageMode, settings.minimumVertexBufferSize,
-                                                       settings.minimumIndexBufferSize);
+    return ORVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(
+        *this, settings.usageMode, settings.minimumVertexBufferSize, settings.minimumIndexBufferSize);
 }

@@ -100,8 +100,7 @@ struct BufferSlotsMetal
     const mtl::BufferRef& currentBuffer() const { return slots[current].buffer; }
 };
 
-template <class Base>
-class BufferMetalImpl : public Base
+template <class Base> class BufferMetalImpl : public Base
 {
 public:
     virtual ~BufferMetalImpl() = default;
@@ -191,7 +190,10 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix() const override;
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
+    const Matrix4x4f& GetViewMatrix() const override
+    {
+        return m_BuiltinParamValues.GetMatrix(kShaderMatView);
+    }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override
     {
@@ -239,7 +241,8 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override { return m_Setup.colorCount; }
-    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                        const RenderSurfaceBase* depth) override;
     int GetRenderSurfaceRecordSize(bool) const override { return int(sizeof(RenderSurfaceMetal)); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
@@ -256,14 +259,15 @@ public:
     // Textures.
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
-                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexture(TextureID texture) const override;
     // The record of an ID, or null.
@@ -280,7 +284,8 @@ public:
 
     // Readback.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
@@ -333,8 +338,8 @@ private:
     void ApplyRasterState();
     // The common read step of read-backs: the texture read and its image format.
     mtl::TextureRef ReadSurfaceTexture(RenderSurfaceMetal* surface);
-    bool ReadRegion(RenderSurfaceMetal* surface, int x, int y, int width, int height, dynamic_array<uint8_t>& pixels,
-                    int& imageFormat);
+    bool ReadRegion(RenderSurfaceMetal* surface, int x, int y, int width, int height,
+                    dynamic_array<uint8_t>& pixels, int& imageFormat);
     void UploadTexture(TextureID texture, mtl::TextureType type, const uint8_t* data, size_t dataSize,
                        size_t faceDataSize, int width, int height, int depth, int format, int mipCount,
                        int colorSpace);

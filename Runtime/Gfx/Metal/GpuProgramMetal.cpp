@@ -54,8 +54,7 @@ const HalfTables& GetHalfTables()
     return tables;
 }
 
-template <class T>
-T ReadValue(const uint8_t*& position)
+template <class T> T ReadValue(const uint8_t*& position)
 {
     T value;
     std::memcpy(&value, position, sizeof(T));
@@ -63,17 +62,23 @@ T ReadValue(const uint8_t*& position)
     return value;
 }
 
-size_t ValueSize(const GpuProgramValueParam& param) { return param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16; }
+size_t ValueSize(const GpuProgramValueParam& param)
+{
+    return param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+}
 
 // Bytes of one stored component of a base type.
 size_t ComponentSize(int baseType)
 {
     switch (baseType)
     {
-        case 2: return 1;
-        case 3:
-        case 4: return 2;
-        default: return 4;
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    default:
+        return 4;
     }
 }
 } // namespace
@@ -84,7 +89,8 @@ uint16_t FloatToHalfMetal(float value)
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     const uint32_t exponent = (bits >> 23) & 0xFF;
-    return uint16_t(tables.base[exponent] | ((bits >> 16) & 0x8000u) | ((bits & 0x7FFFFFu) >> tables.shift[exponent]));
+    return uint16_t(tables.base[exponent] | ((bits >> 16) & 0x8000u) |
+                    ((bits & 0x7FFFFFu) >> tables.shift[exponent]));
 }
 
 void StoreConstantMetal(uint8_t* destination, int baseType, const float* values, int count)
@@ -95,52 +101,53 @@ void StoreConstantMetal(uint8_t* destination, int baseType, const float* values,
 void StoreConstantBytesMetal(uint8_t* destination, int baseType, const void* source, int count)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    auto value = [bytes](int i) {
+    auto value = [bytes](int i)
+    {
         float result;
         std::memcpy(&result, bytes + 4 * i, 4);
         return result;
     };
     switch (baseType)
     {
-        case 0:
-            // Whole vectors and matrices are fixed-size moves.
-            if (count == 4)
-                std::memcpy(destination, bytes, 16);
-            else if (count == 16)
-                std::memcpy(destination, bytes, 64);
-            else
-                std::memcpy(destination, bytes, size_t(count) * 4);
-            return;
-        case 2:
-            for (int i = 0; i < count; ++i)
-                destination[i] = value(i) != 0.0f ? 1 : 0;
-            return;
-        case 3:
-            for (int i = 0; i < count; ++i)
-            {
-                const uint16_t half = FloatToHalfMetal(value(i));
-                std::memcpy(destination + 2 * i, &half, 2);
-            }
-            return;
-        case 4:
-            for (int i = 0; i < count; ++i)
-            {
-                const uint16_t converted = uint16_t(int64_t(value(i)));
-                std::memcpy(destination + 2 * i, &converted, 2);
-            }
-            return;
-        default:
-            for (int i = 0; i < count; ++i)
-            {
-                const int32_t converted = int32_t(int64_t(value(i)));
-                std::memcpy(destination + 4 * i, &converted, 4);
-            }
-            return;
+    case 0:
+        // Whole vectors and matrices are fixed-size moves.
+        if (count == 4)
+            std::memcpy(destination, bytes, 16);
+        else if (count == 16)
+            std::memcpy(destination, bytes, 64);
+        else
+            std::memcpy(destination, bytes, size_t(count) * 4);
+        return;
+    case 2:
+        for (int i = 0; i < count; ++i)
+            destination[i] = value(i) != 0.0f ? 1 : 0;
+        return;
+    case 3:
+        for (int i = 0; i < count; ++i)
+        {
+            const uint16_t half = FloatToHalfMetal(value(i));
+            std::memcpy(destination + 2 * i, &half, 2);
+        }
+        return;
+    case 4:
+        for (int i = 0; i < count; ++i)
+        {
+            const uint16_t converted = uint16_t(int64_t(value(i)));
+            std::memcpy(destination + 2 * i, &converted, 2);
+        }
+        return;
+    default:
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t converted = int32_t(int64_t(value(i)));
+            std::memcpy(destination + 4 * i, &converted, 4);
+        }
+        return;
     }
 }
 
-mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, size_t length, const char* entryPoint,
-                                      mtl::LibraryRef* libraryOut)
+mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, size_t length,
+                                      const char* entryPoint, mtl::LibraryRef* libraryOut)
 {
     // The source is taken as ASCII text.
     const std::string text(source != nullptr ? source : "", source != nullptr ? length : 0);
@@ -149,7 +156,8 @@ mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, s
     mtl::LibraryRef library = device.newLibraryWithSource(text, &error);
     if (!error.localizedDescription.empty() || !error.localizedFailureReason.empty())
     {
-        PrintConsole("%s\n%s\n\n", error.localizedDescription.empty() ? "<unknown>" : error.localizedDescription.c_str(),
+        PrintConsole("%s\n%s\n\n",
+                     error.localizedDescription.empty() ? "<unknown>" : error.localizedDescription.c_str(),
                      error.localizedFailureReason.c_str());
         PrintConsole("%s", text.c_str());
     }
@@ -164,7 +172,8 @@ mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, s
 }
 
 GpuProgramMetal::GpuProgramMetal(mtl::Device& device, int programType)
-    : m_Device(device), m_Stage(programType == kMetalVertexProgramType ? kMetalStageVertex : kMetalStageFragment)
+    : m_Device(device),
+      m_Stage(programType == kMetalVertexProgramType ? kMetalStageVertex : kMetalStageFragment)
 {
     m_Kind = 2;
 }
@@ -186,8 +195,8 @@ namespace
 // for the position, since the records after it cannot be found.
 const uint8_t* RefuseValueRecord(int32_t index, size_t count)
 {
-    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied", index,
-                             count)
+    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied",
+                             index, count)
                     .c_str());
     return nullptr;
 }
@@ -201,7 +210,8 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
     uint8_t* region = hasRegion ? device->constantRing().StageData(m_Stage) : nullptr;
     const size_t regionSize = hasRegion ? size_t(table.GetConstantBuffers()[0].size) : 0;
 
-    auto write = [&](const GpuProgramValueParam& param, const uint8_t* values) {
+    auto write = [&](const GpuProgramValueParam& param, const uint8_t* values)
+    {
         if (region == nullptr || param.index < 0)
             return;
         const int count = param.isMatrix != 0 ? 16 : std::min<int>(param.columnCount, 4);
@@ -274,7 +284,8 @@ void ConstantBufferRingMetal::NextSlot(uint32_t frame, uint32_t lastCompletedFra
         }
     }
     m_SlotFrames[m_Slot] = frame;
-    m_Contents = m_Buffers[m_Slot] != nullptr ? static_cast<uint8_t*>(m_Buffers[m_Slot]->contents()) : nullptr;
+    m_Contents =
+        m_Buffers[m_Slot] != nullptr ? static_cast<uint8_t*>(m_Buffers[m_Slot]->contents()) : nullptr;
     m_Offset = 0;
 }
 

@@ -42,8 +42,8 @@ private:
 // Compiles a source into a library and takes one function of it, printing
 // the compiler's error ("%s\n%s\n\n" and the source) or the missing entry
 // point ("Metal: Failed to get shader entry point '%s'\n"). Null on failure.
-mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, size_t length, const char* entryPoint,
-                                      mtl::LibraryRef* libraryOut = nullptr);
+mtl::FunctionRef CompileFunctionMetal(mtl::Device& device, const char* source, size_t length,
+                                      const char* entryPoint, mtl::LibraryRef* libraryOut = nullptr);
 
 // The program factory of the blob reader (program types 23 and 24).
 GpuProgram* CreateGpuProgramMetal(int programType, const uint8_t* code, size_t codeSize);

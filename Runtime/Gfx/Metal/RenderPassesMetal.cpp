@@ -24,11 +24,16 @@ mtl::PrimitiveType TranslatePrimitive(GfxPrimitiveType type)
 {
     switch (type)
     {
-        case kPrimitiveTriangleStrip: return mtl::PrimitiveTypeTriangleStrip;
-        case kPrimitiveLines: return mtl::PrimitiveTypeLine;
-        case kPrimitiveLineStrip: return mtl::PrimitiveTypeLineStrip;
-        case kPrimitivePoints: return mtl::PrimitiveTypePoint;
-        default: return mtl::PrimitiveTypeTriangle;
+    case kPrimitiveTriangleStrip:
+        return mtl::PrimitiveTypeTriangleStrip;
+    case kPrimitiveLines:
+        return mtl::PrimitiveTypeLine;
+    case kPrimitiveLineStrip:
+        return mtl::PrimitiveTypeLineStrip;
+    case kPrimitivePoints:
+        return mtl::PrimitiveTypePoint;
+    default:
+        return mtl::PrimitiveTypeTriangle;
     }
 }
 
@@ -36,12 +41,18 @@ int PrimitiveCount(GfxPrimitiveType type, int count)
 {
     switch (type)
     {
-        case kPrimitiveTriangles: return count / 3;
-        case kPrimitiveTriangleStrip: return std::max(0, count - 2);
-        case kPrimitiveQuads: return count / 4 * 2;
-        case kPrimitiveLines: return count / 2;
-        case kPrimitiveLineStrip: return std::max(0, count - 1);
-        default: return count;
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return std::max(0, count - 2);
+    case kPrimitiveQuads:
+        return count / 4 * 2;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return std::max(0, count - 1);
+    default:
+        return count;
     }
 }
 
@@ -50,11 +61,15 @@ int ImageFormatOfPixelFormat(uint32_t pixelFormat)
 {
     switch (pixelFormat)
     {
-        case 70:
-        case 71: return 4;
-        case 115: return 17;
-        case 125: return 20;
-        default: return 14;
+    case 70:
+    case 71:
+        return 4;
+    case 115:
+        return 17;
+    case 125:
+        return 20;
+    default:
+        return 14;
     }
 }
 
@@ -97,10 +112,14 @@ void GfxDeviceMetal::SetRenderTargets(const RenderSurfaceSetup& setup)
 
 RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderColorSurface(int index) const
 {
-    return index >= 0 && index < m_Setup.colorCount && index < kMaxColorRenderTargets ? m_Setup.color[index] : nullptr;
+    return index >= 0 && index < m_Setup.colorCount && index < kMaxColorRenderTargets ? m_Setup.color[index]
+                                                                                      : nullptr;
 }
 
-RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderDepthSurface() const { return m_Setup.depth; }
+RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderDepthSurface() const
+{
+    return m_Setup.depth;
+}
 
 void GfxDeviceMetal::OpenEncoder(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
@@ -119,8 +138,8 @@ void GfxDeviceMetal::OpenEncoder(uint32_t clearFlags, const ColorRGBA& color, fl
         attachment.level = level;
         pass.clearColors[i] = mtl::ClearColor{color.r, color.g, color.b, color.a};
         attachment.loadAction = (clearFlags & kGfxClearColor) != 0 ? mtl::LoadActionClear
-                                : m_Setup.colorLoadAction[i] == 2 ? mtl::LoadActionDontCare
-                                                                  : mtl::LoadActionLoad;
+                                : m_Setup.colorLoadAction[i] == 2  ? mtl::LoadActionDontCare
+                                                                   : mtl::LoadActionLoad;
         if (m_Setup.colorStoreAction[i] == 1)
             attachment.storeAction = mtl::StoreActionDontCare;
         else if (surface->texture->sampleCount() < 2)
@@ -136,7 +155,8 @@ void GfxDeviceMetal::OpenEncoder(uint32_t clearFlags, const ColorRGBA& color, fl
     {
         const bool multisampled = depthSurface->texture->sampleCount() > 1;
         auto fill = [&](mtl::RenderPassAttachmentDescriptor& attachment, const mtl::TextureRef& texture,
-                        uint32_t clearBit) {
+                        uint32_t clearBit)
+        {
             attachment.texture = texture;
             attachment.slice = texture->textureType() == mtl::TextureTypeCube ? face : 0;
             attachment.level = level;
@@ -144,7 +164,7 @@ void GfxDeviceMetal::OpenEncoder(uint32_t clearFlags, const ColorRGBA& color, fl
                                     : m_Setup.depthLoadAction == 2 ? mtl::LoadActionDontCare
                                                                    : mtl::LoadActionLoad;
             attachment.storeAction = m_Setup.depthStoreAction == 1 || multisampled ? mtl::StoreActionDontCare
-                                                                                    : mtl::StoreActionStore;
+                                                                                   : mtl::StoreActionStore;
         };
         fill(pass.depthAttachment, depthSurface->texture, kGfxClearDepth);
         pass.clearDepth = depth;
@@ -189,7 +209,8 @@ void GfxDeviceMetal::EndRenderPass()
         if (color != nullptr && color->texture != nullptr && (color->flags & kSurfaceMipMappedMetal) != 0 &&
             (color->flags & kSurfaceAutoMipsMetal) != 0 && m_CommandBuffer != nullptr)
         {
-            const mtl::TextureRef& mipmapped = color->secondTexture != nullptr ? color->secondTexture : color->texture;
+            const mtl::TextureRef& mipmapped =
+                color->secondTexture != nullptr ? color->secondTexture : color->texture;
             if (mtl::BlitCommandEncoderRef blit = m_CommandBuffer->blitCommandEncoder())
             {
                 blit->generateMipmapsForTexture(mipmapped);
@@ -228,12 +249,14 @@ void GfxDeviceMetal::ApplyScissorToEncoder()
     const RenderSurfaceMetal* color = ActiveColor();
     const int level = std::max(0, m_Setup.mipLevel);
     const int width = color != nullptr ? std::max(1, color->width >> level) : m_Scissor.x + m_Scissor.width;
-    const int height = color != nullptr ? std::max(1, color->height >> level) : m_Scissor.y + m_Scissor.height;
+    const int height =
+        color != nullptr ? std::max(1, color->height >> level) : m_Scissor.y + m_Scissor.height;
     const int x0 = std::clamp(m_Scissor.x, 0, width);
     const int y0 = std::clamp(m_Scissor.y, 0, height);
     const int x1 = std::clamp(m_Scissor.x + m_Scissor.width, x0, width);
     const int y1 = std::clamp(m_Scissor.y + m_Scissor.height, y0, height);
-    m_Encoder->setScissorRect(mtl::ScissorRect{uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0)});
+    m_Encoder->setScissorRect(
+        mtl::ScissorRect{uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0)});
 }
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect)
@@ -289,18 +312,26 @@ void GfxDeviceMetal::BeforeDrawCall()
             Matrix4x4f value;
             switch (matrix)
             {
-                case 0: value = Multiply(projection, worldView); break;
-                case 1: value = worldView; break;
-                case 2: value = m_World; break;
-                case 3: InvertMatrix4x4Affine(m_World, value); break;
-                case 4:
-                    value = worldView;
-                    TransposeMatrix4x4(&value);
-                    break;
-                default:
-                    InvertMatrix4x4Affine(worldView, value);
-                    TransposeMatrix4x4(&value);
-                    break;
+            case 0:
+                value = Multiply(projection, worldView);
+                break;
+            case 1:
+                value = worldView;
+                break;
+            case 2:
+                value = m_World;
+                break;
+            case 3:
+                InvertMatrix4x4Affine(m_World, value);
+                break;
+            case 4:
+                value = worldView;
+                TransposeMatrix4x4(&value);
+                break;
+            default:
+                InvertMatrix4x4Affine(worldView, value);
+                TransposeMatrix4x4(&value);
+                break;
             }
             std::memcpy(region + offset, value.GetPtr(), 64);
         }
@@ -327,8 +358,8 @@ void GfxDeviceMetal::ApplyRasterState()
 }
 
 void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                 const VertexChannelBindings& channels)
+                                 const DrawBuffersRange* ranges, int rangeCount,
+                                 VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     if (declaration == nullptr)
         return;
@@ -347,7 +378,8 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
             continue;
         const int channel = channels.sourceForTarget[12 + i];
         key.attributeChannels[i] = int8_t(channel);
-        if (channel < 0 || channel >= kShaderChannelCount || !metalDeclaration->channels.channels[channel].IsValid())
+        if (channel < 0 || channel >= kShaderChannelCount ||
+            !metalDeclaration->channels.channels[channel].IsValid())
             key.needsDefaultStream = 1;
     }
     for (int stream = 0; stream < streamCount && stream < kMetalStreamCount; ++stream)
@@ -356,7 +388,9 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     for (uint32_t i = 0; i < key.colorCount; ++i)
     {
         const RenderSurfaceMetal* surface = static_cast<const RenderSurfaceMetal*>(m_Setup.color[i]);
-        key.colorFormats[i] = surface != nullptr && surface->texture != nullptr ? uint32_t(surface->texture->pixelFormat()) : 0u;
+        key.colorFormats[i] = surface != nullptr && surface->texture != nullptr
+                                  ? uint32_t(surface->texture->pixelFormat())
+                                  : 0u;
     }
     const RenderSurfaceMetal* color0 = ActiveColor();
     key.sampleCount = color0 != nullptr && color0->texture != nullptr ? color0->texture->sampleCount() : 1;
@@ -424,7 +458,8 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
                     continue;
                 const mtl::BufferRef& buffer = BufferSlotsOfMetal(streams[stream].buffer)->currentBuffer();
                 const int64_t offset = int64_t(range.baseVertex) * int64_t(streams[stream].stride);
-                if (buffer == nullptr || (m_StreamBuffers[stream] == buffer.get() && m_StreamOffsets[stream] == offset))
+                if (buffer == nullptr ||
+                    (m_StreamBuffers[stream] == buffer.get() && m_StreamOffsets[stream] == offset))
                     continue;
                 m_Encoder->setVertexBuffer(buffer, size_t(offset), uint32_t(stream + 1));
                 m_StreamBuffers[stream] = buffer.get();
@@ -479,23 +514,24 @@ bool GfxDeviceMetal::ReadRegion(RenderSurfaceMetal* surface, int x, int y, int w
         m_Encoder->endEncoding();
         m_Encoder = nullptr;
     }
-    const mtl::TextureRef texture =
-        surface->secondTexture != nullptr && surface->colorSurface != 0 ? surface->secondTexture : surface->texture;
+    const mtl::TextureRef texture = surface->secondTexture != nullptr && surface->colorSurface != 0
+                                        ? surface->secondTexture
+                                        : surface->texture;
     if (m_CommandBuffer != nullptr)
     {
         m_CommandBuffer->commit();
         m_CommandBuffer->waitUntilCompleted();
         m_CommandBuffer = nullptr;
     }
-    if (texture == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || uint32_t(x + width) > texture->width() ||
-        uint32_t(y + height) > texture->height())
+    if (texture == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        uint32_t(x + width) > texture->width() || uint32_t(y + height) > texture->height())
         return false;
     imageFormat = ImageFormatOfPixelFormat(texture->pixelFormat());
     const size_t rowBytes = size_t(width) * mtl::BytesPerPixel(texture->pixelFormat());
     pixels.resize_uninitialized(rowBytes * size_t(height));
     texture->getBytes(pixels.data(), rowBytes,
-                      mtl::Region::Make2D(uint32_t(x), texture->height() - uint32_t(y + height), uint32_t(width),
-                                          uint32_t(height)),
+                      mtl::Region::Make2D(uint32_t(x), texture->height() - uint32_t(y + height),
+                                          uint32_t(width), uint32_t(height)),
                       0);
     return true;
 }
@@ -515,7 +551,8 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
     return true;
 }
 
-bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                                   int destY)
 {
     dynamic_array<uint8_t> pixels(kMemTempAlloc);
     int format = 0;
@@ -533,8 +570,8 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int widt
     return true;
 }
 
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
-                                           int height)
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y,
+                                           int width, int height)
 {
     if (m_PassState != kPassEncoderOpen || m_Encoder == nullptr || color == nullptr)
         return;
@@ -581,8 +618,8 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
                 ImageReference from(w, h, int(pixels.size()) / h, format, pixels.data());
                 ImageReference to(w, h, int(size_t(w) * targetPixel), targetFormat, converted.data());
                 BlitImage(to, from, kImageBlitCopy);
-                target->replaceRegion(mtl::Region::Make2D(0, 0, uint32_t(w), uint32_t(h)), 0, 0, converted.data(),
-                                      size_t(w) * targetPixel, 0);
+                target->replaceRegion(mtl::Region::Make2D(0, 0, uint32_t(w), uint32_t(h)), 0, 0,
+                                      converted.data(), size_t(w) * targetPixel, 0);
             }
         }
         EnsureCommandBuffer();

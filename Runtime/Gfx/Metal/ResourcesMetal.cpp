@@ -19,41 +19,70 @@ uint32_t TextureFormatToPixelFormatMetal(int format, bool sRGB, int* uploadForma
 {
     if (uploadFormat != nullptr)
         *uploadFormat = format;
-    auto upload = [&](int as) {
+    auto upload = [&](int as)
+    {
         if (uploadFormat != nullptr)
             *uploadFormat = as;
     };
     switch (format)
     {
-        case 1: return 1;
-        case 2: upload(13); return 42;
-        case 3:
-        case 5:
-        case 8: upload(4); return sRGB ? 71 : 70;
-        case 4: return sRGB ? 71 : 70;
-        case 6:
-        case 20: return 125;
-        case 7: return 40;
-        case 9: return 20;
-        case 13: return 42;
-        case 14: return sRGB ? 81 : 80;
-        case 15: return 25;
-        case 16: return 65;
-        case 17: return 115;
-        case 18: return 55;
-        case 19: return 105;
-        case 30: return sRGB ? 161 : 160;
-        case 31: return sRGB ? 165 : 164;
-        case 32: return sRGB ? 163 : 162;
-        case 33: return sRGB ? 167 : 166;
-        case 41: return 170;
-        case 42: return 172;
-        case 43: return 174;
-        case 44: return 176;
-        case 45: return sRGB ? 181 : 180;
-        case 46: return sRGB ? 183 : 182;
-        case 47: return sRGB ? 179 : 178;
-        default: break;
+    case 1:
+        return 1;
+    case 2:
+        upload(13);
+        return 42;
+    case 3:
+    case 5:
+    case 8:
+        upload(4);
+        return sRGB ? 71 : 70;
+    case 4:
+        return sRGB ? 71 : 70;
+    case 6:
+    case 20:
+        return 125;
+    case 7:
+        return 40;
+    case 9:
+        return 20;
+    case 13:
+        return 42;
+    case 14:
+        return sRGB ? 81 : 80;
+    case 15:
+        return 25;
+    case 16:
+        return 65;
+    case 17:
+        return 115;
+    case 18:
+        return 55;
+    case 19:
+        return 105;
+    case 30:
+        return sRGB ? 161 : 160;
+    case 31:
+        return sRGB ? 165 : 164;
+    case 32:
+        return sRGB ? 163 : 162;
+    case 33:
+        return sRGB ? 167 : 166;
+    case 41:
+        return 170;
+    case 42:
+        return 172;
+    case 43:
+        return 174;
+    case 44:
+        return 176;
+    case 45:
+        return sRGB ? 181 : 180;
+    case 46:
+        return sRGB ? 183 : 182;
+    case 47:
+        return sRGB ? 179 : 178;
+    default:
+        break;
     }
     if (format >= 48 && format <= 59)
     {
@@ -69,25 +98,43 @@ uint32_t RenderTextureFormatToPixelFormatMetal(int format, bool sRGB)
 {
     switch (format)
     {
-        case 0:
-        case 20: return sRGB ? 81 : 80;
-        case 2: return 115;
-        case 4: return 40;
-        case 5: return 42;
-        case 6: return 41;
-        case 7: return sRGB ? 71 : 70;
-        case 8: return 90;
-        case 9: return 92;
-        case 11: return 125;
-        case 12: return 105;
-        case 13: return 65;
-        case 14: return 55;
-        case 15: return 25;
-        case 16: return sRGB ? 11 : 10;
-        case 17: return 123;
-        case 18: return 103;
-        case 19: return 53;
-        default: return 0;
+    case 0:
+    case 20:
+        return sRGB ? 81 : 80;
+    case 2:
+        return 115;
+    case 4:
+        return 40;
+    case 5:
+        return 42;
+    case 6:
+        return 41;
+    case 7:
+        return sRGB ? 71 : 70;
+    case 8:
+        return 90;
+    case 9:
+        return 92;
+    case 11:
+        return 125;
+    case 12:
+        return 105;
+    case 13:
+        return 65;
+    case 14:
+        return 55;
+    case 15:
+        return 25;
+    case 16:
+        return sRGB ? 11 : 10;
+    case 17:
+        return 123;
+    case 18:
+        return 103;
+    case 19:
+        return 53;
+    default:
+        return 0;
     }
 }
 
@@ -95,11 +142,14 @@ namespace
 {
 bool IsBlockFormatMetal(int format)
 {
-    return (format >= 10 && format <= 12) || (format >= 30 && format <= 36) || (format >= 41 && format <= 47) ||
-           (format >= 48 && format <= 59) || format == 28 || format == 29;
+    return (format >= 10 && format <= 12) || (format >= 30 && format <= 36) ||
+           (format >= 41 && format <= 47) || (format >= 48 && format <= 59) || format == 28 || format == 29;
 }
 
-bool IsPVRTC(int format) { return format >= 30 && format <= 33; }
+bool IsPVRTC(int format)
+{
+    return format >= 30 && format <= 33;
+}
 
 int Log2(int value)
 {
@@ -112,7 +162,8 @@ int Log2(int value)
     return result;
 }
 
-void DecompressLevelMetal(int format, const uint8_t* source, size_t sourceSize, int width, int height, uint8_t* out)
+void DecompressLevelMetal(int format, const uint8_t* source, size_t sourceSize, int width, int height,
+                          uint8_t* out)
 {
     if (DecodeCompressedImage(format, width, height, source, sourceSize, width, height, out))
         return;
@@ -124,7 +175,8 @@ void DecompressLevelMetal(int format, const uint8_t* source, size_t sourceSize, 
     }
     for (int y = 0; y < height; ++y)
         std::memcpy(out + size_t(y) * size_t(width) * 4,
-                    region.pixels + (size_t(y - region.originY) * size_t(region.stride) - size_t(region.originX)) * 4,
+                    region.pixels +
+                        (size_t(y - region.originY) * size_t(region.stride) - size_t(region.originX)) * 4,
                     size_t(width) * 4);
     FreeDecodedRegion(region);
 }
@@ -236,7 +288,10 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* nativeTextur
     RegisterTexture(texture, shared);
 }
 
-void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture) { DeleteTexture(texture); }
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
+{
+    DeleteTexture(texture);
+}
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
@@ -262,9 +317,9 @@ void* GfxDeviceMetal::GetNativeTexture(TextureID texture) const
 // ---------------------------------------------------------------------------
 // Texture uploads
 
-void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, const uint8_t* data, size_t dataSize,
-                                   size_t faceDataSize, int width, int height, int depth, int format, int mipCount,
-                                   int colorSpace)
+void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, const uint8_t* data,
+                                   size_t dataSize, size_t faceDataSize, int width, int height, int depth,
+                                   int format, int mipCount, int colorSpace)
 {
     if (width <= 0 || height <= 0 || depth <= 0 || data == nullptr)
         return;
@@ -331,7 +386,8 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
             const int levelWidth = std::max(1, width >> level);
             const int levelHeight = std::max(1, height >> level);
             const int levelDepth = type == mtl::TextureType3D ? std::max(1, depth >> level) : 1;
-            const size_t levelSize = size_t(CalculateImageSize(levelWidth, levelHeight, format)) * size_t(levelDepth);
+            const size_t levelSize =
+                size_t(CalculateImageSize(levelWidth, levelHeight, format)) * size_t(levelDepth);
             if (offset + levelSize > dataSize)
             {
                 ErrorString("Metal: texture data is smaller than its levels");
@@ -347,8 +403,8 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
                     const size_t sliceSize = levelSize / size_t(levelDepth);
                     uint8_t* out = temporary.data() + size_t(slice) * outRow * size_t(levelHeight);
                     if (IsBlockFormatMetal(format))
-                        DecompressLevelMetal(format, source + size_t(slice) * sliceSize, sliceSize, levelWidth,
-                                             levelHeight, out);
+                        DecompressLevelMetal(format, source + size_t(slice) * sliceSize, sliceSize,
+                                             levelWidth, levelHeight, out);
                     else
                     {
                         const int sourceRow = GetRowBytesFromWidthAndFormat(levelWidth, format);
@@ -361,9 +417,11 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
                 source = temporary.data();
             }
             const bool pvrtc = IsPVRTC(uploadFormat);
-            const size_t bytesPerRow = pvrtc ? 0 : size_t(levelWidth) * size_t(GetBytesFromTextureFormat(uploadFormat));
+            const size_t bytesPerRow =
+                pvrtc ? 0 : size_t(levelWidth) * size_t(GetBytesFromTextureFormat(uploadFormat));
             const size_t bytesPerImage = pvrtc ? 0 : bytesPerRow * size_t(levelHeight);
-            const mtl::Region region{{0, 0, 0}, {uint32_t(levelWidth), uint32_t(levelHeight), uint32_t(levelDepth)}};
+            const mtl::Region region{{0, 0, 0},
+                                     {uint32_t(levelWidth), uint32_t(levelHeight), uint32_t(levelDepth)}};
             metal->replaceRegion(region, uint32_t(level), uint32_t(face), source, bytesPerRow, bytesPerImage);
             offset += levelSize;
         }
@@ -378,32 +436,35 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t* data
     NoteTextureUpload(texture, dataSize);
 }
 
-void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
-                                       int size, int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
+                                       int faceDataSize, int size, int format, int mipCount, uint32_t,
+                                       int colorSpace)
 {
     if (faceDataSize <= 0 || size_t(faceDataSize) * 6 > dataSize)
     {
         ErrorString("Metal: cube texture data is smaller than its six faces");
         return;
     }
-    UploadTexture(texture, mtl::TextureTypeCube, data, dataSize, size_t(faceDataSize), size, size, 1, format, mipCount,
-                  colorSpace);
+    UploadTexture(texture, mtl::TextureTypeCube, data, dataSize, size_t(faceDataSize), size, size, 1, format,
+                  mipCount, colorSpace);
     NoteTextureUpload(texture, dataSize);
 }
 
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                                     int depth, int format, int mipCount, uint32_t)
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                     int height, int depth, int format, int mipCount, uint32_t)
 {
-    UploadTexture(texture, mtl::TextureType3D, data, dataSize, dataSize, width, height, depth, format, mipCount, 0);
+    UploadTexture(texture, mtl::TextureType3D, data, dataSize, dataSize, width, height, depth, format,
+                  mipCount, 0);
     NoteTextureUpload(texture, dataSize);
 }
 
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel,
-                                            int x, int y, int width, int height, int format, int)
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
+                                            int mipLevel, int x, int y, int width, int height, int format,
+                                            int)
 {
     TextureRecordMetal* record = FindTextureRecord(texture);
-    if (record == nullptr || record->texture == nullptr || data == nullptr || width <= 0 || height <= 0 || x < 0 ||
-        y < 0 || mipLevel < 0)
+    if (record == nullptr || record->texture == nullptr || data == nullptr || width <= 0 || height <= 0 ||
+        x < 0 || y < 0 || mipLevel < 0)
         return;
     const size_t bytesPerRow = size_t(width) * size_t(GetBytesFromTextureFormat(format));
     if (bytesPerRow * size_t(height) > dataSize)
@@ -411,8 +472,9 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
         ErrorString("Metal: texture sub-data is smaller than its rectangle");
         return;
     }
-    record->texture->replaceRegion(mtl::Region::Make2D(uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)),
-                                   uint32_t(mipLevel), data, bytesPerRow);
+    record->texture->replaceRegion(
+        mtl::Region::Make2D(uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)), uint32_t(mipLevel),
+        data, bytesPerRow);
 }
 
 // ---------------------------------------------------------------------------
@@ -549,8 +611,8 @@ VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsLayo
 
 RenderSurfaceBase* GfxDeviceMetal::AllocRenderSurface(bool color)
 {
-    void* memory = MemoryManagerAllocate(sizeof(RenderSurfaceMetal), 16, kMemGfxDevice, kAllocateOptionNone, __FILE__,
-                                         __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(RenderSurfaceMetal), 16, kMemGfxDevice, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
     std::memset(memory, 0, sizeof(RenderSurfaceMetal));
     RenderSurfaceMetal* surface = new (memory) RenderSurfaceMetal();
     surface->samples = 1;
@@ -576,7 +638,8 @@ void GfxDeviceMetal::CopyRenderSurface(RenderSurfaceBase* destination, const Ren
 bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat)
 {
     RenderSurfaceMetal& record = *static_cast<RenderSurfaceMetal*>(surface);
-    const uint32_t pixelFormat = RenderTextureFormatToPixelFormatMetal(colorFormat, (record.flags & kSurfaceSRGBMetal) != 0);
+    const uint32_t pixelFormat =
+        RenderTextureFormatToPixelFormatMetal(colorFormat, (record.flags & kSurfaceSRGBMetal) != 0);
     if ((record.flags & kSurfaceExternalMetal) != 0)
         return true;
     if (pixelFormat == 0 || record.width <= 0 || record.height <= 0)
@@ -584,19 +647,20 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
     record.samples = std::clamp(record.samples, 1, 4);
     mtl::TextureDescriptor descriptor;
     descriptor.textureType = record.dimension == 4 ? mtl::TextureTypeCube
-                             : record.samples < 2 ? mtl::TextureType2D
-                                                  : mtl::TextureType2DMultisample;
+                             : record.samples < 2  ? mtl::TextureType2D
+                                                   : mtl::TextureType2DMultisample;
     descriptor.pixelFormat = mtl::PixelFormat(pixelFormat);
     descriptor.width = uint32_t(record.width);
     descriptor.height = uint32_t(record.height);
     descriptor.depth = 1;
     descriptor.arrayLength = 1;
-    descriptor.mipmapLevelCount =
-        (record.flags & kSurfaceMipMappedMetal) != 0
-            ? mtl::TextureDescriptor::Texture2D(descriptor.pixelFormat, descriptor.width, descriptor.height, true)
-                  .mipmapLevelCount
-            : 1;
-    descriptor.sampleCount = descriptor.textureType == mtl::TextureType2DMultisample ? uint32_t(record.samples) : 1;
+    descriptor.mipmapLevelCount = (record.flags & kSurfaceMipMappedMetal) != 0
+                                      ? mtl::TextureDescriptor::Texture2D(
+                                            descriptor.pixelFormat, descriptor.width, descriptor.height, true)
+                                            .mipmapLevelCount
+                                      : 1;
+    descriptor.sampleCount =
+        descriptor.textureType == mtl::TextureType2DMultisample ? uint32_t(record.samples) : 1;
     if (descriptor.sampleCount > 1)
         descriptor.mipmapLevelCount = 1;
     record.texture = m_Device.newTexture(descriptor);
@@ -610,7 +674,8 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
         record.secondTexture = m_Device.newTexture(resolve);
     }
     // What shaders sample is the single-sampled texture.
-    RegisterTexture(record.textureID, record.secondTexture != nullptr ? record.secondTexture : record.texture);
+    RegisterTexture(record.textureID,
+                    record.secondTexture != nullptr ? record.secondTexture : record.texture);
     return true;
 }
 
@@ -627,12 +692,13 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface
     record.samples = std::clamp(record.samples, 1, 4);
     mtl::TextureDescriptor descriptor;
     descriptor.textureType = record.dimension == 4 ? mtl::TextureTypeCube
-                             : record.samples < 2 ? mtl::TextureType2D
-                                                  : mtl::TextureType2DMultisample;
+                             : record.samples < 2  ? mtl::TextureType2D
+                                                   : mtl::TextureType2DMultisample;
     descriptor.pixelFormat = mtl::PixelFormatDepth32Float;
     descriptor.width = uint32_t(record.width);
     descriptor.height = uint32_t(record.height);
-    descriptor.sampleCount = descriptor.textureType == mtl::TextureType2DMultisample ? uint32_t(record.samples) : 1;
+    descriptor.sampleCount =
+        descriptor.textureType == mtl::TextureType2DMultisample ? uint32_t(record.samples) : 1;
     record.texture = m_Device.newTexture(descriptor);
     if (record.texture == nullptr)
         return false;
@@ -709,12 +775,13 @@ RenderSurfaceBase* GfxDeviceMetal::WrapMetalDisplaySurface(RenderSurfaceBase* ex
     record->secondTexture = SharedTexture(resolve);
     if (record->textureID == 0)
         record->textureID = CreateTextureID();
-    RegisterTexture(record->textureID, record->secondTexture != nullptr ? record->secondTexture : record->texture);
+    RegisterTexture(record->textureID,
+                    record->secondTexture != nullptr ? record->secondTexture : record->texture);
     return record;
 }
 
-RenderSurfaceBase* GfxDeviceMetal::WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
-                                                                const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* GfxDeviceMetal::WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth,
+                                                                void* stencil, const DisplaySurfaceDesc& desc)
 {
     RenderSurfaceMetal* record = CreateMetalSurface(*this, existing, false, depth, desc);
     record->secondTexture = SharedTexture(stencil);

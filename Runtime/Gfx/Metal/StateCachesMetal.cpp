@@ -81,8 +81,8 @@ mtl::BlendFactor TranslateBlendFactorMetal(int factor)
 mtl::CompareFunction TranslateCompareFunctionMetal(int function)
 {
     static const mtl::CompareFunction kTable[] = {
-        mtl::CompareFunctionAlways,  mtl::CompareFunctionNever,   mtl::CompareFunctionLess,
-        mtl::CompareFunctionEqual,   mtl::CompareFunctionLessEqual, mtl::CompareFunctionGreater,
+        mtl::CompareFunctionAlways,   mtl::CompareFunctionNever,        mtl::CompareFunctionLess,
+        mtl::CompareFunctionEqual,    mtl::CompareFunctionLessEqual,    mtl::CompareFunctionGreater,
         mtl::CompareFunctionNotEqual, mtl::CompareFunctionGreaterEqual, mtl::CompareFunctionAlways,
     };
     return function >= 0 && function < 9 ? kTable[function] : mtl::CompareFunctionAlways;
@@ -93,26 +93,27 @@ mtl::VertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel)
     const int dimension = channel.dimension;
     switch (channel.GetFormat())
     {
-        case ChannelFormat::Float32:
-        {
-            static const mtl::VertexFormat kFloat[] = {mtl::VertexFormatFloat, mtl::VertexFormatFloat2,
-                                                       mtl::VertexFormatFloat3, mtl::VertexFormatFloat4};
-            return dimension >= 1 && dimension <= 4 ? kFloat[dimension - 1] : mtl::VertexFormatInvalid;
-        }
-        case ChannelFormat::Float16:
-        {
-            static const mtl::VertexFormat kHalf[] = {mtl::VertexFormatHalf2, mtl::VertexFormatHalf3,
-                                                      mtl::VertexFormatHalf4};
-            return dimension >= 2 && dimension <= 4 ? kHalf[dimension - 2] : mtl::VertexFormatInvalid;
-        }
-        case ChannelFormat::UNorm8:
-            // Colours are four normalised bytes; other byte channels unsigned.
-            if (dimension == 4)
-                return mtl::VertexFormatUChar4Normalized;
-            return dimension == 2 ? mtl::VertexFormatUChar2
-                                  : dimension == 3 ? mtl::VertexFormatUChar3 : mtl::VertexFormatInvalid;
-        default:
-            return mtl::VertexFormatInvalid;
+    case ChannelFormat::Float32:
+    {
+        static const mtl::VertexFormat kFloat[] = {mtl::VertexFormatFloat, mtl::VertexFormatFloat2,
+                                                   mtl::VertexFormatFloat3, mtl::VertexFormatFloat4};
+        return dimension >= 1 && dimension <= 4 ? kFloat[dimension - 1] : mtl::VertexFormatInvalid;
+    }
+    case ChannelFormat::Float16:
+    {
+        static const mtl::VertexFormat kHalf[] = {mtl::VertexFormatHalf2, mtl::VertexFormatHalf3,
+                                                  mtl::VertexFormatHalf4};
+        return dimension >= 2 && dimension <= 4 ? kHalf[dimension - 2] : mtl::VertexFormatInvalid;
+    }
+    case ChannelFormat::UNorm8:
+        // Colours are four normalised bytes; other byte channels unsigned.
+        if (dimension == 4)
+            return mtl::VertexFormatUChar4Normalized;
+        return dimension == 2   ? mtl::VertexFormatUChar2
+               : dimension == 3 ? mtl::VertexFormatUChar3
+                                : mtl::VertexFormatInvalid;
+    default:
+        return mtl::VertexFormatInvalid;
     }
 }
 
@@ -124,7 +125,8 @@ void FillColorAttachmentMetal(mtl::RenderPipelineColorAttachmentDescriptor& atta
         return;
     const GfxBlendState& state = blend->description;
     const bool defaults = state.srcBlend == 1 && state.dstBlend == 0 && state.srcBlendAlpha == 1 &&
-                          state.dstBlendAlpha == 0 && TranslateBlendOperationMetal(state.blendOp) == mtl::BlendOperationAdd &&
+                          state.dstBlendAlpha == 0 &&
+                          TranslateBlendOperationMetal(state.blendOp) == mtl::BlendOperationAdd &&
                           TranslateBlendOperationMetal(state.blendOpAlpha) == mtl::BlendOperationAdd;
     attachment.blendingEnabled = !defaults || state.renderTargetWriteMask != 15;
     if (!attachment.blendingEnabled)
@@ -207,8 +209,8 @@ const mtl::RenderPipelineStateRef& PipelineCacheMetal::Get(mtl::Device& device, 
     return m_States.emplace(key, std::move(state)).first->second;
 }
 
-const mtl::DepthStencilStateRef& DepthStencilCacheMetal::Get(mtl::Device& device, const DepthStencilKeyMetal& key,
-                                                             bool keepStencilFaces)
+const mtl::DepthStencilStateRef&
+DepthStencilCacheMetal::Get(mtl::Device& device, const DepthStencilKeyMetal& key, bool keepStencilFaces)
 {
     auto found = m_States.find(key);
     if (found != m_States.end())
@@ -220,7 +222,8 @@ const mtl::DepthStencilStateRef& DepthStencilCacheMetal::Get(mtl::Device& device
     if (key.stencil != nullptr && key.hasStencil != 0)
     {
         const GfxStencilState& stencil = key.stencil->description;
-        auto make = [&](int function, int fail, int depthFail, int pass) {
+        auto make = [&](int function, int fail, int depthFail, int pass)
+        {
             auto result = std::make_shared<mtl::StencilDescriptor>();
             result->stencilCompareFunction = TranslateCompareFunctionMetal(function);
             result->stencilFailureOperation = uint32_t(fail);
@@ -262,8 +265,8 @@ const mtl::SamplerStateRef& SamplerCacheMetal::Get(mtl::Device& device, const Sa
     if (found != m_States.end())
         return found->second;
     mtl::SamplerDescriptor descriptor;
-    static const mtl::SamplerMinMagFilter kMinMag[] = {mtl::SamplerMinMagFilterNearest, mtl::SamplerMinMagFilterLinear,
-                                                       mtl::SamplerMinMagFilterLinear};
+    static const mtl::SamplerMinMagFilter kMinMag[] = {
+        mtl::SamplerMinMagFilterNearest, mtl::SamplerMinMagFilterLinear, mtl::SamplerMinMagFilterLinear};
     static const mtl::SamplerMipFilter kMip[] = {mtl::SamplerMipFilterNearest, mtl::SamplerMipFilterNearest,
                                                  mtl::SamplerMipFilterLinear};
     const int filter = std::min<int>(key.filter, 2);

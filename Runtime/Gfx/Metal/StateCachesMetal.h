@@ -38,11 +38,13 @@ struct DeviceRasterStateMetal
 };
 
 // A byte-compared map key over a plain record.
-template <class T>
-struct BytesKeyMetal
+template <class T> struct BytesKeyMetal
 {
     T value;
-    bool operator<(const BytesKeyMetal& other) const { return std::memcmp(&value, &other.value, sizeof(T)) < 0; }
+    bool operator<(const BytesKeyMetal& other) const
+    {
+        return std::memcmp(&value, &other.value, sizeof(T)) < 0;
+    }
 };
 
 class RenderStateMapsMetal
@@ -83,8 +85,14 @@ struct PipelineKeyMetal
     uint32_t needsDefaultStream;
 
     PipelineKeyMetal() { std::memset(this, 0, sizeof(*this)); }
-    bool operator<(const PipelineKeyMetal& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
-    bool operator==(const PipelineKeyMetal& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+    bool operator<(const PipelineKeyMetal& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) < 0;
+    }
+    bool operator==(const PipelineKeyMetal& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) == 0;
+    }
 };
 
 // Pipeline states by key; a failed creation is logged once and cached.
@@ -121,13 +129,17 @@ struct DepthStencilKeyMetal
     uint8_t unused[5];
 
     DepthStencilKeyMetal() { std::memset(this, 0, sizeof(*this)); }
-    bool operator<(const DepthStencilKeyMetal& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+    bool operator<(const DepthStencilKeyMetal& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) < 0;
+    }
 };
 
 class DepthStencilCacheMetal
 {
 public:
-    const mtl::DepthStencilStateRef& Get(mtl::Device& device, const DepthStencilKeyMetal& key, bool keepStencilFaces);
+    const mtl::DepthStencilStateRef& Get(mtl::Device& device, const DepthStencilKeyMetal& key,
+                                         bool keepStencilFaces);
     size_t size() const { return m_States.size(); }
 
 private:
@@ -142,7 +154,10 @@ struct SamplerKeyMetal
     uint8_t wrap = 0;
     uint8_t anisotropy = 0;
     uint8_t flags = 0;
-    bool operator<(const SamplerKeyMetal& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+    bool operator<(const SamplerKeyMetal& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) < 0;
+    }
 };
 
 class SamplerCacheMetal

@@ -267,9 +267,9 @@ void ShaderPropertySheet::UpdateTextureInfo(int textureOffset, int32_t nameID, c
         auto name = [](int value) { return value >= 0 && value <= 5 ? kDimensionNames[value] : "NONE"; };
         FastPropertyName property;
         property.index = nameID;
-        EngineString message = FormatString(
-            "Error assigning %s texture to %s texture property '%s': Dimensions must match", name(dimension),
-            name(entry.requiredDimension), property.GetName());
+        EngineString message =
+            FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                         name(dimension), name(entry.requiredDimension), property.GetName());
         ErrorString(message.c_str());
     }
     if (EntryAt(textureOffset).texelSizeVector < 0)
@@ -292,8 +292,8 @@ void ShaderPropertySheet::SetTextureNoScaleOffset(int32_t nameID, const Texture*
     UpdateTextureInfo(FindTextureOffset(nameID), nameID, texture, true);
 }
 
-void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t nameID, const Texture* texture, const float scale[2],
-                                                       const float offset[2])
+void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t nameID, const Texture* texture,
+                                                       const float scale[2], const float offset[2])
 {
     SetTextureNoScaleOffset(nameID, texture);
     StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
@@ -307,7 +307,8 @@ void ShaderPropertySheet::SetTextureWithScaleAndOffsetFromData(int32_t nameID, c
     StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
 }
 
-void ShaderPropertySheet::SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2])
+void ShaderPropertySheet::SetTextureScaleAndOffset(int32_t nameID, const float scale[2],
+                                                   const float offset[2])
 {
     StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
 }
@@ -340,7 +341,8 @@ void ShaderPropertySheet::SetTextureFromID(int32_t nameID, int32_t textureID, in
     {
         EntryAt(offset).textureID = textureID;
         EntryAt(offset).dimension = 2;
-        const float texel[4] = {texelWidth, texelHeight, static_cast<float>(width), static_cast<float>(height)};
+        const float texel[4] = {texelWidth, texelHeight, static_cast<float>(width),
+                                static_cast<float>(height)};
         std::memcpy(FloatsAt(EntryAt(offset).texelSizeVector), texel, 16);
     }
 }
@@ -530,7 +532,8 @@ void DestroyGlobalPassContext(void*)
     s_GlobalPassContext = nullptr;
 }
 
-InitAndCleanupRegistration s_GlobalPassContextRegistration(&CreateGlobalPassContext, &DestroyGlobalPassContext, -1);
+InitAndCleanupRegistration s_GlobalPassContextRegistration(&CreateGlobalPassContext,
+                                                           &DestroyGlobalPassContext, -1);
 } // namespace
 
 ShaderPassContext& GlobalPassContext()
@@ -551,7 +554,7 @@ void TexEnv::SetTextureInfo(int32_t inTextureID, int32_t inDimension, const char
     static const char* const kDimensionNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
     auto name = [](int32_t value) { return value >= 0 && value <= 5 ? kDimensionNames[value] : "unknown"; };
     const EngineString message =
-        FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match", name(inDimension),
-                     name(requiredDimension), propertyName != nullptr ? propertyName : "");
+        FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                     name(inDimension), name(requiredDimension), propertyName != nullptr ? propertyName : "");
     ErrorString(message.c_str());
 }

@@ -115,9 +115,18 @@ public:
                 return i;
         return -1;
     }
-    int FindTextureOffset(int32_t nameID) const { return FindOffset(kShaderPropTexture, nameID); }
-    int FindMatrixOffset(int32_t nameID) const { return FindOffset(kShaderPropMatrix, nameID); }
-    int FindBufferOffset(int32_t nameID) const { return FindOffset(kShaderPropBuffer, nameID); }
+    int FindTextureOffset(int32_t nameID) const
+    {
+        return FindOffset(kShaderPropTexture, nameID);
+    }
+    int FindMatrixOffset(int32_t nameID) const
+    {
+        return FindOffset(kShaderPropMatrix, nameID);
+    }
+    int FindBufferOffset(int32_t nameID) const
+    {
+        return FindOffset(kShaderPropBuffer, nameID);
+    }
     bool HasProperty(int32_t nameID) const;
 
     int AddNewProperty(int32_t nameID, ShaderPropertyKind kind, int valueSize, uint8_t flags);
@@ -162,21 +171,48 @@ public:
     float GetFloatAt(int index) const;
     ShaderVector4 GetVectorAt(int index) const;
 
-    const uint8_t* GetValue(int offset) const { return m_Values.data() + offset; }
-    int GetPropertyCount() const { return m_Ranges[kShaderPropKindCount]; }
-    int GetRangeStart(ShaderPropertyKind kind) const { return m_Ranges[kind]; }
-    int GetRangeEnd(ShaderPropertyKind kind) const { return m_Ranges[kind + 1]; }
-    int32_t GetNameAt(int index) const { return m_Names[static_cast<size_t>(index)]; }
-    int GetOffsetAt(int index) const { return m_Offsets[static_cast<size_t>(index)]; }
-    uint8_t GetFlagsAt(int index) const { return m_Flags[static_cast<size_t>(index)]; }
-    size_t GetValueSize() const { return m_Values.size(); }
+    const uint8_t* GetValue(int offset) const
+    {
+        return m_Values.data() + offset;
+    }
+    int GetPropertyCount() const
+    {
+        return m_Ranges[kShaderPropKindCount];
+    }
+    int GetRangeStart(ShaderPropertyKind kind) const
+    {
+        return m_Ranges[kind];
+    }
+    int GetRangeEnd(ShaderPropertyKind kind) const
+    {
+        return m_Ranges[kind + 1];
+    }
+    int32_t GetNameAt(int index) const
+    {
+        return m_Names[static_cast<size_t>(index)];
+    }
+    int GetOffsetAt(int index) const
+    {
+        return m_Offsets[static_cast<size_t>(index)];
+    }
+    uint8_t GetFlagsAt(int index) const
+    {
+        return m_Flags[static_cast<size_t>(index)];
+    }
+    size_t GetValueSize() const
+    {
+        return m_Values.size();
+    }
 
     void Clear(bool keepStorage);
     void ReserveProperties(int count);
     void CopyFrom(const ShaderPropertySheet& other);
 
     void UpdateHash();
-    uint32_t GetHash() const { return m_Hash; }
+    uint32_t GetHash() const
+    {
+        return m_Hash;
+    }
 
     // Names the sheet's layout (its names and their offsets): a value no
     // other layout of any sheet has had in this process, taken anew by every
@@ -184,7 +220,10 @@ public:
     // stamp is the same. kUnstampedLayout for a sheet over borrowed bytes,
     // which changes without the sheet knowing.
     static constexpr uint64_t kUnstampedLayout = ~uint64_t(0);
-    uint64_t GetLayoutStamp() const { return m_LayoutStamp; }
+    uint64_t GetLayoutStamp() const
+    {
+        return m_LayoutStamp;
+    }
 
     // The flat form placed in the render command stream.
     size_t GetMemoryUsage() const;
@@ -197,8 +236,14 @@ private:
     void StoreScaleAndOffset(TexEnv& entry, int32_t nameID, const float scale[2], const float offset[2]);
     void UpdateNullTextureInfo(int textureOffset, int32_t nameID);
     void UpdateTextureInfo(int textureOffset, int32_t nameID, const Texture* texture, bool deviceSize);
-    TexEnv& EntryAt(int offset) { return *reinterpret_cast<TexEnv*>(m_Values.data() + offset); }
-    float* FloatsAt(int offset) { return reinterpret_cast<float*>(m_Values.data() + offset); }
+    TexEnv& EntryAt(int offset)
+    {
+        return *reinterpret_cast<TexEnv*>(m_Values.data() + offset);
+    }
+    float* FloatsAt(int offset)
+    {
+        return reinterpret_cast<float*>(m_Values.data() + offset);
+    }
 
     // Start of floats (0), then the end of each kind.
     int32_t m_Ranges[kShaderPropKindCount + 1] = {0, 0, 0, 0, 0, 0};

@@ -21,7 +21,9 @@ void AppendValue(std::string& text, char kind, uint64_t bits)
     char piece[48];
     switch (kind)
     {
-    case 'i': std::snprintf(piece, sizeof(piece), " %d", static_cast<int32_t>(bits)); break;
+    case 'i':
+        std::snprintf(piece, sizeof(piece), " %d", static_cast<int32_t>(bits));
+        break;
     case 'f':
     {
         float value;
@@ -30,9 +32,15 @@ void AppendValue(std::string& text, char kind, uint64_t bits)
         std::snprintf(piece, sizeof(piece), " %g", static_cast<double>(value));
         break;
     }
-    case 'b': std::snprintf(piece, sizeof(piece), " b%u", static_cast<unsigned>(bits)); break;
-    case 'p': std::snprintf(piece, sizeof(piece), bits == 0 ? " null" : " ptr"); break;
-    default: std::snprintf(piece, sizeof(piece), " %" PRIu64, bits); break;
+    case 'b':
+        std::snprintf(piece, sizeof(piece), " b%u", static_cast<unsigned>(bits));
+        break;
+    case 'p':
+        std::snprintf(piece, sizeof(piece), bits == 0 ? " null" : " ptr");
+        break;
+    default:
+        std::snprintf(piece, sizeof(piece), " %" PRIu64, bits);
+        break;
     }
     text += piece;
 }
@@ -133,7 +141,8 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
             out.text += " }";
             inRecord = false;
         }
-        auto value = [&](int valueIndex) -> uint64_t {
+        auto value = [&](int valueIndex) -> uint64_t
+        {
             for (const DecodedGfxValue& decoded : out.values)
                 if (valueIndex-- == 0)
                     return decoded.bits;
@@ -149,10 +158,17 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
             out.text += " {";
             inRecord = true;
             break;
-        case 'u': case 'i': case 'f': case 'b': case 'c': case 'p': case 'q':
+        case 'u':
+        case 'i':
+        case 'f':
+        case 'b':
+        case 'c':
+        case 'p':
+        case 'q':
         {
-            const uint8_t* at = item.record >= 0 ? record + item.offset
-                                                 : static_cast<const uint8_t*>(ring.ReserveRead(item.size, item.align));
+            const uint8_t* at = item.record >= 0
+                                    ? record + item.offset
+                                    : static_cast<const uint8_t*>(ring.ReserveRead(item.size, item.align));
             uint64_t bits = 0;
             const size_t size = item.kind == 'b' || item.kind == 'c' ? 1 : item.size;
             std::memcpy(&bits, at, size);
@@ -162,10 +178,13 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
             AppendValue(out.text, item.kind, bits);
             break;
         }
-        case 'm': case 'r': case 'R':
+        case 'm':
+        case 'r':
+        case 'R':
         {
-            const uint8_t* at = item.record >= 0 ? record + item.offset
-                                                 : static_cast<const uint8_t*>(ring.ReserveRead(item.size, item.align));
+            const uint8_t* at = item.record >= 0
+                                    ? record + item.offset
+                                    : static_cast<const uint8_t*>(ring.ReserveRead(item.size, item.align));
             if (item.record < 0)
                 out.end = OffsetOf(ring, at) + item.size;
             out.text += " " + std::string(1, item.kind) + std::to_string(item.size);
@@ -179,7 +198,8 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
             out.text += " [" + std::to_string(count) + "]";
             break;
         }
-        case 'D': case 'S':
+        case 'D':
+        case 'S':
         {
             const uint32_t size = static_cast<uint32_t>(value(item.countValue) * item.multiplier);
             const bool byAddress = item.flagValue >= 0 && (value(item.flagValue) & 1) != 0;

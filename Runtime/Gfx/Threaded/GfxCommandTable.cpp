@@ -47,7 +47,10 @@ int ParseNumber(const char*& cursor)
     return value;
 }
 
-uint16_t RoundUp(uint32_t value, uint32_t alignment) { return static_cast<uint16_t>((value + alignment - 1) / alignment * alignment); }
+uint16_t RoundUp(uint32_t value, uint32_t alignment)
+{
+    return static_cast<uint16_t>((value + alignment - 1) / alignment * alignment);
+}
 
 void Fail(const GfxCommandInfo& info, const char* what)
 {
@@ -82,12 +85,34 @@ void ParseLayout(const GfxCommandInfo& info, GfxCommandLayout& layout)
         item.record = static_cast<int16_t>(record);
         switch (code)
         {
-        case 'u': case 'i': case 'f': case 'b': item.size = 4; item.align = 4; break;
-        case 'c': item.size = 1; item.align = 1; break;
-        case 'p': case 'q': item.size = 8; item.align = 8; break;
-        case 'm': item.size = 64; item.align = 4; break;
-        case 'r': item.size = static_cast<uint16_t>(ParseNumber(cursor)); item.align = 4; break;
-        case 'R': item.size = static_cast<uint16_t>(ParseNumber(cursor)); item.align = 8; break;
+        case 'u':
+        case 'i':
+        case 'f':
+        case 'b':
+            item.size = 4;
+            item.align = 4;
+            break;
+        case 'c':
+            item.size = 1;
+            item.align = 1;
+            break;
+        case 'p':
+        case 'q':
+            item.size = 8;
+            item.align = 8;
+            break;
+        case 'm':
+            item.size = 64;
+            item.align = 4;
+            break;
+        case 'r':
+            item.size = static_cast<uint16_t>(ParseNumber(cursor));
+            item.align = 4;
+            break;
+        case 'R':
+            item.size = static_cast<uint16_t>(ParseNumber(cursor));
+            item.align = 8;
+            break;
         case '{':
             if (record >= 0)
                 Fail(info, "nested record");
@@ -106,13 +131,17 @@ void ParseLayout(const GfxCommandInfo& info, GfxCommandLayout& layout)
             if (*cursor++ != ']')
                 Fail(info, "array end");
             break;
-        case 'D': case 'S': case 'Z':
+        case 'D':
+        case 'S':
+        case 'Z':
             if (*cursor++ != '#')
                 Fail(info, "block size");
             item.countValue = static_cast<int8_t>(ParseNumber(cursor));
             break;
-        case '*': break;
-        default: Fail(info, "unknown code");
+        case '*':
+            break;
+        default:
+            Fail(info, "unknown code");
         }
         // Suffixes.
         for (;;)
@@ -126,7 +155,8 @@ void ParseLayout(const GfxCommandInfo& info, GfxCommandLayout& layout)
             else
                 break;
         }
-        if (code == 'u' || code == 'i' || code == 'f' || code == 'b' || code == 'c' || code == 'p' || code == 'q')
+        if (code == 'u' || code == 'i' || code == 'f' || code == 'b' || code == 'c' || code == 'p' ||
+            code == 'q')
             item.valueIndex = static_cast<int8_t>(layout.valueCount++);
         if (record >= 0 && code != '{')
         {
@@ -165,7 +195,8 @@ const Layouts& GetLayouts()
 void Mismatch(const GfxCommandLayout* layout, int index, char kind)
 {
     char message[200];
-    std::snprintf(message, sizeof(message), "Gfx command %u: payload item %d used as '%c', the table says '%c'",
+    std::snprintf(message, sizeof(message),
+                  "Gfx command %u: payload item %d used as '%c', the table says '%c'",
                   layout != nullptr ? layout->info->id : 0u, index, kind,
                   layout != nullptr && index < layout->itemCount ? layout->items[index].kind : '-');
     ErrorString(message);
@@ -194,7 +225,10 @@ const GfxCommandLayout* GetGfxCommandLayout(uint32_t id)
     return &GetLayouts().layouts[id - kGfxCmdFirst];
 }
 
-const GfxCommandLayout* GetGfxCommandLayouts() { return GetLayouts().layouts; }
+const GfxCommandLayout* GetGfxCommandLayouts()
+{
+    return GetLayouts().layouts;
+}
 
 bool IsGfxCommandHandled(uint32_t id)
 {
@@ -204,7 +238,6 @@ bool IsGfxCommandHandled(uint32_t id)
 }
 
 // ---------------------------------------------------------------------------
-
 
 const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
 {
@@ -219,7 +252,10 @@ void GfxCommandWriter::SkipItem()
         ++m_Next;
 }
 
-void GfxCommandWriter::Variable(char kind) { Next(kind); }
+void GfxCommandWriter::Variable(char kind)
+{
+    Next(kind);
+}
 
 void GfxCommandWriter::Chars(const char* text, uint32_t lengthWithZero)
 {
@@ -250,7 +286,10 @@ void GfxCommandReader::SkipItem()
         ++m_Next;
 }
 
-void GfxCommandReader::Variable(char kind) { Next(kind); }
+void GfxCommandReader::Variable(char kind)
+{
+    Next(kind);
+}
 
 const char* GfxCommandReader::Chars(uint32_t lengthWithZero)
 {

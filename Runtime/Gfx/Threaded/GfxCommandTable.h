@@ -65,12 +65,12 @@ inline constexpr uint32_t kGfxUnusedCommandIds[] = {
 
 enum GfxCommandSentWhen : uint8_t
 {
-    kGfxSentNever = 0,      // not written by the client
-    kGfxSentSerializing,    // S
-    kGfxSentThreaded,       // T
+    kGfxSentNever = 0,             // not written by the client
+    kGfxSentSerializing,           // S
+    kGfxSentThreaded,              // T
     kGfxSentThreadedOrSerializing, // T+S
-    kGfxSentMainQueue,      // main
-    kGfxSentByOtherPart,    // written by other writers than the client
+    kGfxSentMainQueue,             // main
+    kGfxSentByOtherPart,           // written by other writers than the client
 };
 
 struct GfxPayloadItem
@@ -78,8 +78,8 @@ struct GfxPayloadItem
     char kind = 0;
     uint8_t align = 4;
     uint16_t size = 0;
-    uint16_t offset = 0;   // inside the record; fields only
-    int16_t record = -1;   // index of the record item, -1 on top level
+    uint16_t offset = 0; // inside the record; fields only
+    int16_t record = -1; // index of the record item, -1 on top level
     int8_t countValue = -1;
     int8_t flagValue = -1;
     int8_t conditionValue = -1;
@@ -170,7 +170,8 @@ public:
     // An opaque rN / RN item.
     [[gnu::always_inline]] void Opaque(const void* bytes, size_t size)
     {
-        const char peek = m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
+        const char peek =
+            m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
         const GfxPayloadItem& item = Next(peek == 'R' ? 'R' : 'r');
         uint8_t* destination = item.record >= 0 && m_Record != nullptr
                                    ? m_Record + item.offset
@@ -220,7 +221,8 @@ private:
         else if (item.kind != 0)
             destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
         else
-            destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(static_cast<uint32_t>(size), size >= 8 ? 8 : 4));
+            destination =
+                static_cast<uint8_t*>(m_Ring.ReserveWrite(static_cast<uint32_t>(size), size >= 8 ? 8 : 4));
         std::memcpy(destination, value, size);
     }
     const GfxPayloadItem& Mismatch(char kind);
@@ -236,7 +238,9 @@ private:
 class GfxCommandReader
 {
 public:
-    GfxCommandReader(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id)) {}
+    GfxCommandReader(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id))
+    {
+    }
 
     [[gnu::always_inline]] uint32_t U32() { return Get<uint32_t>('u'); }
     [[gnu::always_inline]] int32_t I32() { return Get<int32_t>('i'); }
@@ -265,8 +269,7 @@ public:
     BlockingRingBuffer& Ring() { return m_Ring; }
 
 private:
-    template <class T>
-    [[gnu::always_inline]] T Get(char kind)
+    template <class T> [[gnu::always_inline]] T Get(char kind)
     {
         T value;
         std::memcpy(&value, Take(kind, sizeof(T)), sizeof(T));

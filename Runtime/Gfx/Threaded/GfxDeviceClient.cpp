@@ -66,8 +66,8 @@ bool GfxDeviceClient::Start(int renderer, GfxDevice* realDevice)
     if (realDevice != nullptr)
         m_Worker->SetRealDeviceForTesting(realDevice);
     const bool startThread = m_Threaded && (m_Flags & kGfxCreateDontStartThread) == 0;
-    GfxDevice* device = m_Worker->StartGfxWorkerThread(renderer, startThread,
-                                                       (m_Flags & kGfxCreateRealDeviceFlag) != 0);
+    GfxDevice* device =
+        m_Worker->StartGfxWorkerThread(renderer, startThread, (m_Flags & kGfxCreateRealDeviceFlag) != 0);
     if (device == nullptr)
         return false;
     m_RealDevice = device;
@@ -108,7 +108,8 @@ GfxDeviceClient::~GfxDeviceClient()
     DestroyDynamicVBO();
     delete m_Worker;
     m_Worker = nullptr;
-    auto freeMap = [](auto& map) {
+    auto freeMap = [](auto& map)
+    {
         for (auto& entry : map)
             MemoryManagerFree(entry.second, kMemGfxDevice);
         map.clear();
@@ -127,9 +128,10 @@ GfxDevice* CreateGfxDeviceClientWithRing(int renderer, uint32_t flags, uint32_t 
 {
     if ((flags & kGfxCreateRealDeviceOnly) != 0)
         return CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);
-    PrintConsole("GfxDevice: creating device client; threaded=%i\n", (flags & kGfxCreateThreaded) != 0 ? 1 : 0);
-    void* memory = MemoryManagerAllocate(sizeof(GfxDeviceClient), alignof(GfxDeviceClient), kMemGfxDevice, kAllocateOptionNone, __FILE__,
-                                         __LINE__);
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n",
+                 (flags & kGfxCreateThreaded) != 0 ? 1 : 0);
+    void* memory = MemoryManagerAllocate(sizeof(GfxDeviceClient), alignof(GfxDeviceClient), kMemGfxDevice,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     GfxDeviceClient* client = new (memory) GfxDeviceClient(flags, ringSize);
     if (!client->Start(renderer))
     {
@@ -213,7 +215,10 @@ void GfxDeviceClient::InvalidateState()
     GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdInvalidateState);
 }
 
-int GfxDeviceClient::GetGfxLevel() { return m_RealDevice != nullptr ? m_RealDevice->GetGfxLevel() : 0; }
+int GfxDeviceClient::GetGfxLevel()
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetGfxLevel() : 0;
+}
 
 void GfxDeviceClient::SetDeviceSetting(int value)
 {
@@ -300,8 +305,8 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
     return CreateState(m_RasterStates, state, kGfxCmdCreateRasterState, &GfxDevice::CreateRasterState);
 }
 
-#define ORVEX_SET_STATE(Type, id, call)                                                                           \
-    const Type* record = reinterpret_cast<const Type*>(state);                                                   \
+#define ORVEX_SET_STATE(Type, id, call)                                                                      \
+    const Type* record = reinterpret_cast<const Type*>(state);                                               \
     ORVEX_FORWARD_OR_WRITE(call, id, w.Ptr(record))
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
@@ -370,7 +375,8 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     std::memcpy(&r1, matrix.m_Data + 4, 16);
     std::memcpy(&r2, matrix.m_Data + 8, 16);
     std::memcpy(&r3, matrix.m_Data + 12, 16);
-    const auto copy = [&](void* destination) {
+    const auto copy = [&](void* destination)
+    {
         std::memcpy(destination, &r0, 16);
         std::memcpy(static_cast<uint8_t*>(destination) + 16, &r1, 16);
         std::memcpy(static_cast<uint8_t*>(destination) + 32, &r2, 16);
@@ -434,7 +440,10 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
     return m_WorldViewMatrix;
 }
 
-const Matrix4x4f& GfxDeviceClient::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
+const Matrix4x4f& GfxDeviceClient::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatView);
+}
 
 const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
 {
@@ -506,14 +515,15 @@ void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBi
     });
 }
 
-void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                       bool hasMipMaps, float mipBias, int colorSpace, int samplerValue)
+void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
+                                       int anisoLevel, bool hasMipMaps, float mipBias, int colorSpace,
+                                       int samplerValue)
 {
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, mipBias,
-                                           colorSpace, samplerValue);
+            m_RealDevice->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps,
+                                           mipBias, colorSpace, samplerValue);
         return;
     }
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetTextureParams);
@@ -563,7 +573,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* co
                                               CreateGpuProgramOutput& output)
 {
     if (!m_Threaded)
-        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, code, codeSize, output) : nullptr;
+        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, code, codeSize, output)
+                                       : nullptr;
     GpuProgram* result = nullptr;
     GfxCommandWriter w(m_MainRing, kGfxCmdCreateGpuProgram);
     w.BeginRecord();
@@ -595,8 +606,9 @@ void GfxDeviceClient::SetShadersFromProperties(const GpuProgram* programs[kShade
 
 void GfxDeviceClient::SetShaders(const GpuProgram* programs[kShaderStageCount],
                                  const GpuProgramParamTable* params[kShaderStageCount],
-                                 const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
-                                 const ShaderPropertySheet* global, bool fromSheets)
+                                 const uint8_t* paramValues[kShaderStageCount],
+                                 const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                 bool fromSheets)
 {
     GfxCommandQueue& queue = *m_CurrentQueue;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
@@ -620,7 +632,8 @@ void GfxDeviceClient::SetShaders(const GpuProgram* programs[kShaderStageCount],
         if (m_RealDevice == nullptr)
             return;
         if (m_RealDevice->IsThreadable())
-            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(programs, params, paramValues);
+            static_cast<GfxThreadableDevice*>(m_RealDevice)
+                ->SetShadersThreadable(programs, params, paramValues);
         else
             m_RealDevice->SetShadersMainThread(programs, params, paramValues);
         return;
@@ -784,13 +797,14 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t
         return nullptr;
     ThreadedBuffer* proxy = Proxy(buffer);
     if (!m_Serializing)
-        return m_RealDevice != nullptr ? m_RealDevice->BeginBufferWrite(proxy->realBuffer, offset, size) : nullptr;
+        return m_RealDevice != nullptr ? m_RealDevice->BeginBufferWrite(proxy->realBuffer, offset, size)
+                                       : nullptr;
     if (offset == 0 && size == 0)
         size = proxy->size;
     if (proxy->stagingBlock != nullptr)
         MemoryManagerFree(proxy->stagingBlock, kMemGfxThread);
-    proxy->stagingBlock = static_cast<uint8_t*>(
-        MemoryManagerAllocate(size != 0 ? size : 1, 32, kMemGfxThread, kAllocateOptionNone, __FILE__, __LINE__));
+    proxy->stagingBlock = static_cast<uint8_t*>(MemoryManagerAllocate(
+        size != 0 ? size : 1, 32, kMemGfxThread, kAllocateOptionNone, __FILE__, __LINE__));
     proxy->stagingOffset = offset;
     proxy->stagingSize = size;
     return proxy->stagingBlock;
@@ -882,7 +896,8 @@ namespace
 [[gnu::always_inline]] inline void LayOutDraw(BlockingRingBuffer& ring, uint8_t* buffer, uint32_t start,
                                               IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                               int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                              VertexDeclaration* declaration, const VertexChannelBindings& channels)
+                                              VertexDeclaration* declaration,
+                                              const VertexChannelBindings& channels)
 {
     static_assert(sizeof(VertexChannelBindings) == sizeof(GfxDrawRecord::channels) &&
                   sizeof(DrawBuffersRange) == 28);
@@ -912,7 +927,8 @@ namespace
 // Any number of ranges, when the command fits before the ring's limit.
 bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                             VertexDeclaration* declaration, const VertexChannelBindings& channels)
+                                             VertexDeclaration* declaration,
+                                             const VertexChannelBindings& channels)
 {
     BlockingRingBuffer& ring = *m_CurrentRing;
     const uint64_t worst = 4 + 4 + sizeof(GfxDrawRecord) +
@@ -922,15 +938,16 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
-    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+               channels);
     return true;
 }
 
 // The threaded draw of one range and at most four streams, which the caller
 // has seen fit before the ring's next publish point.
-void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                        const DrawBuffersRange* ranges, int, VertexDeclaration* declaration,
-                                        const VertexChannelBindings& channels)
+void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                        int streamCount, const DrawBuffersRange* ranges, int,
+                                        VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     // The identifier, the alignment of the record at worst, four streams, one range.
     static_assert(kOneRangeDrawMaxBytes ==
@@ -942,9 +959,9 @@ void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexSt
     LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, 1, declaration, channels);
 }
 
-void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                  const VertexChannelBindings& channels)
+void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                  int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                  VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     // The draw of almost every object: threaded, one range, room before the
     // ring's next publish point. Either way this leaves by a jump to a
@@ -960,7 +977,8 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
         uint32_t start;
         // Against the size with four streams: no size to work out first.
         if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start)) [[likely]]
-            return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+            return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                     channels);
     }
     DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
 }
@@ -969,13 +987,15 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 // draws that do not fit before the ring's next publish point.
 void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                            int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                           VertexDeclaration* declaration, const VertexChannelBindings& channels)
+                                           VertexDeclaration* declaration,
+                                           const VertexChannelBindings& channels)
 {
     // Mostly a one-range draw at the ring's next publish point: publish, then
     // the short write.
     if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4 &&
         m_CurrentRing->PublishBatch(kOneRangeDrawMaxBytes))
-        return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+        return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                 channels);
     if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
     {
         ErrorString("DrawBuffers: at most 4 vertex streams");
@@ -1016,7 +1036,8 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
 // maps the real buffers inside them, here in direct mode, on the render
 // thread when threaded. The fences are this client's, so syncs go to the
 // table, not through the real device's fence allocator.
-void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                           int count)
 {
     if (!m_Threaded)
     {
@@ -1031,8 +1052,9 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
     w.PublishAsAsked();
 }
 
-void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
-                                                     int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function,
+                                                     const GeometryJobInstruction* jobs, int count,
+                                                     GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
     ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk),
                               kGfxCmdScheduleDynamicVBOGeometryJobs, {
@@ -1105,9 +1127,9 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& pass, ui
                               });
 }
 
-void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
-                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                                       uint32_t transformFlags)
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices,
+                                       uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                       uint32_t indexCount, uint32_t transformFlags)
 {
     ORVEX_THREADED_OR_FORWARD(
         DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags),
@@ -1235,4 +1257,3 @@ void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool runNow)
         w.ByteFlag(runNow);
     });
 }
-

@@ -127,7 +127,8 @@ public:
                               const uint8_t* paramValues[kShaderStageCount]) override;
     void SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
                                   const GpuProgramParamTable* params[kShaderStageCount],
-                                  const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
+                                  const uint8_t* paramValues[kShaderStageCount],
+                                  const ShaderPropertySheet* material,
                                   const ShaderPropertySheet* global) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(void* subProgram) override;
@@ -145,9 +146,11 @@ public:
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override;
-    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count) override;
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override;
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                              int count) override;
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle& chunk) override;
     void SyncGeometryJob(uint32_t fence) override;
     void SyncAllGeometryJobs() override;
 
@@ -181,7 +184,8 @@ public:
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
     int GetActiveRenderSurfaceWidth() const override;
     int GetActiveRenderSurfaceHeight() const override;
-    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                        const RenderSurfaceBase* depth) override;
     int GetRenderSurfaceRecordSize(bool color) const override;
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
@@ -197,17 +201,17 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
-                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
-    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount,
-                                                 int colorSpace) override;
-    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height, int format,
-                               const uint8_t* data, size_t dataSize) override;
+    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
+                                                 int mipCount, int colorSpace) override;
+    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height,
+                               int format, const uint8_t* data, size_t dataSize) override;
 
     bool IsDeviceUsable() override;
     void BeginFrame() override;
@@ -234,7 +238,8 @@ public:
     void ImmediateEnd() override;
 
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall() override;
@@ -271,7 +276,8 @@ public:
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void ResolveComputeProgramResources(ComputeProgramHandle program, void* kernel) override;
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes,
+                                      ConstantBufferHandle* outBuffers) override;
     void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(int id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(int id) override;
@@ -312,7 +318,8 @@ public:
     void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                     uint32_t framebuffer) override;
     void BindDisplayFramebuffer(int kind, uint32_t framebuffer) override;
-    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
+                              RenderSurfaceBase* depth) override;
     RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
                                                const DisplaySurfaceDesc& desc) override;
     RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
@@ -323,7 +330,8 @@ private:
     // made (with its real record) when `existing` is null.
     RenderSurfaceBase* DisplayRecord(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc,
                                      bool dummy);
-    void SetShaders(const GpuProgram* programs[kShaderStageCount], const GpuProgramParamTable* params[kShaderStageCount],
+    void SetShaders(const GpuProgram* programs[kShaderStageCount],
+                    const GpuProgramParamTable* params[kShaderStageCount],
                     const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
                     const ShaderPropertySheet* global, bool fromSheets);
     // Writes a data block by address, inline or streamed (and publishes).
@@ -342,16 +350,18 @@ private:
     // The draw's other paths take the draw's own arguments, so that the
     // frequent path leaves by a jump with everything where it came in.
     [[gnu::noinline]] void DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                                VertexDeclaration* declaration, const VertexChannelBindings& channels);
+                                                int streamCount, const DrawBuffersRange* ranges,
+                                                int rangeCount, VertexDeclaration* declaration,
+                                                const VertexChannelBindings& channels);
     // The identifier, the record, four streams and a range.
     static constexpr uint32_t kOneRangeDrawMaxBytes = 4 + 4 + 64 + 4 * 16 + 28;
     [[gnu::noinline]] void WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                             VertexDeclaration* declaration, const VertexChannelBindings& channels);
+                                             VertexDeclaration* declaration,
+                                             const VertexChannelBindings& channels);
     bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                const VertexChannelBindings& channels);
+                                const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* declaration, const VertexChannelBindings& channels);
 
     template <class Record, class Description, class Handle>
     Handle* CreateState(std::map<std::basic_string<uint8_t>, Record*>& map, const Description& description,
@@ -396,7 +406,6 @@ private:
     ThreadedVertexDeclarationCache m_DeclarationCache;
 };
 
-
 // The GfxDevice operations whose base behaviour the client keeps, answered on
 // the calling thread: the ID counters and the projection conversion need no
 // device, StereoQuery3, NotifyDeviceHook and SetComputeUniform do nothing, and
@@ -406,11 +415,21 @@ private:
 // work runs on the driving thread between the commands around it). Every other
 // operation is the client's own, forwarded or written as a command.
 inline constexpr const char* kGfxDeviceClientBaseOperations[] = {
-    "SetWorldMatrixAndType",     "CalculateDeviceProjectionMatrix", "CreateRenderColorSurface",
-    "CreateRenderDepthSurface",  "DestroyRenderSurface",            "GetBackBufferColorSurface",
-    "GetBackBufferDepthSurface", "CreateTextureID",                 "FreeTextureID",
-    "DrawImmediateShape",        "NotifyDeviceHook",                "CreateComputeBufferID",
-    "FreeComputeBufferID",       "StereoQuery3",                    "SetComputeUniform",
+    "SetWorldMatrixAndType",
+    "CalculateDeviceProjectionMatrix",
+    "CreateRenderColorSurface",
+    "CreateRenderDepthSurface",
+    "DestroyRenderSurface",
+    "GetBackBufferColorSurface",
+    "GetBackBufferDepthSurface",
+    "CreateTextureID",
+    "FreeTextureID",
+    "DrawImmediateShape",
+    "NotifyDeviceHook",
+    "CreateComputeBufferID",
+    "FreeComputeBufferID",
+    "StereoQuery3",
+    "SetComputeUniform",
     "ExecuteAsync",
 };
 

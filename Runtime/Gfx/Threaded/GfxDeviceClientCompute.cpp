@@ -29,7 +29,8 @@ void GfxDeviceClient::SetComputeBufferData(int id, const void* data, size_t size
     w.I32(id);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(data, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*m_CurrentQueue->ring));
+    m_CurrentQueue->ring->WriteStreamingData(data, static_cast<uint32_t>(size), 4,
+                                             GetGfxStreamChunkSize(*m_CurrentQueue->ring));
 }
 
 void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t size)
@@ -102,7 +103,8 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     w.Ptr(box);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(code, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*m_CurrentQueue->ring));
+    m_CurrentQueue->ring->WriteStreamingData(code, static_cast<uint32_t>(size), 4,
+                                             GetGfxStreamChunkSize(*m_CurrentQueue->ring));
     return box;
 }
 
@@ -113,7 +115,8 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     ComputeProgramBox* box = static_cast<ComputeProgramBox*>(program);
     if (!m_Serializing)
     {
-        ComputeProgramHandle real = reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle));
+        ComputeProgramHandle real =
+            reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle));
         if (m_RealDevice != nullptr)
             m_RealDevice->DestroyComputeProgram(real);
         DeleteLabelled(box, kMemGfxThread);
@@ -132,7 +135,8 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
     {
         if (m_RealDevice != nullptr && program != nullptr)
             m_RealDevice->ResolveComputeProgramResources(
-                reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(static_cast<ComputeProgramBox*>(program)->realHandle)),
+                reinterpret_cast<ComputeProgramHandle>(
+                    static_cast<uintptr_t>(static_cast<ComputeProgramBox*>(program)->realHandle)),
                 kernel);
         return;
     }
@@ -148,7 +152,8 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
         WaitForReply();
 }
 
-void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers)
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes,
+                                                   ConstantBufferHandle* outBuffers)
 {
     if (count < 0 || count > GfxDeviceWorker::kMaxComputeEntries)
     {
@@ -225,8 +230,9 @@ void GfxDeviceClient::DestroyComputeBuffer(int id)
     ORVEX_FORWARD_OR_WRITE(DestroyComputeBuffer(id), kGfxCmdDestroyComputeBuffer, w.I32(id));
 }
 
-void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                                   const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers,
+                                                   uint32_t dirtyMask, const uint8_t* data,
+                                                   const uint32_t* sizes, const uint32_t* offsets,
                                                    const int* bindPoints)
 {
     if (count == 0)
@@ -245,10 +251,12 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHand
             return;
         ConstantBufferHandle handles[GfxDeviceWorker::kMaxComputeEntries] = {};
         for (int i = 0; i < count; ++i)
-            handles[i] = buffers[i] != nullptr ? reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(
-                                                     static_cast<ComputeConstantBufferBox*>(buffers[i])->realHandle))
-                                               : nullptr;
-        m_RealDevice->UpdateComputeConstantBuffers(count, handles, dirtyMask, data, sizes, offsets, bindPoints);
+            handles[i] = buffers[i] != nullptr
+                             ? reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(
+                                   static_cast<ComputeConstantBufferBox*>(buffers[i])->realHandle))
+                             : nullptr;
+        m_RealDevice->UpdateComputeConstantBuffers(count, handles, dirtyMask, data, sizes, offsets,
+                                                   bindPoints);
         return;
     }
     BlockingRingBuffer& ring = *m_CurrentQueue->ring;
@@ -313,8 +321,8 @@ void GfxDeviceClient::ReleaseComputeResourceHook(void* resource)
                            w.Ptr(resource));
 }
 
-void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY,
-                                             int threadGroupsZ)
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX,
+                                             int threadGroupsY, int threadGroupsZ)
 {
     if (program == nullptr)
         return;
@@ -375,7 +383,10 @@ void GfxDeviceClient::NotifyStereoDevice3(void* arg)
                            w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
-bool GfxDeviceClient::StereoQuery1() { return m_RealDevice != nullptr ? m_RealDevice->StereoQuery1() : true; }
+bool GfxDeviceClient::StereoQuery1()
+{
+    return m_RealDevice != nullptr ? m_RealDevice->StereoQuery1() : true;
+}
 
 bool GfxDeviceClient::StereoCommand(int command)
 {

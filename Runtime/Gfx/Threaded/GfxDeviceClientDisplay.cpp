@@ -8,7 +8,8 @@
 
 using namespace GfxDeviceClientInternal;
 
-static_assert(sizeof(DisplaySurfaceDesc) == 20, "the display-surface commands carry the description as 20 bytes");
+static_assert(sizeof(DisplaySurfaceDesc) == 20,
+              "the display-surface commands carry the description as 20 bytes");
 
 RenderSurfaceBase* GfxDeviceClient::DisplayRecord(RenderSurfaceBase* existing, bool color,
                                                   const DisplaySurfaceDesc& desc, bool dummy)
@@ -25,9 +26,9 @@ RenderSurfaceBase* GfxDeviceClient::DisplayRecord(RenderSurfaceBase* existing, b
     return record;
 }
 
-RenderSurfaceBase* GfxDeviceClient::WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
-                                                       uint32_t renderbuffer, uint32_t format,
-                                                       const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* GfxDeviceClient::WrapDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                       uint32_t texture, uint32_t renderbuffer,
+                                                       uint32_t format, const DisplaySurfaceDesc& desc)
 {
     RenderSurfaceBase* record = DisplayRecord(existing, color, desc, false);
     if (m_Serializing)
@@ -64,8 +65,8 @@ RenderSurfaceBase* GfxDeviceClient::UpdateDummyDisplaySurface(RenderSurfaceBase*
     return record;
 }
 
-RenderSurfaceBase* GfxDeviceClient::WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
-                                                            const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* GfxDeviceClient::WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture,
+                                                            void* resolve, const DisplaySurfaceDesc& desc)
 {
     RenderSurfaceBase* record = DisplayRecord(existing, true, desc, false);
     if (m_Serializing)
@@ -78,12 +79,14 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDisplaySurface(RenderSurfaceBase* e
         Submit(kGfxCmdWrapMetalDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
-        Record(record)->realSurface = m_RealDevice->WrapMetalDisplaySurface(Real(record), texture, resolve, desc);
+        Record(record)->realSurface =
+            m_RealDevice->WrapMetalDisplaySurface(Real(record), texture, resolve, desc);
     return record;
 }
 
 RenderSurfaceBase* GfxDeviceClient::WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth,
-                                                                 void* stencil, const DisplaySurfaceDesc& desc)
+                                                                 void* stencil,
+                                                                 const DisplaySurfaceDesc& desc)
 {
     RenderSurfaceBase* record = DisplayRecord(existing, false, desc, false);
     if (m_Serializing)
@@ -96,7 +99,8 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDepthDisplaySurface(RenderSurfaceBa
         Submit(kGfxCmdWrapMetalDepthDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
-        Record(record)->realSurface = m_RealDevice->WrapMetalDepthDisplaySurface(Real(record), depth, stencil, desc);
+        Record(record)->realSurface =
+            m_RealDevice->WrapMetalDepthDisplaySurface(Real(record), depth, stencil, desc);
     return record;
 }
 

@@ -77,7 +77,8 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfa
     });
 }
 
-void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface,
+                                              RenderSurfaceBase* depthSurface)
 {
     ORVEX_FORWARD_OR_WRITE(ResolveDepthIntoTexture(Real(colorSurface), Real(depthSurface)),
                            kGfxCmdResolveDepthIntoTexture, {
@@ -110,7 +111,10 @@ void GfxDeviceClient::ResetClearedTargetMarks()
     SetLoadState(m_ActiveDepth, 0);
 }
 
-void GfxDeviceClient::MarkRestoreExpected(RenderSurfaceBase* surface) { SetLoadState(surface, 0); }
+void GfxDeviceClient::MarkRestoreExpected(RenderSurfaceBase* surface)
+{
+    SetLoadState(surface, 0);
+}
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
@@ -139,7 +143,8 @@ int GfxDeviceClient::GetActiveRenderSurfaceHeight() const
     return real != nullptr ? real->height : 0;
 }
 
-void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                                     const RenderSurfaceBase* depth)
 {
     if (m_Serializing)
     {
@@ -154,17 +159,22 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* co
     // which are the real device's back buffer.
     if (color != nullptr)
     {
-        std::memcpy(static_cast<void*>(m_BackBufferColor), static_cast<const void*>(color), sizeof(RenderSurfaceBase));
+        std::memcpy(static_cast<void*>(m_BackBufferColor), static_cast<const void*>(color),
+                    sizeof(RenderSurfaceBase));
         m_BackBufferColor->backBuffer = 1;
     }
     if (depth != nullptr)
     {
-        std::memcpy(static_cast<void*>(m_BackBufferDepth), static_cast<const void*>(depth), sizeof(RenderSurfaceBase));
+        std::memcpy(static_cast<void*>(m_BackBufferDepth), static_cast<const void*>(depth),
+                    sizeof(RenderSurfaceBase));
         m_BackBufferDepth->backBuffer = 1;
     }
 }
 
-int GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const { return static_cast<int>(sizeof(ClientRenderSurface)); }
+int GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const
+{
+    return static_cast<int>(sizeof(ClientRenderSurface));
+}
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
 {
@@ -241,7 +251,8 @@ void GfxDeviceClient::CopyRenderSurface(RenderSurfaceBase* destination, const Re
     if (destination == nullptr || source == nullptr)
         return;
     RenderSurfaceBase* keep = Real(destination);
-    std::memcpy(static_cast<void*>(destination), static_cast<const void*>(source), sizeof(ClientRenderSurface));
+    std::memcpy(static_cast<void*>(destination), static_cast<const void*>(source),
+                sizeof(ClientRenderSurface));
     Record(destination)->realSurface = keep;
     if (m_Serializing)
     {
@@ -315,9 +326,9 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
                            w.U32(static_cast<uint32_t>(texture)));
 }
 
-void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
-                                      int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
-                                      int colorSpace)
+void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                                      int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                      int usageMode, int colorSpace)
 {
     NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
@@ -330,54 +341,61 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
     m_CurrentQueue->cannotRecord = true;
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture2D);
     w.BeginRecord();
-    const uint32_t words[10] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dimension),
-                                static_cast<uint32_t>(dataSize), static_cast<uint32_t>(width),
-                                static_cast<uint32_t>(height), static_cast<uint32_t>(format),
-                                static_cast<uint32_t>(mipCount), uploadFlags, static_cast<uint32_t>(usageMode),
-                                static_cast<uint32_t>(colorSpace)};
+    const uint32_t words[10] = {static_cast<uint32_t>(texture),   static_cast<uint32_t>(dimension),
+                                static_cast<uint32_t>(dataSize),  static_cast<uint32_t>(width),
+                                static_cast<uint32_t>(height),    static_cast<uint32_t>(format),
+                                static_cast<uint32_t>(mipCount),  uploadFlags,
+                                static_cast<uint32_t>(usageMode), static_cast<uint32_t>(colorSpace)};
     for (uint32_t word : words)
         w.U32(word);
     w.Variable('D');
     WriteBufferData(data, dataSize, (uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel,
-                                             int x, int y, int width, int height, int format, int colorSpace)
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
+                                             int mipLevel, int x, int y, int width, int height, int format,
+                                             int colorSpace)
 {
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
-                                                 colorSpace);
+            m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height,
+                                                 format, colorSpace);
         return;
     }
     m_CurrentQueue->cannotRecord = true;
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureSubData2D);
     w.BeginRecord();
-    const int32_t words[9] = {texture, static_cast<int32_t>(dataSize), mipLevel, x, y, width, height, format, colorSpace};
+    const int32_t words[9] = {
+        texture, static_cast<int32_t>(dataSize), mipLevel, x, y, width, height, format, colorSpace};
     for (int32_t word : words)
         w.U32(static_cast<uint32_t>(word));
     w.Variable('D');
     WriteBufferData(data, dataSize, false);
 }
 
-void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
-                                        int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
+                                        int faceDataSize, int size, int format, int mipCount,
+                                        uint32_t uploadFlags, int colorSpace)
 {
     NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags,
-                                            colorSpace);
+            m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
+                                            uploadFlags, colorSpace);
         return;
     }
     m_CurrentQueue->cannotRecord = true;
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureCube);
     w.BeginRecord();
-    const uint32_t words[8] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dataSize),
-                               static_cast<uint32_t>(faceDataSize), static_cast<uint32_t>(size),
-                               static_cast<uint32_t>(format), static_cast<uint32_t>(mipCount), uploadFlags,
+    const uint32_t words[8] = {static_cast<uint32_t>(texture),
+                               static_cast<uint32_t>(dataSize),
+                               static_cast<uint32_t>(faceDataSize),
+                               static_cast<uint32_t>(size),
+                               static_cast<uint32_t>(format),
+                               static_cast<uint32_t>(mipCount),
+                               uploadFlags,
                                static_cast<uint32_t>(colorSpace)};
     for (uint32_t word : words)
         w.U32(word);
@@ -385,22 +403,23 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     WriteBufferData(data, dataSize, (uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                                      int depth, int format, int mipCount, uint32_t uploadFlags)
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                      int height, int depth, int format, int mipCount, uint32_t uploadFlags)
 {
     NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+            m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount,
+                                          uploadFlags);
         return;
     }
     m_CurrentQueue->cannotRecord = true;
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture3D);
     w.BeginRecord();
-    const uint32_t words[8] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dataSize),
-                               static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                               static_cast<uint32_t>(depth), static_cast<uint32_t>(format),
+    const uint32_t words[8] = {static_cast<uint32_t>(texture),  static_cast<uint32_t>(dataSize),
+                               static_cast<uint32_t>(width),    static_cast<uint32_t>(height),
+                               static_cast<uint32_t>(depth),    static_cast<uint32_t>(format),
                                static_cast<uint32_t>(mipCount), uploadFlags};
     for (uint32_t word : words)
         w.U32(word);
@@ -415,13 +434,13 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
                            w.U32(static_cast<uint32_t>(texture)));
 }
 
-std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
-                                                              int mipCount, int colorSpace)
+std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, int height,
+                                                              int format, int mipCount, int colorSpace)
 {
     if (!m_Serializing)
-        return m_RealDevice != nullptr
-                   ? m_RealDevice->AllocateTexture2DStorage(texture, width, height, format, mipCount, colorSpace)
-                   : std::pair<int, int>(1, 1);
+        return m_RealDevice != nullptr ? m_RealDevice->AllocateTexture2DStorage(texture, width, height,
+                                                                                format, mipCount, colorSpace)
+                                       : std::pair<int, int>(1, 1);
     m_CurrentQueue->cannotRecord = true;
     int32_t result[2] = {1, 1};
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdAllocateTexture2DStorage);
@@ -439,13 +458,14 @@ std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture,
     return {result[0], result[1]};
 }
 
-void GfxDeviceClient::UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height,
-                                            int format, const uint8_t* data, size_t dataSize)
+void GfxDeviceClient::UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width,
+                                            int height, int format, const uint8_t* data, size_t dataSize)
 {
     if (!m_Serializing)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->UploadTexture2DRegion(texture, mipLevel, x, y, width, height, format, data, dataSize);
+            m_RealDevice->UploadTexture2DRegion(texture, mipLevel, x, y, width, height, format, data,
+                                                dataSize);
         return;
     }
     m_CurrentQueue->cannotRecord = true;
@@ -543,7 +563,10 @@ void GfxDeviceClient::DynamicVBOEndFrame(uint16_t frame)
     ORVEX_THREADED_OR_FORWARD(DynamicVBOEndFrame(frame), kGfxCmdDynamicVBOEndFrame, w.U32(frame));
 }
 
-bool GfxDeviceClient::IsValidState() { return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true; }
+bool GfxDeviceClient::IsValidState()
+{
+    return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true;
+}
 
 bool GfxDeviceClient::HandleInvalidState()
 {
@@ -561,7 +584,10 @@ bool GfxDeviceClient::HandleInvalidState()
     return answer;
 }
 
-void GfxDeviceClient::NotifyRealDevice() { GetRealGfxDevice().NotifyRealDevice(); }
+void GfxDeviceClient::NotifyRealDevice()
+{
+    GetRealGfxDevice().NotifyRealDevice();
+}
 
 void GfxDeviceClient::FinishRendering()
 {
@@ -586,7 +612,10 @@ uint32_t GfxDeviceClient::InsertCPUFence()
     return ++m_FenceCount;
 }
 
-uint32_t GfxDeviceClient::GetNextCPUFence() { return m_Threaded ? m_FenceCount + 1 : 0; }
+uint32_t GfxDeviceClient::GetNextCPUFence()
+{
+    return m_Threaded ? m_FenceCount + 1 : 0;
+}
 
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
@@ -743,10 +772,12 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     return result != 0;
 }
 
-bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                                    int destY)
 {
     if (!m_Serializing)
-        return m_RealDevice != nullptr && m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
+        return m_RealDevice != nullptr &&
+               m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
     uint8_t result = 0;
     GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdReadbackImage);
     w.BeginRecord();
@@ -899,7 +930,8 @@ int GfxDeviceClient::GetDefaultRTFormat() const
 
 int GfxDeviceClient::GetDefaultHDRRTFormat() const
 {
-    return m_RealDevice != nullptr ? m_RealDevice->GetDefaultHDRRTFormat() : GfxDevice::GetDefaultHDRRTFormat();
+    return m_RealDevice != nullptr ? m_RealDevice->GetDefaultHDRRTFormat()
+                                   : GfxDevice::GetDefaultHDRRTFormat();
 }
 
 void* GfxDeviceClient::GetNativeDevice()
@@ -956,4 +988,3 @@ const char* GfxDeviceClient::GetUnsupportedGPUText()
 {
     return m_RealDevice != nullptr ? m_RealDevice->GetUnsupportedGPUText() : "";
 }
-

@@ -27,8 +27,14 @@ std::atomic<int> s_LastCommand{0};
 
 using namespace GfxDeviceWorkerInternal;
 
-int GfxDeviceWorker::GetLastCommand() { return s_LastCommand.load(std::memory_order_relaxed); }
-void GfxDeviceWorker::ResetLastCommand() { s_LastCommand.store(0, std::memory_order_relaxed); }
+int GfxDeviceWorker::GetLastCommand()
+{
+    return s_LastCommand.load(std::memory_order_relaxed);
+}
+void GfxDeviceWorker::ResetLastCommand()
+{
+    s_LastCommand.store(0, std::memory_order_relaxed);
+}
 
 GfxDeviceWorker::GfxDeviceWorker(int count, BlockingRingBuffer* mainReader)
     : m_CurrentReader(mainReader), m_MainReader(mainReader), m_Count(count)
@@ -37,8 +43,8 @@ GfxDeviceWorker::GfxDeviceWorker(int count, BlockingRingBuffer* mainReader)
     m_ListStack = new ThreadedDisplayList*[static_cast<size_t>(count)];
     for (int i = 0; i < count; ++i)
     {
-        void* memory = MemoryManagerAllocate(sizeof(BlockingRingBuffer), 64, kMemGfxThread, kAllocateOptionNone,
-                                             __FILE__, __LINE__);
+        void* memory = MemoryManagerAllocate(sizeof(BlockingRingBuffer), 64, kMemGfxThread,
+                                             kAllocateOptionNone, __FILE__, __LINE__);
         m_ListReaders[i] = new (memory) BlockingRingBuffer();
         m_ListStack[i] = nullptr;
     }
@@ -109,7 +115,8 @@ void GfxDeviceWorker::GfxWorkerRunLoop()
 void GfxDeviceWorker::OnCommandNotHandled(int lastCommand, int command, BlockingRingBuffer*)
 {
     char message[96];
-    std::snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", command, lastCommand);
+    std::snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", command,
+                  lastCommand);
     ErrorString(message);
 }
 
@@ -121,7 +128,8 @@ void GfxDeviceWorker::PublishBeforeWait()
 
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
-    while (static_cast<int32_t>(fence - static_cast<uint32_t>(m_FencesPassed.load(std::memory_order_acquire))) > 0)
+    while (static_cast<int32_t>(fence -
+                                static_cast<uint32_t>(m_FencesPassed.load(std::memory_order_acquire))) > 0)
         m_FencePassed.WaitForSignal();
 }
 
@@ -158,7 +166,8 @@ void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
     ++m_Depth;
 }
 
-void GfxDeviceWorker::ReadStreamed(BlockingRingBuffer* reader, void* destination, uint32_t size, uint32_t chunkSize)
+void GfxDeviceWorker::ReadStreamed(BlockingRingBuffer* reader, void* destination, uint32_t size,
+                                   uint32_t chunkSize)
 {
     // Without a destination the bytes are read all the same and dropped.
     reader->ReadStreamingData(destination, size, 4, chunkSize);
@@ -175,7 +184,8 @@ const void* GfxDeviceWorker::ReadDataBlock(BlockingRingBuffer* reader, size_t si
     if (size > reader->GetHalfSize() && m_Depth == 0)
     {
         m_Scratch.resize(size);
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*reader));
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4,
+                                  GetGfxStreamChunkSize(*reader));
         return m_Scratch.data();
     }
     reader->ReadReleaseData();
@@ -212,8 +222,8 @@ void GfxDeviceWorker::ExecuteDraw(BlockingRingBuffer* reader)
     const GfxDrawStreamRecord* streamRecords = static_cast<const GfxDrawStreamRecord*>(reader->ReserveRead(
         static_cast<uint32_t>(streamCount) * static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)),
         alignof(GfxDrawStreamRecord)));
-    const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(
-        reader->ReserveRead(static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)), 4));
+    const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(reader->ReserveRead(
+        static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)), 4));
     // Draws are released in batches: one ordered store a few kilobytes
     // instead of one a draw; the ring releases the rest before it waits.
     const uint32_t releaseBytes = std::min<uint32_t>(4096, reader->GetSize() / 4);

@@ -25,12 +25,16 @@ struct PatchKind
 };
 
 const PatchKind kKinds[] = {
-    {&GpuProgramParamPatches::floats, ThreadedDisplayList::kFloatSize, &ThreadedDisplayList::ResolveFloatPatch},
-    {&GpuProgramParamPatches::vectors, ThreadedDisplayList::kVectorSize, &ThreadedDisplayList::ResolveVectorPatch},
-    {&GpuProgramParamPatches::matrices, ThreadedDisplayList::kMatrixSize, &ThreadedDisplayList::ResolveMatrixPatch},
+    {&GpuProgramParamPatches::floats, ThreadedDisplayList::kFloatSize,
+     &ThreadedDisplayList::ResolveFloatPatch},
+    {&GpuProgramParamPatches::vectors, ThreadedDisplayList::kVectorSize,
+     &ThreadedDisplayList::ResolveVectorPatch},
+    {&GpuProgramParamPatches::matrices, ThreadedDisplayList::kMatrixSize,
+     &ThreadedDisplayList::ResolveMatrixPatch},
     {&GpuProgramParamPatches::textures, ThreadedDisplayList::kTextureSize,
      &ThreadedDisplayList::ResolveTexturePatch},
-    {&GpuProgramParamPatches::buffers, ThreadedDisplayList::kBufferSize, &ThreadedDisplayList::ResolveBufferPatch},
+    {&GpuProgramParamPatches::buffers, ThreadedDisplayList::kBufferSize,
+     &ThreadedDisplayList::ResolveBufferPatch},
 };
 
 bool IsBuiltinName(int32_t nameID)
@@ -38,12 +42,16 @@ bool IsBuiltinName(int32_t nameID)
     return nameID != -1 && (static_cast<uint32_t>(nameID) >> 30) != 0;
 }
 
-int BuiltinIndex(int32_t nameID) { return static_cast<int>(static_cast<uint32_t>(nameID) & 0x3FFFFFFFu); }
+int BuiltinIndex(int32_t nameID)
+{
+    return static_cast<int>(static_cast<uint32_t>(nameID) & 0x3FFFFFFFu);
+}
 
 // The value at a recorded source offset, when the sheet has that many bytes.
 const uint8_t* ValueAt(const ShaderPropertySheet* properties, int32_t offset, uint32_t size)
 {
-    if (properties == nullptr || offset < 0 || static_cast<size_t>(offset) + size > properties->GetValueSize())
+    if (properties == nullptr || offset < 0 ||
+        static_cast<size_t>(offset) + size > properties->GetValueSize())
         return nullptr;
     return properties->GetValue(offset);
 }
@@ -155,7 +163,8 @@ void ThreadedDisplayList::WritePatchValues(BlockingRingBuffer& stream, const Sha
         const dynamic_array<GpuProgramParamPatch>& patches = m_Patches.*kind.list;
         if (patches.empty())
             continue;
-        uint8_t* block = static_cast<uint8_t*>(stream.ReserveWrite(static_cast<uint32_t>(patches.size()) * kind.size, 4));
+        uint8_t* block =
+            static_cast<uint8_t*>(stream.ReserveWrite(static_cast<uint32_t>(patches.size()) * kind.size, 4));
         for (const GpuProgramParamPatch& patch : patches)
         {
             kind.resolve(patch, block, builtins, properties);
@@ -164,13 +173,15 @@ void ThreadedDisplayList::WritePatchValues(BlockingRingBuffer& stream, const Sha
     }
 }
 
-void ThreadedDisplayList::PatchInPlace(const ShaderPropertySheet* properties, const BuiltinShaderParamValues* given)
+void ThreadedDisplayList::PatchInPlace(const ShaderPropertySheet* properties,
+                                       const BuiltinShaderParamValues* given)
 {
     const BuiltinShaderParamValues& builtins = CurrentBuiltins(given);
     for (const PatchKind& kind : kKinds)
         for (const GpuProgramParamPatch& patch : m_Patches.*kind.list)
         {
-            if (patch.destinationOffset < 0 || static_cast<size_t>(patch.destinationOffset) + kind.size > m_Bytes.size())
+            if (patch.destinationOffset < 0 ||
+                static_cast<size_t>(patch.destinationOffset) + kind.size > m_Bytes.size())
                 continue;
             kind.resolve(patch, m_Bytes.data() + patch.destinationOffset, builtins, properties);
         }
@@ -183,8 +194,8 @@ void ThreadedDisplayList::ApplyPatchValues(BlockingRingBuffer& reader)
         const dynamic_array<GpuProgramParamPatch>& patches = m_Patches.*kind.list;
         if (patches.empty())
             continue;
-        const uint8_t* block =
-            static_cast<const uint8_t*>(reader.ReserveRead(static_cast<uint32_t>(patches.size()) * kind.size, 4));
+        const uint8_t* block = static_cast<const uint8_t*>(
+            reader.ReserveRead(static_cast<uint32_t>(patches.size()) * kind.size, 4));
         for (const GpuProgramParamPatch& patch : patches)
         {
             if (patch.destinationOffset >= 0 &&
@@ -291,7 +302,8 @@ void ThreadedDisplayList::ResolveTexturePatch(const GpuProgramParamPatch& patch,
 }
 
 void ThreadedDisplayList::ResolveBufferPatch(const GpuProgramParamPatch& patch, void* destination,
-                                             const BuiltinShaderParamValues&, const ShaderPropertySheet* properties)
+                                             const BuiltinShaderParamValues&,
+                                             const ShaderPropertySheet* properties)
 {
     int32_t value = 0;
     const uint8_t* at = patch.sourceOffset >= 0 ? ValueAt(properties, patch.sourceOffset, kBufferSize)

@@ -49,7 +49,8 @@ public:
     void WritePatchValues(BlockingRingBuffer& stream, const ShaderPropertySheet* properties,
                           const BuiltinShaderParamValues* builtins = nullptr) const;
     // Resolves every patch into the recorded bytes (direct call).
-    void PatchInPlace(const ShaderPropertySheet* properties, const BuiltinShaderParamValues* builtins = nullptr);
+    void PatchInPlace(const ShaderPropertySheet* properties,
+                      const BuiltinShaderParamValues* builtins = nullptr);
     // Reads what WritePatchValues wrote and stores it into the bytes (worker).
     void ApplyPatchValues(BlockingRingBuffer& reader);
 
@@ -64,15 +65,20 @@ public:
     const GpuProgramParamPatches& GetPatches() const { return m_Patches; }
 
     static void ResolveFloatPatch(const GpuProgramParamPatch& patch, void* destination,
-                                  const BuiltinShaderParamValues& builtins, const ShaderPropertySheet* properties);
+                                  const BuiltinShaderParamValues& builtins,
+                                  const ShaderPropertySheet* properties);
     static void ResolveVectorPatch(const GpuProgramParamPatch& patch, void* destination,
-                                   const BuiltinShaderParamValues& builtins, const ShaderPropertySheet* properties);
+                                   const BuiltinShaderParamValues& builtins,
+                                   const ShaderPropertySheet* properties);
     static void ResolveMatrixPatch(const GpuProgramParamPatch& patch, void* destination,
-                                   const BuiltinShaderParamValues& builtins, const ShaderPropertySheet* properties);
+                                   const BuiltinShaderParamValues& builtins,
+                                   const ShaderPropertySheet* properties);
     static void ResolveTexturePatch(const GpuProgramParamPatch& patch, void* destination,
-                                    const BuiltinShaderParamValues& builtins, const ShaderPropertySheet* properties);
+                                    const BuiltinShaderParamValues& builtins,
+                                    const ShaderPropertySheet* properties);
     static void ResolveBufferPatch(const GpuProgramParamPatch& patch, void* destination,
-                                   const BuiltinShaderParamValues& builtins, const ShaderPropertySheet* properties);
+                                   const BuiltinShaderParamValues& builtins,
+                                   const ShaderPropertySheet* properties);
 
 protected:
     ~ThreadedDisplayList() override;

@@ -99,7 +99,8 @@ bool ThreadedDynamicVBO::IsUnsent(const DynamicVBOChunkHandle& handle) const
 }
 
 void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
-                                   uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* range)
+                                   uint32_t channelMask, VertexDeclaration* declaration,
+                                   const ChunkDrawRange* range)
 {
     if (!m_Client->IsSerializing())
     {

@@ -27,9 +27,11 @@ public:
 
     bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
                   DynamicVBOChunkHandle& handle) override;
-    void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount, uint32_t actualIndexCount) override;
-    void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t channelMask,
-                   VertexDeclaration* declaration, const ChunkDrawRange* range) override;
+    void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount,
+                      uint32_t actualIndexCount) override;
+    void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
+                   uint32_t channelMask, VertexDeclaration* declaration,
+                   const ChunkDrawRange* range) override;
     // The real buffer recycles its chunks through the client's kGfxCmdDynamicVBOEndFrame.
     void EndFrame(uint16_t frame) override;
 
@@ -53,5 +55,6 @@ private:
     uint32_t m_Topology = 0;
     bool m_LastResult = false;
     // Chunks of the current frame released without a command.
-    dynamic_array<DynamicVBOChunkHandle> m_UnsentChunks = dynamic_array<DynamicVBOChunkHandle>(kMemDynamicArray);
+    dynamic_array<DynamicVBOChunkHandle> m_UnsentChunks =
+        dynamic_array<DynamicVBOChunkHandle>(kMemDynamicArray);
 };

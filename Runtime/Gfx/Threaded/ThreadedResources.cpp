@@ -6,8 +6,8 @@
 
 VertexDeclaration* ThreadedVertexDeclarationCache::CreateDeclaration(const VertexChannelsLayout&)
 {
-    void* memory = MemoryManagerAllocate(sizeof(ThreadedVertexDeclaration), 16, kMemGfxThread, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(ThreadedVertexDeclaration), 16, kMemGfxThread,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     return new (memory) ThreadedVertexDeclaration();
 }
 

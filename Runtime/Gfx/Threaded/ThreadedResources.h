@@ -56,8 +56,7 @@ struct ClientRenderSurface : RenderSurfaceBase
 };
 
 // A render-state record: the description followed by the real handle.
-template <class Description, class Handle>
-struct ClientDeviceState
+template <class Description, class Handle> struct ClientDeviceState
 {
     Description description;
     const Handle* realState;

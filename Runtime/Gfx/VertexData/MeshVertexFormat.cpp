@@ -15,7 +15,10 @@ namespace
 {
 constexpr uint32_t kTexCoordChannels = 0x78;
 
-bool IsTexCoord(int channel) { return channel >= kShaderChannelTexCoord0 && channel <= kShaderChannelTexCoord3; }
+bool IsTexCoord(int channel)
+{
+    return channel >= kShaderChannelTexCoord0 && channel <= kShaderChannelTexCoord3;
+}
 
 int DefaultStreamKind(int channel)
 {
@@ -82,17 +85,20 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uin
         cache = &m_Caches.back();
     }
     std::vector<CachedDeclaration>& declarations = cache->declarations;
-    auto position = std::lower_bound(declarations.begin(), declarations.end(), key,
-                                     [](const CachedDeclaration& entry, uint64_t k) { return entry.key < k; });
+    auto position =
+        std::lower_bound(declarations.begin(), declarations.end(), key,
+                         [](const CachedDeclaration& entry, uint64_t k) { return entry.key < k; });
     if (position != declarations.end() && position->key == key)
         return position->declaration;
 
-    VertexDeclaration* declaration = device.GetVertexDeclaration(BuildDeclarationLayout(mask, secondFormat, deviceRequired));
+    VertexDeclaration* declaration =
+        device.GetVertexDeclaration(BuildDeclarationLayout(mask, secondFormat, deviceRequired));
     declarations.insert(position, CachedDeclaration{key, declaration});
     return declaration;
 }
 
-VertexChannelsLayout MeshVertexFormat::BuildDeclarationLayout(uint32_t mask, const MeshVertexFormat* secondFormat,
+VertexChannelsLayout MeshVertexFormat::BuildDeclarationLayout(uint32_t mask,
+                                                              const MeshVertexFormat* secondFormat,
                                                               uint32_t deviceRequired) const
 {
     VertexChannelsLayout channels = m_Layout;
@@ -210,13 +216,14 @@ void ForgetMeshVertexDeclarations(const GfxDevice& device)
 bool AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount,
                                     uint32_t requiredChannels, uint32_t availableChannels)
 {
-    const uint32_t missing = requiredChannels & ~availableChannels & GetGraphicsCaps().requiredVertexChannels &
-                             kShaderChannelsAll;
+    const uint32_t missing =
+        requiredChannels & ~availableChannels & GetGraphicsCaps().requiredVertexChannels & kShaderChannelsAll;
     bool kinds[2] = {false, false};
     int needed = 0;
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
-        if ((missing & (1u << i)) == 0 || HasLowerTexCoord(availableChannels, i) || kinds[DefaultStreamKind(i)])
+        if ((missing & (1u << i)) == 0 || HasLowerTexCoord(availableChannels, i) ||
+            kinds[DefaultStreamKind(i)])
             continue;
         kinds[DefaultStreamKind(i)] = true;
         ++needed;
@@ -231,8 +238,10 @@ bool AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uin
         if ((missing & (1u << i)) == 0 || HasLowerTexCoord(availableChannels, i) || kinds[kind])
             continue;
         kinds[kind] = true;
-        const std::pair<VertexBuffer*, int> stream = device.GetDefaultVertexStream(kind, static_cast<int>(vertexCount));
-        buffers.vertexStreams[buffers.vertexStreamCount++] = {stream.first, static_cast<uint32_t>(stream.second)};
+        const std::pair<VertexBuffer*, int> stream =
+            device.GetDefaultVertexStream(kind, static_cast<int>(vertexCount));
+        buffers.vertexStreams[buffers.vertexStreamCount++] = {stream.first,
+                                                              static_cast<uint32_t>(stream.second)};
     }
     return true;
 }
@@ -240,7 +249,8 @@ bool AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uin
 bool AddDefaultStreamsForDrawRange(GfxDevice& device, MeshBuffers& buffers, const DrawBuffersRange& range,
                                    uint32_t requiredChannels, uint32_t availableChannels)
 {
-    const uint32_t vertexCount = static_cast<uint32_t>(range.firstVertex + range.vertexCount + range.baseVertex);
+    const uint32_t vertexCount =
+        static_cast<uint32_t>(range.firstVertex + range.vertexCount + range.baseVertex);
     return AddDefaultStreamsToMeshBuffers(device, buffers, vertexCount, requiredChannels, availableChannels);
 }
 
@@ -265,15 +275,17 @@ bool RefuseStreamOverflow(MeshBuffers& out, const MeshRenderNodeData& data, cons
 {
     char message[512];
     if (meshName != nullptr)
-        std::snprintf(message, sizeof(message),
-                      "Mesh '%s' needs more than 4 vertex streams (its own, additional and default streams); it is "
-                      "not drawn.",
-                      meshName);
+        std::snprintf(
+            message, sizeof(message),
+            "Mesh '%s' needs more than 4 vertex streams (its own, additional and default streams); it is "
+            "not drawn.",
+            meshName);
     else
-        std::snprintf(message, sizeof(message),
-                      "Mesh (instance ID %d) needs more than 4 vertex streams (its own, additional and default "
-                      "streams); it is not drawn.",
-                      static_cast<int>(data.meshInstanceID));
+        std::snprintf(
+            message, sizeof(message),
+            "Mesh (instance ID %d) needs more than 4 vertex streams (its own, additional and default "
+            "streams); it is not drawn.",
+            static_cast<int>(data.meshInstanceID));
     ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, data.meshInstanceID);
     out = MeshBuffers();
     return false;
@@ -319,7 +331,8 @@ bool GetMeshBuffers(const MeshRenderNodeData& data, uint32_t requiredChannels, M
         if (!AddDefaultStreamsToMeshBuffers(device, out, data.sharedMesh->GetVertexCount(), requiredChannels,
                                             available))
             return RefuseStreamOverflow(out, data, meshName);
-        out.vertexDecl = rendering->vertexFormat->GetVertexDeclaration(device, requiredChannels, secondFormat);
+        out.vertexDecl =
+            rendering->vertexFormat->GetVertexDeclaration(device, requiredChannels, secondFormat);
     }
     return out.indexBuffer != nullptr || out.vertexStreamCount > 0;
 }

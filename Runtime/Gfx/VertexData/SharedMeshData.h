@@ -53,8 +53,7 @@ struct SubMesh
 
     // Version 2; version 1 records carry "isTriStrip" instead of a topology.
     static const char* GetTypeString() { return "SubMesh"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The range a device draws of a submesh: strips (with stripsAsTriangles) or
@@ -62,8 +61,7 @@ struct SubMesh
 SubMeshDrawRange GetSubMeshDrawRange(const SubMesh& subMesh, bool stripsAsTriangles);
 
 // Empties an array and gives its storage back.
-template <class T>
-void FreeArrayMemory(dynamic_array<T>& array)
+template <class T> void FreeArrayMemory(dynamic_array<T>& array)
 {
     array = dynamic_array<T>(array.label());
 }

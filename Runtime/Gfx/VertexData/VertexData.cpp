@@ -166,7 +166,10 @@ int GetChannelFormatSize(ChannelFormat format)
     return index < kChannelFormatCount ? kSizes[index] : 0;
 }
 
-VertexData::~VertexData() { FreeData(); }
+VertexData::~VertexData()
+{
+    FreeData();
+}
 
 void VertexData::FreeData()
 {
@@ -409,13 +412,15 @@ void ConvertChannels(uint32_t vertexCount, uint32_t channelMask, const VertexStr
             continue;
         const VertexStream& sourceStream = sourceStreams[source.stream];
         const VertexStream& destinationStream = destinationStreams[destination.stream];
-        ConvertOneChannel(vertexCount, source, sourceData + sourceStream.offset + source.offset, sourceStream.stride,
-                          destination, destinationData + destinationStream.offset + destination.offset,
+        ConvertOneChannel(vertexCount, source, sourceData + sourceStream.offset + source.offset,
+                          sourceStream.stride, destination,
+                          destinationData + destinationStream.offset + destination.offset,
                           destinationStream.stride);
     }
 }
 
-void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source, VertexData& destination)
+void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source,
+                  VertexData& destination)
 {
     if (source.GetDataPtr() == nullptr || destination.GetDataPtr() == nullptr)
         return;
@@ -448,14 +453,16 @@ uint32_t BuildMergedSingleStreamChannelInfo(uint32_t maskA, const ChannelFormatL
     {
         if ((mask & (1u << i)) == 0)
             continue;
-        const ChannelFormatList::Entry& entry = (maskA & (1u << i)) != 0 ? formatsA.entries[i] : formatsB.entries[i];
+        const ChannelFormatList::Entry& entry =
+            (maskA & (1u << i)) != 0 ? formatsA.entries[i] : formatsB.entries[i];
         out[i] = ChannelInfo{0, static_cast<uint8_t>(stride), entry.format, entry.dimension};
         stride += uint32_t(GetChannelFormatSize(entry.format)) * entry.dimension;
     }
     return stride;
 }
 
-uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const ChannelFormatList& formats, ChannelInfo* out)
+uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const ChannelFormatList& formats,
+                                      ChannelInfo* out)
 {
     return BuildMergedSingleStreamChannelInfo(channelMask, formats, 0, formats, out);
 }

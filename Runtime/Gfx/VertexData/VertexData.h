@@ -50,7 +50,10 @@ constexpr int kMaxVertexStreams = 4;
 
 // Bytes per component; 0 for a number outside the table.
 int GetChannelFormatSize(ChannelFormat format);
-inline int GetChannelFormatSize(uint8_t format) { return GetChannelFormatSize(static_cast<ChannelFormat>(format)); }
+inline int GetChannelFormatSize(uint8_t format)
+{
+    return GetChannelFormatSize(static_cast<ChannelFormat>(format));
+}
 
 // Where one channel lives. A channel with dimension 0 is absent and all four
 // bytes are 0.
@@ -63,12 +66,14 @@ struct ChannelInfo
 
     bool IsValid() const { return dimension != 0; }
     ChannelFormat GetFormat() const { return static_cast<ChannelFormat>(format); }
-    uint32_t GetElementSize() const { return static_cast<uint32_t>(GetChannelFormatSize(format)) * dimension; }
+    uint32_t GetElementSize() const
+    {
+        return static_cast<uint32_t>(GetChannelFormatSize(format)) * dimension;
+    }
     bool operator==(const ChannelInfo&) const = default;
 
     static const char* GetTypeString() { return "ChannelInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(stream, "stream");
         transfer.Transfer(offset, "offset");
@@ -97,7 +102,10 @@ struct VertexChannelsLayout
     ChannelInfo channels[kShaderChannelCount];
 
     VertexChannelsLayout() = default;
-    explicit VertexChannelsLayout(const ChannelInfo* records) { std::memcpy(channels, records, sizeof(channels)); }
+    explicit VertexChannelsLayout(const ChannelInfo* records)
+    {
+        std::memcpy(channels, records, sizeof(channels));
+    }
     bool operator<(const VertexChannelsLayout& other) const
     {
         return std::memcmp(channels, other.channels, sizeof(channels)) < 0;
@@ -147,8 +155,8 @@ public:
     void BuildLayout(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
                      const StreamChannelMasks& streams, const ChannelFormatList& formats);
     // New layout and a block that keeps the surviving channels' values.
-    void Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const StreamChannelMasks& streams,
-                const ChannelFormatList& formats);
+    void Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
+                const StreamChannelMasks& streams, const ChannelFormatList& formats);
     // Default values for [first, first + count): zero, opaque white for colours.
     void InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t channelMask);
     // Byte-reverses float and half components after a read of the other byte order.
@@ -164,7 +172,8 @@ public:
 
     // Describes a caller's tightly packed array as the only channel of stream 0.
     // The record does not own the array.
-    void WrapExternalArray(void* array, uint32_t vertexCount, int channel, ChannelFormat format, int dimension);
+    void WrapExternalArray(void* array, uint32_t vertexCount, int channel, ChannelFormat format,
+                           int dimension);
 
     StrideIterator MakeStrideIterator(int channel, uint32_t firstVertex = 0) const;
 
@@ -182,12 +191,10 @@ public:
     VertexChannelsLayout GetLayout() const { return VertexChannelsLayout(m_Channels); }
 
     static const char* GetTypeString() { return "VertexData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    template <class TransferFunction>
-    void ReadChannels(TransferFunction& transfer);
+    template <class TransferFunction> void ReadChannels(TransferFunction& transfer);
     // Refuses what was read: no channels, no block.
     void ClearAll();
     void AllocateZeroedBlock();
@@ -209,13 +216,15 @@ void ConvertChannels(uint32_t vertexCount, uint32_t channelMask, const VertexStr
                      const VertexStream* destinationStreams, const ChannelInfo* destinationChannels,
                      uint8_t* destinationData);
 // The same between two records, over min of their vertex counts.
-void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source, VertexData& destination);
+void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source,
+                  VertexData& destination);
 
 // Packed stride of the masked channels in channel order; writes each masked
 // channel's offset into offsets[channel] when offsets is given.
 uint32_t ComputeVertexStride(uint32_t channelMask, const ChannelFormatList& formats, uint8_t* offsets);
 // Writes {stream 0, running offset, format, dimension} for each masked channel
 // (others untouched) and returns the stride.
-uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const ChannelFormatList& formats, ChannelInfo* out);
+uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const ChannelFormatList& formats,
+                                      ChannelInfo* out);
 uint32_t BuildMergedSingleStreamChannelInfo(uint32_t maskA, const ChannelFormatList& formatsA, uint32_t maskB,
                                             const ChannelFormatList& formatsB, ChannelInfo* out);

@@ -24,8 +24,7 @@ bool IsRecordValid(const ChannelInfo& record)
 }
 } // namespace
 
-template <class TransferFunction>
-void VertexData::ReadChannels(TransferFunction& transfer)
+template <class TransferFunction> void VertexData::ReadChannels(TransferFunction& transfer)
 {
     dynamic_array<ChannelInfo> records(kMemTempAlloc);
     transfer.Transfer(records, "m_Channels");
@@ -35,13 +34,15 @@ void VertexData::ReadChannels(TransferFunction& transfer)
     {
     case 0:
         // The older six-channel numbering had the tangent in bit 5.
-        m_CurrentChannels = (m_CurrentChannels & 0x1F) | ((m_CurrentChannels & 0x20) != 0 ? uint32_t(kShaderChannelMaskTangent) : 0u);
+        m_CurrentChannels = (m_CurrentChannels & 0x1F) |
+                            ((m_CurrentChannels & 0x20) != 0 ? uint32_t(kShaderChannelMaskTangent) : 0u);
         break;
     case kOldChannelCount:
         for (int i = 0; i < kOldTangentRecord; ++i)
             channels[i] = records[i];
         channels[kShaderChannelTangent] = records[kOldTangentRecord];
-        if (channels[kShaderChannelColor].IsValid() && channels[kShaderChannelColor].GetFormat() == ChannelFormat::UNorm8)
+        if (channels[kShaderChannelColor].IsValid() &&
+            channels[kShaderChannelColor].GetFormat() == ChannelFormat::UNorm8)
             channels[kShaderChannelColor].dimension = 4;
         break;
     case kShaderChannelCount:
@@ -79,12 +80,14 @@ void VertexData::ReadChannels(TransferFunction& transfer)
     if (present != 0)
         BuildLayout(m_VertexCount, present, ~present, streams, formats);
     else
-        BuildLayout(m_VertexCount, m_CurrentChannels, ~m_CurrentChannels, kSingleStreamLayout, kDefaultChannelFormats);
+        BuildLayout(m_VertexCount, m_CurrentChannels, ~m_CurrentChannels, kSingleStreamLayout,
+                    kDefaultChannelFormats);
     const uint32_t layoutSize = m_DataSize;
     // Stored offsets are not used, but one past its stream's vertex marks a
     // record that does not describe this block.
     for (int i = 0; i < kShaderChannelCount && valid; ++i)
-        if ((present & (1u << i)) != 0 && channels[i].offset + channels[i].GetElementSize() > m_Streams[channels[i].stream].stride)
+        if ((present & (1u << i)) != 0 &&
+            channels[i].offset + channels[i].GetElementSize() > m_Streams[channels[i].stream].stride)
             valid = false;
 
     int32_t storedSize = 0;
@@ -108,9 +111,10 @@ void VertexData::ReadChannels(TransferFunction& transfer)
     }
     if (static_cast<uint32_t>(storedSize) < layoutSize || (layoutSize == 0xFFFFFFFFu && m_VertexCount != 0))
     {
-        ErrorString(FormatString("Vertex data of %d bytes is smaller than its layout of %u vertices needs (%u bytes)",
-                                 storedSize, m_VertexCount, layoutSize)
-                        .c_str());
+        ErrorString(
+            FormatString("Vertex data of %d bytes is smaller than its layout of %u vertices needs (%u bytes)",
+                         storedSize, m_VertexCount, layoutSize)
+                .c_str());
         transfer.TransferTypelessData(storedSize, nullptr);
         ClearAll();
         return;
@@ -122,8 +126,7 @@ void VertexData::ReadChannels(TransferFunction& transfer)
     transfer.TransferTypelessData(storedSize, m_Data);
 }
 
-template <class TransferFunction>
-void VertexData::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void VertexData::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace
 {
 Vector3f Load3(const uint8_t* data)
@@ -55,9 +54,12 @@ uint8_t* WriteTail(uint8_t* out, const Matrix4x4f& matrix, const uint8_t* vertex
 
 Vector3f TransformPoint3(const Matrix4x4f& matrix, const Vector3f& point)
 {
-    return Vector3f(matrix.Get(0, 0) * point.x + matrix.Get(0, 1) * point.y + matrix.Get(0, 2) * point.z + matrix.Get(0, 3),
-                    matrix.Get(1, 0) * point.x + matrix.Get(1, 1) * point.y + matrix.Get(1, 2) * point.z + matrix.Get(1, 3),
-                    matrix.Get(2, 0) * point.x + matrix.Get(2, 1) * point.y + matrix.Get(2, 2) * point.z + matrix.Get(2, 3));
+    return Vector3f(matrix.Get(0, 0) * point.x + matrix.Get(0, 1) * point.y + matrix.Get(0, 2) * point.z +
+                        matrix.Get(0, 3),
+                    matrix.Get(1, 0) * point.x + matrix.Get(1, 1) * point.y + matrix.Get(1, 2) * point.z +
+                        matrix.Get(1, 3),
+                    matrix.Get(2, 0) * point.x + matrix.Get(2, 1) * point.y + matrix.Get(2, 2) * point.z +
+                        matrix.Get(2, 3));
 }
 
 uint8_t* TransformVerticesTangents(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount,
@@ -78,8 +80,9 @@ uint8_t* TransformVerticesTangents(uint8_t* destination, const Matrix4x4f& matri
 
 uint8_t* TransformVerticesNormalsTangents(uint8_t* destination, const Matrix4x4f& matrix,
                                           const Matrix4x4f& normalMatrix, uint32_t vertexCount,
-                                          const uint8_t* source, uint32_t normalOffset, uint32_t tangentOffset,
-                                          uint32_t sourceStride, const uint8_t* extraSource, uint32_t extraBytes,
+                                          const uint8_t* source, uint32_t normalOffset,
+                                          uint32_t tangentOffset, uint32_t sourceStride,
+                                          const uint8_t* extraSource, uint32_t extraBytes,
                                           uint32_t extraStride, uint32_t flags)
 {
     uint8_t* out = destination;

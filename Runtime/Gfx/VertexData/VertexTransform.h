@@ -27,7 +27,8 @@ uint8_t* TransformVerticesTangents(uint8_t* destination, const Matrix4x4f& matri
                                    uint32_t flags);
 uint8_t* TransformVerticesNormalsTangents(uint8_t* destination, const Matrix4x4f& matrix,
                                           const Matrix4x4f& normalMatrix, uint32_t vertexCount,
-                                          const uint8_t* source, uint32_t normalOffset, uint32_t tangentOffset,
-                                          uint32_t sourceStride, const uint8_t* extraSource, uint32_t extraBytes,
+                                          const uint8_t* source, uint32_t normalOffset,
+                                          uint32_t tangentOffset, uint32_t sourceStride,
+                                          const uint8_t* extraSource, uint32_t extraBytes,
                                           uint32_t extraStride, uint32_t flags);
 Vector3f TransformPoint3(const Matrix4x4f& matrix, const Vector3f& point);

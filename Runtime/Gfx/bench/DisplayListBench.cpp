@@ -42,10 +42,13 @@ struct Setup
         for (int i = 0; i < kPerKind; ++i)
         {
             client.SetLODFade(builtins.vectors[3].x);
-            const float* color = reinterpret_cast<const float*>(sheet.GetValue(sheet.FindOffset(kShaderPropVector, colorName)));
+            const float* color = reinterpret_cast<const float*>(
+                sheet.GetValue(sheet.FindOffset(kShaderPropVector, colorName)));
             client.Clear(kGfxClearAll, ColorRGBA(color[0], color[1], color[2], color[3]), 1.0f, 0);
-            client.SetWorldMatrix(*reinterpret_cast<const Matrix4x4f*>(sheet.GetValue(sheet.FindMatrixOffset(matrixName))));
-            const int32_t texture = *reinterpret_cast<const int32_t*>(sheet.GetValue(sheet.FindTextureOffset(textureName)));
+            client.SetWorldMatrix(
+                *reinterpret_cast<const Matrix4x4f*>(sheet.GetValue(sheet.FindMatrixOffset(matrixName))));
+            const int32_t texture =
+                *reinterpret_cast<const int32_t*>(sheet.GetValue(sheet.FindTextureOffset(textureName)));
             const GfxTextureBinding binding{i, 0, texture};
             client.SetTextures(0, 1, &binding);
         }
@@ -60,13 +63,14 @@ struct Setup
         for (int i = 0; i < kPerKind; ++i)
         {
             client.SetLODFade(0.0f);
-            patches.floats.push_back(GpuProgramParamPatch{-1, 0x40000000 | 3, ring.GetCurrentSize() - 4, 0, 0});
+            patches.floats.push_back(
+                GpuProgramParamPatch{-1, 0x40000000 | 3, ring.GetCurrentSize() - 4, 0, 0});
             client.Clear(kGfxClearAll, ColorRGBA(), 1.0f, 0);
-            patches.vectors.push_back(GpuProgramParamPatch{sheet.FindOffset(kShaderPropVector, colorName), colorName,
-                                                           ring.GetCurrentSize() - 24, 0, 0});
+            patches.vectors.push_back(GpuProgramParamPatch{sheet.FindOffset(kShaderPropVector, colorName),
+                                                           colorName, ring.GetCurrentSize() - 24, 0, 0});
             client.SetWorldMatrix(identity);
-            patches.matrices.push_back(
-                GpuProgramParamPatch{sheet.FindMatrixOffset(matrixName), matrixName, ring.GetCurrentSize() - 64, 0, 0});
+            patches.matrices.push_back(GpuProgramParamPatch{sheet.FindMatrixOffset(matrixName), matrixName,
+                                                            ring.GetCurrentSize() - 64, 0, 0});
             const GfxTextureBinding binding{i, 0, 0};
             client.SetTextures(0, 1, &binding);
             patches.textures.push_back(GpuProgramParamPatch{sheet.FindTextureOffset(textureName), textureName,

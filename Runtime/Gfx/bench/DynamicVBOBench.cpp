@@ -43,7 +43,8 @@ public:
         LinkBuffer(buffer);
         return buffer;
     }
-    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data, uint32_t) override
+    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data,
+                      uint32_t) override
     {
         buffer->usageMode = usageMode;
         buffer->updateValue = value;
@@ -52,10 +53,13 @@ public:
         if (data != nullptr)
             std::memcpy(Memory(buffer).data(), data, size);
     }
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t) override { return Memory(buffer).data() + offset; }
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t) override
+    {
+        return Memory(buffer).data() + offset;
+    }
     void EndBufferWrite(GfxBuffer*, size_t) override {}
-    void DrawBuffers(IndexBuffer*, const VertexStreamSource* streams, int, const DrawBuffersRange* ranges, int,
-                     VertexDeclaration*, const VertexChannelBindings&) override
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource* streams, int, const DrawBuffersRange* ranges,
+                     int, VertexDeclaration*, const VertexChannelBindings&) override
     {
         benchmark::DoNotOptimize(streams[0].buffer);
         benchmark::DoNotOptimize(ranges[0].firstVertex);
@@ -105,7 +109,8 @@ void BM_DynamicVBOChunkCycle(benchmark::State& state)
                           settings.minimumIndexBufferSize);
     DynamicVBOChunkHandle handle;
     int inFrame = 0;
-    auto cycle = [&] {
+    auto cycle = [&]
+    {
         handle = DynamicVBOChunkHandle();
         vbo.GetChunk(kStride, kVertices, 0, kPrimitiveTriangles, handle);
         WriteVertices(static_cast<float*>(handle.vertexPointer));

@@ -17,7 +17,8 @@ constexpr int kRounds = 100000; // one million commands
 
 // Nine state sets and a draw.
 void Round(GfxDevice& device, const DeviceBlendState* blend, const DeviceDepthState* depth,
-           const DeviceRasterState* raster, const DeviceStencilState* stencil, const Matrix4x4f& matrix, int i)
+           const DeviceRasterState* raster, const DeviceStencilState* stencil, const Matrix4x4f& matrix,
+           int i)
 {
     device.SetWorldMatrix(matrix);
     device.SetViewport(RectInt{0, 0, 64 + (i & 7), 64});

@@ -108,14 +108,16 @@ void BM_PrepareValuesStdMapBaseline(benchmark::State& state)
     }
     std::vector<uint8_t> buffer;
     buffer.reserve(4096);
-    auto find = [&](const std::string& name) -> const std::vector<float>* {
+    auto find = [&](const std::string& name) -> const std::vector<float>*
+    {
         auto it = material.find(name);
         if (it != material.end())
             return &it->second;
         it = global.find(name);
         return it != global.end() ? &it->second : nullptr;
     };
-    auto put = [&](const void* bytes, size_t size) {
+    auto put = [&](const void* bytes, size_t size)
+    {
         const uint8_t* p = static_cast<const uint8_t*>(bytes);
         buffer.insert(buffer.end(), p, p + size);
     };

@@ -12,10 +12,22 @@ class NullGfxDevice : public GfxThreadableDevice
 public:
     NullGfxDevice() { m_IsThreadable = true; }
     void Clear(uint32_t, const ColorRGBA&, float, int) override {}
-    DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return reinterpret_cast<DeviceBlendState*>(&m_Handle); }
-    DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return reinterpret_cast<DeviceDepthState*>(&m_Handle); }
-    DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return reinterpret_cast<DeviceStencilState*>(&m_Handle); }
-    DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return reinterpret_cast<DeviceRasterState*>(&m_Handle); }
+    DeviceBlendState* CreateBlendState(const GfxBlendState&) override
+    {
+        return reinterpret_cast<DeviceBlendState*>(&m_Handle);
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState&) override
+    {
+        return reinterpret_cast<DeviceDepthState*>(&m_Handle);
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState&) override
+    {
+        return reinterpret_cast<DeviceStencilState*>(&m_Handle);
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState&) override
+    {
+        return reinterpret_cast<DeviceRasterState*>(&m_Handle);
+    }
     void SetBlendState(const DeviceBlendState*) override {}
     void SetRasterState(const DeviceRasterState*) override {}
     void SetDepthState(const DeviceDepthState*) override {}
@@ -52,13 +64,21 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int) const override { return nullptr; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return nullptr; }
     int GetActiveRenderTargetCount() const override { return 0; }
-    int GetRenderSurfaceRecordSize(bool) const override { return static_cast<int>(sizeof(RenderSurfaceBase)); }
+    int GetRenderSurfaceRecordSize(bool) const override
+    {
+        return static_cast<int>(sizeof(RenderSurfaceBase));
+    }
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
     void SetRenderSurfaceHint(RenderSurfaceBase*, int, int) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+    }
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override
+    {
+    }
     void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
     void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
     void DeleteTexture(TextureID) override {}
@@ -75,12 +95,13 @@ public:
     void ReloadResources() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     void OnDeviceClientCreated(int) override {}
-    void SetShadersThreadable(const GpuProgram*[kShaderStageCount], const GpuProgramParamTable*[kShaderStageCount],
-                              const uint8_t*[kShaderStageCount]) override
+    void SetShadersThreadable(const GpuProgram* [kShaderStageCount],
+                              const GpuProgramParamTable* [kShaderStageCount],
+                              const uint8_t* [kShaderStageCount]) override
     {
     }
-    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*,
-                     const VertexChannelBindings&) override
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int,
+                     VertexDeclaration*, const VertexChannelBindings&) override
     {
     }
 

@@ -144,9 +144,9 @@ TEST(VertexChannelBindingsTests, BindWithoutTargetMarksOnlyTheSource)
 TEST(VertexChannelBindingsTests, ChannelNamesIgnoreCase)
 {
     const std::pair<const char*, int> cases[] = {
-        {"VERTEX", 0},    {"normal", 1},    {"Color", 2},    {"TEXCOORD", 3},  {"texcoord2", 5},
-        {"TexCoord2", 5}, {"TEXCOORD3", 6}, {"tangent", 7},  {"TEXCOORD0", -1}, {"", -1},
-        {"POSITION", -1},
+        {"VERTEX", 0},     {"normal", 1},    {"Color", 2},     {"TEXCOORD", 3},
+        {"texcoord2", 5},  {"TexCoord2", 5}, {"TEXCOORD3", 6}, {"tangent", 7},
+        {"TEXCOORD0", -1}, {"", -1},         {"POSITION", -1},
     };
     for (const auto& [name, channel] : cases)
         EXPECT_EQ(channel, GetShaderChannelFromName(EngineString(name))) << name;

@@ -182,7 +182,8 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
 {
     VertexChannelBindings channels;
     channels.sourceMask = 0x15;
-    const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 1, 3, 2, 0, 3, 1}, {kPrimitiveLines, 4, 6, 0, 1, 9, 2}};
+    const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 1, 3, 2, 0, 3, 1},
+                                        {kPrimitiveLines, 4, 6, 0, 1, 9, 2}};
     // tail: the bytes left before the ring's end when the world matrix is
     // written (0: wherever the stream stands); with 100 the draw does not
     // fit and starts at the ring's start.
@@ -193,12 +194,12 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
         int rangeCount;
         uint32_t tail;
     };
-    for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 0, 1, 0}, Case{false, 2, 1, 0}, Case{true, 1, 1, 0},
-                          Case{false, 2, 2, 0}, Case{true, 1, 2, 0}, Case{true, 0, 0, 0}, Case{false, 1, 1, 100},
-                          Case{true, 1, 1, 100}, Case{false, 2, 2, 200}})
+    for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 0, 1, 0}, Case{false, 2, 1, 0},
+                          Case{true, 1, 1, 0}, Case{false, 2, 2, 0}, Case{true, 1, 2, 0}, Case{true, 0, 0, 0},
+                          Case{false, 1, 1, 100}, Case{true, 1, 1, 100}, Case{false, 2, 2, 200}})
     {
-        SCOPED_TRACE(testing::Message() << c.shifted << " " << c.streamCount << " " << c.rangeCount << " "
-                                        << c.tail);
+        SCOPED_TRACE(testing::Message()
+                     << c.shifted << " " << c.streamCount << " " << c.rangeCount << " " << c.tail);
         std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
         std::unique_ptr<GfxDeviceClient> reference(MakeStreamOnlyClient(4096));
         VertexBuffer* vertices = client->CreateVertexBuffer();

@@ -24,9 +24,17 @@ namespace
 bool ComparedCall(const RecordingGfxDevice::Call& call)
 {
     static const char* const kSkipped[] = {
-        "AcquireThreadOwnership", "ReleaseThreadOwnership", "OnDeviceClientCreated", "CalculateDeviceProjectionMatrix",
-        "StereoQuery1",           "StereoQuery2",           "GetGfxLevel",           "IsValidState",
-        "BeginFrameStats",        "EndFrameStats",          "IsDeviceUsable",
+        "AcquireThreadOwnership",
+        "ReleaseThreadOwnership",
+        "OnDeviceClientCreated",
+        "CalculateDeviceProjectionMatrix",
+        "StereoQuery1",
+        "StereoQuery2",
+        "GetGfxLevel",
+        "IsValidState",
+        "BeginFrameStats",
+        "EndFrameStats",
+        "IsDeviceUsable",
     };
     for (const char* name : kSkipped)
         if (call.name == name)
@@ -169,8 +177,8 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*,
                      const VertexChannelBindings&) override
     {
-        objects.push_back(Object{m_X, streamCount, streamCount > 0 ? streams[streamCount - 1].stride : 0, rangeCount,
-                                 rangeCount > 0 ? ranges[rangeCount - 1].firstIndexByte : 0});
+        objects.push_back(Object{m_X, streamCount, streamCount > 0 ? streams[streamCount - 1].stride : 0,
+                                 rangeCount, rangeCount > 0 ? ranges[rangeCount - 1].firstIndexByte : 0});
     }
     std::vector<Object> objects;
 
@@ -425,7 +433,10 @@ class CountedProgram : public GpuProgram
 public:
     explicit CountedProgram(std::atomic<int>& destroyed) : m_Destroyed(destroyed) {}
     ~CountedProgram() override { ++m_Destroyed; }
-    const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override { return buffer; }
+    const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override
+    {
+        return buffer;
+    }
 
 private:
     std::atomic<int>& m_Destroyed;
@@ -578,14 +589,16 @@ TEST(GfxDeviceClient, ExecuteAsyncRunsAfterItsFenceInStreamOrder)
         JobWaitHandle fence;
         ScheduleJob(
             fence,
-            [](void* data) {
+            [](void* data)
+            {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 static_cast<AsyncWork*>(data)->jobDone = true;
             },
             &work);
         c.client->SetLODFade(0.5f);
         c.client->ExecuteAsync(
-            [](void* data) {
+            [](void* data)
+            {
                 AsyncWork& w = *static_cast<AsyncWork*>(data);
                 w.sawJobDone = w.jobDone.load();
                 w.thread = std::this_thread::get_id();
@@ -620,7 +633,8 @@ TEST(GfxDeviceClient, DisplaySurfacesReachTheRealDeviceInEitherMode)
         void* const depthTexture = reinterpret_cast<void*>(0x20);
         void* const stencilTexture = reinterpret_cast<void*>(0x30);
         RenderSurfaceBase* color = d.WrapMetalDisplaySurface(nullptr, texture, nullptr, desc);
-        RenderSurfaceBase* depth = d.WrapMetalDepthDisplaySurface(nullptr, depthTexture, stencilTexture, desc);
+        RenderSurfaceBase* depth =
+            d.WrapMetalDepthDisplaySurface(nullptr, depthTexture, stencilTexture, desc);
         RenderSurfaceBase* offscreen = d.WrapDisplaySurface(nullptr, true, 5, 6, 7, desc);
         RenderSurfaceBase* dummy = d.UpdateDummyDisplaySurface(nullptr, false, desc);
         // Wrapping again updates the same record.
@@ -632,21 +646,25 @@ TEST(GfxDeviceClient, DisplaySurfacesReachTheRealDeviceInEitherMode)
         d.BlitToDisplaySurface(offscreen, color, depth);
         const std::vector<RecordingGfxDevice::Call> calls = c.Flush();
 
-        auto real = [](RenderSurfaceBase* record) { return static_cast<ClientRenderSurface*>(record)->realSurface; };
+        auto real = [](RenderSurfaceBase* record)
+        { return static_cast<ClientRenderSurface*>(record)->realSurface; };
         ASSERT_NE(nullptr, real(color));
         ASSERT_NE(nullptr, real(dummy));
         EXPECT_EQ((std::pair<void*, void*>{texture, nullptr}), c.device->metalTexturesOf(real(color)));
-        EXPECT_EQ((std::pair<void*, void*>{depthTexture, stencilTexture}), c.device->metalTexturesOf(real(depth)));
+        EXPECT_EQ((std::pair<void*, void*>{depthTexture, stencilTexture}),
+                  c.device->metalTexturesOf(real(depth)));
         int wraps = 0;
         bool registered = false, bound = false, blitted = false;
         for (const RecordingGfxDevice::Call& call : calls)
         {
-            wraps += call.name == "WrapDisplaySurface.color" && call.a == 5 && call.b == 6 && call.c == 7 ? 1 : 0;
+            wraps +=
+                call.name == "WrapDisplaySurface.color" && call.a == 5 && call.b == 6 && call.c == 7 ? 1 : 0;
             registered |= call.name == "RegisterDisplayFramebuffer" && call.a == 9 &&
                           call.b == reinterpret_cast<intptr_t>(real(offscreen)) &&
                           call.c == reinterpret_cast<intptr_t>(real(dummy));
             bound |= call.name == "BindDisplayFramebuffer" && call.a == 1 && call.b == 9;
-            blitted |= call.name == "BlitToDisplaySurface" && call.a == reinterpret_cast<intptr_t>(real(offscreen)) &&
+            blitted |= call.name == "BlitToDisplaySurface" &&
+                       call.a == reinterpret_cast<intptr_t>(real(offscreen)) &&
                        call.b == reinterpret_cast<intptr_t>(real(color)) &&
                        call.c == reinterpret_cast<intptr_t>(real(depth));
         }
@@ -713,13 +731,13 @@ TEST(GfxDeviceClientProxies, DynamicBatchesReachTheRealDeviceWithItsOwnDeclarati
             made = reinterpret_cast<VertexDeclaration*>(own);
             return made;
         }
-        void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
-                                  VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
-                                  GfxPrimitiveType topology) override
+        void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask,
+                                  uint32_t vertexStride, VertexDeclaration* declaration, size_t vertexCount,
+                                  size_t indexCount, GfxPrimitiveType topology) override
         {
             batched = declaration;
-            RecordingGfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount,
-                                                     indexCount, topology);
+            RecordingGfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration,
+                                                     vertexCount, indexCount, topology);
         }
         alignas(16) unsigned char own[64] = {};
         VertexDeclaration* made = nullptr;

@@ -35,7 +35,10 @@ GfxDevice* RecordMetal()
 }
 
 int s_BeforeCreationCalls = 0;
-void CountBeforeCreation() { s_BeforeCreationCalls++; }
+void CountBeforeCreation()
+{
+    s_BeforeCreationCalls++;
+}
 
 // Routes back-end creation to the recorders and puts every process-wide piece
 // of device state back afterwards.
@@ -236,10 +239,12 @@ TEST(TextureIdMapTests, TextureIDsStayUniqueAcrossSixteenThreads)
     std::vector<std::thread> threads;
     RecordingGfxDevice device;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
-                ids[t].push_back(device.GfxDevice::CreateTextureID());
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    ids[t].push_back(device.GfxDevice::CreateTextureID());
+            });
     for (std::thread& thread : threads)
         thread.join();
     std::vector<TextureID> all;

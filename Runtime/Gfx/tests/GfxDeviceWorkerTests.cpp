@@ -104,10 +104,12 @@ TEST(GfxDeviceWorker, WaitForFenceReturnsAfterTheFencesPassed)
     ASSERT_EQ(device, worker.StartGfxWorkerThread(kGfxRendererUnsupported, true, false));
     worker.WaitForFence(0); // already passed: at once
     std::atomic<bool> returned{false};
-    std::thread waiter([&] {
-        worker.WaitForFence(2);
-        returned = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            worker.WaitForFence(2);
+            returned = true;
+        });
     ring.WriteValue<uint32_t>(kGfxCmdInsertCPUFence);
     ring.WriteSubmitData();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

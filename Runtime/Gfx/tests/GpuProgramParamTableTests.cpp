@@ -76,7 +76,8 @@ TEST(GpuProgramParamTableTests, KeysAreSortedByNameIDWithPositionsAfterSorting)
 TEST(GpuProgramParamTableTests, ConstantBufferSizesRoundUpTo16WithoutOverflow)
 {
     GpuProgramParamTable table;
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 16}, {16, 16}, {100, 112}, {-5, 0}, {0x7FFFFFFF, 0x7FFFFFF0}};
+    const std::pair<int, int> cases[] = {{0, 0},     {1, 16}, {16, 16},
+                                         {100, 112}, {-5, 0}, {0x7FFFFFFF, 0x7FFFFFF0}};
     for (const auto& [size, rounded] : cases)
     {
         int index = table.AddConstantBuffer("_TestBuffer", size, -1);
@@ -224,7 +225,7 @@ TEST(GpuProgramParamTableTests, ArrayParameterNames)
         bool isArrayName;
     };
     const Case cases[] = {
-        {"_Lights[0]", 1, true, true}, {"a[0]", 1, true, true},  {"[0]", 1, false, false},
+        {"_Lights[0]", 1, true, true}, {"a[0]", 1, true, true},     {"[0]", 1, false, false},
         {"_Lights", 4, true, false},   {"_Light", 1, false, false}, {"_Lights[1]", 1, false, false},
     };
     for (const Case& c : cases)
@@ -254,7 +255,10 @@ namespace
 class CountingProgram : public GpuProgram
 {
 public:
-    const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override { return buffer; }
+    const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override
+    {
+        return buffer;
+    }
 };
 
 int s_GLSLCreated = 0;
@@ -291,15 +295,16 @@ TEST(GpuProgramCreationTests, ProgramTypesByRendererAndLevel)
     GetGraphicsCaps().gles.hasES31Compatibility = false;
 
     std::vector<CreationCase> cases = {
-        {11, 4, 2, true},  {11, 3, 2, false}, {8, 3, 3, true},  {11, 2, 4, true},  {11, 1, 4, false},
-        {8, 1, 5, true},   {17, 6, 6, true},  {17, 8, 7, false}, {17, 11, 8, true}, {16, 4, 2, false},
+        {11, 4, 2, true},  {11, 3, 2, false}, {8, 3, 3, true},    {11, 2, 4, true},  {11, 1, 4, false},
+        {8, 1, 5, true},   {17, 6, 6, true},  {17, 8, 7, false},  {17, 11, 8, true}, {16, 4, 2, false},
         {16, 0, 23, true}, {16, 0, 24, true}, {11, 4, 23, false},
     };
     for (int type : {1, 9, 15, 22})
         cases.push_back({11, 4, type, false});
     for (const CreationCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "renderer " << c.renderer << " level " << c.level << " type " << c.type);
+        SCOPED_TRACE(testing::Message()
+                     << "renderer " << c.renderer << " level " << c.level << " type " << c.type);
         GetGraphicsCaps().gles.level = c.level;
         s_GLSLCreated = 0;
         CreateGpuProgramOutput output;
@@ -370,7 +375,8 @@ std::vector<uint8_t> KeptValues(GpuProgramParamTable& table, const ShaderPropert
          {&patches.floats, &patches.vectors, &patches.matrices, &patches.textures})
         for (const GpuProgramParamPatch& patch : *list)
         {
-            const int32_t words[3] = {patch.sourceOffset, patch.nameID, static_cast<int32_t>(patch.destinationOffset)};
+            const int32_t words[3] = {patch.sourceOffset, patch.nameID,
+                                      static_cast<int32_t>(patch.destinationOffset)};
             bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(words),
                          reinterpret_cast<const uint8_t*>(words) + sizeof(words));
         }
@@ -440,7 +446,8 @@ TEST(GpuProgramParamTableTests, RememberedLookupsFollowEveryChangeOfTheSheets)
         {"another material", [] {}, &other, &global},
         {"the first material back", [] {}, &material, &global},
         {"the material cleared and filled otherwise",
-         [&] {
+         [&]
+         {
              material.Clear(true);
              material.SetMatrix(matrixID, matrix);
              material.SetFloat(floatID, false, 1.5f);
@@ -451,14 +458,16 @@ TEST(GpuProgramParamTableTests, RememberedLookupsFollowEveryChangeOfTheSheets)
         {"no global sheet", [] {}, &material, nullptr},
         {"a borrowed material", [] {}, &borrowed, &global},
         {"the borrowed bytes rewritten with another layout",
-         [&] {
+         [&]
+         {
              flat.assign(other.GetMemoryUsage(), 0);
              other.WriteFlat(flat.data());
              borrowed.ReadFlatBorrowed(flat.data(), flat.size());
          },
          &borrowed, &global},
         {"the table's parameters changed",
-         [&] {
+         [&]
+         {
              table.AddVectorParam(128, 0, 4, "_TestMemoVectorC", -1, nullptr);
              table.MakeReady();
          },
@@ -505,13 +514,15 @@ TEST(GpuProgramParamTableTests, RememberedLookupsHoldWithThreadsOnDifferentSheet
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            MemoryManagerThreadInitialize();
-            for (int round = 0; round < 2000; ++round)
-                if (KeptValues(table, &materials[i], &global, builtins) != expected[i])
-                    mismatches.fetch_add(1);
-            MemoryManagerThreadCleanup();
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                MemoryManagerThreadInitialize();
+                for (int round = 0; round < 2000; ++round)
+                    if (KeptValues(table, &materials[i], &global, builtins) != expected[i])
+                        mismatches.fetch_add(1);
+                MemoryManagerThreadCleanup();
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, mismatches.load());

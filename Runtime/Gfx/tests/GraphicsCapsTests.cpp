@@ -33,8 +33,8 @@ TEST_F(GraphicsCapsTests, DefaultsBeforeABackEndRuns)
     EXPECT_EQ(1, caps.maxTextureImageUnits);
     EXPECT_EQ(4u, caps.requiredVertexChannels);
     EXPECT_FLOAT_EQ(16.0f, caps.videoMemoryMB);
-    EXPECT_TRUE(caps.clearHonoursViewport && caps.statsFeatureFlag && caps.isDesktopClass && caps.hasShadows &&
-                caps.alternateBuiltinLayout);
+    EXPECT_TRUE(caps.clearHonoursViewport && caps.statsFeatureFlag && caps.isDesktopClass &&
+                caps.hasShadows && caps.alternateBuiltinLayout);
     EXPECT_FALSE(caps.hasRenderToTexture || caps.has3DTexture || caps.hasComputeShaders ||
                  caps.hasPrePassRenderLoop || caps.hasNativeQuads);
     EXPECT_TRUE(caps.rendererString.empty());
@@ -93,9 +93,9 @@ TEST_F(GraphicsCapsTests, LegacyDeferredPathNeedsEveryConditionAndEnoughMemory)
         EXPECT_FALSE(caps.hasDeferredRenderLoop);
     }
 
-    bool GraphicsCaps::* flags[] = {&GraphicsCaps::hasRenderToTexture, &GraphicsCaps::hasDepthCubeTexture,
-                                    &GraphicsCaps::hasTwoSidedStencil};
-    for (bool GraphicsCaps::* flag : flags)
+    bool GraphicsCaps::*flags[] = {&GraphicsCaps::hasRenderToTexture, &GraphicsCaps::hasDepthCubeTexture,
+                                   &GraphicsCaps::hasTwoSidedStencil};
+    for (bool GraphicsCaps::*flag : flags)
     {
         FillDeferredCapable(caps);
         caps.*flag = false;

@@ -108,7 +108,8 @@ TEST_F(ImmediateModeTest, AttributesOfAFreshPrimitiveAndOfUnknownUnits)
     ImmediateVertex expected{};
     for (float& c : expected.color)
         c = 1.0f;
-    EXPECT_EQ(std::memcmp(&device.GetImmediateModeData()->GetCurrentVertex(), &expected, sizeof(expected)), 0);
+    EXPECT_EQ(std::memcmp(&device.GetImmediateModeData()->GetCurrentVertex(), &expected, sizeof(expected)),
+              0);
 
     const ImmediateVertex before = device.GetImmediateModeData()->GetCurrentVertex();
     device.ImmediateTexCoord(4, 7, 7, 7);
@@ -205,31 +206,33 @@ TEST_F(ImmediateModeTest, TheShapesMatchTheirDirectionTables)
 {
     const float x = 1.0f, y = -2.0f, z = 0.5f, size = 2.0f;
     // The cube: four corners per face.
-    const int cube[24][3] = {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  {-1, -1, 1}, {1, -1, 1},
-                             {1, 1, 1},   {-1, 1, 1},   {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},
-                             {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},  {-1, -1, -1}, {1, -1, -1},
-                             {1, -1, 1},  {-1, -1, 1},  {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1},  {1, 1, 1}};
+    const int cube[24][3] = {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},   {-1, -1, 1},  {1, -1, 1},
+                             {1, 1, 1},   {-1, 1, 1},   {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1},  {-1, 1, 1},
+                             {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},   {-1, -1, -1}, {1, -1, -1},
+                             {1, -1, 1},  {-1, -1, 1},  {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   {1, 1, 1}};
     // The sphere: 20 directions by name and 12 faces of five.
     struct Direction
     {
         const char* name;
         float d[3];
     };
-    const Direction directions[] = {
-        {"T0", {0.607f, 0, 0.795f}},   {"T1", {0.188f, 0.577f, 0.795f}},   {"T2", {-0.491f, 0.357f, 0.795f}},
-        {"T3", {-0.491f, -0.357f, 0.795f}}, {"T4", {0.188f, -0.577f, 0.795f}}, {"U0", {0.982f, 0, 0.188f}},
-        {"U1", {0.304f, 0.934f, 0.188f}}, {"U2", {-0.795f, 0.577f, 0.188f}}, {"U3", {-0.795f, -0.577f, 0.188f}},
-        {"U4", {0.304f, -0.934f, 0.188f}}, {"L0", {0.795f, 0.577f, -0.188f}}, {"L1", {-0.304f, 0.934f, -0.188f}},
-        {"L2", {-0.982f, 0, -0.188f}},  {"L3", {-0.304f, -0.934f, -0.188f}}, {"L4", {0.795f, -0.577f, -0.188f}},
-        {"B0", {0.491f, 0.357f, -0.795f}}, {"B1", {-0.188f, 0.577f, -0.795f}}, {"B2", {-0.607f, 0, -0.795f}},
-        {"B3", {-0.188f, -0.577f, -0.795f}}, {"B4", {0.491f, -0.357f, -0.795f}}};
-    const char* faces[12][5] = {{"T0", "T1", "T2", "T3", "T4"}, {"T0", "U0", "L0", "U1", "T1"},
-                                {"T1", "U1", "L1", "U2", "T2"}, {"T2", "U2", "L2", "U3", "T3"},
-                                {"T3", "U3", "L3", "U4", "T4"}, {"T4", "U4", "L4", "U0", "T0"},
-                                {"B0", "B1", "L1", "U1", "L0"}, {"B1", "B2", "L2", "U2", "L1"},
-                                {"B2", "B3", "L3", "U3", "L2"}, {"B3", "B4", "L4", "U4", "L3"},
-                                {"B4", "B0", "L0", "U0", "L4"}, {"B0", "B4", "B3", "B2", "B1"}};
-    auto find = [&](const char* name) -> const float* {
+    const Direction directions[] = {{"T0", {0.607f, 0, 0.795f}},         {"T1", {0.188f, 0.577f, 0.795f}},
+                                    {"T2", {-0.491f, 0.357f, 0.795f}},   {"T3", {-0.491f, -0.357f, 0.795f}},
+                                    {"T4", {0.188f, -0.577f, 0.795f}},   {"U0", {0.982f, 0, 0.188f}},
+                                    {"U1", {0.304f, 0.934f, 0.188f}},    {"U2", {-0.795f, 0.577f, 0.188f}},
+                                    {"U3", {-0.795f, -0.577f, 0.188f}},  {"U4", {0.304f, -0.934f, 0.188f}},
+                                    {"L0", {0.795f, 0.577f, -0.188f}},   {"L1", {-0.304f, 0.934f, -0.188f}},
+                                    {"L2", {-0.982f, 0, -0.188f}},       {"L3", {-0.304f, -0.934f, -0.188f}},
+                                    {"L4", {0.795f, -0.577f, -0.188f}},  {"B0", {0.491f, 0.357f, -0.795f}},
+                                    {"B1", {-0.188f, 0.577f, -0.795f}},  {"B2", {-0.607f, 0, -0.795f}},
+                                    {"B3", {-0.188f, -0.577f, -0.795f}}, {"B4", {0.491f, -0.357f, -0.795f}}};
+    const char* faces[12][5] = {
+        {"T0", "T1", "T2", "T3", "T4"}, {"T0", "U0", "L0", "U1", "T1"}, {"T1", "U1", "L1", "U2", "T2"},
+        {"T2", "U2", "L2", "U3", "T3"}, {"T3", "U3", "L3", "U4", "T4"}, {"T4", "U4", "L4", "U0", "T0"},
+        {"B0", "B1", "L1", "U1", "L0"}, {"B1", "B2", "L2", "U2", "L1"}, {"B2", "B3", "L3", "U3", "L2"},
+        {"B3", "B4", "L4", "U4", "L3"}, {"B4", "B0", "L0", "U0", "L4"}, {"B0", "B4", "B3", "B2", "B1"}};
+    auto find = [&](const char* name) -> const float*
+    {
         for (const Direction& direction : directions)
             if (std::strcmp(direction.name, name) == 0)
                 return direction.d;

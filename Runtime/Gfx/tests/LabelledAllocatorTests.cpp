@@ -31,7 +31,8 @@ TEST(LabelledAllocator, ContainersTakeTheirBlocksFromTheirLabelsAllocator)
     const int blocksBefore = fileAllocator->GetAllocationCount();
     const int newDeleteBefore = newDelete->GetAllocationCount();
     {
-        std::map<int32_t, int32_t, std::less<int32_t>, LabelledAllocator<std::pair<const int32_t, int32_t>, kMemFile>>
+        std::map<int32_t, int32_t, std::less<int32_t>,
+                 LabelledAllocator<std::pair<const int32_t, int32_t>, kMemFile>>
             files{{1, 2}, {3, 4}, {5, 6}};
         EXPECT_EQ(blocksBefore + 3, fileAllocator->GetAllocationCount());
         EXPECT_EQ(newDeleteBefore, newDelete->GetAllocationCount());

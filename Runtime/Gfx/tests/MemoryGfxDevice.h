@@ -48,7 +48,8 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override
     {
-        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                        channels);
         draws.push_back(Draw{indexBuffer, streamCount > 0 ? streams[0] : VertexStreamSource{}, streamCount,
                              ranges[0], rangeCount, declaration});
         drawnRanges.push_back(std::vector<DrawBuffersRange>(ranges, ranges + rangeCount));
@@ -70,7 +71,7 @@ public:
     const uint8_t* DrawnVertex(const Draw& draw, uint32_t vertex)
     {
         const uint32_t first = static_cast<uint32_t>(draw.indexBuffer != nullptr ? draw.range.baseVertex
-                                                                                  : draw.range.firstVertex);
+                                                                                 : draw.range.firstVertex);
         return m_Memory[draw.stream.buffer].data() + size_t(first + vertex) * draw.stream.stride;
     }
 

@@ -223,7 +223,8 @@ TEST(ShaderPropertySheetTests, FlatFormReadsBackWithoutCopying)
                       borrowed.FindOffset(ShaderPropertyKind(kind), ID(name)))
                 << name;
     int matrixOffset = borrowed.FindMatrixOffset(ID("_Matrix"));
-    EXPECT_EQ(bytes.data() + 24 + 8 * count + (count + 3) / 4 * 4 + matrixOffset, borrowed.GetValue(matrixOffset));
+    EXPECT_EQ(bytes.data() + 24 + 8 * count + (count + 3) / 4 * 4 + matrixOffset,
+              borrowed.GetValue(matrixOffset));
     borrowed.UpdateHash();
     EXPECT_EQ(sheet.GetHash(), borrowed.GetHash());
 

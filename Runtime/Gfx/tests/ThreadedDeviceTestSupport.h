@@ -25,14 +25,16 @@ class Watchdog
 {
 public:
     explicit Watchdog(int seconds = 60)
-        : m_Thread([this, seconds] {
-              std::unique_lock<std::mutex> lock(m_Mutex);
-              if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; }))
+        : m_Thread(
+              [this, seconds]
               {
-                  std::fprintf(stderr, "Watchdog: a wait of the test never returned\n");
-                  std::_Exit(98);
-              }
-          })
+                  std::unique_lock<std::mutex> lock(m_Mutex);
+                  if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; }))
+                  {
+                      std::fprintf(stderr, "Watchdog: a wait of the test never returned\n");
+                      std::_Exit(98);
+                  }
+              })
     {
     }
     ~Watchdog()
@@ -87,7 +89,8 @@ struct RecordingClient
 inline GfxDeviceClient* MakeStreamOnlyClient(uint32_t ringSize = GfxDeviceClient::kDefaultRingSize,
                                              uint32_t extraFlags = 0)
 {
-    GfxDeviceClient* client = new GfxDeviceClient(kGfxCreateThreaded | kGfxCreateClientOnly | extraFlags, ringSize);
+    GfxDeviceClient* client =
+        new GfxDeviceClient(kGfxCreateThreaded | kGfxCreateClientOnly | extraFlags, ringSize);
     client->Start(kGfxRendererNone);
     return client;
 }

@@ -73,11 +73,15 @@ protected:
 
     void Flush() { client->FinishRendering(); }
     // Where the last `size` bytes of the recording start.
-    int64_t LastBytes(uint32_t size) { return static_cast<int64_t>(client->GetCurrentRing().GetCurrentSize()) - size; }
+    int64_t LastBytes(uint32_t size)
+    {
+        return static_cast<int64_t>(client->GetCurrentRing().GetCurrentSize()) - size;
+    }
     GpuProgramParamPatches& Patches() { return client->GetCurrentQueue().patches; }
 
     // A list that sets the LOD fade, its float patched as given.
-    ThreadedDisplayList* RecordFade(int32_t sourceOffset, int32_t nameID, const ShaderPropertySheet* properties)
+    ThreadedDisplayList* RecordFade(int32_t sourceOffset, int32_t nameID,
+                                    const ShaderPropertySheet* properties)
     {
         EXPECT_TRUE(client->BeginRecording());
         client->SetLODFade(0.125f);
@@ -184,8 +188,8 @@ TEST_P(DisplayListTest, TexturePatches)
         GfxTextureBinding expected;
     };
     const Case cases[] = {
-        {-1, {0, 0, 0}},                                           // missing, not builtin: 12 zero bytes
-        {sheet.FindTextureOffset(name), {3, 4, 4242}},             // texture ID 0: the default of its kind
+        {-1, {0, 0, 0}},                               // missing, not builtin: 12 zero bytes
+        {sheet.FindTextureOffset(name), {3, 4, 4242}}, // texture ID 0: the default of its kind
     };
     for (const Case& c : cases)
     {
@@ -279,9 +283,8 @@ TEST_P(DisplayListTest, CallGoesThroughTheCurrentDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DisplayListTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Threaded" : "Direct";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Threaded" : "Direct"; });
 
 // The stream side of a threaded call, read back without a worker.
 TEST(ThreadedDisplayList, CallWithoutPatchesWritesOnlyTheIdentifierAndAddress)

@@ -51,15 +51,16 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override
     {
         const size_t stride = vertexCount != 0 ? m_Vertices.size() / vertexCount : 0;
-        m_Log.fills.push_back(ChunkLog::Fill{handle.chunkID, handle.frameTag,
-                                             std::vector<uint8_t>(m_Vertices.begin(), m_Vertices.begin() + stride * vertexCount),
-                                             std::vector<uint16_t>(m_Indices.begin(), m_Indices.begin() + indexCount)});
+        m_Log.fills.push_back(ChunkLog::Fill{
+            handle.chunkID, handle.frameTag,
+            std::vector<uint8_t>(m_Vertices.begin(), m_Vertices.begin() + stride * vertexCount),
+            std::vector<uint16_t>(m_Indices.begin(), m_Indices.begin() + indexCount)});
     }
     void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings&, uint32_t channelMask,
                    VertexDeclaration*, const ChunkDrawRange* range) override
     {
-        m_Log.draws.push_back(
-            ChunkLog::Draw{handle.chunkID, channelMask, range != nullptr, range != nullptr ? *range : ChunkDrawRange()});
+        m_Log.draws.push_back(ChunkLog::Draw{handle.chunkID, channelMask, range != nullptr,
+                                             range != nullptr ? *range : ChunkDrawRange()});
     }
     void EndFrame(uint16_t) override {}
 
@@ -90,7 +91,10 @@ struct ChunkClient
     bool started = false;
 };
 
-ThreadedDynamicVBO& StreamVBO(GfxDeviceClient& client) { return static_cast<ThreadedDynamicVBO&>(client.GetDynamicVBO()); }
+ThreadedDynamicVBO& StreamVBO(GfxDeviceClient& client)
+{
+    return static_cast<ThreadedDynamicVBO&>(client.GetDynamicVBO());
+}
 
 TEST(ThreadedDynamicVBO, EmptyChunkAnswersTrueWithNullPointersAndNoStaging)
 {
@@ -154,7 +158,8 @@ TEST(ThreadedDynamicVBO, ReleaseWritesAFillOnlyWithVerticesAndTheIndicesAskedFor
         std::vector<DecodedGfxCommand> commands = Drain(*client);
         if (!c.writes)
         {
-            EXPECT_TRUE(commands.empty()) << c.askedIndices << " " << c.actualVertices << " " << c.actualIndices;
+            EXPECT_TRUE(commands.empty())
+                << c.askedIndices << " " << c.actualVertices << " " << c.actualIndices;
             continue;
         }
         ASSERT_EQ(2u, commands.size());

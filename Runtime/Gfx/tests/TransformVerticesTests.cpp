@@ -31,7 +31,10 @@ Matrix4x4f RandomMatrix(std::mt19937& random)
     return m;
 }
 
-const uint8_t* Bytes(const std::vector<float>& floats) { return reinterpret_cast<const uint8_t*>(floats.data()); }
+const uint8_t* Bytes(const std::vector<float>& floats)
+{
+    return reinterpret_cast<const uint8_t*>(floats.data());
+}
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -66,10 +69,10 @@ TEST(TransformVerticesTests, EveryKernelMatchesTheScalarLoopBitForBit)
 
             std::vector<uint8_t> vector(size_t(kVertices) * outStride + 4, kCanary);
             std::vector<uint8_t> scalar(vector.size(), kCanary);
-            TransformVertices(vector.data(), matrix, kVertices, Bytes(source), normalOffset, tangentAt, stride, extra,
-                              extraInfo, 0);
-            TransformVerticesScalar(scalar.data(), matrix, kVertices, Bytes(source), normalOffset, tangentAt, stride,
-                                    extra, extraInfo, 0);
+            TransformVertices(vector.data(), matrix, kVertices, Bytes(source), normalOffset, tangentAt,
+                              stride, extra, extraInfo, 0);
+            TransformVerticesScalar(scalar.data(), matrix, kVertices, Bytes(source), normalOffset, tangentAt,
+                                    stride, extra, extraInfo, 0);
             EXPECT_EQ(vector, scalar) << "family " << family << ", " << words << " words";
             EXPECT_EQ(vector[size_t(kVertices) * outStride], kCanary);
         }
@@ -101,7 +104,8 @@ TEST(TransformVerticesTests, PathChoiceByLayout)
         {"inverse transpose normals", 12, -1, 24, nullptr, 0, kTransformInverseTransposeNormals, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TransformVerticesUsesKernel(c.normalOffset, c.tangentOffset, c.stride, c.extra, c.extraInfo, c.flags),
+        EXPECT_EQ(TransformVerticesUsesKernel(c.normalOffset, c.tangentOffset, c.stride, c.extra, c.extraInfo,
+                                              c.flags),
                   c.vector)
             << c.layout;
 }
@@ -129,12 +133,18 @@ TEST(TransformVerticesTests, FillsAndScalarLayouts)
          MakeExtraInfo(8, 36),
          kTransformFillNormal | kTransformFillColor | kTransformFillUV | kTransformFillTangent,
          {2, 3, 4, 0, 0, 1, NAN, 0, 0, 0.25f, 0.75f, 1, 0, 0, 1}},
-        {"tangent without a normal", 20, base + 12, MakeExtraInfo(8, 36), 0, {2, 3, 4, 0.25f, 0.75f, 0, 1, 0, -1}},
+        {"tangent without a normal",
+         20,
+         base + 12,
+         MakeExtraInfo(8, 36),
+         0,
+         {2, 3, 4, 0.25f, 0.75f, 0, 1, 0, -1}},
     };
     for (const auto& c : cases)
     {
         std::vector<uint8_t> out(c.expected.size() * 4 + 4, kCanary);
-        TransformVertices(out.data(), translate, 1, base, -1, c.tangentOffset, 36, c.extra, c.extraInfo, c.flags);
+        TransformVertices(out.data(), translate, 1, base, -1, c.tangentOffset, 36, c.extra, c.extraInfo,
+                          c.flags);
         for (size_t i = 0; i < c.expected.size(); ++i)
         {
             if (std::isnan(c.expected[i]))
@@ -160,7 +170,8 @@ TEST(TransformVerticesTests, InverseTransposeKeepsNormalsPerpendicularWithoutRen
     const float n = 1.0f / std::sqrt(2.0f);
     const std::vector<float> source = {0, 0, 0, n, n, 0};
     std::vector<uint8_t> out(24);
-    TransformVertices(out.data(), scale, 1, Bytes(source), 12, -1, 24, nullptr, 0, kTransformInverseTransposeNormals);
+    TransformVertices(out.data(), scale, 1, Bytes(source), 12, -1, 24, nullptr, 0,
+                      kTransformInverseTransposeNormals);
     const Vector3f normal(FloatAt(out, 12), FloatAt(out, 16), FloatAt(out, 20));
     const Vector3f surfaceDirection(2, -1, 0); // (1, -1, 0) scaled
     EXPECT_NEAR(Dot(normal, surfaceDirection), 0.0f, 1e-6f);

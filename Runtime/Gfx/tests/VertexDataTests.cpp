@@ -48,7 +48,8 @@ struct StoredVertexData
     std::vector<uint8_t> Bytes() const
     {
         std::vector<uint8_t> bytes;
-        auto u32 = [&](uint32_t v) {
+        auto u32 = [&](uint32_t v)
+        {
             for (int i = 0; i < 4; ++i)
                 bytes.push_back(static_cast<uint8_t>(v >> (8 * (otherByteOrder ? 3 - i : i))));
         };
@@ -159,7 +160,8 @@ TEST(VertexData, ResizingATwoStreamBlockMovesTheSecondStreamAndKeepsValues)
 TEST(VertexData, NewVerticesAreZeroWithWhiteColours)
 {
     VertexData data;
-    data.Resize(2, kShaderChannelMaskVertex | kShaderChannelMaskColor, 0, kSingleStreamLayout, kDefaultChannelFormats);
+    data.Resize(2, kShaderChannelMaskVertex | kShaderChannelMaskColor, 0, kSingleStreamLayout,
+                kDefaultChannelFormats);
     std::memset(data.GetDataPtr(), 0x7F, data.GetDataSize());
     data.InitNewVertices(1, 1, kShaderChannelsAll);
     const StrideIterator color = data.MakeStrideIterator(kShaderChannelColor, 1);
@@ -182,7 +184,12 @@ TEST(VertexData, ConvertsBetweenFormats)
     };
     const Case cases[] = {
         {ChannelFormat::Float32, 4, {1.5f, -0.2f, 0.5f, 1.0f}, ChannelFormat::UNorm8, 4, {255, 0, 128, 255}},
-        {ChannelFormat::Float32, 4, {-0.5f, 1.0f, 2.0f, -2.0f}, ChannelFormat::SNorm8, 4, {-63, 127, 127, -127}},
+        {ChannelFormat::Float32,
+         4,
+         {-0.5f, 1.0f, 2.0f, -2.0f},
+         ChannelFormat::SNorm8,
+         4,
+         {-63, 127, 127, -127}},
         {ChannelFormat::Float32, 4, {0.25f, 0.5f, 0.75f, 1.0f}, ChannelFormat::UNorm8, 2, {64, 128}},
         {ChannelFormat::Float32, 2, {1.0f, 0.0f}, ChannelFormat::UNorm8, 4, {255, 0, 0, 0}},
     };
@@ -270,14 +277,17 @@ TEST(VertexData, SingleStreamChannelInfo)
     EXPECT_EQ(out[kShaderChannelNormal].stream, 0x5A);
 
     uint8_t offsets[8] = {};
-    EXPECT_EQ(ComputeVertexStride(kShaderChannelMaskColor | kShaderChannelMaskTangent, kDefaultChannelFormats, offsets), 20u);
+    EXPECT_EQ(ComputeVertexStride(kShaderChannelMaskColor | kShaderChannelMaskTangent, kDefaultChannelFormats,
+                                  offsets),
+              20u);
     EXPECT_EQ(offsets[kShaderChannelTangent], 4);
 }
 
 TEST(VertexData, CopyFromAndSwapByteOrder)
 {
     VertexData source;
-    source.Resize(2, kPositionNormal | kShaderChannelMaskColor, 0, kSkinnedStreamLayout, kDefaultChannelFormats);
+    source.Resize(2, kPositionNormal | kShaderChannelMaskColor, 0, kSkinnedStreamLayout,
+                  kDefaultChannelFormats);
     WriteFloat(source, kShaderChannelNormal, 1, 1, 2.0f);
     source.MakeStrideIterator(kShaderChannelColor, 1).data[2] = 7;
 
@@ -297,7 +307,8 @@ TEST(VertexData, CopyFromAndSwapByteOrder)
 TEST(VertexDataTransfer, RoundTripsThroughTheStream)
 {
     VertexData written;
-    written.Resize(3, kPositionNormal | kShaderChannelMaskColor, 0, kSkinnedStreamLayout, kDefaultChannelFormats);
+    written.Resize(3, kPositionNormal | kShaderChannelMaskColor, 0, kSkinnedStreamLayout,
+                   kDefaultChannelFormats);
     WriteFloat(written, kShaderChannelVertex, 2, 1, 4.5f);
     MemoryStream stream;
     stream.Write(written);
@@ -336,11 +347,20 @@ TEST(VertexDataTransfer, DescribesItsTypeTree)
         lines.push_back(std::to_string(node.GetNode().m_Depth) + " " + node.Type() + " " + node.Name());
     }
     const std::vector<std::string> expected = {
-        "0 VertexData m_VertexData",    "1 unsigned int m_CurrentChannels", "1 unsigned int m_VertexCount",
-        "1 vector m_Channels",          "2 Array Array",                    "3 int size",
-        "3 ChannelInfo data",           "4 UInt8 stream",                   "4 UInt8 offset",
-        "4 UInt8 format",               "4 UInt8 dimension",                "1 TypelessData m_DataSize",
-        "2 int size",                   "2 UInt8 data",
+        "0 VertexData m_VertexData",
+        "1 unsigned int m_CurrentChannels",
+        "1 unsigned int m_VertexCount",
+        "1 vector m_Channels",
+        "2 Array Array",
+        "3 int size",
+        "3 ChannelInfo data",
+        "4 UInt8 stream",
+        "4 UInt8 offset",
+        "4 UInt8 format",
+        "4 UInt8 dimension",
+        "1 TypelessData m_DataSize",
+        "2 int size",
+        "2 UInt8 data",
     };
     EXPECT_EQ(lines, expected);
 }
@@ -351,12 +371,13 @@ TEST(VertexDataTransfer, OlderChannelListsAreRenumbered)
     StoredVertexData six;
     six.channels = kShaderChannelMaskVertex | kShaderChannelMaskColor | 0x20;
     six.vertexCount = 2;
-    six.records = {ChannelInfo{0, 0, 0, 3}, ChannelInfo(), ChannelInfo{0, 12, 2, 1}, ChannelInfo(), ChannelInfo(),
-                   ChannelInfo{0, 16, 0, 4}};
+    six.records = {ChannelInfo{0, 0, 0, 3}, ChannelInfo(), ChannelInfo{0, 12, 2, 1},
+                   ChannelInfo(),           ChannelInfo(), ChannelInfo{0, 16, 0, 4}};
     six.data.assign(2 * 32, 0);
     VertexData read;
     ReadStored(six, read);
-    EXPECT_EQ(read.GetChannelMask(), kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTangent);
+    EXPECT_EQ(read.GetChannelMask(),
+              kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTangent);
     EXPECT_EQ(read.GetChannel(kShaderChannelColor).dimension, 4);
     EXPECT_EQ(read.GetChannel(kShaderChannelTangent).dimension, 4);
     EXPECT_EQ(read.GetStream(0).stride, 32);
@@ -392,12 +413,15 @@ TEST(VertexDataTransfer, RefusesRecordsAndSizesThatDoNotFitTheBlock)
         const char* message;
     };
     const Case cases[] = {
-        {"size smaller than the layout", [](StoredVertexData& s) { s.data.erase(s.data.end() - 4, s.data.end()); },
+        {"size smaller than the layout",
+         [](StoredVertexData& s) { s.data.erase(s.data.end() - 4, s.data.end()); },
          "is smaller than its layout"},
         {"stream 9", [](StoredVertexData& s) { s.records[1].stream = 9; }, "invalid stream"},
         {"format 7", [](StoredVertexData& s) { s.records[1].format = 7; }, "invalid stream"},
-        {"offset beyond the stride", [](StoredVertexData& s) { s.records[1].offset = 200; }, "invalid stream"},
-        {"huge vertex count", [](StoredVertexData& s) { s.vertexCount = 0x7FFFFFFF; }, "is smaller than its layout"},
+        {"offset beyond the stride", [](StoredVertexData& s) { s.records[1].offset = 200; },
+         "invalid stream"},
+        {"huge vertex count", [](StoredVertexData& s) { s.vertexCount = 0x7FFFFFFF; },
+         "is smaller than its layout"},
     };
     for (const Case& c : cases)
     {

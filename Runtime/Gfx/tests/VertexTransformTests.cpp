@@ -24,9 +24,10 @@ TEST(VertexTransform, TangentsKernelWritesDefaultsAndExtraWordsInOrder)
 {
     const uint32_t extra[2] = {0xAABBCCDD, 0x11223344};
     uint8_t out[64] = {};
-    const uint8_t* end = TransformVerticesTangents(out, TranslateAndScaleY(), 1, reinterpret_cast<const uint8_t*>(kSource),
-                                                   24, kStride, reinterpret_cast<const uint8_t*>(extra), 8, 8,
-                                                   kTransformDefaultNormal | kTransformDefaultColor | kTransformDefaultUV);
+    const uint8_t* end =
+        TransformVerticesTangents(out, TranslateAndScaleY(), 1, reinterpret_cast<const uint8_t*>(kSource), 24,
+                                  kStride, reinterpret_cast<const uint8_t*>(extra), 8, 8,
+                                  kTransformDefaultNormal | kTransformDefaultColor | kTransformDefaultUV);
     // position 12, normal 12, colour 4, uv 8, extra 8, tangent 16
     ASSERT_EQ(end - out, 60);
     float floats[6];
@@ -47,8 +48,8 @@ TEST(VertexTransform, NormalsKernelUsesTheNormalMatrixWithoutRenormalising)
     Matrix4x4f normalMatrix;
     normalMatrix.Get(1, 1) = 0.5f;
     const uint8_t* end = TransformVerticesNormalsTangents(out, TranslateAndScaleY(), normalMatrix, 1,
-                                                          reinterpret_cast<const uint8_t*>(kSource), 12, 24, kStride,
-                                                          nullptr, 8, 8, 0);
+                                                          reinterpret_cast<const uint8_t*>(kSource), 12, 24,
+                                                          kStride, nullptr, 8, 8, 0);
     ASSERT_EQ(end - out, 40);
     float normal[3];
     std::memcpy(normal, out + 12, 12);

@@ -167,8 +167,8 @@ public:
                                bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
                                bool drawSelectionAsComposition, int32_t firstSelected, int32_t lastSelected,
                                const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
-    void DrawCursor(GUIState& state, const Rectf& position, const GUIContentData& content, int32_t cursorIndex,
-                    const ColorRGBAf& cursorColor) const;
+    void DrawCursor(GUIState& state, const Rectf& position, const GUIContentData& content,
+                    int32_t cursorIndex, const ColorRGBAf& cursorColor) const;
     Vector2f GetCursorPixelPosition(GUIState& state, const Rectf& position, const GUIContentData& content,
                                     int32_t cursorIndex) const;
     int32_t GetCursorStringIndex(GUIState& state, const Rectf& position, const GUIContentData& content,

@@ -6,6 +6,12 @@ namespace
 PPtr<Object> s_DefaultFont;
 } // namespace
 
-void GUIStyle::SetDefaultFont(PPtr<Object> font) { s_DefaultFont = font; }
+void GUIStyle::SetDefaultFont(PPtr<Object> font)
+{
+    s_DefaultFont = font;
+}
 
-PPtr<Object> GUIStyle::GetDefaultFont() { return s_DefaultFont; }
+PPtr<Object> GUIStyle::GetDefaultFont()
+{
+    return s_DefaultFont;
+}

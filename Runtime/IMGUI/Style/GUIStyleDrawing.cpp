@@ -23,7 +23,10 @@ Vector2f TextureSize(int32_t image)
     return size;
 }
 
-bool HasText(const GUIContentData& content) { return content.m_Text.GetLength() > 0; }
+bool HasText(const GUIContentData& content)
+{
+    return content.m_Text.GetLength() > 0;
+}
 
 // RGBA8, red in the low byte, each channel clamped to [0, 1] and rounded.
 uint32_t PackColor(const ColorRGBAf& color)
@@ -59,7 +62,10 @@ void DrawWhite(const Rectf& rect, const ColorRGBAf& color)
 }
 } // namespace
 
-GUIStyleDrawHooks& GetGUIStyleDrawHooks() { return s_Hooks; }
+GUIStyleDrawHooks& GetGUIStyleDrawHooks()
+{
+    return s_Hooks;
+}
 
 Object* GUIStyle::GetLoadedFont() const
 {
@@ -97,8 +103,8 @@ float GUIStyle::GetLineHeight() const
 namespace
 {
 // The text of a content laid out for a style with the given wrap width.
-void* MakeTextGenerator(const GUIStyle& style, GUIState& state, const GUIContentData& content, float wrapWidth,
-                        const ColorRGBAf& color)
+void* MakeTextGenerator(const GUIStyle& style, GUIState& state, const GUIContentData& content,
+                        float wrapWidth, const ColorRGBAf& color)
 {
     TextRendering::ITextRendering* text = GetITextRendering();
     if (style.m_ImagePosition == GUIStyle::kImageOnly || !HasText(content) || text == nullptr)
@@ -128,7 +134,7 @@ namespace
 Vector2f TextSizeOf(void* generator)
 {
     return generator != nullptr && s_Hooks.GetTextSize != nullptr ? s_Hooks.GetTextSize(generator)
-                                                                   : Vector2f(0.0f, 0.0f);
+                                                                  : Vector2f(0.0f, 0.0f);
 }
 
 // Draws the content (text and image) of a style in its draw rectangle.
@@ -136,7 +142,8 @@ void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& drawRect, 
                  const GUIStyleState& styleState)
 {
     const ColorRGBAf imageColor = DisabledAlpha(state.m_Color * state.m_ContentColor, state);
-    const ColorRGBAf textColor = DisabledAlpha(styleState.m_TextColor * state.m_Color * state.m_ContentColor, state);
+    const ColorRGBAf textColor =
+        DisabledAlpha(styleState.m_TextColor * state.m_Color * state.m_ContentColor, state);
     const Rectf contentRect = style.GetContentRect(drawRect);
 
     void* generator = nullptr;
@@ -173,7 +180,8 @@ void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& drawRect, 
         SetGUIClipRect(visible);
 }
 
-void DrawBackground(const GUIStyle& style, GUIState& state, const Rectf& drawRect, const GUIStyleState& styleState)
+void DrawBackground(const GUIStyle& style, GUIState& state, const Rectf& drawRect,
+                    const GUIStyleState& styleState)
 {
     SetGUIClipRect(state.m_ClipState.GetVisibleRect());
     const int32_t background = styleState.m_Background.GetInstanceID();
@@ -205,8 +213,8 @@ void GUIStyle::Draw(GUIState& state, const Rectf& position, const GUIContentData
                     bool on) const
 {
     const Vector2f& mouse = state.GetEvent().m_MousePosition;
-    const bool inside = mouse.x >= position.x && mouse.x < position.x + position.width && mouse.y >= position.y &&
-                        mouse.y < position.y + position.height;
+    const bool inside = mouse.x >= position.x && mouse.x < position.x + position.width &&
+                        mouse.y >= position.y && mouse.y < position.y + position.height;
     const bool hovering = inside && state.m_ClipState.GetEnabled();
     bool isHover = false;
     if (hovering)
@@ -238,8 +246,8 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& positionIn, c
         position.width = m_FixedWidth;
     if (m_FixedHeight != 0.0f)
         position.height = m_FixedHeight;
-    position = Rectf(std::floor(position.x + 0.5f), std::floor(position.y + 0.5f), std::floor(position.width + 0.5f),
-                     std::floor(position.height + 0.5f));
+    position = Rectf(std::floor(position.x + 0.5f), std::floor(position.y + 0.5f),
+                     std::floor(position.width + 0.5f), std::floor(position.height + 0.5f));
     isHover = isHover && state.m_EternalState != nullptr && state.m_EternalState->m_AllowHover;
     const GUIStyleState& styleState = SelectState(state, isHover, isActive, on, hasKeyboardFocus);
     DrawBackground(*this, state, position, styleState);
@@ -299,11 +307,12 @@ void GUIStyle::DrawCursor(GUIState& state, const Rectf& position, const GUIConte
     if (!state.m_Enabled)
         return;
     const Vector2f p = GetCursorPixelPosition(state, position, content, cursorIndex);
-    DrawWhite(Rectf(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y, 1.0f, GetLineHeight()), cursorColor * state.m_Color);
+    DrawWhite(Rectf(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y, 1.0f, GetLineHeight()),
+              cursorColor * state.m_Color);
 }
 
-Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& position, const GUIContentData& content,
-                                          int32_t cursorIndex) const
+Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& position,
+                                          const GUIContentData& content, int32_t cursorIndex) const
 {
     const Rectf contentRect = GetContentRect(position);
     void* generator = GetTextGenerator(state, contentRect, content, kWhite);
@@ -339,7 +348,8 @@ Vector2f GUIStyle::CalcSizeWithConstraints(GUIState& state, const GUIContentData
         hasText ? TextSizeOf(MakeTextGenerator(*this, state, content, 0.0f, kWhite)) : Vector2f(0.0f, 0.0f);
     const Vector2f imageSize = TextureSize(content.m_Image);
     const bool hasImage = imageSize.x > 0.0f || imageSize.y > 0.0f;
-    const float lineHeight = (!hasText && !hasImage && m_ImagePosition != kImageOnly) ? GetLineHeight() : 0.0f;
+    const float lineHeight =
+        (!hasText && !hasImage && m_ImagePosition != kImageOnly) ? GetLineHeight() : 0.0f;
     return CalcSizeFromParts(textSize, imageSize, hasText, hasImage, constraints, lineHeight);
 }
 
@@ -348,17 +358,25 @@ float GUIStyle::CalcHeight(GUIState& state, const GUIContentData& content, float
     if (m_FixedHeight != 0.0f)
         return m_FixedHeight;
     const Rectf contentRect = GetContentRect(Rectf(0.0f, 0.0f, width, 1000.0f));
-    const float text =
-        TextSizeOf(GetTextGenerator(state, contentRect, content, kWhite)).y;
+    const float text = TextSizeOf(GetTextGenerator(state, contentRect, content, kWhite)).y;
     const float image = TextureSize(content.m_Image).y;
     float height = 0.0f;
     switch (m_ImagePosition)
     {
-    case kImageLeft: height = std::max(text, image); break;
-    case kImageAbove: height = text + image; break;
-    case kImageOnly: height = image; break;
-    case kTextOnly: height = text; break;
-    default: break;
+    case kImageLeft:
+        height = std::max(text, image);
+        break;
+    case kImageAbove:
+        height = text + image;
+        break;
+    case kImageOnly:
+        height = image;
+        break;
+    case kTextOnly:
+        height = text;
+        break;
+    default:
+        break;
     }
     return height + m_Padding.m_Top + m_Padding.m_Bottom;
 }
@@ -377,7 +395,8 @@ void GUIStyle::CalcMinMaxWidth(GUIState& state, const GUIContentData& content, f
     CalcMinMaxWidthFromParts(textWidth, image.x, image.x > 0.0f, outMin, outMax);
 }
 
-int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(GUIState& state, const UTF16String& text, float width) const
+int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(GUIState& state, const UTF16String& text,
+                                                     float width) const
 {
     (void)state;
     TextRendering::ITextRendering* textRendering = GetITextRendering();
@@ -386,6 +405,6 @@ int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(GUIState& state, const UTF1
     Object* font = GetLoadedFont();
     if (font == nullptr)
         return 0;
-    return textRendering->GetCharacterIndexAtWidth(*font, text.GetData(), text.GetLength(), m_FontSize, m_FontStyle,
-                                                   width - m_Padding.m_Left - m_Padding.m_Right);
+    return textRendering->GetCharacterIndexAtWidth(*font, text.GetData(), text.GetLength(), m_FontSize,
+                                                   m_FontStyle, width - m_Padding.m_Left - m_Padding.m_Right);
 }

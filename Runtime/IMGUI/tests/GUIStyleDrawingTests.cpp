@@ -50,8 +50,8 @@ int32_t GlyphsPerLine(const FakeText& text)
 class FakeTextRendering final : public TextRendering::ITextRendering
 {
 public:
-    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t, int32_t,
-                               float wrapWidth, float, float, float, int32_t) override
+    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t,
+                               int32_t, float wrapWidth, float, float, float, int32_t) override
     {
         s_LastWrapWidth = wrapWidth;
         s_Generator.wrapWidth = wrapWidth;
@@ -65,7 +65,8 @@ public:
     }
     int32_t GetCursorIndexAtPoint(void*, const Rectf&, const Vector2f&) override { return 0; }
     void ClearTextMeshGeneratorCache() override {}
-    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t, float width) override
+    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t,
+                                     float width) override
     {
         return std::min(count, static_cast<int32_t>(width / kGlyph));
     }
@@ -95,8 +96,9 @@ void InstallFakeHooks()
         size = Vector2f(64.0f, 64.0f);
         return true;
     };
-    hooks.DrawTexture = [](const Rectf& rect, int32_t texture, const RectOffset&, const ColorRGBAf& color)
-    { s_Quads.push_back({rect, texture, color}); };
+    hooks.DrawTexture = [](const Rectf& rect, int32_t texture, const RectOffset&, const ColorRGBAf& color) {
+        s_Quads.push_back({rect, texture, color});
+    };
 }
 
 class GUIStyleDrawingTest : public testing::Test
@@ -303,7 +305,8 @@ TEST_F(GUIStyleDrawingTest, WithoutTheTextModuleNoTextIsDrawnOrMeasured)
     style.Draw(*m_State, Rectf(0, 0, 50, 20), m_Content, false, false, false, false);
     style.DrawCursor(*m_State, Rectf(0, 0, 50, 20), m_Content, 2, ColorRGBAf(1, 0, 0, 1));
     EXPECT_TRUE(s_Texts.empty());
-    EXPECT_EQ(Vector2f(0.0f, 0.0f), style.GetCursorPixelPosition(*m_State, Rectf(0, 0, 50, 20), m_Content, 2));
+    EXPECT_EQ(Vector2f(0.0f, 0.0f),
+              style.GetCursorPixelPosition(*m_State, Rectf(0, 0, 50, 20), m_Content, 2));
     EXPECT_EQ(0, style.GetCursorStringIndex(*m_State, Rectf(0, 0, 50, 20), m_Content, Vector2f(20, 5)));
     EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth(*m_State, m_Content.m_Text, 100.0f));
     SetITextRendering(&s_TextRendering);

@@ -40,13 +40,15 @@ void CopyPrecomputedImage(Texture2D& texture, int atlasSize, int offsetX, int of
     for (int y = 0; y < height; ++y)
     {
         uint8_t* row = base + (static_cast<size_t>(offsetY + y) * static_cast<size_t>(atlasSize) +
-                               static_cast<size_t>(offsetX)) * 4;
+                               static_cast<size_t>(offsetX)) *
+                                  4;
         std::memcpy(row, texels + static_cast<size_t>(y) * static_cast<size_t>(rgbx.GetWidth()),
                     static_cast<size_t>(std::max(width, 0)) * 4);
     }
 }
 
-const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& mapping, const Hash128& systemGuid,
+const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& mapping,
+                                                 const Hash128& systemGuid,
                                                  const EnlightenSystemInformation** system)
 {
     *system = mapping.GetSystemInformation(systemGuid);
@@ -74,9 +76,9 @@ GIAtlasTextures::~GIAtlasTextures()
     ReleaseAtlasTextureSets();
 }
 
-uint8_t* GIAtlasTextures::GetAtlasTexturePixels(const EnlightenSceneMapping& mapping, const Hash128& systemGuid,
-                                                int outputIndex, const gikit::Geo::GeoRGBXTexture* rgbx,
-                                                AtlasTextureSet** out)
+uint8_t* GIAtlasTextures::GetAtlasTexturePixels(const EnlightenSceneMapping& mapping,
+                                                const Hash128& systemGuid, int outputIndex,
+                                                const gikit::Geo::GeoRGBXTexture* rgbx, AtlasTextureSet** out)
 {
     if (out != nullptr)
         *out = nullptr;
@@ -94,14 +96,15 @@ uint8_t* GIAtlasTextures::GetAtlasTexturePixels(const EnlightenSceneMapping& map
     const int t = GetAtlasTextureIndexForOutput(outputIndex);
     if (static_cast<Texture2D*>(set->m_Textures[t]) == nullptr)
     {
-        set->m_Textures[t] = CreateGISystemTexture(size, size, kTexFormatRGBA32, kRGBMUsage, "Orvex GI SystemTex RGBM");
+        set->m_Textures[t] =
+            CreateGISystemTexture(size, size, kTexFormatRGBA32, kRGBMUsage, "Orvex GI SystemTex RGBM");
         set->m_Dirty[t].store(true, std::memory_order_release);
     }
     if (outputIndex == 1)
     {
         if (static_cast<Texture2D*>(set->m_Textures[2]) == nullptr)
-            set->m_Textures[2] =
-                CreateGISystemTexture(size, size, kTexFormatRGBA32, kPlainUsage, "Orvex GI SystemTex Directionality");
+            set->m_Textures[2] = CreateGISystemTexture(size, size, kTexFormatRGBA32, kPlainUsage,
+                                                       "Orvex GI SystemTex Directionality");
         Texture2D* directionality = set->m_Textures[2];
         if (directionality != nullptr && rgbx != nullptr)
             CopyPrecomputedImage(*directionality, size, system->atlasOffsetX, system->atlasOffsetY, *rgbx);

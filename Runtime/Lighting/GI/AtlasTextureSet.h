@@ -62,8 +62,9 @@ public:
     // counts one more user; output 1 also makes texture 2 and copies the
     // system's precomputed image `rgbx` (may be null) into it. Null, with a
     // null set, when the system or its atlas is not in the mapping.
-    uint8_t* GetAtlasTexturePixels(const EnlightenSceneMapping& mapping, const Hash128& systemGuid, int outputIndex,
-                                   const gikit::Geo::GeoRGBXTexture* rgbx, AtlasTextureSet** set);
+    uint8_t* GetAtlasTexturePixels(const EnlightenSceneMapping& mapping, const Hash128& systemGuid,
+                                   int outputIndex, const gikit::Geo::GeoRGBXTexture* rgbx,
+                                   AtlasTextureSet** set);
     // The atlas size x 4, or 0 when the system has no atlas.
     int GetAtlasRowBytes(const EnlightenSceneMapping& mapping, const Hash128& systemGuid) const;
 

@@ -52,8 +52,9 @@ gikit::Enlighten::IGpuTexture* AtlasedSystem::CreateOutputTexture(int index, int
     if (set == nullptr)
         return nullptr;
     m_Set = set;
-    OrvexGPUTextureUpdater* updater = CreateOrvexGPUTextureUpdater(
-        format, rowPitch, data, GetOutputWidth(), GetOutputHeight(), GetActiveColorSpace(), kUpdaterMode, index);
+    OrvexGPUTextureUpdater* updater =
+        CreateOrvexGPUTextureUpdater(format, rowPitch, data, GetOutputWidth(), GetOutputHeight(),
+                                     GetActiveColorSpace(), kUpdaterMode, index);
     gikit::Enlighten::IGpuTexture* texture = nullptr;
     if (updater != nullptr)
     {
@@ -89,7 +90,8 @@ void AtlasedSystem::FinishOutputUpdate()
     }
 }
 
-HLRTManager::HLRTManager(const gikit::Enlighten::UpdateManagerProperties& properties, IGIAtlasPixelSource* source)
+HLRTManager::HLRTManager(const gikit::Enlighten::UpdateManagerProperties& properties,
+                         IGIAtlasPixelSource* source)
     : MultithreadCpuUpdateManager(properties), m_Source(source)
 {
 }

@@ -15,7 +15,8 @@ class IGIAtlasPixelSource
 public:
     // The system's first texel for the output, and its atlas's set (one more
     // user on it); null and a null set when the system has no atlas.
-    virtual uint8_t* GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex, AtlasTextureSet** set) = 0;
+    virtual uint8_t* GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex,
+                                           AtlasTextureSet** set) = 0;
     virtual int GetAtlasRowBytes(const Hash128& systemGuid) = 0;
 
 protected:
@@ -31,8 +32,8 @@ protected:
 class AtlasedSystem final : public gikit::Enlighten::CpuSystem
 {
 public:
-    AtlasedSystem(const gikit::RadSystemCore* core, const gikit::InputWorkspace* workspace, const void* visibility,
-                  IGIAtlasPixelSource* source);
+    AtlasedSystem(const gikit::RadSystemCore* core, const gikit::InputWorkspace* workspace,
+                  const void* visibility, IGIAtlasPixelSource* source);
     ~AtlasedSystem() override;
 
     gikit::Enlighten::IGpuTexture* CreateOutputTexture(int index, int format) override;

@@ -401,7 +401,8 @@ bool EnlightenRuntimeManager::CopyInputLighting(const Hash128& systemGuid, std::
     if (data == nullptr || data->m_InputWorkspace == nullptr || m_UpdateManager == nullptr)
         return false;
     float* buffer = nullptr;
-    using CopyCommand = gikit::Enlighten::WorkerFunctionParameterCommand<gikit::Enlighten::CopyInputLightingBufferInfo>;
+    using CopyCommand =
+        gikit::Enlighten::WorkerFunctionParameterCommand<gikit::Enlighten::CopyInputLightingBufferInfo>;
     m_UpdateManager->EnqueueCommand(std::make_unique<CopyCommand>(
         &gikit::Enlighten::CopyInputLightingBuffer,
         gikit::Enlighten::CopyInputLightingBufferInfo{ToGuid(systemGuid), &buffer}));

@@ -88,7 +88,8 @@ public:
     void ClearAll();
 
     // IGIAtlasPixelSource, for the atlased systems.
-    uint8_t* GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex, AtlasTextureSet** set) override;
+    uint8_t* GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex,
+                                   AtlasTextureSet** set) override;
     int GetAtlasRowBytes(const Hash128& systemGuid) override;
 
     void SetSynchronousUpdate(bool synchronous) { m_SynchronousUpdate = synchronous; }
@@ -96,7 +97,10 @@ public:
     int GetWorkerThreadCountInUse() const { return m_WorkerThreadCount; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     uint32_t GetOutputTextureCounter() const { return m_OutputTextureCounter; }
-    const gikit::Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    const gikit::Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const
+    {
+        return m_WorkerProperties;
+    }
     // How many times the worker properties were sent.
     uint32_t GetWorkerPropertiesSendCount() const { return m_WorkerPropertiesSends; }
     GIDataStore& GetDataStore() { return m_DataStore; }

@@ -72,7 +72,8 @@ Hash128 GetGIDebugTextureHash(const Hash128& systemGuid, int type, uint32_t albe
     SpookyHash::Hash128(&typeValue, sizeof(typeValue), &h1, &h2);
     if (type == kGIDebugTextureAlbedo || type == kGIDebugTextureEmission)
         SpookyHash::Hash128(&albedoUpdateCounter, sizeof(albedoUpdateCounter), &h1, &h2);
-    else if (type == kGIDebugTextureAtlas0 || type == kGIDebugTextureAtlas1 || type == kGIDebugTextureInputLighting)
+    else if (type == kGIDebugTextureAtlas0 || type == kGIDebugTextureAtlas1 ||
+             type == kGIDebugTextureInputLighting)
         SpookyHash::Hash128(&outputTextureCounter, sizeof(outputTextureCounter), &h1, &h2);
     Hash128 hash;
     hash.u64[0] = h1;
@@ -88,7 +89,7 @@ bool ReadGIDebugPixels(int type, const RadiosityData* data, const ColorRGBAf* sa
     case kGIDebugTextureAlbedo:
     case kGIDebugTextureEmission:
     {
-        const uint8_t* source = data == nullptr                  ? nullptr
+        const uint8_t* source = data == nullptr                 ? nullptr
                                 : type == kGIDebugTextureAlbedo ? data->PeekAlbedoTextureData()
                                                                 : data->PeekEmissionTextureData();
         if (source == nullptr)
@@ -101,15 +102,17 @@ bool ReadGIDebugPixels(int type, const RadiosityData* data, const ColorRGBAf* sa
             return false;
         std::fill(pixels.begin(), pixels.end(), ColorRGBA32());
         for (int i = 0; i < sampleCount; ++i)
-            pixels[static_cast<size_t>(i)] = ConvertColorToRGBA32(samples[i].r, samples[i].g, samples[i].b, 1.0f);
+            pixels[static_cast<size_t>(i)] =
+                ConvertColorToRGBA32(samples[i].r, samples[i].g, samples[i].b, 1.0f);
         return true;
     default:
         return false;
     }
 }
 
-Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* atlasTexture, int atlasOffsetX,
-                                int atlasOffsetY, const ColorRGBAf* samples, int sampleCount)
+Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* atlasTexture,
+                                int atlasOffsetX, int atlasOffsetY, const ColorRGBAf* samples,
+                                int sampleCount)
 {
     if (type == kGIDebugTextureNone)
         return nullptr;
@@ -127,8 +130,8 @@ Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* 
     else if (!ReadGIDebugPixels(type, data, samples, sampleCount, pixels))
         return nullptr;
     const int usage = type == kGIDebugTextureEmission || type == kGIDebugTextureAtlas0 ? 2 : 0;
-    Texture2D* texture = CreateGISystemTexture(w, h, kTexFormatRGBA32, usage,
-                                               FormatString("Orvex GI textype:%d (%dx%d)", type, w, h).c_str());
+    Texture2D* texture = CreateGISystemTexture(
+        w, h, kTexFormatRGBA32, usage, FormatString("Orvex GI textype:%d (%dx%d)", type, w, h).c_str());
     if (texture == nullptr)
         return nullptr;
     if (usage == 0)

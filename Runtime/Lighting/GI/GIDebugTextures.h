@@ -24,7 +24,8 @@ enum GIDebugTextureType : int32_t
 // emission), the two size values its core holds after its GUID (atlas
 // textures), max(1, floor(sqrt(n))) by floor(n / w + 1) for n input samples;
 // false for the types without content or without the data.
-bool GetGIDebugTextureSize(int type, const RadiosityData* data, int inputSampleCount, int* width, int* height);
+bool GetGIDebugTextureSize(int type, const RadiosityData* data, int inputSampleCount, int* width,
+                           int* height);
 
 // The key a debug texture is rebuilt by: the GUID as seed, the type, then the
 // albedo update counter (types 1 and 2) or the output texture counter (3, 4
@@ -43,5 +44,6 @@ bool ReadGIDebugPixels(int type, const RadiosityData* data, const ColorRGBAf* sa
 // (nothing is created for it), the atlas texture's rectangle at the system's
 // offset, or one pixel per input-lighting sample. Null for the types without
 // content, missing data or a failed read. Main thread.
-Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* atlasTexture, int atlasOffsetX,
-                                int atlasOffsetY, const ColorRGBAf* samples, int sampleCount);
+Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* atlasTexture,
+                                int atlasOffsetX, int atlasOffsetY, const ColorRGBAf* samples,
+                                int sampleCount);

@@ -57,7 +57,8 @@ Vector4f SunDirection(const RenderSettings& settings)
 }
 } // namespace
 
-bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& skybox, int resolution, float* buffer)
+bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& skybox, int resolution,
+                                    float* buffer)
 {
     if (buffer == nullptr || resolution <= 0 || !IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
         return false;
@@ -74,9 +75,9 @@ bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& sk
     const bool halfFloats = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     RenderTexture* target =
-        buffers != nullptr
-            ? buffers->GetTempBuffer(resolution, resolution, 0, halfFloats ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 1)
-            : nullptr;
+        buffers != nullptr ? buffers->GetTempBuffer(resolution, resolution, 0,
+                                                    halfFloats ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 1)
+                           : nullptr;
     if (target == nullptr)
     {
         if (beganFrame)

@@ -13,4 +13,5 @@ class RenderSettings;
 // and render target are restored.
 //
 // Main thread only.
-bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& skybox, int resolution, float* buffer);
+bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& skybox, int resolution,
+                                    float* buffer);

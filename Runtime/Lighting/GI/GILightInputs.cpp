@@ -20,8 +20,7 @@ namespace
 {
 constexpr float kGIPi = 3.1415927f;
 
-template <class T>
-void HashValue(Hash128& hash, const T& value)
+template <class T> void HashValue(Hash128& hash, const T& value)
 {
     HashGIItem(hash, &value, sizeof(value));
 }
@@ -40,7 +39,8 @@ bool SendCommand(const Hash128& guid, const Kind& record, uint8_t flag0, Multith
     command.m_Values[1] = 1;
     if (manager.TakesBufferedCommands())
         return manager.EnqueueLightCommand(&command, UpdateLightCommandGeneric<Kind>::kCommandSize);
-    return manager.RunLightUpdate(command.m_Guid, command.m_Light, 0, 1, command.m_Flags[0], command.m_Flags[1]);
+    return manager.RunLightUpdate(command.m_Guid, command.m_Light, 0, 1, command.m_Flags[0],
+                                  command.m_Flags[1]);
 }
 
 void FillBase(int32_t type, BaseLight& out)
@@ -64,8 +64,7 @@ void LinearColourOf(const Light& light, float out[4])
     ComputeGILightLinearColour(colour, data.m_Intensity, light.GetBounceIntensity(), out);
 }
 
-template <class T>
-T* FindExactClass(int32_t instanceID)
+template <class T> T* FindExactClass(int32_t instanceID)
 {
     Object* object = InstanceIDToObject(instanceID, 0);
     if (object == nullptr || object->GetClassID() != T::kClassID)
@@ -195,7 +194,8 @@ bool FillGISpotlight(const Light& light, const LightFalloffTable* falloff, Spotl
     out.m_Range = data.m_Range;
     out.m_ConeAngle = data.m_SpotAngle / 360.0f * 2.0f * kGIPi;
     float halfAngle = data.m_SpotAngle * 0.5f / 360.0f * 2.0f * kGIPi;
-    out.m_ShapedHalfAngle = static_cast<float>(2.0 * std::atan(std::tan(static_cast<double>(halfAngle)) * 0.71875));
+    out.m_ShapedHalfAngle =
+        static_cast<float>(2.0 * std::atan(std::tan(static_cast<double>(halfAngle)) * 0.71875));
     out.m_Falloff = falloff;
     return true;
 }
@@ -216,27 +216,28 @@ bool FillGIDirectionalLight(const Light& light, DirectionalLight& out)
 bool SendGILightToKit(const Hash128& guid, const Light& light, MultithreadCpuUpdateManager* updateManager,
                       const LightFalloffTable* falloff)
 {
-    if (updateManager == nullptr || light.GetSharedLightData() == nullptr || light.GetBounceIntensity() == 0.0f)
+    if (updateManager == nullptr || light.GetSharedLightData() == nullptr ||
+        light.GetBounceIntensity() == 0.0f)
         return false;
     switch (light.GetSharedLightData()->m_Type)
     {
-        case kLightSpot:
-        {
-            Spotlight record;
-            return FillGISpotlight(light, falloff, record) && SendCommand(guid, record, 0, *updateManager);
-        }
-        case kLightDirectional:
-        {
-            DirectionalLight record;
-            return FillGIDirectionalLight(light, record) && SendCommand(guid, record, 1, *updateManager);
-        }
-        case kLightPoint:
-        {
-            PointLight record;
-            return FillGIPointLight(light, falloff, record) && SendCommand(guid, record, 0, *updateManager);
-        }
-        default:
-            return false;
+    case kLightSpot:
+    {
+        Spotlight record;
+        return FillGISpotlight(light, falloff, record) && SendCommand(guid, record, 0, *updateManager);
+    }
+    case kLightDirectional:
+    {
+        DirectionalLight record;
+        return FillGIDirectionalLight(light, record) && SendCommand(guid, record, 1, *updateManager);
+    }
+    case kLightPoint:
+    {
+        PointLight record;
+        return FillGIPointLight(light, falloff, record) && SendCommand(guid, record, 0, *updateManager);
+    }
+    default:
+        return false;
     }
 }
 
@@ -264,9 +265,15 @@ void InitLightFalloffTable(LightFalloffTable& table)
     }
 }
 
-Light* FindGILightByID(int32_t instanceID) { return FindExactClass<Light>(instanceID); }
+Light* FindGILightByID(int32_t instanceID)
+{
+    return FindExactClass<Light>(instanceID);
+}
 
-MeshRenderer* FindGIMeshRendererByID(int32_t instanceID) { return FindExactClass<MeshRenderer>(instanceID); }
+MeshRenderer* FindGIMeshRendererByID(int32_t instanceID)
+{
+    return FindExactClass<MeshRenderer>(instanceID);
+}
 
 Object* FindGITerrainByID(int32_t instanceID)
 {

@@ -40,7 +40,6 @@ gikit::Guid ToGuid(const Hash128& hash)
     return guid;
 }
 
-
 void GISystemSync::Flush()
 {
     if (m_Manager != nullptr)
@@ -62,7 +61,9 @@ bool GISystemSync::LoadMissingSystemData(const char* folder, GIHashSet& wanted)
         ok = m_Store.LoadAlbedoWorkspaceMaterialData(folder, hash) && ok;
         if (!ok)
         {
-            ErrorString(FormatString("Failed loading system data for hash: 0x%s", Hash128ToString(hash).c_str()).c_str());
+            ErrorString(
+                FormatString("Failed loading system data for hash: 0x%s", Hash128ToString(hash).c_str())
+                    .c_str());
             all = false;
         }
     }
@@ -97,7 +98,8 @@ void GISystemSync::ReleaseRemovedSystemData(const dynamic_array<Hash128>& remove
     }
 }
 
-void GISystemSync::ApplySystemChanges(const dynamic_array<Hash128>& added, const dynamic_array<Hash128>& removed)
+void GISystemSync::ApplySystemChanges(const dynamic_array<Hash128>& added,
+                                      const dynamic_array<Hash128>& removed)
 {
     for (const Hash128& hash : removed)
     {
@@ -176,7 +178,8 @@ void GISystemSync::ReleaseRemovedProbeSetData(const dynamic_array<Hash128>& remo
     }
 }
 
-void GISystemSync::ApplyProbeSetChanges(const dynamic_array<Hash128>& added, const dynamic_array<Hash128>& removed,
+void GISystemSync::ApplyProbeSetChanges(const dynamic_array<Hash128>& added,
+                                        const dynamic_array<Hash128>& removed,
                                         const std::map<Hash128, int32_t, GIHashLess>& firstProbe)
 {
     for (const Hash128& hash : removed)
@@ -227,7 +230,8 @@ bool GISystemSync::AddProbeSet(const Hash128& hash, const std::map<Hash128, int3
                                  ? &data->m_Positions->m_Positions[0].x
                                  : nullptr;
     CpuProbeSet* probeSet =
-        output != nullptr ? m_Manager->AllocateProbeSet(data->m_RadProbeSetCore, 0, positions, 4, output) : nullptr;
+        output != nullptr ? m_Manager->AllocateProbeSet(data->m_RadProbeSetCore, 0, positions, 4, output)
+                          : nullptr;
     if (probeSet == nullptr)
     {
         ErrorString("Error adding probe set: Failed to allocate probe set.");

@@ -44,7 +44,8 @@ public:
 
     void UpdateSystems(GIHashSet& wanted, bool release);
     // `firstProbe` gives each probe set's first entry in the probe output.
-    void UpdateProbeSets(GIHashSet& wanted, bool release, const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
+    void UpdateProbeSets(GIHashSet& wanted, bool release,
+                         const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
     void RemoveAllSystemsAndProbeSets(bool release);
     // n entries, all zero (after a flush: the worker writes into them). The
     // light probes read the array as their realtime output.

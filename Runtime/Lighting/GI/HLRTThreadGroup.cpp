@@ -35,7 +35,8 @@ void HLRTThreadGroup::Release()
 
 size_t HLRTThreadGroup::GetLiveThreadCount() const
 {
-    return static_cast<size_t>(std::count_if(m_Threads.begin(), m_Threads.end(), [](Thread* t) { return t != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(m_Threads.begin(), m_Threads.end(), [](Thread* t) { return t != nullptr; }));
 }
 
 void HLRTThreadGroup::StartThreads()
@@ -74,7 +75,8 @@ void* HLRTThreadGroup::WorkerProcedure(void* userData)
     WorkerRecord* record = static_cast<WorkerRecord*>(userData);
     Thread* thread = record->m_Thread;
     PrintConsole("  Thread -> id: %lx -> priority: %d \n",
-                 static_cast<unsigned long>(Thread::GetCurrentThreadID()), static_cast<int>(thread->GetPriority()));
+                 static_cast<unsigned long>(Thread::GetCurrentThreadID()),
+                 static_cast<int>(thread->GetPriority()));
     while (!thread->IsQuitSignaled())
     {
         record->m_Start.WaitForSignal();

@@ -29,7 +29,10 @@ public:
 
     // The workers that exist now (0 when stopped).
     size_t GetLiveThreadCount() const;
-    const Thread* GetThread(size_t index) const { return index < m_Threads.size() ? m_Threads[index] : nullptr; }
+    const Thread* GetThread(size_t index) const
+    {
+        return index < m_Threads.size() ? m_Threads[index] : nullptr;
+    }
 
     struct WorkerRecord
     {

@@ -45,13 +45,16 @@ void OrvexGPUTexture::Release()
     gikit::Geo::GeoAlignedFree(this);
 }
 
-OrvexGPUTextureUpdater* CreateOrvexGPUTextureUpdater(int format, int rowPitch, void* data, int width, int height,
-                                                     int colorSpace, int updateMode, int outputIndex)
+OrvexGPUTextureUpdater* CreateOrvexGPUTextureUpdater(int format, int rowPitch, void* data, int width,
+                                                     int height, int colorSpace, int updateMode,
+                                                     int outputIndex)
 {
-    void* memory = gikit::Geo::GeoAlignedMalloc(sizeof(OrvexGPUTextureUpdater), kKitAlignment, "OrvexGPUTextureUpdater");
+    void* memory =
+        gikit::Geo::GeoAlignedMalloc(sizeof(OrvexGPUTextureUpdater), kKitAlignment, "OrvexGPUTextureUpdater");
     if (memory == nullptr)
         return nullptr;
-    return new (memory) OrvexGPUTextureUpdater(format, rowPitch, data, width, height, colorSpace, updateMode, outputIndex);
+    return new (memory)
+        OrvexGPUTextureUpdater(format, rowPitch, data, width, height, colorSpace, updateMode, outputIndex);
 }
 
 OrvexGPUTexture* CreateOrvexGPUTexture(gikit::Enlighten::IGpuTextureUpdater* updater)

@@ -68,8 +68,9 @@ private:
 };
 
 // Null when the kit allocator refuses the memory.
-OrvexGPUTextureUpdater* CreateOrvexGPUTextureUpdater(int format, int rowPitch, void* data, int width, int height,
-                                                     int colorSpace, int updateMode, int outputIndex);
+OrvexGPUTextureUpdater* CreateOrvexGPUTextureUpdater(int format, int rowPitch, void* data, int width,
+                                                     int height, int colorSpace, int updateMode,
+                                                     int outputIndex);
 // Null when the updater is null, or when the memory is refused (the updater
 // then stays the caller's to release).
 OrvexGPUTexture* CreateOrvexGPUTexture(gikit::Enlighten::IGpuTextureUpdater* updater);

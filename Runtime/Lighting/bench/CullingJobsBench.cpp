@@ -193,4 +193,9 @@ bool SetUpBenchmarks()
 ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);
 
 BENCHMARK(BM_ScheduleSceneCullingJobs)->Arg(0)->Arg(4)->Arg(15)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CullShadowCastersForLights)->Arg(0)->Arg(4)->Arg(15)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CullShadowCastersForLights)
+    ->Arg(0)
+    ->Arg(4)
+    ->Arg(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);

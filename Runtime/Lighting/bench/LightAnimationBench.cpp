@@ -56,7 +56,10 @@ struct LightScene
     std::vector<BoundCurve> curves;
 };
 
-float FrameValue(int64_t frame) { return 1.0f + static_cast<float>(frame % 7) * 0.5f; }
+float FrameValue(int64_t frame)
+{
+    return 1.0f + static_cast<float>(frame % 7) * 0.5f;
+}
 
 void BM_IntensityDirect(benchmark::State& state)
 {

@@ -109,9 +109,9 @@ void BM_BuildObjectLightBlock(benchmark::State& state)
     {
         buffer.resize_uninitialized(0);
         for (int o = 0; o < kObjectCount; ++o)
-            benchmark::DoNotOptimize(BuildObjectLightBlock(buffer, scene.candidates.data() + o * kCandidates,
-                                                           kCandidates, scene.lights,
-                                                           scene.nodes[static_cast<size_t>(o)], scene.settings));
+            benchmark::DoNotOptimize(
+                BuildObjectLightBlock(buffer, scene.candidates.data() + o * kCandidates, kCandidates,
+                                      scene.lights, scene.nodes[static_cast<size_t>(o)], scene.settings));
         benchmark::ClobberMemory();
     }
     // Equal for equal blocks: the main light, the lists, the fades and the SH.
@@ -136,7 +136,8 @@ void BM_BuildObjectLightBlock(benchmark::State& state)
         mix(static_cast<uint64_t>(block.pixelLightCount) * 64 + static_cast<uint64_t>(count));
         for (int i = 0; i < count; ++i)
             mix(static_cast<uint64_t>(block.GetLights()[i] - base));
-        offset += (sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(count) + 7) & ~size_t(7);
+        offset += (sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(count) + 7) &
+                  ~size_t(7);
     }
     state.counters["block signature"] = static_cast<double>(signature % 1000003u);
     state.SetItemsProcessed(state.iterations() * kObjectCount);
@@ -152,8 +153,8 @@ void BM_CopyCandidatesIntoBlocks(benchmark::State& state)
         for (int o = 0; o < kObjectCount; ++o)
         {
             const size_t offset = buffer.size();
-            buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * kCandidates,
-                                        true);
+            buffer.resize_uninitialized(
+                offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * kCandidates, true);
             ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
             block.sh = scene.settings.ambientSH;
             block.mainLight = nullptr;
@@ -184,12 +185,14 @@ void BM_DirectRulesIntoBlocks(benchmark::State& state)
         for (int o = 0; o < kObjectCount; ++o)
         {
             const LightImportance* c = scene.candidates.data() + o * kCandidates;
-            const DirectBlock direct = BuildDirectBlock(std::vector<LightImportance>(c, c + kCandidates), scene.lights,
-                                                        scene.nodes[static_cast<size_t>(o)], scene.settings);
+            const DirectBlock direct =
+                BuildDirectBlock(std::vector<LightImportance>(c, c + kCandidates), scene.lights,
+                                 scene.nodes[static_cast<size_t>(o)], scene.settings);
             const size_t count = direct.pixel.size() + direct.vertex.size();
             const size_t offset = buffer.size();
             buffer.resize_uninitialized(
-                offset + ((sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * count + 7) & ~size_t(7)), true);
+                offset + ((sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * count + 7) & ~size_t(7)),
+                true);
             ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
             block.sh = direct.sh;
             block.mainLight = direct.mainLight;

@@ -103,7 +103,8 @@ void BM_SerialFilterAndPlaneDistance(benchmark::State& state)
             const SharedLightData& light = *node.lightData;
             if (!IsLightUsable(light, 0xFFFFFFFFu))
                 continue;
-            const float radius = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
+            const float radius =
+                light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
             const float d = GetSmallestPlaneViolation(light.m_WorldPosition, scene.planes, 6);
             if (radius > d)
             {
@@ -148,7 +149,8 @@ void BM_SerialCullWithRecords(benchmark::State& state)
             const SharedLightData& light = *node.lightData;
             if (!IsLightUsable(light, 0xFFFFFFFFu))
                 continue;
-            const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
+            const float r =
+                light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
             const int32_t index = static_cast<int32_t>(lights.size());
             lights.push_back(&light);
             spheres.push_back(Vector4f(light.m_WorldPosition, r));

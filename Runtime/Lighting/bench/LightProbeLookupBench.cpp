@@ -38,7 +38,8 @@ struct Fixture
         for (int i = 0; i < kPathPoints; ++i)
         {
             const float a = 6.2831853f * static_cast<float>(i) / kPathPoints;
-            path.push_back(Vector3f(centre + radius * std::sin(a), centre + radius * std::sin(2.0f * a + 0.3f),
+            path.push_back(Vector3f(centre + radius * std::sin(a),
+                                    centre + radius * std::sin(2.0f * a + 0.3f),
                                     centre + radius * std::cos(3.0f * a)));
         }
     }

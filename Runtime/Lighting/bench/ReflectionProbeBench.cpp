@@ -43,9 +43,9 @@ struct Fixture
         for (int i = 0; i < kGrid * kGrid; ++i)
         {
             GameObject& object = CreateGameObject("Probe", "Transform", nullptr);
-            object.GetTransform().SetPosition(
-                Vector3f(kSpacing * (0.5f + static_cast<float>(i % kGrid)), 0.0f,
-                         kSpacing * (0.5f + static_cast<float>(i / kGrid))));
+            object.GetTransform().SetPosition(Vector3f(kSpacing * (0.5f + static_cast<float>(i % kGrid)),
+                                                       0.0f,
+                                                       kSpacing * (0.5f + static_cast<float>(i / kGrid))));
             probes.push_back(ReflectionProbeComponent());
             ReflectionProbeComponent& probe = probes.back();
             probe.transform = &object.GetTransform();

@@ -79,7 +79,8 @@ void BM_GetRendererInformation(benchmark::State& state)
     size_t next = 0;
     for (auto _ : state)
     {
-        const EnlightenRendererInformation* found = fixture.mapping.GetRendererInformation(fixture.queries[next]);
+        const EnlightenRendererInformation* found =
+            fixture.mapping.GetRendererInformation(fixture.queries[next]);
         benchmark::DoNotOptimize(found);
         next = next + 1 == fixture.queries.size() ? 0 : next + 1;
     }

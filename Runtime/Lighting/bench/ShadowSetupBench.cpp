@@ -60,7 +60,8 @@ struct SetupScene
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         quality->Reset();
         SetGameManagerInSlot(kQualitySettingsSlot, quality);
-        QualitySetting& level = quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())];
+        QualitySetting& level =
+            quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())];
         level.shadowDistance = 150.0f;
         level.shadowProjection = 0;
         GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
@@ -74,8 +75,8 @@ struct SetupScene
         InvertMatrix4x4Affine(light.m_LocalToWorld, light.m_WorldToLight);
 
         header = ORVEX_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
-        PrepareShadowCullData(*camera, camera->GetCameraToWorldMatrix().GetPosition(), ShaderReplaceData(), nullptr,
-                              header->cullData);
+        PrepareShadowCullData(*camera, camera->GetCameraToWorldMatrix().GetPosition(), ShaderReplaceData(),
+                              nullptr, header->cullData);
         ComputeShadowCascadeSplits(4, 0.3f, 150.0f, 0.33f, Vector3f(0.067f, 0.2f, 0.467f), header->splits);
         header->width = header->height = 4096;
         GetShadowCascadeLayout(4, header->columns, header->rows);
@@ -159,7 +160,8 @@ struct JobScene
         std::uniform_real_distribution<float> x(-80.0f, 80.0f), z(1.0f, 160.0f), y(0.0f, 10.0f);
         for (int i = 0; i < kCasterCount; ++i)
         {
-            GameObject& object = CreateGameObject("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            GameObject& object =
+                CreateGameObject("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
             objects.push_back(&object);
             const Vector3f centre(x(random), y(random), z(random));
             object.GetTransform().SetPosition(centre);
@@ -246,7 +248,8 @@ void BM_DirectionalSetupWithoutCascadeCulling(benchmark::State& state)
 
 // The classes the job's scene makes register themselves from their own
 // units; naming them here links those units in.
-void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass,
+                                    &MeshRenderer::RegisterClass};
 
 bool SetUpBenchmarks()
 {

@@ -20,7 +20,8 @@ constexpr size_t kKeyCount = 200000;
 
 const std::vector<ShadowCasterSortItem>& Keys()
 {
-    static const std::vector<ShadowCasterSortItem> keys = [] {
+    static const std::vector<ShadowCasterSortItem> keys = []
+    {
         std::mt19937 random(11);
         std::uniform_int_distribution<uint32_t> state(0, 299);
         std::uniform_int_distribution<uint32_t> depth(0, kShadowCasterMaxDepth);
@@ -28,7 +29,8 @@ const std::vector<ShadowCasterSortItem>& Keys()
         for (size_t i = 0; i < kKeyCount; ++i)
         {
             const uint32_t material = state(random);
-            const uint64_t key = MakeShadowCasterSortKey(depth(random), 0, material * 2654435761u, material % 10 == 0);
+            const uint64_t key =
+                MakeShadowCasterSortKey(depth(random), 0, material * 2654435761u, material % 10 == 0);
             items[i] = ShadowCasterSortItem{key, static_cast<int32_t>(i), static_cast<int64_t>(i)};
         }
         return items;

@@ -42,7 +42,7 @@ TEST(DeviceMatrixUtilityTest, FrustumPlanesOfAnOrthographicMatrix)
     ExtractFrustumPlanes(ortho, planes);
     // Left x = -2, right x = 4, bottom y = -1, top y = 3, near z = -1 and far
     // z = -11 (the view looks down -z), each facing inside.
-    const Plane expected[6] = {Plane(1, 0, 0, 2),  Plane(-1, 0, 0, 4), Plane(0, 1, 0, 1),
+    const Plane expected[6] = {Plane(1, 0, 0, 2),  Plane(-1, 0, 0, 4),  Plane(0, 1, 0, 1),
                                Plane(0, -1, 0, 3), Plane(0, 0, -1, -1), Plane(0, 0, 1, 11)};
     for (int i = 0; i < 6; ++i)
     {
@@ -82,7 +82,8 @@ TEST_P(ViewportRoundTripTest, ProjectThenUnprojectGivesThePointBack)
     ASSERT_TRUE(InvertMatrix4x4General(worldToClip, clipToWorld));
     const RectInt viewport{10, 20, 640, 480};
 
-    const Vector3f points[] = {Vector3f(1.5f, 2.5f, -7.0f), Vector3f(-0.5f, 1.0f, -20.0f), Vector3f(1.0f, 2.0f, -1.0f)};
+    const Vector3f points[] = {Vector3f(1.5f, 2.5f, -7.0f), Vector3f(-0.5f, 1.0f, -20.0f),
+                               Vector3f(1.0f, 2.0f, -1.0f)};
     for (const Vector3f& world : points)
     {
         Vector3f screen;
@@ -97,8 +98,10 @@ TEST_P(ViewportRoundTripTest, ProjectThenUnprojectGivesThePointBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Projections, ViewportRoundTripTest,
-                         ::testing::Values(ProjectionCase{"Perspective", false}, ProjectionCase{"Orthographic", true}),
-                         [](const ::testing::TestParamInfo<ProjectionCase>& info) { return info.param.name; });
+                         ::testing::Values(ProjectionCase{"Perspective", false},
+                                           ProjectionCase{"Orthographic", true}),
+                         [](const ::testing::TestParamInfo<ProjectionCase>& info)
+                         { return info.param.name; });
 
 TEST(DeviceMatrixUtilityTest, AnEmptyViewportUnprojectsNothingAndGivesTheOrigin)
 {
@@ -109,7 +112,8 @@ TEST(DeviceMatrixUtilityTest, AnEmptyViewportUnprojectsNothingAndGivesTheOrigin)
     for (const RectInt& viewport : {RectInt{0, 0, 0, 8}, RectInt{0, 0, 8, 0}})
     {
         Vector3f out(5.0f, 5.0f, 5.0f);
-        EXPECT_FALSE(UnprojectViewportPoint(Vector3f(0.5f, 0.5f, 1.0f), Matrix4x4f(), clipToWorld, viewport, out));
+        EXPECT_FALSE(
+            UnprojectViewportPoint(Vector3f(0.5f, 0.5f, 1.0f), Matrix4x4f(), clipToWorld, viewport, out));
         EXPECT_EQ(0.0f, out.x);
         EXPECT_EQ(0.0f, out.y);
         EXPECT_EQ(0.0f, out.z);
@@ -121,7 +125,8 @@ TEST(DeviceMatrixUtilityTest, APointOnTheCameraPlaneDoesNotProject)
     Matrix4x4f projection;
     projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
     Vector3f out(5.0f, 5.0f, 5.0f);
-    EXPECT_FALSE(ProjectPointToViewport(Vector3f(1.0f, 0.0f, 0.0f), Matrix4x4f(), projection, RectInt{0, 0, 8, 8}, out));
+    EXPECT_FALSE(ProjectPointToViewport(Vector3f(1.0f, 0.0f, 0.0f), Matrix4x4f(), projection,
+                                        RectInt{0, 0, 8, 8}, out));
     EXPECT_EQ(0.0f, out.x);
     EXPECT_EQ(0.0f, out.z);
 }
@@ -219,7 +224,8 @@ TEST(FullScreenPixelMatrixTest, ViewportAndProjectionCoverTheScreenInPixels)
     EXPECT_EQ(320, viewport.width);
     EXPECT_EQ(200, viewport.height);
     // Pixel (320, 200) is the top right corner of clip space.
-    const Vector4f corner = device.GetProjectionMatrix().MultiplyVector4(Vector4f(320.0f, 200.0f, 0.0f, 1.0f));
+    const Vector4f corner =
+        device.GetProjectionMatrix().MultiplyVector4(Vector4f(320.0f, 200.0f, 0.0f, 1.0f));
     EXPECT_FLOAT_EQ(1.0f, corner.x);
     EXPECT_FLOAT_EQ(1.0f, corner.y);
     EXPECT_EQ(0.0f, device.GetViewMatrix().Get(1, 3));

@@ -223,7 +223,8 @@ TEST(EnlightenSceneMappingTest, DamagedIndicesEmptyTheMapping)
         {"m_Systems.atlasIndex", [](EnlightenSceneMapping& m) { m.m_Systems[1].atlasIndex = 7; }},
         {"m_Systems.atlasIndex", [](EnlightenSceneMapping& m) { m.m_Systems[0].atlasIndex = -1; }},
         {"m_Systems.rendererIndex", [](EnlightenSceneMapping& m) { m.m_Systems[1].rendererIndex = 2; }},
-        {"m_Systems.rendererIndex", [](EnlightenSceneMapping& m) { m.m_Systems[0].rendererSize = 0xFFFFFFFFu; }},
+        {"m_Systems.rendererIndex",
+         [](EnlightenSceneMapping& m) { m.m_Systems[0].rendererSize = 0xFFFFFFFFu; }},
         {"m_Renderers.systemId", [](EnlightenSceneMapping& m) { m.m_Renderers[0].systemId = 2; }},
     };
     for (const auto& c : cases)

@@ -166,7 +166,8 @@ TEST_F(LightManagerTest, ALightOfAnUnknownTypeIsReportedAndSkipped)
 
 TEST_F(LightManagerTest, TheMainLightIsTheBrightestWithShadowsCountedSixteenTimes)
 {
-    auto sun = [&](float intensity, int renderMode, bool shadows) -> const SharedLightData* {
+    auto sun = [&](float intensity, int renderMode, bool shadows) -> const SharedLightData*
+    {
         SharedLightData& light = Make(kLightDirectional);
         light.m_Intensity = intensity;
         light.m_RenderMode = renderMode;

@@ -20,7 +20,8 @@ ProbeMeshBuilder SmallMesh(int32_t outerKind, bool parallelRays)
                       Vector3f(0.5f, 0.5f, 0.5f)};
     const Vector3f centre = mesh.positions[4];
     for (int i = 0; i < 4; ++i)
-        mesh.hullRays.push_back(parallelRays ? Normalize(Vector3f(1, 1, 1)) : Normalize(mesh.positions[i] - centre));
+        mesh.hullRays.push_back(parallelRays ? Normalize(Vector3f(1, 1, 1))
+                                             : Normalize(mesh.positions[i] - centre));
     mesh.hullRays.push_back(Vector3f(0, 0, 0));
     for (int k = 0; k < 4; ++k)
     {
@@ -81,8 +82,8 @@ TEST_F(LightProbesTest, InnerWeightsMatchADirectSolveAndBlendTheProbes)
     const ProbeMeshBuilder mesh = SmallMesh(-1, false);
     mesh.Load(*m_Probes, BakedProbes(5));
     ASSERT_EQ(8u, m_Probes->GetTetrahedronCount());
-    const Vector3f points[] = {Vector3f(0.2f, 0.3f, 0.1f), Vector3f(1.1f, 0.4f, 0.3f), Vector3f(0.3f, 0.3f, 1.2f),
-                               Vector3f(0.6f, 0.7f, 0.5f)};
+    const Vector3f points[] = {Vector3f(0.2f, 0.3f, 0.1f), Vector3f(1.1f, 0.4f, 0.3f),
+                               Vector3f(0.3f, 0.3f, 1.2f), Vector3f(0.6f, 0.7f, 0.5f)};
     for (const Vector3f& p : points)
     {
         int32_t cell = 3;
@@ -234,8 +235,9 @@ TEST_F(LightProbesTest, CellsReferringBeyondTheDataAreRefusedAtLoad)
             cells[c.cell].neighbors[c.slot - 4] = c.value;
         LogCapture capture;
         capture.Expect("refers to a probe or cell beyond the loaded data", 1);
-        m_Probes->SetProbeData(std::move(cells), ProbeMeshBuilder::ToArray(mesh.hullRays), dynamic_array<ProbeSetEntry>(),
-                               ProbeMeshBuilder::ToArray(mesh.positions), BakedProbes(5));
+        m_Probes->SetProbeData(std::move(cells), ProbeMeshBuilder::ToArray(mesh.hullRays),
+                               dynamic_array<ProbeSetEntry>(), ProbeMeshBuilder::ToArray(mesh.positions),
+                               BakedProbes(5));
         EXPECT_EQ(0u, m_Probes->GetTetrahedronCount());
         EXPECT_EQ(5u, m_Probes->GetProbePositionCount());
         int32_t cell = 2;
@@ -286,7 +288,8 @@ TEST_F(LightProbesTest, ProbeLightAddsTheAttachedRealtimeOutputScaled)
 
 TEST_F(LightProbesTest, ProbeSetTableSortsByTheHashWordsAndFindsOffsets)
 {
-    auto hash = [](uint64_t a, uint64_t b) {
+    auto hash = [](uint64_t a, uint64_t b)
+    {
         Hash128 h;
         h.u64[0] = a;
         h.u64[1] = b;

@@ -75,7 +75,10 @@ TEST(TriangleBarycentricTest, WeightsByCase)
         {"centroid", {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {1, 1, 0}, {1 / 3.0f, 1 / 3.0f, 1 / 3.0f}},
         {"plane z = 5", {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {0.25f, 0.25f, 5}, {0.5f, 0.25f, 0.25f}},
         // Normal (1, 1, 0): x is dropped, the weights come from (y, z).
-        {"equal x and y normal", {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}}, {0.5f, -0.5f, 0.25f}, {0.25f, 0.25f, 0.5f}},
+        {"equal x and y normal",
+         {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}},
+         {0.5f, -0.5f, 0.25f},
+         {0.25f, 0.25f, 0.5f}},
         {"outside", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {2, 0, 0}, {-1, 2, 0}},
     };
     for (const auto& c : cases)

@@ -115,7 +115,8 @@ protected:
         const uint32_t name = GetTextureNameGLES(cube.GetTextureID());
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                values.push_back(int(ReadTexel(name, x, y, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level) & 0xFF));
+                values.push_back(
+                    int(ReadTexel(name, x, y, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level) & 0xFF));
         return values;
     }
 

@@ -71,7 +71,8 @@ struct ProbeMeshBuilder
         // Faces keyed by their sorted vertices; an outer cell's side faces
         // carry -1 for the vertex at infinity.
         std::map<std::array<int32_t, 3>, std::vector<std::pair<int, int>>> faces;
-        auto key = [](int32_t a, int32_t b, int32_t c) {
+        auto key = [](int32_t a, int32_t b, int32_t c)
+        {
             std::array<int32_t, 3> k{a, b, c};
             std::sort(k.begin(), k.end());
             return k;
@@ -113,7 +114,8 @@ struct ProbeMeshBuilder
     void Load(LightProbes& probes, dynamic_array<SphericalHarmonicsL2> baked,
               dynamic_array<ProbeSetEntry> sets = dynamic_array<ProbeSetEntry>()) const
     {
-        probes.SetProbeData(BuildCells(), ToArray(hullRays), std::move(sets), ToArray(positions), std::move(baked));
+        probes.SetProbeData(BuildCells(), ToArray(hullRays), std::move(sets), ToArray(positions),
+                            std::move(baked));
     }
 
     // A regular grid of n^3 probes split into six tetrahedra per cube around

@@ -29,8 +29,8 @@ protected:
         Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
         m_Objects.push_back(object);
         Texture2D* texture = static_cast<Texture2D*>(object);
-        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, classID == Cubemap::kClassID ? 6 : 1,
-                                         -1, nullptr));
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0,
+                                         classID == Cubemap::kClassID ? 6 : 1, -1, nullptr));
         return texture;
     }
 
@@ -50,8 +50,10 @@ TEST_F(CookieTest, CookiesOfTheWrongKindAreDroppedAndNonSquareSpotCookiesReporte
         int errors;
     };
     const Case cases[] = {
-        {kLightSpot, Texture2D::kClassID, 256, 128, false, 1}, {kLightSpot, Texture2D::kClassID, 256, 256, true, 0},
-        {kLightPoint, Texture2D::kClassID, 64, 64, false, 0},  {kLightPoint, Cubemap::kClassID, 64, 64, true, 0},
+        {kLightSpot, Texture2D::kClassID, 256, 128, false, 1},
+        {kLightSpot, Texture2D::kClassID, 256, 256, true, 0},
+        {kLightPoint, Texture2D::kClassID, 64, 64, false, 0},
+        {kLightPoint, Cubemap::kClassID, 64, 64, true, 0},
         {kLightDirectional, Cubemap::kClassID, 64, 64, false, 0},
         {kLightDirectional, Texture2D::kClassID, 64, 32, true, 0},
     };
@@ -107,8 +109,8 @@ TEST(SharedLightData, CheckConsistencyClampsSilently)
         int expectedType;
     };
     const Case cases[] = {
-        {3, 0.0f, 0.01f, -1, 4, 1.0f, 0.1f, 0},   {8, 200.0f, 20.0f, 7, 4, 179.0f, 10.0f, 3},
-        {2, 45.0f, 0.5f, 1, 2, 45.0f, 0.5f, 1},   {0, 179.0f, 0.1f, 2, 4, 179.0f, 0.1f, 2},
+        {3, 0.0f, 0.01f, -1, 4, 1.0f, 0.1f, 0}, {8, 200.0f, 20.0f, 7, 4, 179.0f, 10.0f, 3},
+        {2, 45.0f, 0.5f, 1, 2, 45.0f, 0.5f, 1}, {0, 179.0f, 0.1f, 2, 4, 179.0f, 0.1f, 2},
         {1, 1.0f, 10.0f, 0, 1, 1.0f, 10.0f, 0},
     };
     for (const Case& c : cases)
@@ -260,9 +262,11 @@ TEST(SharedLightData, VertexLightRecordFollowsTheTypeTable)
     const Vector3f p(1, 2, 3);
     const Vector3f d(0, 0, 1);
     const Case cases[] = {
-        {kLightSpot, kGammaColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(d.x, d.y, d.z, 0), 25.0f / 16.0f, 40.0f},
+        {kLightSpot, kGammaColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(d.x, d.y, d.z, 0), 25.0f / 16.0f,
+         40.0f},
         {kLightDirectional, kGammaColorSpace, Vector4f(d.x, d.y, d.z, 0), Vector4f(1, 0, 0, 0), 0.0f, -1.0f},
-        {kLightPoint, kLinearColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(1, 0, 0, 0), 25.0f / 16.0f, -1.0f},
+        {kLightPoint, kLinearColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(1, 0, 0, 0), 25.0f / 16.0f,
+         -1.0f},
     };
     for (const Case& c : cases)
     {

@@ -5,10 +5,14 @@
 
 namespace
 {
-Quaternionf ToQuaternion(const float* v) { return Quaternionf(v[0], v[1], v[2], v[3]); }
+Quaternionf ToQuaternion(const float* v)
+{
+    return Quaternionf(v[0], v[1], v[2], v[3]);
+}
 } // namespace
 
-void CompressedAnimationCurve::EncodeKeyTimes(CompressedAnimationCurve& record, const AnimationCurveQuaternion& curve)
+void CompressedAnimationCurve::EncodeKeyTimes(CompressedAnimationCurve& record,
+                                              const AnimationCurveQuaternion& curve)
 {
     const dynamic_array<KeyframeQuaternion>& keys = curve.GetKeys();
     float base = 0.0f;
@@ -27,7 +31,8 @@ void CompressedAnimationCurve::EncodeKeyTimes(CompressedAnimationCurve& record, 
     record.m_Times.StoreInts(deltas.data(), static_cast<int32_t>(deltas.size()));
 }
 
-bool CompressedAnimationCurve::DecodeKeyTimes(const CompressedAnimationCurve& record, AnimationCurveQuaternion& curve)
+bool CompressedAnimationCurve::DecodeKeyTimes(const CompressedAnimationCurve& record,
+                                              AnimationCurveQuaternion& curve)
 {
     dynamic_array<KeyframeQuaternion>& keys = curve.GetKeys();
     keys.clear();
@@ -46,7 +51,8 @@ bool CompressedAnimationCurve::DecodeKeyTimes(const CompressedAnimationCurve& re
     return true;
 }
 
-void CompressedAnimationCurve::EncodeRotationCurve(CompressedAnimationCurve& record, const QuaternionCurve& source)
+void CompressedAnimationCurve::EncodeRotationCurve(CompressedAnimationCurve& record,
+                                                   const QuaternionCurve& source)
 {
     const dynamic_array<KeyframeQuaternion>& keys = source.curve.GetKeys();
     const size_t k = keys.size();
@@ -75,7 +81,8 @@ void CompressedAnimationCurve::EncodeRotationCurve(CompressedAnimationCurve& rec
     record.m_Path = source.path;
 }
 
-void CompressedAnimationCurve::DecodeRotationCurve(const CompressedAnimationCurve& record, QuaternionCurve& target)
+void CompressedAnimationCurve::DecodeRotationCurve(const CompressedAnimationCurve& record,
+                                                   QuaternionCurve& target)
 {
     AnimationCurveQuaternion& curve = target.curve;
     dynamic_array<KeyframeQuaternion>& keys = curve.GetKeys();
@@ -103,7 +110,8 @@ void CompressedAnimationCurve::DecodeRotationCurve(const CompressedAnimationCurv
         const bool separateOut = slopeCount == 8 * k;
         for (size_t i = 0; i < k; ++i)
         {
-            keys[i].value = Quaternionf(values[4 * i], values[4 * i + 1], values[4 * i + 2], values[4 * i + 3]);
+            keys[i].value =
+                Quaternionf(values[4 * i], values[4 * i + 1], values[4 * i + 2], values[4 * i + 3]);
             if (!hasSlopes)
             {
                 keys[i].inSlope = keys[i].outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);

@@ -60,8 +60,8 @@ const MeshCompressionBitSizes* GetMeshCompressionBitSizes(int level)
 struct CompressedMesh::Unpacked
 {
     Unpacked()
-        : triangles(kMemTempAlloc), weights(kMemTempAlloc), boneIndices(kMemTempAlloc), normalSigns(kMemTempAlloc),
-          tangentSigns(kMemTempAlloc)
+        : triangles(kMemTempAlloc), weights(kMemTempAlloc), boneIndices(kMemTempAlloc),
+          normalSigns(kMemTempAlloc), tangentSigns(kMemTempAlloc)
     {
     }
     uint32_t vertexCount = 0;
@@ -84,8 +84,9 @@ CompressedMesh::CompressedMesh()
 
 void CompressedMesh::Clear()
 {
-    PackedBitVector* vectors[] = {&m_Vertices, &m_UV,           &m_Normals,      &m_Tangents,    &m_Weights,
-                                  &m_NormalSigns, &m_TangentSigns, &m_FloatColors, &m_BoneIndices, &m_Triangles};
+    PackedBitVector* vectors[] = {&m_Vertices,    &m_UV,          &m_Normals,      &m_Tangents,
+                                  &m_Weights,     &m_NormalSigns, &m_TangentSigns, &m_FloatColors,
+                                  &m_BoneIndices, &m_Triangles};
     for (PackedBitVector* vector : vectors)
         vector->Clear();
     m_UVInfo = 0;
@@ -98,8 +99,8 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionBitSizes& bit
 
     const StrideIterator positions = mesh.GetStrideIterator(kShaderChannelVertex, ChannelFormat::Float32, 3);
     if (positions.data != nullptr)
-        m_Vertices.StoreFloats(reinterpret_cast<const float*>(positions.data), 3, positions.stride, n, bits.vertex,
-                               false);
+        m_Vertices.StoreFloats(reinterpret_cast<const float*>(positions.data), 3, positions.stride, n,
+                               bits.vertex, false);
 
     const dynamic_array<uint8_t>& indexBuffer = mesh.GetSharedMeshDataPointer()->GetIndexBuffer();
     dynamic_array<uint16_t> indices(kMemTempAlloc);
@@ -127,7 +128,8 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionBitSizes& bit
     const StrideIterator normals = mesh.GetStrideIterator(kShaderChannelNormal, ChannelFormat::Float32, 3);
     if (normals.data != nullptr)
     {
-        m_Normals.StoreFloats(reinterpret_cast<const float*>(normals.data), 2, normals.stride, n, bits.normal, false);
+        m_Normals.StoreFloats(reinterpret_cast<const float*>(normals.data), 2, normals.stride, n, bits.normal,
+                              false);
         dynamic_array<uint32_t> signs(kMemTempAlloc);
         signs.resize_uninitialized(n);
         for (uint32_t v = 0; v < n; ++v)
@@ -142,8 +144,8 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionBitSizes& bit
     const StrideIterator tangents = mesh.GetStrideIterator(kShaderChannelTangent, ChannelFormat::Float32, 4);
     if (tangents.data != nullptr)
     {
-        m_Tangents.StoreFloats(reinterpret_cast<const float*>(tangents.data), 2, tangents.stride, n, bits.normal,
-                               false);
+        m_Tangents.StoreFloats(reinterpret_cast<const float*>(tangents.data), 2, tangents.stride, n,
+                               bits.normal, false);
         dynamic_array<uint32_t> signs(kMemTempAlloc);
         signs.resize_uninitialized(size_t(n) * 2);
         for (uint32_t v = 0; v < n; ++v)
@@ -161,8 +163,8 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionBitSizes& bit
         dynamic_array<ColorRGBA> colors(kMemTempAlloc);
         colors.resize_uninitialized(n);
         mesh.GetColors(colors.data());
-        m_FloatColors.StoreFloats(reinterpret_cast<const float*>(colors.data()), 4, sizeof(ColorRGBA), n, bits.color,
-                                  false);
+        m_FloatColors.StoreFloats(reinterpret_cast<const float*>(colors.data()), 4, sizeof(ColorRGBA), n,
+                                  bits.color, false);
     }
 
     const dynamic_array<BoneInfluence>& skin = mesh.GetSharedMeshDataPointer()->GetBoneWeights();
@@ -199,9 +201,9 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionBitSizes& bit
 
 bool CompressedMesh::Unpack(Unpacked& out) const
 {
-    const PackedBitVector* vectors[] = {&m_Vertices,     &m_UV,          &m_Normals,      &m_Tangents,
-                                        &m_Weights,      &m_NormalSigns, &m_TangentSigns, &m_FloatColors,
-                                        &m_BoneIndices,  &m_Triangles};
+    const PackedBitVector* vectors[] = {&m_Vertices,    &m_UV,          &m_Normals,      &m_Tangents,
+                                        &m_Weights,     &m_NormalSigns, &m_TangentSigns, &m_FloatColors,
+                                        &m_BoneIndices, &m_Triangles};
     for (const PackedBitVector* vector : vectors)
         if (!vector->IsConsistent())
             return false;
@@ -254,7 +256,8 @@ bool CompressedMesh::Unpack(Unpacked& out) const
     if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n || m_NormalSigns.m_NumItems > n ||
         m_TangentSigns.m_NumItems > 2 * n)
         return false;
-    if (m_Triangles.m_NumItems != 0 && (n == 0 || (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > 3 * n)))
+    if (m_Triangles.m_NumItems != 0 &&
+        (n == 0 || (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > 3 * n)))
         return false;
     out.triangles.resize_uninitialized(m_Triangles.m_NumItems);
     m_Triangles.LoadInts(out.triangles.data());
@@ -335,11 +338,13 @@ bool CompressedMesh::Decode(Mesh& mesh) const
         if ((unpacked.uvMask & (1u << k)) == 0)
             continue;
         channels |= 1u << (kShaderChannelTexCoord0 + k);
-        formats.entries[kShaderChannelTexCoord0 + k] = {uint8_t(ChannelFormat::Float32), uint8_t(unpacked.uvDimension[k])};
+        formats.entries[kShaderChannelTexCoord0 + k] = {uint8_t(ChannelFormat::Float32),
+                                                        uint8_t(unpacked.uvDimension[k])};
     }
     if (m_Tangents.m_NumItems != 0)
         channels |= kShaderChannelMaskTangent;
-    const bool floatColors = m_FloatColors.m_Start < 0.0f || m_FloatColors.m_Start + m_FloatColors.m_Range > 1.0f;
+    const bool floatColors =
+        m_FloatColors.m_Start < 0.0f || m_FloatColors.m_Start + m_FloatColors.m_Range > 1.0f;
     if (m_FloatColors.m_NumItems != 0)
     {
         channels |= kShaderChannelMaskColor;
@@ -358,8 +363,8 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     for (int k = 0; k < kUvChannels; ++k)
         if (StrideIterator it = vertices.MakeStrideIterator(kShaderChannelTexCoord0 + k);
             it.data != nullptr && (unpacked.uvMask & (1u << k)) != 0)
-            m_UV.LoadFloats(reinterpret_cast<float*>(it.data), unpacked.uvDimension[k], it.stride, unpacked.uvStart[k],
-                            static_cast<int32_t>(n));
+            m_UV.LoadFloats(reinterpret_cast<float*>(it.data), unpacked.uvDimension[k], it.stride,
+                            unpacked.uvStart[k], static_cast<int32_t>(n));
     if (StrideIterator it = vertices.MakeStrideIterator(kShaderChannelNormal); it.data != nullptr)
     {
         m_Normals.LoadFloats(reinterpret_cast<float*>(it.data), 2, it.stride, 0, static_cast<int32_t>(n));
@@ -389,7 +394,8 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     {
         if (floatColors)
         {
-            m_FloatColors.LoadFloats(reinterpret_cast<float*>(it.data), 4, it.stride, 0, static_cast<int32_t>(n));
+            m_FloatColors.LoadFloats(reinterpret_cast<float*>(it.data), 4, it.stride, 0,
+                                     static_cast<int32_t>(n));
         }
         else
         {
@@ -399,7 +405,8 @@ bool CompressedMesh::Decode(Mesh& mesh) const
                                      static_cast<int32_t>(n));
             for (uint32_t v = 0; v < n; ++v)
             {
-                const ColorRGBA32 color = ConvertColorToRGBA32(colors[v].r, colors[v].g, colors[v].b, colors[v].a);
+                const ColorRGBA32 color =
+                    ConvertColorToRGBA32(colors[v].r, colors[v].g, colors[v].b, colors[v].a);
                 std::memcpy(it.data + size_t(v) * it.stride, &color, 4);
             }
             mesh.ApplyDeviceColorOrder();
@@ -441,8 +448,7 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     return true;
 }
 
-template <class TransferFunction>
-void CompressedMesh::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CompressedMesh::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Vertices, "m_Vertices");
     transfer.Transfer(m_UV, "m_UV");

@@ -53,8 +53,7 @@ public:
     uint32_t m_UVInfo;
 
     static const char* GetTypeString() { return "CompressedMesh"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     struct Unpacked;

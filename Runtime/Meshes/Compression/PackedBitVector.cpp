@@ -50,7 +50,10 @@ inline uint32_t ReadBits(const uint8_t* data, uint64_t size, uint64_t position, 
     return static_cast<uint32_t>((window >> shift) & ((uint64_t(1) << bits) - 1));
 }
 
-inline uint32_t MaxCode(int bits) { return static_cast<uint32_t>((uint64_t(1) << bits) - 1); }
+inline uint32_t MaxCode(int bits)
+{
+    return static_cast<uint32_t>((uint64_t(1) << bits) - 1);
+}
 } // namespace
 
 void PackedBitVector::Clear()
@@ -121,7 +124,10 @@ bool PackedBitVector::LoadFloats(float* destination, uint32_t itemsPerChunk, uin
                                  uint32_t firstItem, int32_t chunkCount) const
 {
     if (chunkCount < 0)
-        chunkCount = itemsPerChunk == 0 ? 0 : static_cast<int32_t>((m_NumItems - std::min(firstItem, m_NumItems)) / itemsPerChunk);
+        chunkCount =
+            itemsPerChunk == 0
+                ? 0
+                : static_cast<int32_t>((m_NumItems - std::min(firstItem, m_NumItems)) / itemsPerChunk);
     const uint64_t lastItem = uint64_t(firstItem) + uint64_t(chunkCount) * itemsPerChunk;
     if (!IsConsistent() || lastItem > m_NumItems)
         return false;
@@ -168,8 +174,7 @@ bool PackedBitVector::LoadFloats(float* destination, uint32_t itemsPerChunk, uin
     return true;
 }
 
-template <class T>
-void PackedBitVector::StoreIntegers(const T* values, int32_t count)
+template <class T> void PackedBitVector::StoreIntegers(const T* values, int32_t count)
 {
     uint32_t largest = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -185,8 +190,7 @@ void PackedBitVector::StoreIntegers(const T* values, int32_t count)
         WriteBits(m_Data.data(), position, static_cast<uint32_t>(values[i]) & MaxCode(bits), bits);
 }
 
-template <class T>
-bool PackedBitVector::LoadIntegers(T* destination) const
+template <class T> bool PackedBitVector::LoadIntegers(T* destination) const
 {
     if (!IsConsistent())
         return false;
@@ -199,10 +203,22 @@ bool PackedBitVector::LoadIntegers(T* destination) const
     return true;
 }
 
-void PackedBitVector::StoreInts(const uint32_t* values, int32_t count) { StoreIntegers(values, count); }
-void PackedBitVector::StoreInts(const uint16_t* values, int32_t count) { StoreIntegers(values, count); }
-bool PackedBitVector::LoadInts(uint32_t* destination) const { return LoadIntegers(destination); }
-bool PackedBitVector::LoadInts(uint16_t* destination) const { return LoadIntegers(destination); }
+void PackedBitVector::StoreInts(const uint32_t* values, int32_t count)
+{
+    StoreIntegers(values, count);
+}
+void PackedBitVector::StoreInts(const uint16_t* values, int32_t count)
+{
+    StoreIntegers(values, count);
+}
+bool PackedBitVector::LoadInts(uint32_t* destination) const
+{
+    return LoadIntegers(destination);
+}
+bool PackedBitVector::LoadInts(uint16_t* destination) const
+{
+    return LoadIntegers(destination);
+}
 
 void PackedBitVector::StoreRotations(const float* quaternions, int32_t count)
 {
@@ -264,8 +280,7 @@ bool PackedBitVector::LoadRotations(float* destination) const
     return true;
 }
 
-template <class TransferFunction>
-void PackedBitVector::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PackedBitVector::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;
@@ -278,8 +293,7 @@ void PackedBitVector::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template <class TransferFunction>
-void PackedIntVector::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PackedIntVector::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;
@@ -290,8 +304,7 @@ void PackedIntVector::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template <class TransferFunction>
-void PackedQuatVector::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PackedQuatVector::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;

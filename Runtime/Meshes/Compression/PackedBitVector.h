@@ -55,14 +55,11 @@ public:
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     // The range form's serialized form.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 protected:
-    template <class T>
-    void StoreIntegers(const T* values, int32_t count);
-    template <class T>
-    bool LoadIntegers(T* destination) const;
+    template <class T> void StoreIntegers(const T* values, int32_t count);
+    template <class T> bool LoadIntegers(T* destination) const;
 };
 
 // The integer form: m_NumItems, m_Data, m_BitSize.
@@ -70,8 +67,7 @@ class PackedIntVector : public PackedBitVector
 {
 public:
     using PackedBitVector::PackedBitVector;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The rotation form: m_NumItems, m_Data (transferred by the clip's code).
@@ -79,10 +75,12 @@ class PackedQuatVector : public PackedBitVector
 {
 public:
     using PackedBitVector::PackedBitVector;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Bytes a vector of `items` items of `bits` bits needs (64-bit, so forged
 // counts cannot wrap).
-inline uint64_t PackedByteCount(uint64_t items, uint32_t bits) { return (items * bits + 7) / 8; }
+inline uint64_t PackedByteCount(uint64_t items, uint32_t bits)
+{
+    return (items * bits + 7) / 8;
+}

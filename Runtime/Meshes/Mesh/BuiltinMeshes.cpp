@@ -51,13 +51,13 @@ Geometry Icosahedron()
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     Geometry g;
-    const Vector3f corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const Vector3f corners[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (const Vector3f& corner : corners)
         g.positions.push_back(Normalized(corner));
-    const uint16_t faces[60] = {0, 11, 5, 0, 5,  1,  0,  1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
-                                4, 11, 10, 2, 10, 7, 6,  7, 1, 8, 3, 9,  4, 3,  4,  2, 3, 2, 6, 3,
-                                6, 8,  3, 8,  9,  4, 9,  5, 2, 4, 11, 6, 2, 10, 8,  6, 7, 9, 8, 1};
+    const uint16_t faces[60] = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     g.indices.assign(faces, faces + 60);
     return g;
 }
@@ -66,7 +66,8 @@ Geometry Icosahedron()
 void Subdivide(Geometry& g)
 {
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> middles;
-    auto middle = [&](uint16_t a, uint16_t b) {
+    auto middle = [&](uint16_t a, uint16_t b)
+    {
         const std::pair<uint16_t, uint16_t> key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
         auto found = middles.find(key);
         if (found != middles.end())
@@ -96,7 +97,8 @@ void EncloseUnitSphere(Geometry& g)
     for (size_t i = 0; i + 2 < g.indices.size(); i += 3)
     {
         const Vector3f& a = g.positions[g.indices[i]];
-        const Vector3f normal = Normalized(Cross(g.positions[g.indices[i + 1]] - a, g.positions[g.indices[i + 2]] - a));
+        const Vector3f normal =
+            Normalized(Cross(g.positions[g.indices[i + 1]] - a, g.positions[g.indices[i + 2]] - a));
         const float distance = std::fabs(Dot(normal, a));
         if (distance < nearest)
             nearest = distance;
@@ -110,7 +112,8 @@ void EncloseUnitSphere(Geometry& g)
 Geometry Pyramid()
 {
     Geometry g;
-    g.positions = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+    g.positions = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1),
+                   Vector3f(-1, 1, 1)};
     g.indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3};
     OrientOutward(g, Vector3f(0.0f, 0.0f, 0.5f));
     return g;
@@ -124,16 +127,17 @@ Geometry Cube()
     struct Face
     {
         Vector3f normal, right, up;
-    } const faces[6] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-                        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-                        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    } const faces[6] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+                        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const Face& face : faces)
     {
         const uint16_t first = static_cast<uint16_t>(g.positions.size());
         for (const auto& corner : corners)
         {
-            g.positions.push_back(face.normal * 0.5f + face.right * (corner[0] - 0.5f) + face.up * (corner[1] - 0.5f));
+            g.positions.push_back(face.normal * 0.5f + face.right * (corner[0] - 0.5f) +
+                                  face.up * (corner[1] - 0.5f));
             g.normals.push_back(face.normal);
             g.uvs.push_back(Vector2f(corner[0], corner[1]));
         }
@@ -227,8 +231,8 @@ void ReleaseGeneratedBuiltinMeshesAtShutdown(void*)
 }
 
 // Cleaned up before the object model and the mesh records go.
-InitAndCleanupRegistration s_GeneratedBuiltinMeshesRegistration(nullptr, &ReleaseGeneratedBuiltinMeshesAtShutdown,
-                                                                10);
+InitAndCleanupRegistration s_GeneratedBuiltinMeshesRegistration(nullptr,
+                                                                &ReleaseGeneratedBuiltinMeshesAtShutdown, 10);
 
 Mesh* LiveMesh(int32_t instanceID)
 {
@@ -254,7 +258,8 @@ Mesh* GeneratedWithoutTable(const char* name)
         if (Object* live = InstanceIDToObject(id, 0))
             return live->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(live) : nullptr;
     }
-    Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemResource, kCreationModeRegister)));
+    Mesh* mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemResource, kCreationModeRegister)));
     id = mesh->GetInstanceID();
     PrepareGenerated(*mesh, name);
     return mesh;
@@ -274,9 +279,11 @@ Mesh* GetBuiltinMesh(const char* name)
     if (files != nullptr && files->IsObjectAvailable(instanceID))
     {
         Object* loaded = DereferenceInstanceID(instanceID);
-        return loaded != nullptr && loaded->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(loaded) : nullptr;
+        return loaded != nullptr && loaded->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(loaded)
+                                                                           : nullptr;
     }
-    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, instanceID, kMemResource, kCreationModeRegister));
+    Mesh* mesh =
+        static_cast<Mesh*>(ProduceObject(Mesh::kClassID, instanceID, kMemResource, kCreationModeRegister));
     if (mesh == nullptr)
         return nullptr;
     PrepareGenerated(*mesh, name);

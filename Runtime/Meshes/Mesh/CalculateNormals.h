@@ -9,4 +9,5 @@
 // their strides; triangles hold 3 x triangleCount indices, and a triangle with
 // an index at or past vertexCount is skipped.
 void RecalculateNormals(const uint8_t* positions, uint32_t positionStride, const uint32_t* triangles,
-                        uint32_t vertexCount, uint32_t triangleCount, uint8_t* normals, uint32_t normalStride);
+                        uint32_t vertexCount, uint32_t triangleCount, uint8_t* normals,
+                        uint32_t normalStride);

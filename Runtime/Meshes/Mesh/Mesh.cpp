@@ -24,7 +24,10 @@ void CreateMeshIDAllocator(void*)
         s_MeshIDAllocator = ORVEX_NEW(HandleAllocator, kMemResource)(kMemDynamicArray);
 }
 
-void DestroyMeshIDAllocator(void*) { ORVEX_DELETE(s_MeshIDAllocator, kMemResource); }
+void DestroyMeshIDAllocator(void*)
+{
+    ORVEX_DELETE(s_MeshIDAllocator, kMemResource);
+}
 
 InitAndCleanupRegistration s_MeshIDAllocatorRegistration(&CreateMeshIDAllocator, &DestroyMeshIDAllocator);
 
@@ -34,7 +37,10 @@ SharedMeshData* NewSharedMeshData()
 }
 } // namespace
 
-HandleAllocator* GetMeshIDAllocator() { return s_MeshIDAllocator; }
+HandleAllocator* GetMeshIDAllocator()
+{
+    return s_MeshIDAllocator;
+}
 
 MeshIntermediateRendererHooks& GetMeshIntermediateRendererHooks()
 {
@@ -55,9 +61,9 @@ Mesh::Mesh(MemoryLabel label, CreationMode mode)
       m_RenderingData(ORVEX_NEW(SharedMeshRenderingData, kMemVertexData)()), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false),
       m_StateFlags(kVerticesDirty | kIndicesDirty), m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
-      m_Shapes(label), m_BoneNameHashes(label), m_RootBoneNameHash(0), m_CachedBonesAABBIndex(-1),
-      m_BoneWeightBuffers{}, m_ConvexCollisionMesh(nullptr), m_TriangleCollisionMesh(nullptr),
-      m_CollisionMeshesOutOfDate(false), m_MeshUsageFlags(0), m_MeshID(0)
+      m_Shapes(label), m_BoneNameHashes(label), m_RootBoneNameHash(0),
+      m_CachedBonesAABBIndex(-1), m_BoneWeightBuffers{}, m_ConvexCollisionMesh(nullptr),
+      m_TriangleCollisionMesh(nullptr), m_CollisionMeshesOutOfDate(false), m_MeshUsageFlags(0), m_MeshID(0)
 {
     m_SharedData->GetSubMeshes().push_back(SubMesh());
 }
@@ -80,7 +86,8 @@ Mesh::~Mesh()
 void Mesh::RegisterClass()
 {
     RegisterBaseClassIfNeeded(NamedObject::kClassID);
-    RegisterObjectClass(kClassID, NamedObject::kClassID, "Mesh", sizeof(Mesh), &ProduceObjectOfClass<Mesh>, false);
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "Mesh", sizeof(Mesh), &ProduceObjectOfClass<Mesh>,
+                        false);
 }
 
 void Mesh::UnshareMeshData()
@@ -222,10 +229,14 @@ void Mesh::ApplyDeviceColorOrder()
     }
     const bool deviceOrder = GetGraphicsCaps().deviceColorByteOrder;
     if (((m_StateFlags & kColorsInDeviceOrder) != 0) != deviceOrder)
-        m_StateFlags = deviceOrder ? (m_StateFlags | kColorsInDeviceOrder) : (m_StateFlags & ~kColorsInDeviceOrder);
+        m_StateFlags =
+            deviceOrder ? (m_StateFlags | kColorsInDeviceOrder) : (m_StateFlags & ~kColorsInDeviceOrder);
 }
 
-void Mesh::RestoreColorOrder() { m_StateFlags &= ~kColorsInDeviceOrder; }
+void Mesh::RestoreColorOrder()
+{
+    m_StateFlags &= ~kColorsInDeviceOrder;
+}
 
 void* Mesh::GetConvexCollisionMesh()
 {

@@ -28,8 +28,7 @@ struct BlendShapeVertex
     uint32_t index;
 
     static const char* GetTypeString() { return "BlendShapeVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(BlendShapeVertex) == 40);
 
@@ -41,8 +40,7 @@ struct MeshBlendShape
     bool hasTangents = false;
 
     static const char* GetTypeString() { return "MeshBlendShape"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct MeshBlendShapeChannel
@@ -53,13 +51,15 @@ struct MeshBlendShapeChannel
     int32_t frameCount = 0;
 
     static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BlendShapeData
 {
-    explicit BlendShapeData(MemoryLabel label) : vertices(label), shapes(label), channels(label), fullWeights(label) {}
+    explicit BlendShapeData(MemoryLabel label)
+        : vertices(label), shapes(label), channels(label), fullWeights(label)
+    {
+    }
 
     dynamic_array<BlendShapeVertex> vertices;
     dynamic_array<MeshBlendShape> shapes;
@@ -69,8 +69,7 @@ struct BlendShapeData
     void Clear();
 
     static const char* GetTypeString() { return "BlendShapeData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Renderers that draw a mesh directly (one frame's immediate draws) link
@@ -131,8 +130,7 @@ public:
     // The serialized form (version 8): full geometry, or the compressed
     // record when m_MeshCompression is not 0 (see MeshTransfer.cpp).
     ORVEX_DECLARE_OBJECT_TRANSFERS;
-    template <class TransferFunction>
-    void TransferBakedCollisionMeshes(TransferFunction& transfer);
+    template <class TransferFunction> void TransferBakedCollisionMeshes(TransferFunction& transfer);
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
@@ -155,7 +153,10 @@ public:
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
     void NotifyObjectUsers(const MessageIdentifier& message);
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
-    void AddIntermediateRenderer(ListNode<IntermediateRenderer>& node) { m_IntermediateRenderers.push_back(node); }
+    void AddIntermediateRenderer(ListNode<IntermediateRenderer>& node)
+    {
+        m_IntermediateRenderers.push_back(node);
+    }
     const List<IntermediateRenderer>& GetIntermediateRenderers() const { return m_IntermediateRenderers; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
     void MarkDynamic() { m_StateFlags |= kDynamic; }
@@ -203,17 +204,21 @@ public:
     void PrepareAfterLoad(bool notReadable);
 
     // Vertex channels (editing; see MeshEditing.cpp).
-    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const ChannelFormatList& formats,
-                        const StreamChannelMasks& layout);
+    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat,
+                        const ChannelFormatList& formats, const StreamChannelMasks& layout);
     void ResizeVertices(uint32_t count, uint32_t channels);
-    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const ChannelFormatList& formats);
+    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat,
+                        const ChannelFormatList& formats);
     void SetChannelFormat(int channel, ChannelFormat format, int dimension);
     void RemoveChannel(int channel);
     void SetVertices(const Vector3f* positions, uint32_t count);
     void SetNormals(const Vector3f* normals, uint32_t count);
     void SetTangents(const Vector4f* tangents, uint32_t count);
     void SetUv(int uvSet, const float* uvs, int dimension, uint32_t count);
-    void SetUv(int uvSet, const Vector2f* uvs, uint32_t count) { SetUv(uvSet, reinterpret_cast<const float*>(uvs), 2, count); }
+    void SetUv(int uvSet, const Vector2f* uvs, uint32_t count)
+    {
+        SetUv(uvSet, reinterpret_cast<const float*>(uvs), 2, count);
+    }
     void SetColors32(const ColorRGBA32* colors, uint32_t count);
     void SetColors(const ColorRGBA* colors, uint32_t count);
     void GetVertices(Vector3f* out) const;
@@ -266,8 +271,8 @@ private:
     void NotifyIntermediateRenderers(bool changed);
     void ReleaseCollisionMeshes();
     void MarkCollisionMeshesOutOfDate();
-    bool SetChannelChecked(int channel, const char* name, const void* data, uint32_t count, ChannelFormat format,
-                           int dimension, uint32_t elementSize);
+    bool SetChannelChecked(int channel, const char* name, const void* data, uint32_t count,
+                           ChannelFormat format, int dimension, uint32_t elementSize);
     void RemoveChannelAndNotify(int channel);
 
     SharedMeshData* m_SharedData;

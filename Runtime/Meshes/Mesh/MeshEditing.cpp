@@ -25,8 +25,10 @@ Vector3f LoadVector3(const uint8_t* data)
     return Vector3f(v[0], v[1], v[2]);
 }
 
-void StoreFloats(uint8_t* data, const float* values, int count) { std::memcpy(data, values, sizeof(float) * count); }
-
+void StoreFloats(uint8_t* data, const float* values, int count)
+{
+    std::memcpy(data, values, sizeof(float) * count);
+}
 
 bool HasFormat(const VertexData& vertices, int channel, ChannelFormat format, int dimension)
 {
@@ -34,7 +36,8 @@ bool HasFormat(const VertexData& vertices, int channel, ChannelFormat format, in
            vertices.GetChannel(channel).dimension == dimension;
 }
 
-void CopyElementsIn(VertexData& vertices, int channel, const void* source, uint32_t count, uint32_t elementSize)
+void CopyElementsIn(VertexData& vertices, int channel, const void* source, uint32_t count,
+                    uint32_t elementSize)
 {
     const StrideIterator it = vertices.MakeStrideIterator(channel);
     if (it.data == nullptr)
@@ -78,8 +81,8 @@ struct Bounds
 };
 } // namespace
 
-void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const ChannelFormatList& formats,
-                          const StreamChannelMasks& layout)
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat,
+                          const ChannelFormatList& formats, const StreamChannelMasks& layout)
 {
     const uint32_t present = GetAvailableChannels();
     if (count == GetVertexCount() && reformat == 0 && channels == present)
@@ -88,7 +91,8 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, 
     if ((present & reformat & kShaderChannelMaskColor) != 0 &&
         formats.entries[kShaderChannelColor].format != uint8_t(ChannelFormat::UNorm8))
         RestoreColorOrder();
-    m_SharedData->GetVertexData().Resize(count, reformat | (channels & ~present), present & ~channels, layout, formats);
+    m_SharedData->GetVertexData().Resize(count, reformat | (channels & ~present), present & ~channels, layout,
+                                         formats);
     dynamic_array<BoneInfluence>& skin = m_SharedData->GetBoneWeights();
     if (!skin.empty())
         skin.resize_fill(count, BoneInfluence{});
@@ -102,7 +106,8 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels)
     ResizeVertices(count, channels, 0, kDefaultChannelFormats, GetStreamLayout());
 }
 
-void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const ChannelFormatList& formats)
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat,
+                          const ChannelFormatList& formats)
 {
     ResizeVertices(count, channels, reformat, formats, GetStreamLayout());
 }
@@ -126,7 +131,8 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 {
     if (count > kMaxVertexCount)
     {
-        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
+        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.",
+                          GetInstanceID());
         return;
     }
     const uint32_t oldCount = GetVertexCount();
@@ -138,9 +144,10 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         {
             if (indices[i] >= count)
             {
-                ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                                  "referenced by the triangles array.",
-                                  GetInstanceID());
+                ErrorStringObject(
+                    "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                    "referenced by the triangles array.",
+                    GetInstanceID());
                 return;
             }
         }
@@ -157,7 +164,8 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         ResizeVertices(count, GetAvailableChannels() | kShaderChannelMaskVertex, kShaderChannelMaskVertex,
                        kDefaultChannelFormats);
     if (positions != nullptr)
-        CopyElementsIn(m_SharedData->GetVertexData(), kShaderChannelVertex, positions, count, sizeof(Vector3f));
+        CopyElementsIn(m_SharedData->GetVertexData(), kShaderChannelVertex, positions, count,
+                       sizeof(Vector3f));
     SetChannelsDirty(kShaderChannelMaskVertex, false);
     if (count != oldCount)
     {
@@ -175,8 +183,8 @@ void Mesh::RemoveChannelAndNotify(int channel)
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 
-bool Mesh::SetChannelChecked(int channel, const char* name, const void* data, uint32_t count, ChannelFormat format,
-                             int dimension, uint32_t elementSize)
+bool Mesh::SetChannelChecked(int channel, const char* name, const void* data, uint32_t count,
+                             ChannelFormat format, int dimension, uint32_t elementSize)
 {
     UnshareMeshData();
     if (data == nullptr || count == 0)
@@ -186,10 +194,11 @@ bool Mesh::SetChannelChecked(int channel, const char* name, const void* data, ui
     }
     if (count != GetVertexCount())
     {
-        ErrorString(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
-                                 "Mesh.vertices array.",
-                                 name)
-                        .c_str());
+        ErrorString(
+            FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
+                         "Mesh.vertices array.",
+                         name)
+                .c_str());
         return false;
     }
     SetChannelFormat(channel, format, dimension);
@@ -200,7 +209,8 @@ bool Mesh::SetChannelChecked(int channel, const char* name, const void* data, ui
 
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    SetChannelChecked(kShaderChannelNormal, "normals", normals, count, ChannelFormat::Float32, 3, sizeof(Vector3f));
+    SetChannelChecked(kShaderChannelNormal, "normals", normals, count, ChannelFormat::Float32, 3,
+                      sizeof(Vector3f));
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
@@ -231,7 +241,8 @@ void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
 
 void Mesh::SetColors(const ColorRGBA* colors, uint32_t count)
 {
-    if (SetChannelChecked(kShaderChannelColor, "colors", colors, count, ChannelFormat::Float32, 4, sizeof(ColorRGBA)))
+    if (SetChannelChecked(kShaderChannelColor, "colors", colors, count, ChannelFormat::Float32, 4,
+                          sizeof(ColorRGBA)))
         m_StateFlags &= ~kColorsInDeviceOrder;
 }
 
@@ -392,22 +403,25 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, MeshTopo
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
+            GetInstanceID());
         return false;
     }
     const bool sixteenBit = (flags & kIndices16Bit) != 0;
     const uint32_t vertexCount = GetVertexCount();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint32_t index = sixteenBit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+        const uint32_t index =
+            sixteenBit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
         if (index >= vertexCount)
         {
-            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
-                                           "vertices. IndexCount: %d, VertexCount: %d",
-                                           static_cast<int>(count), static_cast<int>(vertexCount))
-                                  .c_str(),
-                              GetInstanceID());
+            ErrorStringObject(
+                FormatString("Failed setting triangles. Some indices are referencing out of bounds "
+                             "vertices. IndexCount: %d, VertexCount: %d",
+                             static_cast<int>(count), static_cast<int>(vertexCount))
+                    .c_str(),
+                GetInstanceID());
             return false;
         }
     }
@@ -418,7 +432,8 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, MeshTopo
     // A range outside the buffer (inconsistent loaded data) is taken as empty
     // at the buffer's end.
     const size_t first = std::min<size_t>(record.firstByte & ~1u, buffer.size() & ~size_t(1));
-    const size_t oldBytes = std::min<size_t>(size_t(record.indexCount) * 2, (buffer.size() & ~size_t(1)) - first);
+    const size_t oldBytes =
+        std::min<size_t>(size_t(record.indexCount) * 2, (buffer.size() & ~size_t(1)) - first);
     const size_t newBytes = size_t(count) * 2;
     if (newBytes > oldBytes)
         buffer.insert(buffer.data() + first + oldBytes, newBytes - oldBytes, uint8_t(0));
@@ -547,8 +562,9 @@ void Mesh::RecalculateNormals()
             reformat |= kShaderChannelMaskVertex;
         if (!HasFormat(vertices, kShaderChannelNormal, ChannelFormat::Float32, 3))
             reformat |= kShaderChannelMaskNormal;
-        ResizeVertices(vertexCount, GetAvailableChannels() | kShaderChannelMaskVertex | kShaderChannelMaskNormal,
-                       reformat, kDefaultChannelFormats);
+        ResizeVertices(vertexCount,
+                       GetAvailableChannels() | kShaderChannelMaskVertex | kShaderChannelMaskNormal, reformat,
+                       kDefaultChannelFormats);
         dynamic_array<uint32_t> triangles(kMemTempAlloc);
         GetTriangles(triangles);
         const StrideIterator positions = GetStrideIterator(kShaderChannelVertex, ChannelFormat::Float32, 3);
@@ -573,7 +589,8 @@ void Mesh::Clear(bool keepVertexLayout)
         if (keepVertexLayout)
         {
             const VertexData& vertices = m_SharedData->GetVertexData();
-            fresh->GetVertexData().BuildLayout(0, vertices.GetChannelMask(), 0, vertices.GetStreamChannelMasks(),
+            fresh->GetVertexData().BuildLayout(0, vertices.GetChannelMask(), 0,
+                                               vertices.GetStreamChannelMasks(),
                                                vertices.GetChannelFormats());
         }
         m_SharedData->Release(kMemVertexData);
@@ -613,7 +630,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     const uint32_t count = sourceVertices.GetVertexCount();
     if (&sourceData != m_SharedData)
     {
-        m_SharedData->GetVertexData().Resize(count, channels, ~channels, sourceVertices.GetStreamChannelMasks(),
+        m_SharedData->GetVertexData().Resize(count, channels, ~channels,
+                                             sourceVertices.GetStreamChannelMasks(),
                                              sourceVertices.GetChannelFormats());
         m_SharedData->GetIndexBuffer() = sourceData.GetIndexBuffer();
         m_SharedData->GetSubMeshes() = sourceData.GetSubMeshes();
@@ -623,37 +641,45 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 
     Matrix4x4f inverse;
     InvertMatrix4x4General(matrix, inverse);
-    const auto transform = [&](int channel, int dimension, auto&& function) {
+    const auto transform = [&](int channel, int dimension, auto&& function)
+    {
         const StrideIterator in = sourceVertices.MakeStrideIterator(channel);
         const StrideIterator out = vertices.MakeStrideIterator(channel);
-        if (in.data == nullptr || out.data == nullptr || sourceVertices.GetChannel(channel).GetFormat() != ChannelFormat::Float32 ||
+        if (in.data == nullptr || out.data == nullptr ||
+            sourceVertices.GetChannel(channel).GetFormat() != ChannelFormat::Float32 ||
             sourceVertices.GetChannel(channel).dimension < dimension)
             return;
         for (uint32_t v = 0; v < count; ++v)
             function(in.data + size_t(v) * in.stride, out.data + size_t(v) * out.stride);
     };
-    transform(kShaderChannelVertex, 3, [&](const uint8_t* in, uint8_t* out) {
-        const Vector3f p = matrix.MultiplyPoint3(LoadVector3(in));
-        const float values[3] = {p.x, p.y, p.z};
-        StoreFloats(out, values, 3);
-    });
-    transform(kShaderChannelNormal, 3, [&](const uint8_t* in, uint8_t* out) {
-        const Vector3f n = LoadVector3(in);
-        // The inverse transpose of the 3 x 3 part.
-        Vector3f t(inverse.Get(0, 0) * n.x + inverse.Get(1, 0) * n.y + inverse.Get(2, 0) * n.z,
-                   inverse.Get(0, 1) * n.x + inverse.Get(1, 1) * n.y + inverse.Get(2, 1) * n.z,
-                   inverse.Get(0, 2) * n.x + inverse.Get(1, 2) * n.y + inverse.Get(2, 2) * n.z);
-        t = NormalizeSafe(t);
-        const float values[3] = {t.x, t.y, t.z};
-        StoreFloats(out, values, 3);
-    });
-    transform(kShaderChannelTangent, 4, [&](const uint8_t* in, uint8_t* out) {
-        float w;
-        std::memcpy(&w, in + 12, 4);
-        const Vector3f t = NormalizeSafe(matrix.MultiplyVector3(LoadVector3(in)));
-        const float values[4] = {t.x, t.y, t.z, w};
-        StoreFloats(out, values, 4);
-    });
+    transform(kShaderChannelVertex, 3,
+              [&](const uint8_t* in, uint8_t* out)
+              {
+                  const Vector3f p = matrix.MultiplyPoint3(LoadVector3(in));
+                  const float values[3] = {p.x, p.y, p.z};
+                  StoreFloats(out, values, 3);
+              });
+    transform(kShaderChannelNormal, 3,
+              [&](const uint8_t* in, uint8_t* out)
+              {
+                  const Vector3f n = LoadVector3(in);
+                  // The inverse transpose of the 3 x 3 part.
+                  Vector3f t(inverse.Get(0, 0) * n.x + inverse.Get(1, 0) * n.y + inverse.Get(2, 0) * n.z,
+                             inverse.Get(0, 1) * n.x + inverse.Get(1, 1) * n.y + inverse.Get(2, 1) * n.z,
+                             inverse.Get(0, 2) * n.x + inverse.Get(1, 2) * n.y + inverse.Get(2, 2) * n.z);
+                  t = NormalizeSafe(t);
+                  const float values[3] = {t.x, t.y, t.z};
+                  StoreFloats(out, values, 3);
+              });
+    transform(kShaderChannelTangent, 4,
+              [&](const uint8_t* in, uint8_t* out)
+              {
+                  float w;
+                  std::memcpy(&w, in + 12, 4);
+                  const Vector3f t = NormalizeSafe(matrix.MultiplyVector3(LoadVector3(in)));
+                  const float values[4] = {t.x, t.y, t.z, w};
+                  StoreFloats(out, values, 4);
+              });
     if (&sourceData != m_SharedData)
     {
         const uint32_t unchanged = kShaderChannelMaskColor | (0xFu << kShaderChannelTexCoord0);

@@ -25,8 +25,7 @@ constexpr bool kIsConverting = std::is_same_v<TransferFunction, ConvertingRead>;
 template <class TransferFunction>
 constexpr bool kIsSwapped = std::is_same_v<TransferFunction, SwappedStreamRead>;
 
-template <class TransferFunction>
-bool IsOtherByteOrder(TransferFunction& transfer)
+template <class TransferFunction> bool IsOtherByteOrder(TransferFunction& transfer)
 {
     if constexpr (kIsSwapped<TransferFunction>)
         return true;
@@ -49,8 +48,7 @@ void CopyIntoChannel(const VertexData& vertices, int channel, const dynamic_arra
 }
 } // namespace
 
-template <class TransferFunction>
-void SubMesh::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SubMesh::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kSubMeshVersion);
     transfer.Transfer(firstByte, "firstByte");
@@ -73,8 +71,7 @@ void SubMesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(localAABB, "localAABB");
 }
 
-template <class TransferFunction>
-void BoneInfluence::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BoneInfluence::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(weight[0], "weight[0]");
     transfer.Transfer(weight[1], "weight[1]");
@@ -86,8 +83,7 @@ void BoneInfluence::Transfer(TransferFunction& transfer)
     transfer.Transfer(boneIndex[3], "boneIndex[3]");
 }
 
-template <class TransferFunction>
-void BlendShapeVertex::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(vertex, "vertex", kVectorFieldFlag);
     transfer.Transfer(normal, "normal", kVectorFieldFlag);
@@ -95,8 +91,7 @@ void BlendShapeVertex::Transfer(TransferFunction& transfer)
     transfer.Transfer(index, "index");
 }
 
-template <class TransferFunction>
-void MeshBlendShape::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MeshBlendShape::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(firstVertex, "firstVertex");
     transfer.Transfer(vertexCount, "vertexCount");
@@ -105,8 +100,7 @@ void MeshBlendShape::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template <class TransferFunction>
-void MeshBlendShapeChannel::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MeshBlendShapeChannel::Transfer(TransferFunction& transfer)
 {
     EngineString text;
     if constexpr (!TransferFunction::kIsReading)
@@ -125,8 +119,7 @@ void MeshBlendShapeChannel::Transfer(TransferFunction& transfer)
     transfer.Transfer(frameCount, "frameCount");
 }
 
-template <class TransferFunction>
-void BlendShapeData::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BlendShapeData::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(vertices, "vertices");
     transfer.Transfer(shapes, "shapes");
@@ -141,8 +134,7 @@ ORVEX_INSTANTIATE_TRANSFER(MeshBlendShape);
 ORVEX_INSTANTIATE_TRANSFER(MeshBlendShapeChannel);
 ORVEX_INSTANTIATE_TRANSFER(BlendShapeData);
 
-template <class TransferFunction>
-void Mesh::TransferBakedCollisionMeshes(TransferFunction& transfer)
+template <class TransferFunction> void Mesh::TransferBakedCollisionMeshes(TransferFunction& transfer)
 {
     dynamic_array<uint8_t> convex(kMemTempAlloc);
     dynamic_array<uint8_t> triangles(kMemTempAlloc);
@@ -172,8 +164,7 @@ void Mesh::TransferBakedCollisionMeshes(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void Mesh::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.SetVersion(kMeshVersion);

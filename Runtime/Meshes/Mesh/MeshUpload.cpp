@@ -15,7 +15,8 @@ namespace
 constexpr uint32_t kBufferDataStaysValid = 1;
 } // namespace
 
-bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requestedChannels, const Mesh* additionalStreams, int flags)
+bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requestedChannels, const Mesh* additionalStreams,
+                          int flags)
 {
     if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)
         UploadToGfxDevice();
@@ -62,7 +63,8 @@ void Mesh::UploadToGfxDevice()
             if (rendering.vertexBuffers[s] == nullptr)
                 continue;
             const uint8_t* block = vertices.GetDataPtr();
-            device.UpdateBuffer(rendering.vertexBuffers[s], usage, secondHint, size_t(stream.stride) * vertexCount,
+            device.UpdateBuffer(rendering.vertexBuffers[s], usage, secondHint,
+                                size_t(stream.stride) * vertexCount,
                                 block != nullptr ? block + stream.offset : nullptr, kBufferDataStaysValid);
             device.SetBufferDebugName(rendering.vertexBuffers[s], name);
             rendering.vertexStrides[s] = stream.stride;
@@ -86,14 +88,16 @@ void Mesh::UploadToGfxDevice()
                 dynamic_array<SubMesh>& subMeshes = data->GetSubMeshes();
                 bool needsTriangles = false;
                 for (const SubMesh& subMesh : subMeshes)
-                    needsTriangles |= subMesh.topology == kPrimitiveQuads || subMesh.topology == kPrimitiveTriangleStrip;
+                    needsTriangles |=
+                        subMesh.topology == kPrimitiveQuads || subMesh.topology == kPrimitiveTriangleStrip;
                 if (needsTriangles)
                 {
                     dynamic_array<uint16_t> indices(kMemTempAlloc);
                     indices.resize_uninitialized(indexCount);
                     std::memcpy(indices.data(), indexBuffer.data(), size_t(indexCount) * 2);
                     AppendTriangleListIndices(subMeshes.data(), static_cast<int>(subMeshes.size()), indices);
-                    device.UpdateBuffer(rendering.indexBuffer, usage, secondHint, indices.size() * 2, indices.data(), 0);
+                    device.UpdateBuffer(rendering.indexBuffer, usage, secondHint, indices.size() * 2,
+                                        indices.data(), 0);
                 }
                 else
                 {

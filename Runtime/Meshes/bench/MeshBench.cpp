@@ -114,7 +114,8 @@ void BM_ReadRenderingRecordDirectly(benchmark::State& state)
         buffers.indexBuffer = record.indexBuffer;
         buffers.vertexStreamCount = 0;
         for (int s = 0; s < kMaxVertexStreams && record.vertexBuffers[s] != nullptr; ++s)
-            buffers.vertexStreams[buffers.vertexStreamCount++] = {record.vertexBuffers[s], record.vertexStrides[s]};
+            buffers.vertexStreams[buffers.vertexStreamCount++] = {record.vertexBuffers[s],
+                                                                  record.vertexStrides[s]};
         benchmark::DoNotOptimize(buffers);
         benchmark::ClobberMemory();
     }

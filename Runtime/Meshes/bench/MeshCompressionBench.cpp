@@ -25,7 +25,8 @@ constexpr uint32_t kMeshVertices = 65000;
 
 const PackedBitVector& TenBitVector()
 {
-    static PackedBitVector vector = [] {
+    static PackedBitVector vector = []
+    {
         std::vector<float> values(kItemCount);
         for (uint32_t i = 0; i < kItemCount; ++i)
             values[i] = std::sin(float(i) * 0.001f) * 100.0f;
@@ -77,7 +78,10 @@ void BM_LoadFloats10BitBitByBit(benchmark::State& state)
 }
 BENCHMARK(BM_LoadFloats10BitBitByBit)->Unit(benchmark::kMillisecond);
 
-Mesh* NewMesh() { return static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)); }
+Mesh* NewMesh()
+{
+    return static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+}
 
 // A 65,000-vertex mesh: positions, normals, uvs, triangles.
 Mesh* NewFilledMesh()
@@ -131,10 +135,16 @@ void ReadMesh(benchmark::State& state, uint8_t level)
     }
 }
 
-void BM_ReadMeshUncompressed(benchmark::State& state) { ReadMesh(state, 0); }
+void BM_ReadMeshUncompressed(benchmark::State& state)
+{
+    ReadMesh(state, 0);
+}
 BENCHMARK(BM_ReadMeshUncompressed)->Unit(benchmark::kMillisecond);
 
-void BM_ReadMeshCompressed(benchmark::State& state) { ReadMesh(state, 2); }
+void BM_ReadMeshCompressed(benchmark::State& state)
+{
+    ReadMesh(state, 2);
+}
 BENCHMARK(BM_ReadMeshCompressed)->Unit(benchmark::kMillisecond);
 
 // The decoding part of the compressed read alone: the same mesh's channels,

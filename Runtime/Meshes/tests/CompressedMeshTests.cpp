@@ -39,9 +39,14 @@ TEST_F(CompressedMeshTest, EncodesAndDecodesSkinWeightsIn31sts)
     };
     const Case cases[] = {
         {{{1, 0, 0, 0}, {4, 5, 6, 7}}, {31}, {4}, {{1, 0, 0, 0}, {4, 0, 0, 0}}},
-        {{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 2, 3, 4}}, {12, 9, 6}, {1, 2, 3, 4},
+        {{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 2, 3, 4}},
+         {12, 9, 6},
+         {1, 2, 3, 4},
          {{12 / 31.0f, 9 / 31.0f, 6 / 31.0f, 4 / 31.0f}, {1, 2, 3, 4}}},
-        {{{0.5f, 0.5f, 0, 0}, {8, 9, 0, 0}}, {15, 16}, {8, 9}, {{15 / 31.0f, 16 / 31.0f, 0, 0}, {8, 9, 0, 0}}},
+        {{{0.5f, 0.5f, 0, 0}, {8, 9, 0, 0}},
+         {15, 16},
+         {8, 9},
+         {{15 / 31.0f, 16 / 31.0f, 0, 0}, {8, 9, 0, 0}}},
         {{{0, 0, 0, 0}, {3, 1, 1, 1}}, {31}, {3}, {{1, 0, 0, 0}, {3, 0, 0, 0}}},
     };
     for (const Case& c : cases)
@@ -140,8 +145,8 @@ TEST_F(CompressedMeshTest, UvChannelsAreDescribedByUvInfo)
 
     Mesh& target = NewMesh();
     ASSERT_TRUE(record.Decode(target));
-    EXPECT_EQ(target.GetAvailableChannels(),
-              uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0 | (1u << kShaderChannelTexCoord2)));
+    EXPECT_EQ(target.GetAvailableChannels(), uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0 |
+                                                      (1u << kShaderChannelTexCoord2)));
     std::vector<float> back0(2 * n), back2(3 * n);
     target.GetUv(0, back0.data(), 2);
     target.GetUv(2, back2.data(), 3);
@@ -188,7 +193,8 @@ TEST_F(CompressedMeshTest, ColoursOutsideTheUnitRangeStayFloats)
         record.Encode(mesh, *GetMeshCompressionBitSizes(1));
         Mesh& target = NewMesh();
         ASSERT_TRUE(record.Decode(target));
-        EXPECT_EQ(target.GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelColor).GetFormat(), c.format);
+        EXPECT_EQ(target.GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelColor).GetFormat(),
+                  c.format);
         ColorRGBA back[2];
         target.GetColors(back);
         EXPECT_NEAR(back[0].r, c.color.r, 0.01f);
@@ -201,7 +207,8 @@ TEST_F(CompressedMeshTest, CorruptRecordsLeaveTheMeshAsItWas)
     Mesh& source = MeshWithVertices(4);
     const uint16_t indices[] = {0, 1, 2, 2, 3, 0};
     source.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-    source.GetSharedMeshData().GetBoneWeights().resize_fill(4, BoneInfluence{{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}});
+    source.GetSharedMeshData().GetBoneWeights().resize_fill(4,
+                                                            BoneInfluence{{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}});
     CompressedMesh good;
     good.Encode(source, *GetMeshCompressionBitSizes(2));
     ASSERT_TRUE(good.IsConsistent());
@@ -218,13 +225,17 @@ TEST_F(CompressedMeshTest, CorruptRecordsLeaveTheMeshAsItWas)
         {"short data", [](CompressedMesh& r) { r.m_Triangles.m_Data.resize_uninitialized(1); }},
         {"normals without signs", [](CompressedMesh& r) { r.m_Normals.m_NumItems = 8; }},
         {"uvs against the info", [](CompressedMesh& r) { r.m_UVInfo = 0x5; }},
-        {"an index past the vertices", [](CompressedMesh& r) {
+        {"an index past the vertices",
+         [](CompressedMesh& r)
+         {
              const uint16_t bad[] = {0, 1, 4};
              r.m_Triangles.Clear();
              r.m_Triangles.StoreInts(bad, 3);
          }},
         {"bones against the weights", [](CompressedMesh& r) { r.m_BoneIndices.m_NumItems -= 1; }},
-        {"weights for more vertices", [](CompressedMesh& r) {
+        {"weights for more vertices",
+         [](CompressedMesh& r)
+         {
              std::vector<uint32_t> weights(5, 31);
              r.m_Weights.Clear();
              r.m_Weights.StoreInts(weights.data(), 5);

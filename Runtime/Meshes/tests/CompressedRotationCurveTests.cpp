@@ -106,11 +106,15 @@ TEST(CompressedRotationCurve, MismatchedOrDamagedRecordsGiveNoKeysOrNoSlopes)
         bool slopes;
     };
     const Case cases[] = {
-        {"one rotation for two keys", [](CompressedAnimationCurve& r) { r.m_Values.m_NumItems = 1; }, 0, false},
-        {"forged key count", [](CompressedAnimationCurve& r) {
+        {"one rotation for two keys", [](CompressedAnimationCurve& r) { r.m_Values.m_NumItems = 1; }, 0,
+         false},
+        {"forged key count",
+         [](CompressedAnimationCurve& r)
+         {
              r.m_Times.m_NumItems = 0x80000000u;
              r.m_Values.m_NumItems = 0x80000000u;
-         }, 0, false},
+         },
+         0, false},
         {"times of 200 bits", [](CompressedAnimationCurve& r) { r.m_Times.m_BitSize = 200; }, 0, false},
         {"five slopes", [](CompressedAnimationCurve& r) { r.m_Slopes.m_NumItems = 5; }, 2, false},
     };

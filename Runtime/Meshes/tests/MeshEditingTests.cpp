@@ -10,7 +10,10 @@
 
 namespace
 {
-std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& array) { return {array.begin(), array.end()}; }
+std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& array)
+{
+    return {array.begin(), array.end()};
+}
 } // namespace
 
 TEST_F(MeshTest, ANewMeshIsEmptyReadableAndDirty)
@@ -44,8 +47,9 @@ TEST_F(MeshTest, ShrinkingBelowAnIndexInUseIsRefused)
     std::vector<Vector3f> positions(3, Vector3f(5, 5, 5));
     {
         LogCapture capture;
-        capture.Expect("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced "
-                       "by the triangles array.");
+        capture.Expect(
+            "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced "
+            "by the triangles array.");
         mesh.SetVertices(positions.data(), 3);
     }
     EXPECT_EQ(mesh.GetVertexCount(), 4u);
@@ -87,7 +91,8 @@ TEST_F(MeshTest, BoundsEditsTellTheListedRenderersOnce)
         {"SetBounds", [](Mesh& m) { m.SetBounds(AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2))); }, 1},
         {"RecalculateBoundsAndNotify", [](Mesh& m) { m.RecalculateBoundsAndNotify(); }, 1},
         {"SetIndices",
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              const uint32_t triangle[3] = {0, 1, 2};
              m.SetIndices(triangle, 3, 0, kPrimitiveTriangles, 0);
          },
@@ -96,7 +101,8 @@ TEST_F(MeshTest, BoundsEditsTellTheListedRenderersOnce)
         {"SetSubMeshCount without recalculating", [](Mesh& m) { m.SetSubMeshCount(3, false); }, 0},
         {"RecalculateBounds", [](Mesh& m) { m.RecalculateBounds(); }, 0},
         {"SetNormals",
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
              m.SetNormals(normals.data(), 3);
          },
@@ -128,7 +134,8 @@ TEST_F(MeshTest, DestroyingWithoutCleanupTellsTheListedRenderers)
 TEST_F(MeshTest, GrowingAColouredMeshGivesNewVerticesWhite)
 {
     Mesh& mesh = MeshWithVertices(3);
-    const ColorRGBA32 colors[3] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12)};
+    const ColorRGBA32 colors[3] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8),
+                                   ColorRGBA32(9, 10, 11, 12)};
     mesh.SetColors32(colors, 3);
     std::vector<Vector3f> positions(4, Vector3f(0, 0, 0));
     mesh.SetVertices(positions.data(), 4);
@@ -228,9 +235,11 @@ TEST_F(MeshTest, SetIndicesChecksItsArguments)
     const uint32_t outside[3] = {0, 1, 3};
     {
         LogCapture capture;
-        capture.Expect("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
-        capture.Expect("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, "
-                       "VertexCount: 3");
+        capture.Expect(
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        capture.Expect(
+            "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, "
+            "VertexCount: 3");
         capture.Expect("Failed setting triangles. Submesh index is out of bounds.");
         capture.Expect("failed setting triangles. triangles is NULL");
         EXPECT_FALSE(mesh.SetIndices(four, 4, 0, kPrimitiveTriangles, 0));
@@ -400,7 +409,9 @@ TEST_F(MeshTest, ClearingAHeldMeshMatchesAnUnsharedClear)
         EXPECT_EQ(cleared.GetVertexCount(), 0u);
         EXPECT_EQ(cleared.GetDataPtr(), nullptr);
         EXPECT_EQ(cleared.GetChannelMask(), plain.GetChannelMask());
-        EXPECT_EQ(std::memcmp(cleared.GetChannels(), plain.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount), 0);
+        EXPECT_EQ(std::memcmp(cleared.GetChannels(), plain.GetChannels(),
+                              sizeof(ChannelInfo) * kShaderChannelCount),
+                  0);
         for (int stream = 0; stream < kMaxVertexStreams; ++stream)
             EXPECT_TRUE(cleared.GetStream(stream) == plain.GetStream(stream));
         EXPECT_EQ(meshes[1]->GetSubMeshCount(), 1);

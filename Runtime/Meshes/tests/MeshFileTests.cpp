@@ -29,7 +29,8 @@ TEST_F(MeshFileTest, MeshFilesOfBothByteOrdersLoadTheSameMesh)
 {
     Mesh* source = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
     source->SetName("quad");
-    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0.5f)};
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                  Vector3f(1, 1, 0.5f)};
     const Vector2f uvs[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
     source->SetVertices(positions, 4);
     source->SetUv(0, uvs, 4);

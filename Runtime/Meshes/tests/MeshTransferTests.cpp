@@ -31,15 +31,13 @@ enum class ReadKind
     ConvertingSwapped,
 };
 
-template <class T>
-void Describe(T& object, TypeTree& tree)
+template <class T> void Describe(T& object, TypeTree& tree)
 {
     TypeTreeBuild builder(tree, 0);
     builder.Transfer(object, "Base");
 }
 
-template <class T>
-std::vector<uint8_t> WriteBytes(T& object, uint32_t flags = 0)
+template <class T> std::vector<uint8_t> WriteBytes(T& object, uint32_t flags = 0)
 {
     MemoryStream stream;
     stream.Write(object, flags);
@@ -47,7 +45,8 @@ std::vector<uint8_t> WriteBytes(T& object, uint32_t flags = 0)
 }
 
 template <class T>
-void ReadBytes(const std::vector<uint8_t>& bytes, const TypeTree& tree, T& target, ReadKind kind, uint32_t flags = 0)
+void ReadBytes(const std::vector<uint8_t>& bytes, const TypeTree& tree, T& target, ReadKind kind,
+               uint32_t flags = 0)
 {
     MemoryStream stream;
     stream.SetBytes(bytes);
@@ -89,8 +88,7 @@ struct StoredGeometry
     CompressedMesh compressed;
 
     static const char* GetTypeString() { return "Mesh"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(indexBuffer, "m_IndexBuffer");
         transfer.Transfer(skin, "m_Skin");
@@ -142,8 +140,10 @@ protected:
     {
         Mesh& mesh = NewMesh();
         mesh.SetName("quad");
-        const Vector3f positions[] = {Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(1, 0, 1), Vector3f(-1, 2, 1)};
-        const Vector3f normals[] = {Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f(0.6f, 0.8f, 0), Vector3f(0, 0, 1)};
+        const Vector3f positions[] = {Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(1, 0, 1),
+                                      Vector3f(-1, 2, 1)};
+        const Vector3f normals[] = {Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f(0.6f, 0.8f, 0),
+                                    Vector3f(0, 0, 1)};
         const Vector2f uvs[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         const ColorRGBA32 colors[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255),
                                       ColorRGBA32(0, 0, 255, 255), ColorRGBA32(255, 255, 255, 0)};
@@ -153,7 +153,8 @@ protected:
         mesh.SetColors32(colors, 4);
         const uint16_t indices[] = {0, 1, 2, 2, 3, 0};
         mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-        mesh.GetSharedMeshData().GetBoneWeights().resize_fill(4, BoneInfluence{{0.75f, 0.25f, 0, 0}, {0, 1, 0, 0}});
+        mesh.GetSharedMeshData().GetBoneWeights().resize_fill(
+            4, BoneInfluence{{0.75f, 0.25f, 0, 0}, {0, 1, 0, 0}});
         mesh.GetSharedMeshData().GetBindPoses().push_back(Matrix4x4f::identity);
         mesh.GetBoneNameHashes().push_back(0xABCDu);
         return mesh;
@@ -218,7 +219,8 @@ TEST_F(MeshTransferTest, CompressedMeshStoresOnlyTheRecord)
     EXPECT_EQ(stored.compressed.m_UVInfo, 0x5u); // uv0 of two floats
 
     const std::vector<uint8_t> swapped = WriteMeshInOtherByteOrder(source, tree);
-    for (ReadKind kind : {ReadKind::Plain, ReadKind::Converting, ReadKind::Swapped, ReadKind::ConvertingSwapped})
+    for (ReadKind kind :
+         {ReadKind::Plain, ReadKind::Converting, ReadKind::Swapped, ReadKind::ConvertingSwapped})
     {
         const bool other = kind == ReadKind::Swapped || kind == ReadKind::ConvertingSwapped;
         Mesh& read = NewMesh();
@@ -289,10 +291,11 @@ TEST_F(MeshTransferTest, BothGeometryPathsDescribeTheSameFields)
     Describe(compressed, compressedTree);
     EXPECT_EQ(TreeLines(fullTree), TreeLines(compressedTree));
     const std::vector<std::string> lines = TreeLines(fullTree);
-    for (const char* field : {"1 vector m_SubMeshes -1", "1 BlendShapeData m_Shapes -1", "1 UInt8 m_MeshCompression 1",
-                              "1 CompressedMesh m_CompressedMesh -1", "1 AABB m_LocalAABB 24",
-                              "1 vector m_BakedTriangleCollisionMesh -1", "3 Matrix4x4f data 64",
-                              "3 BoneInfluence data 32", "4 unsigned int isTriStrip 4"})
+    for (const char* field :
+         {"1 vector m_SubMeshes -1", "1 BlendShapeData m_Shapes -1", "1 UInt8 m_MeshCompression 1",
+          "1 CompressedMesh m_CompressedMesh -1", "1 AABB m_LocalAABB 24",
+          "1 vector m_BakedTriangleCollisionMesh -1", "3 Matrix4x4f data 64", "3 BoneInfluence data 32",
+          "4 unsigned int isTriStrip 4"})
     {
         const bool present = std::find(lines.begin(), lines.end(), field) != lines.end();
         EXPECT_EQ(present, std::string(field) != "4 unsigned int isTriStrip 4") << field;
@@ -311,7 +314,8 @@ TEST_F(MeshTransferTest, SeparateArraysOfVersion5BecomeVertexChannels)
     record.uv.push_back(Vector2f(0.5f, 0.25f));
     record.uv.push_back(Vector2f(1, 1));
     const uint16_t indices[] = {0, 1, 2, 3};
-    record.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices) + 8);
+    record.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices),
+                              reinterpret_cast<const uint8_t*>(indices) + 8);
     LegacySubMeshRecord strip;
     strip.indexCount = 4;
     strip.isTriStrip = 1;
@@ -330,10 +334,11 @@ TEST_F(MeshTransferTest, SeparateArraysOfVersion5BecomeVertexChannels)
     for (bool other : {false, true})
     {
         Mesh& mesh = NewMesh();
-        ReadBytes(other ? swapped : native, tree, mesh, other ? ReadKind::ConvertingSwapped : ReadKind::Converting);
+        ReadBytes(other ? swapped : native, tree, mesh,
+                  other ? ReadKind::ConvertingSwapped : ReadKind::Converting);
         EXPECT_STREQ(mesh.GetName(), "old");
-        EXPECT_EQ(mesh.GetAvailableChannels(),
-                  uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTexCoord0));
+        EXPECT_EQ(mesh.GetAvailableChannels(), uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskNormal |
+                                                        kShaderChannelMaskTexCoord0));
         EXPECT_EQ(mesh.GetVertexCount(), 4u);
         Vector2f uvs[4];
         mesh.GetUv(0, reinterpret_cast<float*>(uvs), 2);
@@ -346,7 +351,8 @@ TEST_F(MeshTransferTest, SeparateArraysOfVersion5BecomeVertexChannels)
         EXPECT_EQ(positions[3].x, 3.0f);
         ASSERT_EQ(mesh.GetSubMeshCount(), 1);
         EXPECT_EQ(mesh.GetSubMesh(0).topology, kPrimitiveTriangleStrip);
-        EXPECT_EQ(IndexBytes(mesh), std::vector<uint8_t>(record.indexBuffer.begin(), record.indexBuffer.end()));
+        EXPECT_EQ(IndexBytes(mesh),
+                  std::vector<uint8_t>(record.indexBuffer.begin(), record.indexBuffer.end()));
     }
 }
 
@@ -449,7 +455,8 @@ TEST_F(MeshTransferTest, ForgedWordsInACompressedMeshAreRefused)
     {
         uint32_t word;
         ReadKind kind;
-    } forgeries[] = {{0x80000000u, ReadKind::Plain}, {0x000000C8u, ReadKind::Plain}, {0x7FFFFFFFu, ReadKind::Converting}};
+    } forgeries[] = {
+        {0x80000000u, ReadKind::Plain}, {0x000000C8u, ReadKind::Plain}, {0x7FFFFFFFu, ReadKind::Converting}};
     for (const auto& forgery : forgeries)
     {
         const uint32_t forged = forgery.word;

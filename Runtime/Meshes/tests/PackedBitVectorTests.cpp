@@ -13,7 +13,10 @@
 
 namespace
 {
-std::vector<uint8_t> DataOf(const PackedBitVector& v) { return std::vector<uint8_t>(v.m_Data.begin(), v.m_Data.end()); }
+std::vector<uint8_t> DataOf(const PackedBitVector& v)
+{
+    return std::vector<uint8_t>(v.m_Data.begin(), v.m_Data.end());
+}
 
 std::vector<float> LoadAll(const PackedBitVector& v)
 {
@@ -58,7 +61,7 @@ TEST(PackedBitVector, AdjustedBitSizeFollowsTheRange)
         int bits;
     };
     const Case cases[] = {
-        {0.25f, 8, true, 6}, {1000.0f, 16, true, 26}, {1048576.0f, 20, true, 32},
+        {0.25f, 8, true, 6},      {1000.0f, 16, true, 26}, {1048576.0f, 20, true, 32},
         {1000.0f, 16, false, 16}, {1.0f, 40, false, 32},
     };
     for (const Case& c : cases)
@@ -115,7 +118,7 @@ TEST(PackedBitVector, PacksRotationsIn32Bits)
     ASSERT_EQ(v.m_Data.size(), 4u);
     uint32_t word = 0;
     std::memcpy(&word, v.m_Data.data(), 4);
-    EXPECT_EQ(word & 7u, 3u);            // header: w dropped, positive
+    EXPECT_EQ(word & 7u, 3u);              // header: w dropped, positive
     EXPECT_EQ((word >> 3) & 0x1FFu, 255u); // x at 9 bits
     EXPECT_EQ((word >> 12) & 0x3FFu, 511u);
     EXPECT_EQ((word >> 22) & 0x3FFu, 511u);
@@ -208,7 +211,8 @@ TEST(PackedBitVectorTransfer, WritesTheRangeAndIntegerLayouts)
     floats.StoreFloats(values, 3, 0, 1, 2, false);
     MemoryStream stream;
     stream.Write(floats);
-    const std::vector<uint8_t> expected = {3, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 1, 0, 0, 0, 0x38, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<uint8_t> expected = {3, 0, 0, 0, 0,    0, 0x80, 0x3F, 0, 0, 0, 0,
+                                           1, 0, 0, 0, 0x38, 0, 0,    0,    2, 0, 0, 0};
     EXPECT_EQ(stream.Bytes(), expected);
 
     const uint32_t ints[] = {5, 1, 7};
@@ -238,7 +242,8 @@ TEST(PackedBitVectorTransfer, WritesTheRangeAndIntegerLayouts)
 
 TEST(PackedBitVectorTransfer, DescribesBothFormsInTypeTrees)
 {
-    auto lines = [](auto& vector) {
+    auto lines = [](auto& vector)
+    {
         TypeTree tree;
         TypeTreeBuild builder(tree, 0);
         builder.Transfer(vector, "Base");
@@ -253,13 +258,24 @@ TEST(PackedBitVectorTransfer, DescribesBothFormsInTypeTrees)
     PackedBitVector floats;
     PackedIntVector ints;
     const std::vector<std::string> range = {
-        "0 PackedBitVector Base", "1 unsigned int m_NumItems", "1 float m_Range", "1 float m_Start",
-        "1 vector m_Data",        "2 Array Array",             "3 int size",      "3 UInt8 data",
+        "0 PackedBitVector Base",
+        "1 unsigned int m_NumItems",
+        "1 float m_Range",
+        "1 float m_Start",
+        "1 vector m_Data",
+        "2 Array Array",
+        "3 int size",
+        "3 UInt8 data",
         "1 UInt8 m_BitSize",
     };
     const std::vector<std::string> integer = {
-        "0 PackedBitVector Base", "1 unsigned int m_NumItems", "1 vector m_Data", "2 Array Array",
-        "3 int size",             "3 UInt8 data",              "1 UInt8 m_BitSize",
+        "0 PackedBitVector Base",
+        "1 unsigned int m_NumItems",
+        "1 vector m_Data",
+        "2 Array Array",
+        "3 int size",
+        "3 UInt8 data",
+        "1 UInt8 m_BitSize",
     };
     EXPECT_EQ(lines(floats), range);
     EXPECT_EQ(lines(ints), integer);

@@ -26,8 +26,7 @@ int32_t OwnerInstanceID(const MonoBehaviour* owner)
 }
 
 // The native pointer every yield handle keeps as its first field.
-template <class T>
-T* FirstFieldPointer(ScriptingObjectPtr handle)
+template <class T> T* FirstFieldPointer(ScriptingObjectPtr handle)
 {
     return *reinterpret_cast<T**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize);
 }
@@ -37,7 +36,8 @@ bool IsRecord(void* userData, void* coroutine)
     return userData == coroutine;
 }
 
-void StartCoroutineFromMethodResult(MonoBehaviour& owner, ScriptingMethodPtr method, ScriptingObjectPtr enumerator)
+void StartCoroutineFromMethodResult(MonoBehaviour& owner, ScriptingMethodPtr method,
+                                    ScriptingObjectPtr enumerator)
 {
     Coroutine::Create(owner, enumerator, method);
 }
@@ -72,7 +72,8 @@ void CoroutineList::Remove(Coroutine& coroutine)
     coroutine.m_InList = false;
 }
 
-Coroutine* Coroutine::Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod)
+Coroutine* Coroutine::Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator,
+                             ScriptingMethodPtr startMethod)
 {
     const ScriptingCoreClasses& core = GetScriptingManager().GetCoreClasses();
     ScriptingMethodPtr moveNext = ScriptingObjectGetVirtualMethod(enumerator, core.moveNext);
@@ -81,8 +82,9 @@ Coroutine* Coroutine::Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator
     {
         if (startMethod != nullptr)
             ReportCoroutineMessage(
-                FormatString("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(startMethod)).c_str(), 674,
-                kLogModeLog, owner.GetInstanceID());
+                FormatString("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(startMethod))
+                    .c_str(),
+                674, kLogModeLog, owner.GetInstanceID());
         else
             ReportCoroutineMessage("Coroutine couldn't be started!", 674, kLogModeLog, owner.GetInstanceID());
         return nullptr;
@@ -161,7 +163,8 @@ void Coroutine::ScheduleContinue(int32_t mode, float delay)
 {
     m_NextFrameWait = mode == kNextFrameMode && delay == 0.0f;
     ++m_RefCount;
-    ScheduleDelayedCall(&ContinueCoroutine, OwnerInstanceID(m_Owner), this, &CleanupCoroutine, mode, delay, 0.0f);
+    ScheduleDelayedCall(&ContinueCoroutine, OwnerInstanceID(m_Owner), this, &CleanupCoroutine, mode, delay,
+                        0.0f);
 }
 
 void Coroutine::CancelScheduledContinue()
@@ -235,7 +238,8 @@ void Coroutine::HandleYield(ScriptingObjectPtr value)
         return;
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     ScriptingClassPtr klass = ScriptingObjectGetClass(value);
-    auto is = [klass](ScriptingClassPtr base) { return base != nullptr && ScriptingClassIsSubclassOf(klass, base); };
+    auto is = [klass](ScriptingClassPtr base)
+    { return base != nullptr && ScriptingClassIsSubclassOf(klass, base); };
     char* fields = reinterpret_cast<char*>(value) + kScriptingObjectHeaderSize;
 
     if (is(classes.waitForSeconds))
@@ -277,9 +281,10 @@ void Coroutine::HandleYield(ScriptingObjectPtr value)
         }
         if (other->m_ContinueWhenFinished != nullptr)
         {
-            ReportCoroutineMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one "
-                                   "coroutine can wait for another coroutine!",
-                                   362, kLogModeLog, OwnerInstanceID(m_Owner));
+            ReportCoroutineMessage(
+                "Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                "coroutine can wait for another coroutine!",
+                362, kLogModeLog, OwnerInstanceID(m_Owner));
             return;
         }
         ++m_RefCount;
@@ -326,7 +331,8 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (coroutine->m_Owner == nullptr || static_cast<Object*>(coroutine->m_Owner) != object)
     {
-        ReportCoroutineMessage("Coroutine continue failure", 65, kLogModeError, object != nullptr ? object->GetInstanceID() : 0);
+        ReportCoroutineMessage("Coroutine continue failure", 65, kLogModeError,
+                               object != nullptr ? object->GetInstanceID() : 0);
         return;
     }
     // Stepped again in place in the frame this resume was due: it waits for

@@ -27,7 +27,8 @@ class Coroutine
 public:
     // Steps the new coroutine once. Null when it could not start or ended
     // within that first step.
-    static Coroutine* Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod);
+    static Coroutine* Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator,
+                             ScriptingMethodPtr startMethod);
 
     // The delayed-call and completion callback; userData is the record.
     static void ContinueCoroutine(Object* object, void* userData);

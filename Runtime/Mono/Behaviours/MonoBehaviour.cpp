@@ -58,12 +58,12 @@ double BoxedNumber(ScriptingObjectPtr argument, int32_t kind)
     const void* data = ScriptingUnbox(argument);
     switch (kind)
     {
-        case kScriptingTypeR8:
-            return *static_cast<const double*>(data);
-        case kScriptingTypeR4:
-            return *static_cast<const float*>(data);
-        default:
-            return *static_cast<const int32_t*>(data);
+    case kScriptingTypeR8:
+        return *static_cast<const double*>(data);
+    case kScriptingTypeR4:
+        return *static_cast<const float*>(data);
+    default:
+        return *static_cast<const int32_t*>(data);
     }
 }
 
@@ -107,47 +107,35 @@ bool ConvertArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, voi
     }
     switch (parameterKind)
     {
-        case kScriptingTypeString:
-            if (argumentClass != CoreClasses().string)
-                return false;
-            converted = argument;
-            return true;
-        case kScriptingTypeValueType:
-            if (argumentClass != parameterClass)
-                return false;
-            converted = ScriptingUnbox(argument);
-            return true;
-        case kScriptingTypeClass:
-            if (!ScriptingClassIsSubclassOf(argumentClass, parameterClass))
-                return false;
-            converted = argument;
-            return true;
-        case 28: // System.Object
-            converted = argument;
-            return true;
-        default:
+    case kScriptingTypeString:
+        if (argumentClass != CoreClasses().string)
             return false;
+        converted = argument;
+        return true;
+    case kScriptingTypeValueType:
+        if (argumentClass != parameterClass)
+            return false;
+        converted = ScriptingUnbox(argument);
+        return true;
+    case kScriptingTypeClass:
+        if (!ScriptingClassIsSubclassOf(argumentClass, parameterClass))
+            return false;
+        converted = argument;
+        return true;
+    case 28: // System.Object
+        converted = argument;
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_ScriptCache(nullptr),
-      m_Methods(nullptr),
-      m_AudioCustomFilter(nullptr),
-      m_UpdateNode(this),
-      m_FixedUpdateNode(this),
-      m_LateUpdateNode(this),
-      m_GUINode(this),
-      m_RenderObjectNode(this),
-      m_HasGUIMethod(1),
-      m_GUIDisplayMask(1),
-      m_ObjectGUIState(nullptr),
-      m_DidAwake(0),
-      m_DidStart(0),
-      m_UseGUILayout(1),
-      m_Destroying(0)
+    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_AudioCustomFilter(nullptr),
+      m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this), m_HasGUIMethod(1), m_GUIDisplayMask(1), m_ObjectGUIState(nullptr),
+      m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0)
 {
 }
 
@@ -297,7 +285,8 @@ void MonoBehaviour::AddToManager()
         return;
     const int32_t instanceID = GetInstanceID();
     if (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr)
-        ScheduleDelayedCall(&CallStartDelayed, instanceID, nullptr, nullptr, kStartDelayedCallMode, kStartDelay, 0.0f);
+        ScheduleDelayedCall(&CallStartDelayed, instanceID, nullptr, nullptr, kStartDelayedCallMode,
+                            kStartDelay, 0.0f);
 
     const int32_t order = GetScriptExecutionOrder();
     if (GetMethod(kUpdate) != nullptr)
@@ -353,8 +342,8 @@ bool MonoBehaviour::DoGUI(int32_t layoutType, int32_t displayIndex)
     ScriptingObjectPtr instance = GetInstance();
     if (imgui == nullptr || method == nullptr || instance == nullptr)
         return false;
-    return imgui->CallOnGUI(displayIndex, GetObjectGUIState(), layoutType, 0, method, ToManagedObject(instance),
-                            GetInstanceID());
+    return imgui->CallOnGUI(displayIndex, GetObjectGUIState(), layoutType, 0, method,
+                            ToManagedObject(instance), GetInstanceID());
 }
 
 ObjectGUIState& MonoBehaviour::GetObjectGUIState()
@@ -366,18 +355,14 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 
 void InstallMonoBehaviourGUICalls(GUIManager& manager)
 {
-    manager.m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour& behaviour) {
-        return static_cast<MonoBehaviour&>(behaviour).GetGUIDisplayMask();
-    };
-    manager.m_BehaviourCalls.UsesLayout = [](Behaviour& behaviour) {
-        return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout();
-    };
-    manager.m_BehaviourCalls.DoGUI = [](Behaviour& behaviour, int32_t layoutType, int32_t displayIndex) {
-        return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutType, displayIndex);
-    };
-    manager.m_BehaviourCalls.GetObjectGUIState = [](Behaviour& behaviour) -> ObjectGUIState& {
-        return static_cast<MonoBehaviour&>(behaviour).GetObjectGUIState();
-    };
+    manager.m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour& behaviour)
+    { return static_cast<MonoBehaviour&>(behaviour).GetGUIDisplayMask(); };
+    manager.m_BehaviourCalls.UsesLayout = [](Behaviour& behaviour)
+    { return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout(); };
+    manager.m_BehaviourCalls.DoGUI = [](Behaviour& behaviour, int32_t layoutType, int32_t displayIndex)
+    { return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutType, displayIndex); };
+    manager.m_BehaviourCalls.GetObjectGUIState = [](Behaviour& behaviour) -> ObjectGUIState&
+    { return static_cast<MonoBehaviour&>(behaviour).GetObjectGUIState(); };
 }
 
 void MonoBehaviour::LeaveAllLists()
@@ -506,7 +491,8 @@ void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 
 bool MonoBehaviour::WillUnloadScriptObject()
 {
-    if (m_Script.GetInstanceID() != 0 && static_cast<Object*>(DereferenceInstanceID(m_Script.GetInstanceID())) == nullptr)
+    if (m_Script.GetInstanceID() != 0 &&
+        static_cast<Object*>(DereferenceInstanceID(m_Script.GetInstanceID())) == nullptr)
         return true;
     if (GetInstance() == nullptr)
         return true;
@@ -526,7 +512,8 @@ bool MonoBehaviour::WillUnloadScriptObject()
 
 bool MonoBehaviour::CallMethodByName(const char* name)
 {
-    ScriptingMethodPtr method = FindScriptingMethodInHierarchy(GetScriptClass(), name, kScriptingSearchNoParameters);
+    ScriptingMethodPtr method =
+        FindScriptingMethodInHierarchy(GetScriptClass(), name, kScriptingSearchNoParameters);
     if (method == nullptr)
         return false;
     InvokeMethodNoArgs(method);
@@ -549,15 +536,16 @@ ScriptingObjectPtr MonoBehaviour::CallMethodChecked(ScriptingMethodPtr method, S
         return ScriptingRuntimeInvoke(method, GetInstance(), nullptr, exception);
     if (parameterCount >= 2 || argument == nullptr)
     {
-        EngineString message = FormatString("Failed to call function %s of class %s\n", ScriptingMethodGetName(method),
-                                            GetScriptClassName().c_str());
+        EngineString message = FormatString("Failed to call function %s of class %s\n",
+                                            ScriptingMethodGetName(method), GetScriptClassName().c_str());
         if (argument == nullptr && parameterCount == 1)
             message += FormatString("Calling function %s with no parameters but the function requires %d.",
                                     ScriptingMethodGetName(method), parameterCount);
         else
             message += FormatString("Calling function %s with 1 parameter but the function requires %d.",
                                     ScriptingMethodGetName(method), parameterCount);
-        ReportBehaviourError(message, argument == nullptr && parameterCount == 1 ? 781 : 787, GetInstanceID());
+        ReportBehaviourError(message, argument == nullptr && parameterCount == 1 ? 781 : 787,
+                             GetInstanceID());
         return nullptr;
     }
     void* converted = nullptr;
@@ -602,60 +590,63 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int32_t messageID, Mes
     invocation.contextInstanceID = behaviour.GetInstanceID();
     switch (data.kind)
     {
-        case kMessageParameterNone:
-            break;
-        case kMessageParameterInt:
-            invocation.AddInt(static_cast<int32_t>(data.value));
-            break;
-        case kMessageParameterBool:
-            invocation.AddBool(static_cast<int32_t>(data.value) != 0);
-            break;
-        case kMessageParameterFloat:
+    case kMessageParameterNone:
+        break;
+    case kMessageParameterInt:
+        invocation.AddInt(static_cast<int32_t>(data.value));
+        break;
+    case kMessageParameterBool:
+        invocation.AddBool(static_cast<int32_t>(data.value) != 0);
+        break;
+    case kMessageParameterFloat:
+    {
+        float value;
+        const int32_t bits = static_cast<int32_t>(data.value);
+        std::memcpy(&value, &bits, sizeof(value));
+        invocation.AddFloat(value);
+        break;
+    }
+    case kMessageParameterScriptObject:
+    {
+        ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(data.scriptObject);
+        ScriptingClassPtr parameterClass = ScriptingTypeGetClass(ScriptingMethodGetParamType(method, 0));
+        if (object != nullptr && parameterClass != nullptr &&
+            !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), parameterClass))
         {
-            float value;
-            const int32_t bits = static_cast<int32_t>(data.value);
-            std::memcpy(&value, &bits, sizeof(value));
-            invocation.AddFloat(value);
-            break;
+            ReportBehaviourError(
+                FormatString("%s couldn't be called because the expected parameter %s doesn't "
+                             "match %s.",
+                             ScriptingMethodGetName(method), ScriptingClassGetName(parameterClass),
+                             ScriptingClassGetName(ScriptingObjectGetClass(object))),
+                1165, behaviour.GetInstanceID());
+            return;
         }
-        case kMessageParameterScriptObject:
-        {
-            ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(data.scriptObject);
-            ScriptingClassPtr parameterClass = ScriptingTypeGetClass(ScriptingMethodGetParamType(method, 0));
-            if (object != nullptr && parameterClass != nullptr &&
-                !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), parameterClass))
-            {
-                ReportBehaviourError(FormatString("%s couldn't be called because the expected parameter %s doesn't "
-                                                  "match %s.",
-                                                  ScriptingMethodGetName(method), ScriptingClassGetName(parameterClass),
-                                                  ScriptingClassGetName(ScriptingObjectGetClass(object))),
-                                     1165, behaviour.GetInstanceID());
-                return;
-            }
-            invocation.AddObject(object);
-            break;
-        }
-        case kMessageParameterCollision:
-        {
-            // The physics module makes the managed collision from its record.
-            IPhysics* physics = GetIPhysics();
-            invocation.AddObject(physics != nullptr ? reinterpret_cast<ScriptingObjectPtr>(physics->CreateManagedCollision(
-                                                          reinterpret_cast<void*>(data.value)))
-                                                    : nullptr);
-            break;
-        }
-        case kMessageParameterCollision2D:
-        {
-            IPhysics2D* physics = GetIPhysics2D();
-            const auto* record = reinterpret_cast<const Collision2DRecord*>(data.value);
-            invocation.AddObject(physics != nullptr && record != nullptr
-                                     ? reinterpret_cast<ScriptingObjectPtr>(physics->CreateManagedCollision2D(*record))
-                                     : nullptr);
-            break;
-        }
-        default:
-            invocation.AddObject(ScriptingWrapperFor(reinterpret_cast<Object*>(data.value)));
-            break;
+        invocation.AddObject(object);
+        break;
+    }
+    case kMessageParameterCollision:
+    {
+        // The physics module makes the managed collision from its record.
+        IPhysics* physics = GetIPhysics();
+        invocation.AddObject(physics != nullptr
+                                 ? reinterpret_cast<ScriptingObjectPtr>(
+                                       physics->CreateManagedCollision(reinterpret_cast<void*>(data.value)))
+                                 : nullptr);
+        break;
+    }
+    case kMessageParameterCollision2D:
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        const auto* record = reinterpret_cast<const Collision2DRecord*>(data.value);
+        invocation.AddObject(
+            physics != nullptr && record != nullptr
+                ? reinterpret_cast<ScriptingObjectPtr>(physics->CreateManagedCollision2D(*record))
+                : nullptr);
+        break;
+    }
+    default:
+        invocation.AddObject(ScriptingWrapperFor(reinterpret_cast<Object*>(data.value)));
+        break;
     }
     invocation.AdjustArgumentsToMatchMethod();
     ScriptingExceptionPtr exception = nullptr;
@@ -675,7 +666,8 @@ int MonoBehaviour::GetSupportedMessages()
     if (GetInstance() == nullptr)
         return 0;
     MessageHandler* handler = GetMessageHandler();
-    auto has = [&](const char* name) {
+    auto has = [&](const char* name)
+    {
         const int32_t id = handler->MessageNameToID(name);
         return id >= 0 && GetMethod(kMethodCount + id) != nullptr;
     };

@@ -95,13 +95,17 @@ public:
     int32_t GetScriptExecutionOrder() const;
 
     ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
-    ScriptingClassPtr GetScriptClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
+    ScriptingClassPtr GetScriptClass() const
+    {
+        return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+    }
     int32_t GetScriptType() const { return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : -1; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     int32_t GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
     ScriptingMethodPtr GetMethod(int index) const
     {
-        return m_Methods != nullptr && static_cast<size_t>(index) < m_Methods->size() ? (*m_Methods)[index] : nullptr;
+        return m_Methods != nullptr && static_cast<size_t>(index) < m_Methods->size() ? (*m_Methods)[index]
+                                                                                      : nullptr;
     }
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
@@ -162,11 +166,9 @@ protected:
     void RemoveFromManager() override;
 
 private:
-    template <class TransferFunction>
-    void TransferNativeFields(TransferFunction& transfer);
+    template <class TransferFunction> void TransferNativeFields(TransferFunction& transfer);
     // Every read: the native fields, the script they name bound, then the script's fields.
-    template <class TransferFunction>
-    void TransferReadWithScript(TransferFunction& transfer);
+    template <class TransferFunction> void TransferReadWithScript(TransferFunction& transfer);
     bool InstanceIsAlive(int32_t instanceID) const;
     void RunStartMethods();
     void LeaveAllLists();
@@ -204,7 +206,8 @@ void ResetAndAwakeObject(Object& object, bool awake);
 
 // Starts a coroutine from what a method returned, when the method returns an
 // enumerator. The coroutine unit installs the starter; without it nothing starts.
-using ScriptCoroutineStarter = void (*)(MonoBehaviour& owner, ScriptingMethodPtr method, ScriptingObjectPtr enumerator);
+using ScriptCoroutineStarter = void (*)(MonoBehaviour& owner, ScriptingMethodPtr method,
+                                        ScriptingObjectPtr enumerator);
 void SetScriptCoroutineStarter(ScriptCoroutineStarter starter);
 void StartCoroutineIfEnumerator(MonoBehaviour& owner, ScriptingMethodPtr method, ScriptingObjectPtr result);
 

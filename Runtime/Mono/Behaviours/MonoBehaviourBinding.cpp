@@ -37,8 +37,9 @@ MonoScript* ResolveScript(int32_t instanceID)
     if (instanceID == 0)
         return nullptr;
     Object* object = DereferenceInstanceID(instanceID);
-    return object != nullptr && object->GetClassID() == MonoScript::kClassID ? static_cast<MonoScript*>(object)
-                                                                             : nullptr;
+    return object != nullptr && object->GetClassID() == MonoScript::kClassID
+               ? static_cast<MonoScript*>(object)
+               : nullptr;
 }
 
 // Without loading, under the instance-ID map lock.
@@ -49,8 +50,9 @@ MonoScript* FindLoadedScript(int32_t instanceID)
     LockInstanceIDMap();
     Object* object = GetInstanceIDMap()->Find(instanceID);
     UnlockInstanceIDMap();
-    return object != nullptr && object->GetClassID() == MonoScript::kClassID ? static_cast<MonoScript*>(object)
-                                                                             : nullptr;
+    return object != nullptr && object->GetClassID() == MonoScript::kClassID
+               ? static_cast<MonoScript*>(object)
+               : nullptr;
 }
 
 EngineString HookScriptClassName(const Object& behaviour)
@@ -67,7 +69,8 @@ bool HookDescribeScript(void* scriptClass, ScriptDescription& description)
 {
     if (scriptClass == nullptr || GetMonoManagerPtr() == nullptr)
         return false;
-    MonoScript* script = GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
+    MonoScript* script =
+        GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
     if (script == nullptr)
         return false;
     description.name = script->GetName();
@@ -91,7 +94,8 @@ bool HookFindScriptClassByName(const char* className, void*& scriptClass)
 
 void HookBindScript(Object& behaviour, void* scriptClass)
 {
-    static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass), nullptr);
+    static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass),
+                                                              nullptr);
 }
 
 // The managed array of the types the class's attributes require (the managed
@@ -138,8 +142,9 @@ int32_t HookRequiredComponents(void* scriptClass, ScriptRequirement* out, int32_
 bool HookBehaviourIsOfScriptClass(const Object& behaviour, void* scriptClass)
 {
     ScriptingClassPtr bound = static_cast<const MonoBehaviour&>(behaviour).GetScriptClass();
-    return bound != nullptr && (bound == scriptClass ||
-                                ScriptingClassIsSubclassOf(bound, static_cast<ScriptingClassPtr>(scriptClass)));
+    return bound != nullptr &&
+           (bound == scriptClass ||
+            ScriptingClassIsSubclassOf(bound, static_cast<ScriptingClassPtr>(scriptClass)));
 }
 
 bool HookScriptClassDerivesFrom(void* scriptClass, void* baseClass)
@@ -153,7 +158,8 @@ bool HookScriptClassDerivesFrom(void* scriptClass, void* baseClass)
 // that class or derives from it stands in the way.
 bool FindDisallowMultipleConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
 {
-    ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetParentTypeDisallowingMultipleInclusion;
+    ScriptingMethodPtr method =
+        GetCommonScriptingClasses().attributeHelperEngineGetParentTypeDisallowingMultipleInclusion;
     if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
         return false;
     ScriptingInvocation invocation(method);
@@ -167,21 +173,27 @@ bool FindDisallowMultipleConflict(GameObject& gameObject, void* scriptClass, Eng
     {
         if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), MonoBehaviour::kClassID))
             continue;
-        ScriptingClassPtr existing = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i)).GetScriptClass();
+        ScriptingClassPtr existing =
+            static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i)).GetScriptClass();
         if (existing == nullptr || (existing != single && !ScriptingClassIsSubclassOf(existing, single)))
             continue;
         if (error != nullptr)
         {
-            MonoScript* script = GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
-            const EngineString added = script != nullptr ? script->GetScriptClassName()
-                                                         : EngineString(ScriptingClassGetName(static_cast<ScriptingClassPtr>(scriptClass)));
-            *error = existing == single
-                         ? FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                        added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing))
-                         : FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
-                                        "GameObject can only contain one '%s' component.",
-                                        added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing),
-                                        ScriptingClassGetName(single));
+            MonoScript* script =
+                GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
+            const EngineString added =
+                script != nullptr
+                    ? script->GetScriptClassName()
+                    : EngineString(ScriptingClassGetName(static_cast<ScriptingClassPtr>(scriptClass)));
+            *error =
+                existing == single
+                    ? FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                   added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing))
+                    : FormatString(
+                          "Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
+                          "GameObject can only contain one '%s' component.",
+                          added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing),
+                          ScriptingClassGetName(single));
         }
         return true;
     }
@@ -198,10 +210,14 @@ ScriptInstanceRange HookScriptInstanceRange(Object& object)
     return ScriptInstanceRange{instance, size > 0 ? static_cast<size_t>(size) : 0};
 }
 
-const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
-                                                    &HookDescribeScript,        &HookFindScriptClassByName,
-                                                    &HookBindScript,            &HookRequiredComponents,
-                                                    &FindDisallowMultipleConflict, &HookBehaviourIsOfScriptClass,
+const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,
+                                                    &HookExecutionOrder,
+                                                    &HookDescribeScript,
+                                                    &HookFindScriptClassByName,
+                                                    &HookBindScript,
+                                                    &HookRequiredComponents,
+                                                    &FindDisallowMultipleConflict,
+                                                    &HookBehaviourIsOfScriptClass,
                                                     &HookScriptClassDerivesFrom};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)
@@ -233,20 +249,22 @@ void MonoBehaviour::SetScriptFromClass(ScriptingClassPtr klass, ScriptingObjectP
     {
         const int32_t type = script->GetScriptType();
         if (type != 0 && type != 1 && type != 2)
-            ReportBindingMessage(FormatString("Instance of %s couldn't be created. The the script class needs to derive "
-                                              "from ScriptableObject.",
-                                              ScriptingClassGetName(klass)),
-                                 1593, kLogModeError, 0);
+            ReportBindingMessage(
+                FormatString("Instance of %s couldn't be created. The the script class needs to derive "
+                             "from ScriptableObject.",
+                             ScriptingClassGetName(klass)),
+                1593, kLogModeError, 0);
         else if (script->GetScriptClass() != nullptr)
         {
             SetScript(script->GetInstanceID(), instance);
             return;
         }
         else
-            ReportBindingMessage(FormatString("Instance of %s couldn't be created. All script needs to successfully "
-                                              "compile first!",
-                                              ScriptingClassGetName(klass)),
-                                 1599, kLogModeError, 0);
+            ReportBindingMessage(
+                FormatString("Instance of %s couldn't be created. All script needs to successfully "
+                             "compile first!",
+                             ScriptingClassGetName(klass)),
+                1599, kLogModeError, 0);
     }
     RebuildInstanceWithClass(klass, instance);
 }
@@ -278,8 +296,8 @@ bool MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     m_ScriptCache->Retain();
     if (!IsValidScriptType(m_ScriptCache->scriptType))
     {
-        ReportBindingMessage(FormatScriptTypeError(m_ScriptCache->scriptType, GetScriptFullName().c_str()), 1498,
-                             kLogModeWarning, GetInstanceID());
+        ReportBindingMessage(FormatScriptTypeError(m_ScriptCache->scriptType, GetScriptFullName().c_str()),
+                             1498, kLogModeWarning, GetInstanceID());
         return false;
     }
     m_Methods = &m_ScriptCache->methods;
@@ -298,9 +316,9 @@ bool MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     ScriptingObjectPtr created = ScriptingObjectNew(m_ScriptCache->klass);
     if (created == nullptr)
     {
-        ReportBindingMessage(FormatString("The script behaviour '%s' could not be instantiated!",
-                                          GetScriptFullName().c_str()),
-                             1522, kLogModeWarning, GetInstanceID());
+        ReportBindingMessage(
+            FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullName().c_str()),
+            1522, kLogModeWarning, GetInstanceID());
         return false;
     }
     LockInstanceIDMap();
@@ -329,9 +347,10 @@ void MonoBehaviour::CheckScriptPresent()
     if (m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr)
         return;
     GameObject* gameObject = GetGameObjectPtr();
-    ReportBindingMessage(FormatString("The referenced script on this Behaviour (Game Object '%s') is missing!",
-                                      gameObject != nullptr ? gameObject->GetName() : "<null>"),
-                         1655, kLogModeWarning, GetInstanceID());
+    ReportBindingMessage(
+        FormatString("The referenced script on this Behaviour (Game Object '%s') is missing!",
+                     gameObject != nullptr ? gameObject->GetName() : "<null>"),
+        1655, kLogModeWarning, GetInstanceID());
 }
 
 void MonoBehaviour::SetupScript(int32_t scriptInstanceID, ScriptingClassPtr klass, MonoScript* script)
@@ -371,8 +390,7 @@ int32_t MonoBehaviour::GetScriptExecutionOrder() const
     return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 
-template <class TransferFunction>
-void MonoBehaviour::TransferNativeFields(TransferFunction& transfer)
+template <class TransferFunction> void MonoBehaviour::TransferNativeFields(TransferFunction& transfer)
 {
     transfer.Transfer(m_Script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
@@ -394,8 +412,7 @@ void MonoBehaviour::TransferTypeTree(TypeTreeBuild& transfer)
         TransferScriptObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
 }
 
-template <class TransferFunction>
-void MonoBehaviour::TransferReadWithScript(TransferFunction& transfer)
+template <class TransferFunction> void MonoBehaviour::TransferReadWithScript(TransferFunction& transfer)
 {
     const int32_t before = m_Script.GetInstanceID();
     TransferNativeFields(transfer);
@@ -450,7 +467,8 @@ void MonoBehaviour::RegisterClass()
 
 void MonoBehaviour::InitializeClass()
 {
-    RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleEngineMessage);
+    RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage,
+                                  &MonoBehaviour::CanHandleEngineMessage);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetScriptComponentHooks(&kScriptComponentHooks);

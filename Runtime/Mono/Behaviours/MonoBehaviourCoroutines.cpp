@@ -61,18 +61,19 @@ Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObject
 {
     if (GetGameObjectPtr() == nullptr || !IsActive())
     {
-        ReportLogMessage(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is "
-                                      "inactive!",
-                                      name, OwnerName(*this))
-                             .c_str(),
-                         0, "", 877, kLogModeError, GetInstanceID());
+        ReportLogMessage(
+            FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is "
+                         "inactive!",
+                         name, OwnerName(*this))
+                .c_str(),
+            0, "", 877, kLogModeError, GetInstanceID());
         return nullptr;
     }
     ScriptingMethodPtr method = FindMethod(name);
     if (method == nullptr)
     {
-        ReportLogMessage(FormatString("Coroutine '%s' couldn't be started!", name).c_str(), 0, "", 884, kLogModeError,
-                         GetInstanceID());
+        ReportLogMessage(FormatString("Coroutine '%s' couldn't be started!", name).c_str(), 0, "", 884,
+                         kLogModeError, GetInstanceID());
         return nullptr;
     }
     ScriptingExceptionPtr exception = nullptr;
@@ -83,7 +84,8 @@ Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObject
         return nullptr;
     }
     ScriptingClassPtr returned = ScriptingTypeGetClass(ScriptingMethodGetReturnType(method));
-    if (result == nullptr || returned == nullptr || returned != GetScriptingManager().GetCoreClasses().iEnumerator)
+    if (result == nullptr || returned == nullptr ||
+        returned != GetScriptingManager().GetCoreClasses().iEnumerator)
         return nullptr;
     return Coroutine::Create(*this, result, method);
 }
@@ -93,7 +95,8 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPt
     if (GetGameObjectPtr() == nullptr || !IsActive())
     {
         ReportLogMessage(
-            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", OwnerName(*this))
+            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                         OwnerName(*this))
                 .c_str(),
             0, "", 737, kLogModeError, GetInstanceID());
         return nullptr;
@@ -106,12 +109,14 @@ void MonoBehaviour::StartCoroutineWithoutHandle(ScriptingObjectPtr enumerator)
     if (GetGameObjectPtr() == nullptr || !IsActive())
     {
         ReportLogMessage(
-            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", OwnerName(*this))
+            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                         OwnerName(*this))
                 .c_str(),
             0, "", 737, kLogModeError, GetInstanceID());
         return;
     }
-    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr; coroutine = coroutine->m_Previous)
+    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr;
+         coroutine = coroutine->m_Previous)
     {
         if (coroutine->GetEnumerator() != enumerator)
             continue;
@@ -136,7 +141,8 @@ void MonoBehaviour::StopCoroutineByName(const char* name)
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
         calls->CancelDelayedCalls(GetInstanceID(), &Coroutine::ContinueCoroutine, &CoroutineStartedAs,
                                   const_cast<char*>(name));
-    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr; coroutine = coroutine->m_Previous)
+    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr;
+         coroutine = coroutine->m_Previous)
     {
         if (CoroutineStartedAs(coroutine, const_cast<char*>(name)))
         {
@@ -152,7 +158,8 @@ void MonoBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
         calls->CancelDelayedCalls(GetInstanceID(), &Coroutine::ContinueCoroutine, &CoroutineRuns, enumerator);
-    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr; coroutine = coroutine->m_Previous)
+    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr;
+         coroutine = coroutine->m_Previous)
     {
         if (coroutine->GetEnumerator() == enumerator)
         {
@@ -167,7 +174,8 @@ void MonoBehaviour::StopCoroutine(Coroutine* coroutine)
     if (coroutine == nullptr)
         return;
     // A coroutine of another behaviour is waited for under its own owner's ID.
-    const int32_t owner = coroutine->GetOwner() != nullptr ? coroutine->GetOwner()->GetInstanceID() : GetInstanceID();
+    const int32_t owner =
+        coroutine->GetOwner() != nullptr ? coroutine->GetOwner()->GetInstanceID() : GetInstanceID();
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
         calls->CancelDelayedCalls(owner, &Coroutine::ContinueCoroutine, &IsCoroutine, coroutine);
     coroutine->Stop();
@@ -190,13 +198,15 @@ void MonoBehaviour::InvokeDelayed(ScriptingStringPtr methodName, float delay, fl
     const EngineString name = ScriptingStringToCpp(methodName);
     char* copy = static_cast<char*>(std::malloc(name.size() + 1));
     std::memcpy(copy, name.c_str(), name.size() + 1);
-    ScheduleDelayedCall(&InvokeCallback, GetInstanceID(), copy, &FreeMethodName, kInvokeMode, delay, repeatRate);
+    ScheduleDelayedCall(&InvokeCallback, GetInstanceID(), copy, &FreeMethodName, kInvokeMode, delay,
+                        repeatRate);
 }
 
 void MonoBehaviour::CancelInvoke(const char* name)
 {
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelDelayedCalls(GetInstanceID(), &InvokeCallback, &InvocationNamed, const_cast<char*>(name));
+        calls->CancelDelayedCalls(GetInstanceID(), &InvokeCallback, &InvocationNamed,
+                                  const_cast<char*>(name));
 }
 
 void MonoBehaviour::CancelAllInvokes()
@@ -208,8 +218,8 @@ void MonoBehaviour::CancelAllInvokes()
 bool MonoBehaviour::IsInvoking(const char* name) const
 {
     const DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    return calls != nullptr && calls->HasDelayedCall(GetInstanceID(), &InvokeCallback, &InvocationNamed,
-                                                     const_cast<char*>(name));
+    return calls != nullptr &&
+           calls->HasDelayedCall(GetInstanceID(), &InvokeCallback, &InvocationNamed, const_cast<char*>(name));
 }
 
 bool MonoBehaviour::IsInvokingAny() const

@@ -6,15 +6,13 @@
 
 namespace
 {
-template <class T>
-T LoadSlot(const void* address)
+template <class T> T LoadSlot(const void* address)
 {
     T value;
     std::memcpy(&value, address, sizeof(T));
     return value;
 }
-template <class T>
-void StoreSlot(void* address, T value)
+template <class T> void StoreSlot(void* address, T value)
 {
     std::memcpy(address, &value, sizeof(T));
 }
@@ -94,7 +92,8 @@ void StoreScriptArrayView(ScriptArrayView& view)
         return;
     // The count lies right after the items reference.
     char* list = reinterpret_cast<char*>(view.list);
-    const int32_t itemsOffset = ScriptingFieldGetOffset(ScriptingListItemsField(ScriptingObjectGetClass(view.list)));
+    const int32_t itemsOffset =
+        ScriptingFieldGetOffset(ScriptingListItemsField(ScriptingObjectGetClass(view.list)));
     StoreSlot(list + itemsOffset, view.info.array);
     StoreSlot(list + itemsOffset + sizeof(void*), view.info.count < 0 ? 0 : view.info.count);
     StoreSlot(view.fieldAddress, view.list);

@@ -53,33 +53,49 @@ ScriptingClassPtr GetGUIStyleClass()
 
 // The type table: element-type codes first, then the engine classes in order.
 // `refused` is set when the type is known and rejected (an unsupported enum).
-ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
-                             ScriptFieldHandle field, bool& refused)
+ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass,
+                                    const CommonScriptingClasses& common, ScriptFieldHandle field,
+                                    bool& refused)
 {
     refused = false;
     switch (kind)
     {
-        case kScriptingTypeBoolean: return kCodecBool;
-        case kScriptingTypeChar: return kCodecChar;
-        case kScriptingTypeI1: return kCodecSInt8;
-        case kScriptingTypeU1: return kCodecUInt8;
-        case kScriptingTypeI2: return kCodecSInt16;
-        case kScriptingTypeU2: return kCodecUInt16;
-        case kScriptingTypeI4: return kCodecSInt32;
-        case kScriptingTypeU4: return kCodecUInt32;
-        case kScriptingTypeI8: return kCodecSInt64;
-        case kScriptingTypeU8: return kCodecUInt64;
-        case kScriptingTypeR4: return kCodecFloat;
-        case kScriptingTypeR8: return kCodecDouble;
-        case kScriptingTypeString: return kCodecString;
-        default: break;
+    case kScriptingTypeBoolean:
+        return kCodecBool;
+    case kScriptingTypeChar:
+        return kCodecChar;
+    case kScriptingTypeI1:
+        return kCodecSInt8;
+    case kScriptingTypeU1:
+        return kCodecUInt8;
+    case kScriptingTypeI2:
+        return kCodecSInt16;
+    case kScriptingTypeU2:
+        return kCodecUInt16;
+    case kScriptingTypeI4:
+        return kCodecSInt32;
+    case kScriptingTypeU4:
+        return kCodecUInt32;
+    case kScriptingTypeI8:
+        return kCodecSInt64;
+    case kScriptingTypeU8:
+        return kCodecUInt64;
+    case kScriptingTypeR4:
+        return kCodecFloat;
+    case kScriptingTypeR8:
+        return kCodecDouble;
+    case kScriptingTypeString:
+        return kCodecString;
+    default:
+        break;
     }
     if (klass == nullptr)
         return kCodecNone;
     const std::pair<ScriptingClassPtr, ScriptFieldCodec> engineStructs[] = {
-        {common.vector3, kCodecVector3},       {common.vector2, kCodecVector2}, {common.vector4, kCodecVector4},
-        {common.rect, kCodecRect},             {common.quaternion, kCodecQuaternion},
-        {common.matrix4x4, kCodecMatrix4x4},   {common.bounds, kCodecBounds},   {common.color, kCodecColor},
+        {common.vector3, kCodecVector3},       {common.vector2, kCodecVector2},
+        {common.vector4, kCodecVector4},       {common.rect, kCodecRect},
+        {common.quaternion, kCodecQuaternion}, {common.matrix4x4, kCodecMatrix4x4},
+        {common.bounds, kCodecBounds},         {common.color, kCodecColor},
         {common.color32, kCodecColor32},       {common.layerMask, kCodecLayerMask}};
     for (const auto& entry : engineStructs)
         if (entry.first != nullptr && klass == entry.first)
@@ -92,17 +108,18 @@ ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const
         if (baseKind == kScriptingTypeU1)
             return kCodecUInt8;
         refused = true;
-        EngineString message = FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                            ScriptingClassGetName(ScriptingTypeGetClass(ScriptingClassEnumBaseType(klass))),
-                                            ScriptingFieldGetName(field),
-                                            ScriptingClassGetName(ScriptingFieldGetParent(field)));
+        EngineString message =
+            FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                         ScriptingClassGetName(ScriptingTypeGetClass(ScriptingClassEnumBaseType(klass))),
+                         ScriptingFieldGetName(field), ScriptingClassGetName(ScriptingFieldGetParent(field)));
         ReportLogMessage(message.c_str(), 0, "", kUnsupportedEnumMessageLine, kLogModeError, 0);
         return kCodecNone;
     }
-    const std::pair<ScriptingClassPtr, ScriptFieldCodec> wrappers[] = {{common.animationCurve, kCodecAnimationCurve},
-                                                                       {common.gradient, kCodecGradient},
-                                                                       {common.rectOffset, kCodecRectOffset},
-                                                                       {GetGUIStyleClass(), kCodecGUIStyle}};
+    const std::pair<ScriptingClassPtr, ScriptFieldCodec> wrappers[] = {
+        {common.animationCurve, kCodecAnimationCurve},
+        {common.gradient, kCodecGradient},
+        {common.rectOffset, kCodecRectOffset},
+        {GetGUIStyleClass(), kCodecGUIStyle}};
     for (const auto& entry : wrappers)
         if (entry.first != nullptr && klass == entry.first)
             return entry.second;
@@ -111,7 +128,8 @@ ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const
     return kCodecNone;
 }
 
-void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field, const ScriptCommandBuildContext& context)
+void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field,
+                          const ScriptCommandBuildContext& context)
 {
     info.field = field;
     info.type = ScriptingFieldGetType(field);
@@ -125,8 +143,8 @@ void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field, const 
     info.common = context.common;
 }
 
-ScriptFieldDescriptor FillScriptFieldDescriptor(const ScriptFieldInfo& info, ScriptingClassPtr klass, int32_t classKind,
-                                                ScriptFieldCodec codec)
+ScriptFieldDescriptor FillScriptFieldDescriptor(const ScriptFieldInfo& info, ScriptingClassPtr klass,
+                                                int32_t classKind, ScriptFieldCodec codec)
 {
     ScriptFieldDescriptor descriptor{};
     descriptor.field = info.field;
@@ -139,7 +157,8 @@ ScriptFieldDescriptor FillScriptFieldDescriptor(const ScriptFieldInfo& info, Scr
     descriptor.klass = klass;
     descriptor.classKind = classKind;
     descriptor.formerName = ScriptingFieldGetAttributeText(info.field, info.common->formerlySerializedAs);
-    descriptor.referenceTypeName = codec == kCodecPPtr ? InternReferenceTypeName(ScriptingClassGetName(klass)) : nullptr;
+    descriptor.referenceTypeName =
+        codec == kCodecPPtr ? InternReferenceTypeName(ScriptingClassGetName(klass)) : nullptr;
     descriptor.codec = codec;
     if (codec == kCodecBool)
         descriptor.metaFlags |= kBooleanFieldFlag;
@@ -163,11 +182,12 @@ void AppendList(SerializationCommandList& list, const SerializationCommandList& 
 }
 
 void AddSerializationCallbackCommand(ScriptingClassPtr klass, SerializationCommandList& list,
-                                     const CommonScriptingClasses& common, const ScriptKindOperations& operations,
-                                     bool before)
+                                     const CommonScriptingClasses& common,
+                                     const ScriptKindOperations& operations, bool before)
 {
     ScriptingMethodPtr interfaceMethod = before ? common.onBeforeSerialize : common.onAfterDeserialize;
-    if (interfaceMethod == nullptr || !ScriptingClassIsSubclassOf(klass, common.iSerializationCallbackReceiver))
+    if (interfaceMethod == nullptr ||
+        !ScriptingClassIsSubclassOf(klass, common.iSerializationCallbackReceiver))
         return;
     // The override is found on an unconstructed instance, once per build.
     ScriptingObjectPtr probe = ScriptingObjectNew(klass);
@@ -195,8 +215,9 @@ void BuildNestedList(ScriptingClassPtr klass, const ScriptCommandBuildContext& o
 // An array whose elements are a serializable class: the array command, its
 // element command the kind's nested-element operation, followed by the
 // element class's commands.
-void AddNestedArrayCommands(ScriptFieldInfo& info, const ScriptCommandBuildContext& context, SerializationCommandList& list,
-                           const ScriptKindOperations& operations, ScriptingClassPtr elementClass, int32_t elementKind)
+void AddNestedArrayCommands(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
+                            SerializationCommandList& list, const ScriptKindOperations& operations,
+                            ScriptingClassPtr elementClass, int32_t elementKind)
 {
     if ((elementKind != kScriptingTypeValueType && elementKind != kScriptingTypeClass) ||
         !IsSerializableNestedClass(elementClass))
@@ -205,8 +226,8 @@ void AddNestedArrayCommands(ScriptFieldInfo& info, const ScriptCommandBuildConte
     BuildNestedList(elementClass, context, info.depth + 1, list, nested);
     if (nested.commands.empty() && IsReferencesOnly(context.kind))
         return;
-    SerializationCommand command =
-        MakeCommand(operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, kCodecNone));
+    SerializationCommand command = MakeCommand(
+        operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, kCodecNone));
     command.innerOperation = operations.nestedArray;
     command.childCount = static_cast<int32_t>(nested.commands.size());
     command.elementClassName = ScriptingClassGetName(elementClass);
@@ -222,15 +243,16 @@ void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildC
         return;
     const int32_t elementKind = ScriptingTypeGetKind(ScriptingClassGetType(elementClass));
     bool refused = false;
-    const ScriptFieldCodec codec = SelectFieldCommand(elementKind, elementClass, *context.common, info.field, refused);
+    const ScriptFieldCodec codec =
+        SelectFieldCommand(elementKind, elementClass, *context.common, info.field, refused);
     if (refused)
         return;
     if (codec != kCodecNone)
     {
         if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
             return;
-        SerializationCommand command =
-            MakeCommand(operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, codec));
+        SerializationCommand command = MakeCommand(
+            operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, codec));
         command.innerOperation = operations.array[codec];
         list.commands.push_back(command);
         return;
@@ -247,15 +269,16 @@ void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContex
         return;
     }
     bool refused = false;
-    const ScriptFieldCodec codec = SelectFieldCommand(info.typeKind, info.typeClass, *context.common, info.field, refused);
+    const ScriptFieldCodec codec =
+        SelectFieldCommand(info.typeKind, info.typeClass, *context.common, info.field, refused);
     if (refused)
         return;
     if (codec != kCodecNone)
     {
         if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
             return;
-        list.commands.push_back(
-            MakeCommand(operations.single[codec], FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, codec)));
+        list.commands.push_back(MakeCommand(
+            operations.single[codec], FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, codec)));
         return;
     }
     if ((info.typeKind != kScriptingTypeValueType && info.typeKind != kScriptingTypeClass) ||
@@ -265,8 +288,8 @@ void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContex
     BuildNestedList(info.typeClass, context, info.depth + 1, list, nested);
     if (nested.commands.empty() && IsReferencesOnly(context.kind))
         return;
-    SerializationCommand command =
-        MakeCommand(operations.nestedGroup, FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, kCodecNone));
+    SerializationCommand command = MakeCommand(
+        operations.nestedGroup, FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, kCodecNone));
     command.childCount = static_cast<int32_t>(nested.commands.size());
     list.commands.push_back(command);
     AppendList(list, nested);
@@ -292,8 +315,8 @@ const char* script_commands::ScriptFieldFormerName(const ScriptFieldDescriptor& 
         return nullptr;
     for (const zembla::CustomAttribute& attribute : field.field->attributes)
     {
-        if (attribute.getClass != nullptr && zembla::ClassIsSubclassOf(attribute.getClass(), attributeClass, false) &&
-            index-- == 0)
+        if (attribute.getClass != nullptr &&
+            zembla::ClassIsSubclassOf(attribute.getClass(), attributeClass, false) && index-- == 0)
             return attribute.text;
     }
     return nullptr;
@@ -310,8 +333,8 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
     return image != ScriptingGetCorlib() && manager != nullptr && manager->GetAssemblyIndex(image) != -1;
 }
 
-bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth, ScriptFieldInfo& info,
-                         const CommonScriptingClasses& common)
+bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth,
+                         ScriptFieldInfo& info, const CommonScriptingClasses& common)
 {
     info.metaFlags = kShowInInspectorFlag;
     if ((info.attributeFlags & kFieldAttributesNotSerialized) != 0)
@@ -333,10 +356,12 @@ bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass
             EngineString where = namespaze[0] != '\0'
                                      ? FormatString("%s::%s", namespaze, ScriptingClassGetName(klass))
                                      : EngineString(ScriptingClassGetName(klass));
-            EngineString message = FormatString("Serialization depth limit exceeded at '%s'. There may be an object "
-                                                "composition cycle in one or more of your serialized classes.",
-                                                where.c_str());
-            const int32_t context = CurrentThread::IsMainThread() ? GetScriptingManager().FindScriptInstanceIDForClass(klass) : 0;
+            EngineString message =
+                FormatString("Serialization depth limit exceeded at '%s'. There may be an object "
+                             "composition cycle in one or more of your serialized classes.",
+                             where.c_str());
+            const int32_t context =
+                CurrentThread::IsMainThread() ? GetScriptingManager().FindScriptInstanceIDForClass(klass) : 0;
             ReportLogMessage(message.c_str(), 0, "", kDepthLimitMessageLine, kLogModeError, context);
             list.depthLimitReported = true;
         }
@@ -351,7 +376,8 @@ bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass
     return ScriptingFieldHasAttribute(info.field, common.serializeField);
 }
 
-void BuildScriptCommandList(const ScriptCommandBuildContext& context, SerializationCommandList& list, bool topOfClass)
+void BuildScriptCommandList(const ScriptCommandBuildContext& context, SerializationCommandList& list,
+                            bool topOfClass)
 {
     const ScriptKindOperations& operations = GetScriptKindOperationsForKind(context.kind);
     const CommonScriptingClasses& common = *context.common;

@@ -12,12 +12,13 @@ struct ScriptKindOperations;
 
 // Appends the class's commands to the list; topOfClass is false only while
 // the fields of a base class are added (no callback commands for it).
-void BuildScriptCommandList(const ScriptCommandBuildContext& context, SerializationCommandList& list, bool topOfClass);
+void BuildScriptCommandList(const ScriptCommandBuildContext& context, SerializationCommandList& list,
+                            bool topOfClass);
 
 // The acceptance test of one field (sets its meta flags to 0x800). Logs the
 // depth-limit message once per list (its depth-limit flag).
-bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth, ScriptFieldInfo& info,
-                         const CommonScriptingClasses& common);
+bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth,
+                         ScriptFieldInfo& info, const CommonScriptingClasses& common);
 
 // A script-assembly class or struct that is serialized inline as a nested group.
 bool IsSerializableNestedClass(ScriptingClassPtr klass);

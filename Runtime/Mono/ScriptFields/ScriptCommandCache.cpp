@@ -29,7 +29,8 @@ ScriptCommandCache* BuildScriptCommandCache(ScriptingClassPtr klass, bool& depth
     {
         SerializationCommandList built;
         built.depthLimitReported = depthLimitReported;
-        BuildScriptCommandList(ScriptCommandBuildContext{klass, &GetCommonScriptingClasses(), 0, kind}, built, true);
+        BuildScriptCommandList(ScriptCommandBuildContext{klass, &GetCommonScriptingClasses(), 0, kind}, built,
+                               true);
         ScriptCommandCache::Slot& slot = cache->slots[cache->count++];
         slot.kind = kind;
         AssignScriptCommandList(slot.list, built);
@@ -77,7 +78,8 @@ void CommandListBuiltHooks::Remove(CommandListBuiltHook hook)
     hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
-void CommandListBuiltHooks::Invoke(ScriptingClassPtr klass, const ScriptCommandCache& cache, bool depthLimitReported)
+void CommandListBuiltHooks::Invoke(ScriptingClassPtr klass, const ScriptCommandCache& cache,
+                                   bool depthLimitReported)
 {
     std::vector<CommandListBuiltHook> hooks;
     {

@@ -65,11 +65,9 @@ ORVEX_SERIALIZE_TYPE_NAME(RectOffset, "RectOffset");
 ORVEX_SERIALIZE_TYPE_NAME(GUIStyleState, "GUIStyleState");
 ORVEX_SERIALIZE_TYPE_NAME(GUIStyle, "GUIStyle");
 
-template <>
-struct SerializeTraits<ScriptRectValue>
+template <> struct SerializeTraits<ScriptRectValue>
 {
-    template <class TransferFunction>
-    static void Transfer(ScriptRectValue& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(ScriptRectValue& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.x, "x");
@@ -79,8 +77,7 @@ struct SerializeTraits<ScriptRectValue>
     }
 };
 
-template <>
-struct SerializeTraits<ScriptColor32Value>
+template <> struct SerializeTraits<ScriptColor32Value>
 {
     template <class TransferFunction>
     static void Transfer(ScriptColor32Value& data, TransferFunction& transfer)
@@ -99,8 +96,7 @@ struct SerializeTraits<ScriptColor32Value>
     }
 };
 
-template <>
-struct SerializeTraits<ScriptLayerMaskValue>
+template <> struct SerializeTraits<ScriptLayerMaskValue>
 {
     template <class TransferFunction>
     static void Transfer(ScriptLayerMaskValue& data, TransferFunction& transfer)
@@ -110,8 +106,7 @@ struct SerializeTraits<ScriptLayerMaskValue>
     }
 };
 
-template <>
-struct SerializedSizeLowerBound<ScriptRectValue>
+template <> struct SerializedSizeLowerBound<ScriptRectValue>
 {
     static constexpr uint64_t value = 16;
 };
@@ -124,22 +119,19 @@ struct ScriptCodecArguments
     uint32_t transferFlags;
 };
 
-template <class T>
-inline T LoadScriptSlot(const void* slot)
+template <class T> inline T LoadScriptSlot(const void* slot)
 {
     T value;
     std::memcpy(&value, slot, sizeof(T));
     return value;
 }
-template <class T>
-inline void StoreScriptSlot(void* slot, const T& value)
+template <class T> inline void StoreScriptSlot(void* slot, const T& value)
 {
     std::memcpy(slot, &value, sizeof(T));
 }
 
 // Values stored inline, byte for byte.
-template <class NativeType, bool kAlign = false, bool kAny = false, uint32_t kExtra = 0>
-struct ScriptPodCodec
+template <class NativeType, bool kAlign = false, bool kAny = false, uint32_t kExtra = 0> struct ScriptPodCodec
 {
     using Native = NativeType;
     static constexpr bool kAlignAfter = kAlign;
@@ -148,8 +140,14 @@ struct ScriptPodCodec
     static constexpr bool kAnyType = kAny;
     static constexpr bool kConvertFromDefault = false;
     static const char* TypeName(const ScriptFieldDescriptor&) { return GetSerializeTypeName<Native>(); }
-    static void Load(const void* slot, Native& value, const ScriptCodecArguments&) { std::memcpy(&value, slot, sizeof(Native)); }
-    static void Store(void* slot, const Native& value, const ScriptCodecArguments&) { std::memcpy(slot, &value, sizeof(Native)); }
+    static void Load(const void* slot, Native& value, const ScriptCodecArguments&)
+    {
+        std::memcpy(&value, slot, sizeof(Native));
+    }
+    static void Store(void* slot, const Native& value, const ScriptCodecArguments&)
+    {
+        std::memcpy(slot, &value, sizeof(Native));
+    }
 };
 
 // Booleans travel as one unsigned byte; any stored byte but 0 is true.
@@ -182,14 +180,14 @@ struct ScriptStringCodec
     }
     static void Store(void* slot, const Native& value, const ScriptCodecArguments&)
     {
-        const size_t length = std::strlen(value.c_str()) < value.size() ? std::strlen(value.c_str()) : value.size();
+        const size_t length =
+            std::strlen(value.c_str()) < value.size() ? std::strlen(value.c_str()) : value.size();
         StoreScriptSlot(slot, ScriptingStringNewWithLength(value.data(), length));
     }
 };
 
 // Managed objects that own a native value through their first instance field.
-template <class NativeType, const char* (*kTypeName)()>
-struct ScriptWrapperCodec
+template <class NativeType, const char* (*kTypeName)()> struct ScriptWrapperCodec
 {
     using Native = NativeType;
     static constexpr bool kAlignAfter = false;
@@ -201,8 +199,9 @@ struct ScriptWrapperCodec
 
     static Native* NativeOf(ScriptingObjectPtr object)
     {
-        return object != nullptr ? LoadScriptSlot<Native*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize)
-                                 : nullptr;
+        return object != nullptr
+                   ? LoadScriptSlot<Native*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize)
+                   : nullptr;
     }
     static void Load(const void* slot, Native& value, const ScriptCodecArguments& arguments)
     {
@@ -226,10 +225,22 @@ struct ScriptWrapperCodec
     }
 };
 
-inline const char* AnimationCurveTypeName() { return "AnimationCurve"; }
-inline const char* GradientTypeName() { return "GradientNEW"; }
-inline const char* RectOffsetTypeName() { return "RectOffset"; }
-inline const char* GUIStyleTypeName() { return "GUIStyle"; }
+inline const char* AnimationCurveTypeName()
+{
+    return "AnimationCurve";
+}
+inline const char* GradientTypeName()
+{
+    return "GradientNEW";
+}
+inline const char* RectOffsetTypeName()
+{
+    return "RectOffset";
+}
+inline const char* GUIStyleTypeName()
+{
+    return "GUIStyle";
+}
 
 // Invokes "InternalOnAfterDeserialize" on a managed GUIStyle the reading kinds filled.
 void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style);
@@ -264,13 +275,11 @@ struct ScriptPPtrCodec
     }
 };
 
-template <ScriptFieldCodec kCodec>
-struct ScriptCodecOf;
-#define ORVEX_SCRIPT_CODEC(codec, ...)                                                                        \
-    template <>                                                                                                \
-    struct ScriptCodecOf<codec>                                                                                \
-    {                                                                                                          \
-        using Type = __VA_ARGS__;                                                                              \
+template <ScriptFieldCodec kCodec> struct ScriptCodecOf;
+#define ORVEX_SCRIPT_CODEC(codec, ...)                                                                       \
+    template <> struct ScriptCodecOf<codec>                                                                  \
+    {                                                                                                        \
+        using Type = __VA_ARGS__;                                                                            \
     }
 ORVEX_SCRIPT_CODEC(kCodecBool, ScriptBoolCodec);
 ORVEX_SCRIPT_CODEC(kCodecChar, ScriptPodCodec<uint16_t, true>);
@@ -302,7 +311,8 @@ ORVEX_SCRIPT_CODEC(kCodecGUIStyle, ScriptGUIStyleCodec);
 ORVEX_SCRIPT_CODEC(kCodecPPtr, ScriptPPtrCodec);
 #undef ORVEX_SCRIPT_CODEC
 
-static_assert(sizeof(Vector3f) == 12 && sizeof(Vector2f) == 8 && sizeof(Vector4f) == 16 && sizeof(Quaternionf) == 16,
+static_assert(sizeof(Vector3f) == 12 && sizeof(Vector2f) == 8 && sizeof(Vector4f) == 16 &&
+                  sizeof(Quaternionf) == 16,
               "managed vectors are copied byte for byte");
 static_assert(sizeof(Matrix4x4f) == 64 && sizeof(AABB) == 24 && sizeof(ColorRGBA) == 16,
               "managed matrices, bounds and colours are copied byte for byte");

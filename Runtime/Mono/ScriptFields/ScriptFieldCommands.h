@@ -35,20 +35,15 @@ struct ScriptKindOperations
 namespace script_commands
 {
 template <class TF>
-inline constexpr bool kIsStreamReading = std::is_same_v<TF, StreamRead> || std::is_same_v<TF, SwappedStreamRead>;
-template <class TF>
-inline constexpr bool kIsWrite = std::is_same_v<TF, StreamWrite>;
-template <class TF>
-inline constexpr bool kIsTypeTree = std::is_same_v<TF, TypeTreeBuild>;
-template <class TF>
-inline constexpr bool kIsConverting = std::is_same_v<TF, ConvertingRead>;
-template <class TF>
-inline constexpr bool kIsRemap = std::is_same_v<TF, PPtrRemap>;
-template <class TF>
-inline constexpr bool kIsReading = kIsStreamReading<TF> || kIsConverting<TF>;
+inline constexpr bool kIsStreamReading =
+    std::is_same_v<TF, StreamRead> || std::is_same_v<TF, SwappedStreamRead>;
+template <class TF> inline constexpr bool kIsWrite = std::is_same_v<TF, StreamWrite>;
+template <class TF> inline constexpr bool kIsTypeTree = std::is_same_v<TF, TypeTreeBuild>;
+template <class TF> inline constexpr bool kIsConverting = std::is_same_v<TF, ConvertingRead>;
+template <class TF> inline constexpr bool kIsRemap = std::is_same_v<TF, PPtrRemap>;
+template <class TF> inline constexpr bool kIsReading = kIsStreamReading<TF> || kIsConverting<TF>;
 
-template <class TF>
-TF& TransferOf(ScriptCommandContext& context)
+template <class TF> TF& TransferOf(ScriptCommandContext& context)
 {
     return *static_cast<TF*>(context.transfer);
 }
@@ -66,14 +61,14 @@ inline void RunRange(ScriptCommandContext& context)
 inline void RunChildren(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                         bool isObject, void* data, ScriptingClassPtr klass)
 {
-    ScriptCommandContext context{isObject, data, klass, begin, begin, end, static_cast<size_t>(end - begin), transfer,
-                                 nullptr};
+    ScriptCommandContext context{isObject, data,   klass, begin, begin, end, static_cast<size_t>(end - begin),
+                                 transfer, nullptr};
     RunRange(context);
 }
 
 // Takes the group's children off the outer range.
-inline std::pair<const SerializationCommand*, const SerializationCommand*> TakeChildren(
-    const SerializationCommand& command, ScriptCommandContext& context)
+inline std::pair<const SerializationCommand*, const SerializationCommand*>
+TakeChildren(const SerializationCommand& command, ScriptCommandContext& context)
 {
     const SerializationCommand* begin = context.cursor;
     const SerializationCommand* end = begin + command.childCount;
@@ -128,8 +123,8 @@ inline GroupData GetNestedElementData(const ScriptArrayView& view, int32_t index
 const char* ScriptFieldFormerName(const ScriptFieldDescriptor& field, int32_t index);
 
 // A stored field by the field's name, else by each of its older names in turn.
-inline int BeginConvertingField(ConvertingRead& transfer, const ScriptFieldDescriptor& field, const char* typeName,
-                                bool anyType, ConversionFunction* converter)
+inline int BeginConvertingField(ConvertingRead& transfer, const ScriptFieldDescriptor& field,
+                                const char* typeName, bool anyType, ConversionFunction* converter)
 {
     int result = transfer.BeginTransfer(field.name, typeName, converter, anyType);
     for (int32_t index = 0; result == 0; ++index)
@@ -144,7 +139,8 @@ inline int BeginConvertingField(ConvertingRead& transfer, const ScriptFieldDescr
 
 // Converters change one plain value; composite values are read field by field.
 template <class Codec>
-void ReadConverting(ConvertingRead& transfer, int result, ConversionFunction converter, typename Codec::Native& value)
+void ReadConverting(ConvertingRead& transfer, int result, ConversionFunction converter,
+                    typename Codec::Native& value)
 {
     if (result > 0)
         SerializeTraits<typename Codec::Native>::Transfer(value, transfer);
@@ -153,14 +149,14 @@ void ReadConverting(ConvertingRead& transfer, int result, ConversionFunction con
 }
 
 template <class Codec>
-inline constexpr bool kHoldsReference = std::is_same_v<Codec, ScriptPPtrCodec> || std::is_same_v<Codec, ScriptGUIStyleCodec>;
+inline constexpr bool kHoldsReference =
+    std::is_same_v<Codec, ScriptPPtrCodec> || std::is_same_v<Codec, ScriptGUIStyleCodec>;
 
 template <class Codec>
 inline constexpr bool kAlignAfterArray = Codec::kAlignAfter && !kIsSerializedString<typename Codec::Native>;
 
 // Remaps the references of one value in place.
-template <class Codec>
-void RemapValue(PPtrRemap& transfer, typename Codec::Native& value)
+template <class Codec> void RemapValue(PPtrRemap& transfer, typename Codec::Native& value)
 {
     if constexpr (std::is_same_v<Codec, ScriptPPtrCodec>)
     {
@@ -177,7 +173,8 @@ void RemapValue(PPtrRemap& transfer, typename Codec::Native& value)
 // A reference field: its object's ID goes to the functor under the field's
 // meta flags, and the field is always set again from the resulting ID, with or
 // without write-back.
-inline void RemapScriptPPtrField(PPtrRemap& transfer, void* slot, uint32_t metaFlags, const ScriptCodecArguments& arguments)
+inline void RemapScriptPPtrField(PPtrRemap& transfer, void* slot, uint32_t metaFlags,
+                                 const ScriptCodecArguments& arguments)
 {
     ScriptPPtrCodec::Native value{};
     if (slot != nullptr)
@@ -220,7 +217,8 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
     }
     else if constexpr (kIsTypeTree<TF>)
     {
-        transfer.BeginTransfer(field.name, Codec::TypeName(field), slot != nullptr ? slot : &value, metaFlags);
+        transfer.BeginTransfer(field.name, Codec::TypeName(field), slot != nullptr ? slot : &value,
+                               metaFlags);
         SerializeTraits<Native>::Transfer(value, transfer);
         transfer.EndTransfer();
         if constexpr (Codec::kTreeAlignAfter)
@@ -231,7 +229,8 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
         if (!Codec::kConvertFromDefault && slot != nullptr)
             Codec::Load(slot, value, arguments);
         ConversionFunction converter = nullptr;
-        const int result = BeginConvertingField(transfer, field, Codec::TypeName(field), Codec::kAnyType, &converter);
+        const int result =
+            BeginConvertingField(transfer, field, Codec::TypeName(field), Codec::kAnyType, &converter);
         if (result == 0)
             return;
         ReadConverting<Codec>(transfer, result, converter, value);
@@ -259,7 +258,8 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
 // ---- arrays of values ----------------------------------------------------------
 
 template <class Codec>
-void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
+void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& values,
+                   const ScriptCodecArguments& arguments)
 {
     const int32_t count = static_cast<int32_t>(values.size());
     if (view.info.array == nullptr || view.info.count != count)
@@ -271,7 +271,8 @@ void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& v
 }
 
 template <class Codec>
-void LoadArrayView(const ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
+void LoadArrayView(const ScriptArrayView& view, std::vector<typename Codec::Native>& values,
+                   const ScriptCodecArguments& arguments)
 {
     const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
     values.resize(static_cast<size_t>(count));
@@ -336,7 +337,8 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
             for (Native& element : values)
             {
                 ConversionFunction elementConverter = nullptr;
-                const int elementResult = transfer.BeginTransfer("data", elementType, &elementConverter, Codec::kAnyType);
+                const int elementResult =
+                    transfer.BeginTransfer("data", elementType, &elementConverter, Codec::kAnyType);
                 if (elementResult == 0)
                     continue;
                 ReadConverting<Codec>(transfer, elementResult, elementConverter, element);
@@ -366,8 +368,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
 }
 
 // Makes the field's array view, runs the element operation, stores the view back.
-template <class TF>
-void RunArrayCommand(const SerializationCommand& command, ScriptCommandContext& context)
+template <class TF> void RunArrayCommand(const SerializationCommand& command, ScriptCommandContext& context)
 {
     ScriptArrayView view;
     MakeScriptArrayView(view, ScriptFieldAddress(context, command.field.offset), command.field);
@@ -397,8 +398,9 @@ void RunArrayCommand(const SerializationCommand& command, ScriptCommandContext& 
 
 // Remaps the references in a nested object's fields, under the command's meta
 // flags when they are not 0.
-inline void RemapNestedScriptObject(PPtrRemap& transfer, uint32_t metaFlags, const SerializationCommand* begin,
-                                    const SerializationCommand* end, const GroupData& group, ScriptingClassPtr klass)
+inline void RemapNestedScriptObject(PPtrRemap& transfer, uint32_t metaFlags,
+                                    const SerializationCommand* begin, const SerializationCommand* end,
+                                    const GroupData& group, ScriptingClassPtr klass)
 {
     if (metaFlags != 0)
         transfer.PushMetaFlag(metaFlags);
@@ -410,8 +412,8 @@ inline void RemapNestedScriptObject(PPtrRemap& transfer, uint32_t metaFlags, con
 // The named read of a nested object: any stored type is accepted; a found
 // field runs the object's commands, one of another type is left to its converter.
 inline void TransferNestedScriptObjectSafeRead(ConvertingRead& transfer, const ScriptFieldDescriptor& field,
-                                               const SerializationCommand* begin, const SerializationCommand* end,
-                                               const GroupData& group)
+                                               const SerializationCommand* begin,
+                                               const SerializationCommand* end, const GroupData& group)
 {
     ConversionFunction converter = nullptr;
     const int result = BeginConvertingField(transfer, field, field.typeName, true, &converter);
@@ -444,8 +446,7 @@ void NestedGroupCommand(const SerializationCommand& command, ScriptCommandContex
         RunChildren(begin, end, &transfer, group.isObject, group.data, field.klass);
 }
 
-template <class TF>
-int32_t ReadNestedArrayCount(TF& transfer)
+template <class TF> int32_t ReadNestedArrayCount(TF& transfer)
 {
     int32_t count = 0;
     transfer.TransferBasicData(count);
@@ -508,8 +509,8 @@ inline void TransferScriptObjectArraySafeRead(ConvertingRead& transfer, const Se
 
 // Remaps each element of an array of nested objects; the caller has pushed the
 // field's meta flags.
-inline void RemapScriptObjectArray(PPtrRemap& transfer, const ScriptArrayView& view, const SerializationCommand* begin,
-                                   const SerializationCommand* end)
+inline void RemapScriptObjectArray(PPtrRemap& transfer, const ScriptArrayView& view,
+                                   const SerializationCommand* begin, const SerializationCommand* end)
 {
     const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
     for (int32_t i = 0; i < count; ++i)
@@ -603,8 +604,7 @@ ScriptKindOperations MakeKindOperations(uint16_t kind, std::index_sequence<kInde
 }
 } // namespace script_commands
 
-template <class TF>
-const ScriptKindOperations& GetScriptKindOperations(uint16_t kind)
+template <class TF> const ScriptKindOperations& GetScriptKindOperations(uint16_t kind)
 {
     static const ScriptKindOperations s_Operations =
         script_commands::MakeKindOperations<TF>(kind, std::make_index_sequence<kCodecCount - 1>());

@@ -6,8 +6,7 @@
 
 namespace
 {
-template <ScriptFieldCodec kCodec>
-ScriptCommandOperation PlainReadOperation()
+template <ScriptFieldCodec kCodec> ScriptCommandOperation PlainReadOperation()
 {
     return &script_commands::ValueFieldCommand<StreamRead, typename ScriptCodecOf<kCodec>::Type>;
 }
@@ -21,18 +20,52 @@ uint32_t PlainFieldSize(const SerializationCommand& command)
     ScriptCommandOperation plain = nullptr;
     switch (codec)
     {
-        case kCodecSInt32: size = 4; plain = PlainReadOperation<kCodecSInt32>(); break;
-        case kCodecUInt32: size = 4; plain = PlainReadOperation<kCodecUInt32>(); break;
-        case kCodecFloat: size = 4; plain = PlainReadOperation<kCodecFloat>(); break;
-        case kCodecSInt64: size = 8; plain = PlainReadOperation<kCodecSInt64>(); break;
-        case kCodecUInt64: size = 8; plain = PlainReadOperation<kCodecUInt64>(); break;
-        case kCodecDouble: size = 8; plain = PlainReadOperation<kCodecDouble>(); break;
-        case kCodecVector2: size = 8; plain = PlainReadOperation<kCodecVector2>(); break;
-        case kCodecVector3: size = 12; plain = PlainReadOperation<kCodecVector3>(); break;
-        case kCodecVector4: size = 16; plain = PlainReadOperation<kCodecVector4>(); break;
-        case kCodecQuaternion: size = 16; plain = PlainReadOperation<kCodecQuaternion>(); break;
-        case kCodecColor: size = 16; plain = PlainReadOperation<kCodecColor>(); break;
-        default: return 0;
+    case kCodecSInt32:
+        size = 4;
+        plain = PlainReadOperation<kCodecSInt32>();
+        break;
+    case kCodecUInt32:
+        size = 4;
+        plain = PlainReadOperation<kCodecUInt32>();
+        break;
+    case kCodecFloat:
+        size = 4;
+        plain = PlainReadOperation<kCodecFloat>();
+        break;
+    case kCodecSInt64:
+        size = 8;
+        plain = PlainReadOperation<kCodecSInt64>();
+        break;
+    case kCodecUInt64:
+        size = 8;
+        plain = PlainReadOperation<kCodecUInt64>();
+        break;
+    case kCodecDouble:
+        size = 8;
+        plain = PlainReadOperation<kCodecDouble>();
+        break;
+    case kCodecVector2:
+        size = 8;
+        plain = PlainReadOperation<kCodecVector2>();
+        break;
+    case kCodecVector3:
+        size = 12;
+        plain = PlainReadOperation<kCodecVector3>();
+        break;
+    case kCodecVector4:
+        size = 16;
+        plain = PlainReadOperation<kCodecVector4>();
+        break;
+    case kCodecQuaternion:
+        size = 16;
+        plain = PlainReadOperation<kCodecQuaternion>();
+        break;
+    case kCodecColor:
+        size = 16;
+        plain = PlainReadOperation<kCodecColor>();
+        break;
+    default:
+        return 0;
     }
     // Only the single-value command of the codec: arrays of it go their own way.
     return command.operation == plain && command.childCount == 0 ? size : 0;
@@ -95,13 +128,14 @@ void FindScriptFieldRuns(const SerializationCommandList& list, dynamic_array<Scr
     }
 }
 
-void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list, const dynamic_array<ScriptFieldRun>& runs,
-                                   StreamRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass)
+void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list,
+                                   const dynamic_array<ScriptFieldRun>& runs, StreamRead& transfer,
+                                   ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
     const SerializationCommand* begin = list.commands.begin();
     const SerializationCommand* end = list.commands.end();
-    ScriptCommandContext context{true, object, klass, begin, begin, end, static_cast<size_t>(end - begin), &transfer,
-                                 nullptr};
+    ScriptCommandContext context{
+        true, object, klass, begin, begin, end, static_cast<size_t>(end - begin), &transfer, nullptr};
     CacheCursorReader& cursor = transfer.GetCachedReader();
     size_t nextRun = 0;
     while (context.cursor != context.end)
@@ -155,8 +189,8 @@ void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list, const d
                         static_cast<uint32_t>(run.offset + static_cast<int32_t>(run.size) - restOffset);
                     if (cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(restSize))
                     {
-                        std::memcpy(static_cast<char*>(ScriptFieldAddress(context, restOffset)), cursor.m_Current,
-                                    restSize);
+                        std::memcpy(static_cast<char*>(ScriptFieldAddress(context, restOffset)),
+                                    cursor.m_Current, restSize);
                         cursor.m_Current += restSize;
                         context.cursor += run.count - done;
                         break;

@@ -35,5 +35,6 @@ void FindScriptFieldRuns(const SerializationCommandList& list, dynamic_array<Scr
 
 // Executes the list over a managed object like ExecuteScriptCommands, reading
 // each run that fits the locked block in one copy.
-void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list, const dynamic_array<ScriptFieldRun>& runs,
-                                   StreamRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass);
+void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list,
+                                   const dynamic_array<ScriptFieldRun>& runs, StreamRead& transfer,
+                                   ScriptingObjectPtr object, ScriptingClassPtr klass);

@@ -11,8 +11,8 @@
 namespace
 {
 template <class TF>
-void TransferScriptObjectOfKind(TF& transfer, uint16_t kind, ScriptingObjectPtr object, ScriptingClassPtr klass,
-                                MonoScriptCache* cache)
+void TransferScriptObjectOfKind(TF& transfer, uint16_t kind, ScriptingObjectPtr object,
+                                ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     if (const ScriptCommandCache::Slot* slot = GetScriptCommandSlot(cache, kind))
     {
@@ -24,11 +24,13 @@ void TransferScriptObjectOfKind(TF& transfer, uint16_t kind, ScriptingObjectPtr 
                 return;
             }
         }
-        ExecuteScriptCommands(slot->list.commands.begin(), slot->list.commands.end(), &transfer, true, object, klass);
+        ExecuteScriptCommands(slot->list.commands.begin(), slot->list.commands.end(), &transfer, true, object,
+                              klass);
         return;
     }
     SerializationCommandList list;
-    BuildScriptCommandList(ScriptCommandBuildContext{klass, &GetCommonScriptingClasses(), 0, kind}, list, true);
+    BuildScriptCommandList(ScriptCommandBuildContext{klass, &GetCommonScriptingClasses(), 0, kind}, list,
+                           true);
     ExecuteScriptCommands(list.commands.begin(), list.commands.end(), &transfer, true, object, klass);
 }
 } // namespace
@@ -37,12 +39,18 @@ const ScriptKindOperations& GetScriptKindOperationsForKind(uint16_t kind)
 {
     switch (kind)
     {
-        case kScriptTransferStreamRead: return GetScriptKindOperations<StreamRead>(kind);
-        case kScriptTransferSwappedStreamRead: return GetScriptKindOperations<SwappedStreamRead>(kind);
-        case kScriptTransferStreamWrite: return GetScriptKindOperations<StreamWrite>(kind);
-        case kScriptTransferConvertingRead: return GetScriptKindOperations<ConvertingRead>(kind);
-        case kScriptTransferTypeTreeBuild: return GetScriptKindOperations<TypeTreeBuild>(kind);
-        default: return GetScriptKindOperations<PPtrRemap>(kScriptTransferPPtrRemap);
+    case kScriptTransferStreamRead:
+        return GetScriptKindOperations<StreamRead>(kind);
+    case kScriptTransferSwappedStreamRead:
+        return GetScriptKindOperations<SwappedStreamRead>(kind);
+    case kScriptTransferStreamWrite:
+        return GetScriptKindOperations<StreamWrite>(kind);
+    case kScriptTransferConvertingRead:
+        return GetScriptKindOperations<ConvertingRead>(kind);
+    case kScriptTransferTypeTreeBuild:
+        return GetScriptKindOperations<TypeTreeBuild>(kind);
+    default:
+        return GetScriptKindOperations<PPtrRemap>(kScriptTransferPPtrRemap);
     }
 }
 
@@ -83,7 +91,8 @@ void TransferScriptObject(PPtrRemap& transfer, ScriptingObjectPtr object, Script
     TransferScriptObjectOfKind(transfer, kScriptTransferPPtrRemap, object, klass, cache);
 }
 
-ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData, bool storeBack)
+ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData,
+                                         bool storeBack)
 {
     if (ownerData == nullptr)
         return ScriptFieldObject{true, nullptr, nullptr};
@@ -105,7 +114,8 @@ void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style)
     IIMGUI* module = GetIIMGUI();
     if (style == nullptr || module == nullptr)
         return;
-    ScriptingMethodPtr method = FindScriptingMethodInHierarchy(module->GetGUIStyleClass(), "InternalOnAfterDeserialize");
+    ScriptingMethodPtr method =
+        FindScriptingMethodInHierarchy(module->GetGUIStyleClass(), "InternalOnAfterDeserialize");
     if (method != nullptr)
         ScriptingInvokeNoArgsLogged(method, style);
 }

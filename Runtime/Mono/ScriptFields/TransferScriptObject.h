@@ -35,4 +35,5 @@ struct ScriptFieldObject
     ScriptingObjectPtr object;
     ScriptingClassPtr klass;
 };
-ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData, bool storeBack);
+ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData,
+                                         bool storeBack);

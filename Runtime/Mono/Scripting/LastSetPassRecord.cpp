@@ -5,4 +5,7 @@ namespace
 LastSetPassRecord s_LastSetPass;
 }
 
-LastSetPassRecord& GetLastSetPassRecord() { return s_LastSetPass; }
+LastSetPassRecord& GetLastSetPassRecord()
+{
+    return s_LastSetPass;
+}

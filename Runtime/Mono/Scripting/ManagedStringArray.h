@@ -9,4 +9,5 @@
 
 // A new managed string array, one element per text (each UTF-8 text with its
 // full length, zero bytes included).
-zembla::Array<zembla::Ref<zembla::String>>* ManagedStringArrayFromStrings(const dynamic_array<EngineString>& texts);
+zembla::Array<zembla::Ref<zembla::String>>*
+ManagedStringArrayFromStrings(const dynamic_array<EngineString>& texts);

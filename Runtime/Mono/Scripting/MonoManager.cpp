@@ -26,19 +26,33 @@ MonoManager::~MonoManager()
     m_AssemblyImages.clear();
 }
 
-template <class TransferFunction>
-void MonoManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(m_Scripts, "m_Scripts");
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void MonoManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void MonoManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void MonoManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void MonoManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void MonoManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void MonoManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void MonoManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void MonoManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void MonoManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void MonoManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void MonoManager::TransferRemap(PPtrRemap& transfer)
 {
@@ -85,9 +99,9 @@ ScriptingClassPtr MonoManager::FindClass(const char*, const char* namespaze, con
     const size_t count = m_AssemblyImages.size();
     for (size_t i = 0; i < count; ++i)
     {
-        ScriptingImagePtr image = std::atomic_ref<ScriptingImagePtr>(
-                                      const_cast<ScriptingImagePtr&>(m_AssemblyImages[i]))
-                                      .load(std::memory_order_acquire);
+        ScriptingImagePtr image =
+            std::atomic_ref<ScriptingImagePtr>(const_cast<ScriptingImagePtr&>(m_AssemblyImages[i]))
+                .load(std::memory_order_acquire);
         if (image == nullptr)
             continue;
         if (ScriptingClassPtr klass = ScriptingClassFromName(image, namespaze, className))
@@ -128,7 +142,8 @@ namespace
 // Registered before the class list runs, so that the factory replaces the
 // list's data row; the base chain is registered by hand for the same reason.
 InitAndCleanupRegistration s_MonoManagerClassRegistration(
-    [](void*) {
+    [](void*)
+    {
         Object::RegisterClass();
         GameManager::RegisterClass();
         GlobalGameManager::RegisterClass();

@@ -26,8 +26,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int awakeMode) override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;
@@ -42,7 +41,10 @@ public:
     ScriptingClassPtr FindClass(const char* assemblyName, const char* namespaze, const char* className) const;
     // -1 when the image is none of the assemblies' (a null image finds an empty entry).
     int32_t GetAssemblyIndex(ScriptingImagePtr image) const;
-    ScriptingImagePtr GetAssemblyImage(int32_t index) const { return m_AssemblyImages[static_cast<size_t>(index)]; }
+    ScriptingImagePtr GetAssemblyImage(int32_t index) const
+    {
+        return m_AssemblyImages[static_cast<size_t>(index)];
+    }
     int32_t GetAssemblyCount() const { return static_cast<int32_t>(m_AssemblyImages.size()); }
 
     std::vector<EngineString>& GetAssemblyNames() { return m_AssemblyNames; }

@@ -23,13 +23,34 @@ constexpr uint32_t kScriptErrorMode = 0x804;
 constexpr const char* kScriptCacheFile = "Runtime/Mono/MonoScriptCache";
 
 const char* const kBuiltinMethodNames[kMethodCount] = {
-    "Update",         "LateUpdate",          "FixedUpdate",          "Awake",
-    "Start",          "Main",                "OnRenderObject",       "OnEnable",
-    "OnDisable",      "OnDisableINTERNAL",   "Start",                "Main",
-    "OnRenderImage",  "OnDrawGizmos",        "OnGUI",                "OnValidate",
-    "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
-    "OnDidApplyAnimationProperties", "OnStateEnter", "OnStateExit", "OnStateUpdate",
-    "OnStateMove",    "OnStateIK",           "OnStateMachineEnter",  "OnStateMachineExit",
+    "Update",
+    "LateUpdate",
+    "FixedUpdate",
+    "Awake",
+    "Start",
+    "Main",
+    "OnRenderObject",
+    "OnEnable",
+    "OnDisable",
+    "OnDisableINTERNAL",
+    "Start",
+    "Main",
+    "OnRenderImage",
+    "OnDrawGizmos",
+    "OnGUI",
+    "OnValidate",
+    "OnSerializeNetworkView",
+    "OnNetworkInstantiate",
+    "OnDestroy",
+    "OnAudioFilterRead",
+    "OnDidApplyAnimationProperties",
+    "OnStateEnter",
+    "OnStateExit",
+    "OnStateUpdate",
+    "OnStateMove",
+    "OnStateIK",
+    "OnStateMachineEnter",
+    "OnStateMachineExit",
 };
 
 void ReportScriptError(const EngineString& message, int line, int32_t askingInstanceID)
@@ -83,8 +104,7 @@ struct NameLess
 typedef std::map<const char*, ScriptingMethodPtr, NameLess> MethodsByName;
 
 // The class and its bases up to and including the engine's Object.
-template <class Visit>
-void ForEachClassUpToEngineObject(ScriptingClassPtr klass, Visit visit)
+template <class Visit> void ForEachClassUpToEngineObject(ScriptingClassPtr klass, Visit visit)
 {
     ScriptingClassPtr engineObject = GetCommonScriptingClasses().engineObject;
     for (; klass != nullptr; klass = ScriptingClassGetParent(klass))
@@ -107,59 +127,62 @@ void CollectMethods(ScriptingClassPtr klass, MethodsByName& byName)
     }
 }
 
-bool CheckBuiltinMethod(int index, ScriptingMethodPtr method, ScriptingClassPtr klass, int32_t askingInstanceID)
+bool CheckBuiltinMethod(int index, ScriptingMethodPtr method, ScriptingClassPtr klass,
+                        int32_t askingInstanceID)
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     const ScriptingCoreClasses& core = GetMonoManagerPtr()->GetCoreClasses();
     switch (index)
     {
-        case kRenderImageFilter:
-        {
-            const ScriptingClassPtr expected[] = {common.renderTexture, common.renderTexture};
-            return CheckMethodSignature(method, klass, expected, 2, askingInstanceID);
-        }
-        case kSerializeNetView:
-        {
-            const ScriptingClassPtr expected[] = {common.bitStream, common.networkMessageInfo};
-            const int32_t count = ScriptingMethodGetParamCount(method) == 1 ? 1 : 2;
-            return CheckMethodSignature(method, klass, expected, count, askingInstanceID);
-        }
-        case kNetworkInstantiate:
-        {
-            const ScriptingClassPtr expected[] = {common.networkMessageInfo};
-            return CheckMethodSignature(method, klass, expected, 1, askingInstanceID);
-        }
-        case kAudioFilterRead:
-        {
-            const ScriptingClassPtr expected[] = {core.singleArray, core.int32};
-            return CheckMethodSignature(method, klass, expected, 2, askingInstanceID);
-        }
-        // State-machine behaviour callbacks take the animator and a layer
-        // or path, and the controller in their long form.
-        case kStateEnter:
-        case kStateExit:
-        case kStateUpdate:
-        case kStateMove:
-        case kStateIK:
-        case kStateMachineEnter:
-        case kStateMachineExit:
-            return true;
-        default:
-            break;
+    case kRenderImageFilter:
+    {
+        const ScriptingClassPtr expected[] = {common.renderTexture, common.renderTexture};
+        return CheckMethodSignature(method, klass, expected, 2, askingInstanceID);
+    }
+    case kSerializeNetView:
+    {
+        const ScriptingClassPtr expected[] = {common.bitStream, common.networkMessageInfo};
+        const int32_t count = ScriptingMethodGetParamCount(method) == 1 ? 1 : 2;
+        return CheckMethodSignature(method, klass, expected, count, askingInstanceID);
+    }
+    case kNetworkInstantiate:
+    {
+        const ScriptingClassPtr expected[] = {common.networkMessageInfo};
+        return CheckMethodSignature(method, klass, expected, 1, askingInstanceID);
+    }
+    case kAudioFilterRead:
+    {
+        const ScriptingClassPtr expected[] = {core.singleArray, core.int32};
+        return CheckMethodSignature(method, klass, expected, 2, askingInstanceID);
+    }
+    // State-machine behaviour callbacks take the animator and a layer
+    // or path, and the controller in their long form.
+    case kStateEnter:
+    case kStateExit:
+    case kStateUpdate:
+    case kStateMove:
+    case kStateIK:
+    case kStateMachineEnter:
+    case kStateMachineExit:
+        return true;
+    default:
+        break;
     }
     const char* className = ScriptingClassGetName(klass);
     const char* methodName = ScriptingMethodGetName(method);
     if (ScriptingMethodGetParamCount(method) > 0)
     {
-        ReportScriptError(FormatString("Script error (%s): %s() can not take parameters.", className, methodName),
-                          __LINE__, askingInstanceID);
+        ReportScriptError(
+            FormatString("Script error (%s): %s() can not take parameters.", className, methodName), __LINE__,
+            askingInstanceID);
         return false;
     }
     if (ReturnsEnumerator(method) && index != kCoroutineStart && index != kCoroutineMain)
     {
         if (index != kStart && index != kMain)
-            ReportScriptError(FormatString("Script error (%s): %s() can not be a coroutine.", className, methodName),
-                              __LINE__, askingInstanceID);
+            ReportScriptError(
+                FormatString("Script error (%s): %s() can not be a coroutine.", className, methodName),
+                __LINE__, askingInstanceID);
         return false;
     }
     return true;
@@ -172,33 +195,38 @@ bool CheckMessageMethod(const MessageIdentifier& message, ScriptingMethodPtr met
         return true;
     if (parameterCount >= 2)
     {
-        ReportScriptError(FormatString("Script error: %s\nThe message must have 0 or 1 parameters.\nThe message will be "
-                                       "ignored.",
-                                       message.name),
-                          __LINE__, askingInstanceID);
+        ReportScriptError(
+            FormatString("Script error: %s\nThe message must have 0 or 1 parameters.\nThe message will be "
+                         "ignored.",
+                         message.name),
+            __LINE__, askingInstanceID);
         return false;
     }
     if (message.parameterKind == kMessageParameterNone)
     {
-        ReportScriptError(FormatString("Script error: %s\nThe message may not have any parameters.\nThe message will "
-                                       "be ignored.",
-                                       message.name),
-                          __LINE__, askingInstanceID);
+        ReportScriptError(
+            FormatString("Script error: %s\nThe message may not have any parameters.\nThe message will "
+                         "be ignored.",
+                         message.name),
+            __LINE__, askingInstanceID);
         return false;
     }
     ScriptingClassPtr parameter = ParameterClass(method, 0);
     const ScriptingCoreClasses& core = GetMonoManagerPtr()->GetCoreClasses();
-    ScriptingClassPtr named = message.scriptParameterClassName != nullptr
-                                  ? ScriptingClassFromName(core.engineImage, "OrvexEngine", message.scriptParameterClassName)
-                                  : nullptr;
+    ScriptingClassPtr named =
+        message.scriptParameterClassName != nullptr
+            ? ScriptingClassFromName(core.engineImage, "OrvexEngine", message.scriptParameterClassName)
+            : nullptr;
     if (parameter != nullptr && (parameter == named || parameter == core.systemObject))
         return true;
-    const char* typeName = message.scriptParameterClassName != nullptr ? message.scriptParameterClassName : "";
+    const char* typeName =
+        message.scriptParameterClassName != nullptr ? message.scriptParameterClassName : "";
     if (message.parameterKind >= kMessageParameterInt)
     {
         if (message.scriptParameterClassName == nullptr)
         {
-            if (ScriptingClassPtr mapped = GetScriptingManager().ScriptingClassForMappedClassID(message.parameterKind))
+            if (ScriptingClassPtr mapped =
+                    GetScriptingManager().ScriptingClassForMappedClassID(message.parameterKind))
                 typeName = ScriptingClassGetName(mapped);
         }
         if (GetScriptingManager().ScriptingClassToClassID(parameter) == message.parameterKind)
@@ -213,23 +241,18 @@ bool CheckMessageMethod(const MessageIdentifier& message, ScriptingMethodPtr met
     }
     if (message.parameterKind == kMessageParameterScriptObject)
         return true;
-    ReportScriptError(FormatString("Script error: %s\nThis message parameter has to be of type: %s\nThe message will be "
-                                   "ignored.",
-                                   message.name, typeName),
-                      __LINE__, askingInstanceID);
+    ReportScriptError(
+        FormatString("Script error: %s\nThis message parameter has to be of type: %s\nThe message will be "
+                     "ignored.",
+                     message.name, typeName),
+        __LINE__, askingInstanceID);
     return false;
 }
 } // namespace
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr scriptClass)
-    : refCount(1),
-      klass(scriptClass),
-      methods(kMemDynamicArray),
-      scriptType(kScriptTypeNotInitialized),
-      keyHash(0),
-      isStateMachineBehaviour(false),
-      sharedBetweenAnimators(false),
-      commandCache(nullptr)
+    : refCount(1), klass(scriptClass), methods(kMemDynamicArray), scriptType(kScriptTypeNotInitialized),
+      keyHash(0), isStateMachineBehaviour(false), sharedBetweenAnimators(false), commandCache(nullptr)
 {
 }
 
@@ -327,15 +350,18 @@ MonoScriptCache* BuildScriptCache(const EngineString& key, ScriptingClassPtr kla
     ScriptRPCMethodCallback rpcCallback = s_RPCCallback.load();
     if (rpcCallback != nullptr && common.rpc != nullptr)
     {
-        ForEachClassUpToEngineObject(klass, [&](ScriptingClassPtr each) {
-            dynamic_array<ScriptingMethodPtr> own(kMemTempAlloc);
-            ScriptingClassGetMethods(each, own);
-            for (ScriptingMethodPtr method : own)
-            {
-                if (ScriptingMethodIsInstance(method) && ScriptingMethodHasAttribute(method, common.rpc))
-                    rpcCallback(ScriptingMethodGetName(method), false);
-            }
-        });
+        ForEachClassUpToEngineObject(klass,
+                                     [&](ScriptingClassPtr each)
+                                     {
+                                         dynamic_array<ScriptingMethodPtr> own(kMemTempAlloc);
+                                         ScriptingClassGetMethods(each, own);
+                                         for (ScriptingMethodPtr method : own)
+                                         {
+                                             if (ScriptingMethodIsInstance(method) &&
+                                                 ScriptingMethodHasAttribute(method, common.rpc))
+                                                 rpcCallback(ScriptingMethodGetName(method), false);
+                                         }
+                                     });
     }
     cache->isStateMachineBehaviour = ScriptingClassIsSubclassOf(klass, common.stateMachineBehaviour);
     cache->sharedBetweenAnimators = ScriptingClassHasAttribute(klass, common.sharedBetweenAnimatorsAttribute);
@@ -347,29 +373,31 @@ EngineString FormatScriptTypeError(int32_t scriptType, const char* scriptName)
     const char* name = scriptName != nullptr && scriptName[0] != '\0' ? scriptName : "Unknown";
     switch (scriptType)
     {
-        case kScriptTypeClassNotDerived:
-            return FormatString("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
-        case kScriptTypeClassIsAbstract:
-            return FormatString("The class named '%s' is abstract. The script class can't be abstract!", name);
-        case kScriptTypeClassIsGeneric:
-            return FormatString("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
-        case kScriptTypeClassMissing:
-            return EngineString("The referenced script on this Behaviour is missing!");
-        default:
-            return EngineString();
+    case kScriptTypeClassNotDerived:
+        return FormatString("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!",
+                            name);
+    case kScriptTypeClassIsAbstract:
+        return FormatString("The class named '%s' is abstract. The script class can't be abstract!", name);
+    case kScriptTypeClassIsGeneric:
+        return FormatString("The class named '%s' is generic. Generic MonoBehaviours are not supported!",
+                            name);
+    case kScriptTypeClassMissing:
+        return EngineString("The referenced script on this Behaviour is missing!");
+    default:
+        return EngineString();
     }
 }
 
-bool CheckMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass, const ScriptingClassPtr* expected,
-                          int32_t count, int32_t askingInstanceID)
+bool CheckMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                          const ScriptingClassPtr* expected, int32_t count, int32_t askingInstanceID)
 {
     const char* className = ScriptingClassGetName(klass);
     const char* methodName = ScriptingMethodGetName(method);
     if (ScriptingMethodGetParamCount(method) != count)
     {
         const EngineString prefix = FormatString("Script error (%s): %s.\n", className, methodName);
-        ReportScriptError(FormatString("%sThe function must have exactly %i parameters.\n%s", prefix.c_str(), count,
-                                       "The function will be ignored."),
+        ReportScriptError(FormatString("%sThe function must have exactly %i parameters.\n%s", prefix.c_str(),
+                                       count, "The function will be ignored."),
                           80, askingInstanceID);
         return false;
     }
@@ -377,7 +405,8 @@ bool CheckMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass, co
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingClassPtr parameter = ParameterClass(method, i);
-        if (parameter != nullptr && (parameter == systemObject || ScriptingClassIsSubclassOf(expected[i], parameter)))
+        if (parameter != nullptr &&
+            (parameter == systemObject || ScriptingClassIsSubclassOf(expected[i], parameter)))
             continue;
         std::string message = "Script error(";
         message.append(className).append("): ").append(methodName).append(".\n");

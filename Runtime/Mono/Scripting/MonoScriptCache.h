@@ -46,8 +46,8 @@ enum MonoScriptMethod : int32_t
     kStart,
     kMain,
     kRenderObject,
-    kAddToManager,          // "OnEnable"
-    kRemoveFromManager,     // "OnDisable"
+    kAddToManager,              // "OnEnable"
+    kRemoveFromManager,         // "OnDisable"
     kRemoveFromManagerInternal, // "OnDisableINTERNAL"
     kCoroutineStart,
     kCoroutineMain,
@@ -104,7 +104,8 @@ uint32_t HashScriptCacheKey(const EngineString& key);
 // the map's). The caller takes its own reference with Retain.
 // `askingInstanceID` names the object in the "Script error" messages.
 MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, int32_t askingInstanceID = 0);
-MonoScriptCache* BuildScriptCache(const EngineString& key, ScriptingClassPtr klass, int32_t askingInstanceID = 0);
+MonoScriptCache* BuildScriptCache(const EngineString& key, ScriptingClassPtr klass,
+                                  int32_t askingInstanceID = 0);
 
 EngineString FormatScriptTypeError(int32_t scriptType, const char* scriptName);
 inline bool IsValidScriptType(int32_t scriptType)
@@ -118,5 +119,5 @@ void SetScriptRPCMethodCallback(ScriptRPCMethodCallback callback);
 
 // Whether the method takes exactly the expected classes (or System.Object);
 // refusals are logged as "Script error" messages.
-bool CheckMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass, const ScriptingClassPtr* expected,
-                          int32_t count, int32_t askingInstanceID);
+bool CheckMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                          const ScriptingClassPtr* expected, int32_t count, int32_t askingInstanceID);

@@ -30,28 +30,25 @@
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 
-#define ORVEX_NATIVE_BINDING(Name, Signature) \
-    struct Name                               \
-    {                                         \
-        using Function = Signature;           \
+#define ORVEX_NATIVE_BINDING(Name, Signature)                                                                \
+    struct Name                                                                                              \
+    {                                                                                                        \
+        using Function = Signature;                                                                          \
     }
 
 // Adds the pair to the runtime's table and the registry's list; a second
 // registration under the same name replaces the first.
 void RegisterNativeBinding(const char* name, const void* callback);
 
-template<class Binding>
-void RegisterNativeBinding(const char* name, typename Binding::Function callback)
+template <class Binding> void RegisterNativeBinding(const char* name, typename Binding::Function callback)
 {
     RegisterNativeBinding(name, reinterpret_cast<const void*>(callback));
 }
 
-
 // The native object behind an engine-object handle; raises
 // "System"."NullReferenceException" with an empty message when the handle is
 // null or its native object is gone.
-template<class T>
-T* ScriptingSelfUnwrap(ScriptingObjectPtr handle)
+template <class T> T* ScriptingSelfUnwrap(ScriptingObjectPtr handle)
 {
     ::Object* native = ScriptingObjectGetCachedPtr(handle);
     if (native == nullptr)

@@ -21,9 +21,7 @@ std::vector<RegisteredNativeBinding>& Registered()
 } // namespace
 
 NativeBindingUnit::NativeBindingUnit(const char* name, NativeBindingRegistrar registrar)
-    : m_Name(name)
-    , m_Registrar(registrar)
-    , m_Next(s_FirstUnit)
+    : m_Name(name), m_Registrar(registrar), m_Next(s_FirstUnit)
 {
     s_FirstUnit = this;
 }
@@ -35,9 +33,9 @@ std::vector<const NativeBindingUnit*> GetNativeBindingUnits()
         units.push_back(unit);
     // Static initialisation runs in link order, which no source controls: the
     // name gives every program the same order.
-    std::sort(units.begin(), units.end(), [](const NativeBindingUnit* a, const NativeBindingUnit* b) {
-        return std::strcmp(a->GetName(), b->GetName()) < 0;
-    });
+    std::sort(units.begin(), units.end(),
+              [](const NativeBindingUnit* a, const NativeBindingUnit* b)
+              { return std::strcmp(a->GetName(), b->GetName()) < 0; });
     return units;
 }
 

@@ -39,7 +39,7 @@ private:
 };
 
 // Announces the unit's registrar Register<Name> under "Name".
-#define ORVEX_NATIVE_BINDING_UNIT(Name) \
+#define ORVEX_NATIVE_BINDING_UNIT(Name)                                                                      \
     static NativeBindingUnit s_NativeBindingUnit_##Name(#Name, &Register##Name)
 
 // The announced units, in the order their registrars run (by name).

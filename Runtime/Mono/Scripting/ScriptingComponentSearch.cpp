@@ -49,30 +49,31 @@ bool Matches(const SearchTarget& target, int32_t classID, Component& component)
 {
     switch (target.kind)
     {
-        case kSearchEngineClass:
-            return IsDerivedFrom(classID, target.classID);
-        case kSearchScriptClass:
-        {
-            if (classID != MonoBehaviour::kClassID)
-                return false;
-            ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(component).GetScriptClass();
-            return scriptClass != nullptr && ScriptingClassHasParent(scriptClass, target.klass);
-        }
-        case kSearchInterface:
-        {
-            ScriptingClassPtr managed = classID == MonoBehaviour::kClassID
-                                            ? static_cast<MonoBehaviour&>(component).GetScriptClass()
-                                            : GetScriptingManager().ClassIDToScriptingClass(classID);
-            return managed != nullptr && ScriptingClassIsSubclassOf(managed, target.klass);
-        }
-        case kSearchNothing:
-            break;
+    case kSearchEngineClass:
+        return IsDerivedFrom(classID, target.classID);
+    case kSearchScriptClass:
+    {
+        if (classID != MonoBehaviour::kClassID)
+            return false;
+        ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(component).GetScriptClass();
+        return scriptClass != nullptr && ScriptingClassHasParent(scriptClass, target.klass);
+    }
+    case kSearchInterface:
+    {
+        ScriptingClassPtr managed = classID == MonoBehaviour::kClassID
+                                        ? static_cast<MonoBehaviour&>(component).GetScriptClass()
+                                        : GetScriptingManager().ClassIDToScriptingClass(classID);
+        return managed != nullptr && ScriptingClassIsSubclassOf(managed, target.klass);
+    }
+    case kSearchNothing:
+        break;
     }
     return false;
 }
 
 // Appends the game object's matches; true when a single search is done.
-bool CollectFrom(GameObject& gameObject, const SearchTarget& target, bool single, dynamic_array<Component*>& found)
+bool CollectFrom(GameObject& gameObject, const SearchTarget& target, bool single,
+                 dynamic_array<Component*>& found)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
@@ -110,7 +111,8 @@ void CollectUpwards(GameObject& start, const SearchTarget& target, bool single, 
 {
     for (GameObject* gameObject = &start; gameObject != nullptr;)
     {
-        if ((includeInactive || gameObject->IsActiveInHierarchy()) && CollectFrom(*gameObject, target, single, found))
+        if ((includeInactive || gameObject->IsActiveInHierarchy()) &&
+            CollectFrom(*gameObject, target, single, found))
             return;
         Transform* transform = gameObject->GetTransformPtr();
         Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
@@ -147,7 +149,9 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found, S
 GameObject* GameObjectWithInstanceID(int32_t instanceID)
 {
     Object* object = DereferenceInstanceID(instanceID);
-    return object != nullptr && object->GetClassID() == GameObject::kClassID ? static_cast<GameObject*>(object) : nullptr;
+    return object != nullptr && object->GetClassID() == GameObject::kClassID
+               ? static_cast<GameObject*>(object)
+               : nullptr;
 }
 
 ScriptingClassPtr ComponentClass()
@@ -177,7 +181,8 @@ ScriptingObjectPtr ScriptingGetComponentsOfType(const ComponentSearchRequest& re
 
     if (single)
         return found.empty() ? nullptr : ScriptingWrapperFor(found[0]);
-    ScriptingClassPtr elementClass = request.generic != 0 && target.klass != nullptr ? target.klass : ComponentClass();
+    ScriptingClassPtr elementClass =
+        request.generic != 0 && target.klass != nullptr ? target.klass : ComponentClass();
     if (request.resultList != nullptr)
     {
         FillList(request.resultList, found, elementClass);
@@ -281,15 +286,18 @@ bool SendMessageToGameObject(GameObject& gameObject, const char* methodName, Scr
     return received;
 }
 
-bool SendMessageToGameObject(GameObject& gameObject, const EngineString& methodName, ScriptingObjectPtr argument)
+bool SendMessageToGameObject(GameObject& gameObject, const EngineString& methodName,
+                             ScriptingObjectPtr argument)
 {
     return SendMessageToGameObject(gameObject, methodName.c_str(), argument);
 }
 
-bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const char* methodName,
+                                      ScriptingObjectPtr argument)
 {
     dynamic_array<int32_t> chain(kMemTempAlloc);
-    for (Transform* transform = gameObject.GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    for (Transform* transform = gameObject.GetTransformPtr(); transform != nullptr;
+         transform = transform->GetParent())
     {
         if (GameObject* owner = transform->GetGameObjectPtr())
             chain.push_back(owner->GetInstanceID());
@@ -334,7 +342,8 @@ bool BroadcastMessageToHierarchy(GameObject& gameObject, const char* methodName,
     return received;
 }
 
-bool BroadcastMessageToHierarchy(GameObject& gameObject, const EngineString& methodName, ScriptingObjectPtr argument)
+bool BroadcastMessageToHierarchy(GameObject& gameObject, const EngineString& methodName,
+                                 ScriptingObjectPtr argument)
 {
     return BroadcastMessageToHierarchy(gameObject, methodName.c_str(), argument);
 }

@@ -65,7 +65,8 @@ Component* FindComponentByClassOrScript(GameObject& gameObject, int classID, con
 // Each calls the named method, with the optional argument, on every script of
 // the game object(s) that has it, and returns whether any had it. A receiver
 // that destroys the game object ends the message at once (true).
-bool SendMessageToGameObject(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument = nullptr);
+bool SendMessageToGameObject(GameObject& gameObject, const char* methodName,
+                             ScriptingObjectPtr argument = nullptr);
 bool SendMessageToGameObject(GameObject& gameObject, const EngineString& methodName,
                              ScriptingObjectPtr argument = nullptr);
 bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const char* methodName,
@@ -74,7 +75,8 @@ bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const EngineString
                                       ScriptingObjectPtr argument = nullptr);
 // The children are listed by instance ID before the walk, so receivers may
 // destroy or re-parent them.
-bool BroadcastMessageToHierarchy(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument = nullptr);
+bool BroadcastMessageToHierarchy(GameObject& gameObject, const char* methodName,
+                                 ScriptingObjectPtr argument = nullptr);
 bool BroadcastMessageToHierarchy(GameObject& gameObject, const EngineString& methodName,
                                  ScriptingObjectPtr argument = nullptr);
 

@@ -7,11 +7,11 @@
 
 namespace
 {
-[[noreturn]] void RaiseFromImage(ScriptingImagePtr image, const char* namespaze, const char* name, const char* format,
-                                 va_list args) __attribute__((format(printf, 4, 0)));
+[[noreturn]] void RaiseFromImage(ScriptingImagePtr image, const char* namespaze, const char* name,
+                                 const char* format, va_list args) __attribute__((format(printf, 4, 0)));
 
-[[noreturn]] void RaiseFromImage(ScriptingImagePtr image, const char* namespaze, const char* name, const char* format,
-                                 va_list args)
+[[noreturn]] void RaiseFromImage(ScriptingImagePtr image, const char* namespaze, const char* name,
+                                 const char* format, va_list args)
 {
     char message[kScriptingExceptionMessageSize];
     std::vsnprintf(message, sizeof(message), format, args);
@@ -30,19 +30,19 @@ void RaiseManagedException(const char* namespaze, const char* name, const char* 
 void RaiseOrvexException(const char* format, ...)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    ScriptingImagePtr image = manager != nullptr && manager->GetAssemblyCount() > 0 ? manager->GetAssemblyImage(0)
-                                                                                     : nullptr;
+    ScriptingImagePtr image =
+        manager != nullptr && manager->GetAssemblyCount() > 0 ? manager->GetAssemblyImage(0) : nullptr;
     va_list args;
     va_start(args, format);
     RaiseFromImage(image, "OrvexEngine", "OrvexException", format, args);
 }
 
-#define ORVEX_DEFINE_RAISER(Function, Namespace, Name)         \
-    void Function(const char* format, ...)                     \
-    {                                                          \
-        va_list args;                                          \
-        va_start(args, format);                                \
-        RaiseManagedException(Namespace, Name, format, args);  \
+#define ORVEX_DEFINE_RAISER(Function, Namespace, Name)                                                       \
+    void Function(const char* format, ...)                                                                   \
+    {                                                                                                        \
+        va_list args;                                                                                        \
+        va_start(args, format);                                                                              \
+        RaiseManagedException(Namespace, Name, format, args);                                                \
     }
 
 ORVEX_DEFINE_RAISER(RaiseOutOfRangeException, "System", "IndexOutOfRangeException")
@@ -103,8 +103,9 @@ zembla::LivenessWalk* ScriptingLivenessCalculationBegin(ScriptingClassPtr filter
                                                         ScriptingWorldCallback stopWorld,
                                                         ScriptingWorldCallback startWorld)
 {
-    return zembla_liveness_calculation_begin(filter, maxCount, reinterpret_cast<ZemblaLivenessCallback>(callback),
-                                             userData, stopWorld, startWorld);
+    return zembla_liveness_calculation_begin(filter, maxCount,
+                                             reinterpret_cast<ZemblaLivenessCallback>(callback), userData,
+                                             stopWorld, startWorld);
 }
 
 void ScriptingLivenessCalculationFromStatics(zembla::LivenessWalk* walk)

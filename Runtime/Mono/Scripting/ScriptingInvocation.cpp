@@ -16,8 +16,7 @@ namespace
 // fatal setting would let any reply end the player.
 std::atomic<bool> s_ScriptExceptionsFatal{false};
 
-template<class T>
-uint64_t ScalarBits(T value)
+template <class T> uint64_t ScalarBits(T value)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(value));
@@ -75,12 +74,30 @@ void ScriptingArgumentList::AddReference(void* reference, int32_t type)
     ++count;
 }
 
-void ScriptingArgumentList::AddBool(bool value) { AddScalar(value ? 1u : 0u, kScriptingArgumentBool); }
-void ScriptingArgumentList::AddInt(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt); }
-void ScriptingArgumentList::AddFloat(float value) { AddScalar(ScalarBits(value), kScriptingArgumentFloat); }
-void ScriptingArgumentList::AddInt64(int64_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt64); }
-void ScriptingArgumentList::AddIntPtr(void* value) { AddScalar(ScalarBits(value), kScriptingArgumentIntPtr); }
-void ScriptingArgumentList::AddEnum(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentEnum); }
+void ScriptingArgumentList::AddBool(bool value)
+{
+    AddScalar(value ? 1u : 0u, kScriptingArgumentBool);
+}
+void ScriptingArgumentList::AddInt(int32_t value)
+{
+    AddScalar(ScalarBits(value), kScriptingArgumentInt);
+}
+void ScriptingArgumentList::AddFloat(float value)
+{
+    AddScalar(ScalarBits(value), kScriptingArgumentFloat);
+}
+void ScriptingArgumentList::AddInt64(int64_t value)
+{
+    AddScalar(ScalarBits(value), kScriptingArgumentInt64);
+}
+void ScriptingArgumentList::AddIntPtr(void* value)
+{
+    AddScalar(ScalarBits(value), kScriptingArgumentIntPtr);
+}
+void ScriptingArgumentList::AddEnum(int32_t value)
+{
+    AddScalar(ScalarBits(value), kScriptingArgumentEnum);
+}
 
 ScriptingStringPtr ScriptingArgumentList::AddString(const char* utf8)
 {
@@ -89,9 +106,18 @@ ScriptingStringPtr ScriptingArgumentList::AddString(const char* utf8)
     return string;
 }
 
-void ScriptingArgumentList::AddObject(ScriptingObjectPtr object) { AddReference(object, kScriptingArgumentObject); }
-void ScriptingArgumentList::AddStruct(void* data) { AddReference(data, kScriptingArgumentStruct); }
-void ScriptingArgumentList::AddArray(ScriptingArrayPtr array) { AddReference(array, kScriptingArgumentArray); }
+void ScriptingArgumentList::AddObject(ScriptingObjectPtr object)
+{
+    AddReference(object, kScriptingArgumentObject);
+}
+void ScriptingArgumentList::AddStruct(void* data)
+{
+    AddReference(data, kScriptingArgumentStruct);
+}
+void ScriptingArgumentList::AddArray(ScriptingArrayPtr array)
+{
+    AddReference(array, kScriptingArgumentArray);
+}
 
 int32_t ScriptingArgumentList::ClampToParameterCount(ScriptingMethodPtr method)
 {
@@ -121,14 +147,15 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
         zembla::Object* boxed[ScriptingArgumentList::kMaxArguments];
         for (int32_t i = 0; i < arguments.count; ++i)
             boxed[i] = BoxedArgument(arguments, i, method);
-        result = zembla_runtime_invoke_boxed(method, ToManagedObject(target), boxed, arguments.count, &thrown);
+        result =
+            zembla_runtime_invoke_boxed(method, ToManagedObject(target), boxed, arguments.count, &thrown);
     }
     *exception = FromManagedObject(thrown);
     return FromManagedObject(result);
 }
 
-ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
-                                          ScriptingExceptionPtr* exception)
+ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                          void** arguments, ScriptingExceptionPtr* exception)
 {
     zembla::Object* thrown = nullptr;
     zembla::Object* result = zembla_runtime_invoke(method, ToManagedObject(target), arguments, &thrown);
@@ -146,7 +173,8 @@ ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(ScriptingMethodHandle metho
 {
 }
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::FinishInvoke(ScriptingObjectPtr result, ScriptingExceptionPtr* exception)
+ScriptingObjectPtr ScriptingInvocationNoArgs::FinishInvoke(ScriptingObjectPtr result,
+                                                           ScriptingExceptionPtr* exception)
 {
     if (*exception == nullptr)
         return result;
@@ -196,15 +224,18 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeIfArgumentsMatch()
 
 ScriptingInvocation::ScriptingInvocation() = default;
 
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodHandle methodHandle) : ScriptingInvocationNoArgs(methodHandle) {}
+ScriptingInvocation::ScriptingInvocation(ScriptingMethodHandle methodHandle)
+    : ScriptingInvocationNoArgs(methodHandle)
+{
+}
 
 ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* methodName)
     : ScriptingInvocationNoArgs(ScriptingClassGetMethod(klass, methodName, -1))
 {
 }
 
-ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* namespaze, const char* className,
-                                         const char* methodName)
+ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* namespaze,
+                                         const char* className, const char* methodName)
     : ScriptingInvocationNoArgs(LookupScriptingMethod(assemblyName, namespaze, className, methodName))
 {
 }
@@ -222,7 +253,8 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception,
     if (!convertArguments)
     {
         zembla::Object* thrown = nullptr;
-        zembla::Object* result = zembla_runtime_invoke(method, ToManagedObject(object), m_Arguments.arguments, &thrown);
+        zembla::Object* result =
+            zembla_runtime_invoke(method, ToManagedObject(object), m_Arguments.arguments, &thrown);
         if (thrown == nullptr) [[likely]]
             return FromManagedObject(result);
         *exception = FromManagedObject(thrown);
@@ -240,7 +272,8 @@ bool ScriptingInvocation::InvokeBool(ScriptingExceptionPtr* exception, bool conv
         // Methods returning bool have an unboxed form: no box per call.
         zembla::Object* thrown = nullptr;
         bool value = false;
-        if (zembla_runtime_invoke_bool(method, ToManagedObject(object), m_Arguments.arguments, &value, &thrown))
+        if (zembla_runtime_invoke_bool(method, ToManagedObject(object), m_Arguments.arguments, &value,
+                                       &thrown))
         {
             *exception = nullptr;
             if (thrown == nullptr) [[likely]]
@@ -296,8 +329,9 @@ void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInsta
     ExtractScriptingExceptionInfo(exception, info);
     if (prefix != nullptr && prefix[0] != '\0')
         info.message = EngineString(prefix) + info.message;
-    DispatchLogMessage(info.message.c_str(), info.processedStackTrace.c_str(), info.stackTrace.c_str(), info.errorNum,
-                       info.file.c_str(), info.line, kLogModeScriptException, contextInstanceID);
+    DispatchLogMessage(info.message.c_str(), info.processedStackTrace.c_str(), info.stackTrace.c_str(),
+                       info.errorNum, info.file.c_str(), info.line, kLogModeScriptException,
+                       contextInstanceID);
 }
 
 void SetScriptExceptionsFatal(bool fatal)

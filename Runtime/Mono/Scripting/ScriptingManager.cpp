@@ -49,7 +49,8 @@ void LogLookupError(const EngineString& message)
 // managed classes live in; only classes derived from the engine's Object count.
 ScriptingClassPtr FindEngineClassNamed(const char* name, ScriptingClassPtr engineObject)
 {
-    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio", "OrvexEngine.Experimental.Director"};
+    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio",
+                                              "OrvexEngine.Experimental.Director"};
     for (const char* namespaze : kNamespaces)
     {
         ScriptingClassPtr klass = FindScriptingClass(kEngineAssembly, namespaze, name);
@@ -61,7 +62,8 @@ ScriptingClassPtr FindEngineClassNamed(const char* name, ScriptingClassPtr engin
 
 ScriptingClassPtr FindClassInEngineNamespaces(const char* name)
 {
-    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio", "OrvexEngine.Experimental.Director"};
+    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio",
+                                              "OrvexEngine.Experimental.Director"};
     for (const char* namespaze : kNamespaces)
     {
         if (ScriptingClassPtr klass = FindScriptingClass(kEngineAssembly, namespaze, name))
@@ -98,12 +100,13 @@ int32_t ScriptingManager::LookUpClassID(ScriptingClassPtr klass) const
 {
     if (klass == nullptr)
         return -1;
-    auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
-                                  [](const std::pair<ScriptingClassPtr, int32_t>& entry, ScriptingClassPtr key) {
-                                      return std::less<ScriptingClassPtr>()(entry.first, key);
-                                  });
+    auto found =
+        std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
+                         [](const std::pair<ScriptingClassPtr, int32_t>& entry, ScriptingClassPtr key)
+                         { return std::less<ScriptingClassPtr>()(entry.first, key); });
     const int32_t classID = found == m_ClassToClassID.end() || found->first != klass ? -1 : found->second;
-    klass->hostLookupWord.store((static_cast<uint64_t>(m_ClassTableGeneration) << 32) | static_cast<uint32_t>(classID),
+    klass->hostLookupWord.store((static_cast<uint64_t>(m_ClassTableGeneration) << 32) |
+                                    static_cast<uint32_t>(classID),
                                 std::memory_order_relaxed);
     return classID;
 }
@@ -131,10 +134,11 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     ScriptingClassPtr engineObject = FindScriptingClass(kEngineAssembly, "OrvexEngine", "Object");
     for (int32_t classID : classIDs)
     {
-        ScriptingClassPtr exact = engineObject != nullptr ? FindEngineClassNamed(ClassIDToName(classID), engineObject)
-                                                          : nullptr;
+        ScriptingClassPtr exact =
+            engineObject != nullptr ? FindEngineClassNamed(ClassIDToName(classID), engineObject) : nullptr;
         ScriptingClassPtr found = exact;
-        for (int base = GetBaseClassID(classID); found == nullptr && engineObject != nullptr; base = GetBaseClassID(base))
+        for (int base = GetBaseClassID(classID); found == nullptr && engineObject != nullptr;
+             base = GetBaseClassID(base))
         {
             if (base < 0)
                 break;
@@ -159,10 +163,10 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
         if (entry.first != nullptr)
             m_ClassToClassID.push_back(entry);
     }
-    std::stable_sort(m_ClassToClassID.begin(), m_ClassToClassID.end(),
-                     [](const std::pair<ScriptingClassPtr, int32_t>& a, const std::pair<ScriptingClassPtr, int32_t>& b) {
-                         return std::less<ScriptingClassPtr>()(a.first, b.first);
-                     });
+    std::stable_sort(
+        m_ClassToClassID.begin(), m_ClassToClassID.end(),
+        [](const std::pair<ScriptingClassPtr, int32_t>& a, const std::pair<ScriptingClassPtr, int32_t>& b)
+        { return std::less<ScriptingClassPtr>()(a.first, b.first); });
     m_ClassToClassID.erase(std::unique(m_ClassToClassID.begin(), m_ClassToClassID.end(),
                                        [](const auto& a, const auto& b) { return a.first == b.first; }),
                            m_ClassToClassID.end());
@@ -173,12 +177,12 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 ScriptingClassPtr ScriptingManager::GetMulticastDelegateClass()
 {
     if (m_CoreClasses.multicastDelegate == nullptr)
-        m_CoreClasses.multicastDelegate = ScriptingClassFromName(ScriptingGetCorlib(), "System", "MulticastDelegate");
+        m_CoreClasses.multicastDelegate =
+            ScriptingClassFromName(ScriptingGetCorlib(), "System", "MulticastDelegate");
     return m_CoreClasses.multicastDelegate;
 }
 
-template <class Match>
-MonoScript* ScriptingManager::FindScript(Match match)
+template <class Match> MonoScript* ScriptingManager::FindScript(Match match)
 {
     for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
     {
@@ -274,7 +278,8 @@ void FillCommonCoreClasses(ScriptingCoreClasses& core)
     core.iDictionary = RequireScriptingClass(kCorlibAssembly, "System.Collections", "IDictionary");
     core.dateTime = RequireScriptingClass(kCorlibAssembly, "System", "DateTime");
     core.moveNext = RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "MoveNext");
-    core.getCurrent = RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "get_Current");
+    core.getCurrent =
+        RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "get_Current");
     core.dispose = RequireScriptingMethod(kCorlibAssembly, "System", "IDisposable", "Dispose");
     core.enumClass = RequireScriptingClass(kCorlibAssembly, "System", "Enum");
     core.singleArray = ScriptingArrayClassOf(core.single, 1);
@@ -298,7 +303,8 @@ ScriptingClassPtr LookupScriptingClass(const char* assemblyName, const char* nam
     return FindScriptingClass(assemblyName, namespaze, className);
 }
 
-ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* namespaze, const char* className)
+ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* namespaze,
+                                        const char* className)
 {
     ScriptingClassPtr klass = LookupScriptingClass(assemblyName, namespaze, className);
     if (klass == nullptr)
@@ -306,20 +312,20 @@ ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* na
     return klass;
 }
 
-ScriptingMethodHandle LookupScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
-                                            const char* methodName)
+ScriptingMethodHandle LookupScriptingMethod(const char* assemblyName, const char* namespaze,
+                                            const char* className, const char* methodName)
 {
     ScriptingClassPtr klass = LookupScriptingClass(assemblyName, namespaze, className);
     return klass != nullptr ? ScriptingClassGetMethod(klass, methodName, -1) : nullptr;
 }
 
-ScriptingMethodHandle RequireScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
-                                             const char* methodName)
+ScriptingMethodHandle RequireScriptingMethod(const char* assemblyName, const char* namespaze,
+                                             const char* className, const char* methodName)
 {
     ScriptingMethodHandle method = LookupScriptingMethod(assemblyName, namespaze, className, methodName);
     if (method == nullptr)
-        LogLookupError(FormatString("Unable to find method %s in [%s]%s.%s", methodName, assemblyName, namespaze,
-                                    className));
+        LogLookupError(FormatString("Unable to find method %s in [%s]%s.%s", methodName, assemblyName,
+                                    namespaze, className));
     return method;
 }
 
@@ -328,7 +334,8 @@ ScriptingMethodHandle FindScriptingMethodBelow(const char* methodName, Scripting
 {
     for (; klass != nullptr && klass != stopClass; klass = ScriptingClassGetParent(klass))
     {
-        if (ScriptingMethodPtr method = ScriptingClassFindMethod(klass, methodName, -1, kScriptingSearchThisClassOnly))
+        if (ScriptingMethodPtr method =
+                ScriptingClassFindMethod(klass, methodName, -1, kScriptingSearchThisClassOnly))
             return method;
     }
     return nullptr;
@@ -363,7 +370,8 @@ int32_t GetClassIDForScriptingClass(ScriptingClassPtr klass)
     while (klass != nullptr && ScriptingClassIsSubclassOf(klass, common.engineObject))
     {
         const bool isScriptableObject = klass == common.scriptableObject;
-        const int32_t named = StringToClassID(isScriptableObject ? "MonoBehaviour" : ScriptingClassGetName(klass));
+        const int32_t named =
+            StringToClassID(isScriptableObject ? "MonoBehaviour" : ScriptingClassGetName(klass));
         int32_t classID = named >= 0 ? named : -1;
         const bool scriptKind = ScriptingClassIsSubclassOf(klass, common.monoBehaviour) ||
                                 ScriptingClassIsSubclassOf(klass, common.scriptableObject);

@@ -95,8 +95,9 @@ public:
     // one); null for an ID outside the table.
     ScriptingClassPtr ClassIDToScriptingClass(int classID) const
     {
-        return classID >= 0 && static_cast<size_t>(classID) < m_ClassIDToClass.size() ? m_ClassIDToClass[classID]
-                                                                                       : nullptr;
+        return classID >= 0 && static_cast<size_t>(classID) < m_ClassIDToClass.size()
+                   ? m_ClassIDToClass[classID]
+                   : nullptr;
     }
     // The class ID of exactly this managed class; -1 when it has none. The
     // answer is kept on the class record with the generation of these tables,
@@ -111,7 +112,8 @@ public:
         }
         return LookUpClassID(klass);
     }
-    // The managed class that stands for a class ID in the reverse table (pseudo IDs included); null when none.
+    // The managed class that stands for a class ID in the reverse table (pseudo IDs included); null when
+    // none.
     ScriptingClassPtr ScriptingClassForMappedClassID(int32_t classID) const;
     // Rebuilds both class tables from the class registry and the loaded assemblies.
     virtual void RebuildClassIDToScriptingClass();
@@ -143,8 +145,7 @@ protected:
     ScriptSet m_Scripts;
 
 private:
-    template <class Match>
-    MonoScript* FindScript(Match match);
+    template <class Match> MonoScript* FindScript(Match match);
     // Reads the tables and keeps the answer on the class record.
     int32_t LookUpClassID(ScriptingClassPtr klass) const;
 
@@ -166,18 +167,21 @@ inline ScriptingManager& GetScriptingManager()
 void FillCommonCoreClasses(ScriptingCoreClasses& coreClasses);
 // Module class caches: fill re-creates a module's record, clear frees it.
 // Each list holds at most 64 callbacks.
-void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback fill, ScriptingClassCacheCallback clear);
+void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback fill,
+                                          ScriptingClassCacheCallback clear);
 void RunScriptingClassCacheClearCallbacks();
 
 // By namespace and name in the core library, then in each loaded assembly;
 // the assembly name does not narrow the search. The Require forms log the
 // missing class or method.
-ScriptingClassPtr LookupScriptingClass(const char* assemblyName, const char* namespaze, const char* className);
-ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* namespaze, const char* className);
-ScriptingMethodHandle LookupScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
-                                            const char* methodName);
-ScriptingMethodHandle RequireScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
-                                             const char* methodName);
+ScriptingClassPtr LookupScriptingClass(const char* assemblyName, const char* namespaze,
+                                       const char* className);
+ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* namespaze,
+                                        const char* className);
+ScriptingMethodHandle LookupScriptingMethod(const char* assemblyName, const char* namespaze,
+                                            const char* className, const char* methodName);
+ScriptingMethodHandle RequireScriptingMethod(const char* assemblyName, const char* namespaze,
+                                             const char* className, const char* methodName);
 
 // From the class up its bases, each searched alone, stopping before stopClass.
 ScriptingMethodHandle FindScriptingMethodBelow(const char* methodName, ScriptingClassPtr klass,
@@ -186,7 +190,8 @@ ScriptingClassPtr SkipGenericScriptingClasses(ScriptingClassPtr klass, Scripting
 bool MethodMatchesSearchFlags(int32_t flags, bool isInstance, int32_t parameterCount);
 inline bool SearchFlagsNeedFiltering(int32_t flags)
 {
-    return (flags & (kScriptingSearchInstanceOnly | kScriptingSearchStaticOnly | kScriptingSearchNoParameters)) != 0;
+    return (flags &
+            (kScriptingSearchInstanceOnly | kScriptingSearchStaticOnly | kScriptingSearchNoParameters)) != 0;
 }
 ScriptingObjectPtr NewScriptingObjectOfClass(ScriptingClassPtr klass);
 // The native class ID that stands for a managed class; -1 when none.

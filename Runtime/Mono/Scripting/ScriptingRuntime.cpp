@@ -219,7 +219,8 @@ bool ScriptingMethodIsInstance(ScriptingMethodPtr method)
 }
 bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)
 {
-    return method != nullptr && attributeClass != nullptr && zembla_method_has_attribute(method, attributeClass);
+    return method != nullptr && attributeClass != nullptr &&
+           zembla_method_has_attribute(method, attributeClass);
 }
 
 const char* ScriptingFieldGetName(ScriptFieldHandle field)
@@ -341,12 +342,14 @@ int32_t ScriptingObjectGetInstanceID(ScriptingObjectPtr object)
     if (object == nullptr)
         return 0;
     int32_t instanceID;
-    std::memcpy(&instanceID, reinterpret_cast<const char*>(object) + kScriptingInstanceIDOffset, sizeof(instanceID));
+    std::memcpy(&instanceID, reinterpret_cast<const char*>(object) + kScriptingInstanceIDOffset,
+                sizeof(instanceID));
     return instanceID;
 }
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr object, int32_t instanceID)
 {
-    std::memcpy(reinterpret_cast<char*>(object) + kScriptingInstanceIDOffset, &instanceID, sizeof(instanceID));
+    std::memcpy(reinterpret_cast<char*>(object) + kScriptingInstanceIDOffset, &instanceID,
+                sizeof(instanceID));
 }
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, ::Object* native)
 {
@@ -379,7 +382,8 @@ void ScriptingInvokeNoArgsLogged(ScriptingMethodPtr method, ScriptingObjectPtr t
         LogScriptingException(AsScripting(exception), 0, "");
 }
 
-void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData)
+void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass,
+                                        void* valueData)
 {
     if (method == nullptr || valueData == nullptr)
         return;
@@ -387,7 +391,8 @@ void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClas
     if (box == nullptr)
         return;
     ScriptingInvokeNoArgsLogged(method, AsScripting(box));
-    std::memcpy(valueData, zembla_object_unbox(box), static_cast<size_t>(zembla_class_value_size(valueClass)));
+    std::memcpy(valueData, zembla_object_unbox(box),
+                static_cast<size_t>(zembla_class_value_size(valueClass)));
 }
 
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int32_t, int32_t length)
@@ -432,8 +437,8 @@ EngineString ScriptingStringToCpp(ScriptingStringPtr string)
     const size_t capacity = static_cast<size_t>(length) * 4;
     char* buffer = static_cast<char*>(ORVEX_MALLOC(kMemTempAlloc, capacity));
     size_t written = 0;
-    Utf16ToUtf8Lenient(reinterpret_cast<const uint16_t*>(zembla_string_chars(string)), static_cast<size_t>(length),
-                       buffer, written);
+    Utf16ToUtf8Lenient(reinterpret_cast<const uint16_t*>(zembla_string_chars(string)),
+                       static_cast<size_t>(length), buffer, written);
     result.assign(buffer, written);
     ORVEX_FREE(kMemTempAlloc, buffer);
     return result;
@@ -451,6 +456,7 @@ EngineString FormatUnsupportedEnumTypeMessage(ScriptFieldHandle field)
 {
     ScriptingClassPtr enumClass = ScriptingTypeGetClass(ScriptingFieldGetType(field));
     ScriptingClassPtr baseClass = ScriptingTypeGetClass(ScriptingClassEnumBaseType(enumClass));
-    return FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", ScriptingClassGetName(baseClass),
-                        ScriptingFieldGetName(field), ScriptingClassGetName(ScriptingFieldGetParent(field)));
+    return FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                        ScriptingClassGetName(baseClass), ScriptingFieldGetName(field),
+                        ScriptingClassGetName(ScriptingFieldGetParent(field)));
 }

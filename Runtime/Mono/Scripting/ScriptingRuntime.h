@@ -150,18 +150,20 @@ ScriptingObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType);
 ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t rank);
 // Append the class's own methods (fields) in the runtime's order.
-template<class Vector> void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods);
-template<class Vector> void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields);
+template <class Vector> void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods);
+template <class Vector> void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields);
 ScriptFieldHandle ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
 // The first method of the name that takes parameterCount parameters (-1: any)
 // and passes the search flags; open generic methods are skipped. Without flag
 // 8 the base classes are searched in turn.
 ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount,
                                             int32_t flags);
-ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount = -1);
+ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* name,
+                                           int32_t parameterCount = -1);
 // The first method of that name (any parameter count) passing the flags, on
 // the class and, unless flag 8 is set, on its bases in turn.
-ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name, int32_t flags = 0);
+ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name,
+                                                  int32_t flags = 0);
 inline ScriptFieldHandle ScriptingListElementClass(ScriptingClassPtr listClass);
 
 // ---- methods ---------------------------------------------------------------
@@ -173,7 +175,10 @@ ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr method, int32_t 
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method);
 bool ScriptingMethodIsInstance(ScriptingMethodPtr method);
 bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass);
-inline ScriptingMethodHandle ScriptingMethodMakeHandle(ScriptingMethodPtr method) { return method; }
+inline ScriptingMethodHandle ScriptingMethodMakeHandle(ScriptingMethodPtr method)
+{
+    return method;
+}
 
 // ---- fields and types ------------------------------------------------------
 const char* ScriptingFieldGetName(ScriptFieldHandle field);
@@ -183,7 +188,10 @@ uint32_t ScriptingFieldGetFlags(ScriptFieldHandle field);
 // From the start of the object, header included.
 int32_t ScriptingFieldGetOffset(ScriptFieldHandle field);
 bool ScriptingFieldHasAttribute(ScriptFieldHandle field, ScriptingClassPtr attributeClass);
-inline bool ScriptingFieldIsPublic(uint32_t fieldFlags) { return (fieldFlags & 0xF) == 6; }
+inline bool ScriptingFieldIsPublic(uint32_t fieldFlags)
+{
+    return (fieldFlags & 0xF) == 6;
+}
 // The text argument of the field's attribute of that class, null when absent.
 const char* ScriptingFieldGetAttributeText(ScriptFieldHandle field, ScriptingClassPtr attributeClass);
 int32_t ScriptingTypeGetKind(ScriptingTypePtr type);
@@ -208,10 +216,16 @@ void ScriptingObjectInvokeDefaultConstructor(ScriptingObjectPtr object);
 // A new object of the managed class registered for the native class, or for
 // its nearest base class that has one; null when none has.
 ScriptingObjectPtr NewScriptingObjectForClassID(int classID);
-inline ScriptingObjectPtr ScriptingNullObject() { return nullptr; }
+inline ScriptingObjectPtr ScriptingNullObject()
+{
+    return nullptr;
+}
 ScriptingObjectPtr ScriptingBox(ScriptingClassPtr valueClass, const void* value);
 void* ScriptingUnbox(ScriptingObjectPtr box);
-inline void ScriptingRefSet(ScriptingObjectPtr* slot, ScriptingObjectPtr object) { *slot = object; }
+inline void ScriptingRefSet(ScriptingObjectPtr* slot, ScriptingObjectPtr object)
+{
+    *slot = object;
+}
 inline ::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
 {
     if (object == nullptr)
@@ -224,7 +238,10 @@ inline ::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
 ScriptingObjectPtr ScriptingObjectNewConstructed(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object);
 ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method);
-inline bool ScriptingRefIsNull(ScriptingObjectPtr object) { return object == nullptr; }
+inline bool ScriptingRefIsNull(ScriptingObjectPtr object)
+{
+    return object == nullptr;
+}
 int32_t ScriptingObjectGetInstanceID(ScriptingObjectPtr object);
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr object, int32_t instanceID);
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, ::Object* native);
@@ -248,7 +265,8 @@ ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingCla
 // struct data when target is raw value storage of valueClass); a thrown
 // exception is logged and the call returns.
 void ScriptingInvokeNoArgsLogged(ScriptingMethodPtr method, ScriptingObjectPtr target);
-void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData);
+void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass,
+                                        void* valueData);
 
 // ---- arrays and strings ----------------------------------------------------
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int32_t elementSize, int32_t length);
@@ -262,7 +280,10 @@ ScriptingObjectPtr ScriptingArrayGetRef(ScriptingArrayPtr array, int32_t index);
 EngineString ScriptingStringToCpp(ScriptingStringPtr string);
 ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
-inline EngineString ScriptingStringRefToCpp(ScriptingStringPtr string) { return ScriptingStringToCpp(string); }
+inline EngineString ScriptingStringRefToCpp(ScriptingStringPtr string)
+{
+    return ScriptingStringToCpp(string);
+}
 ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t rank);
 
 // ---- invocation ------------------------------------------------------------
@@ -276,32 +297,32 @@ enum ScriptingInvokeFlags : int32_t
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                          ScriptingArgumentList& arguments, ScriptingExceptionPtr* exception,
                                          int32_t flags);
-ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
-                                          ScriptingExceptionPtr* exception);
+ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                          void** arguments, ScriptingExceptionPtr* exception);
 
 // ---- exceptions --------------------------------------------------------------
 // Each formats its message into 5120 bytes (longer text is cut), creates the
 // exception and raises it into the managed caller; none returns. For native
 // callbacks entered from managed code only.
 constexpr size_t kScriptingExceptionMessageSize = 5120;
-[[noreturn]] void RaiseManagedException(const char* namespaze, const char* name, const char* format, va_list args);
+[[noreturn]] void RaiseManagedException(const char* namespaze, const char* name, const char* format,
+                                        va_list args);
 [[noreturn]] void RaiseOrvexException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseNullReferenceExceptionFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseNullReferenceExceptionFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "System"."NullReferenceException" with the empty message.
 [[noreturn]] void RaiseNullReferenceException(ScriptingObjectPtr ignored = nullptr);
 // The value when not null, else "System"."NullReferenceException" with "(null)".
-template<class T>
-T* ScriptingNullCheck(T* value)
+template <class T> T* ScriptingNullCheck(T* value)
 {
     if (value == nullptr)
         RaiseNullReferenceExceptionFormat("(null)");
     return value;
 }
-template<class T>
-T ScriptingNullCheckValue(T value)
+template <class T> T ScriptingNullCheckValue(T value)
 {
     if (value == 0)
         RaiseNullReferenceExceptionFormat("(null)");
@@ -318,7 +339,10 @@ ScriptingThreadPtr ScriptingThreadCurrent();
 ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain);
 void ScriptingThreadDetach(ScriptingThreadPtr thread);
 void ScriptingCollectGarbage();
-inline int ScriptingPrepareGarbageCollect() { return 0; }
+inline int ScriptingPrepareGarbageCollect()
+{
+    return 0;
+}
 
 using ScriptingLivenessCallback = void (*)(ScriptingObjectPtr* objects, int32_t count, void* userData);
 using ScriptingWorldCallback = void (*)();
@@ -333,7 +357,8 @@ void ScriptingLivenessCalculationEnd(zembla::LivenessWalk* walk);
 // ---- start and shutdown -------------------------------------------------------
 // Registers every native binding, hands the runtime its settings and starts
 // it with the root domain; true once it runs. Main thread.
-bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc, const char* argv[]);
+bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc,
+                                const char* argv[]);
 // Removes the log pre-processing hook and shuts the runtime down.
 void ShutdownScriptingRuntime();
 
@@ -351,8 +376,9 @@ struct ScriptingExceptionInfo
 
 // The log sink's pre-processing hook: attaches the managed stack trace to
 // messages logged on the main thread.
-void ScriptingStackTraceLogCallback(const char* message, EngineString& processedStackTrace, EngineString& stackTrace,
-                                    int errorNum, EngineString& file, int* line, uint32_t mode, int32_t instanceID);
+void ScriptingStackTraceLogCallback(const char* message, EngineString& processedStackTrace,
+                                    EngineString& stackTrace, int errorNum, EngineString& file, int* line,
+                                    uint32_t mode, int32_t instanceID);
 void PostprocessScriptingStackTrace(const char* stackTrace, EngineString& output);
 void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info);
 
@@ -368,16 +394,14 @@ inline ScriptFieldHandle ScriptingListElementClass(ScriptingClassPtr listClass)
 int32_t ScriptingClassGetMethodCount(ScriptingClassPtr klass);
 ScriptingMethodPtr ScriptingClassGetMethodAt(ScriptingClassPtr klass, int32_t index);
 
-template<class Vector>
-void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods)
+template <class Vector> void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods)
 {
     const int32_t count = ScriptingClassGetMethodCount(klass);
     for (int32_t i = 0; i < count; ++i)
         methods.push_back(ScriptingClassGetMethodAt(klass, i));
 }
 
-template<class Vector>
-void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields)
+template <class Vector> void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields)
 {
     const int32_t count = ScriptingClassGetFieldCount(klass);
     for (int32_t i = 0; i < count; ++i)

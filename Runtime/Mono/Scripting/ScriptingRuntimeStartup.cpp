@@ -17,13 +17,19 @@ namespace
 class ScriptingObjectBridge final : public IScriptingObjectBridge
 {
 public:
-    uint32_t GCHandleNewPinned(ScriptingObjectPtr object) override { return ScriptingGCHandleNewPinned(object); }
+    uint32_t GCHandleNewPinned(ScriptingObjectPtr object) override
+    {
+        return ScriptingGCHandleNewPinned(object);
+    }
     void GCHandleFree(uint32_t handle) override { ScriptingGCHandleFree(handle); }
     void SetInstanceID(ScriptingObjectPtr object, int32_t instanceID) override
     {
         ScriptingObjectSetInstanceID(object, instanceID);
     }
-    void SetCachedPtr(ScriptingObjectPtr object, Object* native) override { ScriptingObjectSetCachedPtr(object, native); }
+    void SetCachedPtr(ScriptingObjectPtr object, Object* native) override
+    {
+        ScriptingObjectSetCachedPtr(object, native);
+    }
 };
 
 ScriptingObjectBridge s_Bridge;
@@ -45,14 +51,16 @@ void MarkManagedHeap(GenericSlowGarbageCollector& collector, int32_t maxCount)
     ScriptingClassPtr engineObject = GetCommonScriptingClasses().engineObject;
     if (engineObject == nullptr)
         return;
-    zembla::LivenessWalk* walk = ScriptingLivenessCalculationBegin(engineObject, maxCount, &MarkManagedObjectsCallback,
-                                                                   &collector, &StopManagedWorld, &StartManagedWorld);
+    zembla::LivenessWalk* walk =
+        ScriptingLivenessCalculationBegin(engineObject, maxCount, &MarkManagedObjectsCallback, &collector,
+                                          &StopManagedWorld, &StartManagedWorld);
     ScriptingLivenessCalculationFromStatics(walk);
     ScriptingLivenessCalculationEnd(walk);
 }
 } // namespace
 
-bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc, const char* argv[])
+bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc,
+                                const char* argv[])
 {
     RegisterAllNativeBindings();
     zembla_set_unhandled_exception_policy(0);

@@ -15,14 +15,15 @@ constexpr uint32_t kLogModeNoSourceLocation = 0x4000;
 
 std::atomic<bool> s_ProjectFolderSet{false};
 
-ScriptingObjectPtr InvokeWithArguments(ScriptingMethodPtr method, void** arguments, ScriptingExceptionPtr* exception)
+ScriptingObjectPtr InvokeWithArguments(ScriptingMethodPtr method, void** arguments,
+                                       ScriptingExceptionPtr* exception)
 {
     return ScriptingRuntimeInvoke(method, nullptr, arguments, exception);
 }
 } // namespace
 
-void ScriptingStackTraceLogCallback(const char*, EngineString& processedStackTrace, EngineString& stackTrace, int,
-                                    EngineString& file, int* line, uint32_t mode, int32_t)
+void ScriptingStackTraceLogCallback(const char*, EngineString& processedStackTrace, EngineString& stackTrace,
+                                    int, EngineString& file, int* line, uint32_t mode, int32_t)
 {
     if (!zembla_thread_is_main())
         return;
@@ -72,7 +73,8 @@ void PostprocessScriptingStackTrace(const char* stackTrace, EngineString& output
     bool strip = true;
     void* arguments[2] = {ScriptingStringNew(stackTrace), &strip};
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = InvokeWithArguments(common.stackTraceUtilityPostprocessStacktrace, arguments, &exception);
+    ScriptingObjectPtr result =
+        InvokeWithArguments(common.stackTraceUtilityPostprocessStacktrace, arguments, &exception);
     if (exception != nullptr)
     {
         PrintConsole("Failed to postprocess stacktrace\n");
@@ -83,7 +85,8 @@ void PostprocessScriptingStackTrace(const char* stackTrace, EngineString& output
 
 void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info)
 {
-    ScriptingMethodPtr extract = GetCommonScriptingClasses().stackTraceUtilityExtractStringFromExceptionInternal;
+    ScriptingMethodPtr extract =
+        GetCommonScriptingClasses().stackTraceUtilityExtractStringFromExceptionInternal;
     if (extract == nullptr)
     {
         // Without the engine's stack-trace utility the runtime's own text
@@ -91,7 +94,8 @@ void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
         auto* managed = reinterpret_cast<zembla::Exception*>(ToManagedObject(exception));
         EngineString text = ScriptingStringToCpp(zembla_exception_get_message(managed));
         const char* className = ScriptingClassGetName(ScriptingObjectGetClass(exception));
-        info.message = text.empty() ? EngineString(className) : FormatString("%s: %s", className, text.c_str());
+        info.message =
+            text.empty() ? EngineString(className) : FormatString("%s: %s", className, text.c_str());
         info.stackTrace = ScriptingStringToCpp(zembla_exception_get_stack_trace(managed));
         info.processedStackTrace = info.stackTrace;
         info.errorNum = 0;
@@ -107,9 +111,10 @@ void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
     InvokeWithArguments(extract, arguments, &thrown);
     if (thrown != nullptr)
     {
-        EngineString text = FormatString("Couldn't extract exception string from exception (another exception of "
-                                         "class '%s' was thrown while processing the stack trace)",
-                                         ScriptingClassGetName(ScriptingObjectGetClass(thrown)));
+        EngineString text =
+            FormatString("Couldn't extract exception string from exception (another exception of "
+                         "class '%s' was thrown while processing the stack trace)",
+                         ScriptingClassGetName(ScriptingObjectGetClass(thrown)));
         ReportLogMessage(text.c_str(), 0, "", 430, kLogModeError, 0);
         return;
     }

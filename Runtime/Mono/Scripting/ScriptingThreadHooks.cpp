@@ -27,6 +27,12 @@ const ManagedThreadHooks kScriptingThreadHooks = {&AttachEngineThread, &DetachEn
                                                   &RunBlockingOnEngineThread};
 } // namespace
 
-void InstallScriptingThreadHooks() { SetManagedThreadHooks(&kScriptingThreadHooks); }
+void InstallScriptingThreadHooks()
+{
+    SetManagedThreadHooks(&kScriptingThreadHooks);
+}
 
-void RemoveScriptingThreadHooks() { SetManagedThreadHooks(nullptr); }
+void RemoveScriptingThreadHooks()
+{
+    SetManagedThreadHooks(nullptr);
+}

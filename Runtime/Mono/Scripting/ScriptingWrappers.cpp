@@ -111,8 +111,9 @@ void DestroyObjectDelayedChecked(int32_t instanceID, float delay)
 {
     if (!IsApplicationPlaying())
     {
-        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        ErrorString(
+            "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+            "really want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
     Object* object = DereferenceInstanceID(instanceID);
@@ -171,23 +172,26 @@ ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
     MonoScript* script = GetScriptingManager().FindScriptByClassName(className);
     if (script == nullptr)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created because there is no script with that name.",
-                                 className)
-                        .c_str());
+        ErrorString(
+            FormatString("Instance of %s couldn't be created because there is no script with that name.",
+                         className)
+                .c_str());
         return nullptr;
     }
     if (script->GetScriptType() != kScriptTypeScriptableObjectDerived)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from "
-                                 "ScriptableObject.",
-                                 className)
-                        .c_str());
+        ErrorString(
+            FormatString("Instance of %s couldn't be created. The the script class needs to derive from "
+                         "ScriptableObject.",
+                         className)
+                .c_str());
         return nullptr;
     }
     if (script->GetScriptClass() == nullptr)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!",
-                                 className)
+        ErrorString(FormatString(
+                        "Instance of %s couldn't be created. All script needs to successfully compile first!",
+                        className)
                         .c_str());
         return nullptr;
     }
@@ -204,16 +208,19 @@ void AdoptScriptableObjectCreatedWithNew(ScriptingObjectPtr object)
     ScriptingClassPtr klass = ScriptingObjectGetClass(object);
     const char* namespaze = ScriptingClassGetNamespace(klass);
     const char* name = ScriptingClassGetName(klass);
-    WarningString(FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of "
-                               "new %s.",
-                               namespaze, namespaze[0] != '\0' ? "." : "", name, name)
-                      .c_str());
+    WarningString(
+        FormatString(
+            "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of "
+            "new %s.",
+            namespaze, namespaze[0] != '\0' ? "." : "", name, name)
+            .c_str());
     MonoBehaviour* behaviour = NewScriptBehaviour();
     behaviour->SetScriptFromClass(klass, object);
     ResetAndAwakeObject(*behaviour, true);
 }
 
-ScriptingArrayPtr NewScriptingArrayOfObjects(ScriptingObjectPtr* objects, int32_t count, ScriptingClassPtr elementClass)
+ScriptingArrayPtr NewScriptingArrayOfObjects(ScriptingObjectPtr* objects, int32_t count,
+                                             ScriptingClassPtr elementClass)
 {
     ScriptingArrayPtr array = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);
     for (int32_t i = 0; i < count; ++i)
@@ -232,10 +239,11 @@ ScriptingArrayPtr FindObjectsOfTypeWithMode(ScriptingObjectPtr systemType, int32
     const int32_t classID = GetClassIDForScriptingClass(klass);
     if (classID < 0)
     {
-        ErrorString(FormatString("FindAllObjectsOfType: The type has to be derived from OrvexEngine.Object. Type is "
-                                 "%s.",
-                                 ScriptingClassGetName(klass))
-                        .c_str());
+        ErrorString(
+            FormatString("FindAllObjectsOfType: The type has to be derived from OrvexEngine.Object. Type is "
+                         "%s.",
+                         ScriptingClassGetName(klass))
+                .c_str());
         return nullptr;
     }
     dynamic_array<Object*> found(kMemTempAlloc);
@@ -277,7 +285,8 @@ ScriptingObjectPtr GetOrCreateManagedObjectInHandle(ScriptingGCHandle* slot, Scr
         return nullptr;
     *slot = zembla_gchandle_new(ToManagedObject(object), false);
     void* slotAddress = slot;
-    std::memcpy(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize, &slotAddress, sizeof(slotAddress));
+    std::memcpy(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize, &slotAddress,
+                sizeof(slotAddress));
     return object;
 }
 

@@ -31,7 +31,8 @@ void AdoptScriptableObjectCreatedWithNew(ScriptingObjectPtr object);
 
 // Modes: 0 all objects, assets included; 1 scene objects only; 2 every object, hidden ones included.
 ScriptingArrayPtr FindObjectsOfTypeWithMode(ScriptingObjectPtr systemType, int32_t mode);
-ScriptingArrayPtr NewScriptingArrayOfObjects(ScriptingObjectPtr* objects, int32_t count, ScriptingClassPtr elementClass);
+ScriptingArrayPtr NewScriptingArrayOfObjects(ScriptingObjectPtr* objects, int32_t count,
+                                             ScriptingClassPtr elementClass);
 
 ScriptingObjectPtr GetOrCreateManagedObjectInHandle(ScriptingGCHandle* slot, ScriptingClassPtr klass);
 

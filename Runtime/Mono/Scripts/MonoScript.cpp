@@ -42,15 +42,16 @@ void ConvertAssemblyIdentifier(EngineString& assemblyName, EngineString& namespa
 
 MonoScript* AsScript(Object* object)
 {
-    return object != nullptr && object->GetClassID() == MonoScript::kClassID ? static_cast<MonoScript*>(object)
-                                                                              : nullptr;
+    return object != nullptr && object->GetClassID() == MonoScript::kClassID
+               ? static_cast<MonoScript*>(object)
+               : nullptr;
 }
 
 void HookLinkScript(Object& behaviour, int32_t scriptID, Object* object)
 {
     MonoScript* script = AsScript(object);
-    static_cast<MonoBehaviour&>(behaviour).SetupScript(scriptID, script != nullptr ? script->GetScriptClass() : nullptr,
-                                                       script);
+    static_cast<MonoBehaviour&>(behaviour).SetupScript(
+        scriptID, script != nullptr ? script->GetScriptClass() : nullptr, script);
 }
 
 int32_t HookScriptInstanceID(const Object& behaviour)
@@ -73,9 +74,12 @@ struct ScriptClassRegistration
 {
     ScriptClassRegistration()
     {
-        SetScriptBehaviourHooks(ScriptBehaviourHooks{&HookLinkScript, &HookScriptInstanceID, &HookScriptFullName});
-        InstallPlayerClassCallbacks(TextAsset::kClassID, &TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-        InstallPlayerClassCallbacks(MonoScript::kClassID, &MonoScript::RegisterClass, nullptr, nullptr, nullptr);
+        SetScriptBehaviourHooks(
+            ScriptBehaviourHooks{&HookLinkScript, &HookScriptInstanceID, &HookScriptFullName});
+        InstallPlayerClassCallbacks(TextAsset::kClassID, &TextAsset::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+        InstallPlayerClassCallbacks(MonoScript::kClassID, &MonoScript::RegisterClass, nullptr, nullptr,
+                                    nullptr);
         InstallPlayerClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,
                                     &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
     }
@@ -112,8 +116,7 @@ void MonoScript::AwakeAfterLoad(int awakeMode)
         RebuildCacheFromNames();
 }
 
-template <class TransferFunction>
-void MonoScript::TransferScript(TransferFunction& transfer)
+template <class TransferFunction> void MonoScript::TransferScript(TransferFunction& transfer)
 {
     transfer.SetVersion(kMonoScriptVersion);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder");
@@ -176,7 +179,8 @@ void MonoScript::Init(const EngineString& text, const char* className, const cha
 void MonoScript::InitFromClass(ScriptingClassPtr klass)
 {
     const EngineString assembly = AppendPathNameExtension(ScriptingClassGetImageName(klass), "dll");
-    Init(EngineString(), ScriptingClassGetName(klass), ScriptingClassGetNamespace(klass), assembly.c_str(), false);
+    Init(EngineString(), ScriptingClassGetName(klass), ScriptingClassGetNamespace(klass), assembly.c_str(),
+         false);
 }
 
 ScriptingClassPtr MonoScript::GetScriptClass() const

@@ -36,8 +36,8 @@ public:
 
     // Sets the text, the names and the editor flag, clears the properties
     // hash and registers the script with the scripting manager.
-    void Init(const EngineString& text, const char* className, const char* namespaze, const char* assemblyName,
-              bool isEditorScript);
+    void Init(const EngineString& text, const char* className, const char* namespaze,
+              const char* assemblyName, bool isEditorScript);
     void InitFromClass(ScriptingClassPtr klass);
 
     ScriptingClassPtr GetScriptClass() const;
@@ -59,8 +59,7 @@ public:
     static void RegisterClass();
 
 private:
-    template <class TransferFunction>
-    void TransferScript(TransferFunction& transfer);
+    template <class TransferFunction> void TransferScript(TransferFunction& transfer);
     void ReleaseCache();
 
     int32_t m_ExecutionOrder;

@@ -18,8 +18,7 @@ TextAsset::TextAsset(MemoryLabel label, CreationMode mode) : NamedObject(label, 
 
 TextAsset::~TextAsset() = default;
 
-template <class TransferFunction>
-void TextAsset::TransferTextAsset(TransferFunction& transfer)
+template <class TransferFunction> void TextAsset::TransferTextAsset(TransferFunction& transfer)
 {
     transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
     transfer.Align();

@@ -38,8 +38,7 @@ public:
     static void RegisterClass();
 
 protected:
-    template <class TransferFunction>
-    void TransferTextAsset(TransferFunction& transfer);
+    template <class TransferFunction> void TransferTextAsset(TransferFunction& transfer);
 
     EngineString m_Script;
     EngineString m_PathName;

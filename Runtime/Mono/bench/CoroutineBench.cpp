@@ -111,8 +111,8 @@ void StartEngine()
     std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
 
-    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject,
-                                                            kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     SetConsoleCallback([](int, const char*, va_list) { return 0; });
     manager->AwakeAfterLoad(0);
@@ -128,8 +128,8 @@ void StartEngine()
         GameObject& gameObject = CreateGameObjectWithName("Invoked");
         for (int i = 0; i < kBehavioursPerObject && made < kInvocationCount; ++i, ++made)
         {
-            Component* added = AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<Stepper>(),
-                                            nullptr);
+            Component* added =
+                AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<Stepper>(), nullptr);
             if (added == nullptr)
                 std::abort();
             Behaviours().push_back(static_cast<::MonoBehaviour*>(added));
@@ -145,8 +145,7 @@ Stepper* ScriptOf(::MonoBehaviour* behaviour)
     return reinterpret_cast<Stepper*>(ToManagedObject(behaviour->GetInstance()));
 }
 
-template <class Body>
-void MeasureSteps(benchmark::State& state, Body&& body)
+template <class Body> void MeasureSteps(benchmark::State& state, Body&& body)
 {
     uint64_t allocations = 0;
     int64_t gcBytes = 0;

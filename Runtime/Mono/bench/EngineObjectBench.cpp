@@ -87,7 +87,8 @@ void AddScript(GameObject& gameObject, zembla::Class* klass)
 // Transform, six fillers and the target last: eight components.
 GameObject& EightComponents()
 {
-    static GameObject& gameObject = [] -> GameObject& {
+    static GameObject& gameObject = [] -> GameObject&
+    {
         GameObject& made = CreateGameObjectWithName("Eight");
         for (int i = 0; i < 6; ++i)
             AddScript(made, zembla::ClassOf<BenchFiller>());
@@ -191,7 +192,8 @@ bool StartEngine()
     StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("engine-object-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("engine-object-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
@@ -203,7 +205,8 @@ bool StartEngine()
         return false;
     SetScriptExceptionsFatal(false);
 
-    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     // Only the classes this program names are in the engine assembly: the
     // start-up's complaints about the rest are not printed.

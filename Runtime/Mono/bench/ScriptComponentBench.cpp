@@ -79,8 +79,8 @@ void StartEngine()
     std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
 
-    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject,
-                                                            kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     // This program's engine assembly holds only a few classes: the look-ups of the rest stay quiet.
     SetConsoleCallback([](int, const char*, va_list) { return 0; });
@@ -96,8 +96,8 @@ void StartEngine()
         GameObject& gameObject = CreateGameObjectWithName("Updated");
         for (int i = 0; i < kBehavioursPerObject && made < kBehaviourCount; ++i, ++made)
         {
-            Component* added = AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<EmptyUpdate>(),
-                                            nullptr);
+            Component* added =
+                AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<EmptyUpdate>(), nullptr);
             if (added == nullptr)
                 std::abort();
             Behaviours().push_back(static_cast<::MonoBehaviour*>(added));
@@ -131,10 +131,10 @@ void BM_BehaviourManagerUpdate(benchmark::State& state)
             gcBytes += static_cast<int64_t>(heapAfter - heapBefore);
     }
     state.counters["per_behaviour"] = PerBehaviour();
-    state.counters["mallocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations),
-                                                             benchmark::Counter::kAvgIterations);
-    state.counters["gc_bytes_per_frame"] = benchmark::Counter(static_cast<double>(gcBytes),
-                                                              benchmark::Counter::kAvgIterations);
+    state.counters["mallocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["gc_bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(gcBytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BehaviourManagerUpdate)->Unit(benchmark::kMicrosecond);
 

@@ -70,8 +70,8 @@ void BM_ScriptingInvocationTwoArguments(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptingInvocationTwoArguments);
 
-[[gnu::noinline]] void NoHook(const char*, EngineString& processed, EngineString& trace, int, EngineString& file,
-                              int* line, uint32_t, int32_t)
+[[gnu::noinline]] void NoHook(const char*, EngineString& processed, EngineString& trace, int,
+                              EngineString& file, int* line, uint32_t, int32_t)
 {
     benchmark::DoNotOptimize(&processed);
     benchmark::DoNotOptimize(&trace);
@@ -79,7 +79,8 @@ BENCHMARK(BM_ScriptingInvocationTwoArguments);
     benchmark::DoNotOptimize(line);
 }
 
-template <void (*Hook)(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t, int32_t)>
+template <void (*Hook)(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t,
+                       int32_t)>
 void BM_LogHookOffMainThread(benchmark::State& state)
 {
     EngineString processed;
@@ -90,7 +91,8 @@ void BM_LogHookOffMainThread(benchmark::State& state)
         Hook("message", processed, trace, 0, file, &line, 1, 0);
 }
 BENCHMARK(BM_LogHookOffMainThread<&NoHook>)->Name("BM_LogHookOffMainThread/Baseline");
-BENCHMARK(BM_LogHookOffMainThread<&ScriptingStackTraceLogCallback>)->Name("BM_LogHookOffMainThread/StackTraceHook");
+BENCHMARK(BM_LogHookOffMainThread<&ScriptingStackTraceLogCallback>)
+    ->Name("BM_LogHookOffMainThread/StackTraceHook");
 } // namespace
 
 namespace
@@ -113,11 +115,13 @@ int RunBenchmarkBody()
     }
     SetScriptExceptionsFatal(false);
 
-    std::thread worker([] {
-        zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-        benchmark::RunSpecifiedBenchmarks();
-        zembla_thread_detach(thread);
-    });
+    std::thread worker(
+        []
+        {
+            zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            benchmark::RunSpecifiedBenchmarks();
+            zembla_thread_detach(thread);
+        });
     worker.join();
     return 0;
 }

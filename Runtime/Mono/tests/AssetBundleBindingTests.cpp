@@ -63,7 +63,8 @@ TEST_F(AssetBundleBindingTest, LoadAssetFindsByNameAndGivesNullWhenAbsent)
 {
     const int32_t asset = AddAsset("assets/sub/foo.prefab");
     auto type = TypeOf(zembla::ClassOf<OrvexEngine::AssetBundle>());
-    zembla::Ref<OrvexEngine::Object> found = Handle().LoadAsset_Internal(zembla::String::FromUtf8("foo"), type);
+    zembla::Ref<OrvexEngine::Object> found =
+        Handle().LoadAsset_Internal(zembla::String::FromUtf8("foo"), type);
     ASSERT_NE(found.Get(), nullptr);
     EXPECT_EQ(found->m_InstanceID, asset);
     EXPECT_EQ(Handle().LoadAsset_Internal(zembla::String::FromUtf8("bar"), type).Get(), nullptr);
@@ -85,7 +86,8 @@ public:
 TEST_F(AssetBundleBindingTest, CreateRequestGivesItsBundleAndTurnsOffChecks)
 {
     FinishedBundleLoad* load = new FinishedBundleLoad;
-    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> request = zembla::New<OrvexEngine::AssetBundleCreateRequest>();
+    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> request =
+        zembla::New<OrvexEngine::AssetBundleCreateRequest>();
     request->m_Ptr = static_cast<AsyncOperation*>(load);
     EXPECT_EQ(request->get_assetBundle().Get(), nullptr);
     load->SetBundle(m_Bundle->GetInstanceID());
@@ -95,7 +97,8 @@ TEST_F(AssetBundleBindingTest, CreateRequestGivesItsBundleAndTurnsOffChecks)
     request->DisableCompatibilityChecks();
     EXPECT_FALSE(load->GetCompatibilityChecks());
 
-    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> empty = zembla::New<OrvexEngine::AssetBundleCreateRequest>();
+    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> empty =
+        zembla::New<OrvexEngine::AssetBundleCreateRequest>();
     EXPECT_EQ(empty->get_assetBundle().Get(), nullptr);
     empty->DisableCompatibilityChecks();
     request->InternalDestroy();

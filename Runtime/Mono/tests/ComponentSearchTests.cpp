@@ -74,7 +74,8 @@ TEST_F(ComponentSearch, KindsOfSearchedClasses)
     api::GameObject* handle = HandleOf<api::GameObject>(gameObject);
 
     // An interface: found on the script that implements it.
-    EXPECT_EQ(handle->GetComponent(OrvexEngine::TypeOf<IPingable>()), reinterpret_cast<api::Component*>(pingable.GetInstance()));
+    EXPECT_EQ(handle->GetComponent(OrvexEngine::TypeOf<IPingable>()),
+              reinterpret_cast<api::Component*>(pingable.GetInstance()));
     // A script base class finds the derived script; an engine base class every component.
     EXPECT_NE(handle->GetComponent<BaseUpdate>(), nullptr);
     EXPECT_EQ(handle->GetComponents<api::Component>()->Length(), 3);
@@ -83,7 +84,8 @@ TEST_F(ComponentSearch, KindsOfSearchedClasses)
     EXPECT_EQ(handle->GetComponent(OrvexEngine::TypeOf<api::Vector3>()), nullptr);
     EXPECT_EQ(handle->GetComponent(OrvexEngine::TypeOf<ByName>()), nullptr);
 
-    const auto raised = RaisedException([&] { handle->GetComponent(static_cast<zembla::SystemType*>(nullptr)); });
+    const auto raised =
+        RaisedException([&] { handle->GetComponent(static_cast<zembla::SystemType*>(nullptr)); });
     EXPECT_EQ(raised.first, "System.ArgumentException");
     EXPECT_EQ(raised.second, "Type cannot be null.");
 }
@@ -92,7 +94,8 @@ TEST_F(ComponentSearch, ArrayFormsCarryTheirElementClass)
 {
     GameObject& root = NewHierarchy("Root", 2);
     api::GameObject* handle = HandleOf<api::GameObject>(root);
-    api::ManagedArray<api::Component>* plain = handle->GetComponentsInChildren(OrvexEngine::TypeOf<api::Transform>());
+    api::ManagedArray<api::Component>* plain =
+        handle->GetComponentsInChildren(OrvexEngine::TypeOf<api::Transform>());
     EXPECT_EQ(plain->GetManagedClass(), zembla::ArrayClassOf(ClassOf<api::Component>(), 1));
     EXPECT_EQ(plain->Length(), 3);
     api::ManagedArray<api::Transform>* typed = handle->GetComponentsInChildren<api::Transform>();
@@ -138,7 +141,8 @@ TEST_F(ComponentSearch, FastPathFindsTheFirstComponentAndClearsTheSlotOfADestroy
     api::Component* dead = reinterpret_cast<api::Component*>(recorder.GetInstance());
     api::Object::DestroyImmediate(dead);
     api::ComponentResultSlot slot{transform, nullptr};
-    EXPECT_EQ(RaisedException([&] { dead->GetComponentFastPath(OrvexEngine::TypeOf<api::Transform>(), &slot.marker); })
+    EXPECT_EQ(RaisedException(
+                  [&] { dead->GetComponentFastPath(OrvexEngine::TypeOf<api::Transform>(), &slot.marker); })
                   .first,
               "System.NullReferenceException");
     EXPECT_EQ(slot.result, nullptr);
@@ -150,7 +154,8 @@ TEST_F(ComponentSearch, ByNameFindsNativeAndScriptClasses)
     ::MonoBehaviour& recorder = AddScript(gameObject, ClassOf<Recorder>());
     api::GameObject* handle = HandleOf<api::GameObject>(gameObject);
     EXPECT_EQ(handle->GetComponent(Text("Transform")), HandleOf<api::Component>(gameObject.GetTransform()));
-    EXPECT_EQ(handle->GetComponent(Text("AppScripts.Recorder")), reinterpret_cast<api::Component*>(recorder.GetInstance()));
+    EXPECT_EQ(handle->GetComponent(Text("AppScripts.Recorder")),
+              reinterpret_cast<api::Component*>(recorder.GetInstance()));
     EXPECT_EQ(handle->GetComponent(Text("")), nullptr);
     EXPECT_EQ(handle->GetComponent(Text("NoSuchClass")), nullptr);
 }
@@ -236,16 +241,21 @@ TEST_F(ScriptMessages, InvokeMemberCallsInstanceMethodsByNameOnly)
     ASSERT_FALSE(result.IsNull());
     EXPECT_EQ(UnboxedInt(result), 11);
 
-    result = OrvexEngine::SetupCoroutine::InvokeMember(target, zembla::String::FromUtf8("Hidden"),
-                                                       Boxed(21));
+    result = OrvexEngine::SetupCoroutine::InvokeMember(target, zembla::String::FromUtf8("Hidden"), Boxed(21));
     EXPECT_EQ(UnboxedInt(result), 42);
 
-    EXPECT_EQ(RaisedException([&] {
-                  OrvexEngine::SetupCoroutine::InvokeMember(target, zembla::String::FromUtf8("StaticOnly"), nullptr);
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&] {
+                      OrvexEngine::SetupCoroutine::InvokeMember(
+                          target, zembla::String::FromUtf8("StaticOnly"), nullptr);
+                  })
+                  .first,
               "System.MissingMethodException");
-    EXPECT_EQ(RaisedException([&] {
-                  OrvexEngine::SetupCoroutine::InvokeMember(nullptr, zembla::String::FromUtf8("NoParameters"), nullptr);
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&] {
+                      OrvexEngine::SetupCoroutine::InvokeMember(
+                          nullptr, zembla::String::FromUtf8("NoParameters"), nullptr);
+                  })
+                  .first,
               "System.NullReferenceException");
 }

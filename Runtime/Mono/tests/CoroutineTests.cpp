@@ -18,10 +18,10 @@
 #include "managed/OrvexEngine/YieldInstructions.h"
 
 using namespace mono_test;
+using OrvexEngine::WaitForSeconds;
 using zembla::ClassOf;
 using zembla::IEnumerator;
 using zembla::New;
-using OrvexEngine::WaitForSeconds;
 
 namespace mono_test
 {
@@ -87,9 +87,11 @@ void ZemblaDescribe(zembla::ClassBuilder<StoppingEnumerator>& c)
     c.Name("AppScripts", "StoppingEnumerator").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Implements<IEnumerator>();
     ZEMBLA_FIELD(c, StoppingEnumerator, m_Script, zembla::kFieldAttrPrivate);
-    c.Method<&StoppingEnumerator::MoveNext>("MoveNext", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
-    c.Method<&StoppingEnumerator::get_Current>(
-        "get_Current", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName);
+    c.Method<&StoppingEnumerator::MoveNext>("MoveNext",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&StoppingEnumerator::get_Current>("get_Current", zembla::kMethodAttrPublic |
+                                                                  zembla::kMethodAttrVirtual |
+                                                                  zembla::kMethodAttrSpecialName);
     c.Method<&StoppingEnumerator::Reset>("Reset", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(StoppingEnumerator);
@@ -118,9 +120,11 @@ void ZemblaDescribe(zembla::ClassBuilder<CountingEnumerator>& c)
     c.Name("AppScripts", "CountingEnumerator").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Implements<IEnumerator>();
     ZEMBLA_FIELD(c, CountingEnumerator, m_Yielded, zembla::kFieldAttrPrivate);
-    c.Method<&CountingEnumerator::MoveNext>("MoveNext", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
-    c.Method<&CountingEnumerator::get_Current>(
-        "get_Current", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName);
+    c.Method<&CountingEnumerator::MoveNext>("MoveNext",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&CountingEnumerator::get_Current>("get_Current", zembla::kMethodAttrPublic |
+                                                                  zembla::kMethodAttrVirtual |
+                                                                  zembla::kMethodAttrSpecialName);
     c.Method<&CountingEnumerator::Reset>("Reset", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(CountingEnumerator);
@@ -158,8 +162,7 @@ public:
     int m_Priority = 3;
 };
 
-template <class F>
-std::string ThrownMessage(F&& call)
+template <class F> std::string ThrownMessage(F&& call)
 {
     try
     {
@@ -167,7 +170,8 @@ std::string ThrownMessage(F&& call)
     }
     catch (const zembla::ManagedThrow& thrown)
     {
-        return std::string(ScriptingClassGetName(ScriptingObjectGetClass(FromManagedObject(thrown.GetException())))) +
+        return std::string(
+                   ScriptingClassGetName(ScriptingObjectGetClass(FromManagedObject(thrown.GetException())))) +
                ": " + ScriptingStringToCpp(thrown.GetException()->get_Message().Get()).c_str();
     }
     return "none";
@@ -316,8 +320,9 @@ TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
     script.StartCoroutine(script.WaitFor(awaited, 1));
     {
         LogCapture capture;
-        capture.Expect("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
-                       "wait for another coroutine!");
+        capture.Expect(
+            "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
+            "wait for another coroutine!");
         script.StartCoroutine(script.WaitFor(awaited, 2));
     }
     for (int i = 0; i < 5; ++i)
@@ -334,8 +339,9 @@ TEST_F(CoroutineTest, AnOperationCanBeYieldedByOneCoroutineOnly)
     script.StartCoroutine(script.WaitFor(handle, 1));
     {
         LogCapture capture;
-        capture.Expect("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
-                       "operation can only be yielded once.");
+        capture.Expect(
+            "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+            "operation can only be yielded once.");
         script.StartCoroutine(script.WaitFor(handle, 2));
     }
     Frame();
@@ -514,7 +520,8 @@ TEST_F(CoroutineTest, RepeatingInvocationRunsOncePerElapsedInterval)
 {
     CoroutineScript& script = NewScript();
     script.InvokeRepeating(String::FromUtf8("Tick"), 1.0f, 0.5f);
-    auto ticks = [] {
+    auto ticks = []
+    {
         int count = 0;
         for (const std::string& entry : CallLog())
             count += entry == "Tick" ? 1 : 0;
@@ -526,7 +533,8 @@ TEST_F(CoroutineTest, RepeatingInvocationRunsOncePerElapsedInterval)
         double at;
         int ticks;
     };
-    for (const Step& step : {Step{0.9, 0}, Step{1.0, 1}, Step{1.4, 1}, Step{1.5, 2}, Step{2.0, 3}, Step{3.2, 5}})
+    for (const Step& step :
+         {Step{0.9, 0}, Step{1.0, 1}, Step{1.4, 1}, Step{1.5, 2}, Step{2.0, 3}, Step{3.2, 5}})
     {
         Frame(start + step.at - s_Clocks.frameTime);
         EXPECT_EQ(ticks(), step.ticks) << step.at;
@@ -545,7 +553,8 @@ TEST_F(CoroutineTest, RepeatRateMustExceedTheMinimum)
                           Case{-1.0f, "Exception: Invoke repeat rate has to be larger than 0.00001F)"},
                           Case{0.0001f, "none"}, Case{0.0f, "none"}})
     {
-        const std::string thrown = ThrownMessage([&] { script.InvokeRepeating(String::FromUtf8("Tick"), 1.0f, c.rate); });
+        const std::string thrown =
+            ThrownMessage([&] { script.InvokeRepeating(String::FromUtf8("Tick"), 1.0f, c.rate); });
         EXPECT_NE(thrown.find(c.thrown), std::string::npos) << c.rate << " " << thrown;
     }
     EXPECT_EQ(m_Calls->GetQueuedCallCount(), 2u);
@@ -571,7 +580,8 @@ TEST_F(CoroutineTest, CancellingOneNameLeavesTheOthers)
 TEST_F(CoroutineTest, DestroyingTheObjectDropsPendingInvocationsSilently)
 {
     NewScript();
-    CoroutineScript& script = *reinterpret_cast<CoroutineScript*>(ToManagedObject(m_Behaviour->GetInstance()));
+    CoroutineScript& script =
+        *reinterpret_cast<CoroutineScript*>(ToManagedObject(m_Behaviour->GetInstance()));
     script.InvokeRepeating(String::FromUtf8("Tick"), 0.0f, 0.5f);
     DestroyObjectImmediate(m_Behaviour->GetGameObjectPtr(), 0);
     Frame();
@@ -602,8 +612,10 @@ TEST_F(CoroutineTest, CoroutineBindingsCheckTheirArgumentsFirst)
     notScript->m_CachedPtr = m_Calls;
     Ref<ScriptBehaviour> destroyed = New<ScriptBehaviour>();
 
-    EXPECT_EQ(ThrownMessage([&] { destroyed->StartCoroutine(Ref<String>()); }), "NullReferenceException: (null)");
-    EXPECT_EQ(ThrownMessage([&] { destroyed->StartCoroutine(String::FromUtf8("Loop")); }), "NullReferenceException: ");
+    EXPECT_EQ(ThrownMessage([&] { destroyed->StartCoroutine(Ref<String>()); }),
+              "NullReferenceException: (null)");
+    EXPECT_EQ(ThrownMessage([&] { destroyed->StartCoroutine(String::FromUtf8("Loop")); }),
+              "NullReferenceException: ");
     EXPECT_EQ(ThrownMessage([&] { notScript->StartCoroutine(String::FromUtf8("Loop")); }),
               "ArgumentException: Coroutines can only be started from a MonoBehaviour");
     EXPECT_EQ(ThrownMessage([&] { notScript->StartCoroutine(script.Loop()); }),
@@ -613,7 +625,8 @@ TEST_F(CoroutineTest, CoroutineBindingsCheckTheirArgumentsFirst)
     EXPECT_EQ(ThrownMessage([&] { notScript->StopCoroutine(String::FromUtf8("Loop")); }), "none");
     EXPECT_EQ(ThrownMessage([&] { script.StopCoroutine(Ref<OrvexEngine::Coroutine>()); }),
               "NullReferenceException: (null)");
-    EXPECT_EQ(ThrownMessage([&] { script.StopCoroutine(Ref<IEnumerator>()); }), "NullReferenceException: (null)");
+    EXPECT_EQ(ThrownMessage([&] { script.StopCoroutine(Ref<IEnumerator>()); }),
+              "NullReferenceException: (null)");
 }
 
 TEST_F(CoroutineTest, NegativeOperationPriorityLogsAndStoresZero)

@@ -86,7 +86,8 @@ TEST_F(EngineHandle, InstantiateChecksItsArgumentBeforeTheBinding)
 
     api::GameObject* dead = HandleOf<api::GameObject>(NewGameObject("Dead"));
     api::Object::DestroyImmediate(dead);
-    EXPECT_EQ(RaisedException([&] { api::Object::Instantiate(dead); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([&] { api::Object::Instantiate(dead); }).first,
+              "System.NullReferenceException");
 }
 
 TEST_F(EngineHandle, InstantiateClonesWithTheCloneSuffixAndTheGenericFormCasts)
@@ -135,7 +136,8 @@ TEST_F(EngineHandle, FindObjectOfTypeWithoutObjectsIsNull)
     EXPECT_EQ(api::Object::FindObjectOfType<Settings>(), nullptr);
     LogCapture capture;
     capture.Expect("FindAllObjectsOfType: Invalid Type");
-    EXPECT_EQ(RaisedException([] { api::Object::FindObjectOfType(nullptr); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([] { api::Object::FindObjectOfType(nullptr); }).first,
+              "System.NullReferenceException");
 }
 
 TEST_F(EngineHandle, DeadTransformRaisesFromTheBinding)
@@ -268,7 +270,8 @@ TEST_F(GameObjectApi, TranslateMovesInLocalAxesUnlessTheWorldIsAsked)
         api::Vector3 expected;
     };
     // Turned 90 degrees about y: local x is world -z.
-    for (const Case& c : {Case{1, {0.0f, 0.0f, -1.0f}}, Case{7, {0.0f, 0.0f, -1.0f}}, Case{0, {1.0f, 0.0f, 0.0f}}})
+    for (const Case& c :
+         {Case{1, {0.0f, 0.0f, -1.0f}}, Case{7, {0.0f, 0.0f, -1.0f}}, Case{0, {1.0f, 0.0f, 0.0f}}})
     {
         api::Transform* transform = NewManagedGameObject("Mover")->get_transform();
         transform->set_rotation(api::Quaternion::Euler(0.0f, 90.0f, 0.0f));
@@ -295,7 +298,8 @@ TEST_F(GameObjectApi, UndefinedTagsRaise)
 {
     GameObject& native = NewGameObject("Tagged");
     api::GameObject* gameObject = HandleOf<api::GameObject>(native);
-    EXPECT_EQ(RaisedException([&] { gameObject->set_tag(Text("No such tag")); }).first, "OrvexEngine.OrvexException");
+    EXPECT_EQ(RaisedException([&] { gameObject->set_tag(Text("No such tag")); }).first,
+              "OrvexEngine.OrvexException");
     native.SetTag(29999);
     const auto raised = RaisedException([&] { gameObject->get_tag(); });
     EXPECT_EQ(raised.first, "OrvexEngine.OrvexException");

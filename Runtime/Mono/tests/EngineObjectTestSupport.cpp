@@ -54,7 +54,9 @@ void ZemblaDescribe(ClassBuilder<ChildPruner>& c)
 }
 void ZemblaDescribe(ClassBuilder<IPingable>& c)
 {
-    c.Name("AppScripts", "IPingable").Image("AppScripts").Flags(kTypeAttrPublic | kTypeAttrInterface | kTypeAttrAbstract);
+    c.Name("AppScripts", "IPingable")
+        .Image("AppScripts")
+        .Flags(kTypeAttrPublic | kTypeAttrInterface | kTypeAttrAbstract);
 }
 void ZemblaDescribe(ClassBuilder<PingableScript>& c)
 {

@@ -61,8 +61,7 @@ protected:
     void TearDown() override;
 
     // The managed handle of a native object, made on first request.
-    template<class T>
-    static T* HandleOf(::Object& native)
+    template <class T> static T* HandleOf(::Object& native)
     {
         return reinterpret_cast<T*>(ScriptingWrapperFor(&native));
     }

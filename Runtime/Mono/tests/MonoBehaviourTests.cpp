@@ -92,7 +92,8 @@ TEST_F(MonoBehaviourLifeCycle, DestroyingItselfAgainFromOnDestroyIsReported)
     GameObject& gameObject = NewGameObject("Player");
     ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<DestroysItselfAgain>());
     LogCapture capture;
-    capture.Expect("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+    capture.Expect(
+        "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
     DestroyObjectImmediate(&behaviour, 0);
 }
 
@@ -213,9 +214,11 @@ TEST_F(MonoBehaviourLifeCycle, ScriptsAddedByNameAreCheckedAndBound)
 
     EngineString error;
     EXPECT_EQ(AddComponentByName(gameObject, "AbstractScript", &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Can't add script behaviour AbstractScript. The script class can't be abstract!");
+    EXPECT_STREQ(error.c_str(),
+                 "Can't add script behaviour AbstractScript. The script class can't be abstract!");
     EXPECT_EQ(AddComponentByName(gameObject, "Settings", &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Can't add script behaviour Settings. The script needs to derive from MonoBehaviour!");
+    EXPECT_STREQ(error.c_str(),
+                 "Can't add script behaviour Settings. The script needs to derive from MonoBehaviour!");
     EXPECT_EQ(JoinedCallLog(), "");
     EXPECT_EQ(gameObject.GetComponentCount(), 1);
 

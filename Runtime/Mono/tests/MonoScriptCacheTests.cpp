@@ -46,9 +46,11 @@ TEST_F(MonoScriptCacheTest, WronglyDeclaredCallbacksAreRefusedOneByOne)
     capture.Expect("Script error (BadDeclarations): Update() can not take parameters.");
     capture.Expect("Script error (BadDeclarations): Awake() can not be a coroutine.");
     capture.Expect("Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\n");
-    capture.Expect("Script error (BadDeclarations): OnRenderImage.\nThe function must have exactly 2 parameters.\n"
-                   "The function will be ignored.");
-    capture.Expect("Script error(BadDeclarations): OnAudioFilterRead.\nThe function parameters have to be of type: ");
+    capture.Expect(
+        "Script error (BadDeclarations): OnRenderImage.\nThe function must have exactly 2 parameters.\n"
+        "The function will be ignored.");
+    capture.Expect(
+        "Script error(BadDeclarations): OnAudioFilterRead.\nThe function parameters have to be of type: ");
     BuiltCache built(ClassOf<BadDeclarations>());
     const dynamic_array<ScriptingMethodPtr>& methods = built.cache->methods;
     EXPECT_EQ(methods[kUpdate], nullptr);
@@ -106,7 +108,10 @@ TEST_F(MonoScriptCacheTest, ClassesAreClassified)
     {
         BuiltCache built(each.klass);
         EXPECT_EQ(built.cache->scriptType, each.type);
-        EXPECT_EQ(built.cache->methods.size(), IsValidScriptType(each.type) ? kMethodCount + static_cast<size_t>(GetMessageHandler()->GetMessageCount()) : 0u);
+        EXPECT_EQ(built.cache->methods.size(),
+                  IsValidScriptType(each.type)
+                      ? kMethodCount + static_cast<size_t>(GetMessageHandler()->GetMessageCount())
+                      : 0u);
     }
     EXPECT_EQ(GetScriptCacheKey(nullptr), "ClassNotFound");
     EXPECT_EQ(GetScriptCacheKey(ClassOf<Recorder>()), "AppScripts:AppScripts:Recorder");
@@ -157,7 +162,8 @@ TEST_F(ScriptBindingTest, AbstractClassLeavesTheBehaviourWithoutInstance)
 {
     GameObject& gameObject = NewGameObject("Player");
     LogCapture capture;
-    capture.Expect("The class named 'AppScripts.AbstractScript' is abstract. The script class can't be abstract!");
+    capture.Expect(
+        "The class named 'AppScripts.AbstractScript' is abstract. The script class can't be abstract!");
     ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<AbstractScript>());
     EXPECT_EQ(behaviour.GetInstance(), nullptr);
 }
@@ -181,7 +187,8 @@ TEST_F(ScriptBindingTest, ConstructorSeesItsLinkedEngineObject)
 
 TEST(TextAsset, KeepsEveryByteOfItsScript)
 {
-    TextAsset* asset = static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    TextAsset* asset =
+        static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     ASSERT_NE(asset, nullptr);
     EXPECT_TRUE(asset->GetScript().empty());
     const EngineString bytes("ab\0cd", 5);
@@ -199,8 +206,7 @@ struct TextAssetWithoutPathName
     EngineString name;
     EngineString script;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
         transfer.Align();
@@ -213,7 +219,8 @@ struct TextAssetWithoutPathName
 TEST(TextAsset, DataWithoutAPathNameStillReadsTheNameAndTheText)
 {
     TextAssetWithoutPathName old{EngineString("notes"), EngineString("line one\nline two")};
-    TextAsset* asset = static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    TextAsset* asset =
+        static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     ASSERT_NE(asset, nullptr);
     EXPECT_TRUE(ReadOldLayout(old, "TextAsset", *asset));
     EXPECT_STREQ(asset->GetName(), "notes");
@@ -270,8 +277,9 @@ TEST_F(ScriptingWrapperTest, ScriptableObjectMadeWithNewWarnsOnceAndWorks)
 {
     ScriptingObjectPtr made = ScriptingObjectNew(ClassOf<Settings>());
     LogCapture capture;
-    capture.Expect("AppScripts.Settings must be instantiated using the ScriptableObject.CreateInstance method instead "
-                   "of new Settings.");
+    capture.Expect(
+        "AppScripts.Settings must be instantiated using the ScriptableObject.CreateInstance method instead "
+        "of new Settings.");
     AdoptScriptableObjectCreatedWithNew(made);
     AdoptScriptableObjectCreatedWithNew(made);
     ::Object* native = ScriptingObjectGetCachedPtr(made);
@@ -294,25 +302,28 @@ TEST(ScriptingThreadAttach, FourForeignThreadsAtATime)
     std::vector<std::thread> holders;
     for (int i = 0; i < 4; ++i)
     {
-        holders.emplace_back([&] {
-            const bool first = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
-            const bool second = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
-            std::unique_lock<std::mutex> lock(mutex);
-            attached += first && second ? 1 : 0;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            lock.unlock();
-            EXPECT_TRUE(ScriptingDetachCurrentThread());
-            EXPECT_TRUE(ScriptingDetachCurrentThread());
-            EXPECT_FALSE(ScriptingDetachCurrentThread());
-        });
+        holders.emplace_back(
+            [&]
+            {
+                const bool first = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
+                const bool second = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
+                std::unique_lock<std::mutex> lock(mutex);
+                attached += first && second ? 1 : 0;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+                lock.unlock();
+                EXPECT_TRUE(ScriptingDetachCurrentThread());
+                EXPECT_TRUE(ScriptingDetachCurrentThread());
+                EXPECT_FALSE(ScriptingDetachCurrentThread());
+            });
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return attached == 4; });
     }
     bool fifthAttached = true;
-    std::thread([&] { fifthAttached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr; }).join();
+    std::thread([&] { fifthAttached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr; })
+        .join();
     EXPECT_FALSE(fifthAttached);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -322,9 +333,12 @@ TEST(ScriptingThreadAttach, FourForeignThreadsAtATime)
     for (std::thread& holder : holders)
         holder.join();
     bool laterAttached = false;
-    std::thread([&] {
-        laterAttached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
-        ScriptingDetachCurrentThread();
-    }).join();
+    std::thread(
+        [&]
+        {
+            laterAttached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
+            ScriptingDetachCurrentThread();
+        })
+        .join();
     EXPECT_TRUE(laterAttached);
 }

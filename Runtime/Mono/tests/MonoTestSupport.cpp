@@ -50,7 +50,8 @@ void Calls::RaiseLong(int32_t length)
 }
 int32_t Calls::CallBinding(Ref<OrvexEngine::Object> handle)
 {
-    static constinit BindingSlot<int32_t (*)(ScriptingObjectPtr)> s_Slot{"OrvexEngine.TestHandle::GetValue(OrvexEngine.Object)"};
+    static constinit BindingSlot<int32_t (*)(ScriptingObjectPtr)> s_Slot{
+        "OrvexEngine.TestHandle::GetValue(OrvexEngine.Object)"};
     return s_Slot(FromManagedObject(handle.AsObject()));
 }
 
@@ -70,7 +71,8 @@ void ZemblaDescribe(ClassBuilder<ScriptDerived>& c)
     c.Name("AppScripts", "ScriptDerived").Image("AppScripts").Flags(kTypeAttrPublic);
     c.GenericMethodDefinition("Own", {}, kStaticPublic);
     c.Method<&ScriptDerived::Own>("Own", kStaticPublic).GenericInstance();
-    c.Method<static_cast<int32_t (*)(int32_t, int32_t)>(&ScriptDerived::Overloaded)>("Overloaded", kStaticPublic);
+    c.Method<static_cast<int32_t (*)(int32_t, int32_t)>(&ScriptDerived::Overloaded)>("Overloaded",
+                                                                                     kStaticPublic);
     c.Method<&ScriptDerived::Instance>("Instance", kMethodAttrPublic);
 }
 void ZemblaDescribe(ClassBuilder<Calls>& c)
@@ -87,8 +89,14 @@ void ZemblaDescribe(ClassBuilder<Calls>& c)
     c.Method<&Calls::CallBinding>("CallBinding", kStaticPublic);
     c.Method<&Calls::RunHook>("RunHook", kStaticPublic);
 }
-void ZemblaDescribe(ClassBuilder<ScriptAsset>& c) { c.Name("AppScripts", "ScriptAsset").Image("AppScripts").Flags(kTypeAttrPublic); }
-void ZemblaDescribe(ClassBuilder<ScriptBehaviour>& c) { c.Name("AppScripts", "ScriptBehaviour").Image("AppScripts").Flags(kTypeAttrPublic); }
+void ZemblaDescribe(ClassBuilder<ScriptAsset>& c)
+{
+    c.Name("AppScripts", "ScriptAsset").Image("AppScripts").Flags(kTypeAttrPublic);
+}
+void ZemblaDescribe(ClassBuilder<ScriptBehaviour>& c)
+{
+    c.Name("AppScripts", "ScriptBehaviour").Image("AppScripts").Flags(kTypeAttrPublic);
+}
 
 ZEMBLA_REGISTER(ScriptBase);
 ZEMBLA_REGISTER(ScriptDerived);
@@ -105,7 +113,8 @@ MonoManager& StartMonoTestRuntime()
         std::abort();
     SetScriptExceptionsFatal(false);
 
-    s_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    s_Manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     s_Manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     // The engine assembly here holds only the few classes these tests need:
     // the tables' look-ups of the rest are not what the tests are about.

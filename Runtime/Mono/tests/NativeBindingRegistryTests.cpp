@@ -65,7 +65,8 @@ TEST(NativeBindingRegistry, ListsEveryBindingNameOnceWithTheUnitThatRegisteredIt
         ASSERT_NE(found, firstUnit.end()) << sample.name;
         EXPECT_EQ(found->second, sample.unit) << sample.name;
     }
-    EXPECT_EQ(zembla_resolve_internal_call("MonoTests.RegistryProbe::Value"), reinterpret_cast<const void*>(&ProbeValue));
+    EXPECT_EQ(zembla_resolve_internal_call("MonoTests.RegistryProbe::Value"),
+              reinterpret_cast<const void*>(&ProbeValue));
 }
 
 TEST(NativeBindingRegistry, UnitsRunInNameOrderAndEachRegistersSomething)

@@ -19,8 +19,8 @@ using SampleScript = ScriptComponentTest;
 // script asset stores, and added to a game object by that asset.
 TEST_F(SampleScript, LogsAwakeStartAndEachUpdate)
 {
-    MonoScript* script = static_cast<MonoScript*>(ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
-                                                                kCreationModeRegister));
+    MonoScript* script = static_cast<MonoScript*>(
+        ProduceObject(MonoScript::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     script->Reset();
     script->Init(EngineString(), "Sample", "", "AppScripts.dll", false);
     script->AwakeAfterLoad(0);
@@ -35,7 +35,8 @@ TEST_F(SampleScript, LogsAwakeStartAndEachUpdate)
     RunUpdate();
     EXPECT_EQ(capture.Count("Sample: Start"), 1);
     EXPECT_EQ(capture.Count("Sample: Update"), 2);
-    EXPECT_EQ(capture.Count("Sample: no animator, so no slide"), 1) << "its second update looks for the slide";
+    EXPECT_EQ(capture.Count("Sample: no animator, so no slide"), 1)
+        << "its second update looks for the slide";
     DestroyObjectImmediate(script, 0);
 }
 
@@ -54,8 +55,9 @@ TEST_F(SampleScript, CountsSecondsInACoroutineAndTicksEveryTwoSeconds)
     SetDelayedCallClockReader(&ReadSampleClocks);
     LogCapture capture;
     GameObject& gameObject = NewGameObject("Sample");
-    ASSERT_NE(AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<app_scripts::Sample>(), nullptr),
-              nullptr);
+    ASSERT_NE(
+        AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<app_scripts::Sample>(), nullptr),
+        nullptr);
     RunDelayedCalls(kDelayedCallFrameStart); // Start
     for (int frame = 1; frame <= 50; ++frame)
     {

@@ -42,8 +42,7 @@ public:
     VersionOneScript(MemoryLabel label, CreationMode mode) : Object(label, mode) {}
     int GetClassID() const override { return MonoScript::kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(m_Name, "m_Name");
@@ -81,16 +80,19 @@ protected:
         CreateFileSystem();
         CreateAsyncReadManager();
         CreatePersistentManager();
-        GetInstanceIDMap()->ForEach([this](int32_t instanceID, ::Object*) { m_LiveBefore.insert(instanceID); });
+        GetInstanceIDMap()->ForEach([this](int32_t instanceID, ::Object*)
+                                    { m_LiveBefore.insert(instanceID); });
     }
 
     void TearDown() override
     {
         std::vector<int32_t> created;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, ::Object*) {
-            if (m_LiveBefore.count(instanceID) == 0)
-                created.push_back(instanceID);
-        });
+        GetInstanceIDMap()->ForEach(
+            [&](int32_t instanceID, ::Object*)
+            {
+                if (m_LiveBefore.count(instanceID) == 0)
+                    created.push_back(instanceID);
+            });
         for (int32_t instanceID : created)
         {
             if (::Object* object = GetInstanceIDMap()->Find(instanceID))
@@ -112,7 +114,8 @@ protected:
 
     ::Object* Loaded(const char* name, int64_t pathID)
     {
-        const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(name).c_str(), pathID);
+        const int32_t instanceID =
+            GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(name).c_str(), pathID);
         return GetInstanceIDMap()->Find(instanceID);
     }
 
@@ -173,7 +176,8 @@ TEST_F(ScriptFileTest, BehaviourReadFromAFileRunsTheScriptItRefersTo)
     auto* clone = static_cast<GameObject*>(CloneObject(behaviour->GetGameObject()));
     ASSERT_NE(clone, nullptr);
     m_Created.push_back(clone->GetInstanceID());
-    auto* cloned = static_cast<::MonoBehaviour*>(clone->FindComponentByExactClassID(::MonoBehaviour::kClassID));
+    auto* cloned =
+        static_cast<::MonoBehaviour*>(clone->FindComponentByExactClassID(::MonoBehaviour::kClassID));
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->GetScriptInstanceID(), script->GetInstanceID());
     EXPECT_EQ(JoinedCallLog(), "Awake OnEnable");
@@ -186,8 +190,9 @@ TEST_F(ScriptFileTest, DamagedBehaviourRecordIsReportedUnderItsScriptsName)
     WriteScriptAndScene(4);
     EXPECT_EQ(GetPersistentManager().LoadFileCompletely(PathOf("scripts.assets").c_str()), 0);
     LogCapture capture;
-    capture.Expect("A script behaviour (probably AppScripts.Recorder?) has a different serialization layout when "
-                   "loading. (Read ");
+    capture.Expect(
+        "A script behaviour (probably AppScripts.Recorder?) has a different serialization layout when "
+        "loading. (Read ");
     EXPECT_EQ(GetPersistentManager().LoadFileCompletely(PathOf("scene").c_str()), 0);
 }
 
@@ -210,8 +215,8 @@ TEST_F(ScriptFileTest, FirstFormScriptsConvertTheirAssemblyIdentifier)
     std::vector<VersionOneScript*> records;
     for (const Case& c : cases)
     {
-        auto* record = static_cast<VersionOneScript*>(
-            AllocateInstanceID(ProduceObjectOfClass<VersionOneScript>(kMemBaseObject, kCreationModeRegister)));
+        auto* record = static_cast<VersionOneScript*>(AllocateInstanceID(
+            ProduceObjectOfClass<VersionOneScript>(kMemBaseObject, kCreationModeRegister)));
         record->m_Name = c.className;
         record->m_ExecutionOrder = 7;
         record->m_ClassName = c.className;

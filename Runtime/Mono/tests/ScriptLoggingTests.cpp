@@ -50,14 +50,15 @@ TEST(ScriptLogging, InternalLogMapsLogTypesToTheSinksKinds)
         int32_t type;
         int logType;
     };
-    for (const Case& c : {Case{0, kLogTypeError}, Case{1, kLogTypeAssert}, Case{2, kLogTypeWarning},
-                          Case{3, kLogTypeLog}, Case{4, kLogTypeException}, Case{7, kLogTypeAssert},
-                          Case{-1, kLogTypeAssert}})
+    for (const Case& c :
+         {Case{0, kLogTypeError}, Case{1, kLogTypeAssert}, Case{2, kLogTypeWarning}, Case{3, kLogTypeLog},
+          Case{4, kLogTypeException}, Case{7, kLogTypeAssert}, Case{-1, kLogTypeAssert}})
     {
         LogCapture capture;
         if (c.logType != kLogTypeLog)
             capture.Expect("typed line");
-        DebugLogHandler::Internal_Log(static_cast<ManagedLogType>(c.type), String::FromUtf8("typed line"), nullptr);
+        DebugLogHandler::Internal_Log(static_cast<ManagedLogType>(c.type), String::FromUtf8("typed line"),
+                                      nullptr);
         ASSERT_EQ(capture.Messages().size(), 1u);
         EXPECT_EQ(capture.Messages()[0].logType, c.logType) << c.type;
     }
@@ -67,7 +68,8 @@ TEST(ScriptLogging, LoggerFiltersByTypeAndEnabledFlag)
 {
     StartMonoTestRuntime();
     Ref<Logger> logger = New<Logger>(Ref<ILogOutput>(New<RecordingOutput>()));
-    auto sendAll = [&] {
+    auto sendAll = [&]
+    {
         RecordingOutput::s_Received.clear();
         for (int32_t type = 0; type <= 4; ++type)
             logger->Log(static_cast<ManagedLogType>(type), String::FromUtf8("text"));
@@ -109,11 +111,13 @@ TEST(ScriptLogging, UnhandledExceptionOnAWorkerThreadLogsEachExceptionAndEndsNot
     LogCapture capture;
     capture.Expect("Unhandled Exception: ");
     capture.Expect("Inner Exception: ");
-    std::thread worker([] {
-        zembla::ManagedThread* thread = zembla_thread_attach(ScriptingGetDomain());
-        zembla_unhandled_exception(NestedException().Get());
-        zembla_thread_detach(thread);
-    });
+    std::thread worker(
+        []
+        {
+            zembla::ManagedThread* thread = zembla_thread_attach(ScriptingGetDomain());
+            zembla_unhandled_exception(NestedException().Get());
+            zembla_thread_detach(thread);
+        });
     worker.join();
     EXPECT_EQ(capture.Count("outer failure"), 1);
     EXPECT_EQ(capture.Count("inner cause"), 2);

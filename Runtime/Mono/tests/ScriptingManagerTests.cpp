@@ -63,11 +63,11 @@ TEST(ScriptingManager, ClassIDLookupsStayRightAcrossNewClassesRebuildsAndManager
         zembla::Class* klass;
         int32_t classID;
     } cases[] = {
-        {ClassOf<mono_test::Component>(), 2}, {ClassOf<int32_t>(), 100000},
-        {ClassOf<Collision>(), 100004},       {ClassOf<ScriptBehaviour>(), -1},
-        {ClassOf<Calls>(), -1},
+        {ClassOf<mono_test::Component>(), 2}, {ClassOf<int32_t>(), 100000}, {ClassOf<Collision>(), 100004},
+        {ClassOf<ScriptBehaviour>(), -1},     {ClassOf<Calls>(), -1},
     };
-    auto expectCases = [&](const ScriptingManager& asked, bool built) {
+    auto expectCases = [&](const ScriptingManager& asked, bool built)
+    {
         for (const auto& c : cases)
         {
             EXPECT_EQ(asked.ScriptingClassToClassID(c.klass), built ? c.classID : -1) << c.klass->name;
@@ -109,10 +109,12 @@ TEST(ScriptingManager, RequireLookupsNameWhatIsMissing)
     StartMonoTestRuntime();
     LogCapture capture;
     capture.Expect("Unable to find type [OrvexEngine.dll]OrvexEngine.Missing");
-    capture.Expect("Unable to find method SetProjectFolderX in [OrvexEngine.dll]OrvexEngine.StackTraceUtility");
+    capture.Expect(
+        "Unable to find method SetProjectFolderX in [OrvexEngine.dll]OrvexEngine.StackTraceUtility");
     EXPECT_EQ(RequireScriptingClass("OrvexEngine.dll", "OrvexEngine", "Missing"), nullptr);
-    EXPECT_EQ(RequireScriptingMethod("OrvexEngine.dll", "OrvexEngine", "StackTraceUtility", "SetProjectFolderX"),
-              nullptr);
+    EXPECT_EQ(
+        RequireScriptingMethod("OrvexEngine.dll", "OrvexEngine", "StackTraceUtility", "SetProjectFolderX"),
+        nullptr);
     EXPECT_EQ(LookupScriptingClass("OrvexEngine.dll", "OrvexEngine", "Missing"), nullptr);
 }
 
@@ -128,16 +130,19 @@ TEST(CommonScriptingClasses, RefillLogsMissingRequiredRowsOnlyAndKeepsTheRecord)
     static std::string s_Console;
     s_Console.clear();
     RemoveTestLogListener();
-    SetConsoleCallback([](int, const char* format, va_list args) {
-        char text[1024];
-        std::vsnprintf(text, sizeof(text), format, args);
-        s_Console += text;
-        return 0;
-    });
+    SetConsoleCallback(
+        [](int, const char* format, va_list args)
+        {
+            char text[1024];
+            std::vsnprintf(text, sizeof(text), format, args);
+            s_Console += text;
+            return 0;
+        });
     FillCommonCoreClasses(GetMonoManager().GetCoreClasses());
     SetConsoleCallback(nullptr);
     InstallTestLogListener();
-    auto count = [](const char* text) {
+    auto count = [](const char* text)
+    {
         int found = 0;
         for (size_t at = s_Console.find(text); at != std::string::npos; at = s_Console.find(text, at + 1))
             ++found;
@@ -154,8 +159,10 @@ TEST(CommonScriptingClasses, RefillLogsMissingRequiredRowsOnlyAndKeepsTheRecord)
 TEST(ScriptingManager, AssetReferencedOnlyFromAScriptStaticSurvivesCollection)
 {
     StartMonoTestRuntime();
-    auto makeAsset = [] {
-        Object* asset = AllocateInstanceID(ProduceObjectOfClass<NamedObject>(kMemBaseObject, kCreationModeRegister));
+    auto makeAsset = []
+    {
+        Object* asset =
+            AllocateInstanceID(ProduceObjectOfClass<NamedObject>(kMemBaseObject, kCreationModeRegister));
         return asset->GetInstanceID();
     };
     const int32_t held = makeAsset();
@@ -186,13 +193,17 @@ struct TraceCapture
     EngineString trace;
     EngineString file{"Source.cpp"};
     int line = 12;
-    void Run(uint32_t mode) { ScriptingStackTraceLogCallback("m", processed, trace, 0, file, &line, mode, 0); }
+    void Run(uint32_t mode)
+    {
+        ScriptingStackTraceLogCallback("m", processed, trace, 0, file, &line, mode, 0);
+    }
 };
 
 std::string Postprocess(const char* text, bool strip)
 {
     using namespace zembla;
-    return OrvexEngine::StackTraceUtility::PostprocessStacktrace(text ? String::FromUtf8(text) : nullptr, strip)
+    return OrvexEngine::StackTraceUtility::PostprocessStacktrace(text ? String::FromUtf8(text) : nullptr,
+                                                                 strip)
         ->ToUtf8();
 }
 } // namespace
@@ -205,9 +216,11 @@ TEST(ScriptingStackTrace, HookAttachesTracesOnTheMainThreadOnly)
     s_Capture = &withLocation;
     Calls::s_Hook = [] { s_Capture->Run(0); };
     ScriptingInvocation(zembla::ClassOf<Calls>(), "RunHook").InvokeIgnoringException();
-    EXPECT_NE(withLocation.trace.find("AppScripts.Calls:RunHook() (at "), EngineString::npos) << withLocation.trace.c_str();
+    EXPECT_NE(withLocation.trace.find("AppScripts.Calls:RunHook() (at "), EngineString::npos)
+        << withLocation.trace.c_str();
     EXPECT_NE(withLocation.processed.find("AppScripts.Calls:RunHook()"), EngineString::npos);
-    EXPECT_NE(withLocation.trace.find("\n[Source.cpp line 12]"), EngineString::npos) << withLocation.trace.c_str();
+    EXPECT_NE(withLocation.trace.find("\n[Source.cpp line 12]"), EngineString::npos)
+        << withLocation.trace.c_str();
 
     TraceCapture withoutLocation;
     s_Capture = &withoutLocation;
@@ -247,7 +260,8 @@ TEST(StackTraceUtility, PostprocessCleansLines)
         {"System.Reflection.M:I() (at a:1)\nSystem.Reflection.M:J() (at b:2)\nA:B()", true,
          "System.Reflection.M:J()\nA:B()\n"},
         {"A:B()\nOrvexEngine.Internal.Boot:Run()\nC:D()", true, "A:B()\n"},
-        {"A:B()\nOrvexEngine.Internal.Boot:Run()\nC:D()", false, "A:B()\nOrvexEngine.Internal.Boot:Run()\nC:D()\n"},
+        {"A:B()\nOrvexEngine.Internal.Boot:Run()\nC:D()", false,
+         "A:B()\nOrvexEngine.Internal.Boot:Run()\nC:D()\n"},
         {"StackTraceUtility:ExtractStackTrace()\nA:B()", false, "A:B()\n"},
     };
     for (const Case& c : cases)
@@ -265,10 +279,12 @@ TEST(StackTraceUtility, EmptyProjectFolderMakesPostprocessRaiseAndTheCorePrintsI
 
     static std::string s_Console;
     s_Console.clear();
-    SetConsoleCallback([](int, const char* format, va_list) {
-        s_Console += format;
-        return 0;
-    });
+    SetConsoleCallback(
+        [](int, const char* format, va_list)
+        {
+            s_Console += format;
+            return 0;
+        });
     EngineString output("unchanged");
     PostprocessScriptingStackTrace("A:B()", output);
     SetConsoleCallback(nullptr);
@@ -294,7 +310,9 @@ TEST(StackTraceUtility, NestedExceptionsGiveTheirTracesInnermostFirst)
     OrvexEngine::StackTraceUtility::ExtractStringFromExceptionInternal(outer, message, stackTrace);
     EXPECT_EQ(message->ToUtf8(), "ArgumentException: inner");
     const std::string text = stackTrace->ToUtf8();
-    EXPECT_EQ(text.rfind("trace-inner\nRethrow as Exception\ntrace-middle\nRethrow as Exception: outer\ntrace-outer\n", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            "trace-inner\nRethrow as Exception\ntrace-middle\nRethrow as Exception: outer\ntrace-outer\n", 0),
+        0u)
         << text;
 }

@@ -54,14 +54,14 @@ TEST(ScriptingRuntime, MethodSearchFollowsCountFlagsAndSkipsOpenGenerics)
         int32_t flags;
         int32_t expectedParameters; // -1: not found
     } cases[] = {
-        {"Overloaded", -1, 0, 2},            // the class's own method first, whatever its parameters
-        {"Overloaded", 1, 0, 1},             // the base class's overload
-        {"Inherited", -1, 8, -1},            // flag 8: not in the base class
+        {"Overloaded", -1, 0, 2}, // the class's own method first, whatever its parameters
+        {"Overloaded", 1, 0, 1},  // the base class's overload
+        {"Inherited", -1, 8, -1}, // flag 8: not in the base class
         {"Inherited", -1, 0, 1},
-        {"Own", -1, 0, 0},                   // the generic instance, not the open definition listed first
-        {"Instance", -1, 2, -1},             // static only
-        {"Instance", -1, 1, 0},              // instance only
-        {"Overloaded", -1, 4, -1},           // no parameters only
+        {"Own", -1, 0, 0},         // the generic instance, not the open definition listed first
+        {"Instance", -1, 2, -1},   // static only
+        {"Instance", -1, 1, 0},    // instance only
+        {"Overloaded", -1, 4, -1}, // no parameters only
         {"Missing", -1, 0, -1},
     };
     for (const Case& c : cases)

@@ -11,8 +11,7 @@ using OrvexEngine::SystemInfo;
 namespace
 {
 // The message of the managed exception the call raised; "none" without one.
-template <class F>
-std::string RaisedMessage(F&& call)
+template <class F> std::string RaisedMessage(F&& call)
 {
     try
     {

@@ -84,8 +84,8 @@ BENCHMARK(BM_TableDeserializerAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_HostListOfThousandRows(benchmark::State& state)
 {
-    auto* master = static_cast<MasterServerInterface*>(
-        AllocateInstanceID(ProduceObjectOfClass<MasterServerInterface>(kMemBaseObject, kCreationModeRegister)));
+    auto* master = static_cast<MasterServerInterface*>(AllocateInstanceID(
+        ProduceObjectOfClass<MasterServerInterface>(kMemBaseObject, kCreationModeRegister)));
     SetMasterServerInterface(master);
     const std::vector<uint8_t>& reply = Reply();
     netkit::Packet packet;

@@ -66,10 +66,18 @@ void BM_BitStreamMixedFields(benchmark::State& state)
             const uint32_t value = static_cast<uint32_t>(i * 2654435761u);
             switch (i & 3)
             {
-            case 0: stream.Write((value & 1) != 0); break;
-            case 1: stream.Write(static_cast<uint8_t>(value)); break;
-            case 2: stream.Write(static_cast<uint16_t>(value)); break;
-            default: stream.Write(value); break;
+            case 0:
+                stream.Write((value & 1) != 0);
+                break;
+            case 1:
+                stream.Write(static_cast<uint8_t>(value));
+                break;
+            case 2:
+                stream.Write(static_cast<uint16_t>(value));
+                break;
+            default:
+                stream.Write(value);
+                break;
             }
         }
         benchmark::DoNotOptimize(stream.GetData().data());

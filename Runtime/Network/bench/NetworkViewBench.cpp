@@ -162,16 +162,18 @@ struct SyncScene
                 client->ConnectToAddress("127.0.0.1", server->GetLocalPort(), "") != 0)
                 return false;
         }
-        if (!Pump([](const SyncScene& scene) {
-                if (scene.server->GetPlayerCount() != kPlayerCount)
-                    return false;
-                for (NetworkManager* client : scene.clients)
+        if (!Pump(
+                [](const SyncScene& scene)
                 {
-                    if (!client->IsClient())
+                    if (scene.server->GetPlayerCount() != kPlayerCount)
                         return false;
-                }
-                return true;
-            }))
+                    for (NetworkManager* client : scene.clients)
+                    {
+                        if (!client->IsClient())
+                            return false;
+                    }
+                    return true;
+                }))
             return false;
         SetNetworkManager(server);
         for (int i = 0; i < kTransformCount; ++i)

@@ -54,9 +54,9 @@ netkit::DatabaseTable HostTable(std::vector<netkit::DatabaseRow> rows)
 {
     netkit::DatabaseTable table;
     const netkit::DatabaseColumnType types[] = {
-        netkit::kNumericColumn, netkit::kTextColumn,    netkit::kNumericColumn, netkit::kNumericColumn,
-        netkit::kNumericColumn, netkit::kTextColumn,    netkit::kNumericColumn, netkit::kNumericColumn,
-        netkit::kNumericColumn, netkit::kBinaryColumn,  netkit::kNumericColumn, netkit::kTextColumn,
+        netkit::kNumericColumn, netkit::kTextColumn,   netkit::kNumericColumn, netkit::kNumericColumn,
+        netkit::kNumericColumn, netkit::kTextColumn,   netkit::kNumericColumn, netkit::kNumericColumn,
+        netkit::kNumericColumn, netkit::kBinaryColumn, netkit::kNumericColumn, netkit::kTextColumn,
         netkit::kTextColumn};
     for (netkit::DatabaseColumnType type : types)
         table.columns.push_back({type, "c" + std::to_string(table.columns.size())});
@@ -116,17 +116,19 @@ protected:
         LogCapture log;
         log.Expect("Failed to send initialization message to new client", count);
         for (int i = 0; i < count; ++i)
-            Handle(server, {131, 0, 0, 0, 1}, netkit::SystemAddress("127.0.0.1", static_cast<uint16_t>(7100 + i)));
+            Handle(server, {131, 0, 0, 0, 1},
+                   netkit::SystemAddress("127.0.0.1", static_cast<uint16_t>(7100 + i)));
     }
 
     // Frames of the server's manager and of this interface until the condition holds.
-    template <class Condition>
-    bool PumpMaster(NetworkManager& server, Condition condition)
+    template <class Condition> bool PumpMaster(NetworkManager& server, Condition condition)
     {
-        return PumpUntil({&server}, [&] {
-            m_Master->MasterServerUpdate();
-            return condition();
-        });
+        return PumpUntil({&server},
+                         [&]
+                         {
+                             m_Master->MasterServerUpdate();
+                             return condition();
+                         });
     }
 
     // A server registered at the fake master server, its identifier received.
@@ -236,7 +238,8 @@ TEST_F(MasterServerTest, RegistrationsWithoutTypeNameOrServerAreRefused)
         LogCapture log;
         log.Expect(c.error);
         m_Master->RegisterHost(c.type, c.name, "");
-        EXPECT_EQ(s_Notifications, (std::vector<RecordedNotification>{{"OnMasterServerEvent", c.event, true}}));
+        EXPECT_EQ(s_Notifications,
+                  (std::vector<RecordedNotification>{{"OnMasterServerEvent", c.event, true}}));
         EXPECT_FALSE(m_Master->IsRegistered());
         EXPECT_FALSE(m_Master->IsRegistrationPending());
     }
@@ -260,8 +263,8 @@ TEST_F(MasterServerTest, AServerRegistersUpdatesIsListedAndUnregisters)
     // Not connected: the first call only connects; the acceptance (14) sends it.
     {
         LogCapture log;
-        const std::string connecting = "Attempting to connect to master server at 127.0.0.1:" +
-                                       std::to_string(fake.GetPort());
+        const std::string connecting =
+            "Attempting to connect to master server at 127.0.0.1:" + std::to_string(fake.GetPort());
         log.Expect(connecting.c_str());
         m_Master->RegisterHost(kGameType, "Orvex game", "hello");
         EXPECT_TRUE(m_Master->IsRegistrationPending());
@@ -356,7 +359,8 @@ TEST_F(MasterServerTest, PeriodicUpdatesNeedAGameNameOfTwoCharacters)
         {
             LogCapture log;
             m_Master->MasterServerUpdate();
-            EXPECT_EQ(log.Count("Sent host update to master server with identifier"), c.updates - 1) << c.name;
+            EXPECT_EQ(log.Count("Sent host update to master server with identifier"), c.updates - 1)
+                << c.name;
         }
         updates += c.updates;
         EXPECT_TRUE(BecomesTrue([&] { return fake.GetUpdateCount() == updates; })) << c.name;
@@ -404,10 +408,10 @@ TEST_F(MasterServerTest, HostListRowsAreCheckedBeforeUse)
     wild.cells[6].Set(std::nan(""));
     wild.cells[7].Set(1e300);
     wild.cells[4].Set(-1e300);
-    const netkit::DatabaseTable table =
-        HostTable({HostRow("good", AddressCell({"10.0.0.1", "10.0.0.2"}), 7000), HostRow("ip20", std::string(20, 'a'), 7001),
-                   HostRow("port0", AddressCell({"10.0.0.3"}), 0), HostRow("noip", "", 7002), notText, noIdentifier,
-                   wild});
+    const netkit::DatabaseTable table = HostTable(
+        {HostRow("good", AddressCell({"10.0.0.1", "10.0.0.2"}), 7000),
+         HostRow("ip20", std::string(20, 'a'), 7001), HostRow("port0", AddressCell({"10.0.0.3"}), 0),
+         HostRow("noip", "", 7002), notText, noIdentifier, wild});
     {
         LogCapture log;
         // The size goes out as a floating-point value, as its format asks.
@@ -449,7 +453,8 @@ TEST_F(MasterServerTest, HostListRowsAreCheckedBeforeUse)
     s_Notifications.clear();
     HandleMaster(truncated);
     EXPECT_TRUE(m_Master->GetHostList().empty());
-    EXPECT_EQ(s_Notifications, (std::vector<RecordedNotification>{{"OnMasterServerEvent", kHostListReceived, true}}));
+    EXPECT_EQ(s_Notifications,
+              (std::vector<RecordedNotification>{{"OnMasterServerEvent", kHostListReceived, true}}));
 }
 
 TEST_F(MasterServerTest, MasterServerMessagesAreCheckedAndHandled)
@@ -466,19 +471,37 @@ TEST_F(MasterServerTest, MasterServerMessagesAreCheckedAndHandled)
     const Case cases[] = {
         {"text of length 0", {202, 0, 0, 0, 0}, nullptr, {}},
         {"text", {202, 0, 0, 0, 2, 'h', 'i'}, "Message from master server: hi", {}},
-        {"text longer than the packet", {202, 0, 0, 0, 5, 'h', 'i'}, "Malformed message 202 from master server", {}},
-        {"negative text length", {202, 0xFF, 0xFF, 0xFF, 0xFF}, "Malformed message 202 from master server", {}},
+        {"text longer than the packet",
+         {202, 0, 0, 0, 5, 'h', 'i'},
+         "Malformed message 202 from master server",
+         {}},
+        {"negative text length",
+         {202, 0xFF, 0xFF, 0xFF, 0xFF},
+         "Malformed message 202 from master server",
+         {}},
         {"short text length", {202, 0, 0}, "Malformed message 202 from master server", {}},
         {"short identifier", {200, 0, 0, 7}, "Malformed message 200 from master server", {}},
         {"short redirect", {201, 1, 2, 3, 4, 5, 6, 7}, "Malformed message 201 from master server", {}},
         {"unknown table", {79}, "Unkown game type", {}},
         {"wrong password", {80}, "Incorrect master server password", {}},
         {"unknown message", {99}, "Unknown message from master server (", {}},
-        {"failed", {15}, "Failed to connect to master server at ", {{"OnFailedToConnectToMasterServer", 15, true}}},
-        {"banned", {22}, "Temporarily banned from the master server", {{"OnFailedToConnectToMasterServer", 22, true}}},
-        {"already connected", {16}, "Already connected to the master server", {{"OnFailedToConnectToMasterServer", 16, true}}},
+        {"failed",
+         {15},
+         "Failed to connect to master server at ",
+         {{"OnFailedToConnectToMasterServer", 15, true}}},
+        {"banned",
+         {22},
+         "Temporarily banned from the master server",
+         {{"OnFailedToConnectToMasterServer", 22, true}}},
+        {"already connected",
+         {16},
+         "Already connected to the master server",
+         {{"OnFailedToConnectToMasterServer", 16, true}}},
         {"disconnected", {19}, nullptr, {{"OnDisconnectedFromMasterServer", 19, true}}},
-        {"lost on a client", {20}, "Connection with master server lost", {{"OnDisconnectedFromMasterServer", 20, true}}},
+        {"lost on a client",
+         {20},
+         "Connection with master server lost",
+         {{"OnDisconnectedFromMasterServer", 20, true}}},
     };
     const netkit::SystemAddress address = m_Master->GetMasterServerAddress();
     for (const Case& c : cases)
@@ -496,7 +519,8 @@ TEST_F(MasterServerTest, MasterServerMessagesAreCheckedAndHandled)
 
     HandleMaster({200, 0, 0, 0, 7});
     EXPECT_EQ(m_Master->GetRowID(), 7);
-    EXPECT_EQ(s_Notifications.back(), (RecordedNotification{"OnMasterServerEvent", kRegistrationSucceeded, true}));
+    EXPECT_EQ(s_Notifications.back(),
+              (RecordedNotification{"OnMasterServerEvent", kRegistrationSucceeded, true}));
 
     // A redirect on a client moves the master server and the facilitator and asks again.
     netkit::BitStream redirect;

@@ -40,7 +40,11 @@ TEST(NetKitBitStream, MixedFieldsMatchTheBitByBitFormAndReadBack)
     std::mt19937 random(7);
     netkit::BitStream stream;
     ReferenceBits reference;
-    struct Field { int kind; uint64_t value; };
+    struct Field
+    {
+        int kind;
+        uint64_t value;
+    };
     std::vector<Field> fields;
     for (int i = 0; i < 2000; ++i)
     {
@@ -49,11 +53,26 @@ TEST(NetKitBitStream, MixedFieldsMatchTheBitByBitFormAndReadBack)
         fields.push_back({kind, value});
         switch (kind)
         {
-        case 0: stream.Write((value & 1) != 0); reference.Value(value & 1, 1); break;
-        case 1: stream.Write(static_cast<uint8_t>(value)); reference.Value(value & 0xFF, 8); break;
-        case 2: stream.Write(static_cast<uint16_t>(value)); reference.Value(value & 0xFFFF, 16); break;
-        case 3: stream.Write(static_cast<uint32_t>(value)); reference.Value(value & 0xFFFFFFFF, 32); break;
-        default: stream.Write(value); reference.Value(value, 64); break;
+        case 0:
+            stream.Write((value & 1) != 0);
+            reference.Value(value & 1, 1);
+            break;
+        case 1:
+            stream.Write(static_cast<uint8_t>(value));
+            reference.Value(value & 0xFF, 8);
+            break;
+        case 2:
+            stream.Write(static_cast<uint16_t>(value));
+            reference.Value(value & 0xFFFF, 16);
+            break;
+        case 3:
+            stream.Write(static_cast<uint32_t>(value));
+            reference.Value(value & 0xFFFFFFFF, 32);
+            break;
+        default:
+            stream.Write(value);
+            reference.Value(value, 64);
+            break;
         }
     }
     ASSERT_EQ(stream.GetNumberOfBitsUsed(), reference.count);
@@ -63,11 +82,42 @@ TEST(NetKitBitStream, MixedFieldsMatchTheBitByBitFormAndReadBack)
         uint64_t read = 0;
         switch (field.kind)
         {
-        case 0: { bool bit = false; ASSERT_TRUE(stream.Read(bit)); read = bit; EXPECT_EQ(read, field.value & 1); break; }
-        case 1: { uint8_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFF); break; }
-        case 2: { uint16_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFFFF); break; }
-        case 3: { uint32_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFFFFFFFF); break; }
-        default: { uint64_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value); break; }
+        case 0:
+        {
+            bool bit = false;
+            ASSERT_TRUE(stream.Read(bit));
+            read = bit;
+            EXPECT_EQ(read, field.value & 1);
+            break;
+        }
+        case 1:
+        {
+            uint8_t v = 0;
+            ASSERT_TRUE(stream.Read(v));
+            EXPECT_EQ(v, field.value & 0xFF);
+            break;
+        }
+        case 2:
+        {
+            uint16_t v = 0;
+            ASSERT_TRUE(stream.Read(v));
+            EXPECT_EQ(v, field.value & 0xFFFF);
+            break;
+        }
+        case 3:
+        {
+            uint32_t v = 0;
+            ASSERT_TRUE(stream.Read(v));
+            EXPECT_EQ(v, field.value & 0xFFFFFFFF);
+            break;
+        }
+        default:
+        {
+            uint64_t v = 0;
+            ASSERT_TRUE(stream.Read(v));
+            EXPECT_EQ(v, field.value);
+            break;
+        }
         }
     }
     uint8_t past = 9;
@@ -200,7 +250,8 @@ TEST(NetKitPeer, HandshakeReportsGUIDsAndExternalAddresses)
         netkit::BitStream message;
         message.Write(uint8_t(200));
         message.Write(i);
-        ASSERT_TRUE(pair.client.Send(message, 1, netkit::kReliableOrdered, 3, pair.server.GetInternalID(), false));
+        ASSERT_TRUE(
+            pair.client.Send(message, 1, netkit::kReliableOrdered, 3, pair.server.GetInternalID(), false));
     }
     for (uint32_t i = 0; i < 50; ++i)
     {
@@ -224,7 +275,14 @@ TEST(NetKitPeer, HandshakeReportsGUIDsAndExternalAddresses)
 
 TEST(NetKitPeer, RefusalsAreAcceptedThenClosedWithTheirCode)
 {
-    struct Case { const char* name; unsigned slots; const char* password; bool ban; uint8_t expected; };
+    struct Case
+    {
+        const char* name;
+        unsigned slots;
+        const char* password;
+        bool ban;
+        uint8_t expected;
+    };
     const Case cases[] = {
         {"wrong password", 4, "other", false, netkit::kMessageInvalidPassword},
         {"full", 0, "secret", false, netkit::kMessageNoFreeIncomingConnections},
@@ -251,7 +309,8 @@ void Echo(netkit::RPCParameters* parameters, void* userData)
     std::string text;
     if (!in.ReadBit(leading) || !leading || !in.ReadString(text))
         text = "<bad arguments>";
-    received->push_back(text + (parameters->hasTimestamp ? "@" + std::to_string(parameters->remoteTimestamp) : ""));
+    received->push_back(text +
+                        (parameters->hasTimestamp ? "@" + std::to_string(parameters->remoteTimestamp) : ""));
 }
 
 TEST(NetKitPeer, NamedCallsRunTheirHandlerAndBadCallsAreRefused)
@@ -267,8 +326,8 @@ TEST(NetKitPeer, NamedCallsRunTheirHandlerAndBadCallsAreRefused)
     arguments.Write1(); // an odd bit count
     arguments.WriteString("hi");
     const uint64_t timestamp = 77;
-    ASSERT_TRUE(pair.client.RPC("Echo", &arguments, 1, netkit::kReliableOrdered, 0, pair.server.GetInternalID(), false,
-                                &timestamp));
+    ASSERT_TRUE(pair.client.RPC("Echo", &arguments, 1, netkit::kReliableOrdered, 0,
+                                pair.server.GetInternalID(), false, &timestamp));
     netkit::Packet* call = Next(pair.server);
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->data[0], netkit::kMessageRemoteProcedureCall);
@@ -291,8 +350,8 @@ TEST(NetKitPeer, NamedCallsRunTheirHandlerAndBadCallsAreRefused)
     pair.server.DeallocatePacket(call);
     EXPECT_EQ(received.size(), 1u);
     netkit::BitStream unknown;
-    ASSERT_TRUE(pair.client.RPC("Missing", &unknown, 1, netkit::kReliableOrdered, 0, pair.server.GetInternalID(), false,
-                                nullptr));
+    ASSERT_TRUE(pair.client.RPC("Missing", &unknown, 1, netkit::kReliableOrdered, 0,
+                                pair.server.GetInternalID(), false, nullptr));
     netkit::Packet* missing = Next(pair.server);
     ASSERT_NE(missing, nullptr);
     EXPECT_STREQ(pair.server.HandleRPCPacket(missing->data, missing->length, missing->systemAddress),
@@ -441,8 +500,10 @@ TEST(NetKitPeer, AMessagePastTheLimitIsNeitherSentNorTakenAndTheOthersGoOn)
     // Sending: one byte past the limit is refused; the limit itself arrives whole.
     std::vector<uint8_t> message(netkit::Peer::kMaxMessageBytes + 1, 0x5a);
     message[0] = 200;
-    EXPECT_FALSE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false));
-    ASSERT_TRUE(pair.client.Send(message.data(), message.size() - 1, 1, netkit::kReliableOrdered, 0, server, false));
+    EXPECT_FALSE(
+        pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false));
+    ASSERT_TRUE(
+        pair.client.Send(message.data(), message.size() - 1, 1, netkit::kReliableOrdered, 0, server, false));
     netkit::Packet* whole = Next(pair.server);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->length, netkit::Peer::kMaxMessageBytes);

@@ -111,8 +111,9 @@ TEST_F(NetworkConnectingTest, DirectAndProxiedConnectErrors)
 {
     NetworkManager& manager = MakeManager();
     LogCapture log;
-    log.Expect("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
-               "connections.");
+    log.Expect(
+        "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+        "connections.");
     EXPECT_EQ(manager.ConnectToAddress("127.0.0.1", 7000, ""), -3); // the peer does not run
     manager.SetUseProxy(true);
     log.Expect("Failed to connect to proxy server at 127.0.0.1:10746\n");
@@ -148,7 +149,11 @@ TEST_F(NetworkConnectingTest, AClientReachesAServerThroughTheProxy)
 
 TEST_F(NetworkConnectingTest, TheNATTypeTestGivesItsStatus)
 {
-    struct Case { uint8_t natType; int32_t status; };
+    struct Case
+    {
+        uint8_t natType;
+        int32_t status;
+    };
     const Case cases[] = {{0, 2}, {1, 7}, {2, 8}, {3, 5}, {4, 6}, {9, -2}};
     for (const Case& c : cases)
     {
@@ -161,7 +166,8 @@ TEST_F(NetworkConnectingTest, TheNATTypeTestGivesItsStatus)
         if (c.status == -2)
             log.Expect("Connection Tester returned invalid NAT type.");
         EXPECT_EQ(manager.TestConnection(1), -1);
-        ASSERT_TRUE(PumpUntil({&manager}, [&] { return manager.GetConnectionTesterStatus() != -1; })) << int(c.natType);
+        ASSERT_TRUE(PumpUntil({&manager}, [&] { return manager.GetConnectionTesterStatus() != -1; }))
+            << int(c.natType);
         EXPECT_EQ(manager.GetConnectionTesterStatus(), c.status) << int(c.natType);
     }
 }
@@ -318,7 +324,8 @@ TEST_F(NetworkConnectingTest, AFloodOfConnectionsPastTheServersSlotsIsRefusedAnd
     }
     // One peer of the flood takes the free slot; each other one is refused as the server is full.
     const auto clients = [&] {
-        return std::count_if(flood.begin(), flood.end(), [](NetworkManager* peer) { return peer->IsClient(); });
+        return std::count_if(flood.begin(), flood.end(),
+                             [](NetworkManager* peer) { return peer->IsClient(); });
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((clients() != 1 || log.Count(kFull) != 5) && std::chrono::steady_clock::now() < deadline)
@@ -333,7 +340,8 @@ TEST_F(NetworkConnectingTest, AFloodOfConnectionsPastTheServersSlotsIsRefusedAnd
     EXPECT_EQ(clients(), 1);
     log.Expect(kFull, 5);
     EXPECT_EQ(std::count_if(s_Notifications.begin(), s_Notifications.end(),
-                            [](const RecordedNotification& note) {
+                            [](const RecordedNotification& note)
+                            {
                                 return note.message == "OnFailedToConnect" &&
                                        note.argument == netkit::kMessageNoFreeIncomingConnections;
                             }),

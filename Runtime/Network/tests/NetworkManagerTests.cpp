@@ -24,7 +24,8 @@ protected:
         NetworkManager& client = MakeManager();
         EXPECT_TRUE(server.StartServer(0, 4));
         if (serverPassword != nullptr)
-            server.GetPeer()->SetIncomingPassword(serverPassword, static_cast<int>(std::string(serverPassword).size()));
+            server.GetPeer()->SetIncomingPassword(serverPassword,
+                                                  static_cast<int>(std::string(serverPassword).size()));
         netkit::SocketDescriptor any;
         EXPECT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
         EXPECT_EQ(client.ConnectToAddress("127.0.0.1", server.GetLocalPort(), password), 0);
@@ -71,10 +72,12 @@ TEST_F(NetworkManagerConnectionTest, AWrongPasswordFailsWith23AndABatchSizeOfZer
 {
     {
         LogCapture log;
-        log.Expect("The remote system is using a password and has refused our connection because we did not set the "
-                   "correct password.");
+        log.Expect(
+            "The remote system is using a password and has refused our connection because we did not set the "
+            "correct password.");
         ConnectedPair refused = Connect("guess", "right");
-        ASSERT_TRUE(PumpUntil({refused.server, refused.client}, [&] { return Notified("OnFailedToConnect", 23); }));
+        ASSERT_TRUE(
+            PumpUntil({refused.server, refused.client}, [&] { return Notified("OnFailedToConnect", 23); }));
     }
     NetworkManager& server = MakeManager();
     ASSERT_TRUE(server.StartServer(0, 4));
@@ -159,8 +162,9 @@ TEST_F(NetworkManagerTest, LoggingFollowsTheDebugLevelExceptForUnconditionalMess
         log.Expect("View ID AllocatedID: 12 not found during lookup. Strange behaviour may occur");
         EXPECT_EQ(manager.ViewIDLookup(missing), nullptr);
         EXPECT_FALSE(manager.MaySendTo(kSomeone, 0));
-        EXPECT_EQ(log.Count("NetworkPlayer instance not found for address 127.0.0.1:9, probably not connected"),
-                  level >= 1 ? 1 : 0)
+        EXPECT_EQ(
+            log.Count("NetworkPlayer instance not found for address 127.0.0.1:9, probably not connected"),
+            level >= 1 ? 1 : 0)
             << level;
         manager.NetworkTrace(0, "trace %d", level);
         EXPECT_EQ(log.Count("trace"), level >= 2 ? 1 : 0) << level;

@@ -36,17 +36,23 @@ protected:
 
 TEST_F(NetworkMessageLoopTest, ConnectionFailuresAreLoggedAndToldWithTheirID)
 {
-    struct Case { uint8_t id; const char* text; };
+    struct Case
+    {
+        uint8_t id;
+        const char* text;
+    };
     const Case cases[] = {
         {15, "The connection request to 127.0.0.1:7000 failed. Are you sure the server can be connected to?"},
-        {16, "Failed to connect to 127.0.0.1:7000 because this system is already connected. This can occur when the "
-             "network connection is disconnected too quickly for the remote system to receive the disconnect "
-             "notification, for example when using Network.Disconnect(0)."},
+        {16,
+         "Failed to connect to 127.0.0.1:7000 because this system is already connected. This can occur when the "
+         "network connection is disconnected too quickly for the remote system to receive the disconnect "
+         "notification, for example when using Network.Disconnect(0)."},
         {18, "The system we attempted to connect to is not accepting new connections."},
         {21, "We preset an RSA public key which does not match what the system we connected to is using."},
         {22, "We are banned from the system we attempted to connect to."},
-        {23, "The remote system is using a password and has refused our connection because we did not set the correct "
-             "password."},
+        {23,
+         "The remote system is using a password and has refused our connection because we did not set the correct "
+         "password."},
     };
     NetworkManager& manager = MakeManager();
     for (const Case& c : cases)
@@ -77,8 +83,9 @@ TEST_F(NetworkMessageLoopTest, AWrongProxyPasswordGivesTheProxyText)
     client.SetProxyHost("127.0.0.1", proxy.GetPort());
     client.SetProxyPassword("wrong");
     LogCapture log;
-    log.Expect("The proxy server is using a password and has refused our connection because we did not set it "
-               "correctly.");
+    log.Expect(
+        "The proxy server is using a password and has refused our connection because we did not set it "
+        "correctly.");
     ASSERT_EQ(client.ConnectToAddress("127.0.0.1", 7000, ""), 0);
     ASSERT_TRUE(PumpUntil({&client}, [&] { return Notified("OnFailedToConnect", 23); }));
 }
@@ -275,7 +282,7 @@ const char* const kLoopTexts[] = {
 // The IDs the loop handles: none of them may be reported as unhandled.
 bool IsHandledID(int id)
 {
-    static const std::set<int> handled = {1,  11, 14, 15, 16, 17, 18, 19,  20,  21,  22,  23, 26,
+    static const std::set<int> handled = {1,  11, 14, 15, 16, 17,  18,  19,  20,  21,  22,  23, 26,
                                           28, 69, 71, 73, 74, 127, 128, 129, 130, 131, 135, 136};
     return handled.count(id) != 0;
 }
@@ -318,13 +325,13 @@ TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
         for (const CapturedLogMessage& captured : log.Messages())
         {
             const std::string& text = captured.message;
-            const bool known = std::any_of(std::begin(kLoopTexts), std::end(kLoopTexts), [&](const char* prefix) {
-                return text.rfind(prefix, 0) == 0;
-            });
+            const bool known = std::any_of(std::begin(kLoopTexts), std::end(kLoopTexts),
+                                           [&](const char* prefix) { return text.rfind(prefix, 0) == 0; });
             EXPECT_TRUE(known) << text;
             if (text.rfind("Unhandled message ", 0) == 0)
             {
-                EXPECT_FALSE(IsHandledID(std::atoi(text.c_str() + std::strlen("Unhandled message ")))) << text;
+                EXPECT_FALSE(IsHandledID(std::atoi(text.c_str() + std::strlen("Unhandled message "))))
+                    << text;
             }
         }
         log.Expect("", log.Count(""));

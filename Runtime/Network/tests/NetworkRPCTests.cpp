@@ -35,12 +35,13 @@ protected:
     }
 
     // Broadcasts payload 77 from inside the disconnection notice.
-    static void BroadcastWhileDisconnecting(const MessageIdentifier& message, int32_t argument, bool hasArgument)
+    static void BroadcastWhileDisconnecting(const MessageIdentifier& message, int32_t argument,
+                                            bool hasArgument)
     {
         Record(message, argument, hasArgument);
         if (std::string(message.name) == "OnPlayerDisconnected" && s_BroadcastOnDisconnect != nullptr)
-            s_BroadcastOnDisconnect->BroadcastRPC("Probe", Payload(77).get(), 1, netkit::kUnassignedSystemAddress,
-                                                  nullptr, 0);
+            s_BroadcastOnDisconnect->BroadcastRPC("Probe", Payload(77).get(), 1,
+                                                  netkit::kUnassignedSystemAddress, nullptr, 0);
     }
 
     void SetUp() override
@@ -78,10 +79,12 @@ protected:
     // ordered, so every call sent to it before has arrived too.
     bool Arrived(std::initializer_list<NetworkManager*> managers, NetworkManager& receiver, int32_t payload)
     {
-        return PumpUntil(managers, [&] {
-            const std::vector<int32_t> payloads = PayloadsOf(receiver);
-            return std::find(payloads.begin(), payloads.end(), payload) != payloads.end();
-        });
+        return PumpUntil(managers,
+                         [&]
+                         {
+                             const std::vector<int32_t> payloads = PayloadsOf(receiver);
+                             return std::find(payloads.begin(), payloads.end(), payload) != payloads.end();
+                         });
     }
 
     // The bits of the last call named "Forwarded".
@@ -148,7 +151,8 @@ TEST_F(NetworkRPCTest, ACallForOnePlayerGoesOnWithoutItsTargetAndIsNotInvokedHer
     const int32_t target = server.GetPlayers()[0].m_PlayerIndex;
     const NetworkViewID view{0, 51, 0};
     const uint8_t mode = 3 | 4;
-    const auto header = [&](netkit::BitStream& stream) {
+    const auto header = [&](netkit::BitStream& stream)
+    {
         WriteViewID(view, stream);
         stream.WriteBits(&mode, 3);
     };
@@ -202,7 +206,8 @@ TEST_F(NetworkRPCTest, RemovingBufferedCallsBySenderViewAndGroup)
     server.SetDebugLevel(1);
     const NetworkViewID view{0, 7, 0};
     const NetworkViewID otherView{0, 8, 0};
-    auto fill = [&] {
+    auto fill = [&]
+    {
         LogCapture quiet;
         quiet.Expect("to buffer.", 4);
         server.AddRPCToBuffer("One", 1, view, 0, *Payload(1));
@@ -210,7 +215,8 @@ TEST_F(NetworkRPCTest, RemovingBufferedCallsBySenderViewAndGroup)
         server.AddRPCToBuffer("Three", 2, otherView, 0, *Payload(3));
         server.AddRPCToBuffer("Four", 2, view, 0, *Payload(4));
     };
-    auto names = [&] {
+    auto names = [&]
+    {
         std::vector<std::string> left;
         for (const BufferedCall& call : server.GetRPCBuffer())
             left.push_back(call.m_Name);

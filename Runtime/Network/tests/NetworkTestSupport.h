@@ -46,7 +46,8 @@ inline bool InOwnNetworkNamespace()
 {
     const char* made = std::getenv("ORVEX_ISOLATED_NETWORK");
     char self[64] = {};
-    return made != nullptr && readlink("/proc/self/ns/net", self, sizeof(self) - 1) > 0 && std::strcmp(self, made) == 0;
+    return made != nullptr && readlink("/proc/self/ns/net", self, sizeof(self) - 1) > 0 &&
+           std::strcmp(self, made) == 0;
 }
 
 inline constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
@@ -176,7 +177,8 @@ protected:
         }
         const size_t players = server.GetPlayerCount();
         EXPECT_EQ(client.ConnectToAddress("127.0.0.1", server.GetLocalPort(), ""), 0);
-        EXPECT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient() && server.GetPlayerCount() > players; }));
+        EXPECT_TRUE(PumpUntil({&server, &client},
+                              [&] { return client.IsClient() && server.GetPlayerCount() > players; }));
         return client;
     }
 
@@ -212,7 +214,8 @@ protected:
         init.Write(int32_t(0));
         init.Write(playerIndex);
         init.Write(uint32_t(50));
-        init.Write(static_cast<uint32_t>(claimedCount >= 0 ? claimedCount : static_cast<int64_t>(batches.size())));
+        init.Write(
+            static_cast<uint32_t>(claimedCount >= 0 ? claimedCount : static_cast<int64_t>(batches.size())));
         for (uint32_t batch : batches)
             init.Write(batch);
         return init.GetData();

@@ -18,10 +18,15 @@ std::string Bits(const netkit::BitStream& stream)
 
 TEST(NetworkViewID, CompressedFormsTakeTheShortestSizeAndRoundTrip)
 {
-    struct Case { NetworkViewID id; size_t bits; };
+    struct Case
+    {
+        NetworkViewID id;
+        size_t bits;
+    };
     const Case cases[] = {
-        {{15, 1023, 1}, 16}, {{0, 1024, 1}, 32}, {{16, 5, 1}, 32}, {{32767, 16383, 1}, 32},
-        {{0, 16383, 0}, 16}, {{0, 16384, 0}, 32}, {{0, (1u << 29) - 1, 0}, 32}, {{0, 0, 0}, 16},
+        {{15, 1023, 1}, 16},          {{0, 1024, 1}, 32},  {{16, 5, 1}, 32},
+        {{32767, 16383, 1}, 32},      {{0, 16383, 0}, 16}, {{0, 16384, 0}, 32},
+        {{0, (1u << 29) - 1, 0}, 32}, {{0, 0, 0}, 16},
     };
     for (const Case& c : cases)
     {
@@ -38,10 +43,15 @@ TEST(NetworkViewID, FieldsGoLowByteFirst)
 {
     netkit::BitStream allocated;
     WriteViewID({0, 1, 0}, allocated);
-    EXPECT_EQ(Bits(allocated), "01" "00000001" "000000");
+    EXPECT_EQ(Bits(allocated), "01"
+                               "00000001"
+                               "000000");
     netkit::BitStream scene;
     WriteViewID({3, 0x301, 1}, scene); // ID bits 7..0 = 00000001, then bits 9..8 = 11
-    EXPECT_EQ(Bits(scene), "00" "0011" "00000001" "11");
+    EXPECT_EQ(Bits(scene), "00"
+                           "0011"
+                           "00000001"
+                           "11");
 }
 
 TEST(NetworkViewID, ShortStreamsFailAndLeaveTheIDZero)

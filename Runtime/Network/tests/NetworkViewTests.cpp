@@ -102,9 +102,10 @@ TEST_F(NetworkViewTest, ATransformMovedOnTheServerAppearsOnTheClientWithinOneSen
         SetNetworkManager(&server);
         server.NetworkUpdate();
         // One server pass sent it: only the client runs until it arrives.
-        ASSERT_TRUE(PumpUntil({&client}, [&] {
-            return TransformOf(mirror).GetLocalPosition() == moved * static_cast<float>(step + 1);
-        })) << step;
+        ASSERT_TRUE(PumpUntil(
+            {&client},
+            [&] { return TransformOf(mirror).GetLocalPosition() == moved * static_cast<float>(step + 1); }))
+            << step;
     }
     EXPECT_TRUE(mirror.HasReceivedInitialState());
     EXPECT_NEAR(TransformOf(mirror).GetLocalRotation().y, turned.y, 1e-6f);
@@ -173,14 +174,16 @@ TEST_F(NetworkViewTest, TheInitialStateOfATransformAtTheOriginCostsOneBitPerZero
         size_t stateBits;
     };
     // Under 1: six zeros at one bit, w and the scale at 33; under 2: ten floats.
-    const Case cases[] = {{kNetworkSyncReliableDeltaCompressed, 6 + 4 * 33}, {kNetworkSyncUnreliable, 10 * 32}};
+    const Case cases[] = {{kNetworkSyncReliableDeltaCompressed, 6 + 4 * 33},
+                          {kNetworkSyncUnreliable, 10 * 32}};
     for (const Case& c : cases)
     {
         NetworkView& view = MakeView(server, kSceneView, c.synchronization);
         netkit::BitStream stream;
         std::vector<uint8_t> snapshot;
         const bool delta = c.synchronization == kNetworkSyncReliableDeltaCompressed;
-        EXPECT_TRUE(view.PackState(stream, delta ? &snapshot : nullptr, nullptr, 0, NetworkView::kInitialState));
+        EXPECT_TRUE(
+            view.PackState(stream, delta ? &snapshot : nullptr, nullptr, 0, NetworkView::kInitialState));
         EXPECT_EQ(stream.GetNumberOfBitsUsed(), HeaderBits(kSceneView) + c.stateBits) << c.synchronization;
         EXPECT_EQ(stream.GetData()[0], netkit::kMessageTimestamp);
         EXPECT_EQ(stream.GetData()[9], NetworkView::kInitialState);
@@ -195,15 +198,18 @@ TEST_F(NetworkViewTest, UpdatesBeforeAnyInitialStateAreRefusedOnlyUnderReliableS
     SetNetworkManager(&client);
     {
         LogCapture log;
-        log.Expect("Received state update for view ID SceneID: 5 Level Prefix: 0 but no initial state has ever been "
-                   "sent. Ignoring message.\n");
-        Handle(client, PlainTransformState(127, kSceneView, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1)),
+        log.Expect(
+            "Received state update for view ID SceneID: 5 Level Prefix: 0 but no initial state has ever been "
+            "sent. Ignoring message.\n");
+        Handle(client,
+               PlainTransformState(127, kSceneView, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1)),
                kServer);
     }
     EXPECT_EQ(TransformOf(reliable).GetLocalPosition(), Vector3f(0, 0, 0));
     // Under 2 the plain update is applied; a rotation shorter than 0.00001 is the identity.
-    Handle(client, PlainTransformState(127, {0, 6, 1}, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0.000005f),
-                                       Vector3f(2, 2, 2)),
+    Handle(client,
+           PlainTransformState(127, {0, 6, 1}, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0.000005f),
+                               Vector3f(2, 2, 2)),
            kServer);
     EXPECT_EQ(TransformOf(unreliable).GetLocalPosition(), Vector3f(1, 2, 3));
     EXPECT_EQ(TransformOf(unreliable).GetLocalScale(), Vector3f(2, 2, 2));
@@ -246,11 +252,14 @@ TEST_F(NetworkViewTest, AServerTakesAViewsStateOnlyFromThePlayerThatOwnsIt)
         const std::string refusal = "State update for view '" + c.viewID.ToString() + "' from player " +
                                     std::to_string(c.player) + ", which does not own it. Packet was ignored.";
         log.Expect(refusal.c_str());
-        Handle(server, PlainTransformState(127, c.viewID, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)), c.sender);
+        Handle(server,
+               PlainTransformState(127, c.viewID, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)),
+               c.sender);
         EXPECT_EQ(TransformOf(*c.view).GetLocalPosition(), Vector3f(0, 0, 0));
     }
     // The owner's own update is applied.
-    Handle(server, PlainTransformState(127, ofPlayer1, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)), kClientA);
+    Handle(server, PlainTransformState(127, ofPlayer1, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)),
+           kClientA);
     EXPECT_EQ(TransformOf(owned).GetLocalPosition(), Vector3f(4, 5, 6));
 }
 
@@ -261,7 +270,8 @@ TEST_F(NetworkViewTest, TruncatedAndForgedStatesNeverReadPastTheStream)
     NetworkView& unreliable = MakeView(client, {0, 6, 1}, kNetworkSyncUnreliable);
     SetNetworkManager(&client);
     // An initial state cut after the header, then every shorter prefix of a full one.
-    std::vector<uint8_t> full = PlainTransformState(128, {0, 6, 1}, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1));
+    std::vector<uint8_t> full =
+        PlainTransformState(128, {0, 6, 1}, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1));
     for (size_t length = 12; length < full.size(); ++length)
         Handle(client, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(length)), kServer);
     netkit::BitStream header;
@@ -371,15 +381,18 @@ TEST_F(NetworkViewTest, UnsupportedObservedClassesAreReportedBothWays)
     SetNetworkManager(&client);
     {
         LogCapture log;
-        log.Expect("Network View synchronization of  viewed (NetworkView) is not supported. Pack the state manually "
-                   "from a script.");
+        log.Expect(
+            "Network View synchronization of  viewed (NetworkView) is not supported. Pack the state manually "
+            "from a script.");
         netkit::BitStream stream;
         EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, NetworkView::kStateUpdate));
     }
     LogCapture log;
-    log.Expect("Network View synchronization error. Received packet but the observed class is not supported as a "
-               "synchronization type");
-    Handle(client, PlainTransformState(128, kSceneView, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1)), kServer);
+    log.Expect(
+        "Network View synchronization error. Received packet but the observed class is not supported as a "
+        "synchronization type");
+    Handle(client, PlainTransformState(128, kSceneView, Vector3f(1, 2, 3), Quaternionf(), Vector3f(1, 1, 1)),
+           kServer);
 }
 
 TEST_F(NetworkViewTest, AViewIDBeyondTheCompressedRangesIsRefusedBeforeItIsWritten)
@@ -449,7 +462,8 @@ TEST_F(NetworkViewTest, ViewsJoinTheListsAndLoadedSceneIDsTakeTheLevelPrefix)
     synced.SetEnabled(false);
     {
         LogCapture log;
-        log.Expect("View ID SceneID: 20 Level Prefix: 7 not found during lookup. Strange behaviour may occur");
+        log.Expect(
+            "View ID SceneID: 20 Level Prefix: 7 not found during lookup. Strange behaviour may occur");
         EXPECT_EQ(server.ViewIDLookup({7, 20, 1}), nullptr);
     }
     EXPECT_EQ(server.GetAllViews().size_slow(), 2u);

@@ -11,11 +11,11 @@
 namespace
 {
 // A snapshot of the given values in the machine's order, as a writing pass leaves it.
-template <class... T>
-std::vector<uint8_t> Snapshot(const T&... values)
+template <class... T> std::vector<uint8_t> Snapshot(const T&... values)
 {
     std::vector<uint8_t> bytes;
-    auto add = [&bytes](const auto& value) {
+    auto add = [&bytes](const auto& value)
+    {
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
         bytes.insert(bytes.end(), raw, raw + sizeof(value));
     };
@@ -32,8 +32,8 @@ TEST(StatePackerDelta, FloatsAreComparedWithTheLastValueSent)
     {
         float previous;
         float value;
-        size_t bits;     // on the stream
-        float kept;      // in the new snapshot
+        size_t bits; // on the stream
+        float kept;  // in the new snapshot
         bool different;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -79,14 +79,62 @@ TEST(StatePackerDelta, CostsOfIntsBoolsAndViewIDsAgainstAnEmptySnapshot)
         size_t snapshotBytes;
     };
     const Case cases[] = {
-        {"int 0", [](StatePacker& p) { int32_t v = 0; p.Serialize(v); }, 1, 4},
-        {"int 7", [](StatePacker& p) { int32_t v = 7; p.Serialize(v); }, 33, 4},
-        {"short -1", [](StatePacker& p) { int16_t v = -1; p.Serialize(v); }, 17, 2},
-        {"char a", [](StatePacker& p) { char v = 'a'; p.Serialize(v); }, 9, 1},
-        {"bool true", [](StatePacker& p) { bool v = true; p.Serialize(v); }, 1, 1},
-        {"bool false", [](StatePacker& p) { bool v = false; p.Serialize(v); }, 1, 1},
-        {"unassigned view ID", [](StatePacker& p) { NetworkViewID v; p.Serialize(v); }, 1, 12},
-        {"empty string", [](StatePacker& p) { std::string v; p.Serialize(v); }, 1, 4},
+        {"int 0",
+         [](StatePacker& p)
+         {
+             int32_t v = 0;
+             p.Serialize(v);
+         },
+         1, 4},
+        {"int 7",
+         [](StatePacker& p)
+         {
+             int32_t v = 7;
+             p.Serialize(v);
+         },
+         33, 4},
+        {"short -1",
+         [](StatePacker& p)
+         {
+             int16_t v = -1;
+             p.Serialize(v);
+         },
+         17, 2},
+        {"char a",
+         [](StatePacker& p)
+         {
+             char v = 'a';
+             p.Serialize(v);
+         },
+         9, 1},
+        {"bool true",
+         [](StatePacker& p)
+         {
+             bool v = true;
+             p.Serialize(v);
+         },
+         1, 1},
+        {"bool false",
+         [](StatePacker& p)
+         {
+             bool v = false;
+             p.Serialize(v);
+         },
+         1, 1},
+        {"unassigned view ID",
+         [](StatePacker& p)
+         {
+             NetworkViewID v;
+             p.Serialize(v);
+         },
+         1, 12},
+        {"empty string",
+         [](StatePacker& p)
+         {
+             std::string v;
+             p.Serialize(v);
+         },
+         1, 4},
     };
     for (const Case& c : cases)
     {
@@ -160,7 +208,8 @@ TEST(StatePackerDelta, MixedStateRoundTripsAndLinesUpAfterAChangedString)
         sent = std::move(nextSent);
 
         std::vector<uint8_t> nextReceived;
-        StatePacker reader(&stream, &nextReceived, received.data(), static_cast<int32_t>(received.size()), true);
+        StatePacker reader(&stream, &nextReceived, received.data(), static_cast<int32_t>(received.size()),
+                           true);
         sink.Pack(reader);
         received = std::move(nextReceived);
         SCOPED_TRACE(pass);
@@ -220,7 +269,8 @@ TEST(StatePackerDelta, ShortStreamsAndForgedSnapshotsNeverReadPastTheirEnd)
     unchanged.Write0();
     unchanged.Write0();
     std::vector<uint8_t> afterForged;
-    StatePacker forgedReader(&unchanged, &afterForged, forged.data(), static_cast<int32_t>(forged.size()), true);
+    StatePacker forgedReader(&unchanged, &afterForged, forged.data(), static_cast<int32_t>(forged.size()),
+                             true);
     std::string name = "x";
     int32_t after = 1;
     forgedReader.Serialize(name);
@@ -231,7 +281,8 @@ TEST(StatePackerDelta, ShortStreamsAndForgedSnapshotsNeverReadPastTheirEnd)
 
     // A forged stream string length (beyond the limit, or beyond the stream)
     // reads as the previous value, without sizing anything from it.
-    const std::vector<uint8_t> previousName = [] {
+    const std::vector<uint8_t> previousName = []
+    {
         std::vector<uint8_t> bytes = Snapshot(uint32_t(3));
         bytes.insert(bytes.end(), {'o', 'l', 'd'});
         return bytes;
@@ -243,7 +294,8 @@ TEST(StatePackerDelta, ShortStreamsAndForgedSnapshotsNeverReadPastTheirEnd)
         stream.Write(length);
         stream.Write(uint8_t('z'));
         std::vector<uint8_t> nextName;
-        StatePacker nameReader(&stream, &nextName, previousName.data(), static_cast<int32_t>(previousName.size()), true);
+        StatePacker nameReader(&stream, &nextName, previousName.data(),
+                               static_cast<int32_t>(previousName.size()), true);
         std::string read;
         nameReader.Serialize(read);
         EXPECT_EQ(read, "old");

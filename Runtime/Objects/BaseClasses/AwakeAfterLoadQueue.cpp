@@ -71,17 +71,20 @@ void AwakeAfterLoadQueue::AwakeAll(int awakeMode, bool checkConsistency)
             // Behaviours wake in their scripts' execution order, equal orders
             // the higher instance ID first.
             const ScriptComponentHooks* hooks = GetScriptComponentHooks();
-            auto order = [hooks](const Item& item) {
+            auto order = [hooks](const Item& item)
+            {
                 Object* object = GetInstanceIDMap()->Find(item.instanceID);
                 return hooks != nullptr && object != nullptr && object->IsScriptComponent()
                            ? hooks->executionOrder(*object)
                            : 0;
             };
-            std::stable_sort(bucket.begin(), bucket.end(), [&order](const Item& a, const Item& b) {
-                const int32_t orderA = order(a);
-                const int32_t orderB = order(b);
-                return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
-            });
+            std::stable_sort(bucket.begin(), bucket.end(),
+                             [&order](const Item& a, const Item& b)
+                             {
+                                 const int32_t orderA = order(a);
+                                 const int32_t orderB = order(b);
+                                 return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
+                             });
         }
         if (checkConsistency)
         {

@@ -9,13 +9,15 @@ namespace
 constexpr uint32_t kEnabledMetaFlags = kBooleanFieldFlag | kHiddenFieldFlag;
 }
 
-Behaviour::Behaviour(MemoryLabel label, CreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
+Behaviour::Behaviour(MemoryLabel label, CreationMode mode)
+    : Component(label, mode), m_Enabled(1), m_IsAdded(0)
+{
+}
 
 Behaviour::~Behaviour() = default;
 
 // The registration follows at the after-load call.
-template <class TransferFunction>
-void Behaviour::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_Enabled, "m_Enabled", kEnabledMetaFlags);
@@ -79,6 +81,12 @@ void Behaviour::RegisterClass()
     RegisterObjectClass(kClassID, Component::kClassID, "Behaviour", sizeof(Behaviour), nullptr, true);
 }
 
-void Behaviour::InitializeClass() { CreateBehaviourManagers(); }
+void Behaviour::InitializeClass()
+{
+    CreateBehaviourManagers();
+}
 
-void Behaviour::CleanupClass() { DestroyBehaviourManagers(); }
+void Behaviour::CleanupClass()
+{
+    DestroyBehaviourManagers();
+}

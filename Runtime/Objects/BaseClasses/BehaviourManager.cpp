@@ -8,7 +8,7 @@ BehaviourManager* s_BehaviourManager = nullptr;
 FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
 LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
-}
+} // namespace
 
 BaseBehaviourManager::BaseBehaviourManager() : m_Queues(kMemNewDelete) {}
 
@@ -92,8 +92,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
     queue->pending.push_back(node);
 }
 
-template <void (Behaviour::*kCall)()>
-void BaseBehaviourManager::CommonUpdate()
+template <void (Behaviour::*kCall)()> void BaseBehaviourManager::CommonUpdate()
 {
     for (size_t i = 0; i < m_Queues.size(); ++i)
         m_Queues[i].queue->active.splice_back(m_Queues[i].queue->pending);
@@ -111,16 +110,43 @@ void BaseBehaviourManager::CommonUpdate()
     }
 }
 
-void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
-void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
-void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
-void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }
+void BehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::Update>();
+}
+void FixedBehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::FixedUpdate>();
+}
+void LateBehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::LateUpdate>();
+}
+void UpdateManager::Update()
+{
+    CommonUpdate<&Behaviour::Update>();
+}
 
-BaseBehaviourManager& GetBehaviourManager() { return *s_BehaviourManager; }
-BaseBehaviourManager& GetFixedBehaviourManager() { return *s_FixedBehaviourManager; }
-BaseBehaviourManager& GetLateBehaviourManager() { return *s_LateBehaviourManager; }
-BaseBehaviourManager& GetUpdateManager() { return *s_UpdateManager; }
-bool BehaviourManagersExist() { return s_BehaviourManager != nullptr; }
+BaseBehaviourManager& GetBehaviourManager()
+{
+    return *s_BehaviourManager;
+}
+BaseBehaviourManager& GetFixedBehaviourManager()
+{
+    return *s_FixedBehaviourManager;
+}
+BaseBehaviourManager& GetLateBehaviourManager()
+{
+    return *s_LateBehaviourManager;
+}
+BaseBehaviourManager& GetUpdateManager()
+{
+    return *s_UpdateManager;
+}
+bool BehaviourManagersExist()
+{
+    return s_BehaviourManager != nullptr;
+}
 
 void CreateBehaviourManagers()
 {

@@ -34,8 +34,7 @@ public:
     size_t GetQueueCount() const { return m_Queues.size(); }
 
 protected:
-    template <void (Behaviour::*kCall)()>
-    void CommonUpdate();
+    template <void (Behaviour::*kCall)()> void CommonUpdate();
 
 private:
     struct Queue

@@ -41,9 +41,15 @@ struct ClassRegistryContainers
 ClassRegistryContainers* s_Registry = nullptr;
 dynamic_array<ClassCallbacks>* s_ClassCallbacks = nullptr;
 
-inline bool IsValidClassID(int classID) { return static_cast<unsigned>(classID) < static_cast<unsigned>(kClassIDCount); }
+inline bool IsValidClassID(int classID)
+{
+    return static_cast<unsigned>(classID) < static_cast<unsigned>(kClassIDCount);
+}
 
-inline bool TestBit(const uint32_t* words, int bit) { return (words[bit >> 5] >> (bit & 31)) & 1u; }
+inline bool TestBit(const uint32_t* words, int bit)
+{
+    return (words[bit >> 5] >> (bit & 31)) & 1u;
+}
 
 inline void SetBit(uint32_t* words, int bit, bool value)
 {
@@ -64,9 +70,10 @@ NameEntry* LowerBoundName(const char* name)
 {
     dynamic_array<NameEntry>& names = s_Registry->names;
     return std::lower_bound(names.begin(), names.end(), name,
-                            [](const NameEntry& entry, const char* key) { return std::strcmp(entry.name, key) < 0; });
+                            [](const NameEntry& entry, const char* key)
+                            { return std::strcmp(entry.name, key) < 0; });
 }
-}
+} // namespace
 
 void CreateClassRegistryContainers()
 {
@@ -86,8 +93,8 @@ void DestroyClassRegistryContainers()
     ORVEX_DELETE(s_Registry, kMemBaseObject);
 }
 
-void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init, ClassCallback postInit,
-                            ClassCallback cleanup)
+void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init,
+                            ClassCallback postInit, ClassCallback cleanup)
 {
     if (classID < 0)
         return;
@@ -99,15 +106,15 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
         entry.cleanup != nullptr)
     {
         char message[512];
-        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
-                      classID);
+        std::snprintf(message, sizeof(message),
+                      "ClassID: %d is already registered. ClassID's have to be unique", classID);
         ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeOutOfMemory, 0);
     }
     entry = ClassCallbacks{registerClass, init, postInit, cleanup};
 }
 
-void RegisterObjectClass(int classID, int baseClassID, const char* name, int instanceSize, ClassFactory factory,
-                         bool isAbstract)
+void RegisterObjectClass(int classID, int baseClassID, const char* name, int instanceSize,
+                         ClassFactory factory, bool isAbstract)
 {
     if (s_Registry == nullptr)
         return;
@@ -115,8 +122,9 @@ void RegisterObjectClass(int classID, int baseClassID, const char* name, int ins
     {
         // The bitsets are indexed by class ID: a larger one would write past them.
         char message[256];
-        std::snprintf(message, sizeof(message), "Class \"%s\" has class ID %d, outside 0 to %d; not registered",
-                      name, classID, kClassIDCount - 1);
+        std::snprintf(message, sizeof(message),
+                      "Class \"%s\" has class ID %d, outside 0 to %d; not registered", name, classID,
+                      kClassIDCount - 1);
         ErrorString(message);
         return;
     }
@@ -203,9 +211,15 @@ static void RunClassCallbacks(ClassCallback ClassCallbacks::*which)
     }
 }
 
-void RunClassInitCallbacks() { RunClassCallbacks(&ClassCallbacks::init); }
+void RunClassInitCallbacks()
+{
+    RunClassCallbacks(&ClassCallbacks::init);
+}
 
-void RunClassPostInitCallbacks() { RunClassCallbacks(&ClassCallbacks::postInit); }
+void RunClassPostInitCallbacks()
+{
+    RunClassCallbacks(&ClassCallbacks::postInit);
+}
 
 void RunClassCleanupCallbacks()
 {
@@ -220,7 +234,10 @@ const ClassInfo* FindClassInfo(int classID)
     return s_Registry->classes[classID];
 }
 
-bool IsClassRegistered(int classID) { return FindClassInfo(classID) != nullptr; }
+bool IsClassRegistered(int classID)
+{
+    return FindClassInfo(classID) != nullptr;
+}
 
 bool IsDerivedFrom(int derivedClassID, int baseClassID)
 {
@@ -250,7 +267,10 @@ const char* ClassIDToName(int classID)
     return info != nullptr ? info->name : "";
 }
 
-const char* GetObjectClassName(const Object* object) { return ClassIDToName(object->GetCachedClassID()); }
+const char* GetObjectClassName(const Object* object)
+{
+    return ClassIDToName(object->GetCachedClassID());
+}
 
 int StringToClassID(const char* name)
 {
@@ -299,10 +319,12 @@ Object* ProduceObject(int classID, int32_t instanceID, MemoryLabel label, Creati
 void FindObjectsOfClassID(int classID, dynamic_array<Object*>& objects, bool sort)
 {
     const size_t first = objects.size();
-    GetInstanceIDMap()->ForEach([&](int32_t, Object* object) {
-        if (object != nullptr && IsDerivedFrom(object->GetCachedClassID(), classID))
-            objects.push_back(object);
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t, Object* object)
+        {
+            if (object != nullptr && IsDerivedFrom(object->GetCachedClassID(), classID))
+                objects.push_back(object);
+        });
     if (sort)
         std::sort(objects.begin() + first, objects.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
@@ -311,12 +333,17 @@ void FindObjectsOfClassID(int classID, dynamic_array<Object*>& objects, bool sor
 void FindObjectIDsOfClassID(int classID, dynamic_array<int32_t>& instanceIDs, bool sort)
 {
     const size_t first = instanceIDs.size();
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object != nullptr && IsDerivedFrom(object->GetCachedClassID(), classID))
-            instanceIDs.push_back(instanceID);
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t instanceID, Object* object)
+        {
+            if (object != nullptr && IsDerivedFrom(object->GetCachedClassID(), classID))
+                instanceIDs.push_back(instanceID);
+        });
     if (sort)
         std::sort(instanceIDs.begin() + first, instanceIDs.end());
 }
 
-void ClearLoadedInstanceIDs(const int32_t* instanceIDs, int count) { GetInstanceIDMap()->ClearEntries(instanceIDs, count); }
+void ClearLoadedInstanceIDs(const int32_t* instanceIDs, int count)
+{
+    GetInstanceIDMap()->ClearEntries(instanceIDs, count);
+}

@@ -24,13 +24,13 @@ struct ClassInfo
 
 // Start-up and shutdown callbacks per class ID, filled by the generated class
 // list; the register-class callback registers the class (its base first).
-void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init, ClassCallback postInit,
-                            ClassCallback cleanup);
+void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init,
+                            ClassCallback postInit, ClassCallback cleanup);
 // The generated list of the native classes' callbacks.
 void InitNativeClassRegistrations();
 
-void RegisterObjectClass(int classID, int baseClassID, const char* name, int instanceSize, ClassFactory factory,
-                         bool isAbstract);
+void RegisterObjectClass(int classID, int baseClassID, const char* name, int instanceSize,
+                         ClassFactory factory, bool isAbstract);
 // For register-class callbacks: registers the base class through its own
 // register-class callback when it is not registered yet.
 void RegisterBaseClassIfNeeded(int baseClassID);
@@ -65,8 +65,7 @@ void DestroyClassRegistryContainers();
 
 // Factory of a concrete class T: allocation with alignment 16 under the label,
 // then T's constructor with (label, mode).
-template <class T>
-Object* ProduceObjectOfClass(MemoryLabel label, CreationMode mode)
+template <class T> Object* ProduceObjectOfClass(MemoryLabel label, CreationMode mode)
 {
     void* memory = MemoryManagerAllocate(sizeof(T), 16, label, kAllocateOptionNone, __FILE__, __LINE__);
     return new (memory) T(label, mode);

@@ -13,14 +13,16 @@ namespace
 {
 // The meta flags of the links between game objects and their components.
 constexpr uint32_t kComponentLinkMetaFlags = kHierarchyLinkFlag | kStrongPPtrMask | kHiddenFieldFlag;
-}
+} // namespace
 
-Component::Component(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}
+Component::Component(MemoryLabel label, CreationMode mode)
+    : EditorExtension(label, mode), m_GameObject(nullptr)
+{
+}
 
 Component::~Component() = default;
 
-template <class TransferFunction>
-void Component::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
 {
     if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
         transfer.Transfer(m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
@@ -30,7 +32,8 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Component)
 
 void Component::CollectReferences(GenericSlowGarbageCollector& collector) const
 {
-    GenericSlowGarbageCollector::MarkReachable(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, collector);
+    GenericSlowGarbageCollector::MarkReachable(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0,
+                                               collector);
 }
 
 void Component::CheckConsistency()
@@ -38,7 +41,8 @@ void Component::CheckConsistency()
     if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
         return;
     char message[256];
-    std::snprintf(message, sizeof(message), "CheckConsistency: GameObject does not reference component %s. Fixing.",
+    std::snprintf(message, sizeof(message),
+                  "CheckConsistency: GameObject does not reference component %s. Fixing.",
                   GetObjectClassName(this));
     ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, m_GameObject->GetInstanceID());
     m_GameObject->AttachComponent(*this);
@@ -57,7 +61,10 @@ void Component::SetName(const char* name)
         m_GameObject->SetName(name);
 }
 
-bool Component::IsActive() const { return m_GameObject != nullptr && m_GameObject->IsActiveInHierarchy(); }
+bool Component::IsActive() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActiveInHierarchy();
+}
 
 void Component::DispatchMessage(const MessageIdentifier& message, MessageData& data)
 {

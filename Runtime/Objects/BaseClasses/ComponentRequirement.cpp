@@ -14,7 +14,6 @@ struct ComponentRuleTables
     ComponentClassIDSet conflictingComponents[kClassIDCount];
     ComponentClassIDSet multipleAllowedClasses;
     bool built = false;
-
 };
 
 ComponentRuleTables* s_Tables = nullptr;
@@ -25,7 +24,10 @@ const ComponentClassIDSet& EmptySet()
     return empty;
 }
 
-inline bool IsTableIndex(int classID) { return classID >= 0 && classID < kClassIDCount; }
+inline bool IsTableIndex(int classID)
+{
+    return classID >= 0 && classID < kClassIDCount;
+}
 
 void InsertSorted(ComponentClassIDSet& set, int32_t classID)
 {
@@ -47,7 +49,10 @@ void AddRule(ComponentClassIDSet (&table)[kClassIDCount], int classID, int other
         InsertSorted(table[derivedID], otherClassID);
 }
 
-void AddRequirementRule(int classID, int requiredClassID) { AddRule(s_Tables->required, classID, requiredClassID); }
+void AddRequirementRule(int classID, int requiredClassID)
+{
+    AddRule(s_Tables->required, classID, requiredClassID);
+}
 
 void AddConflictRule(int classID, int conflictingClassID)
 {
@@ -58,8 +63,8 @@ void AddConflictRule(int classID, int conflictingClassID)
 
 void FillComponentRuleTables()
 {
-    static const int kNeedTransform[] = {25, 33, 12, 15, 76, 198, 199, 20, 108, 212, 54, 50,
-                                         53, 230, 133, 82, 81, 167, 102, 56, 122, 183};
+    static const int kNeedTransform[] = {25, 33, 12,  15,  76, 198, 199, 20,  108, 212, 54,
+                                         50, 53, 230, 133, 82, 81,  167, 102, 56,  122, 183};
     for (int classID : kNeedTransform)
         AddRequirementRule(classID, 4);
     AddRequirementRule(230, 50);
@@ -93,8 +98,9 @@ void FillComponentRuleTables()
     for (int other : {54, 56, 248})
         AddConflictRule(248, other);
 
-    static const int kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247, 59, 138, 144, 153,
-                                           145, 82,  191, 45,  114, 148, 65,  135, 136, 64,  58, 61,  68,  60};
+    static const int kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247,
+                                           59,  138, 144, 153, 145, 82,  191, 45,  114, 148,
+                                           65,  135, 136, 64,  58,  61,  68,  60};
     for (int classID : kMultipleAllowed)
         InsertSorted(s_Tables->multipleAllowedClasses, classID);
 }
@@ -117,12 +123,19 @@ void CreateComponentRuleTables(void*)
         s_Tables = ORVEX_NEW(ComponentRuleTables, kMemBaseObject)();
 }
 
-void DestroyComponentRuleTables(void*) { ORVEX_DELETE(s_Tables, kMemBaseObject); }
-
-InitAndCleanupRegistration s_ComponentRuleTablesRegistration(CreateComponentRuleTables, DestroyComponentRuleTables);
+void DestroyComponentRuleTables(void*)
+{
+    ORVEX_DELETE(s_Tables, kMemBaseObject);
 }
 
-void BuildComponentRuleTables() { GetTables(); }
+InitAndCleanupRegistration s_ComponentRuleTablesRegistration(CreateComponentRuleTables,
+                                                             DestroyComponentRuleTables);
+} // namespace
+
+void BuildComponentRuleTables()
+{
+    GetTables();
+}
 
 const ComponentClassIDSet& GetRequiredComponentClasses(int classID)
 {

@@ -18,7 +18,10 @@ typedef dynamic_array<int32_t> ComponentClassIDSet;
 // when there is none.
 const ComponentClassIDSet& GetRequiredComponentClasses(int classID);
 // The same list under the name the add- and remove-component rules use.
-inline const ComponentClassIDSet& GetRequiredComponents(int classID) { return GetRequiredComponentClasses(classID); }
+inline const ComponentClassIDSet& GetRequiredComponents(int classID)
+{
+    return GetRequiredComponentClasses(classID);
+}
 // Ascending class IDs that must not be present when classID is added.
 const ComponentClassIDSet& GetConflictingComponentClasses(int classID);
 // True when the class may occur more than once on one game object.

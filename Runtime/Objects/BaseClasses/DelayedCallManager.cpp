@@ -22,9 +22,12 @@ Object* FindLiveObject(int32_t instanceID)
     InstanceIDMap* map = GetInstanceIDMap();
     return map != nullptr ? map->Find(instanceID) : nullptr;
 }
-}
+} // namespace
 
-void SetDelayedCallClockReader(DelayedCallClockReader reader) { s_ClockReader = reader; }
+void SetDelayedCallClockReader(DelayedCallClockReader reader)
+{
+    s_ClockReader = reader;
+}
 
 DelayedCallClocks ReadDelayedCallClocks()
 {
@@ -92,7 +95,8 @@ void DelayedCallManager::Update(int modeMask)
     {
         m_Next = std::next(at);
         const DelayedCall& queued = *at;
-        if ((queued.mode & modeMask) == 0 || queued.stamp == m_UpdateCounter || queued.frame > clocks.frameCount)
+        if ((queued.mode & modeMask) == 0 || queued.stamp == m_UpdateCounter ||
+            queued.frame > clocks.frameCount)
         {
             at = m_Next;
             continue;
@@ -133,8 +137,7 @@ void DelayedCallManager::Update(int modeMask)
     m_Next = m_Calls.end();
 }
 
-template <class Match>
-void DelayedCallManager::CancelMatching(const Match& match)
+template <class Match> void DelayedCallManager::CancelMatching(const Match& match)
 {
     // The removed calls leave the queue before any cleanup runs, so a cleanup
     // that schedules or cancels finds the queue consistent.
@@ -159,25 +162,27 @@ void DelayedCallManager::CancelMatching(const Match& match)
     }
 }
 
-void DelayedCallManager::CancelDelayedCalls(int32_t object, DelayedCallback* callback, DelayedCallPredicate* predicate,
-                                            void* argument)
+void DelayedCallManager::CancelDelayedCalls(int32_t object, DelayedCallback* callback,
+                                            DelayedCallPredicate* predicate, void* argument)
 {
-    CancelMatching([=](const DelayedCall& call) {
-        return call.object == object && call.callback == callback &&
-               (predicate == nullptr || predicate(call.userData, argument));
-    });
+    CancelMatching(
+        [=](const DelayedCall& call)
+        {
+            return call.object == object && call.callback == callback &&
+                   (predicate == nullptr || predicate(call.userData, argument));
+        });
 }
 
 void DelayedCallManager::CancelDelayedCallsOfEither(int32_t object, DelayedCallback* callbackA,
                                                     DelayedCallback* callbackB)
 {
-    CancelMatching([=](const DelayedCall& call) {
-        return call.object == object && (call.callback == callbackA || call.callback == callbackB);
-    });
+    CancelMatching(
+        [=](const DelayedCall& call)
+        { return call.object == object && (call.callback == callbackA || call.callback == callbackB); });
 }
 
-bool DelayedCallManager::HasDelayedCall(int32_t object, DelayedCallback* callback, DelayedCallPredicate* predicate,
-                                        void* argument) const
+bool DelayedCallManager::HasDelayedCall(int32_t object, DelayedCallback* callback,
+                                        DelayedCallPredicate* predicate, void* argument) const
 {
     for (const DelayedCall& call : m_Calls)
     {
@@ -215,8 +220,8 @@ void DelayedCallManager::ClearAll()
 void DelayedCallManager::RegisterClass()
 {
     RegisterBaseClassIfNeeded(GlobalGameManager::kClassID);
-    RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "DelayedCallManager", sizeof(DelayedCallManager),
-                        &ProduceObjectOfClass<DelayedCallManager>, false);
+    RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "DelayedCallManager",
+                        sizeof(DelayedCallManager), &ProduceObjectOfClass<DelayedCallManager>, false);
 }
 
 DelayedCallManager& GetDelayedCallManager()
@@ -229,8 +234,8 @@ DelayedCallManager* GetDelayedCallManagerPtr()
     return static_cast<DelayedCallManager*>(GetGameManagerPtrFromSlot(kDelayedCallManagerSlot));
 }
 
-void ScheduleDelayedCall(DelayedCallback* callback, int32_t object, void* userData, DelayedCallCleanup* cleanup,
-                         int32_t mode, float delay, float repeatRate)
+void ScheduleDelayedCall(DelayedCallback* callback, int32_t object, void* userData,
+                         DelayedCallCleanup* cleanup, int32_t mode, float delay, float repeatRate)
 {
     GetDelayedCallManager().Schedule(callback, object, userData, cleanup, mode, delay, repeatRate);
 }
@@ -245,7 +250,8 @@ void DestroyDelayedObject(Object* object, void*)
 
 void DestroyObjectDelayed(Object* object, float delay)
 {
-    constexpr int32_t kDestroyDelayedMode = kDelayedCallRunOnClear | kDelayedCallFrameClock | kDelayedCallFixedClock;
-    ScheduleDelayedCall(&DestroyDelayedObject, object != nullptr ? object->GetInstanceID() : 0, nullptr, nullptr,
-                        kDestroyDelayedMode, delay, 0.0f);
+    constexpr int32_t kDestroyDelayedMode =
+        kDelayedCallRunOnClear | kDelayedCallFrameClock | kDelayedCallFixedClock;
+    ScheduleDelayedCall(&DestroyDelayedObject, object != nullptr ? object->GetInstanceID() : 0, nullptr,
+                        nullptr, kDestroyDelayedMode, delay, 0.0f);
 }

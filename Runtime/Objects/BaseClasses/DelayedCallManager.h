@@ -25,16 +25,16 @@ typedef bool DelayedCallPredicate(void* userData, void* argument);
 
 struct DelayedCall
 {
-    double time;          // due when the active clock reaches it
-    int32_t frame;        // first frame count it may run in; -1 for any
-    float repeatRate;     // added to time after each run of a repeating call
-    bool repeat;          // repeatRate != 0
+    double time;      // due when the active clock reaches it
+    int32_t frame;    // first frame count it may run in; -1 for any
+    float repeatRate; // added to time after each run of a repeating call
+    bool repeat;      // repeatRate != 0
     void* userData;
     DelayedCallback* callback;
     DelayedCallCleanup* cleanup; // releases userData when the call leaves the queue; may be null
-    int32_t object;       // instance ID of the object the call belongs to
-    int32_t mode;         // DelayedCallMode bits
-    int32_t stamp;        // the manager's update counter when it was scheduled
+    int32_t object;              // instance ID of the object the call belongs to
+    int32_t mode;                // DelayedCallMode bits
+    int32_t stamp;               // the manager's update counter when it was scheduled
 
     // Equal times keep their scheduling order (insertion after equal keys).
     bool operator<(const DelayedCall& other) const { return time < other.time; }
@@ -89,8 +89,8 @@ public:
                   int32_t mode, float delay, float repeatRate);
     // Removes every call of the object with that callback for which the
     // predicate (when given) holds, running their cleanups, not their callbacks.
-    void CancelDelayedCalls(int32_t object, DelayedCallback* callback, DelayedCallPredicate* predicate = nullptr,
-                            void* argument = nullptr);
+    void CancelDelayedCalls(int32_t object, DelayedCallback* callback,
+                            DelayedCallPredicate* predicate = nullptr, void* argument = nullptr);
     void CancelDelayedCallsOfEither(int32_t object, DelayedCallback* callbackA, DelayedCallback* callbackB);
     bool HasDelayedCall(int32_t object, DelayedCallback* callback, DelayedCallPredicate* predicate = nullptr,
                         void* argument = nullptr) const;
@@ -105,8 +105,7 @@ public:
     static void RegisterClass();
 
 private:
-    template <class Match>
-    void CancelMatching(const Match& match);
+    template <class Match> void CancelMatching(const Match& match);
 
     Container m_Calls;
     Container::iterator m_Next;
@@ -118,5 +117,5 @@ private:
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
 
-void ScheduleDelayedCall(DelayedCallback* callback, int32_t object, void* userData, DelayedCallCleanup* cleanup,
-                         int32_t mode, float delay, float repeatRate);
+void ScheduleDelayedCall(DelayedCallback* callback, int32_t object, void* userData,
+                         DelayedCallCleanup* cleanup, int32_t mode, float delay, float repeatRate);

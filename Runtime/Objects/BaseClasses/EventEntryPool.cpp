@@ -11,7 +11,7 @@ struct EventEntryPool
 };
 
 DeferredStatic<EventEntryPool> s_EventEntryPool("", "", kMemManager, 16, kDeferredStaticCreateAtInit, 0);
-}
+} // namespace
 
 EventCallbackEntry* AllocateEventCallbackEntry()
 {

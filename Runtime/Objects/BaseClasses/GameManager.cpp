@@ -15,15 +15,22 @@ void GameManager::CleanupBeforeDestroy()
 }
 
 // The manager bases are abstract: their factories produce nothing.
-static Object* ProduceAbstractManager(MemoryLabel, CreationMode) { return nullptr; }
+static Object* ProduceAbstractManager(MemoryLabel, CreationMode)
+{
+    return nullptr;
+}
 
 void GameManager::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Object::kClassID);
-    RegisterObjectClass(kClassID, Object::kClassID, "GameManager", sizeof(GameManager), &ProduceAbstractManager, true);
+    RegisterObjectClass(kClassID, Object::kClassID, "GameManager", sizeof(GameManager),
+                        &ProduceAbstractManager, true);
 }
 
-const char* GlobalGameManager::GetName() const { return GetObjectClassName(this); }
+const char* GlobalGameManager::GetName() const
+{
+    return GetObjectClassName(this);
+}
 
 void GlobalGameManager::RegisterClass()
 {
@@ -32,7 +39,10 @@ void GlobalGameManager::RegisterClass()
                         &ProduceAbstractManager, true);
 }
 
-const char* LevelGameManager::GetName() const { return GetObjectClassName(this); }
+const char* LevelGameManager::GetName() const
+{
+    return GetObjectClassName(this);
+}
 
 void LevelGameManager::RegisterClass()
 {

@@ -10,20 +10,39 @@ namespace
 constexpr int kPreloadDataClassID = 150;
 
 const char* const kSlotClassNames[kGameManagerSlotCount] = {
-    "PlayerSettings",      "InputManager",        "TagManager",
-    "AudioManager",        "ScriptMapper",        "MonoManager",
-    "GraphicsSettings",    "TimeManager",         "DelayedCallManager",
-    "PhysicsManager",      "BuildSettings",       "QualitySettings",
-    "ResourceManager",     "NetworkManager",      "MasterServerInterface",
-    "NavMeshAreas",        "Physics2DSettings",   "OrvexAdsSettings",
-    "ClusterInputManager", "RuntimeInitializeOnLoadManager", "CloudWebServicesManager",
-    "OrvexAnalyticsManager", "OrvexConnectSettings", "SceneSettings",
-    "RenderSettings",      "LightmapSettings",    "NavMeshSettings",
+    "PlayerSettings",
+    "InputManager",
+    "TagManager",
+    "AudioManager",
+    "ScriptMapper",
+    "MonoManager",
+    "GraphicsSettings",
+    "TimeManager",
+    "DelayedCallManager",
+    "PhysicsManager",
+    "BuildSettings",
+    "QualitySettings",
+    "ResourceManager",
+    "NetworkManager",
+    "MasterServerInterface",
+    "NavMeshAreas",
+    "Physics2DSettings",
+    "OrvexAdsSettings",
+    "ClusterInputManager",
+    "RuntimeInitializeOnLoadManager",
+    "CloudWebServicesManager",
+    "OrvexAnalyticsManager",
+    "OrvexConnectSettings",
+    "SceneSettings",
+    "RenderSettings",
+    "LightmapSettings",
+    "NavMeshSettings",
 };
 
 // The managers the player needs before graphics exist, in loading order.
-const int kPreloadedSlots[] = {kPlayerSettingsSlot,  kInputManagerSlot,    kBuildSettingsSlot,
-                               kGraphicsSettingsSlot, kQualitySettingsSlot, kRuntimeInitializeOnLoadManagerSlot};
+const int kPreloadedSlots[] = {kPlayerSettingsSlot,  kInputManagerSlot,
+                               kBuildSettingsSlot,   kGraphicsSettingsSlot,
+                               kQualitySettingsSlot, kRuntimeInitializeOnLoadManagerSlot};
 
 GameManagerTable s_GameManagerTable = {};
 PreloadDataAssetListAccessor s_PreloadDataAssetListAccessor = nullptr;
@@ -34,11 +53,17 @@ Object* ResolveManagerObject(IPersistentManager& persistentManager, const char* 
 {
     return DereferenceInstanceID(persistentManager.InstanceIDFromPathAndLocalID(path, localIdentifier));
 }
+} // namespace
+
+GameManagerTable& GetGameManagerTable()
+{
+    return s_GameManagerTable;
 }
 
-GameManagerTable& GetGameManagerTable() { return s_GameManagerTable; }
-
-const char* GetGameManagerSlotClassName(int slot) { return kSlotClassNames[slot]; }
+const char* GetGameManagerSlotClassName(int slot)
+{
+    return kSlotClassNames[slot];
+}
 
 void InitializeGameManagerClassIDs()
 {
@@ -48,7 +73,10 @@ void InitializeGameManagerClassIDs()
         s_GameManagerTable.expectedClassIDs[slot] = StringToClassID(kSlotClassNames[slot]);
 }
 
-GameManager* FindGameManagerInSlot(int slot) { return s_GameManagerTable.managers[slot]; }
+GameManager* FindGameManagerInSlot(int slot)
+{
+    return s_GameManagerTable.managers[slot];
+}
 
 EngineString PreloadGlobalGameManagers(const char* path)
 {
@@ -56,10 +84,12 @@ EngineString PreloadGlobalGameManagers(const char* path)
     for (int i = 0; i < static_cast<int>(sizeof(kPreloadedSlots) / sizeof(kPreloadedSlots[0])); ++i)
     {
         const int slot = kPreloadedSlots[i];
-        Object* object = persistentManager != nullptr ? ResolveManagerObject(*persistentManager, path, slot + 1) : nullptr;
+        Object* object =
+            persistentManager != nullptr ? ResolveManagerObject(*persistentManager, path, slot + 1) : nullptr;
         // Only managers may enter the table: the class check below needs the
         // object to be one, and anything else would be read as a manager.
-        const bool isManager = object != nullptr && IsDerivedFrom(object->GetClassID(), GameManager::kClassID);
+        const bool isManager =
+            object != nullptr && IsDerivedFrom(object->GetClassID(), GameManager::kClassID);
         s_GameManagerTable.managers[slot] = isManager ? static_cast<GameManager*>(object) : nullptr;
         if (!isManager || !IsDerivedFrom(object->GetClassID(), s_GameManagerTable.expectedClassIDs[slot]))
             return FormatString("Could..... not preload global game manager #%i   i=%i", slot, i);
@@ -74,12 +104,15 @@ EngineString LoadGlobalGameManagers(const char* path, const char* assetsPath, ui
     {
         if ((slotMask & (1u << slot)) == 0 || s_GameManagerTable.expectedClassIDs[slot] == -1)
             continue;
-        Object* object = persistentManager != nullptr ? ResolveManagerObject(*persistentManager, path, slot + 1) : nullptr;
-        const bool isManager = object != nullptr && IsDerivedFrom(object->GetClassID(), GameManager::kClassID);
+        Object* object =
+            persistentManager != nullptr ? ResolveManagerObject(*persistentManager, path, slot + 1) : nullptr;
+        const bool isManager =
+            object != nullptr && IsDerivedFrom(object->GetClassID(), GameManager::kClassID);
         s_GameManagerTable.managers[slot] = isManager ? static_cast<GameManager*>(object) : nullptr;
     }
 
-    Object* preloadData = persistentManager != nullptr ? ResolveManagerObject(*persistentManager, assetsPath, 1) : nullptr;
+    Object* preloadData =
+        persistentManager != nullptr ? ResolveManagerObject(*persistentManager, assetsPath, 1) : nullptr;
     if (preloadData == nullptr || !IsDerivedFrom(preloadData->GetClassID(), kPreloadDataClassID))
         return EngineString("PreloadData is missing. It should always be there.");
 
@@ -95,7 +128,16 @@ EngineString LoadGlobalGameManagers(const char* path, const char* assetsPath, ui
     return EngineString();
 }
 
-void SetPreloadDataAssetListAccessor(PreloadDataAssetListAccessor accessor) { s_PreloadDataAssetListAccessor = accessor; }
+void SetPreloadDataAssetListAccessor(PreloadDataAssetListAccessor accessor)
+{
+    s_PreloadDataAssetListAccessor = accessor;
+}
 
-bool IsApplicationPlaying() { return s_IsApplicationPlaying; }
-void SetApplicationPlaying(bool playing) { s_IsApplicationPlaying = playing; }
+bool IsApplicationPlaying()
+{
+    return s_IsApplicationPlaying;
+}
+void SetApplicationPlaying(bool playing)
+{
+    s_IsApplicationPlaying = playing;
+}

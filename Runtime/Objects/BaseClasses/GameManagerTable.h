@@ -57,10 +57,22 @@ void InitializeGameManagerClassIDs();
 const char* GetGameManagerSlotClassName(int slot);
 
 // Slot numbers are 0 to 26; none of these checks the range.
-inline GameManager& GetGameManagerFromSlot(int slot) { return *GetGameManagerTable().managers[slot]; }
-inline GameManager* GetGameManagerPtrFromSlot(int slot) { return GetGameManagerTable().managers[slot]; }
-inline bool IsGameManagerInSlot(int slot) { return GetGameManagerTable().managers[slot] != nullptr; }
-inline void SetGameManagerInSlot(int slot, GameManager* manager) { GetGameManagerTable().managers[slot] = manager; }
+inline GameManager& GetGameManagerFromSlot(int slot)
+{
+    return *GetGameManagerTable().managers[slot];
+}
+inline GameManager* GetGameManagerPtrFromSlot(int slot)
+{
+    return GetGameManagerTable().managers[slot];
+}
+inline bool IsGameManagerInSlot(int slot)
+{
+    return GetGameManagerTable().managers[slot] != nullptr;
+}
+inline void SetGameManagerInSlot(int slot, GameManager* manager)
+{
+    GetGameManagerTable().managers[slot] = manager;
+}
 GameManager* FindGameManagerInSlot(int slot);
 
 // Empty on success, otherwise the failure message.

@@ -16,8 +16,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 
 // One stored entry: class ID (4 bytes) and reference (12 bytes).
-template <>
-struct SerializedSizeLowerBound<ComponentPair>
+template <> struct SerializedSizeLowerBound<ComponentPair>
 {
     static constexpr uint64_t value = 16;
 };
@@ -42,22 +41,17 @@ void ReportObjectError(const char* message, int32_t instanceID)
 {
     ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID);
 }
+} // namespace
+
+GameObjectList* GetActiveGameObjectLists()
+{
+    return s_ActiveGameObjectLists;
 }
 
-GameObjectList* GetActiveGameObjectLists() { return s_ActiveGameObjectLists; }
-
 GameObject::GameObject(MemoryLabel label, CreationMode mode)
-    : EditorExtension(label, mode),
-      m_Component(label),
-      m_Layer(0),
-      m_Tag(0),
-      m_IsActive(false),
-      m_CachedActiveState(kActiveStateUnknown),
-      m_IsDestroying(false),
-      m_IsActivating(false),
-      m_SupportedMessages(0),
-      m_HandledMessagesGeneration(0),
-      m_ActiveGONode(this)
+    : EditorExtension(label, mode), m_Component(label), m_Layer(0), m_Tag(0), m_IsActive(false),
+      m_CachedActiveState(kActiveStateUnknown), m_IsDestroying(false), m_IsActivating(false),
+      m_SupportedMessages(0), m_HandledMessagesGeneration(0), m_ActiveGONode(this)
 {
 }
 
@@ -65,15 +59,13 @@ GameObject::~GameObject() = default;
 
 // ---- Serialized form ----------------------------------------------------------
 
-template <class TransferFunction>
-void ComponentPair::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ComponentPair::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(classID, "first");
     transfer.Transfer(component, "second");
 }
 
-template <class TransferFunction>
-void GameObject::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kGameObjectVersion);
     if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
@@ -113,8 +105,8 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
 void GameObject::CollectReferences(GenericSlowGarbageCollector& collector) const
 {
     for (const ComponentPair& pair : m_Component)
-        GenericSlowGarbageCollector::MarkReachable(pair.component != nullptr ? pair.component->GetInstanceID() : 0,
-                                                   collector);
+        GenericSlowGarbageCollector::MarkReachable(
+            pair.component != nullptr ? pair.component->GetInstanceID() : 0, collector);
 }
 
 void GameObject::AwakeAfterLoad(int /*awakeMode*/)
@@ -129,7 +121,10 @@ void GameObject::Reset()
     m_Tag = 0;
 }
 
-void GameObject::SetName(const char* name) { m_Name.assign_text(name, GetMemoryLabel()); }
+void GameObject::SetName(const char* name)
+{
+    m_Name.assign_text(name, GetMemoryLabel());
+}
 
 void GameObject::SetHideFlags(int flags)
 {
@@ -266,8 +261,9 @@ bool GameObject::IsActiveInHierarchy() const
         transform->GetParent()->GetGameObjectPtr() != nullptr)
     {
         if (active)
-            m_CachedActiveState = transform->GetParent()->GetGameObject().IsActiveInHierarchy() ? kActiveInHierarchy
-                                                                                               : kInactiveInHierarchy;
+            m_CachedActiveState = transform->GetParent()->GetGameObject().IsActiveInHierarchy()
+                                      ? kActiveInHierarchy
+                                      : kInactiveInHierarchy;
         else
             m_CachedActiveState = kInactiveInHierarchy;
     }
@@ -390,7 +386,8 @@ void GameObject::UpdateActiveListMembership()
     m_ActiveGONode.RemoveFromList();
     if (s_ActiveGameObjectLists == nullptr || !IsActiveInHierarchy())
         return;
-    GameObjectList& list = s_ActiveGameObjectLists[m_Tag != 0 ? kActiveTaggedGameObjects : kActiveUntaggedGameObjects];
+    GameObjectList& list =
+        s_ActiveGameObjectLists[m_Tag != 0 ? kActiveTaggedGameObjects : kActiveUntaggedGameObjects];
     list.push_front(m_ActiveGONode);
 }
 
@@ -574,7 +571,8 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool allowOnPe
 
     if (kept == nullptr)
     {
-        ReportObjectError("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        ReportObjectError("Transform component could not be found on game object. Adding one!",
+                          GetInstanceID());
         Object* object = ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister);
         if (object != nullptr)
         {
@@ -601,18 +599,21 @@ void GameObject::CheckConsistency()
     // Duplicate entries of one component.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        const int32_t id = m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
+        const int32_t id =
+            m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
         for (size_t j = i + 1; j < m_Component.size();)
         {
-            const int32_t other = m_Component[j].component != nullptr ? m_Component[j].component->GetInstanceID() : 0;
+            const int32_t other =
+                m_Component[j].component != nullptr ? m_Component[j].component->GetInstanceID() : 0;
             if (other != id)
             {
                 ++j;
                 continue;
             }
-            std::snprintf(message, sizeof(message),
-                          "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
-                          GetObjectClassName(this), GetName(), ClassIDToName(m_Component[i].classID));
+            std::snprintf(
+                message, sizeof(message),
+                "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                GetObjectClassName(this), GetName(), ClassIDToName(m_Component[i].classID));
             ReportObjectError(message, GetInstanceID());
             RemoveComponentEntryAt(static_cast<int>(j));
         }
@@ -670,7 +671,8 @@ void GameObject::CheckConsistency()
         if (component->m_GameObject == nullptr)
         {
             component->m_GameObject = this;
-            std::snprintf(message, sizeof(message), "Component (%s) has a broken GameObject reference. Fixing!",
+            std::snprintf(message, sizeof(message),
+                          "Component (%s) has a broken GameObject reference. Fixing!",
                           GetObjectClassName(component));
             ReportObjectError(message, GetInstanceID());
         }
@@ -678,10 +680,11 @@ void GameObject::CheckConsistency()
     }
     if (!EnsureSingleTransform(false, false))
     {
-        ReportObjectError(IsPersistent()
-                              ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
-                              : "GameObject has multiple Transform components! Merged into single one.",
-                          GetInstanceID());
+        ReportObjectError(
+            IsPersistent()
+                ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
+                : "GameObject has multiple Transform components! Merged into single one.",
+            GetInstanceID());
     }
 }
 

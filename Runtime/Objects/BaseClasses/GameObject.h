@@ -21,8 +21,7 @@ struct ComponentPair
 
     // Stored as "first" (the class ID) and "second" (the reference).
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 typedef List<GameObject> GameObjectList;
@@ -121,8 +120,8 @@ public:
     // The same delivery, except that `skipped` is left out when the callback
     // delivery would call for it is `idleCallback` (not null): for a sender
     // that knows that callback does nothing with this data.
-    void DispatchMessageSkipping(const MessageIdentifier& message, MessageData& data, const Component* skipped,
-                                 MessageCallback idleCallback);
+    void DispatchMessageSkipping(const MessageIdentifier& message, MessageData& data,
+                                 const Component* skipped, MessageCallback idleCallback);
     // False when no component of the game object has a handler for the
     // message, so a delivery would call nothing; true when one may have. Kept
     // as one mask per game object, rebuilt after the components change or the

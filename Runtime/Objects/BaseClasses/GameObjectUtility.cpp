@@ -27,7 +27,8 @@ constexpr const char* kEnginePrefix = "OrvexEngine.";
 constexpr size_t kEnginePrefixLength = 12;
 constexpr const char* kDestroyedTwice =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
-constexpr const char* kGameObjectActivating = "Cannot destroy GameObject while it is being activated or deactivated.";
+constexpr const char* kGameObjectActivating =
+    "Cannot destroy GameObject while it is being activated or deactivated.";
 
 void ReportObjectError(const char* message, int32_t instanceID)
 {
@@ -78,9 +79,10 @@ bool CheckRequiredClassNotAbstract(GameObject& gameObject, int classID, EngineSt
     const ClassInfo* info = FindClassInfo(classID);
     if (info == nullptr || !info->isAbstract)
         return true;
-    SetError(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' "
-                                 "first.",
-                                 JoinConcreteDerivedNames(classID).c_str(), gameObject.GetName()));
+    SetError(error, FormatString(
+                        "Adding component failed. Add required component of type %s to the game object '%s' "
+                        "first.",
+                        JoinConcreteDerivedNames(classID).c_str(), gameObject.GetName()));
     return false;
 }
 
@@ -91,9 +93,10 @@ EngineString ScriptBehaviourRefusal(const ScriptDescription& script)
     if (script.scriptType == 0)
         return EngineString();
     if (script.isEditorScript)
-        return FormatString("Can't add script behaviour %s because it is an editor script. To attach a script it needs "
-                            "to be outside the 'Editor' folder.",
-                            name);
+        return FormatString(
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs "
+            "to be outside the 'Editor' folder.",
+            name);
     switch (script.scriptType)
     {
     case -4:
@@ -101,11 +104,13 @@ EngineString ScriptBehaviourRefusal(const ScriptDescription& script)
     case -6:
         return FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
     case -7:
-        return FormatString("Script %s has not finished compilation yet. Please wait until compilation of the script "
-                            "has finished and try again.",
-                            name);
+        return FormatString(
+            "Script %s has not finished compilation yet. Please wait until compilation of the script "
+            "has finished and try again.",
+            name);
     default:
-        return FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
+        return FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!",
+                            name);
     }
 }
 
@@ -126,9 +131,11 @@ bool CheckScriptBehaviour(void* scriptClass, EngineString* error)
 
 Component* AddComponentInternal(GameObject& gameObject, int classID, void* scriptClass, EngineString& error)
 {
-    if (classID == Transform::kClassID && gameObject.FindComponentByExactClassID(Transform::kClassID) != nullptr)
+    if (classID == Transform::kClassID &&
+        gameObject.FindComponentByExactClassID(Transform::kClassID) != nullptr)
     {
-        error = FormatString("Can't add a %s component because one is already added.", ClassIDToName(classID));
+        error =
+            FormatString("Can't add a %s component because one is already added.", ClassIDToName(classID));
         return nullptr;
     }
     Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
@@ -270,7 +277,7 @@ void AppendPathOf(const Transform* transform, EngineString& path)
     if (transform->GetGameObjectPtr() != nullptr)
         path += transform->GetGameObject().GetName();
 }
-}
+} // namespace
 
 // ---- Adding components ------------------------------------------------------
 
@@ -289,7 +296,8 @@ bool PlanRequiredComponent(GameObject& gameObject, int32_t requiredID, AddCompon
 }
 
 // True when the component is a behaviour whose script is the class or derives from it.
-bool ComponentMatchesScriptClass(const Component& component, void* scriptClass, const ScriptComponentHooks& hooks)
+bool ComponentMatchesScriptClass(const Component& component, void* scriptClass,
+                                 const ScriptComponentHooks& hooks)
 {
     return component.IsScriptComponent() && hooks.behaviourIsOfScriptClass != nullptr &&
            hooks.behaviourIsOfScriptClass(component, scriptClass);
@@ -305,7 +313,8 @@ bool HasOrPlansScript(GameObject& gameObject, void* scriptClass, const AddCompon
         if (entry.classID != kMonoBehaviourClassID || entry.scriptClass == nullptr)
             continue;
         if (entry.scriptClass == scriptClass ||
-            (hooks.scriptClassDerivesFrom != nullptr && hooks.scriptClassDerivesFrom(entry.scriptClass, scriptClass)))
+            (hooks.scriptClassDerivesFrom != nullptr &&
+             hooks.scriptClassDerivesFrom(entry.scriptClass, scriptClass)))
             return true;
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -316,14 +325,16 @@ bool HasOrPlansScript(GameObject& gameObject, void* scriptClass, const AddCompon
 
 // Plans what a script requires: an engine class as another component's
 // requirement, a script once, before the script that requires it.
-bool PlanScriptRequirement(GameObject& gameObject, const ScriptRequirement& required, AddComponentList& addList,
-                           AddComponentList& pending, EngineString* error, const ScriptComponentHooks& hooks)
+bool PlanScriptRequirement(GameObject& gameObject, const ScriptRequirement& required,
+                           AddComponentList& addList, AddComponentList& pending, EngineString* error,
+                           const ScriptComponentHooks& hooks)
 {
     if (required.scriptClass == nullptr)
         return PlanRequiredComponent(gameObject, required.classID, addList, pending, error);
     if (HasOrPlansScript(gameObject, required.scriptClass, pending, hooks))
         return true;
-    return CheckAddComponent(gameObject, kMonoBehaviourClassID, required.scriptClass, addList, pending, error);
+    return CheckAddComponent(gameObject, kMonoBehaviourClassID, required.scriptClass, addList, pending,
+                             error);
 }
 } // namespace
 
@@ -347,16 +358,18 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
     const char* className = ClassIDToName(classID);
     if (!IsDerivedFrom(classID, Component::kClassID))
     {
-        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", className));
         return false;
     }
     if (Component* conflicting = gameObject.FindComponentDerivedFromAny(classID))
     {
         const int index = gameObject.GetComponentIndex(conflicting);
-        SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
-                                     "derived component!",
-                                     className, gameObject.GetName(),
-                                     ClassIDToName(gameObject.GetComponentClassIDAtIndex(index))));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
+                              "derived component!",
+                              className, gameObject.GetName(),
+                              ClassIDToName(gameObject.GetComponentClassIDAtIndex(index))));
         return false;
     }
     const ComponentClassIDSet& conflicts = GetConflictingComponentClasses(classID);
@@ -366,32 +379,36 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
         {
             if (!IsDerivedFrom(entry.classID, conflict))
                 continue;
-            SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
-                                         "component!",
-                                         className, gameObject.GetName(), ClassIDToName(conflict)));
+            SetError(error,
+                     FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                  "component!",
+                                  className, gameObject.GetName(), ClassIDToName(conflict)));
             return false;
         }
     }
     if (!CanAddOneMoreComponent(gameObject, classID))
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to "
-                                     "the game object!",
-                                     className, gameObject.GetName()));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because such a component is already added to "
+                              "the game object!",
+                              className, gameObject.GetName()));
         return false;
     }
     if ((gameObject.GetFlagsWord() & kGeneratedPrefabBits) == kGeneratedPrefabBits)
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab "
-                                     "and can only be modified through an AssetPostprocessor.",
-                                     className, gameObject.GetName()));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because the game object is a generated prefab "
+                              "and can only be modified through an AssetPostprocessor.",
+                              className, gameObject.GetName()));
         return false;
     }
     const ClassInfo* info = FindClassInfo(classID);
     if (info != nullptr && info->isAbstract)
     {
-        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type "
-                                     "that is derived from '%s' instead.",
-                                     className, className));
+        SetError(error, FormatString(
+                            "Cannot add component of type '%s' because it is abstract. Add component of type "
+                            "that is derived from '%s' instead.",
+                            className, className));
         return false;
     }
     pending.push_back(AddComponentEntry{classID, scriptClass});
@@ -409,9 +426,10 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
             hooks->findSingleInstanceConflict(gameObject, scriptClass, error))
             return false;
         ScriptRequirement scriptRequired[kMaxScriptRequirements];
-        const int32_t count = hooks != nullptr && hooks->requiredComponents != nullptr
-                                  ? hooks->requiredComponents(scriptClass, scriptRequired, kMaxScriptRequirements)
-                                  : 0;
+        const int32_t count =
+            hooks != nullptr && hooks->requiredComponents != nullptr
+                ? hooks->requiredComponents(scriptClass, scriptRequired, kMaxScriptRequirements)
+                : 0;
         for (int32_t i = 0; i < count && i < kMaxScriptRequirements; ++i)
             if (!PlanScriptRequirement(gameObject, scriptRequired[i], addList, pending, error, *hooks))
                 return false;
@@ -456,7 +474,8 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
     if (classID == -1)
         SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", className));
     else
-        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", className));
     return nullptr;
 }
 
@@ -477,7 +496,8 @@ constexpr int kMaxComponentNames = 32;
 int CollectNames(const char* first, va_list args, const char* (&names)[kMaxComponentNames])
 {
     int count = 0;
-    for (const char* name = first; name != nullptr && count < kMaxComponentNames; name = va_arg(args, const char*))
+    for (const char* name = first; name != nullptr && count < kMaxComponentNames;
+         name = va_arg(args, const char*))
         names[count++] = name;
     return count;
 }
@@ -503,7 +523,7 @@ void ResetNameAndActivate(GameObject& gameObject, const char* name)
     ResetAndName(gameObject, name);
     gameObject.Activate();
 }
-}
+} // namespace
 
 void AddComponentsByName(GameObject& gameObject, const char* firstName, ...)
 {
@@ -548,8 +568,8 @@ Component* UpdateUserAuthorizationDialog(UserAuthorizationDialogState& state)
     return dialog->FindComponentDerivedFrom(kMonoBehaviourClassID);
 }
 
-GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent,
-                                          ...)
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* firstComponent, ...)
 {
     const char* names[kMaxComponentNames];
     va_list args;
@@ -580,10 +600,11 @@ bool CanRemoveComponent(Component& component, EngineString* error)
     const int classID = component.GetClassID();
     if (classID == Transform::kClassID)
     {
-        SetError(error, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game "
-                                     "object, please call 'Destroy' on the game object instead. Destroying the "
-                                     "transform component is not allowed.",
-                                     gameObject->GetName()));
+        SetError(error,
+                 FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game "
+                              "object, please call 'Destroy' on the game object instead. Destroying the "
+                              "transform component is not allowed.",
+                              gameObject->GetName()));
         return false;
     }
     EngineString dependents;
@@ -601,8 +622,8 @@ bool CanRemoveComponent(Component& component, EngineString* error)
     }
     if (sameKind == 1 && !dependents.empty())
     {
-        SetError(error, FormatString("Can't remove %s because %s depends on it", ComponentDisplayName(component).c_str(),
-                                     dependents.c_str()));
+        SetError(error, FormatString("Can't remove %s because %s depends on it",
+                                     ComponentDisplayName(component).c_str(), dependents.c_str()));
         return false;
     }
     SetError(error, EngineString());
@@ -639,9 +660,10 @@ void DestroyObjectImmediate(Object* object, int force)
         }
         if (IsImmediateDestroyForbidden())
         {
-            ReportObjectError("Destroying components immediately is not permitted during physics trigger/contact, "
-                              "animation event callbacks or OnValidate. You must use Destroy instead.",
-                              component.GetInstanceID());
+            ReportObjectError(
+                "Destroying components immediately is not permitted during physics trigger/contact, "
+                "animation event callbacks or OnValidate. You must use Destroy instead.",
+                component.GetInstanceID());
             return;
         }
         if (gameObject->IsDestroying())
@@ -666,12 +688,13 @@ void DestroyObjectImmediate(Object* object, int force)
         }
         if (classID == kRectTransformClassID)
         {
-            ReportObjectError(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the "
-                                           "game object, please call 'Destroy' on the game object instead. Destroying "
-                                           "the RectTransform component is not allowed.",
-                                           gameObject->GetName())
-                                  .c_str(),
-                              component.GetInstanceID());
+            ReportObjectError(
+                FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the "
+                             "game object, please call 'Destroy' on the game object instead. Destroying "
+                             "the RectTransform component is not allowed.",
+                             gameObject->GetName())
+                    .c_str(),
+                component.GetInstanceID());
             return;
         }
         const int32_t instanceID = component.GetInstanceID();
@@ -699,9 +722,10 @@ void DestroyObjectImmediate(Object* object, int force)
     {
         if (IsDerivedFrom(classID, kAssetBundleClassID))
         {
-            ReportObjectError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
-                              "destroy an AssetBundle.",
-                              object->GetInstanceID());
+            ReportObjectError(
+                "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
+                "destroy an AssetBundle.",
+                object->GetInstanceID());
             return;
         }
         DestroyAndFreeObject(object);
@@ -711,9 +735,10 @@ void DestroyObjectImmediate(Object* object, int force)
     GameObject& gameObject = static_cast<GameObject&>(*object);
     if (IsImmediateDestroyForbidden())
     {
-        ReportObjectError("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                          "animation event callbacks or OnValidate. You must use Destroy instead.",
-                          gameObject.GetInstanceID());
+        ReportObjectError(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+            "animation event callbacks or OnValidate. You must use Destroy instead.",
+            gameObject.GetInstanceID());
         return;
     }
     if (gameObject.IsDestroying())
@@ -723,8 +748,8 @@ void DestroyObjectImmediate(Object* object, int force)
     }
     Transform* transform = gameObject.GetTransformPtr();
     Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-    if (gameObject.IsActivating() ||
-        (parent != nullptr && parent->GetGameObjectPtr() != nullptr && parent->GetGameObject().IsActivating()))
+    if (gameObject.IsActivating() || (parent != nullptr && parent->GetGameObjectPtr() != nullptr &&
+                                      parent->GetGameObject().IsActivating()))
     {
         ReportObjectError(kGameObjectActivating, gameObject.GetInstanceID());
         return;
@@ -789,8 +814,8 @@ Component* FindComponentInParentsByExactClassID(const GameObject& gameObject, in
     if (Component* component = gameObject.FindComponentByExactClassID(classID))
         return component;
     const Transform* transform = gameObject.GetTransformPtr();
-    for (const Transform* ancestor = transform != nullptr ? transform->GetParent() : nullptr; ancestor != nullptr;
-         ancestor = ancestor->GetParent())
+    for (const Transform* ancestor = transform != nullptr ? transform->GetParent() : nullptr;
+         ancestor != nullptr; ancestor = ancestor->GetParent())
     {
         if (ancestor->GetGameObjectPtr() == nullptr)
             continue;

@@ -60,8 +60,8 @@ void AddComponentsByName(GameObject& gameObject, const char* firstName, ...);
 void AddComponentsByNameList(GameObject& gameObject, const char* const* names, int count);
 
 GameObject& CreateGameObject(const char* name, const char* firstComponent, ...);
-GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent,
-                                          ...);
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* firstComponent, ...);
 // "New Game Object" when the name is null; the only component is a Transform.
 GameObject& CreateGameObjectWithName(const char* name);
 

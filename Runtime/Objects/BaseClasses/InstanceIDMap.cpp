@@ -12,9 +12,15 @@ static Mutex& GetInstanceIDMapMutex()
 // Constructed before main so that the mutex exists before any thread starts.
 static Mutex& s_InstanceIDMapMutexAtStart = GetInstanceIDMapMutex();
 
-void LockInstanceIDMap() { GetInstanceIDMapMutex().Lock(); }
+void LockInstanceIDMap()
+{
+    GetInstanceIDMapMutex().Lock();
+}
 
-void UnlockInstanceIDMap() { GetInstanceIDMapMutex().Unlock(); }
+void UnlockInstanceIDMap()
+{
+    GetInstanceIDMapMutex().Unlock();
+}
 
 // The highest change count a destroyed map reached: a new one starts past it.
 static std::atomic<uint64_t> s_LastChangeCount{0};
@@ -31,7 +37,8 @@ InstanceIDMap::~InstanceIDMap()
 {
     const uint64_t reached = GetChangeCount();
     uint64_t last = s_LastChangeCount.load(std::memory_order_relaxed);
-    while (last < reached && !s_LastChangeCount.compare_exchange_weak(last, reached, std::memory_order_relaxed))
+    while (last < reached &&
+           !s_LastChangeCount.compare_exchange_weak(last, reached, std::memory_order_relaxed))
     {
     }
 }
@@ -84,7 +91,10 @@ void InstanceIDMap::ClearEntries(const int32_t* instanceIDs, int count)
 
 static InstanceIDMap* s_InstanceIDMap = nullptr;
 
-InstanceIDMap* GetInstanceIDMap() { return s_InstanceIDMap; }
+InstanceIDMap* GetInstanceIDMap()
+{
+    return s_InstanceIDMap;
+}
 
 void CreateInstanceIDMap()
 {
@@ -92,4 +102,7 @@ void CreateInstanceIDMap()
         s_InstanceIDMap = ORVEX_NEW(InstanceIDMap, kMemBaseObject)();
 }
 
-void DestroyInstanceIDMap() { ORVEX_DELETE(s_InstanceIDMap, kMemBaseObject); }
+void DestroyInstanceIDMap()
+{
+    ORVEX_DELETE(s_InstanceIDMap, kMemBaseObject);
+}

@@ -61,8 +61,7 @@ public:
     // copy of the entries taken first. fn may take the map mutex and may change
     // the map: an entry removed or replaced after the copy was taken is not
     // passed to fn any more, and entries added after it are not visited.
-    template <class Fn>
-    void ForEach(Fn&& fn);
+    template <class Fn> void ForEach(Fn&& fn);
 
     // Grows with every change (Insert, Erase, ClearEntries), across maps
     // too: a map made after another starts past the last one's count. While
@@ -93,8 +92,7 @@ void UnlockInstanceIDMap();
 // ID already in the map keeps its entry.
 void InstanceIDMapInsert(Object* object);
 
-template <class Fn>
-void InstanceIDMap::ForEach(Fn&& fn)
+template <class Fn> void InstanceIDMap::ForEach(Fn&& fn)
 {
     typedef std::pair<int32_t, Object*> Entry;
     std::vector<Entry, LabelledAllocator<Entry, kMemTempAlloc>> entries;

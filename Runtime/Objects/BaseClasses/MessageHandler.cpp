@@ -11,7 +11,8 @@
 // ---- MessageForwarder ------------------------------------------------------
 
 MessageForwarder::MessageForwarder()
-    : m_Callbacks(kMemPermanent), m_DeclaredKinds(kMemPermanent), m_GeneralHandler(nullptr), m_CanHandle(nullptr)
+    : m_Callbacks(kMemPermanent), m_DeclaredKinds(kMemPermanent), m_GeneralHandler(nullptr),
+      m_CanHandle(nullptr)
 {
 }
 
@@ -113,16 +114,11 @@ uint32_t NextGeneration()
         ++s_LastGeneration;
     return s_LastGeneration;
 }
-}
+} // namespace
 
 MessageHandler::MessageHandler()
-    : m_Bits(kMemPermanent),
-      m_ClassMasks(kMemPermanent),
-      m_Generation(NextGeneration()),
-      m_Forwarders(kMemPermanent),
-      m_ClassCount(0),
-      m_MessageCount(0),
-      m_Messages(kMemPermanent)
+    : m_Bits(kMemPermanent), m_ClassMasks(kMemPermanent), m_Generation(NextGeneration()),
+      m_Forwarders(kMemPermanent), m_ClassCount(0), m_MessageCount(0), m_Messages(kMemPermanent)
 {
 }
 
@@ -141,15 +137,16 @@ void MessageHandler::Initialize()
     if (MessageIdentifierList* list = GetMessageIdentifierList())
     {
         for (MessageIdentifier* identifier : *list)
-            identifier->messageID = (identifier->options & NoTableEntry) != 0 ? -1 : MessageNameToID(identifier->name);
+            identifier->messageID =
+                (identifier->options & NoTableEntry) != 0 ? -1 : MessageNameToID(identifier->name);
     }
 }
 
 int32_t MessageHandler::MessageNameToID(const char* name) const
 {
-    const MessageIdentifier* at =
-        std::lower_bound(m_Messages.begin(), m_Messages.end(), name,
-                         [](const MessageIdentifier& entry, const char* key) { return std::strcmp(entry.name, key) < 0; });
+    const MessageIdentifier* at = std::lower_bound(m_Messages.begin(), m_Messages.end(), name,
+                                                   [](const MessageIdentifier& entry, const char* key)
+                                                   { return std::strcmp(entry.name, key) < 0; });
     if (at != m_Messages.end() && std::strcmp(at->name, name) == 0)
         return at->messageID;
     return -1;
@@ -180,16 +177,18 @@ void MessageHandler::ResolveCallbacks(const MessageForwarders& forwarders)
                 declaredKind != message.parameterKind)
             {
                 char text[4096];
-                std::snprintf(text, sizeof(text),
-                              "The message: %s in the class with classID: %d uses a parameter type that is different "
-                              "from the message's parameter type: %d != %d.",
-                              message.name, classID, declaredKind, message.parameterKind);
+                std::snprintf(
+                    text, sizeof(text),
+                    "The message: %s in the class with classID: %d uses a parameter type that is different "
+                    "from the message's parameter type: %d != %d.",
+                    message.name, classID, declaredKind, message.parameterKind);
                 ErrorString(text);
                 handles = false;
             }
             if (handles)
             {
-                const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(m_ClassCount) * messageID;
+                const size_t bit =
+                    static_cast<size_t>(classID) + static_cast<size_t>(m_ClassCount) * messageID;
                 m_Bits[bit >> 5] |= 1u << (bit & 31);
             }
         }
@@ -207,7 +206,10 @@ static MessageHandler* s_MessageHandler = nullptr;
 static MessageForwarders* s_Forwarders = nullptr;
 static int s_HighestComponentClassID = -1;
 
-MessageHandler* GetMessageHandler() { return s_MessageHandler; }
+MessageHandler* GetMessageHandler()
+{
+    return s_MessageHandler;
+}
 
 void CreateMessageHandler()
 {

@@ -51,8 +51,10 @@ MessageIdentifier kOnConnectedToServer("OnConnectedToServer", 0, 1);
 MessageIdentifier kOnPlayerDisconnected("OnPlayerDisconnected", 100000, 1, "NetworkPlayer");
 MessageIdentifier kOnDisconnectedFromServer("OnDisconnectedFromServer", 100000, 1, "NetworkDisconnection");
 MessageIdentifier kOnFailedToConnect("OnFailedToConnect", 100000, 1, "NetworkConnectionError");
-MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 100000, 1, "NetworkConnectionError");
-MessageIdentifier kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", 100000, 1, "NetworkDisconnection");
+MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 100000, 1,
+                                                   "NetworkConnectionError");
+MessageIdentifier kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", 100000, 1,
+                                                  "NetworkDisconnection");
 MessageIdentifier kOnMasterServerEvent("OnMasterServerEvent", 100000, 1, "MasterServerEvent");
 MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", 100000, 1);
 MessageIdentifier kOnApplicationPause("OnApplicationPause", 100001, 1);
@@ -155,7 +157,10 @@ static MessageIdentifier* const kBuiltinMessages[] = {
 
 static MessageIdentifierList* s_MessageIdentifiers = nullptr;
 
-MessageIdentifierList* GetMessageIdentifierList() { return s_MessageIdentifiers; }
+MessageIdentifierList* GetMessageIdentifierList()
+{
+    return s_MessageIdentifiers;
+}
 
 void RegisterMessageIdentifier(MessageIdentifier& identifier)
 {
@@ -170,17 +175,22 @@ void RegisterBuiltinMessages()
         RegisterMessageIdentifier(*identifier);
 }
 
-void UnregisterBuiltinMessages() { ORVEX_DELETE(s_MessageIdentifiers, kMemPermanent); }
+void UnregisterBuiltinMessages()
+{
+    ORVEX_DELETE(s_MessageIdentifiers, kMemPermanent);
+}
 
 static InitAndCleanupRegistration s_BuiltinMessagesRegistration([](void*) { RegisterBuiltinMessages(); },
-                                                                [](void*) { UnregisterBuiltinMessages(); }, 0);
+                                                                [](void*) { UnregisterBuiltinMessages(); },
+                                                                0);
 
 void GetRegisteredMessages(bool noTableEntry, dynamic_array<MessageIdentifier>& messages)
 {
     messages.clear();
     if (s_MessageIdentifiers == nullptr)
         return;
-    auto byName = [](const MessageIdentifier& entry, const char* name) { return std::strcmp(entry.name, name) < 0; };
+    auto byName = [](const MessageIdentifier& entry, const char* name)
+    { return std::strcmp(entry.name, name) < 0; };
     for (const MessageIdentifier* identifier : *s_MessageIdentifiers)
     {
         if (((identifier->options & NoTableEntry) != 0) != noTableEntry)
@@ -192,17 +202,19 @@ void GetRegisteredMessages(bool noTableEntry, dynamic_array<MessageIdentifier>& 
             continue;
         }
         char text[512];
-        std::snprintf(text, sizeof(text),
-                      "There are conflicting definitions of the message: %s. The parameter of one message has to be "
-                      "the same across all definitions of that message.",
-                      identifier->name);
+        std::snprintf(
+            text, sizeof(text),
+            "There are conflicting definitions of the message: %s. The parameter of one message has to be "
+            "the same across all definitions of that message.",
+            identifier->name);
         if (at->parameterKind != identifier->parameterKind)
             ErrorString(text);
         if (at->scriptParameterClassName != identifier->scriptParameterClassName)
             ErrorString(text);
         if (at->options != identifier->options)
         {
-            std::snprintf(text, sizeof(text), "There are conflicting options of the message: %s", identifier->name);
+            std::snprintf(text, sizeof(text), "There are conflicting options of the message: %s",
+                          identifier->name);
             ErrorString(text);
         }
     }

@@ -39,12 +39,9 @@ struct MessageIdentifier
     int32_t options;
 
     constexpr MessageIdentifier(const char* inName, int32_t inParameterKind, int32_t inOptions,
-                      const char* inScriptParameterClassName = nullptr)
-        : name(inName),
-          scriptParameterClassName(inScriptParameterClassName),
-          messageID(-1),
-          parameterKind(inParameterKind),
-          options(inOptions)
+                                const char* inScriptParameterClassName = nullptr)
+        : name(inName), scriptParameterClassName(inScriptParameterClassName), messageID(-1),
+          parameterKind(inParameterKind), options(inOptions)
     {
     }
 };

@@ -39,11 +39,17 @@ DefaultCursorRecord& GetDefaultCursorRecord()
         s_DefaultCursorRecord = ORVEX_NEW(DefaultCursorRecord, kMemNewDelete)();
     return *s_DefaultCursorRecord;
 }
+} // namespace
+
+ModuleCallbacks& GetModuleCallbacks()
+{
+    return *s_ModuleCallbacks.Create();
 }
 
-ModuleCallbacks& GetModuleCallbacks() { return *s_ModuleCallbacks.Create(); }
-
-void SetModuleRegistrations(ModuleRegistrationsCallback registrations) { s_ModuleRegistrations = registrations; }
+void SetModuleRegistrations(ModuleRegistrationsCallback registrations)
+{
+    s_ModuleRegistrations = registrations;
+}
 
 void RunModuleCallbacksOnce(ModuleCallbacks& callbacks)
 {

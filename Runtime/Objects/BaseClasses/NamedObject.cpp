@@ -14,8 +14,7 @@ NamedObject::NamedObject(MemoryLabel label, CreationMode mode) : EditorExtension
 
 NamedObject::~NamedObject() = default;
 
-template <class TransferFunction>
-void NamedObject::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;
@@ -51,5 +50,6 @@ void NamedObject::SetName(const char* name)
 void NamedObject::RegisterClass()
 {
     RegisterBaseClassIfNeeded(EditorExtension::kClassID);
-    RegisterObjectClass(kClassID, EditorExtension::kClassID, "NamedObject", sizeof(NamedObject), nullptr, true);
+    RegisterObjectClass(kClassID, EditorExtension::kClassID, "NamedObject", sizeof(NamedObject), nullptr,
+                        true);
 }

@@ -19,10 +19,8 @@ Object::Object(MemoryLabel label, CreationMode /*mode*/)
     : m_InstanceID(0),
       // The class bits are written at registration; they start cleared so that
       // an object that was never registered reads as class 0, not as garbage.
-      m_ObjectFlags(static_cast<uint32_t>(label) & kObjectMemoryLabelMask),
-      m_EventList(nullptr),
-      m_GCHandle(0),
-      m_ScriptingObject(nullptr)
+      m_ObjectFlags(static_cast<uint32_t>(label) & kObjectMemoryLabelMask), m_EventList(nullptr),
+      m_GCHandle(0), m_ScriptingObject(nullptr)
 {
 }
 
@@ -31,7 +29,7 @@ Object::~Object() = default;
 void Object::SetHideFlags(int flags)
 {
     m_ObjectFlags = (m_ObjectFlags & ~kObjectHideFlagsMask) |
-              ((static_cast<uint32_t>(flags) << kObjectHideFlagsShift) & kObjectHideFlagsMask);
+                    ((static_cast<uint32_t>(flags) << kObjectHideFlagsShift) & kObjectHideFlagsMask);
 }
 
 void Object::SetIsPersistent(bool persistent)
@@ -44,7 +42,8 @@ void Object::SetIsPersistent(bool persistent)
 
 void Object::SetCachedClassID(int classID)
 {
-    m_ObjectFlags = (m_ObjectFlags & ~kObjectClassIDMask) | ((static_cast<uint32_t>(classID) << kObjectClassIDShift) & kObjectClassIDMask);
+    m_ObjectFlags = (m_ObjectFlags & ~kObjectClassIDMask) |
+                    ((static_cast<uint32_t>(classID) << kObjectClassIDShift) & kObjectClassIDMask);
 }
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
@@ -159,7 +158,10 @@ Object* AllocateInstanceID(Object* object)
     return object;
 }
 
-void InstanceIDMapInsert(Object* object) { GetInstanceIDMap()->Insert(object->GetInstanceID(), object); }
+void InstanceIDMapInsert(Object* object)
+{
+    GetInstanceIDMap()->Insert(object->GetInstanceID(), object);
+}
 
 void RegisterObjectNoLock(Object* object)
 {
@@ -186,7 +188,10 @@ void SkipLowRuntimeInstanceIDs()
         s_RuntimeInstanceIDCounter = -10000;
 }
 
-int32_t GetRuntimeInstanceIDCounter() { return s_RuntimeInstanceIDCounter; }
+int32_t GetRuntimeInstanceIDCounter()
+{
+    return s_RuntimeInstanceIDCounter;
+}
 
 // ---- Lookup ----------------------------------------------------------------
 
@@ -320,13 +325,20 @@ void UnloadObjectByInstanceID(int32_t instanceID)
     DeleteObjectLocked(GetInstanceIDMap()->Find(instanceID));
 }
 
-void SetImmediateDestroyForbidden(bool forbidden) { s_ImmediateDestroyForbidden.store(forbidden); }
+void SetImmediateDestroyForbidden(bool forbidden)
+{
+    s_ImmediateDestroyForbidden.store(forbidden);
+}
 
-bool IsImmediateDestroyForbidden() { return s_ImmediateDestroyForbidden.load(); }
+bool IsImmediateDestroyForbidden()
+{
+    return s_ImmediateDestroyForbidden.load();
+}
 
 ColorRGBA32 ConvertColorToRGBA32(float r, float g, float b, float a)
 {
-    auto convert = [](float channel) -> uint8_t {
+    auto convert = [](float channel) -> uint8_t
+    {
         // Written so that NaN clamps to 0 instead of reaching the conversion.
         channel = channel > 0.0f ? (channel < 1.0f ? channel : 1.0f) : 0.0f;
         return static_cast<uint8_t>(channel * 255.0f + 0.5f);

@@ -18,14 +18,13 @@ class ConvertingRead;
 // Inside a class whose serialized form is one member template run by the six
 // transfer slots; the definitions come with ORVEX_IMPLEMENT_OBJECT_TRANSFERS
 // (Runtime/Serialize/TransferInstantiation.h).
-#define ORVEX_DECLARE_OBJECT_TRANSFERS                                                                               \
-    template <class TransferFunction>                                                                                \
-    void Transfer(TransferFunction& transfer);                                                                       \
-    void TransferWrite(StreamWrite& transfer) override;                                                              \
-    void TransferRead(StreamRead& transfer) override;                                                                \
-    void TransferRemap(PPtrRemap& transfer) override;                                                                \
-    void TransferTypeTree(TypeTreeBuild& transfer) override;                                                         \
-    void TransferSwappedRead(SwappedStreamRead& transfer) override;                                                  \
+#define ORVEX_DECLARE_OBJECT_TRANSFERS                                                                       \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);                             \
+    void TransferWrite(StreamWrite& transfer) override;                                                      \
+    void TransferRead(StreamRead& transfer) override;                                                        \
+    void TransferRemap(PPtrRemap& transfer) override;                                                        \
+    void TransferTypeTree(TypeTreeBuild& transfer) override;                                                 \
+    void TransferSwappedRead(SwappedStreamRead& transfer) override;                                          \
     void TransferConvertingRead(ConvertingRead& transfer) override
 
 // How an object produced through the class registry enters the instance-ID map.
@@ -117,12 +116,21 @@ public:
     void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
 
     uint32_t GetFlagsWord() const { return m_ObjectFlags; }
-    MemoryLabel GetMemoryLabel() const { return static_cast<MemoryLabel>(m_ObjectFlags & kObjectMemoryLabelMask); }
-    int GetHideFlags() const { return static_cast<int>((m_ObjectFlags & kObjectHideFlagsMask) >> kObjectHideFlagsShift); }
+    MemoryLabel GetMemoryLabel() const
+    {
+        return static_cast<MemoryLabel>(m_ObjectFlags & kObjectMemoryLabelMask);
+    }
+    int GetHideFlags() const
+    {
+        return static_cast<int>((m_ObjectFlags & kObjectHideFlagsMask) >> kObjectHideFlagsShift);
+    }
     bool IsPersistent() const { return (m_ObjectFlags & kObjectPersistentBit) != 0; }
     void SetIsPersistent(bool persistent);
     // The class ID stored at registration (0 before).
-    int GetCachedClassID() const { return static_cast<int>((m_ObjectFlags & kObjectClassIDMask) >> kObjectClassIDShift); }
+    int GetCachedClassID() const
+    {
+        return static_cast<int>((m_ObjectFlags & kObjectClassIDMask) >> kObjectClassIDShift);
+    }
     void SetCachedClassID(int classID);
 
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_ScriptingObject; }

@@ -8,8 +8,7 @@
 // Dereferencing finds the object in the instance-ID map (safe from any thread)
 // and otherwise asks the persistent manager to load it; runtime objects are
 // never loaded. The transfer of PPtr fields comes with the serialization layer.
-template <class T>
-class PPtr
+template <class T> class PPtr
 {
 public:
     PPtr() : m_InstanceID(0) {}

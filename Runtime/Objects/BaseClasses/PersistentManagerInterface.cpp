@@ -2,6 +2,12 @@
 
 static IPersistentManager* s_PersistentManager = nullptr;
 
-IPersistentManager* GetPersistentManagerInterface() { return s_PersistentManager; }
+IPersistentManager* GetPersistentManagerInterface()
+{
+    return s_PersistentManager;
+}
 
-void SetPersistentManagerInterface(IPersistentManager* manager) { s_PersistentManager = manager; }
+void SetPersistentManagerInterface(IPersistentManager* manager)
+{
+    s_PersistentManager = manager;
+}

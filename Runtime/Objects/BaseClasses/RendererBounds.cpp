@@ -21,5 +21,11 @@ void SetRendererBoundsFunctions(RendererBoundsFunction world, RendererBoundsFunc
     s_LocalBounds = local;
 }
 
-bool GetRendererWorldAABB(const GameObject& gameObject, AABB& out) { return Answer(s_WorldBounds, gameObject, out); }
-bool GetRendererLocalAABB(const GameObject& gameObject, AABB& out) { return Answer(s_LocalBounds, gameObject, out); }
+bool GetRendererWorldAABB(const GameObject& gameObject, AABB& out)
+{
+    return Answer(s_WorldBounds, gameObject, out);
+}
+bool GetRendererLocalAABB(const GameObject& gameObject, AABB& out)
+{
+    return Answer(s_LocalBounds, gameObject, out);
+}

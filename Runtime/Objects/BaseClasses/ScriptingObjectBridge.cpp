@@ -2,6 +2,12 @@
 
 static IScriptingObjectBridge* s_ScriptingObjectBridge = nullptr;
 
-IScriptingObjectBridge* GetScriptingObjectBridge() { return s_ScriptingObjectBridge; }
+IScriptingObjectBridge* GetScriptingObjectBridge()
+{
+    return s_ScriptingObjectBridge;
+}
 
-void SetScriptingObjectBridge(IScriptingObjectBridge* bridge) { s_ScriptingObjectBridge = bridge; }
+void SetScriptingObjectBridge(IScriptingObjectBridge* bridge)
+{
+    s_ScriptingObjectBridge = bridge;
+}

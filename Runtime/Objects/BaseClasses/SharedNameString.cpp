@@ -98,7 +98,7 @@ SharedTextHeader* HeaderOf(const char* text)
 {
     return reinterpret_cast<SharedTextHeader*>(const_cast<char*>(text)) - 1;
 }
-}
+} // namespace
 
 bool IsCommonString(const char* text)
 {
@@ -112,7 +112,8 @@ const char* FindCommonString(const char* text)
     if (IsCommonString(text))
         return text;
     const CommonStringTable& table = GetCommonStringTable();
-    for (int index = table.heads[CommonStringTable::Hash(text) % kBucketCount]; index != -1; index = table.next[index])
+    for (int index = table.heads[CommonStringTable::Hash(text) % kBucketCount]; index != -1;
+         index = table.next[index])
     {
         if (std::strcmp(table.entries[index], text) == 0)
             return table.entries[index];
@@ -120,13 +121,22 @@ const char* FindCommonString(const char* text)
     return nullptr;
 }
 
-const char* GetEmptyCommonString() { return GetCommonStringTable().empty; }
+const char* GetEmptyCommonString()
+{
+    return GetCommonStringTable().empty;
+}
 
 SharedNameString::SharedNameString() : m_Text(GetEmptyCommonString()) {}
 
-SharedNameString::~SharedNameString() { Release(); }
+SharedNameString::~SharedNameString()
+{
+    Release();
+}
 
-SharedNameString::SharedNameString(const SharedNameString& other) : m_Text(nullptr) { assign(other); }
+SharedNameString::SharedNameString(const SharedNameString& other) : m_Text(nullptr)
+{
+    assign(other);
+}
 
 SharedNameString& SharedNameString::operator=(const SharedNameString& other)
 {
@@ -189,7 +199,10 @@ void SharedNameString::assign_empty()
     m_Text = GetEmptyCommonString();
 }
 
-bool SharedNameString::IsShared() const { return m_Text != nullptr && !IsCommonString(m_Text); }
+bool SharedNameString::IsShared() const
+{
+    return m_Text != nullptr && !IsCommonString(m_Text);
+}
 
 size_t SharedNameString::GetReferenceCount() const
 {

@@ -9,8 +9,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 
 // A name (at least its length) and the unique ID.
-template <>
-struct SerializedSizeLowerBound<SortingLayerEntry>
+template <> struct SerializedSizeLowerBound<SortingLayerEntry>
 {
     static constexpr uint64_t value = 8;
 };
@@ -24,8 +23,9 @@ struct DefaultName
 };
 
 // In registration order.
-const DefaultName kDefaultTags[] = {{0, "Untagged"},   {1, "Respawn"},        {2, "Finish"}, {3, "EditorOnly"},
-                                    {5, "MainCamera"}, {7, "GameController"}, {6, "Player"}};
+const DefaultName kDefaultTags[] = {{0, "Untagged"},   {1, "Respawn"},    {2, "Finish"},
+                                    {3, "EditorOnly"}, {5, "MainCamera"}, {7, "GameController"},
+                                    {6, "Player"}};
 const DefaultName kDefaultLayers[] = {
     {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}};
 
@@ -35,18 +35,16 @@ constexpr uint32_t kNameListMetaFlags = kShowInInspectorFlag;
 constexpr int kFirstUserLayerVersion1 = 8;
 
 // True when the field asked for last was there (always for the stream reads).
-template <class TransferFunction>
-bool ReadLastField(TransferFunction& transfer)
+template <class TransferFunction> bool ReadLastField(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
         return transfer.DidReadLastField();
     else
         return true;
 }
-}
+} // namespace
 
-template <class TransferFunction>
-void SortingLayerEntry::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SortingLayerEntry::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(name, "name");
     transfer.Align();
@@ -61,10 +59,12 @@ TagManager::TagManager(MemoryLabel label, CreationMode mode)
 {
 }
 
-TagManager::~TagManager() { ReleaseTables(); }
+TagManager::~TagManager()
+{
+    ReleaseTables();
+}
 
-template <class TransferFunction>
-void TagManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kTagManagerVersion);
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
@@ -89,11 +89,13 @@ void TagManager::Transfer(TransferFunction& transfer)
                 for (int layer = 0; layer < kLayerCount; ++layer)
                 {
                     char name[64];
-                    const char* format = layer < kFirstUserLayerVersion1 ? "Builtin Layer %d" : "User Layer %d";
+                    const char* format =
+                        layer < kFirstUserLayerVersion1 ? "Builtin Layer %d" : "User Layer %d";
                     std::snprintf(name, sizeof(name), format, layer);
                     transfer.Transfer(layers[static_cast<size_t>(layer)], name);
                     if (layer >= kFirstUserLayer && transfer.DidReadLastField())
-                        RegisterDefaultLayer(static_cast<uint32_t>(layer), layers[static_cast<size_t>(layer)].c_str());
+                        RegisterDefaultLayer(static_cast<uint32_t>(layer),
+                                             layers[static_cast<size_t>(layer)].c_str());
                 }
             }
         }
@@ -314,6 +316,12 @@ void TagManager::RegisterClass()
                         &ProduceObjectOfClass<TagManager>, false);
 }
 
-TagManager& GetTagManager() { return static_cast<TagManager&>(GetGameManagerFromSlot(kTagManagerSlot)); }
+TagManager& GetTagManager()
+{
+    return static_cast<TagManager&>(GetGameManagerFromSlot(kTagManagerSlot));
+}
 
-TagManager* GetTagManagerPtr() { return static_cast<TagManager*>(GetGameManagerPtrFromSlot(kTagManagerSlot)); }
+TagManager* GetTagManagerPtr()
+{
+    return static_cast<TagManager*>(GetGameManagerPtrFromSlot(kTagManagerSlot));
+}

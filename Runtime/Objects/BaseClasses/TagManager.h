@@ -17,8 +17,7 @@ struct SortingLayerEntry
     bool locked = false; // copied with the entry, never serialized
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The project's names for game-object tags, the 32 layers and the sorting

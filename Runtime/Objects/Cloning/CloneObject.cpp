@@ -91,7 +91,7 @@ void AppendCloneSuffix(Object& clone)
     name += kCloneSuffix;
     clone.SetName(name.c_str());
 }
-}
+} // namespace
 
 void TempRemapTable::SortBySource()
 {
@@ -140,7 +140,8 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& table)
         write.GetCachedWriter().CompleteWriting();
 
         const uint64_t length = memoryWriter.GetFileLength();
-        MemoryCacherReadBlocks reader(memoryWriter.GetBlockCount() != 0 ? memoryWriter.GetCacheBlocks() : nullptr,
+        MemoryCacherReadBlocks reader(memoryWriter.GetBlockCount() != 0 ? memoryWriter.GetCacheBlocks()
+                                                                        : nullptr,
                                       static_cast<int32_t>(length), BlockMemoryCacheWriter::kBlockSize);
         StreamRead read(kCloneReadFlags, clone->GetMemoryLabel());
         read.GetCachedReader().InitRead(reader, 0, length);

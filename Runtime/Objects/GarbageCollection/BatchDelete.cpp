@@ -57,14 +57,14 @@ void SubmitToThread(Object* const* objects, uint32_t count)
     ring.WriteArray<Object*>(objects, count);
     ring.WriteSubmitData();
 }
-}
+} // namespace
 
 void StartBatchDeleteThread()
 {
     if (s_BatchDelete != nullptr)
         return;
-    void* memory = MemoryManagerAllocate(sizeof(BatchDeleteThread), alignof(BatchDeleteThread), kMemGarbageCollector,
-                                         kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(BatchDeleteThread), alignof(BatchDeleteThread),
+                                         kMemGarbageCollector, kAllocateOptionNone, __FILE__, __LINE__);
     s_BatchDelete = new (memory) BatchDeleteThread();
     s_BatchDelete->ring.Create(BlockingRingBuffer::Ring, kRingBufferSize);
     s_BatchDelete->thread.SetName("BatchDeleteObjects");
@@ -88,16 +88,20 @@ void StopBatchDeleteThread()
     s_BatchDelete = nullptr;
 }
 
-bool IsBatchDeleteThreadRunning() { return s_BatchDelete != nullptr; }
+bool IsBatchDeleteThreadRunning()
+{
+    return s_BatchDelete != nullptr;
+}
 
 void CreateDeleteBatch(DeleteBatch& batch, size_t wanted)
 {
     batch.capacity = std::min<size_t>(wanted, DeleteBatch::kMaxObjects);
     batch.count = 0;
-    batch.slots = batch.capacity == 0 ? nullptr
-                                      : static_cast<Object**>(MemoryManagerAllocate(
-                                            batch.capacity * sizeof(Object*), alignof(Object*), kMemGarbageCollector,
-                                            kAllocateOptionNone, __FILE__, __LINE__));
+    batch.slots = batch.capacity == 0
+                      ? nullptr
+                      : static_cast<Object**>(MemoryManagerAllocate(batch.capacity * sizeof(Object*),
+                                                                    alignof(Object*), kMemGarbageCollector,
+                                                                    kAllocateOptionNone, __FILE__, __LINE__));
 }
 
 void CommitDeleteBatch(DeleteBatch& batch)
@@ -166,4 +170,7 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
     }
 }
 
-void SetDeleteBatchCommitObserver(DeleteBatchCommitObserver observer) { s_CommitObserver.store(observer); }
+void SetDeleteBatchCommitObserver(DeleteBatchCommitObserver observer)
+{
+    s_CommitObserver.store(observer);
+}

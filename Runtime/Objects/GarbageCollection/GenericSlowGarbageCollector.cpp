@@ -22,7 +22,10 @@ float TicksToMilliseconds(uint64_t ticks)
     return static_cast<float>(static_cast<double>(TicksToNanoseconds(ticks)) / 1e9) * 1000.0f;
 }
 
-size_t CountLiveObjects() { return GetInstanceIDMap()->size(); }
+size_t CountLiveObjects()
+{
+    return GetInstanceIDMap()->size();
+}
 
 struct ClassWalker
 {
@@ -41,7 +44,7 @@ ClassReferenceWalker FindClassWalker(int classID)
     }
     return nullptr;
 }
-}
+} // namespace
 
 void SetClassReferenceWalker(int classID, ClassReferenceWalker walker)
 {
@@ -229,17 +232,19 @@ void UnloadUnusedAssets(bool walkManagedHeap)
 
     // Find live objects and choose roots.
     state.objects.reserve(liveBefore);
-    GetInstanceIDMap()->ForEach([&](int32_t, Object* object) {
-        if (object == nullptr)
-            return;
-        const uint32_t flags = object->GetFlagsWord();
-        uint32_t bits = static_cast<uint32_t>(object->GetCachedClassID());
-        if ((flags & kObjectPersistentBit) != 0)
-            bits |= GCObjectEntry::kPersistentBit;
-        if ((flags & kKeptFlagBit) != 0)
-            bits |= GCObjectEntry::kKeptBit;
-        state.objects.push_back(GCObjectEntry{object, bits});
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t, Object* object)
+        {
+            if (object == nullptr)
+                return;
+            const uint32_t flags = object->GetFlagsWord();
+            uint32_t bits = static_cast<uint32_t>(object->GetCachedClassID());
+            if ((flags & kObjectPersistentBit) != 0)
+                bits |= GCObjectEntry::kPersistentBit;
+            if ((flags & kKeptFlagBit) != 0)
+                bits |= GCObjectEntry::kKeptBit;
+            state.objects.push_back(GCObjectEntry{object, bits});
+        });
     size_t count = state.objects.size();
     for (size_t i = 0; i < count;)
     {
@@ -271,8 +276,8 @@ void UnloadUnusedAssets(bool walkManagedHeap)
     for (size_t i = 0; i < count; ++i)
     {
         if (!state.objects[i].IsReachable())
-            state.indexMap.insert(GarbageCollectorState::IndexMap::value_type(state.objects[i].object->GetInstanceID(),
-                                                                              static_cast<int32_t>(i)));
+            state.indexMap.insert(GarbageCollectorState::IndexMap::value_type(
+                state.objects[i].object->GetInstanceID(), static_cast<int32_t>(i)));
     }
     const uint64_t mappedTicks = PlatformGetTicks();
 
@@ -295,8 +300,9 @@ void UnloadUnusedAssets(bool walkManagedHeap)
     const uint64_t markedTicks = PlatformGetTicks();
 
     if (CountLiveObjects() != liveBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
-                    "crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
+            "crashes.");
 
     // Delete the unmarked objects.
     dynamic_array<int32_t> unused(kMemTempAlloc);
@@ -311,9 +317,10 @@ void UnloadUnusedAssets(bool walkManagedHeap)
 
     PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
                  static_cast<int>(liveBefore - liveAfter), static_cast<int>(liveAfter));
-    PrintConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: "
-                 "%f ms)\n\n",
-                 TicksToMilliseconds(endTicks - startTicks), TicksToMilliseconds(foundTicks - startTicks),
-                 TicksToMilliseconds(mappedTicks - foundTicks), TicksToMilliseconds(markedTicks - mappedTicks),
-                 TicksToMilliseconds(endTicks - markedTicks));
+    PrintConsole(
+        "Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: "
+        "%f ms)\n\n",
+        TicksToMilliseconds(endTicks - startTicks), TicksToMilliseconds(foundTicks - startTicks),
+        TicksToMilliseconds(mappedTicks - foundTicks), TicksToMilliseconds(markedTicks - mappedTicks),
+        TicksToMilliseconds(endTicks - markedTicks));
 }

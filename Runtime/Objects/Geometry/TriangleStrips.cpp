@@ -7,8 +7,7 @@ bool IsDegenerate(uint16_t a, uint16_t b, uint16_t c)
     return a == b || b == c || a == c;
 }
 
-template <class Index>
-Index* WriteStripTriangles(const uint16_t* strip, int count, Index* out)
+template <class Index> Index* WriteStripTriangles(const uint16_t* strip, int count, Index* out)
 {
     for (int t = 0; t + 2 < count; ++t)
     {

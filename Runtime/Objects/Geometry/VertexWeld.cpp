@@ -69,7 +69,8 @@ bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<VertexWeldAtt
     // and each vertex's bucket head is fetched some vertices ahead.
     const size_t bucketCount = BucketCountFor(vertexCount);
     const uint32_t bucketMask = static_cast<uint32_t>(bucketCount - 1);
-    const size_t bytes = (bucketCount + 1) * sizeof(int32_t) + vertexCount * (sizeof(ChainLink) + sizeof(uint32_t));
+    const size_t bytes =
+        (bucketCount + 1) * sizeof(int32_t) + vertexCount * (sizeof(ChainLink) + sizeof(uint32_t));
     void* table = ORVEX_MALLOC(kMemTempAlloc, bytes);
     ChainLink* links = static_cast<ChainLink*>(table);
     uint32_t* hashes = reinterpret_cast<uint32_t*>(links + vertexCount);
@@ -130,7 +131,8 @@ bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<VertexWeldAtt
     return true;
 }
 
-bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices, dynamic_array<int32_t>& remap)
+bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices,
+                  dynamic_array<int32_t>& remap)
 {
     dynamic_array<VertexWeldAttributes> noAttributes(kMemDynamicArray);
     return WeldVertices(vertices, noAttributes, indices, remap);

@@ -26,4 +26,5 @@ static_assert(sizeof(VertexWeldAttributes) == 32, "one 32-byte record per vertex
 // they share a bucket and merge.
 bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<VertexWeldAttributes>& attributes,
                   dynamic_array<uint16_t>& indices, dynamic_array<int32_t>& remap);
-bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices, dynamic_array<int32_t>& remap);
+bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices,
+                  dynamic_array<int32_t>& remap);

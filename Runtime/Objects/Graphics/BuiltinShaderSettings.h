@@ -13,8 +13,7 @@ struct BuiltinShaderSettings
     int32_t m_Mode = 0;
     PPtr<Shader> m_Shader;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Mode, "m_Mode");
         transfer.Transfer(m_Shader, "m_Shader");
@@ -27,8 +26,7 @@ struct PlatformShaderSettings
 {
     bool useScreenSpaceShadows = false;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(useScreenSpaceShadows, "useScreenSpaceShadows");
     }

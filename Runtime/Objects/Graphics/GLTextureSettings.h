@@ -32,13 +32,12 @@ struct GLTextureSettings
     void Apply(Device& device, TextureID textureID, int dimension, bool hasMipMap, int colorSpace,
                int compareMode) const
     {
-        device.SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, GetEffectiveAniso(), hasMipMap,
-                                m_MipBias, colorSpace, compareMode);
+        device.SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, GetEffectiveAniso(),
+                                hasMipMap, m_MipBias, colorSpace, compareMode);
     }
 
     // "m_FilterMode", "m_Aniso", "m_MipBias", "m_WrapMode": 16 bytes, no alignment.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_FilterMode, "m_FilterMode");
         transfer.Transfer(m_Aniso, "m_Aniso");

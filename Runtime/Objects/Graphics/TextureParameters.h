@@ -11,8 +11,7 @@ struct TextureParameters
     int32_t mipLevels = 0;
     int32_t textureFormat = 0;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(width, "width");
         transfer.Transfer(height, "height");

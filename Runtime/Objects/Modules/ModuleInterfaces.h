@@ -93,7 +93,8 @@ public:
     virtual void SetPPtrValue(const BoundCurve& /*bound*/, int32_t /*instanceID*/) const {}
     virtual int32_t GetPPtrValue(const BoundCurve& /*bound*/) const { return 0; }
     // False when the attribute path is not one of this binding's.
-    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/, GenericBinding& /*out*/) const
+    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/,
+                                 GenericBinding& /*out*/) const
     {
         return false;
     }
@@ -142,7 +143,8 @@ public:
     virtual void RemoveMedia(Object* media) = 0;
     virtual void ClearMedia() = 0;
     // A clip over a download (a WWW); null when it cannot be opened.
-    virtual Object* CreateAudioClipFromStream(WWW* stream, bool streaming, bool decompress, int soundType) = 0;
+    virtual Object* CreateAudioClipFromStream(WWW* stream, bool streaming, bool decompress,
+                                              int soundType) = 0;
     virtual bool IsFormatSupported(const char* extension) = 0;
     // The script filter's kit unit, made first when missing.
     virtual audiokit::DSP* GetOrCreateFilterDSP(AudioCustomFilter* filter) = 0;
@@ -351,18 +353,18 @@ public:
     // The cached generator of the text laid out with these settings, made on
     // a miss; null when the font is not a font. anchor 0..8, alignment 0..2
     // or 3 (the anchor's column), colour RGBA8 with red in the low byte.
-    virtual void* GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor, int32_t alignment,
-                                       bool richText, bool pixelCorrect, uint32_t color, int32_t fontSize,
-                                       float wrapWidth, float tabSize, float lineSpacing, float pixelScale,
-                                       int32_t fontStyle) = 0;
+    virtual void* GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor,
+                                       int32_t alignment, bool richText, bool pixelCorrect, uint32_t color,
+                                       int32_t fontSize, float wrapWidth, float tabSize, float lineSpacing,
+                                       float pixelScale, int32_t fontStyle) = 0;
     virtual Vector2f GetCursorPosition(void* generator, const Rectf& rect, int32_t characterIndex) = 0;
     virtual int32_t GetCursorIndexAtPoint(void* generator, const Rectf& rect, const Vector2f& point) = 0;
     virtual void ClearTextMeshGeneratorCache() = 0;
     // How many of the count UTF-16 units fit in width at this size and style.
-    virtual int32_t GetCharacterIndexAtWidth(Object& font, const uint16_t* text, int32_t count, int32_t fontSize,
-                                             int32_t fontStyle, float width) = 0;
+    virtual int32_t GetCharacterIndexAtWidth(Object& font, const uint16_t* text, int32_t count,
+                                             int32_t fontSize, int32_t fontStyle, float width) = 0;
 };
-}
+} // namespace TextRendering
 
 // A ray hit of the 3D queries. The managed struct of the same name has this
 // layout with a collider reference in the last field.
@@ -404,7 +406,8 @@ public:
     virtual int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits,
                                 int layerMask, bool includeDynamic, int maxCandidates, int triggerMode,
                                 bool acceptAny) = 0;
-    virtual bool Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit, float maxDistance) = 0;
+    virtual bool Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit,
+                         float maxDistance) = 0;
     // Appends every hit, in the order the physics world finds them.
     virtual void RaycastAll(const Ray& ray, int layerMask, int triggerMode, dynamic_array<RaycastHit>& hits,
                             float maxDistance) = 0;
@@ -454,16 +457,40 @@ inline IRaycast* s_Raycast = nullptr;
 inline IAudio* s_Audio = nullptr;
 inline IParticleSystem* s_ParticleSystem = nullptr;
 inline IVRDevice* s_VRDevice = nullptr;
-}
+} // namespace ModuleInterfaceSlots
 
-inline IAnimation* GetIAnimation() { return ModuleInterfaceSlots::s_Animation; }
-inline void SetIAnimation(IAnimation* module) { ModuleInterfaceSlots::s_Animation = module; }
-inline IEnlighten* GetIEnlighten() { return ModuleInterfaceSlots::s_Enlighten; }
-inline void SetIEnlighten(IEnlighten* module) { ModuleInterfaceSlots::s_Enlighten = module; }
-inline IPhysics2D* GetIPhysics2D() { return ModuleInterfaceSlots::s_Physics2D; }
-inline void SetIPhysics2D(IPhysics2D* module) { ModuleInterfaceSlots::s_Physics2D = module; }
-inline IPhysics* GetIPhysics() { return ModuleInterfaceSlots::s_Physics; }
-inline void SetIPhysics(IPhysics* physics) { ModuleInterfaceSlots::s_Physics = physics; }
+inline IAnimation* GetIAnimation()
+{
+    return ModuleInterfaceSlots::s_Animation;
+}
+inline void SetIAnimation(IAnimation* module)
+{
+    ModuleInterfaceSlots::s_Animation = module;
+}
+inline IEnlighten* GetIEnlighten()
+{
+    return ModuleInterfaceSlots::s_Enlighten;
+}
+inline void SetIEnlighten(IEnlighten* module)
+{
+    ModuleInterfaceSlots::s_Enlighten = module;
+}
+inline IPhysics2D* GetIPhysics2D()
+{
+    return ModuleInterfaceSlots::s_Physics2D;
+}
+inline void SetIPhysics2D(IPhysics2D* module)
+{
+    ModuleInterfaceSlots::s_Physics2D = module;
+}
+inline IPhysics* GetIPhysics()
+{
+    return ModuleInterfaceSlots::s_Physics;
+}
+inline void SetIPhysics(IPhysics* physics)
+{
+    ModuleInterfaceSlots::s_Physics = physics;
+}
 inline ClothBoundsFunction GetClothBoundsFunction()
 {
     return ModuleInterfaceSlots::s_ClothBounds;
@@ -472,16 +499,46 @@ inline void SetClothBoundsFunction(ClothBoundsFunction function)
 {
     ModuleInterfaceSlots::s_ClothBounds = function;
 }
-inline TextRendering::ITextRendering* GetITextRendering() { return ModuleInterfaceSlots::s_TextRendering; }
-inline void SetITextRendering(TextRendering::ITextRendering* module) { ModuleInterfaceSlots::s_TextRendering = module; }
-inline IRaycast* GetIRaycast() { return ModuleInterfaceSlots::s_Raycast; }
-inline void SetIRaycast(IRaycast* module) { ModuleInterfaceSlots::s_Raycast = module; }
-inline IAudio* GetIAudio() { return ModuleInterfaceSlots::s_Audio; }
-inline void SetIAudio(IAudio* module) { ModuleInterfaceSlots::s_Audio = module; }
-inline IParticleSystem* GetIParticleSystem() { return ModuleInterfaceSlots::s_ParticleSystem; }
-inline void SetIParticleSystem(IParticleSystem* module) { ModuleInterfaceSlots::s_ParticleSystem = module; }
-inline IVRDevice* GetVRDeviceInterface() { return ModuleInterfaceSlots::s_VRDevice; }
-inline void SetVRDeviceInterface(IVRDevice* device) { ModuleInterfaceSlots::s_VRDevice = device; }
+inline TextRendering::ITextRendering* GetITextRendering()
+{
+    return ModuleInterfaceSlots::s_TextRendering;
+}
+inline void SetITextRendering(TextRendering::ITextRendering* module)
+{
+    ModuleInterfaceSlots::s_TextRendering = module;
+}
+inline IRaycast* GetIRaycast()
+{
+    return ModuleInterfaceSlots::s_Raycast;
+}
+inline void SetIRaycast(IRaycast* module)
+{
+    ModuleInterfaceSlots::s_Raycast = module;
+}
+inline IAudio* GetIAudio()
+{
+    return ModuleInterfaceSlots::s_Audio;
+}
+inline void SetIAudio(IAudio* module)
+{
+    ModuleInterfaceSlots::s_Audio = module;
+}
+inline IParticleSystem* GetIParticleSystem()
+{
+    return ModuleInterfaceSlots::s_ParticleSystem;
+}
+inline void SetIParticleSystem(IParticleSystem* module)
+{
+    ModuleInterfaceSlots::s_ParticleSystem = module;
+}
+inline IVRDevice* GetVRDeviceInterface()
+{
+    return ModuleInterfaceSlots::s_VRDevice;
+}
+inline void SetVRDeviceInterface(IVRDevice* device)
+{
+    ModuleInterfaceSlots::s_VRDevice = device;
+}
 
 // The box around every end point of the segments; the inverted box (+inf
 // minimum, -inf maximum) for none.

@@ -35,10 +35,16 @@ const PrimitiveRow kPrimitiveRows[] = {
     {"Quad", "MeshCollider", "Quad.fbx", kResetCollider},
 };
 
-bool IsPrimitiveKind(int32_t kind) { return kind >= kPrimitiveSphere && kind <= kPrimitiveQuad; }
+bool IsPrimitiveKind(int32_t kind)
+{
+    return kind >= kPrimitiveSphere && kind <= kPrimitiveQuad;
 }
+} // namespace
 
-const char* GetPrimitiveMeshName(int32_t kind) { return IsPrimitiveKind(kind) ? kPrimitiveRows[kind].meshName : nullptr; }
+const char* GetPrimitiveMeshName(int32_t kind)
+{
+    return IsPrimitiveKind(kind) ? kPrimitiveRows[kind].meshName : nullptr;
+}
 
 GameObject& BuildPrimitive(const char* name, PrimitiveType kind)
 {

@@ -17,8 +17,11 @@ namespace
 RuntimeSceneLookup s_ActiveSceneLookup = nullptr;
 RuntimeSceneLookup s_LastSceneLookup = nullptr;
 
-bool IsLive(int32_t instanceID) { return instanceID != 0 && DereferenceInstanceID(instanceID) != nullptr; }
+bool IsLive(int32_t instanceID)
+{
+    return instanceID != 0 && DereferenceInstanceID(instanceID) != nullptr;
 }
+} // namespace
 
 void SetRuntimeSceneLookups(RuntimeSceneLookup activeScene, RuntimeSceneLookup lastScene)
 {
@@ -26,19 +29,21 @@ void SetRuntimeSceneLookups(RuntimeSceneLookup activeScene, RuntimeSceneLookup l
     s_LastSceneLookup = lastScene;
 }
 
-RuntimeScene* GetActiveRuntimeScene() { return s_ActiveSceneLookup != nullptr ? s_ActiveSceneLookup() : nullptr; }
+RuntimeScene* GetActiveRuntimeScene()
+{
+    return s_ActiveSceneLookup != nullptr ? s_ActiveSceneLookup() : nullptr;
+}
 
-RuntimeScene* GetLastRuntimeScene() { return s_LastSceneLookup != nullptr ? s_LastSceneLookup() : nullptr; }
+RuntimeScene* GetLastRuntimeScene()
+{
+    return s_LastSceneLookup != nullptr ? s_LastSceneLookup() : nullptr;
+}
 
-RuntimeScene::RuntimeScene(int32_t handle, const char* path, const char* assetPath, const Identifier& identifier,
-                           int32_t buildIndex)
-    : m_Handle(handle),
-      m_Path(path != nullptr ? path : ""),
-      m_AssetPath(assetPath != nullptr ? assetPath : ""),
-      m_Identifier(identifier),
-      m_BuildIndex(buildIndex),
-      m_LoadState(0),
-      m_LevelGameManagers{0, 0, 0, 0}
+RuntimeScene::RuntimeScene(int32_t handle, const char* path, const char* assetPath,
+                           const Identifier& identifier, int32_t buildIndex)
+    : m_Handle(handle), m_Path(path != nullptr ? path : ""),
+      m_AssetPath(assetPath != nullptr ? assetPath : ""), m_Identifier(identifier), m_BuildIndex(buildIndex),
+      m_LoadState(0), m_LevelGameManagers{0, 0, 0, 0}
 {
     const char* name = m_Path.c_str();
     if (const char* slash = std::strrchr(name, '/'))
@@ -78,7 +83,8 @@ void RuntimeScene::ExtractLevelGameManagers(AwakeAfterLoadQueue& queue)
                 ErrorString(message);
                 continue;
             }
-            m_LevelGameManagers[slot] = IsDerivedFrom(item.classID, LevelGameManager::kClassID) ? item.instanceID : 0;
+            m_LevelGameManagers[slot] =
+                IsDerivedFrom(item.classID, LevelGameManager::kClassID) ? item.instanceID : 0;
         }
     }
     for (int slot = 0; slot < kLevelGameManagerCount; ++slot)

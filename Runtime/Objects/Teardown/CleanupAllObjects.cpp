@@ -23,10 +23,12 @@ void CollectLiveInstanceIDs(dynamic_array<int32_t>& ids)
 {
     ids.clear();
     if (InstanceIDMap* map = GetInstanceIDMap())
-        map->ForEach([&ids](int32_t id, Object* object) {
-            if (object != nullptr)
-                ids.push_back(id);
-        });
+        map->ForEach(
+            [&ids](int32_t id, Object* object)
+            {
+                if (object != nullptr)
+                    ids.push_back(id);
+            });
 }
 
 Object* FindLive(int32_t id)
@@ -43,8 +45,7 @@ bool IsLiveObject(const Object* candidate)
     return live;
 }
 
-template <class Predicate>
-void DestroyPass(Predicate wanted)
+template <class Predicate> void DestroyPass(Predicate wanted)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     CollectLiveInstanceIDs(ids);
@@ -57,8 +58,7 @@ void DestroyPass(Predicate wanted)
 }
 
 // The caller holds the instance-ID map lock.
-template <class Predicate>
-void DeletePass(Predicate wanted)
+template <class Predicate> void DeletePass(Predicate wanted)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     CollectLiveInstanceIDs(ids);
@@ -91,9 +91,12 @@ void CleanupAllObjects()
     if (s_Hooks.beforeTeardown != nullptr)
         s_Hooks.beforeTeardown();
 
-    DestroyPass([](Object& object) {
-        return !IsKept(object) && !object.IsPersistent() && IsDerivedFrom(object.GetClassID(), GameObject::kClassID);
-    });
+    DestroyPass(
+        [](Object& object)
+        {
+            return !IsKept(object) && !object.IsPersistent() &&
+                   IsDerivedFrom(object.GetClassID(), GameObject::kClassID);
+        });
     DestroyPass([](Object& object) { return !object.IsPersistent(); });
 
     // The managers leave their files before the map is locked: the persistent
@@ -117,9 +120,8 @@ void CleanupAllObjects()
     if (s_Hooks.clearShaderCachedState != nullptr)
         s_Hooks.clearShaderCachedState();
 
-    DeletePass([](Object& object) {
-        return !IsDerivedFrom(object.GetClassID(), GameManager::kClassID) && !IsKept(object);
-    });
+    DeletePass([](Object& object)
+               { return !IsDerivedFrom(object.GetClassID(), GameManager::kClassID) && !IsKept(object); });
     DeletePass([](Object& object) { return !IsDerivedFrom(object.GetClassID(), GameManager::kClassID); });
 
     // Slot 0 (the player settings) is left to the last pass, still bound to its file.

@@ -22,7 +22,10 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
     static_cast<RectTransform*>(receiver)->OnTransformChanged(static_cast<uint32_t>(data.value));
 }
 
-void SendDimensionsChange(Component& component) { component.DispatchMessage(kOnRectTransformDimensionsChange); }
+void SendDimensionsChange(Component& component)
+{
+    component.DispatchMessage(kOnRectTransformDimensionsChange);
+}
 
 // The maths library's vector compare, written out so that the setters make no
 // library call: for x and for y,
@@ -42,25 +45,19 @@ bool VectorsApproximately(const Vector2f& a, const Vector2f& b)
     }
     return true;
 }
-}
+} // namespace
 
 RectTransform::RectTransform(MemoryLabel label, CreationMode mode)
-    : Transform(label, mode),
-      m_AnchorMin(0.5f, 0.5f),
-      m_AnchorMax(0.5f, 0.5f),
-      m_AnchoredPosition(0.0f, 0.0f),
-      m_SizeDelta(100.0f, 100.0f),
-      m_Pivot(0.5f, 0.5f),
-      m_SnapPositionToRect(false),
-      m_SavedWorldPosition(0.0f, 0.0f, 0.0f)
+    : Transform(label, mode), m_AnchorMin(0.5f, 0.5f), m_AnchorMax(0.5f, 0.5f),
+      m_AnchoredPosition(0.0f, 0.0f), m_SizeDelta(100.0f, 100.0f), m_Pivot(0.5f, 0.5f),
+      m_SnapPositionToRect(false), m_SavedWorldPosition(0.0f, 0.0f, 0.0f)
 {
     m_SendsChangedMessage = true;
 }
 
 RectTransform::~RectTransform() = default;
 
-template <class TransferFunction>
-void RectTransform::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RectTransform::Transfer(TransferFunction& transfer)
 {
     Transform::Transfer(transfer);
     transfer.Transfer(m_AnchorMin, "m_AnchorMin");
@@ -114,7 +111,10 @@ void RectTransform::SmartReset()
     }
 }
 
-void RectTransform::SetSupportedMessages(int /*messageMask*/) { SetSendsChangedMessage(true); }
+void RectTransform::SetSupportedMessages(int /*messageMask*/)
+{
+    SetSendsChangedMessage(true);
+}
 
 void RectTransform::Deactivate(int deactivateMode)
 {
@@ -213,7 +213,8 @@ int RectTransform::UpdateRect()
 {
     int result = 0;
     const Rectf rect = GetRectInParentSpace();
-    const Vector3f pivot(rect.x + rect.width * m_Pivot.x, rect.y + rect.height * m_Pivot.y, m_LocalPosition.z);
+    const Vector3f pivot(rect.x + rect.width * m_Pivot.x, rect.y + rect.height * m_Pivot.y,
+                         m_LocalPosition.z);
     if (m_LocalPosition.x != pivot.x || m_LocalPosition.y != pivot.y || m_LocalPosition.z != pivot.z)
     {
         m_LocalPosition = pivot;
@@ -263,7 +264,7 @@ bool ChangeNeedsHandling(uint32_t changeFlags)
     return (changeFlags & kParentChanged) != 0 ||
            (changeFlags & (kPositionChanged | kInternalUpdate | kSiblingOrderChanged)) == kPositionChanged;
 }
-}
+} // namespace
 
 MessageCallback RectTransform::GetIdleChangeHandler(uint32_t announcedFlags) const
 {
@@ -346,7 +347,10 @@ RectTransform* DynamicCastToRectTransform(Object* object)
     return static_cast<RectTransform*>(object);
 }
 
-void SetSpriteRendererGeometryQuery(SpriteRendererGeometryQuery query) { s_SpriteGeometryQuery = query; }
+void SetSpriteRendererGeometryQuery(SpriteRendererGeometryQuery query)
+{
+    s_SpriteGeometryQuery = query;
+}
 
 void SetReapplyDrivenPropertiesCallback(ReapplyDrivenPropertiesCallback callback)
 {

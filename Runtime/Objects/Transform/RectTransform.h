@@ -12,9 +12,15 @@ struct Rectf
     float x, y, width, height;
 
     Rectf() : x(0.0f), y(0.0f), width(0.0f), height(0.0f) {}
-    Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    Rectf(float inX, float inY, float inWidth, float inHeight)
+        : x(inX), y(inY), width(inWidth), height(inHeight)
+    {
+    }
 
-    bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
+    bool operator==(const Rectf& r) const
+    {
+        return x == r.x && y == r.y && width == r.width && height == r.height;
+    }
     bool operator!=(const Rectf& r) const { return !(*this == r); }
 };
 
@@ -118,10 +124,10 @@ RectTransform* DynamicCastToRectTransform(Object* object);
 // query, a sprite renderer counts as referencing no sprite.
 struct SpriteGeometry
 {
-    float rectWidth;     // pixels
-    float rectHeight;    // pixels
+    float rectWidth;  // pixels
+    float rectHeight; // pixels
     float pixelsPerUnit;
-    Vector3f boundsCenter;  // for the sprite placed at the origin
+    Vector3f boundsCenter; // for the sprite placed at the origin
     Vector3f boundsExtents;
 };
 // False when the sprite renderer references no sprite.

@@ -65,7 +65,10 @@ Quaternionf NormalizeSafe(const Quaternionf& q)
     return q / length;
 }
 
-float InverseSafe(float value) { return std::fabs(value) > kInverseScaleEpsilon ? 1.0f / value : 0.0f; }
+float InverseSafe(float value)
+{
+    return std::fabs(value) > kInverseScaleEpsilon ? 1.0f / value : 0.0f;
+}
 
 Vector3f InverseSafe(const Vector3f& scale)
 {
@@ -213,7 +216,7 @@ bool IsGameObjectDestroying(const Transform* transform)
     return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
            transform->GetGameObject().IsDestroying();
 }
-}
+} // namespace
 
 ScaleType ComputeScaleType(const Vector3f& scale)
 {
@@ -232,36 +235,16 @@ uint8_t CombineTransformType(uint8_t base, uint8_t local)
 }
 
 Transform::Transform(MemoryLabel label, CreationMode mode)
-    : Component(label, mode),
-      m_SendsChangedMessage(false),
-      m_SelfReceivesChanges(false),
-      m_OthersReceiveChanges(false),
-      m_ChangeReceiversGeneration(0),
-      m_ChangeReceiversOwner(nullptr),
-      m_ChangeReceiversEpoch(0),
-      m_SelfChangeCallback(nullptr),
-      m_CachedTransformType(0),
-      m_CachedMatrixValid(false),
-      m_HasChanged(true),
-      m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged),
-      m_QuietChildrenStale(true),
-      m_QuietChildren(false),
-      m_QuietChildrenFlags(0),
-      m_QuietChildrenGeneration(0),
-      m_QuietChildrenHierarchyEpoch(0),
-      m_QuietChildrenComponentEpoch(0),
-      m_ChildrenChangeStamp(0),
-      m_AppliedChangeStamp(0),
-      m_LocalStateVersion(1),
-      m_WorldStateVersion(0),
-      m_WorldStateLocalVersion(0),
-      m_WorldStateParentVersion(0),
-      m_WorldStateCheckRound(0),
-      m_WorldToLocalMadeFor(0),
-      m_ScaleType(kScaleTypeUnit),
-      m_Children(label),
-      m_Father(nullptr),
-      m_SceneRootLink(this),
+    : Component(label, mode), m_SendsChangedMessage(false), m_SelfReceivesChanges(false),
+      m_OthersReceiveChanges(false), m_ChangeReceiversGeneration(0), m_ChangeReceiversOwner(nullptr),
+      m_ChangeReceiversEpoch(0), m_SelfChangeCallback(nullptr), m_CachedTransformType(0),
+      m_CachedMatrixValid(false), m_HasChanged(true),
+      m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged), m_QuietChildrenStale(true),
+      m_QuietChildren(false), m_QuietChildrenFlags(0), m_QuietChildrenGeneration(0),
+      m_QuietChildrenHierarchyEpoch(0), m_QuietChildrenComponentEpoch(0), m_ChildrenChangeStamp(0),
+      m_AppliedChangeStamp(0), m_LocalStateVersion(1), m_WorldStateVersion(0), m_WorldStateLocalVersion(0),
+      m_WorldStateParentVersion(0), m_WorldStateCheckRound(0), m_WorldToLocalMadeFor(0),
+      m_ScaleType(kScaleTypeUnit), m_Children(label), m_Father(nullptr), m_SceneRootLink(this),
       m_Scene(nullptr)
 {
 }
@@ -291,8 +274,7 @@ void Transform::Reset()
 
 // ---- Serialized form -----------------------------------------------------------
 
-template <class TransferFunction>
-void Transform::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kLocalStateMetaFlags);
@@ -346,7 +328,10 @@ int Transform::GetSupportedMessages()
     return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8 : 0;
 }
 
-void Transform::SetSupportedMessages(int messageMask) { SetSendsChangedMessage((messageMask & 8) != 0); }
+void Transform::SetSupportedMessages(int messageMask)
+{
+    SetSendsChangedMessage((messageMask & 8) != 0);
+}
 
 void Transform::SetSendsChangedMessage(bool sends)
 {
@@ -376,7 +361,10 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     SendTransformChanged(kRotationChanged);
 }
 
-void Transform::SetLocalRotationNormalized(const Quaternionf& rotation) { SetLocalRotation(NormalizeSafe(rotation)); }
+void Transform::SetLocalRotationNormalized(const Quaternionf& rotation)
+{
+    SetLocalRotation(NormalizeSafe(rotation));
+}
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
@@ -445,7 +433,8 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     Vector3f position = point;
     for (const Transform* level = this; level != nullptr; level = level->m_Father)
-        position = level->m_LocalPosition + RotateVectorByQuat(level->m_LocalRotation, Scale(level->m_LocalScale, position));
+        position = level->m_LocalPosition +
+                   RotateVectorByQuat(level->m_LocalRotation, Scale(level->m_LocalScale, position));
     return position;
 }
 
@@ -583,7 +572,8 @@ uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
             Matrix4x4f local;
             entry.ComputeLocalMatrix(local);
             MultiplyAffineInto(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
-            entry.m_CachedTransformType = CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
+            entry.m_CachedTransformType =
+                CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
         }
         else
         {
@@ -604,7 +594,10 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
     return matrix;
 }
 
-Matrix4x4f Transform::GetWorldToLocalMatrix() const { return GetCachedWorldToLocal(); }
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    return GetCachedWorldToLocal();
+}
 
 const Matrix4x4f& Transform::GetWorldToLocalMatrix(uint64_t& version) const
 {
@@ -714,7 +707,8 @@ void Transform::SetRotation(const Quaternionf& rotation)
 
 void Transform::SetRotationNormalized(const Quaternionf& rotation)
 {
-    SetLocalRotation(NormalizeSafe(m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation));
+    SetLocalRotation(
+        NormalizeSafe(m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation));
 }
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
@@ -784,7 +778,10 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     LocalStateChanged();
 }
 
-void Transform::FlushPendingChanges() { FlushPendingChangesRecursive(); }
+void Transform::FlushPendingChanges()
+{
+    FlushPendingChangesRecursive();
+}
 
 void Transform::FlushPendingChangesRecursive()
 {
@@ -810,13 +807,15 @@ void Transform::SendTransformChanged(uint32_t flags)
 
     const uint32_t combined = pending | flags;
     // A transform that changed by itself does not carry the inherited-only bit.
-    const uint32_t announced = pending != 0 ? (combined & ~static_cast<uint32_t>(kInheritedChange)) : combined;
+    const uint32_t announced =
+        pending != 0 ? (combined & ~static_cast<uint32_t>(kInheritedChange)) : combined;
     if (GameObject* gameObject = GetGameObjectPtr())
     {
         const MessageHandler* handler = GetMessageHandler();
         if (m_SendsChangedMessage && handler != nullptr)
         {
-            if (m_ChangeReceiversOwner != gameObject || m_ChangeReceiversGeneration != handler->GetGeneration() ||
+            if (m_ChangeReceiversOwner != gameObject ||
+                m_ChangeReceiversGeneration != handler->GetGeneration() ||
                 m_ChangeReceiversEpoch != GameObject::GetComponentEntriesEpoch())
                 RefreshChangeReceivers(*gameObject, *handler);
             // Our own handler is left out when it would do nothing with the flags;
@@ -900,8 +899,8 @@ bool Transform::ChildrenMayCatchUp(uint32_t inherited)
     const MessageHandler* handler = GetMessageHandler();
     const uint32_t generation = handler != nullptr ? handler->GetGeneration() : 0;
     const uint64_t componentEpoch = GameObject::GetComponentEntriesEpoch();
-    if (!m_QuietChildrenStale.load(std::memory_order_relaxed) && m_QuietChildrenHierarchyEpoch == s_HierarchyEpoch &&
-        m_QuietChildrenFlags == inherited &&
+    if (!m_QuietChildrenStale.load(std::memory_order_relaxed) &&
+        m_QuietChildrenHierarchyEpoch == s_HierarchyEpoch && m_QuietChildrenFlags == inherited &&
         m_QuietChildrenGeneration == generation && m_QuietChildrenComponentEpoch == componentEpoch)
         return m_QuietChildren;
     bool quiet = true;
@@ -909,7 +908,8 @@ bool Transform::ChildrenMayCatchUp(uint32_t inherited)
     {
         Transform& child = *m_Children[i];
         child.CatchUpWithParent();
-        quiet = child.m_PendingChangeFlags == 0 && child.m_Children.empty() && child.IsQuietFor(inherited, handler);
+        quiet = child.m_PendingChangeFlags == 0 && child.m_Children.empty() &&
+                child.IsQuietFor(inherited, handler);
     }
     // Refreshing a child's receivers reads no hierarchy: the epochs still hold.
     m_QuietChildrenStale.store(false, std::memory_order_relaxed);
@@ -1157,7 +1157,8 @@ void Transform::CheckConsistency()
 {
     Component::CheckConsistency();
 
-    auto finite = [](float& value) {
+    auto finite = [](float& value)
+    {
         if (!std::isfinite(value))
             value = 0.0f;
     };
@@ -1175,8 +1176,9 @@ void Transform::CheckConsistency()
     // up or down the hierarchy endless: the link to the parent is dropped.
     if (m_Father != nullptr && IsOnParentCycle(*this))
     {
-        ReportLogMessage("CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 0,
-                         __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        ReportLogMessage(
+            "CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 0,
+            __FILE__, __LINE__, kLogModeError, GetInstanceID());
         m_Father->RemoveChild(this);
         BeforeParentLinkChange();
         m_Father = nullptr;
@@ -1301,7 +1303,7 @@ struct FindRelativeGuard
     FindRelativeGuard() { ++s_FindRelativeDepth; }
     ~FindRelativeGuard() { --s_FindRelativeDepth; }
 };
-}
+} // namespace
 
 Transform* Transform::FindRelative(const char* path, bool activeOnly)
 {
@@ -1324,7 +1326,8 @@ Transform* Transform::FindRelative(const char* path, bool activeOnly)
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
-        if (activeOnly && (child->GetGameObjectPtr() == nullptr || !child->GetGameObject().IsActiveInHierarchy()))
+        if (activeOnly &&
+            (child->GetGameObjectPtr() == nullptr || !child->GetGameObject().IsActiveInHierarchy()))
             continue;
         if (!NameEquals(*child, path, length))
             continue;
@@ -1349,7 +1352,8 @@ Transform* FindGameObjectByPath(const char* path)
 
     for (int list = 0; list < 2; ++list)
     {
-        for (ListNode<GameObject>* node = lists[list].begin(); node != lists[list].end(); node = node->GetNext())
+        for (ListNode<GameObject>* node = lists[list].begin(); node != lists[list].end();
+             node = node->GetNext())
         {
             GameObject& gameObject = *node->GetData();
             const char* name = gameObject.GetName();

@@ -145,7 +145,8 @@ public:
     // between writes. Main thread only.
     uint64_t GetWorldStateVersion() const
     {
-        if (m_WorldStateCheckRound == s_WorldStateCheckRound && !s_LocalStateWritten.load(std::memory_order_relaxed))
+        if (m_WorldStateCheckRound == s_WorldStateCheckRound &&
+            !s_LocalStateWritten.load(std::memory_order_relaxed))
             return m_WorldStateVersion;
         return CheckWorldStateVersion();
     }

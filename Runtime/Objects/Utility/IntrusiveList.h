@@ -7,8 +7,7 @@
 
 #include <cstddef>
 
-template <class T>
-class ListNode
+template <class T> class ListNode
 {
 public:
     explicit ListNode(T* owner = nullptr) : m_Prev(nullptr), m_Next(nullptr), m_Owner(owner) {}
@@ -46,16 +45,14 @@ public:
     ListNode* GetNext() const { return m_Next; }
 
 private:
-    template <class>
-    friend class List;
+    template <class> friend class List;
 
     ListNode* m_Prev;
     ListNode* m_Next;
     T* m_Owner;
 };
 
-template <class T>
-class List
+template <class T> class List
 {
 public:
     typedef ListNode<T> Node;

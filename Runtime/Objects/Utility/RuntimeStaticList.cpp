@@ -54,8 +54,8 @@ void RuntimeStaticList::Create()
 {
     if (m_Head != nullptr)
         return;
-    void* memory = MemoryManagerAllocate(sizeof(RuntimeStaticListNode), static_cast<size_t>(m_Alignment), m_Label,
-                                         kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(RuntimeStaticListNode), static_cast<size_t>(m_Alignment),
+                                         m_Label, kAllocateOptionNone, __FILE__, __LINE__);
     m_Head = ::new (memory) RuntimeStaticListNode();
     m_Head->previous = m_Head;
     m_Head->next = m_Head;
@@ -79,15 +79,27 @@ void RuntimeStaticList::Cleanup()
     m_Head = nullptr;
 }
 
-void RuntimeStaticList::InitCallback(void* record) { static_cast<RuntimeStaticList*>(record)->Create(); }
+void RuntimeStaticList::InitCallback(void* record)
+{
+    static_cast<RuntimeStaticList*>(record)->Create();
+}
 
-void RuntimeStaticList::CleanupCallback(void* record) { static_cast<RuntimeStaticList*>(record)->Cleanup(); }
+void RuntimeStaticList::CleanupCallback(void* record)
+{
+    static_cast<RuntimeStaticList*>(record)->Cleanup();
+}
 
 namespace
 {
 RuntimeStaticList gForceZoneList(kMemPhysics, 16, nullptr, nullptr, RuntimeStaticList::kCreateAtInit, 0);
 } // namespace
 
-RuntimeStaticListNode* ForceZoneList::GetHead() { return gForceZoneList.GetHead(); }
+RuntimeStaticListNode* ForceZoneList::GetHead()
+{
+    return gForceZoneList.GetHead();
+}
 
-RuntimeStaticList& ForceZoneList::GetRecord() { return gForceZoneList; }
+RuntimeStaticList& ForceZoneList::GetRecord()
+{
+    return gForceZoneList;
+}

@@ -29,7 +29,10 @@ class EmptyBehaviour : public Behaviour
 public:
     EmptyBehaviour(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_Node(this) {}
     void Update() override { benchmark::ClobberMemory(); }
-    void Join(BaseBehaviourManager& manager, int executionOrder) { manager.AddBehaviour(m_Node, executionOrder); }
+    void Join(BaseBehaviourManager& manager, int executionOrder)
+    {
+        manager.AddBehaviour(m_Node, executionOrder);
+    }
 
 protected:
     void AddToManager() override {}
@@ -43,8 +46,8 @@ std::vector<Behaviour*> MakeBehaviours()
 {
     std::vector<Behaviour*> behaviours;
     for (int i = 0; i < kCount; ++i)
-        behaviours.push_back(
-            static_cast<Behaviour*>(ProduceObjectOfClass<EmptyBehaviour>(kMemBaseObject, kCreationModeProduceOnly)));
+        behaviours.push_back(static_cast<Behaviour*>(
+            ProduceObjectOfClass<EmptyBehaviour>(kMemBaseObject, kCreationModeProduceOnly)));
     return behaviours;
 }
 
@@ -85,9 +88,15 @@ void BaselineVirtualCallsFromArray(benchmark::State& state)
 BENCHMARK(BaselineVirtualCallsFromArray)->Unit(benchmark::kMicrosecond);
 
 DelayedCallClocks s_Clocks;
-void ReadClocks(DelayedCallClocks& clocks) { clocks = s_Clocks; }
+void ReadClocks(DelayedCallClocks& clocks)
+{
+    clocks = s_Clocks;
+}
 
-void CountCall(Object*, void* userData) { ++*static_cast<int64_t*>(userData); }
+void CountCall(Object*, void* userData)
+{
+    ++*static_cast<int64_t*>(userData);
+}
 
 // Calls that fall due never (arg 0) or all of them every update, repeating (arg 1).
 void DelayedCallUpdate(benchmark::State& state)
@@ -139,7 +148,7 @@ void BaselineCallbacksFromArray(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BaselineCallbacksFromArray)->Unit(benchmark::kMicrosecond);
-}
+} // namespace
 
 namespace
 {

@@ -30,8 +30,7 @@ class LinkComponent : public Component
 public:
     LinkComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return 23; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Target, "m_Target");
         transfer.Transfer(m_Value, "m_Value");
@@ -45,13 +44,16 @@ public:
 
 GameObject& MakeNode(Transform* parent)
 {
-    GameObject& gameObject = *static_cast<GameObject*>(ProduceObject(1, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject& gameObject =
+        *static_cast<GameObject*>(ProduceObject(1, 0, kMemBaseObject, kCreationModeRegister));
     gameObject.Reset();
     gameObject.SetName("Node");
-    Transform& transform = *static_cast<Transform*>(ProduceObject(4, 0, kMemBaseObject, kCreationModeRegister));
+    Transform& transform =
+        *static_cast<Transform*>(ProduceObject(4, 0, kMemBaseObject, kCreationModeRegister));
     transform.Reset();
     gameObject.AttachComponent(transform);
-    LinkComponent& link = *static_cast<LinkComponent*>(ProduceObject(23, 0, kMemBaseObject, kCreationModeRegister));
+    LinkComponent& link =
+        *static_cast<LinkComponent*>(ProduceObject(23, 0, kMemBaseObject, kCreationModeRegister));
     gameObject.AttachComponent(link);
     link.m_Value = 1;
     if (parent != nullptr)
@@ -98,7 +100,7 @@ void BaselineBuildHierarchyOf1000Objects(benchmark::State& state)
     }
 }
 BENCHMARK(BaselineBuildHierarchyOf1000Objects)->Unit(benchmark::kMicrosecond);
-}
+} // namespace
 
 namespace
 {

@@ -74,7 +74,8 @@ BENCHMARK(BaselineMutexMapHit)->Threads(1)->Threads(8)->UseRealTime();
 
 void IsDerivedFromLookup(benchmark::State& state)
 {
-    static const int kPairs[][2] = {{23, 2}, {2, 25}, {78, 6}, {135, 56}, {1, 18}, {89, 27}, {224, 4}, {114, 8}};
+    static const int kPairs[][2] = {{23, 2}, {2, 25},  {78, 6},  {135, 56},
+                                    {1, 18}, {89, 27}, {224, 4}, {114, 8}};
     size_t i = 0;
     for (auto _ : state)
     {
@@ -105,7 +106,7 @@ void BaselineNewAndDelete(benchmark::State& state)
     }
 }
 BENCHMARK(BaselineNewAndDelete);
-}
+} // namespace
 
 namespace
 {

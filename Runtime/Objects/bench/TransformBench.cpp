@@ -34,8 +34,8 @@ enum Shape
 
 GameObject* MakeNode(Transform* parent, int index, bool active = true)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     Transform* transform =
         static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
@@ -108,7 +108,8 @@ Tree BuildTree(Shape shape, bool active = true)
             for (int depth = 1; depth < 5 && static_cast<int>(tree.nodes.size()) < kNodeCount; ++depth)
             {
                 const size_t levelEnd = tree.nodes.size();
-                for (size_t p = levelBegin; p < levelEnd && static_cast<int>(tree.nodes.size()) < kNodeCount; ++p)
+                for (size_t p = levelBegin; p < levelEnd && static_cast<int>(tree.nodes.size()) < kNodeCount;
+                     ++p)
                 {
                     for (int c = 0; c < 8 && static_cast<int>(tree.nodes.size()) < kNodeCount; ++c)
                         tree.nodes.push_back(MakeNode(tree.nodes[p], c, active)->GetTransformPtr());
@@ -236,7 +237,7 @@ void ActivateTenThousandObjects(benchmark::State& state)
     tree.Destroy();
 }
 BENCHMARK(ActivateTenThousandObjects)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-}
+} // namespace
 
 namespace
 {

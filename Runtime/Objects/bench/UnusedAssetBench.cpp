@@ -45,10 +45,10 @@ public:
 
 std::vector<Object*> s_Kept;
 
-template <class T>
-T& Make()
+template <class T> T& Make()
 {
-    return *static_cast<T*>(AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
+    return *static_cast<T*>(
+        AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
 }
 
 // Holders each lead a chain of referenced assets; the unused assets stand alone.
@@ -106,7 +106,7 @@ void BaselineWalkOver100kObjects(benchmark::State& state)
     BatchDeleteObjects(ids.data(), ids.size());
 }
 BENCHMARK(BaselineWalkOver100kObjects)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
 namespace
 {

@@ -70,7 +70,8 @@ void WeldSoupBySorting(benchmark::State& state)
         state.ResumeTiming();
         order.resize(vertices.size());
         std::iota(order.begin(), order.end(), 0);
-        auto less = [&](int32_t a, int32_t b) {
+        auto less = [&](int32_t a, int32_t b)
+        {
             const Vector3f& p = vertices[a];
             const Vector3f& q = vertices[b];
             if (p.x != q.x)

@@ -12,7 +12,10 @@ namespace
 std::vector<size_t> s_CommittedBatches;
 std::atomic<int> s_Destructed{0};
 
-void RecordBatch(size_t slotCount) { s_CommittedBatches.push_back(slotCount); }
+void RecordBatch(size_t slotCount)
+{
+    s_CommittedBatches.push_back(slotCount);
+}
 
 class CountedObject : public NamedObject
 {
@@ -38,7 +41,7 @@ protected:
     }
     void TearDown() override { SetDeleteBatchCommitObserver(nullptr); }
 };
-}
+} // namespace
 
 TEST_F(BatchDelete, SixHundredObjectsGoInBatchesOf256And256And88OnTheDeletionThread)
 {
@@ -81,13 +84,14 @@ public:
         BatchDeleteObjects(nested, 1);
     }
 };
-}
+} // namespace
 
 TEST_F(BatchDelete, CleanUpThatDeletesFurtherObjectsPublishesOnlyFilledBatches)
 {
     StartBatchDeleteThread();
     s_NestedID = MakeCountedObject();
-    Object* nesting = AllocateInstanceID(ProduceObjectOfClass<NestingObject>(kMemBaseObject, kCreationModeRegister));
+    Object* nesting =
+        AllocateInstanceID(ProduceObjectOfClass<NestingObject>(kMemBaseObject, kCreationModeRegister));
     const int32_t ids[] = {nesting->GetInstanceID(), s_NestedID, MakeCountedObject()};
     BatchDeleteObjects(ids, 3);
     StopBatchDeleteThread();

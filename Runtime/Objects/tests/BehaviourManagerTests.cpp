@@ -31,11 +31,11 @@ public:
     std::vector<std::string>* journal = nullptr;
     std::function<void(RecordingBehaviour&)> onCall;
 
-    static RecordingBehaviour& AddTo(GameObject& gameObject, const char* label, std::vector<std::string>& journal,
-                                     int executionOrder = 0)
+    static RecordingBehaviour& AddTo(GameObject& gameObject, const char* label,
+                                     std::vector<std::string>& journal, int executionOrder = 0)
     {
-        RecordingBehaviour* behaviour = static_cast<RecordingBehaviour*>(
-            AllocateInstanceID(ProduceObjectOfClass<RecordingBehaviour>(kMemBaseObject, kCreationModeRegister)));
+        RecordingBehaviour* behaviour = static_cast<RecordingBehaviour*>(AllocateInstanceID(
+            ProduceObjectOfClass<RecordingBehaviour>(kMemBaseObject, kCreationModeRegister)));
         behaviour->label = label;
         behaviour->journal = &journal;
         behaviour->executionOrder = executionOrder;
@@ -95,7 +95,7 @@ protected:
     std::vector<std::string> m_Journal;
     std::vector<GameObject*> m_GameObjects;
 };
-}
+} // namespace
 
 TEST_F(BehaviourManagerTest, QueuesRunInExecutionOrderAndEachQueueInRegistrationOrder)
 {
@@ -163,7 +163,8 @@ TEST_F(BehaviourManagerTest, BehavioursAddedDuringAPassWaitForTheNextPass)
     RecordingBehaviour& adder = RecordingBehaviour::AddTo(gameObject, "adder", m_Journal, 0);
     RecordingBehaviour& later = RecordingBehaviour::AddTo(gameObject, "later", m_Journal, 100);
     RecordingBehaviour* added = nullptr;
-    adder.onCall = [&](RecordingBehaviour&) {
+    adder.onCall = [&](RecordingBehaviour&)
+    {
         if (added != nullptr)
             return;
         // A new queue with a higher number than the running one, and a
@@ -174,7 +175,8 @@ TEST_F(BehaviourManagerTest, BehavioursAddedDuringAPassWaitForTheNextPass)
     };
 
     EXPECT_EQ(std::vector<std::string>{"adder update"}, Pass(GetBehaviourManager()));
-    EXPECT_EQ((std::vector<std::string>{"adder update", "new update", "later update"}), Pass(GetBehaviourManager()));
+    EXPECT_EQ((std::vector<std::string>{"adder update", "new update", "later update"}),
+              Pass(GetBehaviourManager()));
     ASSERT_NE(nullptr, added);
 }
 
@@ -186,7 +188,8 @@ TEST_F(BehaviourManagerTest, ABehaviourDestroyedDuringAPassLeavesTheListsIntact)
     RecordingBehaviour::AddTo(doomed, "doomed", m_Journal);
     RecordingBehaviour::AddTo(gameObject, "survivor", m_Journal);
     bool killed = false;
-    killer.onCall = [&](RecordingBehaviour&) {
+    killer.onCall = [&](RecordingBehaviour&)
+    {
         if (killed)
             return;
         killed = true;
@@ -212,7 +215,8 @@ TEST(BehaviourManager, DeletingAManagerUnlinksTheNodesItStillHolds)
 
 TEST_F(BehaviourManagerTest, APassHoldsNoMemoryWhileItCallsTheBehaviours)
 {
-    auto liveAllocations = [] {
+    auto liveAllocations = []
+    {
         long count = 0;
         MemoryManager& memory = GetMemoryManager();
         for (int i = 0; i < memory.GetAllocatorCount(); ++i)

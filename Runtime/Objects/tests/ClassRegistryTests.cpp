@@ -14,18 +14,18 @@ TEST(ClassRegistry, IsDerivedFromFollowsTheRegisteredBases)
         bool expected;
     };
     const Case cases[] = {
-        {23, 23, true},   // a class derives from itself
-        {23, 25, true},   // MeshRenderer -> Renderer
-        {23, 2, true},    // ... -> Component through Renderer
-        {23, 0, true},    // everything derives from Object
-        {2, 25, false},   // Component is no Renderer
-        {78, 6, true},    // TagManager -> GlobalGameManager
-        {78, 9, true},    // ... -> GameManager
-        {78, 18, false},  // managers are not EditorExtensions
-        {1, 18, true},    // GameObject -> EditorExtension
-        {89, 27, true},   // Cubemap -> Texture2D -> Texture
-        {326, 0, false},  // unregistered
-        {400, 0, false},  // outside the class-ID space
+        {23, 23, true},  // a class derives from itself
+        {23, 25, true},  // MeshRenderer -> Renderer
+        {23, 2, true},   // ... -> Component through Renderer
+        {23, 0, true},   // everything derives from Object
+        {2, 25, false},  // Component is no Renderer
+        {78, 6, true},   // TagManager -> GlobalGameManager
+        {78, 9, true},   // ... -> GameManager
+        {78, 18, false}, // managers are not EditorExtensions
+        {1, 18, true},   // GameObject -> EditorExtension
+        {89, 27, true},  // Cubemap -> Texture2D -> Texture
+        {326, 0, false}, // unregistered
+        {400, 0, false}, // outside the class-ID space
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDerivedFrom(c.derived, c.base), c.expected) << c.derived << " from " << c.base;
@@ -90,8 +90,11 @@ TEST(ClassRegistry, AbstractAndFactorylessClassesProduceNothing)
 namespace
 {
 int s_InitCalls = 0;
-void CountInit() { ++s_InitCalls; }
+void CountInit()
+{
+    ++s_InitCalls;
 }
+} // namespace
 
 TEST(ClassRegistry, DuplicateCallbackRegistrationIsReportedAndOverwrites)
 {

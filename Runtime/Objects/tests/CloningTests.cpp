@@ -27,8 +27,7 @@ public:
     LinkComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Target, "m_Target");
         transfer.Transfer(m_Value, "m_Value");
@@ -48,8 +47,7 @@ public:
     NamedAsset(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Text, "m_Name");
         transfer.Align();
@@ -88,14 +86,16 @@ class Cloning : public testing::Test
 protected:
     LinkComponent& AddLink(GameObject& gameObject, Object* target, int32_t value)
     {
-        LinkComponent& link = *static_cast<LinkComponent*>(AddComponent(gameObject, LinkComponent::kClassID, nullptr));
+        LinkComponent& link =
+            *static_cast<LinkComponent*>(AddComponent(gameObject, LinkComponent::kClassID, nullptr));
         link.m_Target = PPtr<Object>(target);
         link.m_Value = value;
         return link;
     }
     NamedAsset& MakeAsset(const char* name)
     {
-        NamedAsset& asset = *static_cast<NamedAsset*>(ProduceObject(21, 0, kMemBaseObject, kCreationModeRegister));
+        NamedAsset& asset =
+            *static_cast<NamedAsset*>(ProduceObject(21, 0, kMemBaseObject, kCreationModeRegister));
         asset.SetName(name);
         return asset;
     }
@@ -103,7 +103,7 @@ protected:
     ScopedStandIn m_Link{LinkComponent::kClassID, &ProduceObjectOfClass<LinkComponent>};
     ScopedStandIn m_Asset{NamedAsset::kClassID, &ProduceObjectOfClass<NamedAsset>};
 };
-}
+} // namespace
 
 TEST_F(Cloning, ReferencesInsideTheHierarchyPointAtTheClones)
 {

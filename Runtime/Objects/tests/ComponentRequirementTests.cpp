@@ -6,8 +6,11 @@
 
 namespace
 {
-std::vector<int32_t> ToVector(const ComponentClassIDSet& set) { return std::vector<int32_t>(set.begin(), set.end()); }
+std::vector<int32_t> ToVector(const ComponentClassIDSet& set)
+{
+    return std::vector<int32_t>(set.begin(), set.end());
 }
+} // namespace
 
 TEST(ComponentRequirement, RulesOnABaseClassHoldForItsRegisteredDerivedClasses)
 {

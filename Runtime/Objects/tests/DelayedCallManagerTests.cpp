@@ -11,7 +11,10 @@ namespace
 {
 DelayedCallClocks s_Clocks;
 
-void ReadFakeClocks(DelayedCallClocks& clocks) { clocks = s_Clocks; }
+void ReadFakeClocks(DelayedCallClocks& clocks)
+{
+    clocks = s_Clocks;
+}
 
 // What the calls did, in order.
 std::vector<std::string> s_Journal;
@@ -30,11 +33,20 @@ void RecordCall(Object*, void* userData)
         tag->action();
 }
 
-void OtherCall(Object*, void* userData) { s_Journal.push_back(std::string("other ") + static_cast<CallTag*>(userData)->name); }
+void OtherCall(Object*, void* userData)
+{
+    s_Journal.push_back(std::string("other ") + static_cast<CallTag*>(userData)->name);
+}
 
-void RecordCleanup(void* userData) { s_Journal.push_back(std::string("cleanup ") + static_cast<CallTag*>(userData)->name); }
+void RecordCleanup(void* userData)
+{
+    s_Journal.push_back(std::string("cleanup ") + static_cast<CallTag*>(userData)->name);
+}
 
-bool NameStartsWithA(void* userData, void*) { return static_cast<CallTag*>(userData)->name[0] == 'a'; }
+bool NameStartsWithA(void* userData, void*)
+{
+    return static_cast<CallTag*>(userData)->name[0] == 'a';
+}
 
 class DelayedCallManagerTest : public testing::Test
 {
@@ -44,8 +56,8 @@ protected:
         s_Clocks = DelayedCallClocks{0.0, 0.0, 0.0, 1};
         s_Journal.clear();
         SetDelayedCallClockReader(&ReadFakeClocks);
-        m_Manager = static_cast<DelayedCallManager*>(
-            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_Manager = static_cast<DelayedCallManager*>(AllocateInstanceID(
+            ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
         m_PreviousManager = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
         SetGameManagerInSlot(kDelayedCallManagerSlot, m_Manager);
         m_Owner = MakeGameObject("owner");
@@ -62,7 +74,8 @@ protected:
 
     void Schedule(CallTag& tag, int mode, float delay = 0.0f, float repeatRate = 0.0f)
     {
-        ScheduleDelayedCall(&RecordCall, m_Owner->GetInstanceID(), &tag, &RecordCleanup, mode, delay, repeatRate);
+        ScheduleDelayedCall(&RecordCall, m_Owner->GetInstanceID(), &tag, &RecordCleanup, mode, delay,
+                            repeatRate);
     }
 
     // Moves every clock to `time` and starts a new frame.
@@ -83,7 +96,7 @@ protected:
     GameManager* m_PreviousManager = nullptr;
     GameObject* m_Owner = nullptr;
 };
-}
+} // namespace
 
 TEST_F(DelayedCallManagerTest, EachPassRunsTheCallsWhoseModeSharesABitWithItsMask)
 {
@@ -165,8 +178,8 @@ TEST_F(DelayedCallManagerTest, CallsDueAtTheSameTimeRunInSchedulingOrder)
     Schedule(early, 2, 0.25f);
     NextFrame(1.0);
     m_Manager->UpdateAfterScripts();
-    EXPECT_EQ((std::vector<std::string>{"call early", "cleanup early", "call first", "cleanup first", "call second",
-                                        "cleanup second"}),
+    EXPECT_EQ((std::vector<std::string>{"call early", "cleanup early", "call first", "cleanup first",
+                                        "call second", "cleanup second"}),
               TakeJournal());
 }
 
@@ -185,7 +198,8 @@ TEST_F(DelayedCallManagerTest, ARepeatingCallRunsOncePerUpdateAndDriftsBehindThe
         EXPECT_NEAR(0.04 * frame, 0.05 * frame - time, 1e-7);
     }
     m_Manager->ClearAll();
-    EXPECT_EQ(std::vector<std::string>{"cleanup repeat"}, TakeJournal()) << "the cleanup runs once, when it leaves";
+    EXPECT_EQ(std::vector<std::string>{"cleanup repeat"}, TakeJournal())
+        << "the cleanup runs once, when it leaves";
 }
 
 TEST_F(DelayedCallManagerTest, ACallWhoseObjectIsGoneRunsOnlyItsCleanup)
@@ -214,9 +228,8 @@ TEST_F(DelayedCallManagerTest, ACallScheduledByACallbackWaitsForALaterUpdate)
 TEST_F(DelayedCallManagerTest, CancellingTheNextCallFromACallbackContinuesAfterIt)
 {
     CallTag victim{"victim", nullptr}, last{"last", nullptr};
-    CallTag canceller{"canceller", [&] {
-                          m_Manager->CancelDelayedCalls(m_Owner->GetInstanceID(), &OtherCall);
-                      }};
+    CallTag canceller{"canceller",
+                      [&] { m_Manager->CancelDelayedCalls(m_Owner->GetInstanceID(), &OtherCall); }};
     Schedule(canceller, 2, 0.1f);
     ScheduleDelayedCall(&OtherCall, m_Owner->GetInstanceID(), &victim, &RecordCleanup, 2, 0.2f, 0.0f);
     Schedule(last, 2, 0.3f);
@@ -258,8 +271,9 @@ TEST_F(DelayedCallManagerTest, ClearingRunsDelayedDestructionsOfLiveObjectsAndEv
     ScheduleDelayedCall(&RecordCall, doomedID + 1000000, &orphan, &RecordCleanup, 67, 2.0f, 0.0f);
 
     m_Manager->ClearAll();
-    EXPECT_EQ((std::vector<std::string>{"cleanup plain", "cleanup orphan", "call destroy", "cleanup destroy"}),
-              TakeJournal());
+    EXPECT_EQ(
+        (std::vector<std::string>{"cleanup plain", "cleanup orphan", "call destroy", "cleanup destroy"}),
+        TakeJournal());
     EXPECT_EQ(nullptr, DereferenceInstanceID(doomedID));
     EXPECT_EQ(0u, m_Manager->GetQueuedCallCount());
 }

@@ -31,7 +31,10 @@ public:
     Object* LoadObjectThreaded(int32_t instanceID) override { return LoadObject(instanceID); }
     Object* FindObjectBeingIntegrated(int32_t) override { return nullptr; }
     bool IsObjectAvailable(int32_t instanceID) override { return objects.count(instanceID) != 0; }
-    void UnbindObjectFromFile(int32_t instanceID, int mode) override { unbinds.emplace_back(instanceID, mode); }
+    void UnbindObjectFromFile(int32_t instanceID, int mode) override
+    {
+        unbinds.emplace_back(instanceID, mode);
+    }
     int32_t FileIDAndPathIDToInstanceID(int32_t, int64_t) override { return 0; }
     void InstanceIDToFileIDAndPathID(int32_t, int32_t&, int64_t&) override {}
     int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier) override

@@ -21,7 +21,8 @@ public:
 
 FakeManager* MakeManager(int classID)
 {
-    FakeManager* manager = static_cast<FakeManager*>(ProduceObjectOfClass<FakeManager>(kMemBaseObject, kCreationModeRegister));
+    FakeManager* manager =
+        static_cast<FakeManager*>(ProduceObjectOfClass<FakeManager>(kMemBaseObject, kCreationModeRegister));
     manager->m_ClassID = classID;
     return static_cast<FakeManager*>(AllocateInstanceID(manager));
 }
@@ -50,7 +51,7 @@ struct ManagersFile
         ClearTable();
     }
 };
-}
+} // namespace
 
 TEST(GameManagerTable, ExpectedClassIDsComeFromTheSlotNames)
 {
@@ -60,9 +61,10 @@ TEST(GameManagerTable, ExpectedClassIDsComeFromTheSlotNames)
         int slot;
         int classID;
     };
-    const Case cases[] = {{kPlayerSettingsSlot, 129}, {kTagManagerSlot, 78},  {kRuntimeInitializeOnLoadManagerSlot, 300},
-                          {kOrvexAdsSettingsSlot, -1}, {kRenderSettingsSlot, 104}, {kLightmapSettingsSlot, 157},
-                          {kNavMeshSettingsSlot, -1}};
+    const Case cases[] = {
+        {kPlayerSettingsSlot, 129},  {kTagManagerSlot, 78},      {kRuntimeInitializeOnLoadManagerSlot, 300},
+        {kOrvexAdsSettingsSlot, -1}, {kRenderSettingsSlot, 104}, {kLightmapSettingsSlot, 157},
+        {kNavMeshSettingsSlot, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(table.expectedClassIDs[c.slot], c.classID) << GetGameManagerSlotClassName(c.slot);
     EXPECT_FALSE(IsGameManagerInSlot(kNavMeshSettingsSlot));
@@ -126,7 +128,8 @@ TEST(GameManagerTable, PreloadFailsOnAMissingOrMistypedManager)
         EXPECT_EQ(PreloadGlobalGameManagers("globalgamemanagers"), c.message);
     }
     ManagersFile empty;
-    EXPECT_EQ(PreloadGlobalGameManagers("globalgamemanagers"), "Could..... not preload global game manager #0   i=0");
+    EXPECT_EQ(PreloadGlobalGameManagers("globalgamemanagers"),
+              "Could..... not preload global game manager #0   i=0");
 }
 
 TEST(GameManagerTable, LoadSkipsAbsentClassesAndPerSceneSlots)
@@ -157,7 +160,7 @@ public:
     FakePreloadData(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return 150; }
 };
-}
+} // namespace
 
 TEST(GameManagerTable, LoadNeedsPreloadDataAndTheAssetsFile)
 {
@@ -173,8 +176,10 @@ TEST(GameManagerTable, LoadNeedsPreloadDataAndTheAssetsFile)
     for (const Case& c : cases)
     {
         ManagersFile file;
-        file.objects.push_back(c.preloadData ? AllocateInstanceID(ProduceObjectOfClass<FakePreloadData>(kMemBaseObject, kCreationModeRegister))
-                                             : ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        file.objects.push_back(c.preloadData ? AllocateInstanceID(ProduceObjectOfClass<FakePreloadData>(
+                                                   kMemBaseObject, kCreationModeRegister))
+                                             : ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject,
+                                                             kCreationModeRegister));
         file.persistentManager.AddFileObject("globalgamemanagers.assets", 1, file.objects.back());
         file.persistentManager.loadFileResult = c.loadFileResult;
         EXPECT_EQ(LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0), c.message);
@@ -182,7 +187,8 @@ TEST(GameManagerTable, LoadNeedsPreloadDataAndTheAssetsFile)
         {
             EXPECT_LE(GetRuntimeInstanceIDCounter(), -10000);
             EXPECT_GE(file.persistentManager.nextFileInstanceID, 10000);
-            EXPECT_EQ(file.persistentManager.completeLoads, std::vector<std::string>{"globalgamemanagers.assets"});
+            EXPECT_EQ(file.persistentManager.completeLoads,
+                      std::vector<std::string>{"globalgamemanagers.assets"});
         }
     }
 }

@@ -22,7 +22,7 @@ bool InList(int list, const GameObject& gameObject)
     }
     return false;
 }
-}
+} // namespace
 
 TEST(GameObject, DeactivationTellsDeepestComponentsFirst)
 {
@@ -37,8 +37,8 @@ TEST(GameObject, DeactivationTellsDeepestComponentsFirst)
 
     parent->Deactivate(0);
 
-    const std::vector<std::string> expected = {"deactivate grandchild 0", "deactivate child 0", "deactivate parent 0",
-                                               "deactivate parent 0"};
+    const std::vector<std::string> expected = {"deactivate grandchild 0", "deactivate child 0",
+                                               "deactivate parent 0", "deactivate parent 0"};
     EXPECT_EQ(expected, s_Journal);
     EXPECT_FALSE(child->IsActiveInHierarchy());
     EXPECT_TRUE(child->IsActive());
@@ -167,8 +167,8 @@ TEST(GameObject, LoadRepairRemovesDuplicatesAndMovesTheTransformFirst)
 
 TEST(GameObject, LoadRepairAddsAMissingTransform)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     JournalComponent& component = JournalComponent::AddTo(*gameObject, nullptr);
     {

@@ -17,8 +17,7 @@ namespace
 {
 // A component of one of the classes whose code is not in the engine yet,
 // made for the test through a factory installed on its registered row.
-template <int kID>
-class StandInComponent : public Component
+template <int kID> class StandInComponent : public Component
 {
 public:
     StandInComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
@@ -28,8 +27,7 @@ public:
 class ScopedStandIn
 {
 public:
-    template <int kID>
-    static ScopedStandIn For()
+    template <int kID> static ScopedStandIn For()
     {
         return ScopedStandIn(kID, &ProduceObjectOfClass<StandInComponent<kID>>);
     }
@@ -68,7 +66,7 @@ std::vector<int> ComponentClasses(const GameObject& gameObject)
         classes.push_back(gameObject.GetComponentAtIndex(i).GetClassID());
     return classes;
 }
-}
+} // namespace
 
 TEST(GameObjectUtility, AddingACanvasPlansTheRectTransformFirst)
 {
@@ -96,11 +94,14 @@ TEST(GameObjectUtility, AddRefusalsReplaceTheCallersText)
         const char* message;
     };
     const Case cases[] = {
-        {108, "Can't add component 'Light' to Lamp because such a component is already added to the game object!"},
-        {212, "Can't add component 'SpriteRenderer' to Lamp because it conflicts with the existing 'MeshFilter' "
-              "derived component!"},
-        {56, "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived "
-             "from 'Collider' instead."},
+        {108,
+         "Can't add component 'Light' to Lamp because such a component is already added to the game object!"},
+        {212,
+         "Can't add component 'SpriteRenderer' to Lamp because it conflicts with the existing 'MeshFilter' "
+         "derived component!"},
+        {56,
+         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived "
+         "from 'Collider' instead."},
         {43, "Can't add component because 'Mesh' is not derived from Component."},
     };
     for (const Case& c : cases)
@@ -161,8 +162,9 @@ struct FakeScripts
     static int32_t Required(void* scriptClass, ScriptRequirement* out, int32_t capacity)
     {
         const std::vector<ScriptRequirement> none;
-        const std::vector<ScriptRequirement>& list =
-            scriptClass == s_ScriptClass ? s_Required : scriptClass == s_RailClass ? s_RailRequired : none;
+        const std::vector<ScriptRequirement>& list = scriptClass == s_ScriptClass ? s_Required
+                                                     : scriptClass == s_RailClass ? s_RailRequired
+                                                                                  : none;
         const int32_t count = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < count && i < capacity; ++i)
             out[i] = list[static_cast<size_t>(i)];
@@ -178,15 +180,16 @@ struct FakeScripts
     static inline bool s_SingleInstance = false;
     static bool SingleInstanceConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
     {
-        if (!s_SingleInstance || scriptClass != s_ScriptClass || gameObject.CountComponentsDerivedFrom(114) == 0)
+        if (!s_SingleInstance || scriptClass != s_ScriptClass ||
+            gameObject.CountComponentsDerivedFrom(114) == 0)
             return false;
         if (error != nullptr)
             *error = "one Mover only";
         return true;
     }
-    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order,    &Describe,
-                                                       &FindByName, &Bind,    &Required,
-                                                       &SingleInstanceConflict, &BehaviourIsOf, &DerivesFrom};
+    static inline const ScriptComponentHooks kHooks = {
+        &ClassName,     &Order,      &Describe, &FindByName, &Bind, &Required, &SingleInstanceConflict,
+        &BehaviourIsOf, &DerivesFrom};
 };
 
 class ScriptStandIn : public Component
@@ -218,7 +221,7 @@ protected:
     ScopedStandIn m_Script{114, &ProduceObjectOfClass<ScriptStandIn>};
     const ScriptComponentHooks* m_Previous = nullptr;
 };
-}
+} // namespace
 
 TEST_F(ScriptPlanner, UnusableScriptsAreRefusedByType)
 {
@@ -232,13 +235,15 @@ TEST_F(ScriptPlanner, UnusableScriptsAreRefusedByType)
     const Case cases[] = {
         {-4, false, "Can't add script behaviour Mover. The script class can't be abstract!"},
         {-6, false, "Can't add script behaviour Mover. Generic MonoBehaviours are not supported!"},
-        {-7, false, "Script Mover has not finished compilation yet. Please wait until compilation of the script has "
-                    "finished and try again."},
+        {-7, false,
+         "Script Mover has not finished compilation yet. Please wait until compilation of the script has "
+         "finished and try again."},
         {-2, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
         {1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
         {-1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
-        {-4, true, "Can't add script behaviour Mover because it is an editor script. To attach a script it needs to be "
-                   "outside the 'Editor' folder."},
+        {-4, true,
+         "Can't add script behaviour Mover because it is an editor script. To attach a script it needs to be "
+         "outside the 'Editor' folder."},
     };
     for (const Case& c : cases)
     {
@@ -247,7 +252,8 @@ TEST_F(ScriptPlanner, UnusableScriptsAreRefusedByType)
         AddComponentList addList(kMemTempAlloc);
         AddComponentList pending(kMemTempAlloc);
         EngineString error("old text");
-        EXPECT_FALSE(CheckAddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, addList, pending, &error))
+        EXPECT_FALSE(
+            CheckAddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, addList, pending, &error))
             << c.type;
         EXPECT_STREQ(error.c_str(), c.message);
         EXPECT_TRUE(addList.empty());
@@ -298,7 +304,8 @@ TEST_F(ScriptPlanner, AScriptsRequiredClassesAreAddedBeforeItOnceEach)
     GameObject* prepared = MakeGameObject("Prepared sprite");
     ASSERT_NE(AddComponent(*prepared, 33, nullptr), nullptr);
     ASSERT_NE(AddComponent(*prepared, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
-    EXPECT_EQ(ComponentClasses(*prepared), (std::vector<int>{4, 33, 23, 114})) << "a present class is not added again";
+    EXPECT_EQ(ComponentClasses(*prepared), (std::vector<int>{4, 33, 23, 114}))
+        << "a present class is not added again";
 
     // An abstract requirement refuses the script and adds nothing.
     FakeScripts::s_Required = {{56, nullptr}};
@@ -321,7 +328,8 @@ TEST_F(ScriptPlanner, AScriptRequiredByAScriptIsAddedOnceBeforeIt)
     GameObject* bare = MakeGameObject("Train");
     ASSERT_NE(AddComponent(*bare, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
     EXPECT_EQ(ComponentClasses(*bare), (std::vector<int>{4, 114, 33, 114}));
-    EXPECT_EQ(FakeScripts::s_Bound, (std::vector<void*>{FakeScripts::s_RailClass, FakeScripts::s_ScriptClass}));
+    EXPECT_EQ(FakeScripts::s_Bound,
+              (std::vector<void*>{FakeScripts::s_RailClass, FakeScripts::s_ScriptClass}));
 
     FakeScripts::s_RailRequired.clear();
     GameObject* railed = MakeGameObject("Railed train");
@@ -387,7 +395,8 @@ TEST(GameObjectUtility, CreationFailureIsAppendedAndLoggedByName)
     GameObject* gameObject = MakeGameObject("Empty");
     EngineString error("first. ");
     EXPECT_EQ(AddComponent(*gameObject, 108, &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "first. Can't add component because the component 'Light' can't be produced.");
+    EXPECT_STREQ(error.c_str(),
+                 "first. Can't add component because the component 'Light' can't be produced.");
     {
         LogCapture capture;
         capture.Expect("Can't add component because the component 'Light' can't be produced.");
@@ -450,7 +459,8 @@ TEST(GameObjectUtility, ChildBeingActivatedSurvivesItsParentsDestructionAsARoot)
     std::vector<std::string> journal;
     JournalComponent& listener = JournalComponent::AddTo(busy->GetGameObject(), &journal);
     // While the child is being deactivated, its parent's hierarchy goes away.
-    listener.onDeactivate = [](JournalComponent& component) {
+    listener.onDeactivate = [](JournalComponent& component)
+    {
         component.onDeactivate = nullptr;
         Transform* root = component.GetGameObject().GetTransform().GetParent();
         LogCapture capture;

@@ -32,7 +32,7 @@ public:
                                   GetGameObject().GetTransform().GetParent() != nullptr});
     }
 };
-}
+} // namespace
 
 TEST(Instantiate, CloneIsPlacedBeforeAnyAfterLoadCallRuns)
 {

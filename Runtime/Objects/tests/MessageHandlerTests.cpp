@@ -8,13 +8,16 @@ namespace
 void Handle(Object*, int32_t, MessageData&) {}
 void HandleOther(Object*, int32_t, MessageData&) {}
 void General(Object*, int32_t, MessageData&) {}
-bool CanHandleNo(Object*, int32_t, MessageData&) { return false; }
+bool CanHandleNo(Object*, int32_t, MessageData&)
+{
+    return false;
+}
 
 bool HasBit(const MessageHandler& handler, int classID, const MessageIdentifier& message)
 {
     return handler.HasMessageCallback(classID, message.messageID);
 }
-}
+} // namespace
 
 TEST(MessageHandler, MessageIDsFollowTheSortedNames)
 {
@@ -23,8 +26,9 @@ TEST(MessageHandler, MessageIDsFollowTheSortedNames)
         const MessageIdentifier& message;
         int32_t id;
     };
-    const Case cases[] = {{kForceRecreateCollider, 0}, {kOnAnimatorIK, 1},       {kOnAnimatorMove, 2},
-                          {kOnAnimatorMoveBuiltin, 3}, {kOnWillRenderObject, 69}, {kOnDestroyedComponent, -1}};
+    const Case cases[] = {{kForceRecreateCollider, 0}, {kOnAnimatorIK, 1},
+                          {kOnAnimatorMove, 2},        {kOnAnimatorMoveBuiltin, 3},
+                          {kOnWillRenderObject, 69},   {kOnDestroyedComponent, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.message.messageID, c.id) << c.message.name;
 
@@ -49,9 +53,10 @@ TEST(MessageHandler, DeclaredKindMustMatchTheMessageParameter)
     forwarders[5].AddCallback(kOnDidAddComponent.messageID, Handle, 0);
 
     LogCapture capture;
-    capture.Expect("The message: OnTransformChanged in the class with classID: 4 uses a parameter type that is "
-                   "different from the message's parameter type: 2 != 100000.",
-                   1);
+    capture.Expect(
+        "The message: OnTransformChanged in the class with classID: 4 uses a parameter type that is "
+        "different from the message's parameter type: 2 != 100000.",
+        1);
     handler.ResolveCallbacks(forwarders);
     EXPECT_TRUE(HasBit(handler, 2, kOnTransformChanged));
     EXPECT_FALSE(HasBit(handler, 4, kOnTransformChanged));
@@ -98,7 +103,8 @@ TEST(MessageHandler, HandleMessageCallsTheClassCallbackElseTheGeneralHandler)
     static int own, general;
     own = general = 0;
     MessageForwarder forwarder;
-    forwarder.AddCallback(kOnLayersChanged.messageID, [](Object*, int32_t, MessageData&) { ++own; }, 0);
+    forwarder.AddCallback(
+        kOnLayersChanged.messageID, [](Object*, int32_t, MessageData&) { ++own; }, 0);
     forwarder.SetGeneralHandler([](Object*, int32_t, MessageData&) { ++general; }, nullptr);
     MessageData data;
     forwarder.HandleMessage(nullptr, kOnLayersChanged.messageID, data);
@@ -119,9 +125,10 @@ TEST(MessageHandler, ClassMasksHoldEveryMessageAClassMayHandle)
     const uint32_t before = handler.GetGeneration();
     {
         LogCapture capture;
-        capture.Expect("The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
-                       "different from the message's parameter type: 2 != 100000.",
-                       1);
+        capture.Expect(
+            "The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
+            "different from the message's parameter type: 2 != 100000.",
+            1);
         handler.ResolveCallbacks(forwarders);
     }
     const uint32_t resolved = handler.GetGeneration();
@@ -136,7 +143,8 @@ TEST(MessageHandler, ClassMasksHoldEveryMessageAClassMayHandle)
         {
             if (handler.HasMessageCallback(classID, messageID))
             {
-                EXPECT_TRUE(handler.GetClassMessageMask(classID).MayContain(messageID)) << classID << " " << messageID;
+                EXPECT_TRUE(handler.GetClassMessageMask(classID).MayContain(messageID))
+                    << classID << " " << messageID;
             }
         }
     }
@@ -156,9 +164,10 @@ TEST(MessageHandler, ClassMasksHoldEveryMessageAClassMayHandle)
 
     {
         LogCapture capture;
-        capture.Expect("The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
-                       "different from the message's parameter type: 2 != 100000.",
-                       1);
+        capture.Expect(
+            "The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
+            "different from the message's parameter type: 2 != 100000.",
+            1);
         handler.ResolveCallbacks(forwarders);
     }
     EXPECT_NE(handler.GetGeneration(), resolved);
@@ -174,7 +183,8 @@ TEST(MessageHandler, MessageMaskRulesOutOnlyIDsItCovers)
     {
         int32_t messageID;
         bool mayContain;
-    } cases[] = {{3, true}, {100, true}, {4, false}, {0, false}, {127, false}, {128, true}, {5000, true}, {-1, true}};
+    } cases[] = {{3, true},    {100, true}, {4, false},   {0, false},
+                 {127, false}, {128, true}, {5000, true}, {-1, true}};
     for (const auto& c : cases)
         EXPECT_EQ(mask.MayContain(c.messageID), c.mayContain) << c.messageID;
     MessageMask other;

@@ -35,7 +35,8 @@ public:
 
 JournalObject* MakeJournalObject()
 {
-    return static_cast<JournalObject*>(AllocateInstanceID(ProduceObjectOfClass<JournalObject>(kMemBaseObject, kCreationModeRegister)));
+    return static_cast<JournalObject*>(
+        AllocateInstanceID(ProduceObjectOfClass<JournalObject>(kMemBaseObject, kCreationModeRegister)));
 }
 
 struct FakeTwin
@@ -52,12 +53,15 @@ public:
     uint32_t GCHandleNewPinned(ScriptingObjectPtr) override { return ++handles; }
     void GCHandleFree(uint32_t handle) override { freed.push_back(handle); }
     void SetInstanceID(ScriptingObjectPtr object, int32_t id) override { Twin(object)->instanceID = id; }
-    void SetCachedPtr(ScriptingObjectPtr object, Object* native) override { Twin(object)->cachedPtr = native; }
+    void SetCachedPtr(ScriptingObjectPtr object, Object* native) override
+    {
+        Twin(object)->cachedPtr = native;
+    }
     static FakeTwin* Twin(ScriptingObjectPtr object) { return reinterpret_cast<FakeTwin*>(object); }
     uint32_t handles = 0;
     std::vector<uint32_t> freed;
 };
-}
+} // namespace
 
 TEST(Object, RuntimeInstanceIDsCountDownByTwo)
 {
@@ -108,7 +112,8 @@ TEST(Object, DeletionSendsDestroyEventBeforeCleanupAndDetachesTwin)
     twin.instanceID = id;
     twin.cachedPtr = object;
     object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&twin));
-    auto record = [](void* userData, Object* sender, int kind) {
+    auto record = [](void* userData, Object* sender, int kind)
+    {
         static_cast<std::vector<std::string>*>(userData)->push_back(
             "event " + std::to_string(kind) + " id=" + std::to_string(sender->GetInstanceID()));
     };
@@ -117,7 +122,8 @@ TEST(Object, DeletionSendsDestroyEventBeforeCleanupAndDetachesTwin)
     DestroyAndFreeObject(object);
     s_Journal = nullptr;
 
-    const std::vector<std::string> expected = {"event 2 id=" + std::to_string(id), "cleanup id=" + std::to_string(id)};
+    const std::vector<std::string> expected = {"event 2 id=" + std::to_string(id),
+                                               "cleanup id=" + std::to_string(id)};
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(twin.instanceID, id); // a dead handle keeps naming its object
     EXPECT_EQ(twin.cachedPtr, nullptr);
@@ -130,7 +136,8 @@ TEST(Object, CallbackRemovingItsOwnEntryDoesNotStopTheWalk)
     Object* object = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     static int calls;
     calls = 0;
-    auto removeSelf = [](void* userData, Object* sender, int) {
+    auto removeSelf = [](void* userData, Object* sender, int)
+    {
         ++calls;
         sender->RemoveEventCallback(*static_cast<ObjectEventCallback**>(userData), userData);
     };
@@ -201,7 +208,8 @@ TEST(Object, FindObjectIDsOfClassIDSortsRuntimeIDsBeforeFileIDs)
 
 TEST(Object, ProduceObjectWithGivenIDHonoursTheCreationMode)
 {
-    Object* produced = ProduceObject(EditorExtension::kClassID, 9001, kMemBaseObject, kCreationModeProduceOnly);
+    Object* produced =
+        ProduceObject(EditorExtension::kClassID, 9001, kMemBaseObject, kCreationModeProduceOnly);
     ASSERT_NE(produced, nullptr);
     EXPECT_EQ(produced->GetInstanceID(), 9001);
     EXPECT_EQ(produced->GetCachedClassID(), EditorExtension::kClassID);
@@ -279,13 +287,15 @@ TEST(InstanceIDMap, ConcurrentReadersSurviveRehashes)
     std::vector<std::thread> readers;
     for (int t = 0; t < 8; ++t)
     {
-        readers.emplace_back([&] {
-            while (!stop.load())
+        readers.emplace_back(
+            [&]
             {
-                if (static_cast<Object*>(PPtr<Object>(anchorID)) != anchor)
-                    misses.fetch_add(1);
-            }
-        });
+                while (!stop.load())
+                {
+                    if (static_cast<Object*>(PPtr<Object>(anchorID)) != anchor)
+                        misses.fetch_add(1);
+                }
+            });
     }
     const size_t bucketsBefore = GetInstanceIDMap()->bucket_count();
     size_t largestBuckets = bucketsBefore;
@@ -293,7 +303,8 @@ TEST(InstanceIDMap, ConcurrentReadersSurviveRehashes)
     for (int round = 0; round < 2; ++round)
     {
         for (int i = 0; i < 70000; ++i)
-            churn.push_back(ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+            churn.push_back(
+                ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         largestBuckets = std::max(largestBuckets, GetInstanceIDMap()->bucket_count());
         for (Object* object : churn)
             DestroyAndFreeObject(object);
@@ -319,7 +330,8 @@ TEST(Object, CallbackRemovingOtherEntriesLeavesTheWalkSafe)
         Recorder* removes = nullptr;
     };
     static ObjectEventCallback* record;
-    record = [](void* userData, Object* sender, int) {
+    record = [](void* userData, Object* sender, int)
+    {
         Recorder* self = static_cast<Recorder*>(userData);
         self->calls->push_back(self->tag);
         if (self->removes != nullptr)
@@ -363,29 +375,36 @@ TEST(InstanceIDMap, ForEachCallbackMayLockTheMapWhileAWriterWaits)
     std::atomic<bool> writerHoldsMutex{false};
     std::atomic<bool> writerDone{false};
     std::atomic<bool> walkDone{false};
-    std::thread walker([&] {
-        bool once = false;
-        GetInstanceIDMap()->ForEach([&](int32_t, Object*) {
-            if (once)
-                return;
-            once = true;
-            std::thread writer([&] {
-                LockInstanceIDMap();
-                writerHoldsMutex.store(true);
-                Object* added = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister);
-                UnlockInstanceIDMap();
-                DestroyAndFreeObject(added);
-                writerDone.store(true);
-            });
-            while (!writerHoldsMutex.load())
-                std::this_thread::yield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            LockInstanceIDMap();
-            UnlockInstanceIDMap();
-            writer.join();
+    std::thread walker(
+        [&]
+        {
+            bool once = false;
+            GetInstanceIDMap()->ForEach(
+                [&](int32_t, Object*)
+                {
+                    if (once)
+                        return;
+                    once = true;
+                    std::thread writer(
+                        [&]
+                        {
+                            LockInstanceIDMap();
+                            writerHoldsMutex.store(true);
+                            Object* added = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject,
+                                                          kCreationModeRegister);
+                            UnlockInstanceIDMap();
+                            DestroyAndFreeObject(added);
+                            writerDone.store(true);
+                        });
+                    while (!writerHoldsMutex.load())
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    LockInstanceIDMap();
+                    UnlockInstanceIDMap();
+                    writer.join();
+                });
+            walkDone.store(true);
         });
-        walkDone.store(true);
-    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!walkDone.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -410,28 +429,31 @@ TEST(InstanceIDMap, ForEachCallbackMayChangeTheMapOnItsOwnThread)
     std::vector<int32_t> deleted;
     std::vector<int32_t> seenAfterChange;
     bool changed = false;
-    GetInstanceIDMap()->ForEach([&](int32_t id, Object* object) {
-        if (changed)
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t id, Object* object)
         {
-            seenAfterChange.push_back(id);
-            EXPECT_EQ(object->GetInstanceID(), id);
-            return;
-        }
-        changed = true;
-        // Deletes every object of this test but the one at hand, and adds
-        // enough new ones to make the map grow.
-        for (Object*& other : objects)
-        {
-            if (other != object)
+            if (changed)
             {
-                deleted.push_back(other->GetInstanceID());
-                DestroyAndFreeObject(other);
-                other = nullptr;
+                seenAfterChange.push_back(id);
+                EXPECT_EQ(object->GetInstanceID(), id);
+                return;
             }
-        }
-        for (int i = 0; i < 70000; ++i)
-            added.push_back(ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    });
+            changed = true;
+            // Deletes every object of this test but the one at hand, and adds
+            // enough new ones to make the map grow.
+            for (Object*& other : objects)
+            {
+                if (other != object)
+                {
+                    deleted.push_back(other->GetInstanceID());
+                    DestroyAndFreeObject(other);
+                    other = nullptr;
+                }
+            }
+            for (int i = 0; i < 70000; ++i)
+                added.push_back(
+                    ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        });
     EXPECT_TRUE(changed);
     // Objects deleted during the walk are not handed to the callback afterwards.
     for (int32_t id : deleted)

@@ -13,8 +13,7 @@ namespace
 {
 std::vector<int> s_Journal;
 
-template <int kID>
-class StandInComponent : public Component
+template <int kID> class StandInComponent : public Component
 {
 public:
     StandInComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
@@ -44,7 +43,7 @@ std::vector<int> ComponentClasses(const GameObject& gameObject)
         classes.push_back(gameObject.GetComponentAtIndex(i).GetClassID());
     return classes;
 }
-}
+} // namespace
 
 TEST(Primitive, KindsOutsideTheTableMakeNothing)
 {

@@ -30,7 +30,7 @@ public:
 private:
     RuntimeScene m_Scene;
 };
-}
+} // namespace
 
 TEST(RuntimeScene, NameIsTheLastPathComponentWithoutExtension)
 {
@@ -112,7 +112,8 @@ TEST(AwakeAfterLoadQueue, BucketsFollowTheClassOrder)
         int classID;
         int bucket;
     };
-    const Case cases[] = {{95, 8}, {114, 9}, {54, 5}, {61, 6}, {1, 7}, {223, 3}, {224, 4}, {4, 7}, {5, 0}, {43, 2}};
+    const Case cases[] = {{95, 8},  {114, 9}, {54, 5}, {61, 6}, {1, 7},
+                          {223, 3}, {224, 4}, {4, 7},  {5, 0},  {43, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(c.bucket, AwakeAfterLoadQueue::GetAwakeAfterLoadBucket(c.classID)) << c.classID;
 }

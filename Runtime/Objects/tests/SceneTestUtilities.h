@@ -14,8 +14,8 @@
 inline GameObject* MakeGameObject(const char* name, Transform* parent = nullptr, bool active = true,
                                   int transformClassID = Transform::kClassID)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     gameObject->SetName(name);
     Transform* transform =
@@ -59,8 +59,8 @@ public:
 
     static JournalComponent& AddTo(GameObject& gameObject, std::vector<std::string>* journal)
     {
-        JournalComponent* component = static_cast<JournalComponent*>(
-            AllocateInstanceID(ProduceObjectOfClass<JournalComponent>(kMemBaseObject, kCreationModeRegister)));
+        JournalComponent* component = static_cast<JournalComponent*>(AllocateInstanceID(
+            ProduceObjectOfClass<JournalComponent>(kMemBaseObject, kCreationModeRegister)));
         component->journal = journal;
         gameObject.AttachComponent(*component);
         return *component;

@@ -51,10 +51,10 @@ public:
     NamedThing(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
 };
 
-template <class T>
-T& Produce()
+template <class T> T& Produce()
 {
-    return *static_cast<T*>(AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
+    return *static_cast<T*>(
+        AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
 }
 
 std::vector<uint8_t> WriteNative(Object& object, uint32_t flags = 0)
@@ -79,15 +79,21 @@ struct ByteSource
         cursor.InitWrite(memory);
         cursor.WriteLarge(bytes.data(), bytes.size());
         cursor.CompleteWriting();
-        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()),
-                                                          256);
+        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(),
+                                                          static_cast<int32_t>(bytes.size()), 256);
     }
     BlockMemoryCacheWriter memory;
     std::unique_ptr<MemoryCacherReadBlocks> reader;
 };
 
-void RunRead(Object& object, StreamRead& transfer) { object.TransferRead(transfer); }
-void RunRead(Object& object, SwappedStreamRead& transfer) { object.TransferSwappedRead(transfer); }
+void RunRead(Object& object, StreamRead& transfer)
+{
+    object.TransferRead(transfer);
+}
+void RunRead(Object& object, SwappedStreamRead& transfer)
+{
+    object.TransferSwappedRead(transfer);
+}
 
 // Returns the bytes consumed.
 template <class Reader>
@@ -100,7 +106,8 @@ uint64_t ReadStream(Object& object, const std::vector<uint8_t>& bytes, uint32_t 
     return transfer.GetCachedReader().EndRead();
 }
 
-void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& stored, uint32_t flags = 0)
+void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& stored,
+                    uint32_t flags = 0)
 {
     ByteSource source(bytes);
     ConvertingRead transfer(stored.Root(), 0, bytes.size(), flags, object.GetMemoryLabel());
@@ -117,13 +124,15 @@ void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const Typ
 struct Bytes
 {
     std::vector<uint8_t> data;
-    template <class T>
-    Bytes& Put(T value)
+    template <class T> Bytes& Put(T value)
     {
         AppendValue(data, value, false);
         return *this;
     }
-    Bytes& Ref(const Object* object) { return Put(object != nullptr ? object->GetInstanceID() : 0).Put(int64_t(0)); }
+    Bytes& Ref(const Object* object)
+    {
+        return Put(object != nullptr ? object->GetInstanceID() : 0).Put(int64_t(0));
+    }
     Bytes& Text(const char* text)
     {
         Put(static_cast<int32_t>(std::strlen(text)));
@@ -177,8 +186,8 @@ std::vector<Node> Nodes(const TypeTree& tree)
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
     {
         TypeTreeCursor node(&tree, i);
-        nodes.push_back(Node{node.GetNode().m_Depth, node.Type(), node.Name(), node.ByteSize(), node.MetaFlags(),
-                             node.Version()});
+        nodes.push_back(Node{node.GetNode().m_Depth, node.Type(), node.Name(), node.ByteSize(),
+                             node.MetaFlags(), node.Version()});
     }
     return nodes;
 }
@@ -212,7 +221,8 @@ std::vector<RoundTripCase> RoundTripCases()
 {
     return {
         {"GameObject",
-         [] () -> Object& {
+         []() -> Object&
+         {
              GameObject* gameObject = MakeGameObject("Round Trip");
              gameObject->AttachComponent(Produce<ListedBehaviour>());
              gameObject->SetLayer(9);
@@ -220,8 +230,9 @@ std::vector<RoundTripCase> RoundTripCases()
              gameObject->SetActive(false);
              return *gameObject;
          },
-         [] () -> Object& { return Produce<GameObject>(); },
-         [](Object& source, Object& target) {
+         []() -> Object& { return Produce<GameObject>(); },
+         [](Object& source, Object& target)
+         {
              GameObject& from = static_cast<GameObject&>(source);
              GameObject& to = static_cast<GameObject&>(target);
              ASSERT_EQ(2, to.GetComponentCount());
@@ -236,15 +247,17 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_FALSE(to.IsActive());
          }},
         {"Transform",
-         [] () -> Object& {
+         []() -> Object&
+         {
              Transform* parent = MakeTransform("parent");
              Transform* transform = MakeTransform("middle", parent);
              MakeTransform("leaf", transform);
              transform->SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(2, 2, 2));
              return *transform;
          },
-         [] () -> Object& { return Produce<Transform>(); },
-         [](Object& source, Object& target) {
+         []() -> Object& { return Produce<Transform>(); },
+         [](Object& source, Object& target)
+         {
              Transform& from = static_cast<Transform&>(source);
              Transform& to = static_cast<Transform&>(target);
              EXPECT_EQ(from.GetGameObjectPtr(), to.GetGameObjectPtr());
@@ -257,7 +270,8 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(kScaleTypeUniform, to.GetScaleType());
          }},
         {"RectTransform",
-         [] () -> Object& {
+         []() -> Object&
+         {
              RectTransform& rect = Produce<RectTransform>();
              rect.SetAnchorMin(Vector2f(0.1f, 0.2f));
              rect.SetAnchorMax(Vector2f(0.9f, 0.8f));
@@ -266,8 +280,9 @@ std::vector<RoundTripCase> RoundTripCases()
              rect.SetPivot(Vector2f(0, 1));
              return rect;
          },
-         [] () -> Object& { return Produce<RectTransform>(); },
-         [](Object& source, Object& target) {
+         []() -> Object& { return Produce<RectTransform>(); },
+         [](Object& source, Object& target)
+         {
              RectTransform& from = static_cast<RectTransform&>(source);
              RectTransform& to = static_cast<RectTransform&>(target);
              EXPECT_EQ(from.GetAnchorMin(), to.GetAnchorMin());
@@ -278,29 +293,33 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(from.GetLocalPosition(), to.GetLocalPosition());
          }},
         {"Behaviour",
-         [] () -> Object& {
+         []() -> Object&
+         {
              GameObject* gameObject = MakeGameObject("owner");
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              gameObject->AttachComponent(behaviour);
              behaviour.SetEnabled(false);
              return behaviour;
          },
-         [] () -> Object& { return Produce<ListedBehaviour>(); },
-         [](Object& source, Object& target) {
+         []() -> Object& { return Produce<ListedBehaviour>(); },
+         [](Object& source, Object& target)
+         {
              EXPECT_FALSE(static_cast<Behaviour&>(target).GetEnabled());
              EXPECT_EQ(static_cast<Component&>(source).GetGameObjectPtr(),
                        static_cast<Component&>(target).GetGameObjectPtr());
          }},
         {"NamedObject",
-         [] () -> Object& {
+         []() -> Object&
+         {
              NamedThing& thing = Produce<NamedThing>();
              thing.SetName("a name of odd length");
              return thing;
          },
-         [] () -> Object& { return Produce<NamedThing>(); },
+         []() -> Object& { return Produce<NamedThing>(); },
          [](Object&, Object& target) { EXPECT_STREQ("a name of odd length", target.GetName()); }},
         {"TagManager",
-         [] () -> Object& {
+         []() -> Object&
+         {
              TagManager& manager = Produce<TagManager>();
              manager.Reset();
              dynamic_array<EngineString> tags;
@@ -317,8 +336,9 @@ std::vector<RoundTripCase> RoundTripCases()
              manager.ApplyReadSortingLayers(layers);
              return manager;
          },
-         [] () -> Object& { return Produce<TagManager>(); },
-         [](Object&, Object& target) {
+         []() -> Object& { return Produce<TagManager>(); },
+         [](Object&, Object& target)
+         {
              TagManager& to = static_cast<TagManager&>(target);
              EXPECT_EQ(20000, to.StringToTag("Enemy"));
              EXPECT_EQ(20001, to.StringToTag("Pickup"));
@@ -430,8 +450,8 @@ TEST(SerializedForm, TransformTypeTreeListsLocalStateThenTheLinks)
         {2, "int", "m_FileID", 4, 65601, 1},
         {2, "SInt64", "m_PathID", 8, 65601, 1},
     };
-    const char* vectors[3][2] = {{"Quaternionf", "m_LocalRotation"}, {"Vector3f", "m_LocalPosition"},
-                                 {"Vector3f", "m_LocalScale"}};
+    const char* vectors[3][2] = {
+        {"Quaternionf", "m_LocalRotation"}, {"Vector3f", "m_LocalPosition"}, {"Vector3f", "m_LocalScale"}};
     const char* components[] = {"x", "y", "z", "w"};
     for (int v = 0; v < 3; ++v)
     {
@@ -440,10 +460,14 @@ TEST(SerializedForm, TransformTypeTreeListsLocalStateThenTheLinks)
             expected.push_back({2, "float", components[c], 4, 0x800, 1});
     }
     const std::vector<Node> links = {
-        {1, "vector", "m_Children", -1, 0x10041, 1},   {2, "Array", "Array", -1, 0x10041, 1},
-        {3, "int", "size", 4, 0x10041, 1},             {3, "PPtr<Transform>", "data", 12, 0x10041, 1},
-        {4, "int", "m_FileID", 4, 0x10041, 1},         {4, "SInt64", "m_PathID", 8, 0x10041, 1},
-        {1, "PPtr<Transform>", "m_Father", 12, 0x10001, 1}, {2, "int", "m_FileID", 4, 0x10001, 1},
+        {1, "vector", "m_Children", -1, 0x10041, 1},
+        {2, "Array", "Array", -1, 0x10041, 1},
+        {3, "int", "size", 4, 0x10041, 1},
+        {3, "PPtr<Transform>", "data", 12, 0x10041, 1},
+        {4, "int", "m_FileID", 4, 0x10041, 1},
+        {4, "SInt64", "m_PathID", 8, 0x10041, 1},
+        {1, "PPtr<Transform>", "m_Father", 12, 0x10001, 1},
+        {2, "int", "m_FileID", 4, 0x10001, 1},
         {2, "SInt64", "m_PathID", 8, 0x10001, 1},
     };
     expected.insert(expected.end(), links.begin(), links.end());
@@ -522,8 +546,7 @@ struct TagManagerVersion1
     EngineString layers[32];
     dynamic_array<SortingLayerEntry> sortingLayers;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(tags, "tags", 2048);
         for (int i = 0; i < 32; ++i)
@@ -583,7 +606,8 @@ TEST(SerializedForm, DamagedCountsAreRefusedWithoutAllocatingOrCrashing)
     };
     const std::vector<Case> cases = {
         {"component count beyond the data", Bytes().Put(int32_t(0x40000000)).Put(int32_t(1)).data},
-        {"negative name length", Bytes().Put(int32_t(0)).Put(uint32_t(0)).Put(int32_t(-5)).Put(int32_t(0)).data},
+        {"negative name length",
+         Bytes().Put(int32_t(0)).Put(uint32_t(0)).Put(int32_t(-5)).Put(int32_t(0)).data},
         {"name longer than the data", Bytes().Put(int32_t(0)).Put(uint32_t(0)).Put(int32_t(1 << 30)).data},
     };
     for (const Case& entry : cases)
@@ -614,7 +638,8 @@ TEST(SerializedForm, LinksToObjectsOfTheWrongClassReadAsMissing)
 
     // Component's link to its game object is checked the same way.
     ListedBehaviour& behaviour = Produce<ListedBehaviour>();
-    ReadStream<StreamRead>(behaviour, Bytes().Ref(&transform).Put(uint8_t(1)).Put(uint8_t(0)).Put(uint16_t(0)).data);
+    ReadStream<StreamRead>(behaviour,
+                           Bytes().Ref(&transform).Put(uint8_t(1)).Put(uint8_t(0)).Put(uint16_t(0)).data);
     EXPECT_EQ(nullptr, behaviour.GetGameObjectPtr());
     DestroyAll({&behaviour});
 
@@ -644,14 +669,17 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
 {
     const std::vector<RepairCase> cases = {
         {"two entries for one component keep one",
-         {{"Object GameObject (named 'twice') has multiple entries of the same Behaviour component. Removing it!", 1}},
-         [] {
+         {{"Object GameObject (named 'twice') has multiple entries of the same Behaviour component. Removing it!",
+           1}},
+         []
+         {
              GameObject& gameObject = Produce<GameObject>();
              Transform& transform = Produce<Transform>();
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              gameObject.AttachComponentNoAwake(transform);
              gameObject.AttachComponentNoAwake(behaviour);
-             ReadStream<StreamRead>(gameObject, GameObjectBytes({&transform, &behaviour, &behaviour}, "twice"));
+             ReadStream<StreamRead>(gameObject,
+                                    GameObjectBytes({&transform, &behaviour, &behaviour}, "twice"));
              gameObject.CheckConsistency();
              ASSERT_EQ(2, gameObject.GetComponentCount());
              EXPECT_EQ(&behaviour, &gameObject.GetComponentAtIndex(1));
@@ -659,12 +687,14 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"a component another game object owns is removed and hidden",
          {{"Failed to load component (Behaviour)! Removing it!", 1}},
-         [] {
+         []
+         {
              GameObject* owner = MakeGameObject("owner");
              GameObject* lister = MakeGameObject("lister");
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              owner->AttachComponentNoAwake(behaviour);
-             ReadStream<StreamRead>(*lister, GameObjectBytes({&lister->GetTransform(), &behaviour}, "lister"));
+             ReadStream<StreamRead>(*lister,
+                                    GameObjectBytes({&lister->GetTransform(), &behaviour}, "lister"));
              lister->CheckConsistency();
              ASSERT_EQ(1, lister->GetComponentCount());
              EXPECT_EQ(&lister->GetTransform(), &lister->GetComponentAtIndex(0));
@@ -676,7 +706,8 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"a listed component without its game-object link gets it back",
          {{"Component (Behaviour) has a broken GameObject reference. Fixing!", 1}},
-         [] {
+         []
+         {
              GameObject* gameObject = MakeGameObject("unlinked");
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              ASSERT_EQ(nullptr, behaviour.GetGameObjectPtr());
@@ -690,7 +721,8 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"a transform beside a rect transform leaves the rect transform first with its children and values",
          {{"GameObject has multiple Transform components! Merged into single one.", 1}},
-         [] {
+         []
+         {
              GameObject& gameObject = Produce<GameObject>();
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              Transform& transform = Produce<Transform>();
@@ -725,7 +757,8 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"no transform gets a new one first",
          {{"Transform component could not be found on game object. Adding one!", 1}},
-         [] {
+         []
+         {
              GameObject& gameObject = Produce<GameObject>();
              ListedBehaviour& behaviour = Produce<ListedBehaviour>();
              gameObject.AttachComponentNoAwake(behaviour);
@@ -739,7 +772,8 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
         {"a child listed twice is listed once",
          {{"CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
            1}},
-         [] {
+         []
+         {
              GameObject* parent = MakeGameObject("parent");
              GameObject* child = MakeGameObject("child", &parent->GetTransform());
              Transform& childTransform = child->GetTransform();
@@ -751,11 +785,13 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"a child under the wrong father leaves that list",
          {{"CheckConsistency: Transform child has another parent", 1}},
-         [] {
+         []
+         {
              GameObject* father = MakeGameObject("father");
              GameObject* other = MakeGameObject("other");
              GameObject* child = MakeGameObject("child", &father->GetTransform());
-             ReadStream<StreamRead>(other->GetTransform(), TransformBytes(other, {&child->GetTransform()}, nullptr));
+             ReadStream<StreamRead>(other->GetTransform(),
+                                    TransformBytes(other, {&child->GetTransform()}, nullptr));
              other->GetTransform().CheckConsistency();
              EXPECT_EQ(0, other->GetTransform().GetChildrenCount());
              EXPECT_EQ(1, father->GetTransform().GetChildrenCount());
@@ -764,7 +800,8 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
          }},
         {"a parent cycle is broken",
          {{"CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 1}},
-         [] {
+         []
+         {
              GameObject* first = MakeGameObject("first");
              GameObject* second = MakeGameObject("second");
              Transform& a = first->GetTransform();

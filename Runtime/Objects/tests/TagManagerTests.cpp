@@ -39,12 +39,12 @@ protected:
 
     TagManager* m_Manager = nullptr;
 };
-}
+} // namespace
 
 TEST_F(TagManagerTest, ResetRegistersTheDefaultTagsAndLayers)
 {
-    const std::pair<const char*, int> tags[] = {{"Untagged", 0}, {"Respawn", 1},    {"Finish", 2},
-                                                {"EditorOnly", 3}, {"MainCamera", 5}, {"Player", 6},
+    const std::pair<const char*, int> tags[] = {{"Untagged", 0},       {"Respawn", 1},    {"Finish", 2},
+                                                {"EditorOnly", 3},     {"MainCamera", 5}, {"Player", 6},
                                                 {"GameController", 7}, {"Unknown", -1}};
     for (const auto& tag : tags)
         EXPECT_EQ(tag.second, m_Manager->StringToTag(tag.first)) << tag.first;

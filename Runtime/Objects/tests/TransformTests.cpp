@@ -27,7 +27,10 @@ Transform* MakeChain(int depth, const Vector3f& scale, std::vector<Transform*>* 
     return parent;
 }
 
-void Destroy(Transform* anyLevel) { DestroyObjectImmediate(anyLevel->GetRoot().GetGameObjectPtr(), 0); }
+void Destroy(Transform* anyLevel)
+{
+    DestroyObjectImmediate(anyLevel->GetRoot().GetGameObjectPtr(), 0);
+}
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
 {
@@ -35,7 +38,7 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual, float toleranc
     EXPECT_NEAR(expected.y, actual.y, tolerance);
     EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
-}
+} // namespace
 
 TEST(Transform, ScaleTypeOfALocalScale)
 {
@@ -157,9 +160,8 @@ TEST(Transform, ReparentingIsRefusedWhileTheParentDeactivates)
     JournalComponent& component = JournalComponent::AddTo(*child, nullptr);
     static bool s_Moved;
     s_Moved = true;
-    component.onDeactivate = [](JournalComponent& self) {
-        s_Moved = self.GetGameObject().GetTransform().SetParent(nullptr);
-    };
+    component.onDeactivate = [](JournalComponent& self)
+    { s_Moved = self.GetGameObject().GetTransform().SetParent(nullptr); };
     {
         LogCapture capture;
         capture.Expect("Cannot change GameObject hierarchy while activating or deactivating the parent.");
@@ -183,7 +185,8 @@ TEST(Transform, SetSiblingIndexMovesWithinTheFamily)
     for (const Case& c : cases)
     {
         Transform* parent = MakeTransform("parent");
-        Transform* children[3] = {MakeTransform("a", parent), MakeTransform("b", parent), MakeTransform("c", parent)};
+        Transform* children[3] = {MakeTransform("a", parent), MakeTransform("b", parent),
+                                  MakeTransform("c", parent)};
         children[c.mover]->SetSiblingIndex(c.index);
         EXPECT_EQ(c.expectedIndex, children[c.mover]->GetSiblingIndex()) << c.mover << " to " << c.index;
         EXPECT_EQ(3, parent->GetChildrenCount());
@@ -272,7 +275,7 @@ void ExpectSameMatrix(const Matrix4x4f& expected, const Matrix4x4f& actual, cons
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(expected.GetPtr()[i], actual.GetPtr()[i]) << what << " element " << i;
 }
-}
+} // namespace
 
 TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
 {
@@ -282,51 +285,40 @@ TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
         void (*change)(Transform& root, Transform& middle, Transform& leaf, Transform& other);
     };
     const Case cases[] = {
-        {"own position", [](Transform&, Transform&, Transform& leaf, Transform&) {
-             leaf.SetLocalPosition(Vector3f(4, 5, 6));
-         }},
-        {"parent rotation", [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.SetLocalRotationNormalized(Quaternionf(0.3f, -0.2f, 0.1f, 1.0f));
-         }},
-        {"root scale turns negative", [](Transform& root, Transform&, Transform&, Transform&) {
-             root.SetLocalScale(Vector3f(-2, 1, 1));
-         }},
-        {"parent scale back to unit", [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.SetLocalScale(Vector3f(1, 1, 1));
-         }},
-        {"own scale odd negative", [](Transform&, Transform&, Transform& leaf, Transform&) {
-             leaf.SetLocalScale(Vector3f(-1, -1, -1));
-         }},
-        {"root moved without notice", [](Transform& root, Transform&, Transform&, Transform&) {
-             root.SetPositionNoNotify(Vector3f(-7, 0, 2));
-         }},
-        {"parent turned without notice", [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.SetRotationNoNotify(Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f));
-         }},
+        {"own position", [](Transform&, Transform&, Transform& leaf, Transform&)
+         { leaf.SetLocalPosition(Vector3f(4, 5, 6)); }},
+        {"parent rotation", [](Transform&, Transform& middle, Transform&, Transform&)
+         { middle.SetLocalRotationNormalized(Quaternionf(0.3f, -0.2f, 0.1f, 1.0f)); }},
+        {"root scale turns negative",
+         [](Transform& root, Transform&, Transform&, Transform&) { root.SetLocalScale(Vector3f(-2, 1, 1)); }},
+        {"parent scale back to unit", [](Transform&, Transform& middle, Transform&, Transform&)
+         { middle.SetLocalScale(Vector3f(1, 1, 1)); }},
+        {"own scale odd negative", [](Transform&, Transform&, Transform& leaf, Transform&)
+         { leaf.SetLocalScale(Vector3f(-1, -1, -1)); }},
+        {"root moved without notice", [](Transform& root, Transform&, Transform&, Transform&)
+         { root.SetPositionNoNotify(Vector3f(-7, 0, 2)); }},
+        {"parent turned without notice", [](Transform&, Transform& middle, Transform&, Transform&)
+         { middle.SetRotationNoNotify(Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)); }},
         {"parent animated below the change threshold",
-         [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.SetLocalPositionDeferred(middle.GetLocalPosition() + Vector3f(1e-6f, 0, 0));
-         }},
-        {"root animated scale", [](Transform& root, Transform&, Transform&, Transform&) {
-             root.SetLocalScaleDeferred(Vector3f(3, 3, -3));
-         }},
+         [](Transform&, Transform& middle, Transform&, Transform&)
+         { middle.SetLocalPositionDeferred(middle.GetLocalPosition() + Vector3f(1e-6f, 0, 0)); }},
+        {"root animated scale", [](Transform& root, Transform&, Transform&, Transform&)
+         { root.SetLocalScaleDeferred(Vector3f(3, 3, -3)); }},
         {"own scale written in place, then woken as after an animation run",
-         [](Transform&, Transform&, Transform& leaf, Transform&) {
+         [](Transform&, Transform&, Transform& leaf, Transform&)
+         {
              const_cast<Vector3f&>(leaf.GetLocalScale()) = Vector3f(3, 3, 3);
              leaf.AwakeAfterLoad(16);
          }},
-        {"leaf re-parented keeping the world", [](Transform&, Transform&, Transform& leaf, Transform& other) {
-             leaf.SetParent(&other, Transform::kWorldPositionStays);
-         }},
-        {"parent re-parented keeping the local", [](Transform&, Transform& middle, Transform&, Transform& other) {
-             middle.SetParent(&other, Transform::kLocalPositionStays);
-         }},
-        {"parent made a root", [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.SetParent(nullptr, Transform::kLocalPositionStays);
-         }},
-        {"parent detached", [](Transform&, Transform& middle, Transform&, Transform&) {
-             middle.DetachFromParent(true);
-         }},
+        {"leaf re-parented keeping the world", [](Transform&, Transform&, Transform& leaf, Transform& other)
+         { leaf.SetParent(&other, Transform::kWorldPositionStays); }},
+        {"parent re-parented keeping the local",
+         [](Transform&, Transform& middle, Transform&, Transform& other)
+         { middle.SetParent(&other, Transform::kLocalPositionStays); }},
+        {"parent made a root", [](Transform&, Transform& middle, Transform&, Transform&)
+         { middle.SetParent(nullptr, Transform::kLocalPositionStays); }},
+        {"parent detached",
+         [](Transform&, Transform& middle, Transform&, Transform&) { middle.DetachFromParent(true); }},
     };
     for (const Case& c : cases)
     {
@@ -354,8 +346,8 @@ TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
         EXPECT_EQ(otherBefore, other->GetWorldStateVersion()) << c.what << ": the other chain did not change";
         Transform* twinLeaf = MakeTwin(*leaf);
         ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
-        ExpectSameMatrix(twinLeaf->GetParent()->GetWorldToLocalMatrix(), leaf->GetParent()->GetWorldToLocalMatrix(),
-                         c.what);
+        ExpectSameMatrix(twinLeaf->GetParent()->GetWorldToLocalMatrix(),
+                         leaf->GetParent()->GetWorldToLocalMatrix(), c.what);
         // Asked again with nothing changed, it is the same.
         ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
         EXPECT_EQ(leafAfter, leaf->GetWorldStateVersion()) << c.what << ": the twin's writes are elsewhere";

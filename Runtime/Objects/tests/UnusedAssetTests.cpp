@@ -35,14 +35,17 @@ public:
 
 LinkedAsset& MakeAsset(int hideFlags = 0)
 {
-    LinkedAsset* asset =
-        static_cast<LinkedAsset*>(AllocateInstanceID(ProduceObjectOfClass<LinkedAsset>(kMemBaseObject, kCreationModeRegister)));
+    LinkedAsset* asset = static_cast<LinkedAsset*>(
+        AllocateInstanceID(ProduceObjectOfClass<LinkedAsset>(kMemBaseObject, kCreationModeRegister)));
     asset->SetHideFlags(hideFlags);
     return *asset;
 }
 
-bool IsAlive(int32_t instanceID) { return GetInstanceIDMap()->Find(instanceID) != nullptr; }
+bool IsAlive(int32_t instanceID)
+{
+    return GetInstanceIDMap()->Find(instanceID) != nullptr;
 }
+} // namespace
 
 TEST(UnusedAsset, ReachableAndKeptAssetsSurviveTheRestIsUnloaded)
 {
@@ -55,8 +58,8 @@ TEST(UnusedAsset, ReachableAndKeptAssetsSurviveTheRestIsUnloaded)
                            orphan.GetInstanceID()};
 
     GameObject* scene = MakeGameObject("Renderer");
-    AssetUser* user =
-        static_cast<AssetUser*>(AllocateInstanceID(ProduceObjectOfClass<AssetUser>(kMemBaseObject, kCreationModeRegister)));
+    AssetUser* user = static_cast<AssetUser*>(
+        AllocateInstanceID(ProduceObjectOfClass<AssetUser>(kMemBaseObject, kCreationModeRegister)));
     scene->AttachComponent(*user);
     user->m_Asset = PPtr<Object>(&material);
 

@@ -8,14 +8,12 @@
 
 namespace
 {
-template <class T>
-std::vector<T> ToVector(const dynamic_array<T>& a)
+template <class T> std::vector<T> ToVector(const dynamic_array<T>& a)
 {
     return std::vector<T>(a.begin(), a.end());
 }
 
-template <class T>
-dynamic_array<T> FromList(std::initializer_list<T> items)
+template <class T> dynamic_array<T> FromList(std::initializer_list<T> items)
 {
     dynamic_array<T> a;
     a.assign(items);
@@ -31,7 +29,8 @@ VertexWeldAttributes Attributes(float f, int32_t i)
 TEST(VertexWeld, MergesExactlyEqualPositionsAndRewritesIndices)
 {
     const float justAbove3 = std::nextafter(3.0f, 4.0f);
-    auto vertices = FromList<Vector3f>({{1, 2, 3}, {1, 2, 3}, {1, 2, justAbove3}, {4, 5, 6}, {1, 2, justAbove3}});
+    auto vertices =
+        FromList<Vector3f>({{1, 2, 3}, {1, 2, 3}, {1, 2, justAbove3}, {4, 5, 6}, {1, 2, justAbove3}});
     auto indices = FromList<uint16_t>({0, 1, 2, 1, 3, 4});
     dynamic_array<int32_t> remap;
     ASSERT_TRUE(WeldVertices(vertices, indices, remap));
@@ -42,7 +41,8 @@ TEST(VertexWeld, MergesExactlyEqualPositionsAndRewritesIndices)
 
 TEST(VertexWeld, PositiveAndNegativeZeroShareABucketAndMerge)
 {
-    auto vertices = FromList<Vector3f>({{0.0f, 1, 2}, {-0.0f, 1, 2}, {0, -0.0f, -0.0f}, {0, 0, 0}, {-0.0f, -0.0f, 0}});
+    auto vertices =
+        FromList<Vector3f>({{0.0f, 1, 2}, {-0.0f, 1, 2}, {0, -0.0f, -0.0f}, {0, 0, 0}, {-0.0f, -0.0f, 0}});
     auto indices = FromList<uint16_t>({1, 4});
     dynamic_array<int32_t> remap;
     ASSERT_TRUE(WeldVertices(vertices, indices, remap));
@@ -63,7 +63,8 @@ TEST(VertexWeld, AttributesMustAgreeWithinOneMillionth)
     {
         SCOPED_TRACE(c.difference);
         auto vertices = FromList<Vector3f>({{1, 1, 1}, {1, 1, 1}});
-        auto attributes = FromList<VertexWeldAttributes>({Attributes(0.5f, 5), Attributes(0.5f + c.difference, c.otherInt)});
+        auto attributes = FromList<VertexWeldAttributes>(
+            {Attributes(0.5f, 5), Attributes(0.5f + c.difference, c.otherInt)});
         auto indices = FromList<uint16_t>({0, 1});
         dynamic_array<int32_t> remap;
         EXPECT_EQ(c.merged, WeldVertices(vertices, attributes, indices, remap));

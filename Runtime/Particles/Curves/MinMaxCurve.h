@@ -79,8 +79,7 @@ struct MinMaxCurve
     MinMaxCurve();
 
     static const char* GetTypeString() { return "MinMaxCurve"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Both fast forms with the given scale; false (leaving a refused form as
     // it was) when a curve is not optimizable. Callers store the answer in
@@ -141,8 +140,7 @@ Vector2f CalculateCurveRange(const AnimationCurve& curve);
 // range.y to 1. An empty range maps every speed to 0.
 Vector2f CalculateSpeedRangeScaleOffset(const Vector2f& range);
 
-template <class TransferFunction>
-void MinMaxCurve::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MinMaxCurve::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;

@@ -33,8 +33,10 @@ uint8_t Blend(uint8_t from, uint8_t to, int32_t weight)
 ColorRGBA32 EvaluateGradient(const Gradient& gradient, uint32_t time)
 {
     ColorRGBA32 result(255, 255, 255, 255);
-    int colorKeys = gradient.m_NumColorKeys < Gradient::kMaxKeys ? gradient.m_NumColorKeys : Gradient::kMaxKeys;
-    int alphaKeys = gradient.m_NumAlphaKeys < Gradient::kMaxKeys ? gradient.m_NumAlphaKeys : Gradient::kMaxKeys;
+    int colorKeys =
+        gradient.m_NumColorKeys < Gradient::kMaxKeys ? gradient.m_NumColorKeys : Gradient::kMaxKeys;
+    int alphaKeys =
+        gradient.m_NumAlphaKeys < Gradient::kMaxKeys ? gradient.m_NumAlphaKeys : Gradient::kMaxKeys;
     if (colorKeys >= 2)
     {
         int k;

@@ -79,8 +79,7 @@ struct MinMaxGradient
     MinMaxGradient();
 
     static const char* GetTypeString() { return "MinMaxGradient"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // "maxGradient" into tables[0]; in mode 3 also "minGradient" into tables[1].
     void BakeGradients(GradientTable tables[2]) const;
@@ -90,17 +89,18 @@ struct MinMaxGradient
     {
         switch (minMaxState)
         {
-            case kMinMaxGradientTwoColors:
-                return LerpColorRGBA32(minColor, maxColor, b);
-            case kMinMaxGradientGradient:
-                return EvaluateGradient(maxGradient, GradientTimeFromNormalized(t));
-            case kMinMaxGradientTwoGradients:
-            {
-                uint32_t time = GradientTimeFromNormalized(t);
-                return LerpColorRGBA32(EvaluateGradient(minGradient, time), EvaluateGradient(maxGradient, time), b);
-            }
-            default:
-                return maxColor;
+        case kMinMaxGradientTwoColors:
+            return LerpColorRGBA32(minColor, maxColor, b);
+        case kMinMaxGradientGradient:
+            return EvaluateGradient(maxGradient, GradientTimeFromNormalized(t));
+        case kMinMaxGradientTwoGradients:
+        {
+            uint32_t time = GradientTimeFromNormalized(t);
+            return LerpColorRGBA32(EvaluateGradient(minGradient, time), EvaluateGradient(maxGradient, time),
+                                   b);
+        }
+        default:
+            return maxColor;
         }
     }
 
@@ -109,24 +109,23 @@ struct MinMaxGradient
     {
         switch (minMaxState)
         {
-            case kMinMaxGradientTwoColors:
-                return LerpColorRGBA32(minColor, maxColor, b);
-            case kMinMaxGradientGradient:
-                return EvaluateBakedGradient(tables[0], GradientTimeFromNormalized(t));
-            case kMinMaxGradientTwoGradients:
-            {
-                uint32_t time = GradientTimeFromNormalized(t);
-                return LerpColorRGBA32(EvaluateBakedGradient(tables[1], time), EvaluateBakedGradient(tables[0], time),
-                                       b);
-            }
-            default:
-                return maxColor;
+        case kMinMaxGradientTwoColors:
+            return LerpColorRGBA32(minColor, maxColor, b);
+        case kMinMaxGradientGradient:
+            return EvaluateBakedGradient(tables[0], GradientTimeFromNormalized(t));
+        case kMinMaxGradientTwoGradients:
+        {
+            uint32_t time = GradientTimeFromNormalized(t);
+            return LerpColorRGBA32(EvaluateBakedGradient(tables[1], time),
+                                   EvaluateBakedGradient(tables[0], time), b);
+        }
+        default:
+            return maxColor;
         }
     }
 };
 
-template <class TransferFunction>
-void MinMaxGradient::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MinMaxGradient::Transfer(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
         return;

@@ -68,8 +68,7 @@ void ExpandBySegmentExtrema(Vector2f& range, const float* c, float start, float 
     ExpandMinMax(range, integral(end));
 }
 
-template <class DoubleIntegral>
-Vector2f SampleDoubleIntegral(const DoubleIntegral& doubleIntegral)
+template <class DoubleIntegral> Vector2f SampleDoubleIntegral(const DoubleIntegral& doubleIntegral)
 {
     Vector2f range(0.0f, 0.0f);
     float t = 0.0f;
@@ -333,7 +332,8 @@ void SegmentedCubicCurve::DoubleIntegrate()
         float length = segmentEnds[i - 1] - SegmentStart(i - 1);
         if (length < 0.0f)
             length = 0.0f;
-        doubleIntegrationConstants[i] = doubleIntegrationConstants[i - 1] + length * integrationConstants[i - 1] +
+        doubleIntegrationConstants[i] = doubleIntegrationConstants[i - 1] +
+                                        length * integrationConstants[i - 1] +
                                         length * length * EvaluateCubic(segments[i - 1], length);
     }
 }
@@ -355,7 +355,8 @@ float SegmentedCubicCurve::EvaluateDoubleIntegrated(float t) const
         if (t <= segmentEnds[i])
         {
             float u = t - SegmentStart(i);
-            return doubleIntegrationConstants[i] + u * integrationConstants[i] + u * u * EvaluateCubic(segments[i], u);
+            return doubleIntegrationConstants[i] + u * integrationConstants[i] +
+                   u * u * EvaluateCubic(segments[i], u);
         }
     return 1.0f;
 }

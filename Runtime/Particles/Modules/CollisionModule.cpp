@@ -22,7 +22,10 @@ Vector4f NormalizedPlane(const Vector3f& normal, float distance)
     return Vector4f(normal.x / length, normal.y / length, normal.z / length, distance / length);
 }
 
-Vector3f NormalOf(const Vector4f& plane) { return Vector3f(plane.x, plane.y, plane.z); }
+Vector3f NormalOf(const Vector4f& plane)
+{
+    return Vector3f(plane.x, plane.y, plane.z);
+}
 
 // World contacts collide at this distance in front of the surface.
 constexpr float kWorldRadius = 1e-5f;
@@ -39,7 +42,10 @@ void ClearContact(ParticleCollisionContact& contact, bool exact)
     contact.Set(Vector3f(0.0f, 0.0f, 0.0f), FLT_MAX, -1, -1, exact);
 }
 
-bool HasContact(const ParticleCollisionContact& contact) { return contact.distance != FLT_MAX; }
+bool HasContact(const ParticleCollisionContact& contact)
+{
+    return contact.distance != FLT_MAX;
+}
 
 void WritePoint(float out[3], const Vector3f& p)
 {
@@ -98,9 +104,9 @@ void CollisionModule::Update(const ParticlePlaybackSettings& settings, ParticleP
     {
         dynamic_array<ParticleCollisionEvent>& events =
             particles.m_CollisionEvents[particles.m_CurrentCollisionEvents & 1];
-        std::stable_sort(events.begin(), events.end(), [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
-            return a.rigidbodyInstanceID < b.rigidbodyInstanceID;
-        });
+        std::stable_sort(events.begin(), events.end(),
+                         [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b)
+                         { return a.rigidbodyInstanceID < b.rigidbodyInstanceID; });
     }
 }
 
@@ -156,19 +162,23 @@ void CollisionModule::UpdateWorld(const ParticlePlaybackSettings& settings, Part
     contacts.resize_uninitialized(count - first);
     size_t windowBegin = first;
     size_t windowEnd = first;
-    bool any = CastWorldSegments(settings, state, particles, first, step, contacts.data(), windowBegin, windowEnd);
+    bool any =
+        CastWorldSegments(settings, state, particles, first, step, contacts.data(), windowBegin, windowEnd);
     if (quality > 0)
     {
-        any |= LookupCachedContacts(settings, state, particles, first, first, windowBegin, step, contacts.data());
-        any |= LookupCachedContacts(settings, state, particles, first, windowEnd, count, step, contacts.data());
+        any |= LookupCachedContacts(settings, state, particles, first, first, windowBegin, step,
+                                    contacts.data());
+        any |=
+            LookupCachedContacts(settings, state, particles, first, windowEnd, count, step, contacts.data());
     }
     if (any)
         ApplyCollisions(settings, state, particles, first, step, contacts.data());
 }
 
-bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
-                                        const ParticleArrays& particles, size_t first, float step,
-                                        ParticleCollisionContact* contacts, size_t& windowBegin, size_t& windowEnd)
+bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings,
+                                        ParticlePlaybackState& state, const ParticleArrays& particles,
+                                        size_t first, float step, ParticleCollisionContact* contacts,
+                                        size_t& windowBegin, size_t& windowEnd)
 {
     const size_t count = particles.array_size();
     IRaycast* raycast = collisionMode == kWorldCollision3D ? GetIRaycast() : nullptr;
@@ -198,7 +208,8 @@ bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings
     if (useCache)
     {
         state.m_CollisionCounter = static_cast<int64_t>(windowBegin) + budget;
-        state.m_RaycastBudget = std::max<int64_t>(state.m_RaycastBudget - static_cast<int64_t>(segmentCount), 0);
+        state.m_RaycastBudget =
+            std::max<int64_t>(state.m_RaycastBudget - static_cast<int64_t>(segmentCount), 0);
     }
     if (segmentCount == 0)
         return false;
@@ -259,18 +270,18 @@ bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings
         {
             const ParticleCollisionHit& hit = hits[h];
             if (hit.segmentIndex >= 0 && static_cast<size_t>(hit.segmentIndex) < segmentCount)
-                found.push_back({static_cast<size_t>(hit.segmentIndex), hit.point, hit.normal, hit.colliderInstanceID,
-                                 hit.rigidbodyOrColliderInstanceID});
+                found.push_back({static_cast<size_t>(hit.segmentIndex), hit.point, hit.normal,
+                                 hit.colliderInstanceID, hit.rigidbodyOrColliderInstanceID});
         }
     }
     else
     {
         dynamic_array<RaycastSegmentResult2D> results(kMemTempAlloc);
         results.resize_uninitialized(segmentCount);
-        const size_t written =
-            std::min(physics2D->RaycastSegments(segments.data(), segmentCount, results.data(),
-                                                static_cast<int>(collidesWith), maxCollisionShapes, segmentCount),
-                     segmentCount);
+        const size_t written = std::min(
+            physics2D->RaycastSegments(segments.data(), segmentCount, results.data(),
+                                       static_cast<int>(collidesWith), maxCollisionShapes, segmentCount),
+            segmentCount);
         for (size_t h = 0; h < written; ++h)
         {
             const RaycastSegmentResult2D& result = results[h];
@@ -310,9 +321,9 @@ bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings
 }
 
 bool CollisionModule::LookupCachedContacts(const ParticlePlaybackSettings& settings,
-                                           const ParticlePlaybackState& state, const ParticleArrays& particles,
-                                           size_t first, size_t from, size_t to, float step,
-                                           ParticleCollisionContact* contacts) const
+                                           const ParticlePlaybackState& state,
+                                           const ParticleArrays& particles, size_t first, size_t from,
+                                           size_t to, float step, ParticleCollisionContact* contacts) const
 {
     bool any = false;
     const bool local = settings.moveWithTransform;
@@ -416,5 +427,6 @@ bool CollisionModule::Respond(const ParticlePlaybackSettings& settings, Particle
         particles.m_CollisionEvents[particles.m_CurrentCollisionEvents & 1].push_back(event);
     }
     const float minKillSpeed2 = minKillSpeed * minKillSpeed;
-    return particles.m_LifetimePercent[i] > 100.0f || SqrMagnitude(TotalVelocity(particles, i)) < minKillSpeed2;
+    return particles.m_LifetimePercent[i] > 100.0f ||
+           SqrMagnitude(TotalVelocity(particles, i)) < minKillSpeed2;
 }

@@ -57,8 +57,7 @@ public:
 
     CollisionModule();
     static const char* GetTypeString() { return "CollisionModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Dampen and energy loss to [0, 1], bounce to [0, 2] (fast forms
     // rebuilt); "radiusScale" at least 0.01.
     void CheckConsistency();
@@ -77,8 +76,8 @@ public:
     // killed when it dies or is slower than "minKillSpeed". World collisions
     // cast each particle's step through the registered 3D or 2D query
     // interface (from the update job's thread); without one they do nothing.
-    void Update(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state, ParticleArrays& particles,
-                size_t first, float step);
+    void Update(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, float step);
 
     const ParticleCollisionVoxelCache& GetVoxelCache() const { return m_VoxelCache; }
 
@@ -111,23 +110,25 @@ private:
                            ParticleCollisionContact* contacts, size_t& windowBegin, size_t& windowEnd);
     // Cached planes for the particles of [from, to); true when any was found.
     bool LookupCachedContacts(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
-                              const ParticleArrays& particles, size_t first, size_t from, size_t to, float step,
-                              ParticleCollisionContact* contacts) const;
+                              const ParticleArrays& particles, size_t first, size_t from, size_t to,
+                              float step, ParticleCollisionContact* contacts) const;
     void ApplyCollisions(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
-                         ParticleArrays& particles, size_t first, float step, ParticleCollisionContact* contacts);
+                         ParticleArrays& particles, size_t first, float step,
+                         ParticleCollisionContact* contacts);
     // The response at hit point h on the plane with normal n; true when the
     // particle dies (the caller kills it).
-    bool Respond(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state, ParticleArrays& particles,
-                 size_t i, const Vector3f& n, const Vector3f& h, int32_t colliderID, int32_t bodyID);
+    bool Respond(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                 ParticleArrays& particles, size_t i, const Vector3f& n, const Vector3f& h,
+                 int32_t colliderID, int32_t bodyID);
 
     // Planes found by world casts, by cell and direction; kept across frames.
     ParticleCollisionVoxelCache m_VoxelCache;
 };
 
-template <class TransferFunction>
-void CollisionModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CollisionModule::Transfer(TransferFunction& transfer)
 {
-    static const char* const kPlaneNames[kMaxPlanes] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
+    static const char* const kPlaneNames[kMaxPlanes] = {"plane0", "plane1", "plane2",
+                                                        "plane3", "plane4", "plane5"};
     transfer.SetVersion(2);
     bool legacy = false;
     if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)

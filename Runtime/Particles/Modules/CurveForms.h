@@ -56,23 +56,22 @@ struct GeneralCurveReader
         const MinMaxCurve& c = *curve;
         switch (c.minMaxState)
         {
-            case kMinMaxCurveScalar:
-                return c.scalar;
-            case kMinMaxCurveTwoScalars:
-                return (1.0f - r) * (MinMaxCurve::FirstKeyValue(c.minCurve) * c.scalar) +
-                       r * (c.scalar * MinMaxCurve::FirstKeyValue(c.maxCurve));
-            case kMinMaxCurveTwoCurves:
-                return r * (c.maxCurve.EvaluateUncached(t) * c.scalar) +
-                       (1.0f - r) * (c.minCurve.EvaluateUncached(t) * c.scalar);
-            default:
-                return c.maxCurve.EvaluateUncached(t) * c.scalar;
+        case kMinMaxCurveScalar:
+            return c.scalar;
+        case kMinMaxCurveTwoScalars:
+            return (1.0f - r) * (MinMaxCurve::FirstKeyValue(c.minCurve) * c.scalar) +
+                   r * (c.scalar * MinMaxCurve::FirstKeyValue(c.maxCurve));
+        case kMinMaxCurveTwoCurves:
+            return r * (c.maxCurve.EvaluateUncached(t) * c.scalar) +
+                   (1.0f - r) * (c.minCurve.EvaluateUncached(t) * c.scalar);
+        default:
+            return c.maxCurve.EvaluateUncached(t) * c.scalar;
         }
     }
 };
 
 // The reader's random number from a salted seed, drawn only when it reads one.
-template <class Reader>
-float CurveRandom(const Reader&, uint32_t seed)
+template <class Reader> float CurveRandom(const Reader&, uint32_t seed)
 {
     if constexpr (Reader::kRandom)
         return Random01(seed);
@@ -93,8 +92,7 @@ inline bool IsConstantCurve(const MinMaxCurve& curve)
     return curve.minMaxState == kMinMaxCurveScalar || curve.minMaxState == kMinMaxCurveTwoScalars;
 }
 
-template <class Loop>
-void WithCurveForm(const MinMaxCurve& curve, Loop&& loop)
+template <class Loop> void WithCurveForm(const MinMaxCurve& curve, Loop&& loop)
 {
     if (curve.minMaxState == kMinMaxCurveScalar)
         loop(ScalarCurveReader{curve.scalar});
@@ -115,8 +113,8 @@ void WithCurveForms(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurv
 {
     if (IsConstantCurve(x) && IsConstantCurve(y) && IsConstantCurve(z))
         loop(MakeConstantReader(x), MakeConstantReader(y), MakeConstantReader(z));
-    else if (!IsConstantCurve(x) && !IsConstantCurve(y) && !IsConstantCurve(z) && x.isOptimized && y.isOptimized &&
-             z.isOptimized)
+    else if (!IsConstantCurve(x) && !IsConstantCurve(y) && !IsConstantCurve(z) && x.isOptimized &&
+             y.isOptimized && z.isOptimized)
         loop(OptimizedCurveReader{x.maxFast, x.minFast}, OptimizedCurveReader{y.maxFast, y.minFast},
              OptimizedCurveReader{z.maxFast, z.minFast});
     else

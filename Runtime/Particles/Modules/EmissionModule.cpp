@@ -16,7 +16,8 @@ float NonNegative(float x)
 const float kMaxParticlesPerStep = 1.0e9f;
 } // namespace
 
-EmissionModule::EmissionModule() : ParticleSystemModule(true), m_Type(kEmitByTime), m_BurstCount(0), m_Random(0)
+EmissionModule::EmissionModule()
+    : ParticleSystemModule(true), m_Type(kEmitByTime), m_BurstCount(0), m_Random(0)
 {
     for (int i = 0; i < kMaxNumBursts; ++i)
     {
@@ -54,7 +55,8 @@ void EmissionModule::Emit(ParticleEmissionState& state, int32_t& total, int32_t&
     float hi = NonNegative(toTime);
     bool wrapped = false;
     if (m_Type != kEmitByTime)
-        amount = NonNegative(rate.Evaluate(toTime / cycleDuration, r)) * deltaTime * Magnitude(emitterVelocity);
+        amount =
+            NonNegative(rate.Evaluate(toTime / cycleDuration, r)) * deltaTime * Magnitude(emitterVelocity);
     else
     {
         float end = hi;

@@ -35,8 +35,7 @@ public:
     EmissionModule();
 
     static const char* GetTypeString() { return "EmissionModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Rate at or above 0 with its fast forms rebuilt; for the bursts in use,
     // times at or above 0 and maximum counts at or above the minimum.
@@ -49,7 +48,8 @@ public:
     // below fromTime when the cycle wrapped): total with the bursts, and
     // the part due to the rate. Updates the emission state.
     void Emit(ParticleEmissionState& state, int32_t& total, int32_t& rateCount, Rand& random,
-              const Vector3f& emitterVelocity, float fromTime, float toTime, float deltaTime, float cycleDuration);
+              const Vector3f& emitterVelocity, float fromTime, float toTime, float deltaTime,
+              float cycleDuration);
     // Particles of the bursts in use whose times lie in [lo, hi).
     int32_t CountBursts(Rand& random, float lo, float hi) const;
 
@@ -65,8 +65,7 @@ public:
     Rand m_Random;
 };
 
-template <class TransferFunction>
-void EmissionModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void EmissionModule::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     bool fixedBurstCounts = false;

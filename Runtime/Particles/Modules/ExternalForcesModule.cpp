@@ -16,19 +16,19 @@
 
 namespace
 {
-template <class Function>
-void ForEachZone(Function&& function)
+template <class Function> void ForEachZone(Function&& function)
 {
     const RuntimeStaticListNode* head = ForceZoneList::GetHead();
     if (head == nullptr)
         return;
-    for (const RuntimeStaticListNode* entry = head->next; entry != nullptr && entry != head; entry = entry->next)
+    for (const RuntimeStaticListNode* entry = head->next; entry != nullptr && entry != head;
+         entry = entry->next)
         function(GetForceZone(*entry));
 }
 
 // velocity += u × scale × (1 − h²) towards the centre c, h = distance / radius up to 1.
-void PullTowards(const Vector3f c, const float scale, const float inverseRadius, const Vector3f* __restrict position,
-                 Vector3f* __restrict velocity, size_t first, size_t end)
+void PullTowards(const Vector3f c, const float scale, const float inverseRadius,
+                 const Vector3f* __restrict position, Vector3f* __restrict velocity, size_t first, size_t end)
 {
     for (size_t i = first; i < end; ++i)
     {
@@ -65,27 +65,30 @@ void ExternalForcesModule::FillZones(const ParticlePlaybackSettings&, ParticlePl
     const TimeManager* time = GetTimeManagerPtr();
     const float sinceLoad = time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f;
     size_t k = 0;
-    ForEachZone([&](const ForceZoneListNode& zone) {
-        if (k >= state.m_ForceZones.size())
-            return;
-        ForceZoneRecord& record = state.m_ForceZones[k++];
-        const Transform* transform = ZoneTransform(zone);
-        if (transform != nullptr)
+    ForEachZone(
+        [&](const ForceZoneListNode& zone)
         {
-            const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
-            record.position = matrix.GetPosition();
-            record.direction = Vector3f(matrix.Get(0, 2), matrix.Get(1, 2), matrix.Get(2, 2));
-            record.mode = zone.mode;
-        }
-        else
-        {
-            // A zone without a transform acts on nothing.
-            record.position = record.direction = Vector3f(0.0f, 0.0f, 0.0f);
-            record.mode = -1;
-        }
-        record.radius = zone.radius;
-        record.strength = zone.windMain * ForceZonePulse(zone.windPulseMagnitude, zone.windPulseFrequency, sinceLoad);
-    });
+            if (k >= state.m_ForceZones.size())
+                return;
+            ForceZoneRecord& record = state.m_ForceZones[k++];
+            const Transform* transform = ZoneTransform(zone);
+            if (transform != nullptr)
+            {
+                const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
+                record.position = matrix.GetPosition();
+                record.direction = Vector3f(matrix.Get(0, 2), matrix.Get(1, 2), matrix.Get(2, 2));
+                record.mode = zone.mode;
+            }
+            else
+            {
+                // A zone without a transform acts on nothing.
+                record.position = record.direction = Vector3f(0.0f, 0.0f, 0.0f);
+                record.mode = -1;
+            }
+            record.radius = zone.radius;
+            record.strength =
+                zone.windMain * ForceZonePulse(zone.windPulseMagnitude, zone.windPulseFrequency, sinceLoad);
+        });
     // Zones that went away between the two passes leave no record.
     state.m_ForceZones.resize_uninitialized(k);
 }
@@ -96,11 +99,13 @@ void ExternalForcesModule::ReleaseZones(ParticlePlaybackState& state)
     state.m_ForceZones.swap(none);
 }
 
-void ExternalForcesModule::Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
-                                  ParticleArrays& particles, size_t first, size_t end, float deltaTime) const
+void ExternalForcesModule::Update(const ParticlePlaybackSettings& settings,
+                                  const ParticlePlaybackState& state, ParticleArrays& particles, size_t first,
+                                  size_t end, float deltaTime) const
 {
     const Matrix4x4f zoneMatrix = settings.moveWithTransform ? state.m_WorldToLocal : Matrix4x4f();
-    const AABB bounds((state.m_BoundsMin + state.m_BoundsMax) * 0.5f, (state.m_BoundsMax - state.m_BoundsMin) * 0.5f);
+    const AABB bounds((state.m_BoundsMin + state.m_BoundsMax) * 0.5f,
+                      (state.m_BoundsMax - state.m_BoundsMin) * 0.5f);
     Vector3f* __restrict velocity = particles.m_Velocity.data();
     const Vector3f* __restrict position = particles.m_Position.data();
     for (const ForceZoneRecord& record : state.m_ForceZones)

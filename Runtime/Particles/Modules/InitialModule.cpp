@@ -59,10 +59,11 @@ bool SetParticleGravityWarningShown(bool shown)
 }
 
 InitialModule::InitialModule()
-    : ParticleSystemModule(true), randomizeRotationDirection(0.0f), gravityModifier(0.0f), inheritVelocity(0.0f),
-      maxNumParticles(1000), rotation3D(false), m_Random(0)
+    : ParticleSystemModule(true), randomizeRotationDirection(0.0f), gravityModifier(0.0f),
+      inheritVelocity(0.0f), maxNumParticles(1000), rotation3D(false), m_Random(0)
 {
-    for (MinMaxCurve* curve : {&startLifetime, &startSpeed, &startSize, &startRotationX, &startRotationY, &startRotation})
+    for (MinMaxCurve* curve :
+         {&startLifetime, &startSpeed, &startSize, &startRotationX, &startRotationY, &startRotation})
         curve->RebuildOptimizedCurves();
 }
 
@@ -214,7 +215,8 @@ void InitialModule::Update(const ParticlePlaybackSettings& settings, const Parti
     }
 }
 
-Vector3f InitialModule::GetGravity(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state) const
+Vector3f InitialModule::GetGravity(const ParticlePlaybackSettings& settings,
+                                   const ParticlePlaybackState& state) const
 {
     if (gravityModifier == 0.0f)
         return Vector3f(0.0f, 0.0f, 0.0f);
@@ -225,8 +227,9 @@ Vector3f InitialModule::GetGravity(const ParticlePlaybackSettings& settings, con
     {
         gravity = Vector3f(0.0f, -9.81f, 0.0f);
         if (!s_GravityWarningShown.exchange(true))
-            WarningString("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a "
-                          "default value for gravity. Disable stripping in Player Settings to fix this.");
+            WarningString(
+                "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a "
+                "default value for gravity. Disable stripping in Player Settings to fix this.");
     }
     gravity = gravity * gravityModifier;
     if (settings.moveWithTransform)

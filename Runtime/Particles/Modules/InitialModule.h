@@ -27,8 +27,7 @@ public:
     InitialModule();
 
     static const char* GetTypeString() { return "InitialModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // "startLifetime"'s constant to [0.05, 100000], "startSize"'s at least 0
     // (both fast forms rebuilt), "maxNumParticles" at least 0,
@@ -41,8 +40,8 @@ public:
     // Start values for the particles from `first` to the end of the storage:
     // at the emission matrix's translation, moving along its unit z axis
     // (the emission step applies the start speed later).
-    void Start(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state, ParticleArrays& particles,
-               const Matrix4x4f& matrix, size_t first, float cycleTime);
+    void Start(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+               ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, float cycleTime);
     // Appends the particles of a fast-forward batch that are still alive,
     // already aged; the candidates whose life has run out are dropped.
     void StartAged(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -81,8 +80,7 @@ public:
 bool GetParticleGravityWarningShown();
 bool SetParticleGravityWarningShown(bool shown);
 
-template <class TransferFunction>
-void InitialModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void InitialModule::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     bool legacy = false;

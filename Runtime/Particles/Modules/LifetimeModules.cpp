@@ -10,7 +10,10 @@
 namespace
 {
 // NaN goes to the lower bound.
-float ClampedSetting(float x, float lo, float hi) { return x >= lo ? (x <= hi ? x : hi) : lo; }
+float ClampedSetting(float x, float lo, float hi)
+{
+    return x >= lo ? (x <= hi ? x : hi) : lo;
+}
 
 void ClampScalar(MinMaxCurve& curve, float lo, float hi)
 {
@@ -66,9 +69,15 @@ ColorModule::ColorModule() : ParticleSystemModule(false) {}
 
 ColorBySpeedModule::ColorBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
 
-void ColorBySpeedModule::Validate() { range.x = std::fmin(range.x, range.y - kRangeGap); }
+void ColorBySpeedModule::Validate()
+{
+    range.x = std::fmin(range.x, range.y - kRangeGap);
+}
 
-SizeModule::SizeModule() : ParticleSystemModule(false) { curve.RebuildOptimizedCurves(); }
+SizeModule::SizeModule() : ParticleSystemModule(false)
+{
+    curve.RebuildOptimizedCurves();
+}
 
 SizeBySpeedModule::SizeBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f)
 {
@@ -87,7 +96,8 @@ RotationModule::RotationModule() : ParticleSystemModule(false), separateAxes(fal
         c->RebuildOptimizedCurves();
 }
 
-RotationBySpeedModule::RotationBySpeedModule() : ParticleSystemModule(false), separateAxes(false), range(0.0f, 1.0f)
+RotationBySpeedModule::RotationBySpeedModule()
+    : ParticleSystemModule(false), separateAxes(false), range(0.0f, 1.0f)
 {
     for (MinMaxCurve* c : {&x, &y, &curve})
         c->RebuildOptimizedCurves();
@@ -119,8 +129,8 @@ void UVModule::CheckConsistency()
 
 CollisionModule::CollisionModule()
     : ParticleSystemModule(false), type(0), collisionMode(0), minKillSpeed(0.0f), radiusScale(1.0f),
-      collidesWith(0xFFFFFFFFu), maxCollisionShapes(256), quality(0), voxelSize(0.5f), collisionMessages(false),
-      collidesWithDynamic(true), interiorCollisions(true), m_Random(0)
+      collidesWith(0xFFFFFFFFu), maxCollisionShapes(256), quality(0), voxelSize(0.5f),
+      collisionMessages(false), collidesWithDynamic(true), interiorCollisions(true), m_Random(0)
 {
     SetConstant(m_Dampen, 0.0f);
     SetConstant(m_Bounce, 1.0f);

@@ -33,8 +33,7 @@ class ClampVelocityModule : public ParticleSystemModule
 public:
     ClampVelocityModule();
     static const char* GetTypeString() { return "ClampVelocityModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // "dampen" to [0, 1]; the four limits at least 0 with their fast forms rebuilt.
     void Validate();
     // Limits the total velocity of the particles in [first, end); the excess
@@ -58,8 +57,7 @@ class InheritVelocityModule : public ParticleSystemModule
 public:
     InheritVelocityModule();
     static const char* GetTypeString() { return "InheritVelocityModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Adds the inherited velocity of the step to the animated velocities;
     // nothing when the particles live in the emitter's space.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -75,8 +73,7 @@ class VelocityModule : public ParticleSystemModule
 public:
     VelocityModule();
     static const char* GetTypeString() { return "VelocityModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Adds the curves' velocity at each particle's age to its animated velocity.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
                 ParticleArrays& particles, size_t first, size_t end) const;
@@ -101,8 +98,7 @@ class ForceModule : public ParticleSystemModule
 public:
     ForceModule();
     static const char* GetTypeString() { return "ForceModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Accelerates the particles in [first, end) over deltaTime.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
                 ParticleArrays& particles, size_t first, size_t end, float deltaTime);
@@ -113,7 +109,8 @@ public:
                          ParticleArrays& particles) const;
     // The box of displacements the force can cause over a life of `lifetime`
     // seconds; world-space forces carried by worldToLocal without translation.
-    void GetPositionBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& worldToLocal, float lifetime) const;
+    void GetPositionBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& worldToLocal,
+                           float lifetime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -134,8 +131,7 @@ class ExternalForcesModule : public ParticleSystemModule
 public:
     ExternalForcesModule();
     static const char* GetTypeString() { return "ExternalForcesModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Main thread, before the update job: sizes the state's zone records to
     // the scene's zones, then fills them from the zones' transforms and the
     // time since the scene was loaded.
@@ -157,8 +153,7 @@ class ColorModule : public ParticleSystemModule
 public:
     ColorModule();
     static const char* GetTypeString() { return "ColorModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Multiplies the output colours of the particles in [first, end).
     void Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const;
 
@@ -171,8 +166,7 @@ class ColorBySpeedModule : public ParticleSystemModule
 public:
     ColorBySpeedModule();
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // range.x at most range.y - 0.001.
     void Validate();
     // Multiplies the output colours of the particles in [first, end).
@@ -188,8 +182,7 @@ class SizeModule : public ParticleSystemModule
 public:
     SizeModule();
     static const char* GetTypeString() { return "SizeModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Multiplies the render sizes of the particles in [first, end); never below 0.
     void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
 
@@ -202,8 +195,7 @@ class SizeBySpeedModule : public ParticleSystemModule
 public:
     SizeBySpeedModule();
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // range.x lowered to range.y - 0.001 when larger.
     void CheckConsistency();
     void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
@@ -219,8 +211,7 @@ class RotationModule : public ParticleSystemModule
 public:
     RotationModule();
     static const char* GetTypeString() { return "RotationModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Adds to the rotational speeds of the particles in [first, end), turned
     // the way each particle started; nothing without rotational speeds.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -241,8 +232,7 @@ class RotationBySpeedModule : public ParticleSystemModule
 public:
     RotationBySpeedModule();
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // range.y raised to range.x + 0.001 when not larger.
     void CheckConsistency();
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -261,8 +251,7 @@ class UVModule : public ParticleSystemModule
 public:
     UVModule();
     static const char* GetTypeString() { return "UVModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // The frame scalar to [0, 1]; tiles and cycles below 2 become 1 (cycles
     // truncated); the animation type to [0, 1]; the row to the sheet.
     void CheckConsistency();
@@ -278,8 +267,7 @@ public:
     bool randomRow;
 };
 
-template <class TransferFunction>
-void ClampVelocityModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ClampVelocityModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -297,8 +285,7 @@ void ClampVelocityModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void InheritVelocityModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void InheritVelocityModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -308,8 +295,7 @@ void InheritVelocityModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void VelocityModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void VelocityModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -322,8 +308,7 @@ void VelocityModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void ForceModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ForceModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -337,24 +322,21 @@ void ForceModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void ExternalForcesModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ExternalForcesModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
         transfer.Transfer(multiplier, "multiplier");
 }
 
-template <class TransferFunction>
-void ColorModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ColorModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
         transfer.Transfer(gradient, "gradient");
 }
 
-template <class TransferFunction>
-void ColorBySpeedModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ColorBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -366,16 +348,14 @@ void ColorBySpeedModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void SizeModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SizeModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
         transfer.Transfer(curve, "curve");
 }
 
-template <class TransferFunction>
-void SizeBySpeedModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SizeBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -387,8 +367,7 @@ void SizeBySpeedModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void RotationModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RotationModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -401,8 +380,7 @@ void RotationModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void RotationBySpeedModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RotationBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
@@ -418,8 +396,7 @@ void RotationBySpeedModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void UVModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void UVModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)

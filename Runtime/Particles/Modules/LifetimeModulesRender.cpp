@@ -19,10 +19,16 @@ constexpr uint32_t kSizeBySpeedSalt = static_cast<uint32_t>(-209354897);
 constexpr uint32_t kSheetBlendSalt = 326370691u;
 constexpr uint32_t kSheetRowSalt = static_cast<uint32_t>(-1353703356);
 
-float Clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+float Clamp01(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
 
 // max(x, 0) as one compare (NaN gives 0); the library call costs more than the curve.
-float NotBelowZero(float x) { return x > 0.0f ? x : 0.0f; }
+float NotBelowZero(float x)
+{
+    return x > 0.0f ? x : 0.0f;
+}
 
 float SpeedTime(const ParticleArrays& particles, size_t i, const Vector2f& scaleOffset)
 {
@@ -33,45 +39,47 @@ float SpeedTime(const ParticleArrays& particles, size_t i, const Vector2f& scale
 // Tints colours by a gradient read at each particle's time; the mode is
 // chosen once, so a one-colour gradient costs a multiply per particle.
 template <class Time>
-void TintColors(const MinMaxGradient& gradient, const ParticleArrays& particles, ColorRGBA32* colors, size_t first,
-                size_t end, uint32_t salt, Time&& time)
+void TintColors(const MinMaxGradient& gradient, const ParticleArrays& particles, ColorRGBA32* colors,
+                size_t first, size_t end, uint32_t salt, Time&& time)
 {
     GradientTable tables[2];
     const uint32_t* seeds = particles.m_RandomSeed.data();
     switch (gradient.minMaxState)
     {
-        case kMinMaxGradientGradient:
-            gradient.BakeGradients(tables);
-            for (size_t i = first; i < end; ++i)
-                colors[i] = colors[i] * EvaluateBakedGradient(tables[0], GradientTimeFromNormalized(time(i)));
-            break;
-        case kMinMaxGradientTwoColors:
-            for (size_t i = first; i < end; ++i)
-                colors[i] = colors[i] * LerpColorRGBA32(gradient.minColor, gradient.maxColor, RandomByte(seeds[i] + salt));
-            break;
-        case kMinMaxGradientTwoGradients:
-            gradient.BakeGradients(tables);
-            for (size_t i = first; i < end; ++i)
-            {
-                const uint32_t key = GradientTimeFromNormalized(time(i));
-                colors[i] = colors[i] * LerpColorRGBA32(EvaluateBakedGradient(tables[1], key),
-                                                        EvaluateBakedGradient(tables[0], key), RandomByte(seeds[i] + salt));
-            }
-            break;
-        default:
+    case kMinMaxGradientGradient:
+        gradient.BakeGradients(tables);
+        for (size_t i = first; i < end; ++i)
+            colors[i] = colors[i] * EvaluateBakedGradient(tables[0], GradientTimeFromNormalized(time(i)));
+        break;
+    case kMinMaxGradientTwoColors:
+        for (size_t i = first; i < end; ++i)
+            colors[i] = colors[i] *
+                        LerpColorRGBA32(gradient.minColor, gradient.maxColor, RandomByte(seeds[i] + salt));
+        break;
+    case kMinMaxGradientTwoGradients:
+        gradient.BakeGradients(tables);
+        for (size_t i = first; i < end; ++i)
         {
-            const ColorRGBA32 tint = gradient.maxColor;
-            for (size_t i = first; i < end; ++i)
-                colors[i] = colors[i] * tint;
-            break;
+            const uint32_t key = GradientTimeFromNormalized(time(i));
+            colors[i] = colors[i] * LerpColorRGBA32(EvaluateBakedGradient(tables[1], key),
+                                                    EvaluateBakedGradient(tables[0], key),
+                                                    RandomByte(seeds[i] + salt));
         }
+        break;
+    default:
+    {
+        const ColorRGBA32 tint = gradient.maxColor;
+        for (size_t i = first; i < end; ++i)
+            colors[i] = colors[i] * tint;
+        break;
+    }
     }
 }
 
 // size × max(curve, 0) with the form chosen once.
 template <class Time>
-void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float* sizes, size_t first, size_t end,
-                uint32_t salt, Time&& time)
+void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float* sizes, size_t first,
+                size_t end, uint32_t salt, Time&& time)
 {
     if (curve.minMaxState == kMinMaxCurveScalar)
     {
@@ -81,20 +89,24 @@ void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float
         return;
     }
     const uint32_t* seeds = particles.m_RandomSeed.data();
-    WithCurveForm(curve, [&](const auto& reader) {
-        for (size_t i = first; i < end; ++i)
-            sizes[i] *= NotBelowZero(reader(time(i), CurveRandom(reader, seeds[i] + salt)));
-    });
+    WithCurveForm(curve,
+                  [&](const auto& reader)
+                  {
+                      for (size_t i = first; i < end; ++i)
+                          sizes[i] *= NotBelowZero(reader(time(i), CurveRandom(reader, seeds[i] + salt)));
+                  });
 }
 } // namespace
 
 void ColorModule::Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const
 {
     const float* percent = particles.m_LifetimePercent.data();
-    TintColors(gradient, particles, colors, first, end, kColorSalt, [percent](size_t i) { return percent[i] * 0.01f; });
+    TintColors(gradient, particles, colors, first, end, kColorSalt,
+               [percent](size_t i) { return percent[i] * 0.01f; });
 }
 
-void ColorBySpeedModule::Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const
+void ColorBySpeedModule::Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first,
+                                size_t end) const
 {
     const Vector2f scaleOffset = CalculateSpeedRangeScaleOffset(range);
     TintColors(gradient, particles, colors, first, end, kColorBySpeedSalt,
@@ -114,7 +126,8 @@ void SizeModule::Apply(const ParticleArrays& particles, float* sizes, size_t fir
         return;
     }
     const float* percent = particles.m_LifetimePercent.data();
-    ScaleSizes(curve, particles, sizes, first, end, kSizeSalt, [percent](size_t i) { return percent[i] * 0.01f; });
+    ScaleSizes(curve, particles, sizes, first, end, kSizeSalt,
+               [percent](size_t i) { return percent[i] * 0.01f; });
 }
 
 void SizeBySpeedModule::Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const
@@ -132,22 +145,25 @@ void UVModule::Apply(const ParticleArrays& particles, float* frames, size_t firs
     const bool singleRow = animationType == 1;
     const float fixedRowStart =
         rowHeight * std::floor(static_cast<float>(tilesY) * (rowHeight * static_cast<float>(rowIndex)));
-    WithCurveForm(frameOverTime, [&](const auto& reader) {
-        for (size_t i = first; i < end; ++i)
-        {
-            const float v = reader(percent[i] * 0.01f, CurveRandom(reader, seeds[i] + kSheetBlendSalt));
-            const float scaled = cycles * v;
-            const float u = scaled - std::floor(scaled);
-            if (!singleRow)
-                frames[i] = u;
-            else if (!randomRow)
-                frames[i] = (fixedRowStart + rowHeight) * u + fixedRowStart * (1.0f - u);
-            else
-            {
-                const float s =
-                    rowHeight * std::floor(static_cast<float>(tilesY) * Random01(seeds[i] + kSheetRowSalt));
-                frames[i] = s * (1.0f - u) + (s + rowHeight) * u;
-            }
-        }
-    });
+    WithCurveForm(frameOverTime,
+                  [&](const auto& reader)
+                  {
+                      for (size_t i = first; i < end; ++i)
+                      {
+                          const float v =
+                              reader(percent[i] * 0.01f, CurveRandom(reader, seeds[i] + kSheetBlendSalt));
+                          const float scaled = cycles * v;
+                          const float u = scaled - std::floor(scaled);
+                          if (!singleRow)
+                              frames[i] = u;
+                          else if (!randomRow)
+                              frames[i] = (fixedRowStart + rowHeight) * u + fixedRowStart * (1.0f - u);
+                          else
+                          {
+                              const float s = rowHeight * std::floor(static_cast<float>(tilesY) *
+                                                                     Random01(seeds[i] + kSheetRowSalt));
+                              frames[i] = s * (1.0f - u) + (s + rowHeight) * u;
+                          }
+                      }
+                  });
 }

@@ -55,16 +55,23 @@ SpaceTransforms SelectSpaceTransforms(bool simulationLocal, bool moduleWorld, co
     return result;
 }
 
-SpaceTransforms SelectSpaceTransforms(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
-                                      bool moduleWorld)
+SpaceTransforms SelectSpaceTransforms(const ParticlePlaybackSettings& settings,
+                                      const ParticlePlaybackState& state, bool moduleWorld)
 {
-    return SelectSpaceTransforms(settings.moveWithTransform, moduleWorld, state.m_LocalToWorld, state.m_WorldToLocal);
+    return SelectSpaceTransforms(settings.moveWithTransform, moduleWorld, state.m_LocalToWorld,
+                                 state.m_WorldToLocal);
 }
 
 // One non-negative speed limited against L with the damping share k.
-float LimitSpeed(float s, float limit, float k) { return limit < s ? k * limit + (1.0f - k) * s : s; }
+float LimitSpeed(float s, float limit, float k)
+{
+    return limit < s ? k * limit + (1.0f - k) * s : s;
+}
 
-float NormalizedAge(const ParticleArrays& particles, size_t i) { return particles.m_LifetimePercent[i] * 0.01f; }
+float NormalizedAge(const ParticleArrays& particles, size_t i)
+{
+    return particles.m_LifetimePercent[i] * 0.01f;
+}
 
 float RotationSign(uint32_t seed, float randomizeRotationDirection)
 {
@@ -94,18 +101,23 @@ void AddRotationalSpeeds(ParticleArrays& particles, size_t first, size_t end, co
         axisCount = 3;
     }
     for (int a = 0; a < axisCount; ++a)
-        WithCurveForm(*axes[a].curve, [&](const auto& curve) {
-            float* speeds = axes[a].speeds;
-            for (size_t i = first; i < end; ++i)
-            {
-                const uint32_t seed = particles.m_RandomSeed[i];
-                speeds[i] += RotationSign(seed, randomizeRotationDirection) *
-                             curve(input(i), CurveRandom(curve, seed + salt));
-            }
-        });
+        WithCurveForm(*axes[a].curve,
+                      [&](const auto& curve)
+                      {
+                          float* speeds = axes[a].speeds;
+                          for (size_t i = first; i < end; ++i)
+                          {
+                              const uint32_t seed = particles.m_RandomSeed[i];
+                              speeds[i] += RotationSign(seed, randomizeRotationDirection) *
+                                           curve(input(i), CurveRandom(curve, seed + salt));
+                          }
+                      });
 }
 
-float Clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+float Clamp01(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
 } // namespace
 
 void VelocityModule::Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -113,21 +125,24 @@ void VelocityModule::Update(const ParticlePlaybackSettings& settings, const Part
 {
     const SpaceTransforms space = SelectSpaceTransforms(settings, state, inWorldSpace);
     Vector3f* animated = particles.m_AnimatedVelocity.data();
-    WithCurveForms(x, y, z, [&](const auto& cx, const auto& cy, const auto& cz) {
-        for (size_t i = first; i < end; ++i)
-        {
-            const float t = NormalizedAge(particles, i);
-            const Random3 r = Draw3(particles.m_RandomSeed[i] + kVelocitySalt);
-            Vector3f v(cx(t, r.x), cy(t, r.y), cz(t, r.z));
-            if (space.needed)
-                v = space.into.MultiplyVector3(v);
-            animated[i] = animated[i] + v;
-        }
-    });
+    WithCurveForms(x, y, z,
+                   [&](const auto& cx, const auto& cy, const auto& cz)
+                   {
+                       for (size_t i = first; i < end; ++i)
+                       {
+                           const float t = NormalizedAge(particles, i);
+                           const Random3 r = Draw3(particles.m_RandomSeed[i] + kVelocitySalt);
+                           Vector3f v(cx(t, r.x), cy(t, r.y), cz(t, r.z));
+                           if (space.needed)
+                               v = space.into.MultiplyVector3(v);
+                           animated[i] = animated[i] + v;
+                       }
+                   });
 }
 
-void InheritVelocityModule::Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
-                                   ParticleArrays& particles, size_t first, size_t end) const
+void InheritVelocityModule::Update(const ParticlePlaybackSettings& settings,
+                                   const ParticlePlaybackState& state, ParticleArrays& particles,
+                                   size_t first, size_t end) const
 {
     // Inherited velocity exists only for particles that live in world space.
     if (settings.moveWithTransform)
@@ -136,14 +151,19 @@ void InheritVelocityModule::Update(const ParticlePlaybackSettings& settings, con
     if (!current && (IsConstantCurve(m_Curve) || !particles.m_UsesInitialEmitterVelocity))
         return; // Initial mode with a constant: applied once at birth.
     Vector3f* animated = particles.m_AnimatedVelocity.data();
-    WithCurveForm(m_Curve, [&](const auto& curve) {
-        for (size_t i = first; i < end; ++i)
-        {
-            const float share = curve(NormalizedAge(particles, i), CurveRandom(curve, particles.m_RandomSeed[i] + kInheritVelocitySalt));
-            const Vector3f& emitter = current ? state.m_EmitterVelocity : particles.m_InitialEmitterVelocity[i];
-            animated[i] = animated[i] + emitter * share;
-        }
-    });
+    WithCurveForm(m_Curve,
+                  [&](const auto& curve)
+                  {
+                      for (size_t i = first; i < end; ++i)
+                      {
+                          const float share =
+                              curve(NormalizedAge(particles, i),
+                                    CurveRandom(curve, particles.m_RandomSeed[i] + kInheritVelocitySalt));
+                          const Vector3f& emitter =
+                              current ? state.m_EmitterVelocity : particles.m_InitialEmitterVelocity[i];
+                          animated[i] = animated[i] + emitter * share;
+                      }
+                  });
 }
 
 void ForceModule::Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -164,25 +184,27 @@ void ForceModule::Update(const ParticlePlaybackSettings& settings, const Particl
             velocity[i] = velocity[i] + dv;
         return;
     }
-    WithCurveForms(x, y, z, [&](const auto& cx, const auto& cy, const auto& cz) {
-        for (size_t i = first; i < end; ++i)
-        {
-            Random3 r;
-            if (randomizePerFrame)
-            {
-                r.x = m_Random.GetFloat();
-                r.y = m_Random.GetFloat();
-                r.z = m_Random.GetFloat();
-            }
-            else
-                r = Draw3(particles.m_RandomSeed[i] + kForceSalt);
-            const float t = NormalizedAge(particles, i);
-            Vector3f f(cx(t, r.x), cy(t, r.y), cz(t, r.z));
-            if (space.needed)
-                f = space.into.MultiplyVector3(f);
-            velocity[i] = velocity[i] + f * deltaTime;
-        }
-    });
+    WithCurveForms(x, y, z,
+                   [&](const auto& cx, const auto& cy, const auto& cz)
+                   {
+                       for (size_t i = first; i < end; ++i)
+                       {
+                           Random3 r;
+                           if (randomizePerFrame)
+                           {
+                               r.x = m_Random.GetFloat();
+                               r.y = m_Random.GetFloat();
+                               r.z = m_Random.GetFloat();
+                           }
+                           else
+                               r = Draw3(particles.m_RandomSeed[i] + kForceSalt);
+                           const float t = NormalizedAge(particles, i);
+                           Vector3f f(cx(t, r.x), cy(t, r.y), cz(t, r.z));
+                           if (space.needed)
+                               f = space.into.MultiplyVector3(f);
+                           velocity[i] = velocity[i] + f * deltaTime;
+                       }
+                   });
 }
 
 void ClampVelocityModule::Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
@@ -193,44 +215,53 @@ void ClampVelocityModule::Update(const ParticlePlaybackSettings& settings, const
     const Vector3f* animated = particles.m_AnimatedVelocity.data();
     if (!separateAxis)
     {
-        WithCurveForm(magnitude, [&](const auto& curve) {
-            for (size_t i = first; i < end; ++i)
-            {
-                const float limit = curve(NormalizedAge(particles, i), CurveRandom(curve, particles.m_RandomSeed[i] + kClampVelocitySalt));
-                const Vector3f v = velocity[i] + animated[i];
-                const float s = Magnitude(v);
-                const Vector3f direction = s > 1e-5f ? v / s : Vector3f(0.0f, 0.0f, 0.0f);
-                velocity[i] = direction * LimitSpeed(s, limit, k) - animated[i];
-            }
-        });
+        WithCurveForm(magnitude,
+                      [&](const auto& curve)
+                      {
+                          for (size_t i = first; i < end; ++i)
+                          {
+                              const float limit =
+                                  curve(NormalizedAge(particles, i),
+                                        CurveRandom(curve, particles.m_RandomSeed[i] + kClampVelocitySalt));
+                              const Vector3f v = velocity[i] + animated[i];
+                              const float s = Magnitude(v);
+                              const Vector3f direction = s > 1e-5f ? v / s : Vector3f(0.0f, 0.0f, 0.0f);
+                              velocity[i] = direction * LimitSpeed(s, limit, k) - animated[i];
+                          }
+                      });
         return;
     }
     const SpaceTransforms space = SelectSpaceTransforms(settings, state, inWorldSpace);
-    auto limitAxis = [k](float c, float limit) {
+    auto limitAxis = [k](float c, float limit)
+    {
         const float sign = c < 0.0f ? -1.0f : 1.0f;
         return sign * LimitSpeed(std::fabs(c), limit, k);
     };
-    WithCurveForms(x, y, z, [&](const auto& cx, const auto& cy, const auto& cz) {
-        for (size_t i = first; i < end; ++i)
-        {
-            const float t = NormalizedAge(particles, i);
-            const Random3 r = Draw3(particles.m_RandomSeed[i] + kClampVelocitySalt);
-            Vector3f v = velocity[i] + animated[i];
-            if (space.needed)
-                v = space.out.MultiplyVector3(v);
-            v = Vector3f(limitAxis(v.x, cx(t, r.x)), limitAxis(v.y, cy(t, r.y)), limitAxis(v.z, cz(t, r.z)));
-            if (space.needed)
-                v = space.into.MultiplyVector3(v);
-            velocity[i] = v - animated[i];
-        }
-    });
+    WithCurveForms(x, y, z,
+                   [&](const auto& cx, const auto& cy, const auto& cz)
+                   {
+                       for (size_t i = first; i < end; ++i)
+                       {
+                           const float t = NormalizedAge(particles, i);
+                           const Random3 r = Draw3(particles.m_RandomSeed[i] + kClampVelocitySalt);
+                           Vector3f v = velocity[i] + animated[i];
+                           if (space.needed)
+                               v = space.out.MultiplyVector3(v);
+                           v = Vector3f(limitAxis(v.x, cx(t, r.x)), limitAxis(v.y, cy(t, r.y)),
+                                        limitAxis(v.z, cz(t, r.z)));
+                           if (space.needed)
+                               v = space.into.MultiplyVector3(v);
+                           velocity[i] = v - animated[i];
+                       }
+                   });
 }
 
-void RotationModule::Update(const ParticlePlaybackSettings&, const ParticlePlaybackState&, ParticleArrays& particles,
-                            size_t first, size_t end, float randomizeRotationDirection) const
+void RotationModule::Update(const ParticlePlaybackSettings&, const ParticlePlaybackState&,
+                            ParticleArrays& particles, size_t first, size_t end,
+                            float randomizeRotationDirection) const
 {
-    AddRotationalSpeeds(particles, first, end, x, y, curve, separateAxes, kRotationSalt, randomizeRotationDirection,
-                        [&](size_t i) { return NormalizedAge(particles, i); });
+    AddRotationalSpeeds(particles, first, end, x, y, curve, separateAxes, kRotationSalt,
+                        randomizeRotationDirection, [&](size_t i) { return NormalizedAge(particles, i); });
 }
 
 void RotationBySpeedModule::Update(const ParticlePlaybackSettings&, const ParticlePlaybackState&,
@@ -238,11 +269,13 @@ void RotationBySpeedModule::Update(const ParticlePlaybackSettings&, const Partic
                                    float randomizeRotationDirection) const
 {
     const Vector2f scaleOffset = CalculateSpeedRangeScaleOffset(range);
-    AddRotationalSpeeds(particles, first, end, x, y, curve, separateAxes, kRotationBySpeedSalt,
-                        randomizeRotationDirection, [&](size_t i) {
-                            const float speed = Magnitude(particles.m_Velocity[i] + particles.m_AnimatedVelocity[i]);
-                            return Clamp01(speed * scaleOffset.x + scaleOffset.y);
-                        });
+    AddRotationalSpeeds(
+        particles, first, end, x, y, curve, separateAxes, kRotationBySpeedSalt, randomizeRotationDirection,
+        [&](size_t i)
+        {
+            const float speed = Magnitude(particles.m_Velocity[i] + particles.m_AnimatedVelocity[i]);
+            return Clamp01(speed * scaleOffset.x + scaleOffset.y);
+        });
 }
 
 // --- Closed forms of the fast-forward and the analytic bounds
@@ -290,22 +323,23 @@ public:
         float high;
         switch (m_Kind)
         {
-            case kConstant:
-            {
-                const float power = m_Order == 1 ? t : 0.5f * t * t;
-                low = m_Low * power;
-                high = m_High * power;
-                break;
-            }
-            case kFast:
-                low = m_Order == 1 ? m_Fast.min.EvaluateIntegrated(t) : m_Fast.min.EvaluateDoubleIntegrated(t);
-                high = m_Order == 1 ? m_Fast.max.EvaluateIntegrated(t) : m_Fast.max.EvaluateDoubleIntegrated(t);
-                break;
-            default:
-                low = m_Order == 1 ? m_Segmented.min.EvaluateIntegrated(t) : m_Segmented.min.EvaluateDoubleIntegrated(t);
-                high =
-                    m_Order == 1 ? m_Segmented.max.EvaluateIntegrated(t) : m_Segmented.max.EvaluateDoubleIntegrated(t);
-                break;
+        case kConstant:
+        {
+            const float power = m_Order == 1 ? t : 0.5f * t * t;
+            low = m_Low * power;
+            high = m_High * power;
+            break;
+        }
+        case kFast:
+            low = m_Order == 1 ? m_Fast.min.EvaluateIntegrated(t) : m_Fast.min.EvaluateDoubleIntegrated(t);
+            high = m_Order == 1 ? m_Fast.max.EvaluateIntegrated(t) : m_Fast.max.EvaluateDoubleIntegrated(t);
+            break;
+        default:
+            low = m_Order == 1 ? m_Segmented.min.EvaluateIntegrated(t)
+                               : m_Segmented.min.EvaluateDoubleIntegrated(t);
+            high = m_Order == 1 ? m_Segmented.max.EvaluateIntegrated(t)
+                                : m_Segmented.max.EvaluateDoubleIntegrated(t);
+            break;
         }
         return low * (1.0f - r) + high * r;
     }
@@ -355,26 +389,29 @@ void VelocityModule::Integrate(const ParticlePlaybackSettings& settings, const P
     const bool fast = AllFast(x, y, z);
     const IntegratedCurve ix(x, fast, 1), iy(y, fast, 1), iz(z, fast, 1);
     const size_t count = particles.array_size();
-    WithCurveForms(x, y, z, [&](const auto& cx, const auto& cy, const auto& cz) {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const float t = NormalizedAge(particles, i);
-            const float lifetime = 1.0f / particles.m_InvStartLifetime[i];
-            const Random3 r = Draw3(particles.m_RandomSeed[i] + kVelocitySalt);
-            Vector3f d = Vector3f(ix(t, r.x), iy(t, r.y), iz(t, r.z)) * lifetime;
-            Vector3f v(cx(t, r.x), cy(t, r.y), cz(t, r.z));
-            if (space.needed)
-            {
-                d = space.into.MultiplyVector3(d);
-                v = space.into.MultiplyVector3(v);
-            }
-            particles.m_Position[i] = particles.m_Position[i] + d;
-            particles.m_AnimatedVelocity[i] = particles.m_AnimatedVelocity[i] + v;
-        }
-    });
+    WithCurveForms(x, y, z,
+                   [&](const auto& cx, const auto& cy, const auto& cz)
+                   {
+                       for (size_t i = 0; i < count; ++i)
+                       {
+                           const float t = NormalizedAge(particles, i);
+                           const float lifetime = 1.0f / particles.m_InvStartLifetime[i];
+                           const Random3 r = Draw3(particles.m_RandomSeed[i] + kVelocitySalt);
+                           Vector3f d = Vector3f(ix(t, r.x), iy(t, r.y), iz(t, r.z)) * lifetime;
+                           Vector3f v(cx(t, r.x), cy(t, r.y), cz(t, r.z));
+                           if (space.needed)
+                           {
+                               d = space.into.MultiplyVector3(d);
+                               v = space.into.MultiplyVector3(v);
+                           }
+                           particles.m_Position[i] = particles.m_Position[i] + d;
+                           particles.m_AnimatedVelocity[i] = particles.m_AnimatedVelocity[i] + v;
+                       }
+                   });
 }
 
-void VelocityModule::ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix, float time) const
+void VelocityModule::ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix,
+                                   float time) const
 {
     const Vector2f rx = x.FindMinMax() * time;
     const Vector2f ry = y.FindMinMax() * time;
@@ -385,8 +422,8 @@ void VelocityModule::ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Mat
         CarryBox(boxMin, boxMax, matrix);
 }
 
-void ForceModule::ApplyIntegrated(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
-                                  ParticleArrays& particles) const
+void ForceModule::ApplyIntegrated(const ParticlePlaybackSettings& settings,
+                                  const ParticlePlaybackState& state, ParticleArrays& particles) const
 {
     const SpaceTransforms space = SelectSpaceTransforms(settings, state, inWorldSpace);
     const bool fast = AllFast(x, y, z);

@@ -63,8 +63,7 @@ public:
     ShapeModule();
 
     static const char* GetTypeString() { return "ShapeModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // "type" to [0, 14], "placementMode" to [0, 2], "angle" to [0, 90],
     // "radius" at least 0.01, "length" and the box at least 0, "arc" to
@@ -85,9 +84,13 @@ public:
     // The box the particles can reach from the shape, scaled by `scale`,
     // widened by the travel range (two lengths; made absolute with random
     // directions, in the caller's array too).
-    void ComputeEmissionBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale, float travel[2]) const;
+    void ComputeEmissionBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale,
+                               float travel[2]) const;
 
-    bool IsMeshShape() const { return type == kMesh || type == kMeshRenderer || type == kSkinnedMeshRenderer; }
+    bool IsMeshShape() const
+    {
+        return type == kMesh || type == kMeshRenderer || type == kSkinnedMeshRenderer;
+    }
 
     // The mesh shapes (main thread). The shape's mesh: "m_Mesh", the mesh a
     // MeshRenderer draws, or a SkinnedMeshRenderer's mesh; the module joins
@@ -181,8 +184,7 @@ private:
     Rand m_Random;
 };
 
-template <class TransferFunction>
-void ShapeModule::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ShapeModule::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     bool legacy = false;

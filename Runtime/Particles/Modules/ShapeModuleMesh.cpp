@@ -18,7 +18,8 @@ namespace
 {
 int32_t ColorPropertyID()
 {
-    static const int32_t id = [] {
+    static const int32_t id = []
+    {
         FastPropertyName name;
         name.Init("_Color");
         return name.index;
@@ -38,7 +39,10 @@ ColorRGBA32 MaterialColor(Renderer* renderer, int subMesh)
     return ColorRGBA32(material->GetColor(ColorPropertyID()));
 }
 
-uint8_t Modulate(uint8_t c, uint8_t d) { return static_cast<uint8_t>((c * (d + 1)) >> 8); }
+uint8_t Modulate(uint8_t c, uint8_t d)
+{
+    return static_cast<uint8_t>((c * (d + 1)) >> 8);
+}
 
 // A float channel of at least three components as a vector; zero when absent.
 Vector3f ReadVector(const VertexData& vertices, int channel, uint32_t index)
@@ -58,7 +62,8 @@ bool HasColorChannel(const VertexData& vertices)
     if (!vertices.HasChannel(kShaderChannelColor))
         return false;
     const ChannelInfo& info = vertices.GetChannel(kShaderChannelColor);
-    return info.dimension == 4 && (info.GetFormat() == ChannelFormat::UNorm8 || info.GetFormat() == ChannelFormat::Float32);
+    return info.dimension == 4 &&
+           (info.GetFormat() == ChannelFormat::UNorm8 || info.GetFormat() == ChannelFormat::Float32);
 }
 
 ColorRGBA ReadColor(const VertexData& vertices, uint32_t index)
@@ -107,7 +112,8 @@ void ShapeModule::MeshState::Clear()
 
 bool ShapeModule::LostSkinnedRenderer() const
 {
-    return type == kSkinnedMeshRenderer && static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer) == nullptr;
+    return type == kSkinnedMeshRenderer &&
+           static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer) == nullptr;
 }
 
 void ShapeModule::ResolveMesh()
@@ -151,7 +157,8 @@ void ShapeModule::RebuildTriangles()
         return;
     const int subMeshCount = mesh->GetSubMeshCount();
     const int firstSubMesh = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : 0;
-    const int endSubMesh = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
+    const int endSubMesh =
+        m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
     const uint32_t vertexCount = mesh->GetVertexCount();
     Renderer* renderer = nullptr;
     if (m_UseMeshColors && type == kMeshRenderer)
@@ -176,10 +183,12 @@ void ShapeModule::RebuildTriangles()
             list = converted.data();
             listCount = static_cast<uint32_t>(converted.size());
         }
-        bool usable = (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveTriangleStrip) &&
-                      (indices != nullptr || subMesh.indexCount == 0) && (hasPositions || listCount == 0);
+        bool usable =
+            (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveTriangleStrip) &&
+            (indices != nullptr || subMesh.indexCount == 0) && (hasPositions || listCount == 0);
         for (uint32_t k = 0; usable && k < listCount; ++k)
-            usable = static_cast<uint32_t>(list[k]) + subMesh.baseVertex < std::min<uint32_t>(vertexCount, 65536u);
+            usable =
+                static_cast<uint32_t>(list[k]) + subMesh.baseVertex < std::min<uint32_t>(vertexCount, 65536u);
         if (!usable)
         {
             // Sampling needs triangles of 16-bit indices inside the vertices.
@@ -219,7 +228,10 @@ void ShapeModule::ForgetMesh()
     m_MeshState.user.RemoveFromList();
 }
 
-void ShapeModule::Unregister() { m_MeshState.user.RemoveFromList(); }
+void ShapeModule::Unregister()
+{
+    m_MeshState.user.RemoveFromList();
+}
 
 void ShapeModule::BeginUpdate()
 {
@@ -246,7 +258,10 @@ void ShapeModule::BeginUpdate()
     }
 }
 
-void ShapeModule::EndUpdate() { m_MeshState.ReleaseUpdateData(); }
+void ShapeModule::EndUpdate()
+{
+    m_MeshState.ReleaseUpdateData();
+}
 
 void ShapeModule::ReadVertex(uint32_t index, Vector3f& position, Vector3f& normal) const
 {
@@ -337,21 +352,21 @@ void ShapeModule::SampleMeshPoint(Vector3f& position, Vector3f& normal, ColorRGB
     {
         switch (m_Random.Get() % 3u)
         {
-            case 0: // between corners 0 and 2
-                b1 += b2 * 0.5f;
-                b3 += b2 * 0.5f;
-                b2 = 0.0f;
-                break;
-            case 1: // between corners 1 and 2
-                b2 += b1 * 0.5f;
-                b3 += b1 * 0.5f;
-                b1 = 0.0f;
-                break;
-            default: // between corners 0 and 1
-                b1 += b3 * 0.5f;
-                b2 += b3 * 0.5f;
-                b3 = 0.0f;
-                break;
+        case 0: // between corners 0 and 2
+            b1 += b2 * 0.5f;
+            b3 += b2 * 0.5f;
+            b2 = 0.0f;
+            break;
+        case 1: // between corners 1 and 2
+            b2 += b1 * 0.5f;
+            b3 += b1 * 0.5f;
+            b1 = 0.0f;
+            break;
+        default: // between corners 0 and 1
+            b1 += b3 * 0.5f;
+            b2 += b3 * 0.5f;
+            b3 = 0.0f;
+            break;
         }
     }
     const uint16_t* c = triangle.indices;

@@ -24,8 +24,7 @@ public:
     SubModule() : ParticleSystemModule(false) {}
     static const char* GetTypeString() { return "SubModule"; }
     // Instantiated where ParticleSystem is complete.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         static const char* const kNames[kSlotCount] = {"subEmitterBirth",     "subEmitterBirth1",
                                                        "subEmitterCollision", "subEmitterCollision1",
@@ -64,9 +63,10 @@ public:
 // [max(time - step, 0), time] from the info's emission snapshot; recorded as
 // an event when the parent buffers them (dropped when the buffer is full),
 // else emitted at once into the child's side buffer (main thread only).
-void TriggerSubEmitter(ParticleEmissionState& pair, SubEmitterInfo& info, const ParticlePlaybackSettings& settings,
-                       ParticlePlaybackState& state, const ParticleArrays& particles, int kind, int slot,
-                       size_t index, float time, float step, float duration);
+void TriggerSubEmitter(ParticleEmissionState& pair, SubEmitterInfo& info,
+                       const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                       const ParticleArrays& particles, int kind, int slot, size_t index, float time,
+                       float step, float duration);
 // The collision children for a particle that hit something.
 void TriggerCollisionSubEmitters(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
                                  const ParticleArrays& particles, size_t index);

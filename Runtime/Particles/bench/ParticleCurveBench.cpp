@@ -74,10 +74,12 @@ void MinMaxCurveOptimized(benchmark::State& state)
     uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
-        WithCurveForm(curve, [&](const auto& read) {
-            for (int i = 0; i < kParticles; ++i)
-                out[i] = read(ages[i], random[i]);
-        });
+        WithCurveForm(curve,
+                      [&](const auto& read)
+                      {
+                          for (int i = 0; i < kParticles; ++i)
+                              out[i] = read(ages[i], random[i]);
+                      });
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -43,20 +43,26 @@ constexpr float kStep = 0.02f;
 constexpr int kWorkers = 8;
 
 double s_Now = 100.0;
-double BenchNow() { return s_Now; }
+double BenchNow()
+{
+    return s_Now;
+}
 TimeManager* s_Time = nullptr;
 std::vector<ParticleSystem*> s_Systems;
 
 // Deterministic spread of values in [0, 1).
-float Spread(size_t i) { return static_cast<float>((i * 2654435761u) % 10007u) / 10007.0f; }
+float Spread(size_t i)
+{
+    return static_cast<float>((i * 2654435761u) % 10007u) / 10007.0f;
+}
 
 void FillParticles(ParticleArrays& particles, size_t count)
 {
     particles.Resize(count);
     for (size_t i = 0; i < count; ++i)
     {
-        particles.m_Position[i] = Vector3f(Spread(i) * 20.0f - 10.0f, Spread(i + 1) * 20.0f - 10.0f,
-                                           -5.0f - Spread(i + 2) * 50.0f);
+        particles.m_Position[i] =
+            Vector3f(Spread(i) * 20.0f - 10.0f, Spread(i + 1) * 20.0f - 10.0f, -5.0f - Spread(i + 2) * 50.0f);
         particles.m_Velocity[i] = Vector3f(0.0f, 1.0f, 0.0f);
         particles.m_AnimatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
         particles.m_Rotation[i] = Spread(i + 3) * 6.28f;
@@ -85,7 +91,8 @@ bool SetUpBenchmarks()
     TimeManager::SetRealtimeSource(&BenchNow);
     if (!IsClassRegistered(TimeManager::kClassID))
         TimeManager::RegisterClass();
-    s_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    s_Time = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     s_Time->Reset();
     s_Time->ResetTime();
     s_Time->Update();
@@ -117,7 +124,10 @@ bool SetUpBenchmarks()
     return s_Systems.back()->GetParticleCount() >= kSystemParticles - 20;
 }
 
-void TearDownBenchmarks() { DestroyJobQueue(); }
+void TearDownBenchmarks()
+{
+    DestroyJobQueue();
+}
 
 ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);
 
@@ -284,7 +294,8 @@ Mesh& MakeBenchMesh(const std::vector<Vector3f>& positions, const std::vector<ui
 // A triangle-placement mesh shape over 10,000 triangles of spread areas.
 ShapeModule& TableShape()
 {
-    static ShapeModule* shape = [] {
+    static ShapeModule* shape = []
+    {
         std::vector<Vector3f> positions;
         std::vector<uint16_t> indices;
         for (int t = 0; t < kTableTriangles; ++t)
@@ -419,8 +430,8 @@ void WriteMeshParticles70(benchmark::State& state)
     ParticleRenderSettings settings;
     for (auto _ : state)
     {
-        WriteMeshParticles(data, settings, b.particles, *b.arrays, b.table, b.vertices.data(), b.VertexCount(),
-                           b.indices.data(), static_cast<int32_t>(b.indices.size()));
+        WriteMeshParticles(data, settings, b.particles, *b.arrays, b.table, b.vertices.data(),
+                           b.VertexCount(), b.indices.data(), static_cast<int32_t>(b.indices.size()));
         benchmark::DoNotOptimize(b.vertices.data());
         benchmark::ClobberMemory();
     }

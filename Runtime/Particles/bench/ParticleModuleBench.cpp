@@ -24,15 +24,17 @@ const size_t kParticles = 10000;
 // Particles at random ages, places and speeds, as a storage keeps them.
 ParticleArrays& Particles()
 {
-    static ParticleArrays* particles = [] {
+    static ParticleArrays* particles = []
+    {
         auto* p = new ParticleArrays();
         p->Resize(kParticles);
         for (size_t i = 0; i < kParticles; ++i)
         {
             const uint32_t seed = static_cast<uint32_t>(i) * 2654435761u;
             p->m_LifetimePercent[i] = 100.0f * Random01(seed);
-            p->m_Position[i] = Vector3f(Random01(seed + 1) * 20.0f - 10.0f, Random01(seed + 2) * 20.0f - 10.0f,
-                                        Random01(seed + 3) * 20.0f - 10.0f);
+            p->m_Position[i] =
+                Vector3f(Random01(seed + 1) * 20.0f - 10.0f, Random01(seed + 2) * 20.0f - 10.0f,
+                         Random01(seed + 3) * 20.0f - 10.0f);
             p->m_Velocity[i] = Vector3f(Random01(seed + 4), Random01(seed + 5), Random01(seed + 6));
             p->m_AnimatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
             p->m_Color[i] = ColorRGBA32(200, 180, 160, 255);
@@ -84,7 +86,10 @@ void SetThreeKeys(MinMaxCurve& curve)
     curve.RebuildOptimizedCurves();
 }
 
-void Items(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kParticles)); }
+void Items(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kParticles));
+}
 
 void ColorModuleBaked(benchmark::State& state)
 {
@@ -110,8 +115,9 @@ void ColorGradientPerParticle(benchmark::State& state)
     for (auto _ : state)
     {
         for (size_t i = 0; i < kParticles; ++i)
-            colors[i] = colors[i] * EvaluateGradient(gradient.maxGradient,
-                                                     GradientTimeFromNormalized(p.m_LifetimePercent[i] * 0.01f));
+            colors[i] =
+                colors[i] * EvaluateGradient(gradient.maxGradient,
+                                             GradientTimeFromNormalized(p.m_LifetimePercent[i] * 0.01f));
         benchmark::DoNotOptimize(colors.data());
         benchmark::ClobberMemory();
     }
@@ -265,7 +271,8 @@ void PlainPlaneDistanceLoop(benchmark::State& state)
             const Vector3f p = particles.m_Position[i];
             const float r = particles.m_Size[i] * 0.5f;
             for (int k = 0; k < 4; ++k)
-                touching += planes[k].x * p.x + planes[k].y * p.y + planes[k].z * p.z + planes[k].w <= r ? 1 : 0;
+                touching +=
+                    planes[k].x * p.x + planes[k].y * p.y + planes[k].z * p.z + planes[k].w <= r ? 1 : 0;
         }
         benchmark::DoNotOptimize(touching);
     }

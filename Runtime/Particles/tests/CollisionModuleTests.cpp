@@ -66,14 +66,16 @@ TEST(CollisionPlanes, ParticlesBounceSlideRestAndDie)
     const Vector3f zero(0.0f, 0.0f, 0.0f);
     const PlaneCase cases[] = {
         {"resting", Vector3f(0, 0.5f, 0), zero, 1, 0, 0, 0, true, Vector3f(0, 0.5f, 0), zero},
-        {"above", Vector3f(0, 2, 0), Vector3f(0, -1, 0), 1, 0, 0, 0, true, Vector3f(0, 2, 0), Vector3f(0, -1, 0)},
+        {"above", Vector3f(0, 2, 0), Vector3f(0, -1, 0), 1, 0, 0, 0, true, Vector3f(0, 2, 0),
+         Vector3f(0, -1, 0)},
         {"bounce", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 1, 0, 0, 0, true, Vector3f(0, 0.7f, 0),
          Vector3f(0, 2, 0)},
         {"slide", Vector3f(0, 0.3f, 0), Vector3f(1, -2, 0), 0, 0, 0, 0, true, Vector3f(0, 0.5f, 0),
          Vector3f(1, 0, 0)},
         {"dampen", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 1, 0.5f, 0, 0, true, Vector3f(0, 0.6f, 0),
          Vector3f(0, 1, 0)},
-        {"no kill speed", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 0, 0, 0, 0, true, Vector3f(0, 0.5f, 0), zero},
+        {"no kill speed", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 0, 0, 0, 0, true, Vector3f(0, 0.5f, 0),
+         zero},
         {"too slow", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 0, 0, 0, 1, false, zero, zero},
         {"energy loss", Vector3f(0, 0.3f, 0), Vector3f(0, -2, 0), 1, 0, 1, 0, false, zero, zero},
     };

@@ -13,8 +13,8 @@ struct Step
     int32_t rate = 0;
 };
 
-Step Emit(EmissionModule& module, ParticleEmissionState& state, float from, float to, float dt, float cycle = 5.0f,
-          const Vector3f& velocity = Vector3f(0.0f, 0.0f, 0.0f))
+Step Emit(EmissionModule& module, ParticleEmissionState& state, float from, float to, float dt,
+          float cycle = 5.0f, const Vector3f& velocity = Vector3f(0.0f, 0.0f, 0.0f))
 {
     Step step;
     module.Emit(state, step.total, step.rate, module.GetRandom(), velocity, from, to, dt, cycle);

@@ -89,19 +89,19 @@ TEST_F(ForceZoneTest, AZoneSwitchedOffOrDestroyedNoLongerActs)
         GameObject& object = zone.GetGameObject();
         switch (way)
         {
-            case kDisable:
-                zone.SetEnabled(false);
-                break;
-            case kDeactivate:
-                object.SetActive(false);
-                break;
-            case kDestroyComponent:
-                DestroyObjectImmediate(&zone, 0);
-                break;
-            case kDestroyObject:
-                m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &object));
-                DestroyObjectImmediate(&object, 0);
-                break;
+        case kDisable:
+            zone.SetEnabled(false);
+            break;
+        case kDeactivate:
+            object.SetActive(false);
+            break;
+        case kDestroyComponent:
+            DestroyObjectImmediate(&zone, 0);
+            break;
+        case kDestroyObject:
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &object));
+            DestroyObjectImmediate(&object, 0);
+            break;
         }
         EXPECT_EQ(0u, ListedZones());
         EXPECT_EQ(still, Simulate());

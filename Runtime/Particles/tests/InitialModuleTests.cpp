@@ -212,7 +212,8 @@ TEST_F(InitialModuleTest, AgedBatchesDropSpentCandidatesAndAgeTheRest)
 TEST_F(InitialModuleTest, WorldSpaceBatchesStartOnTheEmitterMatrix)
 {
     m_Settings.moveWithTransform = false;
-    m_State.m_LocalToWorld.SetTRS(Vector3f(5.0f, 0.0f, 0.0f), Quaternionf::identity(), Vector3f(1.0f, 1.0f, 2.0f));
+    m_State.m_LocalToWorld.SetTRS(Vector3f(5.0f, 0.0f, 0.0f), Quaternionf::identity(),
+                                  Vector3f(1.0f, 1.0f, 2.0f));
     ParticleSystemEmitRequest request = {0.0f, 0.0f, 0.0f, 0.0f, 2, 0};
     m_Module.StartAged(m_Settings, m_State, m_Particles, request);
     ASSERT_EQ(m_Particles.array_size(), 2u);
@@ -279,11 +280,13 @@ TEST_F(InitialModuleTest, MissingPhysicsWarnsOnceAcrossConcurrentUpdates)
     std::vector<std::thread> workers;
     std::atomic<int> wrong{0};
     for (int w = 0; w < 4; ++w)
-        workers.emplace_back([&] {
-            for (int k = 0; k < 50; ++k)
-                if (!(m_Module.GetGravity(m_Settings, m_State) == Vector3f(0.0f, -19.62f, 0.0f)))
-                    ++wrong;
-        });
+        workers.emplace_back(
+            [&]
+            {
+                for (int k = 0; k < 50; ++k)
+                    if (!(m_Module.GetGravity(m_Settings, m_State) == Vector3f(0.0f, -19.62f, 0.0f)))
+                        ++wrong;
+            });
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(wrong.load(), 0);

@@ -80,7 +80,10 @@ Gradient TwoKeys(ColorRGBA32 a, ColorRGBA32 b, uint16_t ta = 0, uint16_t tb = 65
     return g;
 }
 
-Vector3f Total(const ParticleArrays& p, size_t i) { return p.m_Velocity[i] + p.m_AnimatedVelocity[i]; }
+Vector3f Total(const ParticleArrays& p, size_t i)
+{
+    return p.m_Velocity[i] + p.m_AnimatedVelocity[i];
+}
 } // namespace
 
 TEST_F(LifetimeModules, TheSpeedLimitBrakesTheExcessTheSameAtAnyStepRate)
@@ -93,7 +96,8 @@ TEST_F(LifetimeModules, TheSpeedLimitBrakesTheExcessTheSameAtAnyStepRate)
         float expected;
     };
     const Case cases[] = {
-        {1.0f, 30, 1, 4.0f}, {0.5f, 30, 1, 7.0f}, {0.5f, 30, 2, 5.5f}, {0.5f, 30, 3, 4.75f}, {0.5f, 60, 2, 7.0f},
+        {1.0f, 30, 1, 4.0f},  {0.5f, 30, 1, 7.0f}, {0.5f, 30, 2, 5.5f},
+        {0.5f, 30, 3, 4.75f}, {0.5f, 60, 2, 7.0f},
     };
     for (const Case& c : cases)
     {
@@ -105,8 +109,10 @@ TEST_F(LifetimeModules, TheSpeedLimitBrakesTheExcessTheSameAtAnyStepRate)
         m_Particles.m_AnimatedVelocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
         m_Particles.m_Velocity[0] = Vector3f(0.0f, 0.0f, 10.0f);
         for (int s = 0; s < c.steps; ++s)
-            module.Update(m_Settings, m_State, m_Particles, 0, 1, 1.0f / static_cast<float>(c.stepsPerSecond));
-        EXPECT_NEAR(c.expected, Magnitude(Total(m_Particles, 0)), 1e-5f) << c.dampen << " " << c.stepsPerSecond;
+            module.Update(m_Settings, m_State, m_Particles, 0, 1,
+                          1.0f / static_cast<float>(c.stepsPerSecond));
+        EXPECT_NEAR(c.expected, Magnitude(Total(m_Particles, 0)), 1e-5f)
+            << c.dampen << " " << c.stepsPerSecond;
         EXPECT_NEAR(0.0f, m_Particles.m_Velocity[0].x, 1e-6f) << "the direction is kept";
     }
     ClampVelocityModule module;
@@ -379,7 +385,8 @@ TEST_F(LifetimeModules, ParticlesTheInitialModuleReversedTurnReversedUnderBothRo
         std::function<void()> turn;
     };
     const Case cases[] = {
-        {"rotation over lifetime", [&] { rotation.Update(m_Settings, m_State, m_Particles, 0, count, 0.5f); }},
+        {"rotation over lifetime",
+         [&] { rotation.Update(m_Settings, m_State, m_Particles, 0, count, 0.5f); }},
         {"rotation by speed", [&] { bySpeed.Update(m_Settings, m_State, m_Particles, 0, count, 0.5f); }},
     };
     for (const Case& c : cases)
@@ -544,7 +551,8 @@ TEST_F(LifetimeModules, TwoColourModesKeepAColourPerParticleAndTheModulesPickDif
 
     ColorModule shared;
     shared.gradient.minMaxState = kMinMaxGradientGradient;
-    shared.gradient.maxGradient = TwoKeys(ColorRGBA32(255, 0, 0, 50), ColorRGBA32(0, 255, 0, 50), 30000, 30000);
+    shared.gradient.maxGradient =
+        TwoKeys(ColorRGBA32(255, 0, 0, 50), ColorRGBA32(0, 255, 0, 50), 30000, 30000);
     ColorRGBA32 c[1] = {ColorRGBA32(10, 20, 30, 40)};
     shared.Update(m_Particles, c, 0, 1);
     EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), c[0]) << "a one-entry table tints with opaque white";

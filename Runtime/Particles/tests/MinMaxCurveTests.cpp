@@ -68,7 +68,8 @@ TEST(MinMaxCurve, CurvesThatAreNotOptimizableEvaluateThroughTheCurve)
 {
     MinMaxCurve fourKeys;
     fourKeys.minMaxState = kMinMaxCurveCurve;
-    SetKeys(fourKeys.maxCurve, {{0.0f, 0.0f, 0, 0}, {0.3f, 1.0f, 0, 0}, {0.6f, 2.0f, 0, 0}, {1.0f, 0.0f, 0, 0}});
+    SetKeys(fourKeys.maxCurve,
+            {{0.0f, 0.0f, 0, 0}, {0.3f, 1.0f, 0, 0}, {0.6f, 2.0f, 0, 0}, {1.0f, 0.0f, 0, 0}});
     MinMaxCurve lateStart;
     lateStart.minMaxState = kMinMaxCurveCurve;
     SetKeys(lateStart.maxCurve, {{0.2f, 1.0f, 0, 0}, {1.0f, 3.0f, 0, 0}});
@@ -206,7 +207,8 @@ TEST(MinMaxCurve, BatchEvaluationGivesThePerParticleValuesInEveryMode)
             MinMaxCurve curve;
             curve.minMaxState = mode;
             curve.scalar = 1.5f;
-            SetKeys(curve.maxCurve, {{0.0f, 0.0f, 0, 3.0f}, {0.35f, 1.0f, 0.5f, 0.5f}, {1.0f, 0.25f, -2.0f, 0}});
+            SetKeys(curve.maxCurve,
+                    {{0.0f, 0.0f, 0, 3.0f}, {0.35f, 1.0f, 0.5f, 0.5f}, {1.0f, 0.25f, -2.0f, 0}});
             SetKeys(curve.minCurve, {{0.0f, -1.0f, 0, 0}, {1.0f, 2.0f, 1.0f, 0}});
             if (optimized)
                 curve.RebuildOptimizedCurves();

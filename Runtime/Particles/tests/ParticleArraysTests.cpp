@@ -199,12 +199,14 @@ TEST(ParticleArrays, SharedStorageReleasedFromFourThreadsAtOnceIsFreedOnce)
         std::atomic<int> ready{0};
         std::vector<std::thread> threads;
         for (int i = 0; i < 4; ++i)
-            threads.emplace_back([&] {
-                ready.fetch_add(1);
-                while (ready.load() < 4)
-                    std::this_thread::yield();
-                arrays->Release();
-            });
+            threads.emplace_back(
+                [&]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < 4)
+                        std::this_thread::yield();
+                    arrays->Release();
+                });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(destroyed.load(), 1);

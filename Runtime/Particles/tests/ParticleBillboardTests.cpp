@@ -37,7 +37,8 @@ struct Billboards
 
     void SetCamera(bool perspective)
     {
-        data.m_MinSizePerDepth = data.m_MaxSizePerDepth = data.m_MinSizeConstant = data.m_MaxSizeConstant = 0.0f;
+        data.m_MinSizePerDepth = data.m_MaxSizePerDepth = data.m_MinSizeConstant = data.m_MaxSizeConstant =
+            0.0f;
         if (perspective)
         {
             data.m_MinSizePerDepth = settings.m_MinParticleSize * -2.0f;
@@ -50,7 +51,10 @@ struct Billboards
         }
     }
 
-    void SetCameraToWorld(const Matrix4x4f& cameraToWorld) { InvertMatrix4x4Affine(cameraToWorld, data.m_WorldToCamera); }
+    void SetCameraToWorld(const Matrix4x4f& cameraToWorld)
+    {
+        InvertMatrix4x4Affine(cameraToWorld, data.m_WorldToCamera);
+    }
 
     size_t Add(const Vector3f& position, float size, float rotation = 0.0f)
     {
@@ -71,7 +75,8 @@ struct Billboards
     // The quads; `sheetFrames` (when given) are the texture-sheet positions.
     std::vector<ParticleVertex> Run(const std::vector<float>* sheetFrames = nullptr)
     {
-        ParticleRenderArrays* arrays = ParticleRenderArrays::Create(particles.array_size(), sheetFrames != nullptr);
+        ParticleRenderArrays* arrays =
+            ParticleRenderArrays::Create(particles.array_size(), sheetFrames != nullptr);
         CompleteRenderData(ParticleRenderModules(), *arrays, particles, data, settings);
         if (sheetFrames != nullptr)
             for (size_t i = 0; i < sheetFrames->size(); ++i)
@@ -83,7 +88,10 @@ struct Billboards
     }
 };
 
-float Distance(const Vector3f& a, const Vector3f& b) { return Magnitude(a - b); }
+float Distance(const Vector3f& a, const Vector3f& b)
+{
+    return Magnitude(a - b);
+}
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
 {
@@ -188,7 +196,8 @@ TEST(ParticleBillboards, DegenerateStretchAndVerticalQuads)
         b.settings.m_RenderMode = ParticleSystemRenderer::RenderModeVertical;
         b.SetCamera(false);
         Matrix4x4f down;
-        down.SetPositionAndBasis(Vector3f(0, 10, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
+        down.SetPositionAndBasis(Vector3f(0, 10, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1),
+                                 Vector3f(0, 1, 0));
         b.SetCameraToWorld(down);
         b.Add(Vector3f(0, 0, 0), 1.0f);
         const std::vector<ParticleVertex> quad = b.Run();
@@ -227,7 +236,8 @@ TEST(ParticleBillboards, NormalsFaceTheCameraOrPointOutward)
         // Seen from an angle: the normals must come out in world space.
         Matrix4x4f tilted;
         const float s = std::sqrt(0.5f);
-        tilted.SetPositionAndBasis(Vector3f(0, 5, 5), Vector3f(1, 0, 0), Vector3f(0, s, -s), Vector3f(0, s, s));
+        tilted.SetPositionAndBasis(Vector3f(0, 5, 5), Vector3f(1, 0, 0), Vector3f(0, s, -s),
+                                   Vector3f(0, s, s));
         b.SetCameraToWorld(tilted);
         const Vector3f centre(0.5f, 0.0f, 0.0f);
         b.Add(centre, 1.0f, 0.3f);
@@ -236,8 +246,9 @@ TEST(ParticleBillboards, NormalsFaceTheCameraOrPointOutward)
         {
             if (c.direction == 1.0f)
             {
-                const Vector3f facing =
-                    c.mode == ParticleSystemRenderer::RenderModeFacing ? Vector3f(0, s, s) : Vector3f(0, 1, 0);
+                const Vector3f facing = c.mode == ParticleSystemRenderer::RenderModeFacing
+                                            ? Vector3f(0, s, s)
+                                            : Vector3f(0, 1, 0);
                 ExpectNear(facing, quad[v].normal);
             }
             else
@@ -349,7 +360,8 @@ TEST(ParticleBillboards, TheSharedTurnOfUniformRotationsGivesTheSameCorners)
             b.particles.Enable3DRotation();
         for (int i = 0; i < 3; ++i)
         {
-            const size_t at = b.Add(Vector3f(static_cast<float>(i), 1.0f, -4.0f - static_cast<float>(i)), 0.5f + 0.2f * i, 0.4f);
+            const size_t at = b.Add(Vector3f(static_cast<float>(i), 1.0f, -4.0f - static_cast<float>(i)),
+                                    0.5f + 0.2f * i, 0.4f);
             if (rotation3D)
             {
                 b.particles.m_RotationX[at] = 0.2f;
@@ -549,7 +561,8 @@ protected:
         DrawNodes(queue, run, channels);
         queue.Clear();
         const std::vector<RecordingGfxDevice::Call> calls = m_Device.CallsSnapshot();
-        return std::vector<RecordingGfxDevice::Call>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
+        return std::vector<RecordingGfxDevice::Call>(calls.begin() + static_cast<std::ptrdiff_t>(before),
+                                                     calls.end());
     }
 
     MemoryGfxDevice m_Device;
@@ -572,7 +585,8 @@ TEST_F(ParticleGeometry, ManyQuadsAreDrawnInPiecesFromOneIndexList)
         EXPECT_EQ(6 * quads[i], draws[i].range.indexCount);
         EXPECT_EQ(draws[0].range.firstIndexByte, draws[i].range.firstIndexByte);
         EXPECT_EQ(draws[0].indexBuffer, draws[i].indexBuffer);
-        EXPECT_EQ(static_cast<int32_t>(i) * 4 * 16384, draws[i].range.baseVertex + draws[i].range.firstVertex);
+        EXPECT_EQ(static_cast<int32_t>(i) * 4 * 16384,
+                  draws[i].range.baseVertex + draws[i].range.firstVertex);
     }
     const std::vector<uint16_t> indices = m_Device.DrawnIndices(draws[0]);
     ASSERT_EQ(6u * 16384u, indices.size());
@@ -656,7 +670,8 @@ Mesh& MakeWideMesh(std::vector<Mesh*>& owned, uint32_t vertices)
     positions[vertices - 1] = Vector3f(0.0f, 0.1f, 0.0f);
     mesh->SetVertices(positions.data(), vertices);
     mesh->SetSubMeshCount(1, false);
-    const uint16_t triangle[3] = {0, static_cast<uint16_t>(vertices - 2), static_cast<uint16_t>(vertices - 1)};
+    const uint16_t triangle[3] = {0, static_cast<uint16_t>(vertices - 2),
+                                  static_cast<uint16_t>(vertices - 1)};
     EXPECT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
     return *mesh;
 }
@@ -697,7 +712,8 @@ TEST_F(ParticleGeometry, SortedMeshParticlesFillBatchesCutBeforeTheSort)
     ASSERT_EQ(2u, draws.size());
     EXPECT_EQ(30000, draws[0].range.vertexCount);
     EXPECT_EQ(20000, draws[1].range.vertexCount);
-    EXPECT_EQ((std::vector<uint16_t>{0, 98, 99, 100, 198, 199, 200, 298, 299}), m_Device.DrawnIndices(draws[0]));
+    EXPECT_EQ((std::vector<uint16_t>{0, 98, 99, 100, 198, 199, 200, 298, 299}),
+              m_Device.DrawnIndices(draws[0]));
     EXPECT_EQ((std::vector<uint16_t>{0, 9998, 9999, 10000, 19998, 19999}), m_Device.DrawnIndices(draws[1]));
     // The first batch's unused slots are zero.
     Vector3f unused;
@@ -752,7 +768,8 @@ TEST_F(ParticleGeometry, MeshRenderersShareOneChunkAndAreDrawnBeforeQuads)
 
     std::vector<std::string> order;
     for (const RecordingGfxDevice::Call& call : DrawAll({&quadRenderer, &plainRenderer, &litRenderer}))
-        if (call.name == "SetWorldMatrix" || call.name == "SetShaderPropertiesShared" || call.name == "DrawBuffers")
+        if (call.name == "SetWorldMatrix" || call.name == "SetShaderPropertiesShared" ||
+            call.name == "DrawBuffers")
             order.push_back(call.name);
     EXPECT_EQ((std::vector<std::string>{"SetWorldMatrix", "DrawBuffers", "SetWorldMatrix", "DrawBuffers",
                                         "SetWorldMatrix", "SetShaderPropertiesShared", "DrawBuffers"}),
@@ -835,8 +852,9 @@ namespace
 class DeferringGfxDevice : public MemoryGfxDevice
 {
 public:
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
-                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle& chunk) override
     {
         m_Function = function;
         m_Jobs.assign(jobs, jobs + count);
@@ -847,8 +865,8 @@ public:
     void Flush()
     {
         DynamicVBOChunkHandle chunk;
-        MemoryGfxDevice::ScheduleDynamicVBOGeometryJobs(m_Function, m_Jobs.data(), static_cast<int>(m_Jobs.size()),
-                                                        m_Topology, chunk);
+        MemoryGfxDevice::ScheduleDynamicVBOGeometryJobs(m_Function, m_Jobs.data(),
+                                                        static_cast<int>(m_Jobs.size()), m_Topology, chunk);
         for (uint32_t fence : m_Fences)
             MemoryGfxDevice::SyncGeometryJob(fence);
         m_Jobs.clear();
@@ -998,8 +1016,8 @@ TEST_F(ParticleScreenGLES, AGridOfSixtyFourParticlesShowsEveryOne)
         for (int column = 0; column < 8; ++column)
         {
             points.push_back(Vector3f(-0.7f + 0.2f * column, -0.7f + 0.2f * row, -0.5f));
-            colors.push_back(ColorRGBA32(static_cast<uint8_t>(32 * column + 16), static_cast<uint8_t>(32 * row + 16),
-                                         200, 255));
+            colors.push_back(ColorRGBA32(static_cast<uint8_t>(32 * column + 16),
+                                         static_cast<uint8_t>(32 * row + 16), 200, 255));
         }
     ParticleSystem& system = MakeParticles(points, colors);
     const std::vector<uint8_t> pixels = Render(*system.GetRenderer());
@@ -1015,7 +1033,7 @@ TEST_F(ParticleScreenGLES, AMeshParticleShowsItsCubeFaceInItsColour)
     // A cube of side 1 with a colour per face; the face towards the camera (+z) is listed last.
     Mesh* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     const Vector3f normals[6] = {Vector3f(0, 0, -1), Vector3f(-1, 0, 0), Vector3f(1, 0, 0),
-                                 Vector3f(0, -1, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+                                 Vector3f(0, -1, 0), Vector3f(0, 1, 0),  Vector3f(0, 0, 1)};
     const ColorRGBA32 faceColors[6] = {ColorRGBA32(255, 0, 0, 255),   ColorRGBA32(0, 255, 0, 255),
                                        ColorRGBA32(0, 0, 255, 255),   ColorRGBA32(255, 255, 0, 255),
                                        ColorRGBA32(0, 255, 255, 255), ColorRGBA32(255, 128, 0, 255)};
@@ -1036,17 +1054,19 @@ TEST_F(ParticleScreenGLES, AMeshParticleShowsItsCubeFaceInItsColour)
             vertexNormals.push_back(n);
             colors.push_back(faceColors[f]);
         }
-        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
-                                       static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
+        indices.insert(indices.end(),
+                       {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
+                        static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
     }
     cube->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
     cube->SetNormals(vertexNormals.data(), static_cast<uint32_t>(vertexNormals.size()));
     cube->SetColors32(colors.data(), static_cast<uint32_t>(colors.size()));
     cube->SetSubMeshCount(1, false);
-    EXPECT_TRUE(cube->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
-                                 Mesh::kIndices16Bit));
+    EXPECT_TRUE(cube->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0,
+                                 kPrimitiveTriangles, Mesh::kIndices16Bit));
 
-    ParticleSystem& system = MakeParticles({Vector3f(0.25f, -0.25f, -0.5f)}, {ColorRGBA32(255, 255, 255, 255)});
+    ParticleSystem& system =
+        MakeParticles({Vector3f(0.25f, -0.25f, -0.5f)}, {ColorRGBA32(255, 255, 255, 255)});
     system.GetParticles().m_Size[0] = 0.5f;
     ParticleSystemRenderer& renderer = *system.GetRenderer();
     renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);

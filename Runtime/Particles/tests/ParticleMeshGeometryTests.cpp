@@ -32,7 +32,8 @@ protected:
     // texcoord 0 of `uvDimension` components and colours.
     Mesh& MakeMesh(uint32_t vertices, bool normals, int uvDimension, const ColorRGBA32* color = nullptr)
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Meshes.push_back(mesh);
         std::vector<Vector3f> positions(vertices);
         for (uint32_t v = 0; v < vertices; ++v)
@@ -58,8 +59,8 @@ protected:
         for (uint32_t v = 1; v + 1 < vertices; v += 2)
             indices.insert(indices.end(), {0, static_cast<uint16_t>(v), static_cast<uint16_t>(v + 1)});
         mesh->SetSubMeshCount(1, false);
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
-                                     Mesh::kIndices16Bit));
+        EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0,
+                                     kPrimitiveTriangles, Mesh::kIndices16Bit));
         return *mesh;
     }
 
@@ -100,8 +101,10 @@ protected:
 
     void Write()
     {
-        const int32_t vertices = m_Table.m_BatchCount > 0 ? m_Table.m_BatchEndVertex[m_Table.m_BatchCount - 1] : 0;
-        const int32_t indices = m_Table.m_BatchCount > 0 ? m_Table.m_BatchEndIndex[m_Table.m_BatchCount - 1] : 0;
+        const int32_t vertices =
+            m_Table.m_BatchCount > 0 ? m_Table.m_BatchEndVertex[m_Table.m_BatchCount - 1] : 0;
+        const int32_t indices =
+            m_Table.m_BatchCount > 0 ? m_Table.m_BatchEndIndex[m_Table.m_BatchCount - 1] : 0;
         m_VertexCapacity = vertices;
         m_Vertices.assign(static_cast<size_t>(vertices) * m_Table.m_VertexStride, 0xCD);
         m_Indices.assign(static_cast<size_t>(indices), 0xFFFF);
@@ -111,7 +114,10 @@ protected:
                            m_Indices.data(), indices);
     }
 
-    const uint8_t* Vertex(int32_t v) const { return m_Vertices.data() + static_cast<size_t>(v) * m_Table.m_VertexStride; }
+    const uint8_t* Vertex(int32_t v) const
+    {
+        return m_Vertices.data() + static_cast<size_t>(v) * m_Table.m_VertexStride;
+    }
 
     ParticleSystemRenderer* m_Renderer = nullptr;
     std::vector<Mesh*> m_Meshes;
@@ -229,9 +235,10 @@ TEST_F(MeshParticleTest, ASortingRendererPlansSlotsThatHoldForAnyOrder)
     std::vector<size_t> order(m_Particles.array_size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return ChooseMesh(m_Particles.m_RandomSeed[a], 2) > ChooseMesh(m_Particles.m_RandomSeed[b], 2);
-    });
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&](size_t a, size_t b)
+        { return ChooseMesh(m_Particles.m_RandomSeed[a], 2) > ChooseMesh(m_Particles.m_RandomSeed[b], 2); });
     std::vector<uint32_t> seeds(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         seeds[i] = m_Particles.m_RandomSeed[order[i]];

@@ -23,10 +23,12 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 
-template <class T>
-T* NewManager()
+template <class T> T* NewManager()
 {
     if (!IsClassRegistered(T::kClassID))
         T::RegisterClass();
@@ -79,8 +81,8 @@ public:
 
     void SetBudget(int32_t budget)
     {
-        m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())].particleRaycastBudget =
-            budget;
+        m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())]
+            .particleRaycastBudget = budget;
     }
 
     // Advances the clock by one frame (a paused frame with a time scale of 0).
@@ -263,7 +265,8 @@ TEST_F(ParticleManager, EstimatesTakeTheRateOverALifetimeAndTheLargestRunOfBurst
             emission.m_BurstTimes[i] = c.times[i];
             emission.m_BurstMaxCounts[i] = c.counts[i];
         }
-        EXPECT_EQ(c.estimate, system.EstimateMaxParticles()) << "rate " << c.rate << " bursts " << int(c.bursts);
+        EXPECT_EQ(c.estimate, system.EstimateMaxParticles())
+            << "rate " << c.rate << " bursts " << int(c.bursts);
     }
 }
 
@@ -316,7 +319,8 @@ TEST_F(ParticleManager, UpdateJobsReadZoneRecordsWhileTheMainThreadMovesTheZones
         SetConstant(system.GetEmissionModule().rate, 60.0f);
         system.GetSettings().moveWithTransform = false;
         system.GetExternalForcesModule().SetEnabled(true);
-        TransformOf(system).SetPosition(Vector3f(static_cast<float>(k % 20), 0.0f, static_cast<float>(k / 20)));
+        TransformOf(system).SetPosition(
+            Vector3f(static_cast<float>(k % 20), 0.0f, static_cast<float>(k / 20)));
         systems.push_back(&system);
     }
     for (int frame = 0; frame < 8; ++frame)
@@ -402,7 +406,8 @@ std::vector<float> ParticleManager::SimulateSubEmitters(int workers)
     m_Objects.push_back(&floorObject);
     const int32_t floorID = floorObject.GetTransform().GetInstanceID();
     std::vector<ParticleSystem*> systems;
-    auto makeChild = [&](const char* name, float rate, uint16_t burst) -> ParticleSystem& {
+    auto makeChild = [&](const char* name, float rate, uint16_t burst) -> ParticleSystem&
+    {
         ParticleSystem& child = MakeSystem(name);
         SetConstant(child.GetEmissionModule().rate, rate);
         EmissionModule& emission = child.GetEmissionModule();
@@ -460,7 +465,8 @@ std::vector<float> ParticleManager::SimulateSubEmitters(int workers)
             out.push_back(particles.m_LifetimePercent[i]);
         }
     }
-    EXPECT_GT(splash.GetParticleCount(), puff.GetParticleCount()) << "splash has collisions and a parent's deaths";
+    EXPECT_GT(splash.GetParticleCount(), puff.GetParticleCount())
+        << "splash has collisions and a parent's deaths";
     ParticleSystemFixture::TearDown();
     return out;
 }
@@ -519,7 +525,8 @@ TEST_F(ParticleManager, JobsReadNothingOfTheSceneWhileTheMainThreadMovesTransfor
         // The late script updates move the emitters while the jobs run.
         for (int step = 0; step < 50; ++step)
             for (ParticleSystem* system : systems)
-                TransformOf(*system).SetPosition(Vector3f(static_cast<float>(frame), static_cast<float>(step), 0.0f));
+                TransformOf(*system).SetPosition(
+                    Vector3f(static_cast<float>(frame), static_cast<float>(step), 0.0f));
         ParticleSystem::EndUpdateAll();
     }
     for (ParticleSystem* system : systems)
@@ -578,7 +585,8 @@ TEST_F(ParticleManager, DestroyingTheShapesMeshWhileTheJobsRunWaitsForThem)
     DestroyObjectImmediate(mesh, 0);
     EXPECT_EQ(shape.GetResolvedMesh(), nullptr);
     const size_t afterDestroy = system.GetParticleCount();
-    const Vector3f lastPosition = afterDestroy > 0 ? system.GetParticles().m_Position[afterDestroy - 1] : Vector3f();
+    const Vector3f lastPosition =
+        afterDestroy > 0 ? system.GetParticles().m_Position[afterDestroy - 1] : Vector3f();
     ParticleSystem::EndUpdateAll();
     // The job had finished: the late update changed nothing more.
     ASSERT_GT(afterDestroy, 0u);
@@ -592,11 +600,13 @@ TEST_F(ParticleManager, RenderJobsHoldBackTheNextUpdate)
     JobSystemScope jobs(2);
     ParticleSystem::BeginRenderJob();
     std::atomic<bool> released{false};
-    std::thread renderJob([&released] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        released.store(true);
-        ParticleSystem::EndRenderJob();
-    });
+    std::thread renderJob(
+        [&released]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            released.store(true);
+            ParticleSystem::EndRenderJob();
+        });
     ParticleSystem::WaitForRenderJobs();
     EXPECT_TRUE(released.load());
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());

@@ -24,9 +24,11 @@ protected:
     // A mesh of four vertices 2 apart; `indices` per submesh, all of one topology.
     Mesh& MakeMesh(const std::vector<std::vector<uint16_t>>& subMeshes, MeshTopology topology)
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Meshes.push_back(mesh);
-        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0),
+                                     Vector3f(1, 1, 0)};
         mesh->SetVertices(corners, 4);
         mesh->SetSubMeshCount(static_cast<uint32_t>(subMeshes.size()), false);
         for (size_t i = 0; i < subMeshes.size(); ++i)
@@ -173,7 +175,8 @@ TEST_F(ParticleRendererMeshes, TheRendererIsInTheSceneOnlyWhileItsGameObjectHasA
     GameObject& object = CreateGameObject("Alone", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;
-    auto* renderer = static_cast<ParticleSystemRenderer*>(AddComponent(object, ParticleSystemRenderer::kClassID, &error));
+    auto* renderer =
+        static_cast<ParticleSystemRenderer*>(AddComponent(object, ParticleSystemRenderer::kClassID, &error));
     ASSERT_NE(nullptr, renderer);
     ProcessPendingSceneUpdates(true);
     EXPECT_FALSE(renderer->IsInScene()) << "no system yet";
@@ -195,7 +198,8 @@ TEST_F(ParticleRendererMeshes, OnlyParticleRenderersAnswerTheParticleQuery)
     GameObject& object = CreateGameObject("Mesh", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;
-    const BaseRenderer* mesh = static_cast<MeshRenderer*>(AddComponent(object, MeshRenderer::kClassID, &error));
+    const BaseRenderer* mesh =
+        static_cast<MeshRenderer*>(AddComponent(object, MeshRenderer::kClassID, &error));
     ASSERT_NE(nullptr, mesh);
     const BaseRenderer* particles = MakeSystem("Particles").GetRenderer();
     EXPECT_TRUE(particles->IsParticleRenderer());

@@ -34,7 +34,8 @@ TEST_F(ParticleSystemStep, FrameStepsAreAtMostThirtyMilliseconds)
         float step;
         int steps;
     };
-    const Case cases[] = {{0.1f, 0.025f, 4}, {0.02f, 0.02f, 1}, {0.03f, 0.03f, 1}, {0.061f, 0.061f / 3.0f, 3}};
+    const Case cases[] = {
+        {0.1f, 0.025f, 4}, {0.02f, 0.02f, 1}, {0.03f, 0.03f, 1}, {0.061f, 0.061f / 3.0f, 3}};
     for (const Case& c : cases)
     {
         const float step = ParticleSystem::GetStepSize(false, c.dt);
@@ -175,8 +176,9 @@ TEST_F(ParticleSystemStep, AHugeDurationLogsThePrecisionIssueAndLeavesTheSystemS
     SetConstant(system.GetInitialModule().startLifetime, 100000.0f);
     system.GetSettings().prewarm = true;
     LogCapture capture;
-    capture.Expect("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
-                   "too large value.");
+    capture.Expect(
+        "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
+        "too large value.");
     system.Simulate(true, 3.0e7f);
     EXPECT_TRUE(system.IsStopped());
     EXPECT_EQ(0u, system.GetParticleCount());

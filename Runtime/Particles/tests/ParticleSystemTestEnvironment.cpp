@@ -29,4 +29,7 @@ protected:
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ParticleTestEnvironment);
 } // namespace
 
-std::vector<ParticleCollisionMessage>& RecordedParticleCollisionMessages() { return s_CollisionMessages; }
+std::vector<ParticleCollisionMessage>& RecordedParticleCollisionMessages()
+{
+    return s_CollisionMessages;
+}

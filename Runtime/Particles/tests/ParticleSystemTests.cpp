@@ -26,8 +26,7 @@ struct StoredInitialV1
 {
     float inheritVelocity = 0.0f;
     static const char* GetTypeString() { return "InitialModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(1);
         bool enabled = true;
@@ -42,8 +41,7 @@ struct StoredSystemV1
 {
     float startDelay = 0.5f;
     StoredInitialV1 initial;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(1);
         PPtr<GameObject> gameObject;
@@ -178,12 +176,23 @@ TEST_F(ParticleSystemComponent, EveryModuleNodeRoundTripsNativeAndSwapped)
 
     StoredForm form;
     WriteStoredForm(system, form);
-    static const char* const kNodes[] = {
-        "InitialModule",       "ShapeModule",           "EmissionModule",       "SizeModule",
-        "RotationModule",      "ColorModule",           "UVModule",             "VelocityModule",
-        "InheritVelocityModule", "ForceModule",         "ExternalForcesModule", "ClampVelocityModule",
-        "SizeBySpeedModule",   "RotationBySpeedModule", "ColorBySpeedModule",   "CollisionModule",
-        "SubModule"};
+    static const char* const kNodes[] = {"InitialModule",
+                                         "ShapeModule",
+                                         "EmissionModule",
+                                         "SizeModule",
+                                         "RotationModule",
+                                         "ColorModule",
+                                         "UVModule",
+                                         "VelocityModule",
+                                         "InheritVelocityModule",
+                                         "ForceModule",
+                                         "ExternalForcesModule",
+                                         "ClampVelocityModule",
+                                         "SizeBySpeedModule",
+                                         "RotationBySpeedModule",
+                                         "ColorBySpeedModule",
+                                         "CollisionModule",
+                                         "SubModule"};
     std::vector<std::string> names;
     for (TypeTreeCursor child = form.tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling())
         names.push_back(child.Name());
@@ -355,7 +364,8 @@ TEST_F(ParticleSystemComponent, ADataCutShortInAModuleLoadsTheRestAtDefaultsWith
     // Where the shape node starts: the whole form less the module nodes from there on.
     size_t fromShape = 0;
     size_t shapeSize = 0;
-    const auto add = [&fromShape](auto& module) {
+    const auto add = [&fromShape](auto& module)
+    {
         StoredForm node;
         WriteStoredForm(module, node);
         fromShape += node.native.size();
@@ -388,8 +398,9 @@ TEST_F(ParticleSystemComponent, ADataCutShortInAModuleLoadsTheRestAtDefaultsWith
         // The reader reports the corruption as it runs out and again as it ends.
         capture.Expect("is corrupted", 2);
         // The stored game object reference was read before the cut.
-        capture.Expect("The particle system 'Particles' is stored cut short: its ShapeModule and the modules after it "
-                       "keep their defaults.");
+        capture.Expect(
+            "The particle system 'Particles' is stored cut short: its ShapeModule and the modules after it "
+            "keep their defaults.");
         ReadStream(loaded, cut, false);
     }
     EXPECT_EQ(77, loaded.GetInitialModule().maxNumParticles) << "read whole before the cut";

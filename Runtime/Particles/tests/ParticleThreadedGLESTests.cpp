@@ -56,7 +56,10 @@ public:
 };
 
 ios::EAGLContext* s_Context = nullptr;
-void MakeTestContextCurrent() { ios::EAGLContext::SetCurrentContext(s_Context); }
+void MakeTestContextCurrent()
+{
+    ios::EAGLContext::SetCurrentContext(s_Context);
+}
 
 // Holds the render thread inside a plugin event until released, so that
 // what the main thread sends after it waits.
@@ -102,7 +105,8 @@ protected:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         ASSERT_TRUE(MakeProgram());
@@ -185,14 +189,15 @@ protected:
     {
         const std::string in = m_ES3 ? "in" : "attribute";
         const std::string out = m_ES3 ? "out" : "varying";
-        const std::string text = std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
-                                 " vec4 _glesVertex;\n" + in + " vec4 _glesColor;\n" + out +
-                                 " vec4 color;\nuniform mat4 glstate_matrix_mvp;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n"
-                                 "#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
-                                 (m_ES3 ? "in vec4 color;\nout vec4 c;\nvoid main() { c = color; }\n"
-                                        : "varying vec4 color;\nvoid main() { gl_FragColor = color; }\n") +
-                                 "#endif\n";
+        const std::string text =
+            std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" +
+            in + " vec4 _glesColor;\n" + out +
+            " vec4 color;\nuniform mat4 glstate_matrix_mvp;\n"
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n"
+            "#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
+            (m_ES3 ? "in vec4 color;\nout vec4 c;\nvoid main() { c = color; }\n"
+                   : "varying vec4 color;\nvoid main() { gl_FragColor = color; }\n") +
+            "#endif\n";
         GpuProgramBlobDescription description;
         description.programType = m_ES3 ? 4 : 5;
         description.code = text;
@@ -289,7 +294,8 @@ protected:
     // unused vertices after its four, facing +z.
     Mesh& MakeSquare(uint32_t extra)
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Meshes.push_back(mesh);
         std::vector<Vector3f> positions = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0),
                                            Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
@@ -311,16 +317,18 @@ protected:
             for (int column = 0; column < 4; ++column)
             {
                 points.push_back(Vector3f(-0.7f + 0.2f * column, 0.1f + 0.2f * row, -0.5f));
-                colors.push_back(ColorRGBA32(static_cast<uint8_t>(60 * column + 20), static_cast<uint8_t>(60 * row + 20),
-                                             200, 255));
+                colors.push_back(ColorRGBA32(static_cast<uint8_t>(60 * column + 20),
+                                             static_cast<uint8_t>(60 * row + 20), 200, 255));
             }
         ParticleSystem& quads = MakeParticles(points, colors, active);
         std::vector<Vector3f> meshPoints;
         std::vector<ColorRGBA32> meshColors;
         for (int i = 0; i < 8; ++i)
         {
-            meshPoints.push_back(Vector3f(-0.6f + 0.15f * i, -0.5f + 0.03f * i, -0.2f - 0.05f * static_cast<float>(i % 3)));
-            meshColors.push_back(ColorRGBA32(static_cast<uint8_t>(250 - 30 * i), static_cast<uint8_t>(30 * i), 90, 255));
+            meshPoints.push_back(
+                Vector3f(-0.6f + 0.15f * i, -0.5f + 0.03f * i, -0.2f - 0.05f * static_cast<float>(i % 3)));
+            meshColors.push_back(
+                ColorRGBA32(static_cast<uint8_t>(250 - 30 * i), static_cast<uint8_t>(30 * i), 90, 255));
         }
         ParticleSystem& meshes = MakeParticles(meshPoints, meshColors, active);
         for (size_t i = 0; i < meshPoints.size(); ++i)
@@ -372,8 +380,10 @@ TEST_F(ParticleThreadedGLES, QuadsAndSortedMeshesDrawTheDirectPixels)
     SendFrame(renderers);
     const std::vector<uint8_t> threaded = EndFrame();
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
-    EXPECT_EQ(CountColor(direct, ColorRGBA32(20, 20, 200, 255)), CountColor(threaded, ColorRGBA32(20, 20, 200, 255)));
-    EXPECT_EQ(CountColor(direct, ColorRGBA32(250, 0, 90, 255)), CountColor(threaded, ColorRGBA32(250, 0, 90, 255)));
+    EXPECT_EQ(CountColor(direct, ColorRGBA32(20, 20, 200, 255)),
+              CountColor(threaded, ColorRGBA32(20, 20, 200, 255)));
+    EXPECT_EQ(CountColor(direct, ColorRGBA32(250, 0, 90, 255)),
+              CountColor(threaded, ColorRGBA32(250, 0, 90, 255)));
     EXPECT_TRUE(direct == threaded);
 }
 
@@ -397,9 +407,12 @@ TEST_F(ParticleThreadedGLES, WhatIsDestroyedWhileItsJobIsQueuedIsLeftToTheJob)
         bool meshes;
     };
     const Case cases[] = {
-        {"system of quads", kSystem, false}, {"system of meshes", kSystem, true},
-        {"renderer of quads", kRenderer, false}, {"renderer of meshes", kRenderer, true},
-        {"cached mesh", kMesh, true},         {"object of meshes", kObject, true},
+        {"system of quads", kSystem, false},
+        {"system of meshes", kSystem, true},
+        {"renderer of quads", kRenderer, false},
+        {"renderer of meshes", kRenderer, true},
+        {"cached mesh", kMesh, true},
+        {"object of meshes", kObject, true},
     };
     GoThreaded();
     for (const Case& c : cases)
@@ -414,32 +427,34 @@ TEST_F(ParticleThreadedGLES, WhatIsDestroyedWhileItsJobIsQueuedIsLeftToTheJob)
         // after a while and the case fails.
         std::atomic<bool> destroyed{false};
         std::atomic<bool> timedOut{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 5000 && !destroyed.load(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            timedOut = !destroyed.load();
-            s_HoldRenderThread = false;
-        });
+        std::thread watchdog(
+            [&]
+            {
+                for (int i = 0; i < 5000 && !destroyed.load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                timedOut = !destroyed.load();
+                s_HoldRenderThread = false;
+            });
         SendFrame(renderers);
         EXPECT_EQ(2, ParticleSystem::GetPendingRenderJobs());
         GameObject& object = renderer.GetGameObject();
         switch (c.target)
         {
-            case kSystem:
-                DestroyObjectImmediate(object.FindComponentByExactClassID(ParticleSystem::kClassID), 0);
-                break;
-            case kRenderer:
-                DestroyObjectImmediate(&renderer, 0);
-                break;
-            case kMesh:
-                for (Mesh* mesh : m_Meshes)
-                    DestroyObjectImmediate(mesh, 0);
-                m_Meshes.clear();
-                break;
-            case kObject:
-                m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &object));
-                DestroyObjectImmediate(&object, 0);
-                break;
+        case kSystem:
+            DestroyObjectImmediate(object.FindComponentByExactClassID(ParticleSystem::kClassID), 0);
+            break;
+        case kRenderer:
+            DestroyObjectImmediate(&renderer, 0);
+            break;
+        case kMesh:
+            for (Mesh* mesh : m_Meshes)
+                DestroyObjectImmediate(mesh, 0);
+            m_Meshes.clear();
+            break;
+        case kObject:
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &object));
+            DestroyObjectImmediate(&object, 0);
+            break;
         }
         // Nothing ran yet.
         EXPECT_EQ(2, ParticleSystem::GetPendingRenderJobs());

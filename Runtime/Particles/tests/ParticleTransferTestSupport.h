@@ -21,8 +21,7 @@ struct StoredForm
     std::vector<uint8_t> swapped;
 };
 
-template <class T>
-void WriteStoredForm(T& value, StoredForm& form)
+template <class T> void WriteStoredForm(T& value, StoredForm& form)
 {
     TypeTreeBuild builder(form.tree, 0);
     builder.Transfer(value, "Base");
@@ -50,7 +49,8 @@ public:
         if (!bytes.empty())
             cursor.WriteLarge(bytes.data(), bytes.size());
         cursor.CompleteWriting();
-        m_Reader = new MemoryCacherReadBlocks(m_Writer.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
+        m_Reader =
+            new MemoryCacherReadBlocks(m_Writer.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
         m_Size = bytes.size();
     }
     ~ByteSource() { delete m_Reader; }
@@ -67,8 +67,7 @@ private:
 };
 
 // Reads with the stream reader of the byte order; answers the bytes consumed.
-template <class T>
-uint64_t ReadStream(T& value, const std::vector<uint8_t>& bytes, bool otherByteOrder)
+template <class T> uint64_t ReadStream(T& value, const std::vector<uint8_t>& bytes, bool otherByteOrder)
 {
     ByteSource source(bytes);
     if (otherByteOrder)
@@ -89,8 +88,8 @@ template <class T>
 void ReadConverting(T& value, const TypeTree& tree, const std::vector<uint8_t>& bytes, bool otherByteOrder)
 {
     ByteSource source(bytes);
-    ConvertingRead transfer(tree.Root(), 0, source.Size(), otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u,
-                            kMemTempAlloc);
+    ConvertingRead transfer(tree.Root(), 0, source.Size(),
+                            otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u, kMemTempAlloc);
     transfer.GetCachedReader().InitRead(source.Reader(), 0, source.Size());
     transfer.Transfer(value, "Base");
     transfer.GetCachedReader().EndRead();

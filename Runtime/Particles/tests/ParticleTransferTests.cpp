@@ -215,8 +215,7 @@ struct StoredInitialV1
     float startLifetime = 0.01f;
 
     static const char* GetTypeString() { return "InitialModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(1);
         bool enabled = false;
@@ -239,8 +238,7 @@ struct StoredShapeV1
     float angle = 120.0f;
 
     static const char* GetTypeString() { return "ShapeModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(version);
         bool enabled = true;
@@ -251,8 +249,7 @@ struct StoredShapeV1
     }
 };
 
-template <class T>
-void ExpectEveryReadGivesTheOriginal(T original)
+template <class T> void ExpectEveryReadGivesTheOriginal(T original)
 {
     StoredForm form;
     WriteStoredForm(original, form);
@@ -282,8 +279,7 @@ struct StoredEmission
     uint8_t burstCount = 2;
 
     static const char* GetTypeString() { return "EmissionModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(version);
         t.Transfer(enabled, "enabled");
@@ -345,8 +341,8 @@ TEST(ParticleTransfer, TypeTreesHoldTheFieldsInOrder)
     TypeTreeBuild gradientBuilder(gradientTree, 0);
     gradientBuilder.Transfer(gradient, "Base");
     EXPECT_EQ(ChildNames(gradientTree.Root()),
-              (std::vector<std::string>{"maxGradient:GradientNEW", "minGradient:GradientNEW", "minColor:ColorRGBA",
-                                        "maxColor:ColorRGBA", "minMaxState:SInt16"}));
+              (std::vector<std::string>{"maxGradient:GradientNEW", "minGradient:GradientNEW",
+                                        "minColor:ColorRGBA", "maxColor:ColorRGBA", "minMaxState:SInt16"}));
 }
 
 TEST(ParticleTransfer, StreamFormsFollowTheFieldSizes)
@@ -554,7 +550,8 @@ TEST(ParticleTransfer, ShapeReadsUpgradeOldConesAndClamp)
         int32_t type;
         bool randomDirection;
     };
-    const Case cases[] = {{1, ShapeModule::kCone, true}, {1, ShapeModule::kBox, false}, {2, ShapeModule::kCone, false}};
+    const Case cases[] = {
+        {1, ShapeModule::kCone, true}, {1, ShapeModule::kBox, false}, {2, ShapeModule::kCone, false}};
     for (const Case& c : cases)
     {
         StoredShapeV1 stored;

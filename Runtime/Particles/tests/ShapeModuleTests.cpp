@@ -27,7 +27,8 @@ protected:
     }
 
     // `count` particles at the origin moving along +z at speed 2, then shaped.
-    void Emit(size_t count, const Matrix4x4f& matrix = Matrix4x4f(), const Vector3f& scale = Vector3f(1, 1, 1))
+    void Emit(size_t count, const Matrix4x4f& matrix = Matrix4x4f(),
+              const Vector3f& scale = Vector3f(1, 1, 1))
     {
         m_Particles.Resize(count);
         for (size_t i = 0; i < count; ++i)
@@ -66,10 +67,14 @@ TEST_F(ShapeModuleTest, EveryShapeKeepsItsParticlesOnTheShapeAndTheSpeed)
         bool upperHalf;
     };
     const Case cases[] = {
-        {ShapeModule::kSphere, 0.0f, 2.0f, false},        {ShapeModule::kSphereShell, 2.0f, 2.0f, false},
-        {ShapeModule::kHemiSphere, 0.0f, 2.0f, true},     {ShapeModule::kHemiSphereShell, 2.0f, 2.0f, true},
-        {ShapeModule::kCone, 0.0f, 2.0f, true},           {ShapeModule::kConeShell, 2.0f, 2.0f, true},
-        {ShapeModule::kCircle, 1e-5f, 2.0f, true},        {ShapeModule::kCircleEdge, 2.0f, 2.0f, true},
+        {ShapeModule::kSphere, 0.0f, 2.0f, false},
+        {ShapeModule::kSphereShell, 2.0f, 2.0f, false},
+        {ShapeModule::kHemiSphere, 0.0f, 2.0f, true},
+        {ShapeModule::kHemiSphereShell, 2.0f, 2.0f, true},
+        {ShapeModule::kCone, 0.0f, 2.0f, true},
+        {ShapeModule::kConeShell, 2.0f, 2.0f, true},
+        {ShapeModule::kCircle, 1e-5f, 2.0f, true},
+        {ShapeModule::kCircleEdge, 2.0f, 2.0f, true},
         {ShapeModule::kSingleSidedEdge, 0.0f, 2.0f, true},
     };
     for (const Case& c : cases)
@@ -248,10 +253,10 @@ TEST_F(ShapeModuleTest, EmissionBoundsHoldTheShapeAndTheTravel)
         Vector3f boxMin, boxMax;
         float travel[2] = {0.0f, 2.0f};
         m_Module.ComputeEmissionBounds(boxMin, boxMax, Vector3f(2.0f, 1.0f, 1.0f), travel);
-        EXPECT_TRUE(CompareApproximately(boxMin, c.min, 1e-5f)) << c.type << " " << boxMin.x << " " << boxMin.y
-                                                                << " " << boxMin.z;
-        EXPECT_TRUE(CompareApproximately(boxMax, c.max, 1e-5f)) << c.type << " " << boxMax.x << " " << boxMax.y
-                                                                << " " << boxMax.z;
+        EXPECT_TRUE(CompareApproximately(boxMin, c.min, 1e-5f))
+            << c.type << " " << boxMin.x << " " << boxMin.y << " " << boxMin.z;
+        EXPECT_TRUE(CompareApproximately(boxMax, c.max, 1e-5f))
+            << c.type << " " << boxMax.x << " " << boxMax.y << " " << boxMax.z;
     }
     float travel[2] = {-1.0f, -2.0f};
     Vector3f boxMin, boxMax;
@@ -278,10 +283,12 @@ protected:
         m_Objects.clear();
     }
 
-    Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<std::vector<uint16_t>>& subMeshes,
+    Mesh& MakeMesh(const std::vector<Vector3f>& positions,
+                   const std::vector<std::vector<uint16_t>>& subMeshes,
                    MeshTopology topology = kPrimitiveTriangles)
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Objects.push_back(mesh);
         mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
         mesh->SetSubMeshCount(static_cast<uint32_t>(subMeshes.size()), false);
@@ -379,9 +386,9 @@ TEST_F(MeshShapeTest, TrianglesArePickedByAreaOnlyUnderTrianglePlacement)
 
 TEST_F(MeshShapeTest, TheAreaPickMatchesTheWalkOverTheSortedTable)
 {
-    Mesh& mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 4, 0),
-                           Vector3f(2, 0, 0)},
-                          {{0, 1, 2, 0, 4, 3, 0, 1, 3}});
+    Mesh& mesh = MakeMesh(
+        {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 4, 0), Vector3f(2, 0, 0)},
+        {{0, 1, 2, 0, 4, 3, 0, 1, 3}});
     UseMesh(mesh, 2);
     const dynamic_array<MeshTriangle>& table = m_Module.GetTriangles();
     ASSERT_EQ(table.size(), 3u);
@@ -476,7 +483,8 @@ TEST_F(MeshShapeTest, MeshColoursWithoutAColourChannelTakeTheMaterialColour)
     ASSERT_NE(material, nullptr);
     m_Objects.push_back(material->GetShader());
     m_Objects.push_back(material);
-    material->SetColor(FastPropertyName::LookupOrRegister("_Color"), ColorRGBA(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+    material->SetColor(FastPropertyName::LookupOrRegister("_Color"),
+                       ColorRGBA(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material->GetInstanceID(), 0);
 

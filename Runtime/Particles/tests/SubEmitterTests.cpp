@@ -26,7 +26,8 @@ protected:
     }
 
     // One parent particle at `position`, of lifetime 1 s and `age` seconds old.
-    static void OneParticle(ParticleArrays& particles, float age, const Vector3f& position = Vector3f(0, 0, 0))
+    static void OneParticle(ParticleArrays& particles, float age,
+                            const Vector3f& position = Vector3f(0, 0, 0))
     {
         particles.Resize(1);
         particles.m_Position[0] = position;

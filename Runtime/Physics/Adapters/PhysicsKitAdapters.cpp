@@ -11,7 +11,10 @@ void* NovodexAllocator::allocate(size_t size, const char*, const char*, int)
     return MemoryManagerAllocate(size, 16, kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
-void NovodexAllocator::deallocate(void* pointer) { MemoryManagerFree(pointer, kMemPhysics); }
+void NovodexAllocator::deallocate(void* pointer)
+{
+    MemoryManagerFree(pointer, kMemPhysics);
+}
 
 void ErrorStream::reportError(physicskit::ErrorCode code, const char* message, const char* file, int line)
 {
@@ -45,7 +48,10 @@ void PhysxJobDispatcher::submitTask(physicskit::BaseTask& task)
     ScheduleJob(fence, &RunKitTask, &task);
 }
 
-uint32_t PhysxJobDispatcher::getWorkerCount() const { return static_cast<uint32_t>(GetJobQueueThreadCount()); }
+uint32_t PhysxJobDispatcher::getWorkerCount() const
+{
+    return static_cast<uint32_t>(GetJobQueueThreadCount());
+}
 
 void CompletionTask::Prepare(physicskit::Scene& scene)
 {
@@ -54,7 +60,10 @@ void CompletionTask::Prepare(physicskit::Scene& scene)
     setContinuation(*scene.getTaskManager(), nullptr);
 }
 
-void CompletionTask::run() { m_Done.store(true, std::memory_order_release); }
+void CompletionTask::run()
+{
+    m_Done.store(true, std::memory_order_release);
+}
 
 void CompletionTask::WaitRunningJobs() const
 {

@@ -21,11 +21,15 @@ struct BoxColliderClassRegistration
 {
     BoxColliderClassRegistration()
     {
-        InstallPlayerClassCallbacks(BoxCollider::kClassID, &BoxCollider::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(BoxCollider::kClassID, &BoxCollider::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_BoxColliderClassRegistration;
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
 
 // NaN fails the comparison and becomes the minimum.
 float HalfExtent(float size, float scale)
@@ -49,8 +53,7 @@ void BoxCollider::RegisterClass()
                         &ProduceObjectOfClass<BoxCollider>, false);
 }
 
-template <class TransferFunction>
-void BoxCollider::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BoxCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
@@ -113,7 +116,8 @@ physicskit::GeometryHolder BoxCollider::ScaledGeometry() const
 {
     physicskit::GeometryHolder geometry;
     geometry.type = physicskit::GeometryType::kBox;
-    geometry.box.halfExtents = ToKit(ScaledHalfExtents(m_Size, GetGameObject().GetTransform().GetLossyScale()));
+    geometry.box.halfExtents =
+        ToKit(ScaledHalfExtents(m_Size, GetGameObject().GetTransform().GetLossyScale()));
     return geometry;
 }
 
@@ -153,4 +157,7 @@ void BoxCollider::GetWorldMatrix(const Transform& transform, Matrix4x4f& matrix)
     GetCentredWorldMatrix(transform, m_Center, matrix);
 }
 
-void BoxCollider::UpdateStaticActorPose() { UpdateCentredStaticActorPose(m_Center); }
+void BoxCollider::UpdateStaticActorPose()
+{
+    UpdateCentredStaticActorPose(m_Center);
+}

@@ -15,12 +15,24 @@ constexpr float kMinimumDimension = 1e-5f;
 constexpr uint32_t kLengthMetaFlags = kShowInInspectorFlag;
 constexpr float kHalfSqrt2 = 0.70710677f;
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-physicskit::Quat ToKit(const Quaternionf& q) { return physicskit::Quat{q.x, q.y, q.z, q.w}; }
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+physicskit::Quat ToKit(const Quaternionf& q)
+{
+    return physicskit::Quat{q.x, q.y, q.z, q.w};
+}
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
 
 // NaN fails the comparison and becomes the minimum.
-float AtLeastMinimum(float value) { return value > kMinimumDimension ? value : kMinimumDimension; }
+float AtLeastMinimum(float value)
+{
+    return value > kMinimumDimension ? value : kMinimumDimension;
+}
 } // namespace
 
 CapsuleCollider::CapsuleCollider(MemoryLabel label, CreationMode mode)
@@ -37,8 +49,7 @@ void CapsuleCollider::RegisterClass()
                         &ProduceObjectOfClass<CapsuleCollider>, false);
 }
 
-template <class TransferFunction>
-void CapsuleCollider::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CapsuleCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.Transfer(m_Radius, "m_Radius", kLengthMetaFlags);
@@ -130,7 +141,10 @@ void CapsuleCollider::RefitShape()
         m_Shape->setGeometry(ScaledGeometry());
 }
 
-void CapsuleCollider::ScaleChanged() { RefitShape(); }
+void CapsuleCollider::ScaleChanged()
+{
+    RefitShape();
+}
 
 void CapsuleCollider::SetHeight(float height)
 {
@@ -190,9 +204,8 @@ AABB CapsuleCollider::GetBounds() const
     const physicskit::Bounds3 bounds = physicskit::GeometryQuery::getWorldBounds(
         geometry, physicskit::Transform{ToKit(rotation), ToKit(position)}, 1.0f);
     AABB result;
-    result.SetCenterAndExtent(
-        (ToEngine(bounds.minimum) + ToEngine(bounds.maximum)) * 0.5f,
-        (ToEngine(bounds.maximum) - ToEngine(bounds.minimum)) * 0.5f);
+    result.SetCenterAndExtent((ToEngine(bounds.minimum) + ToEngine(bounds.maximum)) * 0.5f,
+                              (ToEngine(bounds.maximum) - ToEngine(bounds.minimum)) * 0.5f);
     return result;
 }
 

@@ -36,12 +36,15 @@ struct ColliderClassRegistration
 {
     ColliderClassRegistration()
     {
-        InstallPlayerClassCallbacks(Collider::kClassID, &Collider::RegisterClass, &Collider::InitializeClass, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(Collider::kClassID, &Collider::RegisterClass, &Collider::InitializeClass,
+                                    nullptr, nullptr);
     }
 } s_ColliderClassRegistration;
 
-void HandleLayersChanged(Object* receiver, int32_t, MessageData&) { static_cast<Collider*>(receiver)->UpdateLayer(); }
+void HandleLayersChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Collider*>(receiver)->UpdateLayer();
+}
 
 void HandleForceRecreate(Object* receiver, int32_t, MessageData&)
 {
@@ -56,9 +59,18 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
     static_cast<Collider*>(receiver)->TransformChanged(static_cast<uint32_t>(data.value));
 }
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-physicskit::Quat ToKit(const Quaternionf& q) { return physicskit::Quat{q.x, q.y, q.z, q.w}; }
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+physicskit::Quat ToKit(const Quaternionf& q)
+{
+    return physicskit::Quat{q.x, q.y, q.z, q.w};
+}
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
 
 void RemoveTriggerPairs(const Collider& collider)
 {
@@ -74,7 +86,10 @@ bool IsDynamicAndSimulated(const physicskit::RigidActor& actor)
     return (dynamic.getRigidBodyFlags() & physicskit::kRigidBodyKinematic) == 0;
 }
 
-uint32_t AddressLow(const void* address) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)); }
+uint32_t AddressLow(const void* address)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+}
 uint32_t AddressHigh(const void* address)
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address)) >> 32);
@@ -82,12 +97,8 @@ uint32_t AddressHigh(const void* address)
 } // namespace
 
 Collider::Collider(MemoryLabel label, CreationMode mode)
-    : Component(label, mode),
-      m_Shape(nullptr),
-      m_IsTrigger(false),
-      m_Enabled(true),
-      m_IgnoredColliders(kMemPhysics),
-      m_ContactOffset(0.0f)
+    : Component(label, mode), m_Shape(nullptr), m_IsTrigger(false), m_Enabled(true),
+      m_IgnoredColliders(kMemPhysics), m_ContactOffset(0.0f)
 {
     if (const PhysicsManager* manager = GetPhysicsManagerPtr())
         m_ContactOffset = manager->GetDefaultContactOffset();
@@ -113,8 +124,7 @@ void Collider::InitializeClass()
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
 }
 
-template <class TransferFunction>
-void Collider::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Collider::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     if (SupportsMaterial())
@@ -126,11 +136,26 @@ void Collider::Transfer(TransferFunction& transfer)
 }
 
 ORVEX_INSTANTIATE_TRANSFER(Collider);
-void Collider::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void Collider::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void Collider::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void Collider::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void Collider::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void Collider::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void Collider::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void Collider::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void Collider::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void Collider::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 // The reference walk visits the material only (and the component's game object).
 void Collider::TransferRemap(PPtrRemap& transfer)
 {
@@ -192,12 +217,14 @@ const Rigidbody* Collider::FindAttachedRigidbody(const Rigidbody* excluded) cons
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !IsClassRegistered(Rigidbody::kClassID))
         return nullptr;
-    for (Transform* transform = &gameObject->GetTransform(); transform != nullptr; transform = transform->GetParent())
+    for (Transform* transform = &gameObject->GetTransform(); transform != nullptr;
+         transform = transform->GetParent())
     {
         GameObject* owner = transform->GetGameObjectPtr();
         if (owner == nullptr || !owner->IsActiveInHierarchy())
             continue;
-        const Rigidbody* body = static_cast<const Rigidbody*>(owner->FindComponentByExactClassID(Rigidbody::kClassID));
+        const Rigidbody* body =
+            static_cast<const Rigidbody*>(owner->FindComponentByExactClassID(Rigidbody::kClassID));
         if (body != nullptr && body != excluded)
             return body;
     }
@@ -231,14 +258,16 @@ void Collider::CreateShape(const physicskit::GeometryHolder& geometry, const Rig
         if (CalculateLocalPoseMatrix(body.GetGameObject().GetTransform(), matrix))
         {
             const Matrix3x3f rotation(matrix);
-            m_Shape->setLocalPose(physicskit::Transform{ToKit(MatrixToQuaternion(rotation)), ToKit(matrix.GetPosition())});
+            m_Shape->setLocalPose(
+                physicskit::Transform{ToKit(MatrixToQuaternion(rotation)), ToKit(matrix.GetPosition())});
         }
-        if (body.IsInertiaAutomatic() && (m_Shape->getFlags() & kSimulationShape) != 0 && !body.GetIsKinematic())
+        if (body.IsInertiaAutomatic() && (m_Shape->getFlags() & kSimulationShape) != 0 &&
+            !body.GetIsKinematic())
         {
             // A centre of mass set by a script stays where it was put.
             const physicskit::Vec3 centre = actor->getCMassLocalPose().p;
-            physicskit::RigidBodyExt::setMassAndUpdateInertia(*actor, body.GetMass(),
-                                                              body.IsCenterOfMassAutomatic() ? nullptr : &centre);
+            physicskit::RigidBodyExt::setMassAndUpdateInertia(
+                *actor, body.GetMass(), body.IsCenterOfMassAutomatic() ? nullptr : &centre);
         }
         return;
     }
@@ -274,9 +303,10 @@ uint32_t Collider::ComputeShapeFlags(uint32_t current, bool trigger, physicskit:
                                      const physicskit::RigidActor& actor)
 {
     if (trigger)
-        return (current & ~(kSimulationShape | kSceneQueryShape | kTriggerShape)) | kSceneQueryShape | kTriggerShape;
-    const bool meshLike =
-        geometry == physicskit::GeometryType::kTriangleMesh || geometry == physicskit::GeometryType::kHeightField;
+        return (current & ~(kSimulationShape | kSceneQueryShape | kTriggerShape)) | kSceneQueryShape |
+               kTriggerShape;
+    const bool meshLike = geometry == physicskit::GeometryType::kTriangleMesh ||
+                          geometry == physicskit::GeometryType::kHeightField;
     uint32_t flags = current;
     if (IsDynamicAndSimulated(actor) && meshLike)
         flags &= ~kSimulationShape;
@@ -317,7 +347,8 @@ void Collider::CreateShapeOnActor(const physicskit::GeometryHolder& geometry, ph
     simulation.word0 = PairFlagsFromMessages(messages) | (GetGameObject().GetLayer() & 0xFF);
     simulation.word1 = AddressLow(this);
     simulation.word3 = AddressHigh(this);
-    simulation.word2 = actor.getType() == physicskit::ActorType::kRigidStatic ? kStaticActorBit : kDynamicActorBit;
+    simulation.word2 =
+        actor.getType() == physicskit::ActorType::kRigidStatic ? kStaticActorBit : kDynamicActorBit;
     if (collisionDetectionMode == 1)
         simulation.word2 |= kContinuousBit;
     else if (collisionDetectionMode == 2)
@@ -349,8 +380,9 @@ bool Collider::CalculateLocalPoseMatrix(const Transform& bodyTransform, Matrix4x
         {
             if (!IsFinite(matrix.Get(row, column)))
             {
-                EngineString text("Infinity or NaN floating point numbers appear when calculating the transform "
-                                  "matrix for a Collider. ");
+                EngineString text(
+                    "Infinity or NaN floating point numbers appear when calculating the transform "
+                    "matrix for a Collider. ");
                 text += FormatSceneHierarchyPath(this);
                 ErrorStringObject(text.c_str(), GetInstanceID());
                 return false;
@@ -360,10 +392,12 @@ bool Collider::CalculateLocalPoseMatrix(const Transform& bodyTransform, Matrix4x
     return true;
 }
 
-void Collider::SetShapeLocalPose(physicskit::Shape& shape, physicskit::RigidActor& actor, const Matrix4x4f& matrix)
+void Collider::SetShapeLocalPose(physicskit::Shape& shape, physicskit::RigidActor& actor,
+                                 const Matrix4x4f& matrix)
 {
     const Matrix3x3f rotation(matrix);
-    shape.setLocalPose(physicskit::Transform{ToKit(MatrixToQuaternion(rotation)), ToKit(matrix.GetPosition())});
+    shape.setLocalPose(
+        physicskit::Transform{ToKit(MatrixToQuaternion(rotation)), ToKit(matrix.GetPosition())});
     if (actor.getType() == physicskit::ActorType::kRigidDynamic && actor.getScene() != nullptr &&
         IsDynamicAndSimulated(actor))
         static_cast<physicskit::RigidDynamic&>(actor).wakeUp();
@@ -404,10 +438,11 @@ void Collider::UpdateCentredStaticActorPose(const Vector3f& center)
 void Collider::SetMaterial(int32_t materialInstanceID)
 {
     if (!SupportsMaterial())
-        ErrorStringObject(FormatString("Setting the Material property is not supported for Colliders of type %s.",
-                                       GetObjectClassName(this))
-                              .c_str(),
-                          GetInstanceID());
+        ErrorStringObject(
+            FormatString("Setting the Material property is not supported for Colliders of type %s.",
+                         GetObjectClassName(this))
+                .c_str(),
+            GetInstanceID());
     m_Material = PhysicMaterialReference(materialInstanceID);
     if (m_Shape == nullptr)
         return;
@@ -431,7 +466,8 @@ void Collider::SetIsTrigger(bool trigger)
     m_IsTrigger = trigger;
     if (m_Shape == nullptr)
         return;
-    m_Shape->setFlags(ComputeShapeFlags(m_Shape->getFlags(), trigger, m_Shape->getGeometryType(), *m_Shape->getActor()));
+    m_Shape->setFlags(
+        ComputeShapeFlags(m_Shape->getFlags(), trigger, m_Shape->getGeometryType(), *m_Shape->getActor()));
     UpdateAttachedRigidbodyMass();
 }
 
@@ -462,7 +498,8 @@ void Collider::Cleanup()
         return;
     physicskit::RigidActor* actor = m_Shape->getActor();
     m_Shape->userData = nullptr;
-    if (actor != nullptr && actor->getType() == physicskit::ActorType::kRigidDynamic && actor->userData != nullptr)
+    if (actor != nullptr && actor->getType() == physicskit::ActorType::kRigidDynamic &&
+        actor->userData != nullptr)
         actor->detachShape(*m_Shape);
     else if (actor != nullptr)
         actor->release();
@@ -525,7 +562,8 @@ void Collider::UpdateShapePoseAfterChange(uint32_t changeBits)
     Matrix4x4f matrix;
     if (CalculateLocalPoseMatrix(body->GetGameObject().GetTransform(), matrix))
         SetShapeLocalPose(*m_Shape, *m_Shape->getActor(), matrix);
-    if ((changeBits & (kScaleChanged | kForceMassUpdate)) != 0 || body->GetGameObjectPtr() != GetGameObjectPtr())
+    if ((changeBits & (kScaleChanged | kForceMassUpdate)) != 0 ||
+        body->GetGameObjectPtr() != GetGameObjectPtr())
         UpdateAttachedRigidbodyMass();
 }
 
@@ -562,12 +600,14 @@ void Collider::UpdateLayer()
 
 bool Collider::IgnoresCollider(const Collider* other) const
 {
-    return std::binary_search(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), const_cast<Collider*>(other));
+    return std::binary_search(m_IgnoredColliders.begin(), m_IgnoredColliders.end(),
+                              const_cast<Collider*>(other));
 }
 
 void Collider::SetIgnoreCollision(Collider& other, bool ignore)
 {
-    auto update = [](dynamic_array<Collider*>& set, Collider* member, bool add) {
+    auto update = [](dynamic_array<Collider*>& set, Collider* member, bool add)
+    {
         Collider** position = std::lower_bound(set.begin(), set.end(), member);
         const bool present = position != set.end() && *position == member;
         if (add && !present)
@@ -588,17 +628,18 @@ Collider* Collider::FromFilterWords(uint32_t word1, uint32_t word3)
 // ---------------------------------------------------------------------------
 // Queries.
 
-bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHit& hit, float maxDistance) const
+bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHit& hit,
+                       float maxDistance) const
 {
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
         return false;
     const physicskit::Transform pose = physicskit::GetShapeGlobalPose(*m_Shape, *m_Shape->getActor());
     const float distance = std::isinf(maxDistance) ? kMaxQueryDistance : maxDistance;
     physicskit::RaycastHit kitHit;
-    const uint32_t flags = physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance |
-                           physicskit::kHitUV;
-    if (physicskit::GeometryQuery::raycast(ToKit(origin), ToKit(direction), m_Shape->getGeometry(), pose, distance,
-                                           flags, 1, &kitHit) == 0 ||
+    const uint32_t flags =
+        physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance | physicskit::kHitUV;
+    if (physicskit::GeometryQuery::raycast(ToKit(origin), ToKit(direction), m_Shape->getGeometry(), pose,
+                                           distance, flags, 1, &kitHit) == 0 ||
         !(kitHit.distance > 0.0f))
         return false;
     hit.point = ToEngine(kitHit.position);

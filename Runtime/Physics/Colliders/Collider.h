@@ -84,7 +84,8 @@ public:
     // The collider's pose relative to the body's transform (scale left out);
     // false, with an error, when it is not finite.
     bool CalculateLocalPoseMatrix(const Transform& bodyTransform, Matrix4x4f& matrix) const;
-    static void SetShapeLocalPose(physicskit::Shape& shape, physicskit::RigidActor& actor, const Matrix4x4f& matrix);
+    static void SetShapeLocalPose(physicskit::Shape& shape, physicskit::RigidActor& actor,
+                                  const Matrix4x4f& matrix);
     void SetMaterial(int32_t materialInstanceID);
     // False without a shape; layers, triggers and enable state play no part.
     bool Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHit& hit, float maxDistance) const;
@@ -135,11 +136,29 @@ int32_t SourceTriangleIndex(const physicskit::Shape* shape, uint32_t faceIndex);
 
 // The transfer kinds of a collider subclass whose reference walk is the
 // collider's (the material reference) rather than its whole serialized form.
-#define ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(Class)                                                                    \
-    ORVEX_INSTANTIATE_TRANSFER(Class);                                                                               \
-    void Class::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }                                         \
-    void Class::TransferRead(StreamRead& transfer) { Transfer(transfer); }                                           \
-    void Class::TransferRemap(PPtrRemap& transfer) { Collider::TransferRemap(transfer); }                            \
-    void Class::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }                                    \
-    void Class::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }                             \
-    void Class::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+#define ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(Class)                                                            \
+    ORVEX_INSTANTIATE_TRANSFER(Class);                                                                       \
+    void Class::TransferWrite(StreamWrite& transfer)                                                         \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferRead(StreamRead& transfer)                                                           \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferRemap(PPtrRemap& transfer)                                                           \
+    {                                                                                                        \
+        Collider::TransferRemap(transfer);                                                                   \
+    }                                                                                                        \
+    void Class::TransferTypeTree(TypeTreeBuild& transfer)                                                    \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferSwappedRead(SwappedStreamRead& transfer)                                             \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferConvertingRead(ConvertingRead& transfer)                                             \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }

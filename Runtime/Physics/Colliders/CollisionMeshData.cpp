@@ -24,7 +24,8 @@ const char* TopologyName(MeshTopology topology)
 // recorded in the player), its asset path (empty in the player) and its name.
 EngineString DescribeMesh(const Mesh& mesh)
 {
-    return FormatString("%s, %s", FormatSceneHierarchyPath(nullptr).c_str(), FormatMeshAssetAndName(mesh).c_str());
+    return FormatString("%s, %s", FormatSceneHierarchyPath(nullptr).c_str(),
+                        FormatMeshAssetAndName(mesh).c_str());
 }
 
 void ReportMeshError(const Mesh& mesh, const char* message)
@@ -129,7 +130,8 @@ bool CookCollisionMeshToStream(const Mesh& mesh, bool convex, const Matrix4x4f& 
     desc.points = points;
     desc.triangles = physicskit::BoundedData{static_cast<uint32_t>(indices.size() / 3), 3 * sizeof(uint16_t),
                                              indices.data()};
-    desc.flags = physicskit::kMesh16BitIndices | ((transformType & 4) != 0 ? physicskit::kMeshFlipNormals : 0u);
+    desc.flags =
+        physicskit::kMesh16BitIndices | ((transformType & 4) != 0 ? physicskit::kMeshFlipNormals : 0u);
     desc.materialIndices = nullptr;
     desc.convexEdgeThreshold = 0.001f;
     return cooking->cookTriangleMesh(desc, stream);

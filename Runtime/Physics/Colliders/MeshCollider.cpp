@@ -38,8 +38,14 @@ struct MeshColliderClassRegistration
     }
 } s_MeshColliderClassRegistration;
 
-void HandleMeshChanged(Object* receiver, int32_t, MessageData&) { static_cast<MeshCollider*>(receiver)->MeshChanged(); }
-void HandleMeshDeleted(Object* receiver, int32_t, MessageData&) { static_cast<MeshCollider*>(receiver)->MeshDeleted(); }
+void HandleMeshChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<MeshCollider*>(receiver)->MeshChanged();
+}
+void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<MeshCollider*>(receiver)->MeshDeleted();
+}
 
 // The first reference of an object that names a mesh: the filter's mesh,
 // read through the reference walk so that this library needs no filter.
@@ -94,12 +100,12 @@ void MeshCollider::RegisterClass()
 
 void MeshCollider::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, kOnDidModifyMeshDelete.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted,
+                           kOnDidModifyMeshDelete.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &HandleMeshChanged, kOnDidModifyMesh.parameterKind);
 }
 
-template <class TransferFunction>
-void MeshCollider::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
@@ -109,16 +115,31 @@ void MeshCollider::Transfer(TransferFunction& transfer)
 }
 
 ORVEX_INSTANTIATE_TRANSFER(MeshCollider);
-void MeshCollider::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void MeshCollider::TransferRead(StreamRead& transfer) { Transfer(transfer); }
+void MeshCollider::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void MeshCollider::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
 void MeshCollider::TransferRemap(PPtrRemap& transfer)
 {
     Collider::TransferRemap(transfer);
     transfer.Transfer(m_Mesh, "m_Mesh");
 }
-void MeshCollider::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void MeshCollider::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void MeshCollider::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void MeshCollider::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void MeshCollider::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void MeshCollider::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void MeshCollider::LeaveLists()
 {
@@ -168,7 +189,8 @@ void* MeshCollider::GetKitMesh(Vector3f& meshScale)
 {
     Mesh* mesh = Resolve(m_Mesh);
     IPhysics* physics = GetIPhysics();
-    if (mesh == nullptr || physics == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
+    if (mesh == nullptr || physics == nullptr || mesh->GetVertexCount() == 0 ||
+        mesh->GetPrimitiveCount() == 0)
         return nullptr;
     Matrix4x4f scale;
     const uint8_t type = GetGameObject().GetTransform().GetWorldScaleMatrix4x4(scale);
@@ -301,8 +323,9 @@ void MeshCollider::ScaleChanged()
     if (kitMesh == nullptr)
     {
         m_SharedMesh = wasShared;
-        WarningStringObject("Setting scale failed, ignoring request. Please check all scaling axes are non-zero.",
-                            GetInstanceID());
+        WarningStringObject(
+            "Setting scale failed, ignoring request. Please check all scaling axes are non-zero.",
+            GetInstanceID());
         return;
     }
     const physicskit::GeometryHolder geometry = GeometryFor(kitMesh, meshScale);
@@ -336,7 +359,8 @@ void MeshCollider::TransformChanged(uint32_t changeBits)
 
 void MeshCollider::AwakeAfterLoad(int awakeMode)
 {
-    if (m_Shape != nullptr && m_Convex != (m_Shape->getGeometryType() == physicskit::GeometryType::kConvexMesh))
+    if (m_Shape != nullptr &&
+        m_Convex != (m_Shape->getGeometryType() == physicskit::GeometryType::kConvexMesh))
         SetConvex(m_Convex);
     if (m_Shape != nullptr)
         SetSharedMesh(m_Mesh.GetInstanceID());

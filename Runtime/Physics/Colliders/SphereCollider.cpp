@@ -21,8 +21,8 @@ struct SphereColliderClassRegistration
 {
     SphereColliderClassRegistration()
     {
-        InstallPlayerClassCallbacks(SphereCollider::kClassID, &SphereCollider::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(SphereCollider::kClassID, &SphereCollider::RegisterClass, nullptr,
+                                    nullptr, nullptr);
     }
 } s_SphereColliderClassRegistration;
 } // namespace
@@ -41,8 +41,7 @@ void SphereCollider::RegisterClass()
                         &ProduceObjectOfClass<SphereCollider>, false);
 }
 
-template <class TransferFunction>
-void SphereCollider::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SphereCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
@@ -86,7 +85,8 @@ void SphereCollider::AwakeAfterLoad(int awakeMode)
 
 float SphereCollider::ScaledRadius(float radius, const Vector3f& lossyScale)
 {
-    const float largest = std::max({std::fabs(lossyScale.x), std::fabs(lossyScale.y), std::fabs(lossyScale.z)});
+    const float largest =
+        std::max({std::fabs(lossyScale.x), std::fabs(lossyScale.y), std::fabs(lossyScale.z)});
     const float scaled = std::fabs(radius * largest);
     // NaN fails the comparison and becomes the minimum.
     return scaled > kMinimumRadius ? scaled : kMinimumRadius;
@@ -131,7 +131,10 @@ void SphereCollider::SetCenter(const Vector3f& center)
         TransformChanged(kPositionChanged | kRotationChanged | kForceMassUpdate);
 }
 
-Vector3f SphereCollider::GetWorldCenter() const { return GetGameObject().GetTransform().TransformPoint(m_Center); }
+Vector3f SphereCollider::GetWorldCenter() const
+{
+    return GetGameObject().GetTransform().TransformPoint(m_Center);
+}
 
 AABB SphereCollider::GetBounds() const
 {
@@ -146,4 +149,7 @@ void SphereCollider::GetWorldMatrix(const Transform& transform, Matrix4x4f& matr
     GetCentredWorldMatrix(transform, m_Center, matrix);
 }
 
-void SphereCollider::UpdateStaticActorPose() { UpdateCentredStaticActorPose(m_Center); }
+void SphereCollider::UpdateStaticActorPose()
+{
+    UpdateCentredStaticActorPose(m_Center);
+}

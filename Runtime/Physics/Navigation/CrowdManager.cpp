@@ -459,11 +459,13 @@ float CrowdManager::GetRemainingDistance(int handle) const
 
 bool CornerMemo::Matches(const PathCorridor& corridor, const dtNavMesh* navMesh) const
 {
-    if (pathCount < 0 || pathCount != corridor.pathCount || corridor.path.size() < static_cast<size_t>(pathCount) ||
-        mesh != navMesh || navMesh == nullptr || meshVersion != navMesh->GetMeshVersion())
+    if (pathCount < 0 || pathCount != corridor.pathCount ||
+        corridor.path.size() < static_cast<size_t>(pathCount) || mesh != navMesh || navMesh == nullptr ||
+        meshVersion != navMesh->GetMeshVersion())
         return false;
     // Bitwise: a NaN position never matches itself by value but walks the same.
-    return std::memcmp(pos, corridor.pos, sizeof pos) == 0 && std::memcmp(target, corridor.target, sizeof target) == 0 &&
+    return std::memcmp(pos, corridor.pos, sizeof pos) == 0 &&
+           std::memcmp(target, corridor.target, sizeof target) == 0 &&
            std::equal(path, path + pathCount, corridor.path.data());
 }
 

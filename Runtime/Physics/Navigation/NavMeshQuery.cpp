@@ -133,7 +133,8 @@ public:
     {
     }
 
-    void process(const dtMeshTile* tile, const dtPoly* const* polys, const dtPolyRef* refs, int count) override
+    void process(const dtMeshTile* tile, const dtPoly* const* polys, const dtPolyRef* refs,
+                 int count) override
     {
         for (int i = 0; i < count; ++i)
         {

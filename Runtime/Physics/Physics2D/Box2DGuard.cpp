@@ -32,8 +32,8 @@ constexpr size_t kUnpairedFixturesFlush = 256;
 void* b2Alloc_Default(int32 size)
 {
     const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
-    uint8_t* block = static_cast<uint8_t*>(
-        MemoryManagerAllocate(bytes + kBlockHeader, 16, kMemPhysics2D, kAllocateOptionNone, __FILE__, __LINE__));
+    uint8_t* block = static_cast<uint8_t*>(MemoryManagerAllocate(bytes + kBlockHeader, 16, kMemPhysics2D,
+                                                                 kAllocateOptionNone, __FILE__, __LINE__));
     *reinterpret_cast<size_t*>(block) = bytes;
     s_LibraryBlocks.fetch_add(1, std::memory_order_relaxed);
     s_LibraryBytes.fetch_add(bytes, std::memory_order_relaxed);
@@ -55,9 +55,18 @@ void b2Log_Default(const char* string, va_list args)
     std::vprintf(string, args);
 }
 
-size_t GetPhysics2DLibraryAllocatedBlocks() { return s_LibraryBlocks.load(std::memory_order_relaxed); }
-size_t GetPhysics2DFixturesCreated() { return s_FixturesCreated; }
-size_t GetPhysics2DLibraryAllocatedBytes() { return s_LibraryBytes.load(std::memory_order_relaxed); }
+size_t GetPhysics2DLibraryAllocatedBlocks()
+{
+    return s_LibraryBlocks.load(std::memory_order_relaxed);
+}
+size_t GetPhysics2DFixturesCreated()
+{
+    return s_FixturesCreated;
+}
+size_t GetPhysics2DLibraryAllocatedBytes()
+{
+    return s_LibraryBytes.load(std::memory_order_relaxed);
+}
 
 namespace Box2DGuard
 {

@@ -20,15 +20,22 @@ struct BoxCollider2DClassRegistration
 {
     BoxCollider2DClassRegistration()
     {
-        InstallPlayerClassCallbacks(BoxCollider2D::kClassID, &BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(BoxCollider2D::kClassID, &BoxCollider2D::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_BoxCollider2DClassRegistration;
 
 // NaN fails the comparison and becomes the minimum.
-float AtLeastMinimumSize(float value) { return value > kMinimumSize ? value : kMinimumSize; }
+float AtLeastMinimumSize(float value)
+{
+    return value > kMinimumSize ? value : kMinimumSize;
+}
 } // namespace
 
-BoxCollider2D::BoxCollider2D(MemoryLabel label, CreationMode mode) : Collider2D(label, mode), m_Size(1.0f, 1.0f) {}
+BoxCollider2D::BoxCollider2D(MemoryLabel label, CreationMode mode)
+    : Collider2D(label, mode), m_Size(1.0f, 1.0f)
+{
+}
 
 BoxCollider2D::~BoxCollider2D() = default;
 
@@ -59,8 +66,7 @@ void BoxCollider2D::SmartReset()
     SetOffset(Vector2f(bounds.m_Center.x, bounds.m_Center.y));
 }
 
-template <class TransferFunction>
-void BoxCollider2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BoxCollider2D::Transfer(TransferFunction& transfer)
 {
     Collider2D::Transfer(transfer);
     transfer.SetVersion(2);

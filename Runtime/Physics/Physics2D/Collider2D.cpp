@@ -40,14 +40,15 @@ struct Collider2DClassRegistration
 {
     Collider2DClassRegistration()
     {
-        InstallPlayerClassCallbacks(Collider2D::kClassID, &Collider2D::RegisterClass, &Collider2D::InitializeClass,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(Collider2D::kClassID, &Collider2D::RegisterClass,
+                                    &Collider2D::InitializeClass, nullptr, nullptr);
     }
 } s_Collider2DClassRegistration;
 
 bool IsEffectorClass(int classID)
 {
-    return IsClassRegistered(kColliderEffector2DClassID) && IsDerivedFrom(classID, kColliderEffector2DClassID);
+    return IsClassRegistered(kColliderEffector2DClassID) &&
+           IsDerivedFrom(classID, kColliderEffector2DClassID);
 }
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
@@ -85,7 +86,8 @@ Body2D* FindAttachedBody2D(GameObject& gameObject, Body2D* ignored)
 {
     if (!IsClassRegistered(kBody2DClassID))
         return nullptr;
-    for (Transform* transform = &gameObject.GetTransform(); transform != nullptr; transform = transform->GetParent())
+    for (Transform* transform = &gameObject.GetTransform(); transform != nullptr;
+         transform = transform->GetParent())
     {
         GameObject* owner = transform->GetGameObjectPtr();
         if (owner == nullptr || !owner->IsActiveInHierarchy())
@@ -98,16 +100,9 @@ Body2D* FindAttachedBody2D(GameObject& gameObject, Body2D* ignored)
 }
 
 Collider2D::Collider2D(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_ShapeState(kShapeBuilt),
-      m_Offset(0.0f, 0.0f),
-      m_Density(1.0f),
-      m_IsTrigger(false),
-      m_UsedByEffector(false),
-      m_Fixtures(kMemDynamicArray),
-      m_BodyScale(0.0f, 0.0f, 0.0f),
-      m_Effector(nullptr),
-      m_WorldGeneration(0)
+    : Behaviour(label, mode), m_ShapeState(kShapeBuilt), m_Offset(0.0f, 0.0f), m_Density(1.0f),
+      m_IsTrigger(false), m_UsedByEffector(false), m_Fixtures(kMemDynamicArray),
+      m_BodyScale(0.0f, 0.0f, 0.0f), m_Effector(nullptr), m_WorldGeneration(0)
 {
 }
 
@@ -151,8 +146,7 @@ void Collider2D::Reset()
     m_UsedByEffector = false;
 }
 
-template <class TransferFunction>
-void Collider2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_Density, "m_Density", kDensityMetaFlags);
@@ -181,7 +175,10 @@ void Collider2D::AddToManager()
         CreateShapes(nullptr);
 }
 
-void Collider2D::RemoveFromManager() { DestroyShapes(false); }
+void Collider2D::RemoveFromManager()
+{
+    DestroyShapes(false);
+}
 
 bool Collider2D::IsActiveAndEnabledForShapes() const
 {
@@ -207,8 +204,8 @@ void Collider2D::DestroyShapes(bool keepContacts)
     if (!m_Fixtures.empty())
     {
         if (CollisionListener2D* listener = Physics2DWorld::GetCollisionListener())
-            listener->SetColliderContactState(
-                this, keepContacts ? CollisionListener2D::kContactKept : CollisionListener2D::kContactEnded);
+            listener->SetColliderContactState(this, keepContacts ? CollisionListener2D::kContactKept
+                                                                 : CollisionListener2D::kContactEnded);
         // Fixtures of an earlier world went with it.
         if (m_WorldGeneration == Physics2DWorld::GetGeneration())
         {
@@ -242,7 +239,8 @@ b2Body* Collider2D::CalculateShapeMatrix(Body2D* ignoredBody, Matrix4x4f& matrix
     Body2D* attached = FindAttachedBody2D(gameObject, ignoredBody);
     if (attached != nullptr && attached->GetBody() != nullptr && attached->GetGameObjectPtr() != nullptr)
     {
-        const Matrix4x4f worldToBody = attached->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
+        const Matrix4x4f worldToBody =
+            attached->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
         MultiplyMatrices3x4(worldToBody, localToWorld, matrix);
         return attached->GetBody();
     }
@@ -389,7 +387,8 @@ void Collider2D::OnTransformChanged(uint32_t flags)
     CalculateShapeMatrix(nullptr, matrix);
     const Vector3f scale(1.0f, 1.0f, 1.0f);
     const Vector3f scaleDelta(scale.x - m_BodyScale.x, scale.y - m_BodyScale.y, scale.z - m_BodyScale.z);
-    const float scaleDistance = scaleDelta.x * scaleDelta.x + scaleDelta.y * scaleDelta.y + scaleDelta.z * scaleDelta.z;
+    const float scaleDistance =
+        scaleDelta.x * scaleDelta.x + scaleDelta.y * scaleDelta.y + scaleDelta.z * scaleDelta.z;
     if (scaleDistance <= kMatrixTolerance * kMatrixTolerance && MatricesClose(matrix, m_ShapeMatrix))
         return;
     if ((flags & (kTransformScaleChanged | kTransformPositionChanged | kTransformRotationChanged)) != 0)
@@ -444,7 +443,8 @@ void Collider2D::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleLayersChanged, kMessageParameterNone);
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent,
+                           kOnDidAddComponent.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidRemoveComponent, &HandleDidRemoveComponent,
                            kOnDidRemoveComponent.parameterKind);
 }

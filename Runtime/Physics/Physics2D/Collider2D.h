@@ -59,8 +59,8 @@ public:
     b2Body* CalculateShapeMatrix(Body2D* ignoredBody, Matrix4x4f& matrix);
     // One fixture per shape of the array, or one from the definition's own
     // shape when there is no array.
-    void CreateFixtures(const Matrix4x4f& matrix, b2FixtureDef& definition, b2Body& body, b2Shape* const* shapes,
-                        int shapeCount);
+    void CreateFixtures(const Matrix4x4f& matrix, b2FixtureDef& definition, b2Body& body,
+                        b2Shape* const* shapes, int shapeCount);
 
     void SetOffset(const Vector2f& offset);
     const Vector2f& GetOffset() const { return m_Offset; }

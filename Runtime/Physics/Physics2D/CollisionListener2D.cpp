@@ -130,11 +130,8 @@ Collision2DConverter GetCollision2DConverter()
 }
 
 CollisionListener2D::CollisionListener2D()
-    : m_Records(kMemDynamicArray),
-      m_Keys(kMemDynamicArray),
-      m_Queue(kMemDynamicArray),
-      m_SensorOverlaps(kMemDynamicArray),
-      m_FoundOverlaps(kMemDynamicArray)
+    : m_Records(kMemDynamicArray), m_Keys(kMemDynamicArray), m_Queue(kMemDynamicArray),
+      m_SensorOverlaps(kMemDynamicArray), m_FoundOverlaps(kMemDynamicArray)
 {
 }
 
@@ -335,14 +332,16 @@ void CollisionListener2D::UpdateSensorOverlaps(b2World& world, b2ContactFilter& 
 
 void CollisionListener2D::AddSensorFixture(b2Fixture* fixture)
 {
-    auto at = std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
+    auto at =
+        std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
     if (at == m_SensorFixtures.end() || *at != fixture)
         m_SensorFixtures.insert(at, fixture);
 }
 
 void CollisionListener2D::RemoveSensorFixture(b2Fixture* fixture)
 {
-    auto at = std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
+    auto at =
+        std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
     if (at != m_SensorFixtures.end() && *at == fixture)
         m_SensorFixtures.erase(at);
 }

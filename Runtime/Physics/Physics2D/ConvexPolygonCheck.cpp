@@ -9,7 +9,10 @@ constexpr float kWeldDistanceSquared = 6.25e-6f;
 constexpr float kEdgeLengthSquared = 1.4210855e-14f;
 constexpr float kMinimumArea = 1.1920929e-7f;
 
-float Cross(const Vector2f& a, const Vector2f& b) { return a.x * b.y - a.y * b.x; }
+float Cross(const Vector2f& a, const Vector2f& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 float DistanceSquared(const Vector2f& a, const Vector2f& b)
 {

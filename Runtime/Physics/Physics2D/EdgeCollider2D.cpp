@@ -41,7 +41,10 @@ EdgeCollider2D::EdgeCollider2D(MemoryLabel label, CreationMode mode)
 
 EdgeCollider2D::~EdgeCollider2D() = default;
 
-void EdgeCollider2D::SetDefaultPoints() { m_Points.assign({Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)}); }
+void EdgeCollider2D::SetDefaultPoints()
+{
+    m_Points.assign({Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)});
+}
 
 void EdgeCollider2D::Reset()
 {
@@ -68,8 +71,7 @@ void EdgeCollider2D::SmartReset()
     }
 }
 
-template <class TransferFunction>
-void EdgeCollider2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void EdgeCollider2D::Transfer(TransferFunction& transfer)
 {
     Collider2D::Transfer(transfer);
     transfer.Transfer(m_Points, "m_Points", kArrayMetaFlags);
@@ -157,5 +159,6 @@ void EdgeCollider2D::RegisterClass()
 
 void EdgeCollider2D::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnUpdateCollider2D, &HandleUpdateCollider2D, kOnUpdateCollider2D.parameterKind);
+    RegisterMessageHandler(kClassID, kOnUpdateCollider2D, &HandleUpdateCollider2D,
+                           kOnUpdateCollider2D.parameterKind);
 }

@@ -27,8 +27,8 @@ namespace
 {
 void CreatePhysics2DManager()
 {
-    void* memory =
-        MemoryManagerAllocate(sizeof(Physics2DManager), 16, kMemPhysics2D, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(Physics2DManager), 16, kMemPhysics2D, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
     SetIPhysics2D(new (memory) Physics2DManager());
 }
 
@@ -92,8 +92,8 @@ void Physics2DManager::FixedUpdate()
     const float dt = time->GetFixedDeltaTime();
 
     // Behaviours may unlink themselves: the next node is taken first.
-    for (ListNode<FixedStepBehaviour2D>* node = m_Behaviours.begin(), *next = nullptr; node != m_Behaviours.end();
-         node = next)
+    for (ListNode<FixedStepBehaviour2D>*node = m_Behaviours.begin(), *next = nullptr;
+         node != m_Behaviours.end(); node = next)
     {
         next = node->GetNext();
         FixedStepBehaviour2D& behaviour = *node->GetData();
@@ -101,7 +101,8 @@ void Physics2DManager::FixedUpdate()
             behaviour.FixedStep(dt);
     }
 
-    for (ListNode<Body2DPoseNode>* node = m_Interpolated.begin(); node != m_Interpolated.end(); node = node->GetNext())
+    for (ListNode<Body2DPoseNode>* node = m_Interpolated.begin(); node != m_Interpolated.end();
+         node = node->GetNext())
     {
         Body2DPoseNode& pose = *node->GetData();
         if (!pose.m_Owner->IsSimulated())
@@ -173,7 +174,8 @@ void Physics2DManager::WriteBackBodies()
             if (library == nullptr || !library->IsAwake())
                 continue;
             const b2Vec2 position = library->GetPosition();
-            if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(library->GetAngle()))
+            if (!std::isfinite(position.x) || !std::isfinite(position.y) ||
+                !std::isfinite(library->GetAngle()))
                 body.ResetInvalidPose();
             WriteBody2DPoseToTransform(body);
         }
@@ -182,13 +184,15 @@ void Physics2DManager::WriteBackBodies()
 
 void Physics2DManager::BreakJoints(float dt)
 {
-    for (ListNode<JointComponent2D>* node = m_Joints.begin(), *next = nullptr; node != m_Joints.end(); node = next)
+    for (ListNode<JointComponent2D>*node = m_Joints.begin(), *next = nullptr; node != m_Joints.end();
+         node = next)
     {
         next = node->GetNext();
         JointComponent2D& joint = *node->GetData();
         const float breakForce = joint.GetBreakForce();
         const float breakTorque = joint.GetBreakTorque();
-        const bool forceBreaks = std::isfinite(breakForce) && breakForce < Magnitude(joint.GetReactionForce(dt));
+        const bool forceBreaks =
+            std::isfinite(breakForce) && breakForce < Magnitude(joint.GetReactionForce(dt));
         const bool torqueBreaks = std::isfinite(breakTorque) && breakTorque < joint.GetReactionTorque(dt);
         if (!forceBreaks && !torqueBreaks)
             continue;
@@ -230,13 +234,14 @@ void Physics2DManager::InterpolatePoses()
     const float t = static_cast<float>(time->GetCurTime()) - static_cast<float>(time->GetFixedTime());
     float f = fixedDelta > 0.0f ? t / fixedDelta : 1.0f;
     f = std::min(f, 1.0f);
-    for (ListNode<Body2DPoseNode>* node = m_Interpolated.begin(); node != m_Interpolated.end(); node = node->GetNext())
+    for (ListNode<Body2DPoseNode>* node = m_Interpolated.begin(); node != m_Interpolated.end();
+         node = node->GetNext())
     {
         Body2DPoseNode& pose = *node->GetData();
         Body2D& body = *pose.m_Owner;
         const uint8_t mode = body.GetInterpolation();
-        if (!body.IsSimulated() || mode == Body2D::kInterpolateNone || pose.m_HasPrevious == 0 || body.IsSleeping() ||
-            body.GetGameObjectPtr() == nullptr)
+        if (!body.IsSimulated() || mode == Body2D::kInterpolateNone || pose.m_HasPrevious == 0 ||
+            body.IsSleeping() || body.GetGameObjectPtr() == nullptr)
             continue;
         Transform& transform = body.GetGameObject().GetTransform();
         Vector3f position;
@@ -244,8 +249,8 @@ void Physics2DManager::InterpolatePoses()
         if (mode == Body2D::kExtrapolate)
         {
             const Vector2f velocity = body.GetVelocity();
-            position = Vector3f(pose.m_Current.position.x + velocity.x * t, pose.m_Current.position.y + velocity.y * t,
-                                pose.m_Current.position.z);
+            position = Vector3f(pose.m_Current.position.x + velocity.x * t,
+                                pose.m_Current.position.y + velocity.y * t, pose.m_Current.position.z);
             rotation = pose.m_Current.rotation;
         }
         else
@@ -363,7 +368,8 @@ size_t Physics2DManager::RaycastSegments(const RaycastSegment* segments, size_t 
         float radius = 0.0f;
         std::memcpy(&radius, &segment.userTag, sizeof(radius));
         RaycastHit2D hit;
-        if (CircleCast2D(start, delta, layerMask, &hit, 1, radius, length, -INFINITY, INFINITY, &colliders) != 1)
+        if (CircleCast2D(start, delta, layerMask, &hit, 1, radius, length, -INFINITY, INFINITY, &colliders) !=
+            1)
             continue;
         RaycastSegmentResult2D& result = results[written++];
         result.index = static_cast<int32_t>(segment.userData);

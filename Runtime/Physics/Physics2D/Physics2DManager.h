@@ -30,8 +30,9 @@ public:
     void* CreateManagedCollision2D(const Collision2DRecord& record) override;
     bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) override;
     Object* GetHitGameObject(const RaycastHit2D& hit) override;
-    size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentResult2D* results,
-                           int layerMask, int shapeLimit, size_t count) override;
+    size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
+                           RaycastSegmentResult2D* results, int layerMask, int shapeLimit,
+                           size_t count) override;
 
     // Sets or clears the "OnTransformChanged" bit of every collider class.
     void SetTransformMessagesEnabled(bool enabled);
@@ -52,7 +53,10 @@ public:
     void AddBody(Body2D& body, int list);
     void RemoveBody(Body2D& body);
     void AddJoint(JointComponent2D& joint) { m_Joints.push_back(joint.GetListNode()); }
-    void AddFixedStepBehaviour(FixedStepBehaviour2D& behaviour) { m_Behaviours.push_back(behaviour.m_ListNode); }
+    void AddFixedStepBehaviour(FixedStepBehaviour2D& behaviour)
+    {
+        m_Behaviours.push_back(behaviour.m_ListNode);
+    }
     void RebuildInterpolationList() { m_RebuildInterpolationList = 1; }
     size_t GetInterpolatedBodyCount() const { return m_Interpolated.size_slow(); }
 

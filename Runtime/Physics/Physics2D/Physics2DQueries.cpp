@@ -307,7 +307,8 @@ Cast2DQueryBase::Cast2DQueryBase(const Vector2f& start, const Vector2f& end, flo
                                  float minimumDepth, float maximumDepth, RaycastHit2DList& hits)
     : m_Start(start), m_End(end), m_Angle(angle), m_LayerMask(layerMask), m_MinimumDepth(minimumDepth),
       m_MaximumDepth(maximumDepth), m_Shape(nullptr), m_StartTransform(), m_SweptBox(), m_Sweep(),
-      m_ImpactInput(), m_Hits(hits), m_Candidates(kMemDynamicArray), m_OnlyColliders(nullptr), m_Prepared(false)
+      m_ImpactInput(), m_Hits(hits), m_Candidates(kMemDynamicArray), m_OnlyColliders(nullptr),
+      m_Prepared(false)
 {
 }
 

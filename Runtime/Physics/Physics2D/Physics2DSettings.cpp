@@ -28,7 +28,8 @@ struct Physics2DSettingsClassRegistration
     Physics2DSettingsClassRegistration()
     {
         InstallPlayerClassCallbacks(Physics2DSettings::kClassID, &Physics2DSettings::RegisterClass,
-                                    &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass);
+                                    &Physics2DSettings::InitializeClass, nullptr,
+                                    &Physics2DSettings::CleanupClass);
     }
 } s_Physics2DSettingsClassRegistration;
 
@@ -38,27 +39,18 @@ float ClampTolerance(float value, float maximum)
 }
 } // namespace
 
-const Physics2DSolverTuning& GetPhysics2DSolverTuning() { return s_SolverTuning; }
+const Physics2DSolverTuning& GetPhysics2DSolverTuning()
+{
+    return s_SolverTuning;
+}
 
 Physics2DSettings::Physics2DSettings(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_LayerCollisionMatrix(label),
-      m_Gravity(0.0f, -9.81f),
-      m_VelocityIterations(8),
-      m_PositionIterations(3),
-      m_VelocityThreshold(1.0f),
-      m_MaxLinearCorrection(0.2f),
-      m_MaxAngularCorrection(8.0f),
-      m_MaxTranslationSpeed(100.0f),
-      m_MaxRotationSpeed(360.0f),
-      m_MinPenetrationForPenalty(0.01f),
-      m_BaumgarteScale(0.2f),
-      m_BaumgarteTimeOfImpactScale(0.75f),
-      m_TimeToSleep(0.5f),
-      m_LinearSleepTolerance(0.01f),
-      m_AngularSleepTolerance(2.0f),
-      m_QueriesHitTriggers(1),
-      m_QueriesStartInColliders(1),
+    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label), m_Gravity(0.0f, -9.81f),
+      m_VelocityIterations(8), m_PositionIterations(3), m_VelocityThreshold(1.0f),
+      m_MaxLinearCorrection(0.2f), m_MaxAngularCorrection(8.0f), m_MaxTranslationSpeed(100.0f),
+      m_MaxRotationSpeed(360.0f), m_MinPenetrationForPenalty(0.01f), m_BaumgarteScale(0.2f),
+      m_BaumgarteTimeOfImpactScale(0.75f), m_TimeToSleep(0.5f), m_LinearSleepTolerance(0.01f),
+      m_AngularSleepTolerance(2.0f), m_QueriesHitTriggers(1), m_QueriesStartInColliders(1),
       m_ChangeStopsCallbacks(0)
 {
     m_LayerCollisionMatrix.resize_fill(kLayerCount, kAllLayers);
@@ -78,8 +70,8 @@ void Physics2DSettings::CheckConsistency()
     GlobalGameManager::CheckConsistency();
     m_VelocityIterations = std::max(m_VelocityIterations, 1);
     m_PositionIterations = std::max(m_PositionIterations, 1);
-    float* tolerances[] = {&m_VelocityThreshold,   &m_MaxLinearCorrection,        &m_MaxAngularCorrection,
-                           &m_MaxTranslationSpeed, &m_MaxRotationSpeed,           &m_BaumgarteScale,
+    float* tolerances[] = {&m_VelocityThreshold,          &m_MaxLinearCorrection, &m_MaxAngularCorrection,
+                           &m_MaxTranslationSpeed,        &m_MaxRotationSpeed,    &m_BaumgarteScale,
                            &m_BaumgarteTimeOfImpactScale, &m_TimeToSleep,         &m_LinearSleepTolerance,
                            &m_AngularSleepTolerance};
     for (float* value : tolerances)
@@ -120,8 +112,7 @@ void Physics2DSettings::CompleteLayerCollisionMatrix()
         m_LayerCollisionMatrix.resize_fill(kLayerCount, kAllLayers);
 }
 
-template <class TransferFunction>
-void Physics2DSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Physics2DSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(m_Gravity, "m_Gravity", kVectorFieldFlag);
@@ -231,9 +222,15 @@ void Physics2DSettings::RegisterClass()
                         &ProduceObjectOfClass<Physics2DSettings>, false);
 }
 
-void Physics2DSettings::InitializeClass() { CreatePhysics2DWorld(); }
+void Physics2DSettings::InitializeClass()
+{
+    CreatePhysics2DWorld();
+}
 
-void Physics2DSettings::CleanupClass() { DestroyPhysics2DWorld(); }
+void Physics2DSettings::CleanupClass()
+{
+    DestroyPhysics2DWorld();
+}
 
 Physics2DSettings* GetPhysics2DSettings()
 {

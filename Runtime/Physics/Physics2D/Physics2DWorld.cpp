@@ -28,11 +28,20 @@ void Physics2DInterpolation()
 }
 } // namespace
 
-uint32_t Physics2DWorld::GetGeneration() { return s_Generation; }
+uint32_t Physics2DWorld::GetGeneration()
+{
+    return s_Generation;
+}
 
-b2World* Physics2DWorld::GetWorld() { return s_World != nullptr ? s_World->m_World : nullptr; }
+b2World* Physics2DWorld::GetWorld()
+{
+    return s_World != nullptr ? s_World->m_World : nullptr;
+}
 
-b2Body* Physics2DWorld::GetGroundBody() { return s_World != nullptr ? s_World->m_GroundBody : nullptr; }
+b2Body* Physics2DWorld::GetGroundBody()
+{
+    return s_World != nullptr ? s_World->m_GroundBody : nullptr;
+}
 
 Physics2DManager* Physics2DWorld::GetManager()
 {
@@ -44,11 +53,15 @@ CollisionListener2D* Physics2DWorld::GetCollisionListener()
     return s_World != nullptr ? &s_World->m_CollisionListener : nullptr;
 }
 
-ContactFilter2D* Physics2DWorld::GetContactFilter() { return s_World != nullptr ? &s_World->m_ContactFilter : nullptr; }
+ContactFilter2D* Physics2DWorld::GetContactFilter()
+{
+    return s_World != nullptr ? &s_World->m_ContactFilter : nullptr;
+}
 
 void Physics2DWorld::Create(const Vector2f& gravity)
 {
-    void* memory = MemoryManagerAllocate(sizeof(b2World), 16, kMemPhysics2D, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory =
+        MemoryManagerAllocate(sizeof(b2World), 16, kMemPhysics2D, kAllocateOptionNone, __FILE__, __LINE__);
     ++s_Generation;
     m_World = new (memory) b2World(b2Vec2(gravity.x, gravity.y));
     m_World->SetContactListener(&m_CollisionListener);
@@ -106,8 +119,8 @@ void CreatePhysics2DWorld()
     if (s_World != nullptr)
         return;
     GetAfterSceneUnloadCallbacks().Register(&Physics2DWorld::RecreateIfEmpty);
-    void* memory =
-        MemoryManagerAllocate(sizeof(Physics2DWorld), 16, kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(Physics2DWorld), 16, kMemPhysics, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
     s_World = new (memory) Physics2DWorld();
     s_World->m_Interface = GetIPhysics2D();
     s_World->Create(Vector2f(0.0f, -9.81f));

@@ -15,8 +15,8 @@ struct PhysicsMaterial2DClassRegistration
 {
     PhysicsMaterial2DClassRegistration()
     {
-        InstallPlayerClassCallbacks(PhysicsMaterial2D::kClassID, &PhysicsMaterial2D::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(PhysicsMaterial2D::kClassID, &PhysicsMaterial2D::RegisterClass, nullptr,
+                                    nullptr, nullptr);
     }
 } s_PhysicsMaterial2DClassRegistration;
 
@@ -48,8 +48,7 @@ void PhysicsMaterial2D::Reset()
     m_Bounciness = kDefaultBounciness;
 }
 
-template <class TransferFunction>
-void PhysicsMaterial2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PhysicsMaterial2D::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Friction, "friction", kMaterialMetaFlags);

@@ -46,8 +46,7 @@ struct Polygon2DTransfer
 {
     Polygon2D* polygon;
     static const char* GetTypeString() { return "Polygon2D"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(polygon->m_Paths, "m_Paths");
     }
@@ -110,8 +109,7 @@ void PolygonCollider2D::SmartReset()
     SetDefaultShape(1.0f, Vector2f(0.0f, 0.0f));
 }
 
-template <class TransferFunction>
-void PolygonCollider2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PolygonCollider2D::Transfer(TransferFunction& transfer)
 {
     Collider2D::Transfer(transfer);
     Polygon2DTransfer polygon{&m_Points};
@@ -139,7 +137,8 @@ void PolygonCollider2D::OnUpdateCollider2D(const Polygon2D& polygon)
     SetPath(0, polygon.GetPath(0));
 }
 
-size_t PolygonCollider2D::TransformPath(const Matrix4x4f& matrix, const Polygon2D::TPath& path, Vector2f* out) const
+size_t PolygonCollider2D::TransformPath(const Matrix4x4f& matrix, const Polygon2D::TPath& path,
+                                        Vector2f* out) const
 {
     const Vector2f& offset = GetOffset();
     size_t count = 0;
@@ -157,7 +156,8 @@ size_t PolygonCollider2D::TransformPath(const Matrix4x4f& matrix, const Polygon2
     return count;
 }
 
-void PolygonCollider2D::DecomposePolygon(const Matrix4x4f& matrix, dynamic_array<b2Shape*>& pieces, void*& block)
+void PolygonCollider2D::DecomposePolygon(const Matrix4x4f& matrix, dynamic_array<b2Shape*>& pieces,
+                                         void*& block)
 {
     pieces.clear();
     block = nullptr;
@@ -182,9 +182,9 @@ void PolygonCollider2D::DecomposePolygon(const Matrix4x4f& matrix, dynamic_array
     if (polygonCount == 0)
         return;
 
-    b2PolygonShape* shapes = static_cast<b2PolygonShape*>(MemoryManagerAllocate(
-        sizeof(b2PolygonShape) * static_cast<size_t>(polygonCount), 16, kMemTempAlloc, kAllocateOptionNone, __FILE__,
-        __LINE__));
+    b2PolygonShape* shapes = static_cast<b2PolygonShape*>(
+        MemoryManagerAllocate(sizeof(b2PolygonShape) * static_cast<size_t>(polygonCount), 16, kMemTempAlloc,
+                              kAllocateOptionNone, __FILE__, __LINE__));
     pieces.reserve(static_cast<size_t>(polygonCount));
     const float* vertices = tessellator.GetVertices();
     const int* elements = tessellator.GetElements();
@@ -270,5 +270,6 @@ void PolygonCollider2D::RegisterClass()
 
 void PolygonCollider2D::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnUpdateCollider2D, &HandleUpdateCollider2D, kOnUpdateCollider2D.parameterKind);
+    RegisterMessageHandler(kClassID, kOnUpdateCollider2D, &HandleUpdateCollider2D,
+                           kOnUpdateCollider2D.parameterKind);
 }

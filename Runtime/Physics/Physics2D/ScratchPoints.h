@@ -17,8 +17,8 @@ public:
         const size_t bytes = count * sizeof(Vector2f) + alignof(Vector2f);
         if (bytes >= kStackBytes)
         {
-            m_Heap = MemoryManagerAllocate(count * sizeof(Vector2f), 16, kMemTempAlloc, kAllocateOptionNone, __FILE__,
-                                           __LINE__);
+            m_Heap = MemoryManagerAllocate(count * sizeof(Vector2f), 16, kMemTempAlloc, kAllocateOptionNone,
+                                           __FILE__, __LINE__);
             m_Points = static_cast<Vector2f*>(m_Heap);
         }
     }

@@ -76,6 +76,6 @@ void FindSensorOverlaps2D(b2World& world, b2ContactFilter& filter, const dynamic
     std::sort(overlaps.begin(), overlaps.end());
     auto same = [](const SensorOverlap2D& a, const SensorOverlap2D& b)
     { return a.fixtureA == b.fixtureA && a.fixtureB == b.fixtureB; };
-    overlaps.resize_uninitialized(static_cast<size_t>(std::unique(overlaps.begin(), overlaps.end(), same) -
-                                                      overlaps.begin()));
+    overlaps.resize_uninitialized(
+        static_cast<size_t>(std::unique(overlaps.begin(), overlaps.end(), same) - overlaps.begin()));
 }

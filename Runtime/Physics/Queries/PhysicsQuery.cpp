@@ -11,15 +11,22 @@ namespace
 constexpr float kMaxQueryDistance = 3.4028235e38f;
 constexpr uint32_t kRayHitFlags =
     physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance | physicskit::kHitUV;
-constexpr uint32_t kRayQueryFlags =
-    physicskit::kQueryStatic | physicskit::kQueryDynamic | physicskit::kQueryPrefilter | physicskit::kQueryPostfilter;
+constexpr uint32_t kRayQueryFlags = physicskit::kQueryStatic | physicskit::kQueryDynamic |
+                                    physicskit::kQueryPrefilter | physicskit::kQueryPostfilter;
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-float KitDistance(float distance) { return std::isinf(distance) ? kMaxQueryDistance : distance; }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+float KitDistance(float distance)
+{
+    return std::isinf(distance) ? kMaxQueryDistance : distance;
+}
 } // namespace
 
 CastFilter::CastFilter(physicskit::QueryHitType hitType, int layerMask, int triggerMode)
-    : m_HitType(hitType), m_ExcludedActor(nullptr), m_LayerMask(layerMask), m_HitTriggers(HitsTriggers(triggerMode))
+    : m_HitType(hitType), m_ExcludedActor(nullptr), m_LayerMask(layerMask),
+      m_HitTriggers(HitsTriggers(triggerMode))
 {
 }
 
@@ -34,8 +41,8 @@ bool CastFilter::HitsTriggers(int triggerMode)
 }
 
 physicskit::QueryHitType CastFilter::preFilter(const physicskit::FilterData& filterData,
-                                               const physicskit::Shape* shape, const physicskit::RigidActor* actor,
-                                               uint32_t&)
+                                               const physicskit::Shape* shape,
+                                               const physicskit::RigidActor* actor, uint32_t&)
 {
     if (actor == m_ExcludedActor)
         return physicskit::QueryHitType::kNone;
@@ -55,32 +62,32 @@ physicskit::QueryHitType CastFilter::preFilter(const physicskit::FilterData& fil
     return m_HitType;
 }
 
-physicskit::QueryHitType CastFilter::postFilter(const physicskit::FilterData&, const physicskit::QueryHit& hit)
+physicskit::QueryHitType CastFilter::postFilter(const physicskit::FilterData&,
+                                                const physicskit::QueryHit& hit)
 {
     return static_cast<const physicskit::LocationHit&>(hit).distance > 0.0f ? m_HitType
-                                                                             : physicskit::QueryHitType::kNone;
+                                                                            : physicskit::QueryHitType::kNone;
 }
 
-CollectBroadphaseTerrain::CollectBroadphaseTerrain(int layerMask, int triggerMode, BroadphaseCandidate* output,
-                                                   int maximum)
-    : CastFilter(physicskit::QueryHitType::kTouch, layerMask, triggerMode),
-      m_HeightFields(kMemTempAlloc),
-      m_Output(output),
-      m_Count(0),
-      m_Maximum(maximum)
+CollectBroadphaseTerrain::CollectBroadphaseTerrain(int layerMask, int triggerMode,
+                                                   BroadphaseCandidate* output, int maximum)
+    : CastFilter(physicskit::QueryHitType::kTouch, layerMask, triggerMode), m_HeightFields(kMemTempAlloc),
+      m_Output(output), m_Count(0), m_Maximum(maximum)
 {
     m_HeightFields.reserve(static_cast<size_t>(maximum));
 }
 
 physicskit::QueryHitType CollectBroadphaseTerrain::preFilter(const physicskit::FilterData& filterData,
                                                              const physicskit::Shape* shape,
-                                                             const physicskit::RigidActor* actor, uint32_t& hitFlags)
+                                                             const physicskit::RigidActor* actor,
+                                                             uint32_t& hitFlags)
 {
-    BroadphaseCandidate candidate{const_cast<physicskit::RigidActor*>(actor), const_cast<physicskit::Shape*>(shape),
-                                  -1};
+    BroadphaseCandidate candidate{const_cast<physicskit::RigidActor*>(actor),
+                                  const_cast<physicskit::Shape*>(shape), -1};
     if (shape->getGeometryType() == physicskit::GeometryType::kHeightField)
         m_HeightFields.push_back(candidate);
-    else if (m_Count < m_Maximum && CastFilter::preFilter(filterData, shape, actor, hitFlags) != physicskit::QueryHitType::kNone)
+    else if (m_Count < m_Maximum &&
+             CastFilter::preFilter(filterData, shape, actor, hitFlags) != physicskit::QueryHitType::kNone)
         m_Output[m_Count++] = candidate;
     return physicskit::QueryHitType::kNone;
 }
@@ -137,11 +144,13 @@ bool PhysicsQuery::RaycastTest(const Ray& ray, int layerMask, int triggerMode, f
     physicskit::RaycastBuffer buffer;
     const physicskit::QueryFilterData filterData(physicskit::FilterData(),
                                                  kRayQueryFlags | physicskit::kQueryAnyHit);
-    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), KitDistance(maxDistance), buffer, 0, filterData, &filter);
+    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), KitDistance(maxDistance), buffer, 0, filterData,
+                   &filter);
     return buffer.hasBlock;
 }
 
-bool PhysicsQuery::Raycast(const Ray& ray, RaycastHit& hit, int layerMask, int triggerMode, float maxDistance) const
+bool PhysicsQuery::Raycast(const Ray& ray, RaycastHit& hit, int layerMask, int triggerMode,
+                           float maxDistance) const
 {
     physicskit::Scene* scene = GetPhysicsScene();
     if (scene == nullptr)
@@ -149,8 +158,8 @@ bool PhysicsQuery::Raycast(const Ray& ray, RaycastHit& hit, int layerMask, int t
     CastFilter filter(physicskit::QueryHitType::kBlock, layerMask, triggerMode);
     physicskit::RaycastBuffer buffer;
     const physicskit::QueryFilterData filterData(physicskit::FilterData(), kRayQueryFlags);
-    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), KitDistance(maxDistance), buffer, kRayHitFlags, filterData,
-                   &filter);
+    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), KitDistance(maxDistance), buffer, kRayHitFlags,
+                   filterData, &filter);
     if (!buffer.hasBlock)
         return false;
     ConvertRaycastHit(buffer.block, hit);

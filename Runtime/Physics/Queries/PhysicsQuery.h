@@ -17,8 +17,9 @@ public:
     // Trigger mode 2 hits triggers, 1 does not, every other mode takes the
     // physics settings' "m_QueriesHitTriggers" (true without settings).
     CastFilter(physicskit::QueryHitType hitType, int layerMask, int triggerMode);
-    physicskit::QueryHitType preFilter(const physicskit::FilterData& filterData, const physicskit::Shape* shape,
-                                       const physicskit::RigidActor* actor, uint32_t& hitFlags) override;
+    physicskit::QueryHitType preFilter(const physicskit::FilterData& filterData,
+                                       const physicskit::Shape* shape, const physicskit::RigidActor* actor,
+                                       uint32_t& hitFlags) override;
     physicskit::QueryHitType postFilter(const physicskit::FilterData& filterData,
                                         const physicskit::QueryHit& hit) override;
     ~CastFilter() override = default;
@@ -48,8 +49,9 @@ class CollectBroadphaseTerrain : public CastFilter
 {
 public:
     CollectBroadphaseTerrain(int layerMask, int triggerMode, BroadphaseCandidate* output, int maximum);
-    physicskit::QueryHitType preFilter(const physicskit::FilterData& filterData, const physicskit::Shape* shape,
-                                       const physicskit::RigidActor* actor, uint32_t& hitFlags) override;
+    physicskit::QueryHitType preFilter(const physicskit::FilterData& filterData,
+                                       const physicskit::Shape* shape, const physicskit::RigidActor* actor,
+                                       uint32_t& hitFlags) override;
     // Copies the height fields into the output from the last used position
     // down; returns min(main + height-field count, maximum).
     int Finish();
@@ -89,7 +91,8 @@ public:
     bool RaycastTest(const Ray& ray, int layerMask, int triggerMode, float maxDistance) const;
     bool Raycast(const Ray& ray, RaycastHit& hit, int layerMask, int triggerMode, float maxDistance) const;
     // Valid until the next call.
-    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerMode, float maxDistance);
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerMode,
+                                                float maxDistance);
 
 private:
     dynamic_array<physicskit::RaycastHit> m_TouchBuffer;

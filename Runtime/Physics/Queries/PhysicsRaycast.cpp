@@ -14,10 +14,22 @@ namespace
 constexpr float kBoundsPadding = 1e-5f;
 constexpr float kMinimumSegmentLength = 1e-6f;
 
-physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
-Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
-Vector3f Start(const RaycastSegment& segment) { return Vector3f(segment.start[0], segment.start[1], segment.start[2]); }
-Vector3f End(const RaycastSegment& segment) { return Vector3f(segment.end[0], segment.end[1], segment.end[2]); }
+physicskit::Vec3 ToKit(const Vector3f& v)
+{
+    return physicskit::Vec3{v.x, v.y, v.z};
+}
+Vector3f ToEngine(const physicskit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Vector3f Start(const RaycastSegment& segment)
+{
+    return Vector3f(segment.start[0], segment.start[1], segment.start[2]);
+}
+Vector3f End(const RaycastSegment& segment)
+{
+    return Vector3f(segment.end[0], segment.end[1], segment.end[2]);
+}
 
 bool BoxesOverlap(const Vector3f& minimumA, const Vector3f& maximumA, const Vector3f& minimumB,
                   const Vector3f& maximumB)
@@ -41,7 +53,8 @@ public:
         const float longest = std::max({size.x, size.y, size.z});
         for (int axis = 0; axis < 3; ++axis)
         {
-            const float cells = longest > 0.0f ? std::ceil(static_cast<float>(kCells) * size[axis] / longest) : 1.0f;
+            const float cells =
+                longest > 0.0f ? std::ceil(static_cast<float>(kCells) * size[axis] / longest) : 1.0f;
             m_Counts[axis] = cells >= 1.0f ? static_cast<int>(cells) : 1;
             m_Scale[axis] = size[axis] > 0.0f ? static_cast<float>(m_Counts[axis]) / size[axis] : 0.0f;
         }
@@ -55,8 +68,7 @@ public:
             hi[axis] = Cell(maximum[axis], axis);
         }
     }
-    template <class Boxes>
-    void Build(const Boxes& boxes)
+    template <class Boxes> void Build(const Boxes& boxes)
     {
         m_Starts.resize_initialized(static_cast<size_t>(m_Counts[0] * m_Counts[1] * m_Counts[2]) + 1, 0);
         for (int pass = 0; pass < 2; ++pass)
@@ -88,8 +100,14 @@ public:
         }
     }
     int Index(int x, int y, int z) const { return (x * m_Counts[1] + y) * m_Counts[2] + z; }
-    const int32_t* CellBegin(int cell) const { return m_Entries.data() + m_Starts[static_cast<size_t>(cell)]; }
-    const int32_t* CellEnd(int cell) const { return m_Entries.data() + m_Starts[static_cast<size_t>(cell) + 1]; }
+    const int32_t* CellBegin(int cell) const
+    {
+        return m_Entries.data() + m_Starts[static_cast<size_t>(cell)];
+    }
+    const int32_t* CellEnd(int cell) const
+    {
+        return m_Entries.data() + m_Starts[static_cast<size_t>(cell) + 1];
+    }
 
 private:
     int Cell(float value, int axis) const
@@ -124,9 +142,9 @@ struct SegmentCandidate
 };
 } // namespace
 
-int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits,
-                                    int layerMask, bool includeDynamic, int maxCandidates, int triggerMode,
-                                    bool acceptAny)
+int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
+                                    RaycastSegmentHit* hits, int layerMask, bool includeDynamic,
+                                    int maxCandidates, int triggerMode, bool acceptAny)
 {
     physicskit::Scene* scene = GetPhysicsScene();
     if (maxCandidates <= 0 || segmentCount == 0 || scene == nullptr)
@@ -145,8 +163,8 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
     physicskit::OverlapBuffer nothing;
     const uint32_t queryFlags = physicskit::kQueryStatic | physicskit::kQueryPrefilter |
                                 (includeDynamic ? physicskit::kQueryDynamic : 0u);
-    scene->overlap(batchBox, batchPose, nothing, physicskit::QueryFilterData(physicskit::FilterData(), queryFlags),
-                   &collector);
+    scene->overlap(batchBox, batchPose, nothing,
+                   physicskit::QueryFilterData(physicskit::FilterData(), queryFlags), &collector);
     const int candidateCount = collector.Finish();
 
     // Each candidate's pose, geometry and padded world box, taken once for the batch.
@@ -158,19 +176,22 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
         SegmentCandidate& shape = shapes[static_cast<size_t>(i)];
         shape.pose = physicskit::GetShapeGlobalPose(*candidate.shape, *candidate.actor);
         shape.geometry = candidate.shape->getGeometry();
-        const physicskit::Bounds3 bounds = physicskit::GeometryQuery::getWorldBounds(shape.geometry, shape.pose, 1.0f);
+        const physicskit::Bounds3 bounds =
+            physicskit::GeometryQuery::getWorldBounds(shape.geometry, shape.pose, 1.0f);
         shape.minimum = ToEngine(bounds.minimum) - padding;
         shape.maximum = ToEngine(bounds.maximum) + padding;
         shape.collider = static_cast<Collider*>(candidate.shape->userData);
         // Triggers never count, whatever the trigger mode.
-        shape.counts = shape.collider != nullptr && !(shape.collider->SupportsIsTrigger() && shape.collider->GetIsTrigger());
+        shape.counts = shape.collider != nullptr &&
+                       !(shape.collider->SupportsIsTrigger() && shape.collider->GetIsTrigger());
         shape.lastSegment = 0;
     }
     CandidateGrid grid(batch.m_Min - padding, batch.m_Max + padding);
     grid.Build(shapes);
 
-    const uint32_t hitFlags = acceptAny ? (physicskit::kHitPosition | physicskit::kHitNormal)
-                                        : (physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance);
+    const uint32_t hitFlags =
+        acceptAny ? (physicskit::kHitPosition | physicskit::kHitNormal)
+                  : (physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance);
     const float minimumDistance = acceptAny ? -1.0f : 0.0f;
     int written = 0;
     for (size_t s = 0; s < segmentCount; ++s)
@@ -197,38 +218,39 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
         grid.Range(rayMinimum, rayMaximum, lo, hi);
         const uint32_t stamp = static_cast<uint32_t>(s) + 1;
         for (int x = lo[0]; x <= hi[0]; ++x)
-        for (int y = lo[1]; y <= hi[1]; ++y)
-        for (int z = lo[2]; z <= hi[2]; ++z)
-        for (const int32_t* entry = grid.CellBegin(grid.Index(x, y, z)); entry != grid.CellEnd(grid.Index(x, y, z));
-             ++entry)
-        {
-            SegmentCandidate& shape = shapes[static_cast<size_t>(*entry)];
-            if (shape.lastSegment == stamp)
-                continue;
-            shape.lastSegment = stamp;
-            if (!BoxesOverlap(rayMinimum, rayMaximum, shape.minimum, shape.maximum))
-                continue;
-            touchesAnyBox = touchesAnyBox || BoxesOverlap(segmentMinimum, segmentMaximum, shape.minimum, shape.maximum);
-            if (!shape.counts)
-                continue;
-            if (length == 0.0f)
-            {
-                length = Magnitude(delta);
-                direction = delta / length;
-            }
-            physicskit::RaycastHit hit;
-            if (physicskit::GeometryQuery::raycast(ToKit(start), ToKit(direction), shape.geometry, shape.pose, length,
-                                                   hitFlags, 1, &hit) == 0 ||
-                !(hit.distance > minimumDistance))
-                continue;
-            const float distanceSquared = SqrMagnitude(ToEngine(hit.position) - start);
-            if (best == nullptr || distanceSquared < bestDistanceSquared)
-            {
-                bestHit = hit;
-                best = &shape;
-                bestDistanceSquared = distanceSquared;
-            }
-        }
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z)
+                    for (const int32_t* entry = grid.CellBegin(grid.Index(x, y, z));
+                         entry != grid.CellEnd(grid.Index(x, y, z)); ++entry)
+                    {
+                        SegmentCandidate& shape = shapes[static_cast<size_t>(*entry)];
+                        if (shape.lastSegment == stamp)
+                            continue;
+                        shape.lastSegment = stamp;
+                        if (!BoxesOverlap(rayMinimum, rayMaximum, shape.minimum, shape.maximum))
+                            continue;
+                        touchesAnyBox = touchesAnyBox || BoxesOverlap(segmentMinimum, segmentMaximum,
+                                                                      shape.minimum, shape.maximum);
+                        if (!shape.counts)
+                            continue;
+                        if (length == 0.0f)
+                        {
+                            length = Magnitude(delta);
+                            direction = delta / length;
+                        }
+                        physicskit::RaycastHit hit;
+                        if (physicskit::GeometryQuery::raycast(ToKit(start), ToKit(direction), shape.geometry,
+                                                               shape.pose, length, hitFlags, 1, &hit) == 0 ||
+                            !(hit.distance > minimumDistance))
+                            continue;
+                        const float distanceSquared = SqrMagnitude(ToEngine(hit.position) - start);
+                        if (best == nullptr || distanceSquared < bestDistanceSquared)
+                        {
+                            bestHit = hit;
+                            best = &shape;
+                            bestDistanceSquared = distanceSquared;
+                        }
+                    }
         if (best == nullptr || !touchesAnyBox)
             continue;
         RaycastSegmentHit& out = hits[written++];
@@ -237,19 +259,21 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
         out.normal = ToEngine(bestHit.normal);
         out.colliderInstanceID = best->collider->GetInstanceID();
         const Rigidbody* body = best->collider->GetAttachedRigidbody();
-        out.rigidbodyOrColliderInstanceID = body != nullptr ? body->GetInstanceID() : best->collider->GetInstanceID();
+        out.rigidbodyOrColliderInstanceID =
+            body != nullptr ? body->GetInstanceID() : best->collider->GetInstanceID();
     }
     return written;
 }
 
-bool PhysicsRaycast::Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit, float maxDistance)
+bool PhysicsRaycast::Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit,
+                             float maxDistance)
 {
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     return manager != nullptr && manager->Raycast(ray, hit, layerMask, triggerMode, maxDistance);
 }
 
-void PhysicsRaycast::RaycastAll(const Ray& ray, int layerMask, int triggerMode, dynamic_array<RaycastHit>& hits,
-                                float maxDistance)
+void PhysicsRaycast::RaycastAll(const Ray& ray, int layerMask, int triggerMode,
+                                dynamic_array<RaycastHit>& hits, float maxDistance)
 {
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (manager == nullptr)

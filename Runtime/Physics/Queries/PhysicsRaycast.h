@@ -7,8 +7,9 @@
 class PhysicsRaycast : public IRaycast
 {
 public:
-    int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits, int layerMask,
-                        bool includeDynamic, int maxCandidates, int triggerMode, bool acceptAny) override;
+    int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits,
+                        int layerMask, bool includeDynamic, int maxCandidates, int triggerMode,
+                        bool acceptAny) override;
     bool Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit, float maxDistance) override;
     void RaycastAll(const Ray& ray, int layerMask, int triggerMode, dynamic_array<RaycastHit>& hits,
                     float maxDistance) override;

@@ -33,7 +33,8 @@ constexpr int kSegmentCount = 10000;
 
 Vector3f BoxPosition(int i)
 {
-    return Vector3f(kSpacing * static_cast<float>(i % kColumns), 0.0f, kSpacing * static_cast<float>(i / kColumns));
+    return Vector3f(kSpacing * static_cast<float>(i % kColumns), 0.0f,
+                    kSpacing * static_cast<float>(i / kColumns));
 }
 
 // The managers' slot and 1,000 box colliders on static actors of their own.
@@ -49,7 +50,8 @@ struct ColliderWorld
         {
             GameObject& gameObject = CreateGameObjectWithName("Box");
             gameObject.GetTransform().SetPosition(BoxPosition(i));
-            Collider* collider = static_cast<Collider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+            Collider* collider =
+                static_cast<Collider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
             if (collider == nullptr || collider->GetShape() == nullptr)
                 std::abort();
             objects.push_back(&gameObject);
@@ -109,12 +111,14 @@ float RayBox(const Ray& ray, const Vector3f& center, const Vector3f& half)
     return entry;
 }
 
-void ReportAllocations(benchmark::State& state, uint64_t kitBefore, uint64_t mallocsBefore, int raysPerIteration)
+void ReportAllocations(benchmark::State& state, uint64_t kitBefore, uint64_t mallocsBefore,
+                       int raysPerIteration)
 {
     const double rays = static_cast<double>(state.iterations()) * raysPerIteration;
     state.counters["kitAllocsPerRay"] =
         benchmark::Counter(static_cast<double>(physicskit::GetAllocationCount() - kitBefore) / rays);
-    state.counters["mallocsPerRay"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocsBefore) / rays);
+    state.counters["mallocsPerRay"] =
+        benchmark::Counter(static_cast<double>(CountedMallocs() - mallocsBefore) / rays);
 }
 
 void BM_PhysicsQueryRaycast_1000Boxes(benchmark::State& state)
@@ -191,9 +195,11 @@ void BM_RaycastSegments_10000(benchmark::State& state)
     const std::vector<RaycastSegment> segments = MakeSegments();
     std::vector<RaycastSegmentHit> hits(segments.size());
     IRaycast& raycast = *GetIRaycast();
-    int written = raycast.RaycastSegments(segments.data(), segments.size(), hits.data(), -1, true, 64, 0, false);
+    int written =
+        raycast.RaycastSegments(segments.data(), segments.size(), hits.data(), -1, true, 64, 0, false);
     for (auto _ : state)
-        written = raycast.RaycastSegments(segments.data(), segments.size(), hits.data(), -1, true, 64, 0, false);
+        written =
+            raycast.RaycastSegments(segments.data(), segments.size(), hits.data(), -1, true, 64, 0, false);
     benchmark::DoNotOptimize(written);
     state.counters["hits"] = written;
     state.SetItemsProcessed(state.iterations() * kSegmentCount);
@@ -233,7 +239,10 @@ bool SetUpPhysicsQueryBenchmarks()
     StartBenchmarkObjectModelWithMessages();
     return GetPhysicsObject() != nullptr && GetIRaycast() != nullptr;
 }
-void TearDownPhysicsQueryBenchmarks() { RunClassCleanupCallbacks(); }
+void TearDownPhysicsQueryBenchmarks()
+{
+    RunClassCleanupCallbacks();
+}
 } // namespace
 
 ORVEX_BENCHMARK_SETUP(&SetUpPhysicsQueryBenchmarks, &TearDownPhysicsQueryBenchmarks);

@@ -35,10 +35,14 @@ constexpr int kDynamicRows = 10; // 200 dynamic boxes
 constexpr float kStep = 0.02f;
 constexpr int kWarmSteps = 20;
 
-Vector3f StaticPosition(int i) { return Vector3f(static_cast<float>(i % kStaticColumns), 0.0f, static_cast<float>(i / kStaticColumns)); }
+Vector3f StaticPosition(int i)
+{
+    return Vector3f(static_cast<float>(i % kStaticColumns), 0.0f, static_cast<float>(i / kStaticColumns));
+}
 Vector3f DynamicPosition(int i)
 {
-    return Vector3f(2.0f * static_cast<float>(i % kDynamicColumns), 1.0f, 2.0f * static_cast<float>(i / kDynamicColumns));
+    return Vector3f(2.0f * static_cast<float>(i % kDynamicColumns), 1.0f,
+                    2.0f * static_cast<float>(i / kDynamicColumns));
 }
 
 // The managers the glue reads: time (slot 7) and physics (slot 9).
@@ -46,7 +50,8 @@ struct Managers
 {
     Managers()
     {
-        time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        time = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         time->Reset();
         SetGameManagerInSlot(kTimeManagerSlot, time);
         physics = static_cast<PhysicsManager*>(
@@ -76,8 +81,8 @@ struct GlueWorld
         for (int i = 0; i < kStaticColumns * kStaticRows; ++i)
         {
             const Vector3f p = StaticPosition(i);
-            physicskit::RigidStatic* actor =
-                kit.createRigidStatic(physicskit::Transform{physicskit::Quat(), physicskit::Vec3{p.x, p.y, p.z}});
+            physicskit::RigidStatic* actor = kit.createRigidStatic(
+                physicskit::Transform{physicskit::Quat(), physicskit::Vec3{p.x, p.y, p.z}});
             actor->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}}, *material,
                                physicskit::kShapeSimulation);
             GetPhysicsScene()->addActor(*actor);
@@ -88,8 +93,8 @@ struct GlueWorld
             GameObject& gameObject = CreateGameObjectWithName("Box");
             gameObject.GetTransform().SetPosition(DynamicPosition(i));
             Rigidbody* body = static_cast<Rigidbody*>(AddComponent(gameObject, Rigidbody::kClassID, nullptr));
-            body->GetActor()->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}}, *material,
-                                          physicskit::kShapeSimulation);
+            body->GetActor()->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}},
+                                          *material, physicskit::kShapeSimulation);
             body->GetActor()->setSleepThreshold(0.0f);
             objects.push_back(&gameObject);
         }
@@ -112,7 +117,8 @@ struct GlueWorld
 struct DirectWorld
 {
     DirectWorld()
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration), box(btVector3(0.5f, 0.5f, 0.5f))
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+          box(btVector3(0.5f, 0.5f, 0.5f))
     {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         for (int i = 0; i < kStaticColumns * kStaticRows; ++i)
@@ -171,8 +177,9 @@ struct DirectWorld
 
 void ReportKitAllocations(benchmark::State& state, uint64_t before)
 {
-    state.counters["kitAllocsPerStep"] = benchmark::Counter(
-        static_cast<double>(physicskit::GetAllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["kitAllocsPerStep"] =
+        benchmark::Counter(static_cast<double>(physicskit::GetAllocationCount() - before) /
+                           static_cast<double>(state.iterations()));
 }
 
 void BM_GlueFixedUpdate_Boxes(benchmark::State& state)

@@ -32,7 +32,10 @@ constexpr int kBodies = 2000;
 constexpr int kTriggerPairs = 1000;
 
 double s_Now = 100.0;
-double BenchNow() { return s_Now; }
+double BenchNow()
+{
+    return s_Now;
+}
 
 // A component that listens for "OnTriggerStay", as a script would.
 class StayListener : public Component
@@ -61,7 +64,8 @@ struct Managers
     Managers()
     {
         TimeManager::SetRealtimeSource(&BenchNow);
-        time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        time = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         time->Reset();
         time->ResetTime();
         SetGameManagerInSlot(kTimeManagerSlot, time);
@@ -98,7 +102,8 @@ struct BodyWorld : Managers
     {
         for (int i = 0; i < kBodies; ++i)
         {
-            GameObject& gameObject = Make(Vector3f(static_cast<float>(i % 50) * 2.0f, 10.0f, static_cast<float>(i / 50) * 2.0f));
+            GameObject& gameObject =
+                Make(Vector3f(static_cast<float>(i % 50) * 2.0f, 10.0f, static_cast<float>(i / 50) * 2.0f));
             Rigidbody* body = static_cast<Rigidbody*>(AddComponent(gameObject, Rigidbody::kClassID, nullptr));
             body->SetInterpolation(Rigidbody::kInterpolate);
             body->GetActor()->setSleepThreshold(0.0f);
@@ -180,7 +185,8 @@ void BM_KitPoseReadsAndInterpolation_2000Bodies(benchmark::State& state)
     MessageHandler& handler = *GetMessageHandler();
     std::vector<Rigidbody*> bodies;
     for (Transform* transform : world.transforms)
-        bodies.push_back(static_cast<Rigidbody*>(transform->GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID)));
+        bodies.push_back(static_cast<Rigidbody*>(
+            transform->GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID)));
     TimeManager& time = *world.time;
     auto toPosition = [](const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); };
     auto toRotation = [](const physicskit::Quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); };
@@ -191,7 +197,8 @@ void BM_KitPoseReadsAndInterpolation_2000Bodies(benchmark::State& state)
         for (Rigidbody* body : bodies)
         {
             const physicskit::Transform pose = body->GetActor()->getGlobalPose();
-            body->GetGameObject().GetTransform().SetPositionAndRotation(toPosition(pose.p), toRotation(pose.q));
+            body->GetGameObject().GetTransform().SetPositionAndRotation(toPosition(pose.p),
+                                                                        toRotation(pose.q));
         }
         physics.SetColliderTransformMessages(true);
 
@@ -223,16 +230,19 @@ struct TriggerWorld : Managers
     {
         for (int i = 0; i < kTriggerPairs; ++i)
         {
-            const Vector3f position(static_cast<float>(i % 40) * 4.0f, 0.0f, static_cast<float>(i / 40) * 4.0f);
+            const Vector3f position(static_cast<float>(i % 40) * 4.0f, 0.0f,
+                                    static_cast<float>(i / 40) * 4.0f);
             GameObject& zone = Make(position);
-            BoxCollider* trigger = static_cast<BoxCollider*>(AddComponent(zone, BoxCollider::kClassID, nullptr));
+            BoxCollider* trigger =
+                static_cast<BoxCollider*>(AddComponent(zone, BoxCollider::kClassID, nullptr));
             trigger->SetSize(Vector3f(2.0f, 2.0f, 2.0f));
             trigger->SetIsTrigger(true);
             GameObject& visitor = Make(position);
             Rigidbody* body = static_cast<Rigidbody*>(AddComponent(visitor, Rigidbody::kClassID, nullptr));
             body->SetUseGravity(false);
             body->GetActor()->setSleepThreshold(0.0f);
-            BoxCollider* box = static_cast<BoxCollider*>(AddComponent(visitor, BoxCollider::kClassID, nullptr));
+            BoxCollider* box =
+                static_cast<BoxCollider*>(AddComponent(visitor, BoxCollider::kClassID, nullptr));
             visitor.AttachComponent(*static_cast<Component*>(
                 ProduceObject(StayListener::kClassID, 0, kMemBaseObject, kCreationModeRegister)));
             pairs.push_back({trigger, box});
@@ -291,8 +301,8 @@ namespace
 bool SetUpBenchmarks()
 {
     InitNativeClassRegistrations();
-    RegisterClassCallbacks(StayListener::kClassID, &StayListener::RegisterClass, &StayListener::InitializeClass,
-                           nullptr, nullptr);
+    RegisterClassCallbacks(StayListener::kClassID, &StayListener::RegisterClass,
+                           &StayListener::InitializeClass, nullptr, nullptr);
     InitializeClassRegistry();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();

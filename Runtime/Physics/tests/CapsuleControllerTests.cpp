@@ -46,11 +46,11 @@ TEST(CapsuleDimensionsTest, TheCapsAreLeftOutOfTheScaledHeight)
         float scaledRadius, scaledHeight;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 1, Vector3f(1, 1, 1), 0.5f, 1e-5f},       // the cylinder vanishes
-        {0.5f, 4.0f, 1, Vector3f(2, 1, -3), 1.5f, 1.0f},       // radius by the larger cross axis
-        {0.5f, 4.0f, 0, Vector3f(-2, 1, 1), 0.5f, 7.0f},       // height along x, mirrored
+        {0.5f, 1.0f, 1, Vector3f(1, 1, 1), 0.5f, 1e-5f}, // the cylinder vanishes
+        {0.5f, 4.0f, 1, Vector3f(2, 1, -3), 1.5f, 1.0f}, // radius by the larger cross axis
+        {0.5f, 4.0f, 0, Vector3f(-2, 1, 1), 0.5f, 7.0f}, // height along x, mirrored
         {0.25f, 2.0f, 2, Vector3f(1, 1, 3), 0.25f, 5.5f},
-        {0.0f, 0.0f, 2, Vector3f(1, 1, 1), 1e-5f, 1e-5f},      // both at least the minimum
+        {0.0f, 0.0f, 2, Vector3f(1, 1, 1), 1e-5f, 1e-5f}, // both at least the minimum
     };
     for (const Case& c : cases)
     {
@@ -232,7 +232,8 @@ TEST_F(ControllerTest, HitsAreRecordedOnlyForAMoverThatHandlesTheMessage)
     EXPECT_EQ(Vector3f(0, 0, -1), hit.normal);
     EXPECT_EQ(Vector3f(0, 0, 1), hit.moveDirection);
     EXPECT_EQ(0.25f, hit.moveLength);
-    EXPECT_EQ(other, report.GetHits()[1].collider) << "a controller hit names the other controller's component";
+    EXPECT_EQ(other, report.GetHits()[1].collider)
+        << "a controller hit names the other controller's component";
 }
 
 TEST_F(ControllerTest, AMoveIsBlockedAsTheFilterSaysAndItsHitsAreRecorded)

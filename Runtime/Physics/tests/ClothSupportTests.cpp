@@ -57,7 +57,8 @@ TEST_F(ClothSettingsTest, ValuesOutOfRangeLogAndUseTheNearestAllowedOne)
     };
     using physicskit::ClothPhase;
     const Case cases[] = {
-        {"damping above 1", [](ClothSettings& s) { s.damping = 1.5f; }, "value must be smaller than or equal to 1",
+        {"damping above 1", [](ClothSettings& s) { s.damping = 1.5f; },
+         "value must be smaller than or equal to 1",
          [](const physicskit::Cloth& c) { return c.getDampingCoefficient().y; }, 1.0f},
         {"solver frequency 0", [](ClothSettings& s) { s.solverFrequency = 0.0f; },
          "value must be greater than or equal to 1",
@@ -65,9 +66,12 @@ TEST_F(ClothSettingsTest, ValuesOutOfRangeLogAndUseTheNearestAllowedOne)
         {"bending below 0", [](ClothSettings& s) { s.bendingStiffness = -0.5f; },
          "value must be greater than or equal to 0",
          [](const physicskit::Cloth& c) { return c.getStretchConfig(ClothPhase::kBending).stiffness; }, 0.0f},
-        {"stretching 0", [](ClothSettings& s) { s.stretchingStiffness = 0.0f; }, "value must be greater than 0",
-         [](const physicskit::Cloth& c) { return c.getStretchConfig(ClothPhase::kHorizontal).stiffness; }, 0.0f},
-        {"friction above 1", [](ClothSettings& s) { s.friction = 2.0f; }, "value must be smaller than or equal to 1",
+        {"stretching 0", [](ClothSettings& s) { s.stretchingStiffness = 0.0f; },
+         "value must be greater than 0",
+         [](const physicskit::Cloth& c) { return c.getStretchConfig(ClothPhase::kHorizontal).stiffness; },
+         0.0f},
+        {"friction above 1", [](ClothSettings& s) { s.friction = 2.0f; },
+         "value must be smaller than or equal to 1",
          [](const physicskit::Cloth& c) { return c.getFrictionCoefficient(); }, 1.0f},
         {"negative collision mass scale", [](ClothSettings& s) { s.collisionMassScale = -1.0f; },
          "value must be greater than or equal to 0",
@@ -179,7 +183,8 @@ protected:
         m_KitCloth->getCollisionData(nullptr, capsules.data());
         return capsules;
     }
-    static void ExpectSphere(const physicskit::ClothCollisionSphere& sphere, const Vector3f& position, float radius)
+    static void ExpectSphere(const physicskit::ClothCollisionSphere& sphere, const Vector3f& position,
+                             float radius)
     {
         EXPECT_NEAR(position.x, sphere.pos.x, 1e-5f);
         EXPECT_NEAR(position.y, sphere.pos.y, 1e-5f);
@@ -289,7 +294,8 @@ protected:
     }
     void Update(bool withNormals = true)
     {
-        m_Cloth.UpdateFromSkin(&m_Skin[0].position, withNormals ? &m_Skin[0].normal : nullptr, sizeof(SkinnedVertex));
+        m_Cloth.UpdateFromSkin(&m_Skin[0].position, withNormals ? &m_Skin[0].normal : nullptr,
+                               sizeof(SkinnedVertex));
     }
     std::vector<physicskit::ClothParticleConstraint> Motion() const
     {
@@ -310,7 +316,8 @@ protected:
 TEST_F(ClothSkinTest, SkinnedPositionsReachTheParticlesOnlyAfterATeleportOrWhileNotPlaying)
 {
     Update();
-    EXPECT_EQ(0.0f, m_KitCloth->lockParticleData()[1].pos.y) << "playing without a teleport the particles are the solver's";
+    EXPECT_EQ(0.0f, m_KitCloth->lockParticleData()[1].pos.y)
+        << "playing without a teleport the particles are the solver's";
     m_KitCloth->unlockParticleData();
     const physicskit::Transform target = m_KitCloth->getTargetPose();
     EXPECT_EQ(10.0f, target.p.x);
@@ -380,13 +387,13 @@ TEST_F(ClothSkinTest, ReadBackWritesTheParticlesThroughTheVertexMapThroughTheMod
     EXPECT_FALSE(GetClothBoundsForRenderer(&m_Cloth, center, extents)) << "nothing read back yet";
     m_Cloth.Teleport();
     PhysicsModule module;
-    module.UpdateClothFromSkin(&m_Cloth, &m_Skin[0].position, &m_Skin[0].normal, nullptr, sizeof(SkinnedVertex),
-                               false);
+    module.UpdateClothFromSkin(&m_Cloth, &m_Skin[0].position, &m_Skin[0].normal, nullptr,
+                               sizeof(SkinnedVertex), false);
     // The solver's particles: the first one lifted by 1.
     m_KitCloth->lockParticleData()[0].pos.y += 1.0f;
     m_KitCloth->unlockParticleData();
-    module.UpdateClothFromSkin(&m_Cloth, &m_Skin[0].position, &m_Skin[0].normal, nullptr, sizeof(SkinnedVertex),
-                               true);
+    module.UpdateClothFromSkin(&m_Cloth, &m_Skin[0].position, &m_Skin[0].normal, nullptr,
+                               sizeof(SkinnedVertex), true);
     EXPECT_EQ(6.0f, m_Skin[0].position.y);
     EXPECT_EQ(6.0f, m_Skin[3].position.y) << "the welded vertex follows its particle";
     EXPECT_EQ(5.0f, m_Skin[1].position.y);

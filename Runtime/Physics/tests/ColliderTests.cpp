@@ -22,8 +22,7 @@ using namespace physics_test;
 class ColliderTest : public PhysicsWorldTest
 {
 protected:
-    template <class T>
-    T& AddCollider(GameObject& gameObject)
+    template <class T> T& AddCollider(GameObject& gameObject)
     {
         T* collider = static_cast<T*>(AddComponent(gameObject, T::kClassID, nullptr));
         EXPECT_NE(nullptr, collider);
@@ -103,8 +102,8 @@ TEST_F(ColliderTest, OldBoxDataStoresExtents)
     AppendValue(bytes, int64_t(0), false); // and path ID
     AppendValue(bytes, int32_t(0), false); // the material's
     AppendValue(bytes, int64_t(0), false);
-    bytes.push_back(0); // trigger
-    bytes.push_back(1); // enabled
+    bytes.push_back(0);  // trigger
+    bytes.push_back(1);  // enabled
     bytes.resize(28, 0); // aligned to 4
     for (float value : {0.5f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f})
         AppendValue(bytes, value, false);
@@ -125,8 +124,8 @@ TEST_F(ColliderTest, OldBoxDataStoresExtents)
     SerializedFile* file = memory.Open(&result);
     ASSERT_EQ(SerializedFile::kInitRead, result);
     bool converted = false;
-    BoxCollider& loaded = *static_cast<BoxCollider*>(ProduceObject(BoxCollider::kClassID, 0, kMemBaseObject,
-                                                                   kCreationModeRegister));
+    BoxCollider& loaded = *static_cast<BoxCollider*>(
+        ProduceObject(BoxCollider::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     file->ReadObject(1, 0, true, nullptr, &converted, loaded);
     file->Release();
     EXPECT_TRUE(converted);
@@ -142,7 +141,8 @@ TEST_F(ColliderTest, ACloneRemapsTheMaterialReference)
     GameObject* clone = static_cast<GameObject*>(CloneObject(gameObject));
     ASSERT_NE(nullptr, clone);
     m_Roots.push_back(clone);
-    const BoxCollider* copy = static_cast<const BoxCollider*>(clone->FindComponentByExactClassID(BoxCollider::kClassID));
+    const BoxCollider* copy =
+        static_cast<const BoxCollider*>(clone->FindComponentByExactClassID(BoxCollider::kClassID));
     ASSERT_NE(nullptr, copy);
     EXPECT_EQ(clone->GetInstanceID(), copy->GetMaterialInstanceID())
         << "a reference into the cloned hierarchy points at the clone";
@@ -202,8 +202,9 @@ TEST_F(ColliderTest, ARefusedActorLeavesNoShape)
     {
         LogCapture capture;
         // Attaching to an active object and the add's own awake both try.
-        capture.Expect("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
-                       2);
+        capture.Expect(
+            "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
+            2);
         box = &AddCollider<BoxCollider>(gameObject);
     }
     physicskit::SetCreationFails(physicskit::Creation::kActor, false);
@@ -255,9 +256,10 @@ TEST_F(ColliderTest, ANaNTransformKeepsTheShapePose)
     GameObject& child = MakeObject("child", Vector3f(0, 2, 0), &parent.GetTransform());
     BoxCollider& box = AddCollider<BoxCollider>(child);
     LogCapture capture;
-    capture.Expect("Infinity or NaN floating point numbers appear when calculating the transform matrix for a "
-                   "Collider. Scene hierarchy path \"",
-                   2);
+    capture.Expect(
+        "Infinity or NaN floating point numbers appear when calculating the transform matrix for a "
+        "Collider. Scene hierarchy path \"",
+        2);
     capture.Expect("body/child", 2);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     child.GetTransform().SetLocalPosition(Vector3f(nan, 0, 0));

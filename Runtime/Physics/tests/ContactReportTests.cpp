@@ -24,12 +24,14 @@ class ContactReportTest : public PhysicsWorldTest
 protected:
     BoxCollider& AddBox(GameObject& gameObject, const Vector3f& size = Vector3f(1, 1, 1))
     {
-        BoxCollider* box = static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+        BoxCollider* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
         EXPECT_NE(nullptr, box);
         box->SetSize(size);
         return *box;
     }
-    BoxCollider& StaticBox(const char* name, const Vector3f& position, const Vector3f& size = Vector3f(1, 1, 1))
+    BoxCollider& StaticBox(const char* name, const Vector3f& position,
+                           const Vector3f& size = Vector3f(1, 1, 1))
     {
         return AddBox(MakeObject(name, position), size);
     }
@@ -87,7 +89,10 @@ TEST_F(ContactReportTest, AReportedPairKeepsAtMostSixteenPointsAndSumsTheirImpul
         points[i].impulse = 1.0f;
     }
     physicskit::ContactPairHeader header{{a.GetShape()->getActor(), b.GetShape()->getActor()}};
-    physicskit::ContactPair pair{{a.GetShape(), b.GetShape()}, physicskit::kPairNotifyTouchFound, points.data(), 20,
+    physicskit::ContactPair pair{{a.GetShape(), b.GetShape()},
+                                 physicskit::kPairNotifyTouchFound,
+                                 points.data(),
+                                 20,
                                  physicskit::kContactPairHasImpulses};
     m_Manager->onContact(header, &pair, 1);
     ASSERT_EQ(1u, m_Manager->GetCollisions().size());
@@ -118,15 +123,18 @@ TEST_F(ContactReportTest, FoundAndLostInOneStepEnterBothSidesThenExitBothSides)
     MessageListener::AddTo(b.GetGameObject(), kCollisionEnterExit);
     physicskit::ContactPairHeader header{{a.GetShape()->getActor(), b.GetShape()->getActor()}};
     physicskit::ContactPair pair{{a.GetShape(), b.GetShape()},
-                                 physicskit::kPairNotifyTouchFound | physicskit::kPairNotifyTouchLost, nullptr, 0};
+                                 physicskit::kPairNotifyTouchFound | physicskit::kPairNotifyTouchLost,
+                                 nullptr,
+                                 0};
     m_Manager->onContact(header, &pair, 1);
     m_Manager->ProcessEvents();
     std::vector<std::string> order;
     for (const ReceivedMessage& received : MessageListener::Received())
         if (received.message != "OnTransformChanged")
-            order.push_back(received.message + " " + received.receiver + " " + std::to_string(received.collision.swapped));
-    const std::vector<std::string> expected = {"OnCollisionEnter A 0", "OnCollisionEnter B 1", "OnCollisionExit A 0",
-                                               "OnCollisionExit B 1"};
+            order.push_back(received.message + " " + received.receiver + " " +
+                            std::to_string(received.collision.swapped));
+    const std::vector<std::string> expected = {"OnCollisionEnter A 0", "OnCollisionEnter B 1",
+                                               "OnCollisionExit A 0", "OnCollisionExit B 1"};
     EXPECT_EQ(expected, order);
 }
 
@@ -158,7 +166,8 @@ TEST_F(ContactReportTest, AChildTriggerOfABodyAlsoReachesTheBodysObject)
     MessageListener::AddTo(sensor);
     Step();
     EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Sensor"));
-    EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Carrier")) << "step 4: the trigger's body elsewhere";
+    EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Carrier"))
+        << "step 4: the trigger's body elsewhere";
 }
 
 // The trigger child of a body with a solid collider of its own enters what
@@ -234,7 +243,8 @@ TEST_F(ContactReportTest, AShapeDeletedWhileItsPairIsRememberedExitsWithTheRemem
 
     // A deleted shape whose pair is in neither set is dropped.
     physicskit::TriggerPair stray{reinterpret_cast<physicskit::Shape*>(0x10), zone.GetShape(),
-                                  physicskit::kPairNotifyTouchLost, physicskit::kTriggerPairRemovedShapeOther};
+                                  physicskit::kPairNotifyTouchLost,
+                                  physicskit::kTriggerPairRemovedShapeOther};
     m_Manager->onTrigger(&stray, 1);
     EXPECT_EQ(0u, m_Manager->GetTriggerEvents().size());
 }
@@ -254,7 +264,8 @@ TEST_F(ContactReportTest, ABrokenJointIsToldTheForceAndDestroyedAndScriptsCannot
     ASSERT_EQ(1u, m_Manager->GetBrokenJoints().size());
     {
         LogCapture capture;
-        capture.Expect("Destroying components immediately is not permitted during physics trigger/contact", 1);
+        capture.Expect("Destroying components immediately is not permitted during physics trigger/contact",
+                       1);
         m_Manager->ProcessEvents();
     }
     MessageListener::Hook() = nullptr;
@@ -276,13 +287,15 @@ TEST_F(ContactReportTest, ACollidersReportsGoWithItWhenItIsDestroyedBeforeDelive
     physicskit::TriggerPair pair{zone.GetShape(), visitor.GetShape(), physicskit::kPairNotifyTouchFound};
     m_Manager->onTrigger(&pair, 1);
     physicskit::ContactPairHeader header{{wall.GetShape()->getActor(), visitor.GetShape()->getActor()}};
-    physicskit::ContactPair contact{{wall.GetShape(), visitor.GetShape()}, physicskit::kPairNotifyTouchFound, nullptr, 0};
+    physicskit::ContactPair contact{
+        {wall.GetShape(), visitor.GetShape()}, physicskit::kPairNotifyTouchFound, nullptr, 0};
     m_Manager->onContact(header, &contact, 1);
     DestroyObjectImmediate(visitor.GetAttachedRigidbody(), 0);
     DestroyObjectImmediate(&visitor, 0);
     m_Manager->ProcessEvents();
     EXPECT_EQ(0, MessageListener::Count("OnTriggerEnter"));
-    ASSERT_EQ(1, MessageListener::Count("OnCollisionEnter", "Wall")) << "the surviving side still hears of it";
+    ASSERT_EQ(1, MessageListener::Count("OnCollisionEnter", "Wall"))
+        << "the surviving side still hears of it";
     const Collision collision = MessageListener::Of("OnCollisionEnter")[0].collision;
     EXPECT_EQ(nullptr, collision.colliders[1]);
     EXPECT_EQ(nullptr, collision.bodies[1]);
@@ -299,7 +312,8 @@ TEST_F(ContactReportTest, AScriptThatDisablesAColliderDuringStayDeliveryStopsIts
     ASSERT_EQ(2u, m_Manager->GetTriggerStayPairCount());
     MessageListener::Received().clear();
     // Whichever visitor hears first switches both off.
-    MessageListener::Hook() = [&](const ReceivedMessage& received) {
+    MessageListener::Hook() = [&](const ReceivedMessage& received)
+    {
         if (received.message == "OnTriggerStay")
         {
             first.SetEnabled(false);

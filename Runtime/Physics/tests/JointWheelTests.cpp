@@ -70,7 +70,10 @@ TEST(WheelSupportTest, SprungMassesShareTheBodyAndNegativeSharesBecomeEqual)
         // The centre of mass at the origin lies behind both: balancing would
         // need the front wheel to pull down.
         {"negative shares", {3, 4}, {false, false}, {500.0f, 500.0f}},
-        {"a disabled wheel keeps its mass", {0, 1, 2, 3}, {false, false, false, true}, {250.0f, 250.0f, 500.0f, 7.0f}},
+        {"a disabled wheel keeps its mass",
+         {0, 1, 2, 3},
+         {false, false, false, true},
+         {250.0f, 250.0f, 500.0f, 7.0f}},
     };
     for (const Case& c : cases)
     {

@@ -22,8 +22,9 @@ namespace
 using namespace physics_test;
 
 // A unit cube about the origin, its 12 triangles facing out.
-const Vector3f kCorners[8] = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, -0.5f, -0.5f), Vector3f(0.5f, 0.5f, -0.5f),
-                              Vector3f(-0.5f, 0.5f, -0.5f),  Vector3f(-0.5f, -0.5f, 0.5f), Vector3f(0.5f, -0.5f, 0.5f),
+const Vector3f kCorners[8] = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, -0.5f, -0.5f),
+                              Vector3f(0.5f, 0.5f, -0.5f),   Vector3f(-0.5f, 0.5f, -0.5f),
+                              Vector3f(-0.5f, -0.5f, 0.5f),  Vector3f(0.5f, -0.5f, 0.5f),
                               Vector3f(0.5f, 0.5f, 0.5f),    Vector3f(-0.5f, 0.5f, 0.5f)};
 const uint16_t kTriangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                  2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
@@ -46,7 +47,8 @@ protected:
     }
     Mesh& Cube()
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Meshes.push_back(mesh);
         mesh->SetName("Cube");
         mesh->SetVertices(kCorners, 8);
@@ -227,8 +229,8 @@ TEST_F(MeshColliderTest, MeshHitsNameTheirTriangleAndReadItsTextureCoordinates)
         RaycastHit hit;
         ASSERT_TRUE(m_Manager->Raycast(Ray(c.origin, Vector3f(0, 0, 1)), hit, -1, 0, 100.0f)) << c.origin.x;
         EXPECT_EQ(c.triangle, hit.triangleIndex);
-        const Vector2f uv =
-            m_Manager->CalculateRaycastTexCoord(hit.collider, hit.barycentric, hit.point, hit.triangleIndex, 0);
+        const Vector2f uv = m_Manager->CalculateRaycastTexCoord(hit.collider, hit.barycentric, hit.point,
+                                                                hit.triangleIndex, 0);
         EXPECT_NEAR(c.uv.x, uv.x, 1e-4f) << c.origin.x;
         EXPECT_NEAR(c.uv.y, uv.y, 1e-4f) << c.origin.x;
     }

@@ -33,7 +33,8 @@ protected:
     // A grid of quads over x and y at z = 0, n by n, every cell two triangles.
     Mesh& Grid(int n)
     {
-        Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Meshes.push_back(mesh);
         std::vector<Vector3f> positions;
         for (int y = 0; y <= n; ++y)
@@ -60,8 +61,8 @@ protected:
         geometry.triangleMesh.triangleMesh = mesh;
         physicskit::RaycastHit hit;
         const uint32_t count = physicskit::GeometryQuery::raycast(
-            physicskit::Vec3{x, y, -1.0f}, physicskit::Vec3{0, 0, 1}, geometry, physicskit::Transform(), 10.0f,
-            physicskit::kHitDistance, 1, &hit);
+            physicskit::Vec3{x, y, -1.0f}, physicskit::Vec3{0, 0, 1}, geometry, physicskit::Transform(),
+            10.0f, physicskit::kHitDistance, 1, &hit);
         return count == 1 ? hit.faceIndex : 0xFFFFFFFFu;
     }
     // The mesh's stored bytes as the engine's writer lays them out.
@@ -123,7 +124,8 @@ TEST_F(MeshCookingTest, AMeshLoadedFromAFileBringsItsBakedKitMesh)
     int result = -1;
     SerializedFile* file = memory.Open(&result);
     ASSERT_EQ(SerializedFile::kInitRead, result);
-    Mesh* loaded = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Mesh* loaded =
+        static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     m_Meshes.push_back(loaded);
     bool converted = false;
     file->ReadObject(1, 0, true, nullptr, &converted, *loaded);
@@ -145,12 +147,14 @@ TEST_F(MeshCookingTest, AMeshLoadedFromAFileBringsItsBakedKitMesh)
 TEST_F(MeshCookingTest, BakedBytesMakeTheMeshTheCookingMakes)
 {
     Mesh& mesh = Grid(4);
-    auto* cooked = static_cast<physicskit::TriangleMesh*>(m_Module.CookMesh(&mesh, false, Matrix4x4f::identity, 0));
+    auto* cooked =
+        static_cast<physicskit::TriangleMesh*>(m_Module.CookMesh(&mesh, false, Matrix4x4f::identity, 0));
     ASSERT_NE(nullptr, cooked);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     const int32_t platform = GetPhysicsCooking()->getParams().targetPlatform;
     ASSERT_TRUE(m_Module.BakeCollisionMesh(mesh, false, platform + 1, bytes));
-    EXPECT_EQ(platform, GetPhysicsCooking()->getParams().targetPlatform) << "the cooking's parameters come back";
+    EXPECT_EQ(platform, GetPhysicsCooking()->getParams().targetPlatform)
+        << "the cooking's parameters come back";
     auto* baked = static_cast<physicskit::TriangleMesh*>(
         m_Module.CreateMeshFromBakedData(false, bytes.data(), bytes.size()));
     ASSERT_NE(nullptr, baked);

@@ -21,7 +21,8 @@ namespace
 using namespace physics_test;
 
 int32_t s_LoggedInstanceID = 0;
-void RecordInstanceID(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t, int32_t instanceID)
+void RecordInstanceID(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t,
+                      int32_t instanceID)
 {
     s_LoggedInstanceID = instanceID;
 }
@@ -158,9 +159,10 @@ TEST_F(PhysicMaterialTest, AFullKitTableIsReportedWithTheMaterialAndTheNextAwake
     {
         LogCapture capture;
         capture.Expect("Material table is full", 1);
-        capture.Expect("Could not create Material. Maybe you have too many materials in your scene. Only 65535 are "
-                       "allowed.",
-                       1);
+        capture.Expect(
+            "Could not create Material. Maybe you have too many materials in your scene. Only 65535 are "
+            "allowed.",
+            1);
         material.AwakeAfterLoad(0);
     }
     EXPECT_EQ(material.GetInstanceID(), s_LoggedInstanceID);
@@ -191,7 +193,8 @@ TEST_F(PhysicMaterialTest, AReleasedMaterialLivesOnWhileAShapeUsesIt)
     EXPECT_EQ(kitMaterial, box.GetShape()->getMaterial());
     EXPECT_EQ(0.6f, box.GetShape()->getMaterial()->getStaticFriction());
     box.Recreate();
-    EXPECT_EQ(GetDefaultKitMaterial(), box.GetShape()->getMaterial()) << "a material without a kit one gives the default";
+    EXPECT_EQ(GetDefaultKitMaterial(), box.GetShape()->getMaterial())
+        << "a material without a kit one gives the default";
 }
 } // namespace
 
@@ -203,7 +206,8 @@ TEST_F(PhysicMaterialTest, ARebuiltWorldGivesEveryMaterialANewKitMaterialWithIts
     material.SetStaticFriction(0.2f);
     material.AwakeAfterLoad(0);
     m_Manager->SetDefaultMaterial(material.GetInstanceID());
-    ASSERT_EQ(0u, GetPhysicsScene()->getNbActors(physicskit::kSelectRigidStatic | physicskit::kSelectRigidDynamic));
+    ASSERT_EQ(
+        0u, GetPhysicsScene()->getNbActors(physicskit::kSelectRigidStatic | physicskit::kSelectRigidDynamic));
     const uint64_t before = physicskit::GetCreationCount(physicskit::Creation::kMaterial);
     m_Manager->RecreateSceneIfEmpty();
     EXPECT_LT(before, physicskit::GetCreationCount(physicskit::Creation::kMaterial));

@@ -18,7 +18,8 @@ struct SeenLocation
 };
 SeenLocation s_Seen;
 
-void RecordLocation(const char*, EngineString&, EngineString&, int, EngineString& file, int* line, uint32_t, int32_t)
+void RecordLocation(const char*, EngineString&, EngineString&, int, EngineString& file, int* line, uint32_t,
+                    int32_t)
 {
     s_Seen.file = file.c_str();
     s_Seen.line = *line;

@@ -141,7 +141,8 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
     ReadRecord(*m_Manager, record, false, StoredTree::kCurrent);
 
     constexpr uint32_t kTrigger = physicskit::kFilterObjectTrigger;
-    constexpr uint32_t kStatic = 1, kDynamic = 2, kContinuous = 4, kContinuousDynamic = 8, kCollisionsOff = 16;
+    constexpr uint32_t kStatic = 1, kDynamic = 2, kContinuous = 4, kContinuousDynamic = 8,
+                       kCollisionsOff = 16;
     struct Case
     {
         const char* what;
@@ -157,7 +158,8 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
         {"trigger pair", kTrigger, Words(0, kStatic), 0, Words(0, kDynamic), 0, 4 | 16},
         {"collisions off on one side", 0, Words(0, kDynamic | kCollisionsOff), 0, Words(0, kStatic), 2, 0},
         {"ignored layers", 0, Words(8, kDynamic), 0, Words(9, kDynamic), 2, 0},
-        {"continuous against static", 0, Words(0, kDynamic | kContinuous), 0, Words(0, kStatic), 0, 0x401 | 0x801},
+        {"continuous against static", 0, Words(0, kDynamic | kContinuous), 0, Words(0, kStatic), 0,
+         0x401 | 0x801},
         {"continuous against dynamic", 0, Words(0, kDynamic | kContinuous), 0, Words(0, kDynamic), 0, 0x401},
         {"continuous-dynamic against dynamic", 0, Words(0, kDynamic | kContinuous | kContinuousDynamic), 0,
          Words(0, kDynamic), 0, 0x401 | 0x801},
@@ -166,12 +168,13 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
     for (const Case& c : cases)
     {
         uint32_t flags = 0xDEADu;
-        EXPECT_EQ(c.result, PhysicsManager::PhysicsFilterShader(c.attributes0, c.data0, c.attributes1, c.data1,
-                                                                flags, nullptr, 0))
+        EXPECT_EQ(c.result, PhysicsManager::PhysicsFilterShader(c.attributes0, c.data0, c.attributes1,
+                                                                c.data1, flags, nullptr, 0))
             << c.what;
         EXPECT_EQ(c.flags, flags) << c.what;
         uint32_t swapped = 0;
-        PhysicsManager::PhysicsFilterShader(c.attributes1, c.data1, c.attributes0, c.data0, swapped, nullptr, 0);
+        PhysicsManager::PhysicsFilterShader(c.attributes1, c.data1, c.attributes0, c.data0, swapped, nullptr,
+                                            0);
         EXPECT_EQ(flags, swapped) << c.what << " (sides swapped)";
         if (c.attributes0 == kTrigger)
         {
@@ -183,7 +186,8 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
 TEST_F(PhysicsWorldTest, RaycastTexCoordsBlendTheTrianglesUVsByTheHitsBarycentricCoordinates)
 {
     Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                   Vector3f(1, 1, 0)};
     mesh->SetVertices(positions, 4);
     const Vector2f barycentric(0.25f, 0.5f);
     EXPECT_EQ(Vector2f(0, 0), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 0, 0))
@@ -194,8 +198,10 @@ TEST_F(PhysicsWorldTest, RaycastTexCoordsBlendTheTrianglesUVsByTheHitsBarycentri
     ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0));
 
     // Triangle 1 is (2, 1, 3): 0.25 * uv(1) + 0.5 * uv(3) + 0.25 * uv(2).
-    EXPECT_EQ(Vector2f(0.75f, 0.75f), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 0));
-    EXPECT_EQ(Vector2f(0.75f, 0.75f), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 1))
+    EXPECT_EQ(Vector2f(0.75f, 0.75f),
+              PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 0));
+    EXPECT_EQ(Vector2f(0.75f, 0.75f),
+              PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 1))
         << "channel 1 reads the first set while there is no second";
     const Vector2f second[4] = {Vector2f(2, 2), Vector2f(2, 2), Vector2f(2, 2), Vector2f(2, 2)};
     mesh->SetUv(1, second, 4);

@@ -49,7 +49,10 @@ void RunAfterUnloadCallbacks()
         callbacks[i]();
 }
 
-Vector3f PositionOf(GameObject& gameObject) { return gameObject.GetTransform().GetPosition(); }
+Vector3f PositionOf(GameObject& gameObject)
+{
+    return gameObject.GetTransform().GetPosition();
+}
 } // namespace
 
 TEST_F(PhysicsWorldTest, WithoutFoundationOrPhysicsObjectPhysicsIsAbsentAndEveryCallDoesNothing)
@@ -182,7 +185,8 @@ TEST_F(PhysicsWorldTest, DeepBodiesGoToTheLastListAndParentsAreWrittenBeforeChil
     EXPECT_LT(PositionOf(root).y, 20.0f);
     const Vector3f written = PositionOf(*chain.back());
     const Vector3f simulated = deep->GetPosition();
-    EXPECT_NEAR(simulated.x, written.x, 1e-3f) << "a child written before its parent would have moved with it";
+    EXPECT_NEAR(simulated.x, written.x, 1e-3f)
+        << "a child written before its parent would have moved with it";
     EXPECT_NEAR(simulated.y, written.y, 1e-3f);
 }
 
@@ -246,8 +250,8 @@ TEST_F(PhysicsWorldTest, TheStepGivesTheSamePosesWithoutWorkersAndWithEight)
         {
             GameObject& box = MakeObject("Box", Vector3f(0.3f * static_cast<float>(i), 1.0f + 1.1f * i, 0));
             Rigidbody& body = AddBody(box);
-            body.GetActor()->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}}, *material,
-                                         physicskit::kShapeSimulation);
+            body.GetActor()->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}},
+                                         *material, physicskit::kShapeSimulation);
             boxes.push_back(&box);
         }
         for (int i = 0; i < 60; ++i)

@@ -64,15 +64,16 @@ TEST_F(PhysicsQueryTest, TriggerModesDecideWhetherATriggerInFrontIsHit)
         bool hitsTrigger;
     };
     const Case cases[] = {
-        {0, true, true},  {0, false, false}, {1, true, false}, {1, false, false},
-        {2, true, true},  {2, false, true},  {7, true, true},  {7, false, false},
+        {0, true, true}, {0, false, false}, {1, true, false}, {1, false, false},
+        {2, true, true}, {2, false, true},  {7, true, true},  {7, false, false},
     };
     for (const Case& c : cases)
     {
         m_Manager->SetQueriesHitTriggers(c.settingHitsTriggers);
         RaycastHit hit;
         ASSERT_TRUE(m_Manager->Raycast(kForward, hit, -1, c.mode, kFar)) << c.mode;
-        EXPECT_EQ(c.hitsTrigger ? static_cast<Collider*>(&trigger) : static_cast<Collider*>(&solid), hit.collider)
+        EXPECT_EQ(c.hitsTrigger ? static_cast<Collider*>(&trigger) : static_cast<Collider*>(&solid),
+                  hit.collider)
             << "mode " << c.mode << ", setting " << c.settingHitsTriggers;
     }
     m_Manager->SetQueriesHitTriggers(true);
@@ -130,18 +131,19 @@ TEST_F(PhysicsQueryTest, RaycastAllReturnsEveryBoxInTheKitsOrder)
         {
             return physicskit::QueryHitType::kTouch;
         }
-        physicskit::QueryHitType postFilter(const physicskit::FilterData&, const physicskit::QueryHit&) override
+        physicskit::QueryHitType postFilter(const physicskit::FilterData&,
+                                            const physicskit::QueryHit&) override
         {
             return physicskit::QueryHitType::kTouch;
         }
     };
     Recorder recorder;
     TouchAll touchAll;
-    GetPhysicsScene()->raycast(physicskit::Vec3{0, 0, 0}, physicskit::Vec3{0, 0, 1}, 1e30f, recorder,
-                               physicskit::kHitDistance,
-                               physicskit::QueryFilterData(physicskit::FilterData(), physicskit::kQueryStatic |
-                                                                                         physicskit::kQueryPrefilter),
-                               &touchAll);
+    GetPhysicsScene()->raycast(
+        physicskit::Vec3{0, 0, 0}, physicskit::Vec3{0, 0, 1}, 1e30f, recorder, physicskit::kHitDistance,
+        physicskit::QueryFilterData(physicskit::FilterData(),
+                                    physicskit::kQueryStatic | physicskit::kQueryPrefilter),
+        &touchAll);
     ASSERT_EQ(200u, recorder.order.size());
     ASSERT_FALSE(std::is_sorted(recorder.distances.begin(), recorder.distances.end()))
         << "the kit must deliver out of distance order for this test to tell";

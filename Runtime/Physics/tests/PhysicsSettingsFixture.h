@@ -70,7 +70,8 @@ inline void RenameField(TypeTree& tree, const char* from, const char* to)
 }
 
 // Reads the record into the manager the way the player loads its settings.
-inline void ReadRecord(PhysicsManager& manager, const SettingsRecord& record, bool bigEndian, StoredTree storedTree)
+inline void ReadRecord(PhysicsManager& manager, const SettingsRecord& record, bool bigEndian,
+                       StoredTree storedTree)
 {
     TypeTree tree;
     GenerateTypeTree(manager, tree, 0);

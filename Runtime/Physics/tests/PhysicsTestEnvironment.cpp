@@ -40,10 +40,7 @@ void Record(Object* receiver, int32_t messageID, MessageData& data)
 class PhysicsTestEnvironment : public ObjectModelTestEnvironment
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        RegisterPhysicsTestClasses();
-    }
+    void RegisterTestClasses() override { RegisterPhysicsTestClasses(); }
 };
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PhysicsTestEnvironment);
@@ -58,15 +55,15 @@ void MessageListener::RegisterClass()
 void MessageListener::InitializeClass()
 {
     for (const MessageIdentifier* message :
-         {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay, &kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay,
-          &kOnJointBreak, &kOnTransformChanged, &kOnControllerColliderHit})
+         {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay, &kOnCollisionEnter, &kOnCollisionExit,
+          &kOnCollisionStay, &kOnJointBreak, &kOnTransformChanged, &kOnControllerColliderHit})
         RegisterMessageHandler(kClassID, *message, &Record, message->parameterKind);
 }
 
 void TestJoint::RegisterClass()
 {
-    RegisterObjectClass(kClassID, Component::kClassID, "TestJoint", sizeof(TestJoint), &ProduceObjectOfClass<TestJoint>,
-                        false);
+    RegisterObjectClass(kClassID, Component::kClassID, "TestJoint", sizeof(TestJoint),
+                        &ProduceObjectOfClass<TestJoint>, false);
 }
 
 void TestSkinnedRenderer::RegisterClass()
@@ -77,13 +74,14 @@ void TestSkinnedRenderer::RegisterClass()
 
 void RegisterPhysicsTestClasses()
 {
-    RegisterClassCallbacks(TestSkinnedRenderer::kClassID, &TestSkinnedRenderer::RegisterClass, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(TestSkinnedRenderer::kClassID, &TestSkinnedRenderer::RegisterClass, nullptr,
+                           nullptr, nullptr);
     RegisterClassCallbacks(MessageListener::kClassID, &MessageListener::RegisterClass,
                            &MessageListener::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(TestJoint::kClassID, &TestJoint::RegisterClass, nullptr, nullptr, nullptr);
     // Not in the engine's class list: the support tests provide capsules.
-    RegisterClassCallbacks(CapsuleCollider::kClassID, &CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(CapsuleCollider::kClassID, &CapsuleCollider::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }
 
 MessageListener& MessageListener::AddTo(GameObject& gameObject, int supportedBits)

@@ -24,7 +24,10 @@ inline double& Now()
     static double s_Now = 0.0;
     return s_Now;
 }
-inline double FakeNow() { return Now(); }
+inline double FakeNow()
+{
+    return Now();
+}
 
 class PhysicsWorldTest : public testing::Test
 {
@@ -34,13 +37,13 @@ protected:
         ASSERT_NE(nullptr, GetPhysicsObject()) << "the class start-up brings the kit up";
         Now() = 100.0;
         TimeManager::SetRealtimeSource(&FakeNow);
-        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject,
-                                                         kCreationModeRegister));
+        m_Time = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Time->Reset();
         m_Time->ResetTime();
         SetGameManagerInSlot(kTimeManagerSlot, m_Time);
-        m_Manager = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject,
-                                                               kCreationModeRegister));
+        m_Manager = static_cast<PhysicsManager*>(
+            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         ASSERT_NE(nullptr, m_Manager);
         SetGameManagerInSlot(kPhysicsManagerSlot, m_Manager);
         m_Manager->AwakeAfterLoad(0);

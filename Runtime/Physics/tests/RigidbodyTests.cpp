@@ -20,7 +20,8 @@ namespace
 using namespace physics_test;
 
 int32_t s_LoggedInstanceID = 0;
-void RecordInstanceID(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t, int32_t instanceID)
+void RecordInstanceID(const char*, EngineString&, EngineString&, int, EngineString&, int*, uint32_t,
+                      int32_t instanceID)
 {
     s_LoggedInstanceID = instanceID;
 }
@@ -35,7 +36,8 @@ protected:
     }
     BoxCollider& AddBox(GameObject& gameObject)
     {
-        BoxCollider* box = static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+        BoxCollider* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
         EXPECT_NE(nullptr, box);
         return *box;
     }
@@ -92,13 +94,11 @@ TEST_F(RigidbodyTest, ForceModesBecomeKitForcesAndImpulses)
         int mode;
         float immediate, afterStep;
     } cases[] = {
-        {1, 2.0f, 2.0f},      // impulse as given
-        {2, 8.0f, 8.0f},      // impulse x mass
-        {5, 0.0f, 0.16f},     // force x mass
-        {0, 0.0f, 0.04f},     // force as given
-        {3, 0.0f, 0.04f},
-        {4, 0.0f, 0.04f},
-        {9, 0.0f, 0.04f},
+        {1, 2.0f, 2.0f},  // impulse as given
+        {2, 8.0f, 8.0f},  // impulse x mass
+        {5, 0.0f, 0.16f}, // force x mass
+        {0, 0.0f, 0.04f}, // force as given
+        {3, 0.0f, 0.04f}, {4, 0.0f, 0.04f}, {9, 0.0f, 0.04f},
     };
     for (const auto& c : cases)
     {
@@ -280,7 +280,8 @@ TEST_F(RigidbodyTest, ChangingTheCollisionDetectionModeRebuildsEveryColliderOnce
     }
     EXPECT_NE(0u, body.GetActor()->getRigidBodyFlags() & physicskit::kRigidBodyCcd);
     body.SetCollisionDetectionMode(Rigidbody::kContinuous);
-    EXPECT_EQ(12u, physicskit::GetCreationCount(physicskit::Creation::kShape) - before) << "the same mode again";
+    EXPECT_EQ(12u, physicskit::GetCreationCount(physicskit::Creation::kShape) - before)
+        << "the same mode again";
     body.SetDetectCollisions(false);
     EXPECT_EQ(24u, physicskit::GetCreationCount(physicskit::Creation::kShape) - before);
     EXPECT_NE(0u, boxes[0]->GetShape()->getSimulationFilterData().word2 & 16u) << "collisions off";
@@ -335,8 +336,8 @@ TEST_F(RigidbodyTest, OldDataWithFreezeRotationGivesTheThreeRotationAxes)
 {
     for (bool freeze : {true, false})
     {
-        Rigidbody& loaded = *static_cast<Rigidbody*>(ProduceObject(Rigidbody::kClassID, 0, kMemBaseObject,
-                                                                   kCreationModeRegister));
+        Rigidbody& loaded = *static_cast<Rigidbody*>(
+            ProduceObject(Rigidbody::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         TypeTree tree;
         GenerateTypeTree(loaded, tree, 0);
         for (size_t i = 0; i < tree.GetNodeCount(); ++i)

@@ -81,7 +81,10 @@ private:
     uint64_t m_Start;
 };
 
-bool IsDeviceValid() { return IsGfxDevice() && GetGfxDevice().IsValidState(); }
+bool IsDeviceValid()
+{
+    return IsGfxDevice() && GetGfxDevice().IsValidState();
+}
 
 void UpdateDelayedCalls(int modeMask)
 {
@@ -324,8 +327,14 @@ void GUIPass(int displayIndex)
 }
 } // namespace
 
-const FrameTimingStats& GetFrameTimingStats() { return s_FrameTimingStats; }
-const FrameTimingStats& GetLastFrameTimingStats() { return s_LastFrameTimingStats; }
+const FrameTimingStats& GetFrameTimingStats()
+{
+    return s_FrameTimingStats;
+}
+const FrameTimingStats& GetLastFrameTimingStats()
+{
+    return s_LastFrameTimingStats;
+}
 
 void PlayerLoop()
 {
@@ -335,9 +344,10 @@ void PlayerLoop()
 
     if (s_InsidePlayerLoop)
     {
-        ErrorString("An abnormal situation has occurred: the PlayerLoop internal function has been called "
-                    "recursively. Please contact Customer Support with a sample project so that we can reproduce "
-                    "the problem and troubleshoot it.");
+        ErrorString(
+            "An abnormal situation has occurred: the PlayerLoop internal function has been called "
+            "recursively. Please contact Customer Support with a sample project so that we can reproduce "
+            "the problem and troubleshoot it.");
         return;
     }
     s_InsidePlayerLoop = true;
@@ -378,9 +388,15 @@ void RenderFrame(bool presentNow)
     }
 }
 
-int32_t GetPlayerPause() { return s_PlayerPause; }
+int32_t GetPlayerPause()
+{
+    return s_PlayerPause;
+}
 
-void SetPlayerPauseState(int32_t state) { s_PlayerPause = state; }
+void SetPlayerPauseState(int32_t state)
+{
+    s_PlayerPause = state;
+}
 
 void SetPlayerPause(int32_t state, bool runCallbacks)
 {
@@ -449,7 +465,10 @@ bool NotifyApplicationQuit(bool force)
     return true;
 }
 
-int32_t GetTargetFrameRate() { return s_TargetFrameRate; }
+int32_t GetTargetFrameRate()
+{
+    return s_TargetFrameRate;
+}
 
 void SetTargetFrameRate(int32_t frameRate)
 {
@@ -458,8 +477,17 @@ void SetTargetFrameRate(int32_t frameRate)
         s_TargetFrameRateListener(frameRate);
 }
 
-void SetTargetFrameRateListener(TargetFrameRateListener listener) { s_TargetFrameRateListener = listener; }
+void SetTargetFrameRateListener(TargetFrameRateListener listener)
+{
+    s_TargetFrameRateListener = listener;
+}
 
-int GetRuntimePlatform() { return kRuntimePlatform; }
+int GetRuntimePlatform()
+{
+    return kRuntimePlatform;
+}
 
-void SleepTenMilliseconds() { Thread::Sleep(0.01); }
+void SleepTenMilliseconds()
+{
+    Thread::Sleep(0.01);
+}

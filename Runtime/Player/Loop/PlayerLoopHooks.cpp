@@ -4,8 +4,14 @@ namespace
 {
 PlayerLoopHooks s_PlayerLoopHooks = {};
 PlayerServiceHooks s_PlayerServiceHooks = {};
+} // namespace
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    return s_PlayerLoopHooks;
 }
 
-PlayerLoopHooks& GetPlayerLoopHooks() { return s_PlayerLoopHooks; }
-
-PlayerServiceHooks& GetPlayerServiceHooks() { return s_PlayerServiceHooks; }
+PlayerServiceHooks& GetPlayerServiceHooks()
+{
+    return s_PlayerServiceHooks;
+}

@@ -44,7 +44,10 @@ constexpr int kWrapClamp = 1;
 // By instance ID: a texture destroyed behind the module's back is made again.
 int32_t s_ClipTextureID = 0;
 
-int32_t ClipTextureName() { return FastPropertyName::LookupOrRegister("_GUIClipTexture"); }
+int32_t ClipTextureName()
+{
+    return FastPropertyName::LookupOrRegister("_GUIClipTexture");
+}
 
 // Made at the first GUI repaint with a device and published as the global
 // "_GUIClipTexture" once; kept until the module shuts down.
@@ -52,7 +55,8 @@ void EnsureGUIClipTexture()
 {
     if (s_ClipTextureID != 0 && DereferenceInstanceID(s_ClipTextureID) != nullptr)
         return;
-    Texture2D* texture = CreateBuiltinTexture2D("OrvexGUIClip", 16, 16, kTexFormatAlpha8, GenerateGUIClipTexel, 0, false);
+    Texture2D* texture =
+        CreateBuiltinTexture2D("OrvexGUIClip", 16, 16, kTexFormatAlpha8, GenerateGUIClipTexel, 0, false);
     if (texture == nullptr)
         return;
     s_ClipTextureID = texture->GetInstanceID();

@@ -28,7 +28,8 @@ void ObjectLinkList::UpdateBackReference(size_t index)
     if (entry.backIndex == -1)
         static_cast<ObjectSingleLink*>(entry.partner)->m_Index = static_cast<int32_t>(index);
     else
-        static_cast<ObjectLinkList*>(entry.partner)->m_Entries[entry.backIndex].backIndex = static_cast<int32_t>(index);
+        static_cast<ObjectLinkList*>(entry.partner)->m_Entries[entry.backIndex].backIndex =
+            static_cast<int32_t>(index);
 }
 
 void ObjectLinkList::RemoveEntry(size_t index)
@@ -72,7 +73,10 @@ void ObjectLinkList::SendMessageToAll(const MessageIdentifier& message)
     }
 }
 
-void ObjectLinkList::Reserve(size_t count) { m_Entries.reserve(count); }
+void ObjectLinkList::Reserve(size_t count)
+{
+    m_Entries.reserve(count);
+}
 
 void ObjectSingleLink::Set(ObjectLinkList& list)
 {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-NativePluginRegistry::AudioEffectDefinitionsFunction NativePluginRegistry::GetAudioEffectDefinitionsFunction(
-    int library) const
+NativePluginRegistry::AudioEffectDefinitionsFunction
+NativePluginRegistry::GetAudioEffectDefinitionsFunction(int library) const
 {
     if (library < 0 || library >= GetLibraryCount())
         return nullptr;
@@ -17,7 +17,8 @@ void NativePluginRegistry::AddLibrary(AudioEffectDefinitionsFunction listAudioEf
 
 void NativePluginRegistry::RemoveLibrary(AudioEffectDefinitionsFunction listAudioEffects)
 {
-    m_Libraries.erase(std::remove(m_Libraries.begin(), m_Libraries.end(), listAudioEffects), m_Libraries.end());
+    m_Libraries.erase(std::remove(m_Libraries.begin(), m_Libraries.end(), listAudioEffects),
+                      m_Libraries.end());
 }
 
 NativePluginRegistry& GetNativePluginRegistry()

@@ -29,8 +29,8 @@ const int kGlobalGameManagerClassID = 6;
 const int kPreloadDataClassID = 150;
 const int kDelayedCallRunMask = 16;
 // Assets of a scene file: read with it, never woken as scene objects.
-const int kSceneAssetClassIDs[] = {21 /* Material */, 213 /* Sprite */, 74 /* AnimationClip */, 27 /* Texture */,
-                                   43 /* Mesh */};
+const int kSceneAssetClassIDs[] = {21 /* Material */, 213 /* Sprite */, 74 /* AnimationClip */,
+                                   27 /* Texture */, 43 /* Mesh */};
 const uint32_t kKeptObjectMark = 1u << 16;
 const float kLoadWeight = 0.9f;
 
@@ -80,12 +80,8 @@ void SetSceneLoadHooks(const SceneLoadHooks& hooks)
 }
 
 LoadSceneOperation::LoadSceneOperation()
-    : m_Scene(nullptr),
-      m_LoadMode(kSceneLoadSingle),
-      m_MustComplete(false),
-      m_AwakeQueue(kMemSerialization),
-      m_AllowActivation(true),
-      m_Delayed(false)
+    : m_Scene(nullptr), m_LoadMode(kSceneLoadSingle), m_MustComplete(false), m_AwakeQueue(kMemSerialization),
+      m_AllowActivation(true), m_Delayed(false)
 {
 }
 
@@ -149,8 +145,8 @@ void LoadSceneOperation::Perform()
     dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
     instanceIDs.resize_fill(keep.size(), 0);
     if (!keep.empty())
-        manager.LoadFileCompletelyThreaded(scenePath, keep.data(), instanceIDs.data(), static_cast<int>(keep.size()),
-                                           1, progress);
+        manager.LoadFileCompletelyThreaded(scenePath, keep.data(), instanceIDs.data(),
+                                           static_cast<int>(keep.size()), 1, progress);
     dynamic_array<int32_t> sceneObjects(kMemTempAlloc);
     for (int32_t position : scenePositions)
     {
@@ -160,7 +156,8 @@ void LoadSceneOperation::Perform()
     manager.TakeQueuedObjectsByID(sceneObjects.data(), static_cast<int>(sceneObjects.size()), m_AwakeQueue);
     manager.CopyQueuedInstanceIDs(m_Queues.objects);
     // Files opened as external streams (scenes of asset bundles) stay open.
-    if (!manager.IsFileLoaded(scenePath) || !manager.GetStream(manager.InsertPathName(scenePath, true)).isExternalStream)
+    if (!manager.IsFileLoaded(scenePath) ||
+        !manager.GetStream(manager.InsertPathName(scenePath, true)).isExternalStream)
         manager.UnloadFile(scenePath, true);
     if (!m_SharedAssetsPath.empty() &&
         !manager.GetStream(manager.InsertPathName(sharedPath, true)).isExternalStream)
@@ -189,7 +186,8 @@ void LoadSceneOperation::AwakeSceneObjects()
             for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
             {
                 Object* manager = FindLive(m_Scene->GetLevelGameManagerID(i));
-                SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i, static_cast<GameManager*>(manager));
+                SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i,
+                                     static_cast<GameManager*>(manager));
             }
         }
     }
@@ -203,9 +201,8 @@ void LoadSceneOperation::AwakeSceneObjects()
         const AwakeAfterLoadQueue::ItemArray& stored = m_AwakeQueue.GetBucket(bucket);
         items[bucket].assign(stored.begin(), stored.end());
         std::sort(items[bucket].begin(), items[bucket].end(),
-                  [](const AwakeAfterLoadQueue::Item& a, const AwakeAfterLoadQueue::Item& b) {
-                      return a.instanceID < b.instanceID;
-                  });
+                  [](const AwakeAfterLoadQueue::Item& a, const AwakeAfterLoadQueue::Item& b)
+                  { return a.instanceID < b.instanceID; });
     }
     // The data came from a file and may be broken (component lists, children
     // and parents that disagree, parent cycles): every scene object is
@@ -229,7 +226,8 @@ void LoadSceneOperation::AwakeSceneObjects()
     if (s_Hooks.afterAwake != nullptr)
         s_Hooks.afterAwake(handle, m_AwakeQueue, m_LoadMode);
     // The modules' scene-integration hooks, with the loaded objects.
-    const GlobalCallbacks::SceneIntegrationList& integration = GetGlobalCallbacks().afterLoadedSceneIntegration;
+    const GlobalCallbacks::SceneIntegrationList& integration =
+        GetGlobalCallbacks().afterLoadedSceneIntegration;
     for (size_t i = 0; i < integration.size(); ++i)
         integration[i](handle, &m_AwakeQueue, m_LoadMode);
 }
@@ -266,8 +264,10 @@ void LoadSceneOperation::DestroySceneObjects()
     AfterSceneUnloadCallbacks& afterUnload = GetAfterSceneUnloadCallbacks();
     for (size_t i = 0; i < afterUnload.size(); ++i)
         afterUnload[i]();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
-    PrintConsole("UnloadTime: %f ms\n", static_cast<double>(static_cast<float>(elapsed.count() * 1e-9) * 1000.0f));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    PrintConsole("UnloadTime: %f ms\n",
+                 static_cast<double>(static_cast<float>(elapsed.count() * 1e-9) * 1000.0f));
 }
 
 void LoadSceneOperation::CleanupAfterSceneLoad()
@@ -331,7 +331,9 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadOperation::IntegrateMainThread();
     switch (m_LoadMode)
     {
-    case kSceneLoadSingle: IntegrateSingle(); break;
+    case kSceneLoadSingle:
+        IntegrateSingle();
+        break;
     case kSceneLoadAdditive:
     case kSceneLoadAdditiveOther:
         m_AwakeQueue.RegisterObjects();
@@ -341,7 +343,8 @@ void LoadSceneOperation::IntegrateMainThread()
         IntegrateSingle();
         RunHook(s_Hooks.physicsAfterLoad);
         break;
-    default: break;
+    default:
+        break;
     }
     if (scenes != nullptr)
     {
@@ -356,8 +359,9 @@ void LoadSceneOperation::IntegrateMainThread()
     SetProgress(1.0f);
 }
 
-LoadSceneOperation* QueueLoadSceneOperation(RuntimeScene* scene, const char* scenePath, const char* sharedAssetsPath,
-                                            int32_t loadMode, bool mustCompleteNextFrame)
+LoadSceneOperation* QueueLoadSceneOperation(RuntimeScene* scene, const char* scenePath,
+                                            const char* sharedAssetsPath, int32_t loadMode,
+                                            bool mustCompleteNextFrame)
 {
     LoadSceneOperation* operation = new LoadSceneOperation();
     operation->m_Scene = scene;

@@ -93,5 +93,6 @@ private:
 // Builds the operation for a scene record, marks the scene loading and
 // queues it; a single load (modes 0 and 3) is followed by a collection of
 // unused assets. Returns the caller's reference.
-LoadSceneOperation* QueueLoadSceneOperation(RuntimeScene* scene, const char* scenePath, const char* sharedAssetsPath,
-                                            int32_t loadMode, bool mustCompleteNextFrame);
+LoadSceneOperation* QueueLoadSceneOperation(RuntimeScene* scene, const char* scenePath,
+                                            const char* sharedAssetsPath, int32_t loadMode,
+                                            bool mustCompleteNextFrame);

@@ -52,7 +52,7 @@ void RunSceneUnloadingCallbacks(int32_t sceneHandle)
     for (size_t i = 0; i < unloading.size(); ++i)
         unloading[i](sceneHandle);
 }
-}
+} // namespace
 
 bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
 {
@@ -67,7 +67,8 @@ bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
             {
                 const std::string bundlePath = bundles->GetBuildPlayerScenePath(name);
                 PersistentManager* persistent = GetPersistentManagerPtr();
-                if (!bundlePath.empty() && persistent != nullptr && persistent->IsFileLoaded(bundlePath.c_str()))
+                if (!bundlePath.empty() && persistent != nullptr &&
+                    persistent->IsFileLoaded(bundlePath.c_str()))
                 {
                     info.path = bundlePath.c_str();
                     info.levelPath = bundlePath.c_str();
@@ -93,11 +94,12 @@ bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
         info.assetPath = FormatString("sharedassets%d.assets", info.buildIndex);
         return true;
     }
-    ErrorString(FormatString("Scene '%s' (%d) couldn't be loaded because it has not been added to the build "
-                             "settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings "
-                             "use the menu File->Build Settings...",
-                             name != nullptr ? name : "", index)
-                    .c_str());
+    ErrorString(
+        FormatString("Scene '%s' (%d) couldn't be loaded because it has not been added to the build "
+                     "settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings "
+                     "use the menu File->Build Settings...",
+                     name != nullptr ? name : "", index)
+            .c_str());
     return false;
 }
 
@@ -116,8 +118,8 @@ RuntimeSceneManager::~RuntimeSceneManager()
 RuntimeScene* RuntimeSceneManager::CreateScene(const char* path, const char* assetPath,
                                                const RuntimeScene::Identifier& identifier, int32_t buildIndex)
 {
-    RuntimeScene* scene =
-        ORVEX_NEW(RuntimeScene, kMemSceneManager)(NextInstanceIDNoLock(), path, assetPath, identifier, buildIndex);
+    RuntimeScene* scene = ORVEX_NEW(RuntimeScene, kMemSceneManager)(NextInstanceIDNoLock(), path, assetPath,
+                                                                    identifier, buildIndex);
     m_Scenes.push_back(scene);
     return scene;
 }
@@ -144,10 +146,11 @@ void RuntimeSceneManager::DestroyScene(RuntimeScene* scene)
     ORVEX_DELETE(scene, kMemSceneManager);
 }
 
-LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* path, const char* levelPath, const char* assetPath,
+LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* path, const char* levelPath,
+                                                        const char* assetPath,
                                                         const RuntimeScene::Identifier& identifier,
-                                                        int32_t buildIndex, int32_t loadMode, bool mustComplete,
-                                                        RuntimeScene** outScene)
+                                                        int32_t buildIndex, int32_t loadMode,
+                                                        bool mustComplete, RuntimeScene** outScene)
 {
     RuntimeScene* scene = CreateScene(path, assetPath, identifier, buildIndex);
     if (outScene != nullptr)
@@ -180,11 +183,12 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
         notUnloaded += other->GetLoadState() != 0 ? 1 : 0;
     if (notUnloaded == 1)
     {
-        WarningString(FormatString("Unloading the last scene %s(index: %d), is not supported. Please use "
-                                   "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another "
-                                   "scene.",
-                                   scene->GetPath().c_str(), scene->GetBuildIndex())
-                          .c_str());
+        WarningString(
+            FormatString("Unloading the last scene %s(index: %d), is not supported. Please use "
+                         "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another "
+                         "scene.",
+                         scene->GetPath().c_str(), scene->GetBuildIndex())
+                .c_str());
         return false;
     }
     if (m_ActiveScene == scene)
@@ -281,8 +285,9 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
     Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
     if (gameObject == nullptr || (transform != nullptr && transform->GetParent() != nullptr))
     {
-        WarningStringObject("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
-                            object.GetInstanceID());
+        WarningStringObject(
+            "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+            object.GetInstanceID());
         return false;
     }
     m_DontDestroyOnLoad.insert(gameObject->GetInstanceID());
@@ -334,7 +339,8 @@ bool RuntimeSceneManager::SetActiveScene(RuntimeScene* scene)
     {
         InstanceIDMap* map = GetInstanceIDMap();
         if (Object* manager = map != nullptr ? map->Find(scene->GetLevelGameManagerID(i)) : nullptr)
-            SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i, static_cast<GameManager*>(manager));
+            SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i,
+                                 static_cast<GameManager*>(manager));
     }
     const int previousHandle = previous != nullptr ? previous->GetHandle() : 0;
     const GlobalCallbacks::ActiveSceneChangedList& callbacks = GetGlobalCallbacks().activeSceneChanged;
@@ -353,14 +359,17 @@ RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
     return nullptr;
 }
 
-RuntimeSceneManager* GetRuntimeSceneManager() { return s_RuntimeSceneManager; }
+RuntimeSceneManager* GetRuntimeSceneManager()
+{
+    return s_RuntimeSceneManager;
+}
 
 void CreateRuntimeSceneManager()
 {
     if (s_RuntimeSceneManager != nullptr)
         return;
-    void* memory = MemoryManagerAllocate(sizeof(RuntimeSceneManager), 16, kMemSceneManager, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(RuntimeSceneManager), 16, kMemSceneManager,
+                                         kAllocateOptionNone, __FILE__, __LINE__);
     s_RuntimeSceneManager = new (memory) RuntimeSceneManager();
     SetRuntimeSceneLookups(&ActiveSceneOfManager, &LastSceneOfManager);
 }
@@ -376,5 +385,6 @@ void DestroyRuntimeSceneManager()
     MemoryManagerFree(manager, kMemSceneManager);
 }
 
-static InitAndCleanupRegistration s_RuntimeSceneManagerRegistration([](void*) { CreateRuntimeSceneManager(); },
-                                                                    [](void*) { DestroyRuntimeSceneManager(); }, 0);
+static InitAndCleanupRegistration
+    s_RuntimeSceneManagerRegistration([](void*) { CreateRuntimeSceneManager(); },
+                                      [](void*) { DestroyRuntimeSceneManager(); }, 0);

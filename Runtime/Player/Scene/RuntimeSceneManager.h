@@ -40,8 +40,8 @@ public:
     RuntimeSceneManager& operator=(const RuntimeSceneManager&) = delete;
 
     // Appends a new record with a fresh handle.
-    RuntimeScene* CreateScene(const char* path, const char* assetPath, const RuntimeScene::Identifier& identifier,
-                              int32_t buildIndex);
+    RuntimeScene* CreateScene(const char* path, const char* assetPath,
+                              const RuntimeScene::Identifier& identifier, int32_t buildIndex);
     // A scene made at run time, which loads nothing: it gets new level managers.
     RuntimeScene* CreateEmptyScene(const char* path);
     // Destroys the scene's level managers and root hierarchies and drops its

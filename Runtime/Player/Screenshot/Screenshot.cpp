@@ -139,7 +139,8 @@ std::unique_ptr<PixelImage> CaptureSuperSampled(int x, int y, int w, int h, int 
                 bool orthographic = false;
                 float pixelWidth = 0.0f, pixelHeight = 0.0f;
                 if (cameraHooks.resetProjection == nullptr ||
-                    !cameraHooks.resetProjection(camera.instanceID, projection, orthographic, pixelWidth, pixelHeight))
+                    !cameraHooks.resetProjection(camera.instanceID, projection, orthographic, pixelWidth,
+                                                 pixelHeight))
                     continue;
                 ShiftProjectionForTile(projection, orthographic, pixelWidth, pixelHeight, j, i, n);
                 if (cameraHooks.setProjection != nullptr)
@@ -182,11 +183,20 @@ void RequestScreenshot(const char* fileName, int32_t sizeFactor)
     s_Requested = true;
 }
 
-bool IsScreenshotRequested() { return s_Requested; }
+bool IsScreenshotRequested()
+{
+    return s_Requested;
+}
 
-EngineString GetRequestedScreenshotPath() { return s_Requested ? s_Path : EngineString(); }
+EngineString GetRequestedScreenshotPath()
+{
+    return s_Requested ? s_Path : EngineString();
+}
 
-int32_t GetRequestedScreenshotSizeFactor() { return s_Requested ? s_SizeFactor : 0; }
+int32_t GetRequestedScreenshotSizeFactor()
+{
+    return s_Requested ? s_SizeFactor : 0;
+}
 
 void ClearScreenshotRequest()
 {
@@ -201,8 +211,8 @@ ScreenshotCameraHooks& GetScreenshotCameraHooks()
     return hooks;
 }
 
-void ShiftProjectionForTile(float projection[16], bool orthographic, float pixelWidth, float pixelHeight, int column,
-                            int row, int factor)
+void ShiftProjectionForTile(float projection[16], bool orthographic, float pixelWidth, float pixelHeight,
+                            int column, int row, int factor)
 {
     const float ox = (float(column) / float(factor) - 0.5f) / (pixelWidth * 0.5f);
     const float oy = (float(row) / float(factor) - 0.5f) / (pixelHeight * 0.5f);
@@ -220,7 +230,10 @@ void ShiftProjectionForTile(float projection[16], bool orthographic, float pixel
 
 // Joins the last save thread, also when it has already finished: a finished
 // thread that is never joined keeps its resources.
-void WaitForScreenshotThread() { SaveThread().WaitForExit(false); }
+void WaitForScreenshotThread()
+{
+    SaveThread().WaitForExit(false);
+}
 
 void CaptureScreenshotIfRequested()
 {

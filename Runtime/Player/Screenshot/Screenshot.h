@@ -54,5 +54,5 @@ ScreenshotCameraHooks& GetScreenshotCameraHooks();
 // The sub-pixel shift of tile (column j, row i) of n: an orthographic
 // projection loses it from its translation, a perspective one gains it in
 // the first two terms of its third column.
-void ShiftProjectionForTile(float projection[16], bool orthographic, float pixelWidth, float pixelHeight, int column,
-                            int row, int factor);
+void ShiftProjectionForTile(float projection[16], bool orthographic, float pixelWidth, float pixelHeight,
+                            int column, int row, int factor);

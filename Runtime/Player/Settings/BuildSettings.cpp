@@ -30,24 +30,29 @@ template <class Entry, class Less>
 void SortUnique(dynamic_array<Entry>& table, const Entry* entries, size_t count, Less less)
 {
     table.assign(entries, entries + count);
-    std::stable_sort(table.begin(), table.end(), [&](const Entry& a, const Entry& b) { return less(a.first, b.first); });
-    auto last = std::unique(table.begin(), table.end(), [&](const Entry& a, const Entry& b) {
-        return !less(a.first, b.first) && !less(b.first, a.first);
-    });
+    std::stable_sort(table.begin(), table.end(),
+                     [&](const Entry& a, const Entry& b) { return less(a.first, b.first); });
+    auto last = std::unique(table.begin(), table.end(),
+                            [&](const Entry& a, const Entry& b)
+                            { return !less(a.first, b.first) && !less(b.first, a.first); });
     table.resize_uninitialized(static_cast<size_t>(last - table.begin()));
 }
 
 template <class Entry, class Key, class Less>
 Hash128 Find(const dynamic_array<Entry>& table, const Key& key, Less less)
 {
-    auto it = std::lower_bound(table.begin(), table.end(), key,
-                               [&](const Entry& entry, const Key& sought) { return less(entry.first, sought); });
+    auto it =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [&](const Entry& entry, const Key& sought) { return less(entry.first, sought); });
     if (it == table.end() || less(key, it->first))
         return Hash128();
     return it->second;
 }
 
-bool ClassLess(int32_t a, int32_t b) { return a < b; }
+bool ClassLess(int32_t a, int32_t b)
+{
+    return a < b;
+}
 
 // The bundle loader compares serialized files against these hashes; it sits
 // below the player and reads them through this source.
@@ -65,10 +70,14 @@ Hash128 ScriptHashOfBuild(const Hash128& scriptID)
 
 void InstallBuildTypeHashes(void*)
 {
-    InstallPlayerClassCallbacks(BuildSettings::kClassID, &BuildSettings::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(BuildSettings::kClassID, &BuildSettings::RegisterClass, nullptr, nullptr,
+                                nullptr);
     SetBuildTypeHashSource(BuildTypeHashSource{&RuntimeClassHashOfBuild, &ScriptHashOfBuild});
 }
-void RemoveBuildTypeHashes(void*) { SetBuildTypeHashSource(BuildTypeHashSource{nullptr, nullptr}); }
+void RemoveBuildTypeHashes(void*)
+{
+    SetBuildTypeHashSource(BuildTypeHashSource{nullptr, nullptr});
+}
 
 InitAndCleanupRegistration s_BuildSettingsRegistration(&InstallBuildTypeHashes, &RemoveBuildTypeHashes, 0);
 
@@ -104,23 +113,11 @@ bool EqualsNoCase(std::string_view a, const char* b)
 } // namespace
 
 BuildSettings::BuildSettings(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      hasShadows(true),
-      hasSoftShadows(true),
-      hasLocalLightShadows(true),
-      enableDynamicBatching(true),
-      isDebugBuild(true),
-      usesOnMouseEvents(true),
-      hasClusterRendering(false),
-      m_Scenes(label),
-      m_LevelNames(label),
-      m_PreloadedPlugins(label),
-      m_UnusedFlags{},
-      m_Version(kDefaultVersion),
-      m_VersionNumber(VersionStringToNumber(kDefaultVersion)),
-      m_RuntimeClassHashes(label),
-      m_ScriptHashes(label),
-      m_GraphicsAPIs(label)
+    : GlobalGameManager(label, mode), hasShadows(true), hasSoftShadows(true), hasLocalLightShadows(true),
+      enableDynamicBatching(true), isDebugBuild(true), usesOnMouseEvents(true), hasClusterRendering(false),
+      m_Scenes(label), m_LevelNames(label), m_PreloadedPlugins(label), m_UnusedFlags{},
+      m_Version(kDefaultVersion), m_VersionNumber(VersionStringToNumber(kDefaultVersion)),
+      m_RuntimeClassHashes(label), m_ScriptHashes(label), m_GraphicsAPIs(label)
 {
 }
 
@@ -139,8 +136,7 @@ void BuildSettings::NameLevelFiles()
         m_LevelNames.push_back(FormatString("level%d", static_cast<int>(i)));
 }
 
-template <class TransferFunction>
-void BuildSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(m_Scenes, "scenes");
@@ -175,11 +171,26 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     }
 }
 
-void BuildSettings::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void BuildSettings::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void BuildSettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void BuildSettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void BuildSettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void BuildSettings::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void BuildSettings::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void BuildSettings::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void BuildSettings::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void BuildSettings::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 // Every transfer kind, for callers that transfer the record directly.
 template void BuildSettings::Transfer<StreamWrite>(StreamWrite&);
@@ -196,7 +207,8 @@ int BuildSettings::GetSceneIndex(const char* name) const
     for (size_t i = 0; i < m_Scenes.size(); ++i)
     {
         const std::string_view path(m_Scenes[i].data(), m_Scenes[i].size());
-        if (EqualsNoCase(FileNameWithoutExtension(path), name) || EqualsNoCase(PathPastFirstFolder(path), name))
+        if (EqualsNoCase(FileNameWithoutExtension(path), name) ||
+            EqualsNoCase(PathPastFirstFolder(path), name))
             return static_cast<int>(i);
     }
     return -1;

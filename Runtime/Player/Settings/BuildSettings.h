@@ -38,8 +38,7 @@ public:
     // Names the level files after the scenes and packs the version.
     void AwakeAfterLoad(int awakeMode) override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap&) override {}

@@ -23,7 +23,6 @@ namespace
 // Hidden, not saved and not unloaded with the scene.
 constexpr int kMaterialHideFlags = 61;
 
-
 // What shaders, materials and shader variant collections answer themselves.
 int GetShaderActivePassCount(Object& object)
 {
@@ -46,7 +45,8 @@ Object* GetMaterialShader(Object& object)
     auto* material = dynamic_cast<Material*>(&object);
     if (material == nullptr)
         return nullptr;
-    return dynamic_cast<Shader*>(static_cast<Object*>(DereferenceInstanceID(material->GetShaderInstanceID())));
+    return dynamic_cast<Shader*>(
+        static_cast<Object*>(DereferenceInstanceID(material->GetShaderInstanceID())));
 }
 void SetMaterialShader(Object& object, Object& shader)
 {
@@ -58,14 +58,15 @@ void WarmUpShaderVariantCollection(Object& object)
     if (auto* collection = dynamic_cast<ShaderVariantCollection*>(&object))
         collection->WarmUp();
 }
-const BuiltinShaderServices kEngineServices = {&GetShaderActivePassCount, &CreateShaderMaterial, &GetMaterialShader,
-                                               &SetMaterialShader, &WarmUpShaderVariantCollection};
+const BuiltinShaderServices kEngineServices = {&GetShaderActivePassCount, &CreateShaderMaterial,
+                                               &GetMaterialShader, &SetMaterialShader,
+                                               &WarmUpShaderVariantCollection};
 const BuiltinShaderServices* s_Services = &kEngineServices;
 
 void InstallGraphicsSettings(void*)
 {
-    InstallPlayerClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr, nullptr,
-                                nullptr);
+    InstallPlayerClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr,
+                                nullptr, nullptr);
 }
 
 InitAndCleanupRegistration s_GraphicsSettingsRegistration(&InstallGraphicsSettings, nullptr, 0);
@@ -76,8 +77,7 @@ void SetBuiltinShaderServices(const BuiltinShaderServices* services)
     s_Services = services != nullptr ? services : &kEngineServices;
 }
 
-template <class TransferFunction>
-void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(mode, "m_Mode");
     transfer.Transfer(shader, "m_Shader");
@@ -90,9 +90,10 @@ void BuiltinShaderSettings::GetMaterial(Object*& materialSlot, int requiredPassC
         return;
     if (s_Services->getActiveSubShaderPassCount(*resolved) < requiredPassCount)
     {
-        ErrorStringObject(
-            FormatString("This custom render path shader needs to have at least %i passes.", requiredPassCount).c_str(),
-            resolved->GetInstanceID());
+        ErrorStringObject(FormatString("This custom render path shader needs to have at least %i passes.",
+                                       requiredPassCount)
+                              .c_str(),
+                          resolved->GetInstanceID());
         return;
     }
     if (materialSlot == nullptr)
@@ -117,8 +118,7 @@ void GraphicsSettings::SmartReset()
     m_UseCascadedShadowMaps = false;
 }
 
-template <class TransferFunction>
-void GraphicsSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GraphicsSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(5);
     transfer.Transfer(m_Deferred, "m_Deferred");
@@ -129,12 +129,30 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ShaderSettings, "m_ShaderSettings");
 }
 
-void GraphicsSettings::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void GraphicsSettings::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void GraphicsSettings::TransferRemap(PPtrRemap& transfer) { Transfer(transfer); }
-void GraphicsSettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void GraphicsSettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void GraphicsSettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void GraphicsSettings::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void GraphicsSettings::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void GraphicsSettings::TransferRemap(PPtrRemap& transfer)
+{
+    Transfer(transfer);
+}
+void GraphicsSettings::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void GraphicsSettings::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void GraphicsSettings::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 // Every transfer kind, for callers that transfer the record directly.
 template void GraphicsSettings::Transfer<StreamWrite>(StreamWrite&);
@@ -154,9 +172,12 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int kind)
 {
     switch (kind)
     {
-        case kDeferredReflections: return m_DeferredReflections;
-        case kLegacyDeferredLighting: return m_LegacyDeferred;
-        default: return m_Deferred;
+    case kDeferredReflections:
+        return m_DeferredReflections;
+    case kLegacyDeferredLighting:
+        return m_LegacyDeferred;
+    default:
+        return m_Deferred;
     }
 }
 

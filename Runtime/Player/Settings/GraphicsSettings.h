@@ -45,12 +45,10 @@ struct ShaderVariantCollectionReference : PPtr<Object>
 ORVEX_SERIALIZE_TYPE_NAME(ShaderReference, "PPtr<Shader>");
 ORVEX_SERIALIZE_TYPE_NAME(ShaderVariantCollectionReference, "PPtr<ShaderVariantCollection>");
 
-template <>
-struct SerializeTraits<ShaderReference> : SerializeTraits<PPtr<Object>>
+template <> struct SerializeTraits<ShaderReference> : SerializeTraits<PPtr<Object>>
 {
 };
-template <>
-struct SerializeTraits<ShaderVariantCollectionReference> : SerializeTraits<PPtr<Object>>
+template <> struct SerializeTraits<ShaderVariantCollectionReference> : SerializeTraits<PPtr<Object>>
 {
 };
 
@@ -71,8 +69,7 @@ struct BuiltinShaderSettings
     void GetMaterial(Object*& materialSlot, int requiredPassCount) const;
 
     static const char* GetTypeString() { return "BuiltinShaderSettings"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Rendering choices made in the project (game-manager slot 6): the shaders of
@@ -101,8 +98,7 @@ public:
     // references and lists stay.
     void SmartReset() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;
@@ -132,8 +128,7 @@ private:
         bool useScreenSpaceShadows = false;
 
         static const char* GetTypeString() { return "PlatformShaderSettings"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer)
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(useScreenSpaceShadows, "useScreenSpaceShadows");
             transfer.Align();

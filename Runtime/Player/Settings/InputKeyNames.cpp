@@ -60,17 +60,18 @@ constexpr KeyNameTable MakeKeyNames()
         table.SetNumbered(code, "world ", code - 160);
     for (int digit = 0; digit <= 9; ++digit)
         table.SetNumbered(256 + digit, "[", digit, "]");
-    const std::string_view keypadAndMore[] = {"[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals", "up", "down",
-                                              "right", "left", "insert", "home", "end", "page up", "page down"};
+    const std::string_view keypadAndMore[] = {"[.]",    "[/]", "[*]",     "[-]",      "[+]",  "enter",
+                                              "equals", "up",  "down",    "right",    "left", "insert",
+                                              "home",   "end", "page up", "page down"};
     for (int i = 0; i < 16; ++i)
         table.Set(266 + i, keypadAndMore[i]);
     for (int f = 1; f <= 15; ++f)
         table.SetNumbered(281 + f, "f", f);
-    const std::string_view modifiers[] = {"numlock",     "caps lock",  "scroll lock", "right shift", "left shift",
-                                          "right ctrl",  "left ctrl",  "right alt",   "left alt",    "right cmd",
-                                          "left cmd",    "left super", "right super", "alt gr",      "compose",
-                                          "help",        "print screen", "sys req",   "break",       "menu",
-                                          "power",       "euro",       "undo"};
+    const std::string_view modifiers[] = {
+        "numlock",     "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
+        "left ctrl",   "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
+        "right super", "alt gr",    "compose",     "help",        "print screen", "sys req",
+        "break",       "menu",      "power",       "euro",        "undo"};
     for (int i = 0; i < 23; ++i)
         table.Set(300 + i, modifiers[i]);
     for (int button = 0; button <= 6; ++button)

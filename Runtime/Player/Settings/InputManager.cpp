@@ -24,8 +24,8 @@ constexpr uint32_t kSimplifiedFlag = kShowInInspectorFlag;
 
 void InstallInputManager(void*)
 {
-    InstallPlayerClassCallbacks(InputManager::kClassID, &InputManager::RegisterClass, &InputManager::InitializeClass,
-                                nullptr, &InputManager::CleanupClass);
+    InstallPlayerClassCallbacks(InputManager::kClassID, &InputManager::RegisterClass,
+                                &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass);
 }
 
 InitAndCleanupRegistration s_InputManagerRegistration(&InstallInputManager, nullptr, 0);
@@ -99,25 +99,16 @@ void AppendAxis(dynamic_array<InputAxis>& axes, const DefaultAxis& entry)
 } // namespace
 
 InputAxis::InputAxis()
-    : positiveButton(0),
-      negativeButton(0),
-      altPositiveButton(0),
-      altNegativeButton(0),
-      joyNum(0),
-      type(kKeyOrMouseButton),
-      value(0.0f),
-      rawValue(0.0f),
-      axis(0),
-      gravity(0.0f),
-      dead(0.001f),
-      sensitivity(0.1f),
-      snap(false),
-      invert(false),
-      m_NameHash(HashString32(""))
+    : positiveButton(0), negativeButton(0), altPositiveButton(0), altNegativeButton(0), joyNum(0),
+      type(kKeyOrMouseButton), value(0.0f), rawValue(0.0f), axis(0), gravity(0.0f), dead(0.001f),
+      sensitivity(0.1f), snap(false), invert(false), m_NameHash(HashString32(""))
 {
 }
 
-InputAxis::InputAxis(const char* name) : InputAxis() { SetName(name); }
+InputAxis::InputAxis(const char* name) : InputAxis()
+{
+    SetName(name);
+}
 
 void InputAxis::SetName(const char* name)
 {
@@ -125,8 +116,7 @@ void InputAxis::SetName(const char* name)
     m_NameHash = HashString32(m_Name.c_str());
 }
 
-template <class TransferFunction>
-void InputAxis::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void InputAxis::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
     transfer.Transfer(m_Name, "m_Name");
@@ -177,75 +167,84 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
 
     switch (type)
     {
-        case kJoystickAxis:
+    case kJoystickAxis:
+    {
+        rawValue = input.GetJoystickAxisValue(joyNum, axis);
+        const float v = sensitivity * rawValue;
+        // The clamp comes before the dead zone: readings beyond 1 are not rescaled.
+        if (v > 1.0f)
+            value = 1.0f;
+        else if (v < -1.0f)
+            value = -1.0f;
+        else if (-dead < v && v < dead)
+            value = 0.0f;
+        else if (v > 0.0f)
+            value = (v - dead) / (1.0f - dead);
+        else
+            value = -((-v - dead) / (1.0f - dead));
+        break;
+    }
+    case kMouseMovement:
+    {
+        float delta;
+        switch (axis)
         {
-            rawValue = input.GetJoystickAxisValue(joyNum, axis);
-            const float v = sensitivity * rawValue;
-            // The clamp comes before the dead zone: readings beyond 1 are not rescaled.
-            if (v > 1.0f)
-                value = 1.0f;
-            else if (v < -1.0f)
-                value = -1.0f;
-            else if (-dead < v && v < dead)
+        case 0:
+            delta = input.m_MouseDelta.x;
+            break;
+        case 1:
+            delta = input.m_MouseDelta.y;
+            break;
+        case 3:
+            delta = input.m_ScrollDelta.x;
+            break;
+        default:
+            delta = input.m_ScrollDelta.y;
+            break;
+        }
+        rawValue = delta;
+        value = sensitivity * delta;
+        break;
+    }
+    case kKeyOrMouseButton:
+    {
+        const bool positive = input.GetKey(positiveButton) || input.GetKey(altPositiveButton);
+        const bool negative = input.GetKey(negativeButton) || input.GetKey(altNegativeButton);
+        rawValue = 0.0f;
+        if (positive && !negative)
+        {
+            if (snap && value < 0.0f)
                 value = 0.0f;
-            else if (v > 0.0f)
-                value = (v - dead) / (1.0f - dead);
             else
-                value = -((-v - dead) / (1.0f - dead));
-            break;
+            {
+                value += deltaTime * sensitivity;
+                if (value < 0.0f)
+                    value += deltaTime * gravity;
+            }
+            if (value > 1.0f)
+                value = 1.0f;
+            rawValue = 1.0f;
         }
-        case kMouseMovement:
+        else if (negative && !positive)
         {
-            float delta;
-            switch (axis)
+            if (snap && value > 0.0f)
+                value = 0.0f;
+            else
             {
-                case 0: delta = input.m_MouseDelta.x; break;
-                case 1: delta = input.m_MouseDelta.y; break;
-                case 3: delta = input.m_ScrollDelta.x; break;
-                default: delta = input.m_ScrollDelta.y; break;
+                value -= deltaTime * sensitivity;
+                if (value > 0.0f)
+                    value -= deltaTime * gravity;
             }
-            rawValue = delta;
-            value = sensitivity * delta;
-            break;
+            if (value < -1.0f)
+                value = -1.0f;
+            rawValue = -1.0f;
         }
-        case kKeyOrMouseButton:
-        {
-            const bool positive = input.GetKey(positiveButton) || input.GetKey(altPositiveButton);
-            const bool negative = input.GetKey(negativeButton) || input.GetKey(altNegativeButton);
-            rawValue = 0.0f;
-            if (positive && !negative)
-            {
-                if (snap && value < 0.0f)
-                    value = 0.0f;
-                else
-                {
-                    value += deltaTime * sensitivity;
-                    if (value < 0.0f)
-                        value += deltaTime * gravity;
-                }
-                if (value > 1.0f)
-                    value = 1.0f;
-                rawValue = 1.0f;
-            }
-            else if (negative && !positive)
-            {
-                if (snap && value > 0.0f)
-                    value = 0.0f;
-                else
-                {
-                    value -= deltaTime * sensitivity;
-                    if (value > 0.0f)
-                        value -= deltaTime * gravity;
-                }
-                if (value < -1.0f)
-                    value = -1.0f;
-                rawValue = -1.0f;
-            }
-            else if (!positive && !negative)
-                DoGravity(deltaTime);
-            break;
-        }
-        default: break;
+        else if (!positive && !negative)
+            DoGravity(deltaTime);
+        break;
+    }
+    default:
+        break;
     }
 
     if (invert)
@@ -256,15 +255,8 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
 }
 
 InputManager::InputManager(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_Axes(label),
-      m_KeyHeld{},
-      m_KeyDown{},
-      m_KeyUp{},
-      m_JoystickPos{},
-      m_IMECompositionMode(0),
-      m_ShouldQuit(false),
-      m_SimulateMouseWithTouches(true)
+    : GlobalGameManager(label, mode), m_Axes(label), m_KeyHeld{}, m_KeyDown{}, m_KeyUp{}, m_JoystickPos{},
+      m_IMECompositionMode(0), m_ShouldQuit(false), m_SimulateMouseWithTouches(true)
 {
     MakeDefault();
 }
@@ -291,8 +283,7 @@ void InputManager::AddSubmitAndCancelAxes()
         AppendAxis(m_Axes, entry);
 }
 
-template <class TransferFunction>
-void InputManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void InputManager::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(m_Axes, "m_Axes", kSimplifiedFlag);
@@ -304,11 +295,26 @@ void InputManager::Transfer(TransferFunction& transfer)
     }
 }
 
-void InputManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void InputManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void InputManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void InputManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void InputManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void InputManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void InputManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void InputManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void InputManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void InputManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 // Every transfer kind, for callers that transfer the record directly.
 template void InputManager::Transfer<StreamWrite>(StreamWrite&);
@@ -455,7 +461,10 @@ void InputManager::RegisterClass()
                         &ProduceObjectOfClass<InputManager>, false);
 }
 
-InputManager& GetInputManager() { return static_cast<InputManager&>(GetGameManagerFromSlot(kInputManagerSlot)); }
+InputManager& GetInputManager()
+{
+    return static_cast<InputManager&>(GetGameManagerFromSlot(kInputManagerSlot));
+}
 
 InputManager* GetInputManagerPtr()
 {

@@ -63,8 +63,7 @@ public:
     void ResetValue() { value = 0.0f; }
 
     static const char* GetTypeString() { return "InputAxis"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     EngineString descriptiveName;
     EngineString descriptiveNegativeName;
@@ -107,8 +106,7 @@ public:
     // Back to the 18 default axes.
     void Reset() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap&) override {}

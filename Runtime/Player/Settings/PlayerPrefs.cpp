@@ -8,7 +8,10 @@ namespace
 // The player writes the preferences out when it shuts down.
 struct SynchronizeOnCleanupInstaller
 {
-    SynchronizeOnCleanupInstaller() { GetPlayerServiceHooks().synchronizeUserDefaults = &SynchronizeUserDefaults; }
+    SynchronizeOnCleanupInstaller()
+    {
+        GetPlayerServiceHooks().synchronizeUserDefaults = &SynchronizeUserDefaults;
+    }
 } s_SynchronizeOnCleanupInstaller;
 } // namespace
 

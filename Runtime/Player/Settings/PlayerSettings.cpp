@@ -27,7 +27,10 @@ constexpr const char* kTexture2DReference = "PPtr<Texture2D>";
 
 // Linear rendering needs sRGB reads and writes (the Metal device has them, the
 // OpenGL ES device does not).
-bool DeviceSupportsLinearRendering() { return GetGraphicsCaps().hasSRGBReadWrite; }
+bool DeviceSupportsLinearRendering()
+{
+    return GetGraphicsCaps().hasSRGBReadWrite;
+}
 
 bool QueryPlayerColorSpace(int* outValidatedColorSpace)
 {
@@ -46,7 +49,10 @@ void InstallPlayerSettings(void*)
     SetPlayerColorSpaceQuery(&QueryPlayerColorSpace);
 }
 
-void RemovePlayerSettings(void*) { SetPlayerColorSpaceQuery(nullptr); }
+void RemovePlayerSettings(void*)
+{
+    SetPlayerColorSpaceQuery(nullptr);
+}
 
 // Installed before the generated class list runs.
 InitAndCleanupRegistration s_PlayerSettingsRegistration(&InstallPlayerSettings, &RemovePlayerSettings, 0);
@@ -159,8 +165,7 @@ void PlayerSettings::AwakeAfterLoad(int awakeMode)
         ApplyDefaultCursor();
 }
 
-template <class TransferFunction>
-void PlayerSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(8);
     transfer.Transfer(AndroidProfiler, "AndroidProfiler");
@@ -179,7 +184,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(cursorHotspot, "cursorHotspot");
     transfer.Transfer(m_ShowOrvexSplashScreen, "m_ShowOrvexSplashScreen");
     transfer.Align();
-    transfer.TransferWithTypeString(m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen", kTexture2DReference);
+    transfer.TransferWithTypeString(m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen",
+                                    kTexture2DReference);
     transfer.Transfer(defaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(defaultScreenHeight, "defaultScreenHeight");
     transfer.Transfer(defaultScreenWidthWeb, "defaultScreenWidthWeb");
@@ -280,11 +286,26 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(cloudEnabled, "cloudEnabled");
 }
 
-void PlayerSettings::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void PlayerSettings::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void PlayerSettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void PlayerSettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void PlayerSettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void PlayerSettings::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void PlayerSettings::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void PlayerSettings::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void PlayerSettings::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void PlayerSettings::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 // Every transfer kind, for callers that transfer the record directly.
 template void PlayerSettings::Transfer<StreamWrite>(StreamWrite&);
@@ -311,11 +332,17 @@ bool PlayerSettings::GetAutoRotationAllowed(int orientationIndex) const
 {
     switch (orientationIndex)
     {
-        case 0: return allowedAutorotateToPortrait;
-        case 1: return allowedAutorotateToPortraitUpsideDown;
-        case 2: return allowedAutorotateToLandscapeRight;
-        case 3: return allowedAutorotateToLandscapeLeft;
-        default: ErrorString("orientation out of range"); return false;
+    case 0:
+        return allowedAutorotateToPortrait;
+    case 1:
+        return allowedAutorotateToPortraitUpsideDown;
+    case 2:
+        return allowedAutorotateToLandscapeRight;
+    case 3:
+        return allowedAutorotateToLandscapeLeft;
+    default:
+        ErrorString("orientation out of range");
+        return false;
     }
 }
 
@@ -324,7 +351,8 @@ void PlayerSettings::ApplyDefaultCursor()
     Object* texture = static_cast<Object*>(defaultCursor);
     if (texture == nullptr || !IsDerivedFrom(texture->GetClassID(), kTexture2DClassID))
         return;
-    SetDefaultCursorRecord(texture, static_cast<int32_t>(cursorHotspot.x), static_cast<int32_t>(cursorHotspot.y));
+    SetDefaultCursorRecord(texture, static_cast<int32_t>(cursorHotspot.x),
+                           static_cast<int32_t>(cursorHotspot.y));
 }
 
 void PlayerSettings::RegisterClass()

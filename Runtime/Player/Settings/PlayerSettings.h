@@ -25,8 +25,7 @@ struct AspectRatios
     bool others = true;
 
     static const char* GetTypeString() { return "AspectRatios"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(ratio4x3, "4:3");
         transfer.Transfer(ratio5x4, "5:4");
@@ -56,8 +55,7 @@ public:
     void Reset() override;
     void SmartReset() override {}
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;

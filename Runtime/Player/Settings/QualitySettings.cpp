@@ -26,12 +26,13 @@ constexpr uint32_t kSimplifiedFlag = kShowInInspectorFlag;
 constexpr int kDefaultLevelCount = 6;
 constexpr int kGoodLevel = 3;
 
-const char* const kDefaultLevelNames[kDefaultLevelCount] = {"Fastest", "Fast", "Simple", "Good", "Beautiful",
-                                                            "Fantastic"};
+const char* const kDefaultLevelNames[kDefaultLevelCount] = {"Fastest", "Fast",      "Simple",
+                                                            "Good",    "Beautiful", "Fantastic"};
 
 void InstallQualitySettings(void*)
 {
-    InstallPlayerClassCallbacks(QualitySettings::kClassID, &QualitySettings::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(QualitySettings::kClassID, &QualitySettings::RegisterClass, nullptr, nullptr,
+                                nullptr);
 }
 
 InitAndCleanupRegistration s_QualitySettingsRegistration(&InstallQualitySettings, nullptr, 0);
@@ -72,35 +73,16 @@ int ClampToOneTwoFour(int value)
 } // namespace
 
 QualitySetting::QualitySetting()
-    : name("Fastest"),
-      pixelLightCount(0),
-      shadows(0),
-      shadowResolution(0),
-      shadowProjection(1),
-      shadowCascades(1),
-      shadowDistance(15.0f),
-      shadowNearPlaneOffset(2.0f),
-      shadowCascade2Split(1.0f / 3.0f),
-      shadowCascade4Split(1.0f / 15.0f, 0.2f, 7.0f / 15.0f),
-      blendWeights(1),
-      textureQuality(1),
-      anisotropicTextures(0),
-      antiAliasing(0),
-      vSyncCount(0),
-      softParticles(false),
-      softVegetation(false),
-      realtimeReflectionProbes(false),
-      billboardsFaceCameraPosition(false),
-      lodBias(0.3f),
-      maximumLODLevel(0),
-      particleRaycastBudget(4),
-      asyncUploadTimeSlice(2),
-      asyncUploadBufferSize(4)
+    : name("Fastest"), pixelLightCount(0), shadows(0), shadowResolution(0), shadowProjection(1),
+      shadowCascades(1), shadowDistance(15.0f), shadowNearPlaneOffset(2.0f), shadowCascade2Split(1.0f / 3.0f),
+      shadowCascade4Split(1.0f / 15.0f, 0.2f, 7.0f / 15.0f), blendWeights(1), textureQuality(1),
+      anisotropicTextures(0), antiAliasing(0), vSyncCount(0), softParticles(false), softVegetation(false),
+      realtimeReflectionProbes(false), billboardsFaceCameraPosition(false), lodBias(0.3f), maximumLODLevel(0),
+      particleRaycastBudget(4), asyncUploadTimeSlice(2), asyncUploadBufferSize(4)
 {
 }
 
-template <class TransferFunction>
-void QualitySetting::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void QualitySetting::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(name, "name", kSimplifiedFlag);
@@ -144,7 +126,8 @@ void QualitySetting::Transfer(TransferFunction& transfer)
 }
 
 QualitySettings::QualitySettings(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode), m_QualitySettings(label), m_StrippedMaximumLODLevel(0), m_CurrentQuality(0)
+    : GlobalGameManager(label, mode), m_QualitySettings(label), m_StrippedMaximumLODLevel(0),
+      m_CurrentQuality(0)
 {
     Reset();
 }
@@ -235,8 +218,7 @@ void QualitySettings::AwakeAfterLoad(int)
     ApplySettings(-1, false);
 }
 
-template <class TransferFunction>
-void QualitySettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void QualitySettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(5);
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kSimplifiedFlag);
@@ -280,11 +262,26 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     }
 }
 
-void QualitySettings::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void QualitySettings::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void QualitySettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void QualitySettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void QualitySettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void QualitySettings::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void QualitySettings::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void QualitySettings::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void QualitySettings::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void QualitySettings::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 // Every transfer kind, for callers that transfer the record directly.
 template void QualitySettings::Transfer<StreamWrite>(StreamWrite&);
@@ -321,7 +318,10 @@ namespace
 LODQualityListener s_LODQualityListener = nullptr;
 } // namespace
 
-void SetLODQualityListener(LODQualityListener listener) { s_LODQualityListener = listener; }
+void SetLODQualityListener(LODQualityListener listener)
+{
+    s_LODQualityListener = listener;
+}
 
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
@@ -370,8 +370,8 @@ void ReapplyScreenResolution()
     const ScreenManager::Resolution current = screen->GetCurrentResolution();
     const int width = screen->GetPendingWidth() != -1 ? screen->GetPendingWidth() : screen->GetWidth();
     const int height = screen->GetPendingHeight() != -1 ? screen->GetPendingHeight() : screen->GetHeight();
-    const int fullscreen =
-        screen->GetPendingFullscreen() != -1 ? screen->GetPendingFullscreen() : (screen->IsFullscreen() ? 1 : 0);
+    const int fullscreen = screen->GetPendingFullscreen() != -1 ? screen->GetPendingFullscreen()
+                                                                : (screen->IsFullscreen() ? 1 : 0);
     const int refreshRate =
         screen->GetPendingRefreshRate() != -1 ? screen->GetPendingRefreshRate() : current.refreshRate;
     screen->RequestResolution(width, height, fullscreen, refreshRate);

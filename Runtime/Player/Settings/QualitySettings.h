@@ -47,8 +47,7 @@ struct QualitySetting
     int32_t asyncUploadBufferSize;
 
     static const char* GetTypeString() { return "QualitySetting"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The project's quality levels and the current one (game-manager slot 11).
@@ -75,8 +74,7 @@ public:
     // The six default levels, "Fantastic" current.
     void Reset() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap&) override {}
@@ -84,7 +82,10 @@ public:
     void TransferSwappedRead(SwappedStreamRead& transfer) override;
     void TransferConvertingRead(ConvertingRead& transfer) override;
 
-    const QualitySetting& GetCurrent() const { return m_QualitySettings[static_cast<size_t>(m_CurrentQuality)]; }
+    const QualitySetting& GetCurrent() const
+    {
+        return m_QualitySettings[static_cast<size_t>(m_CurrentQuality)];
+    }
     int GetCurrentIndex() const { return m_CurrentQuality; }
     int GetQualitySettingsCount() const { return static_cast<int>(m_QualitySettings.size()); }
     dynamic_array<QualitySetting>& GetQualitySettings() { return m_QualitySettings; }

@@ -18,16 +18,16 @@ namespace
 {
 void InstallRuntimeInitializeOnLoadManager(void*)
 {
-    InstallPlayerClassCallbacks(RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::RegisterClass,
-                                nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(RuntimeInitializeOnLoadManager::kClassID,
+                                &RuntimeInitializeOnLoadManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 InitAndCleanupRegistration s_Registration(&InstallRuntimeInitializeOnLoadManager, nullptr, 0);
 
-template <class T>
-const T* Element(const dynamic_array<T>& table, int32_t index)
+template <class T> const T* Element(const dynamic_array<T>& table, int32_t index)
 {
-    return index >= 0 && static_cast<size_t>(index) < table.size() ? &table[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < table.size() ? &table[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 } // namespace
 
@@ -57,22 +57,16 @@ void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction&
 }
 
 RuntimeInitializeOnLoadManager::RuntimeInitializeOnLoadManager(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_AssemblyNames(label),
-      m_NamespaceNames(label),
-      m_ClassInfos(label),
-      m_ClassMethodInfos(label),
-      m_BeforeOrvexMethodExecutionOrders(label),
-      m_AfterOrvexMethodExecutionOrders(label),
-      m_BeforeMethodExecutionOrders(label),
+    : GlobalGameManager(label, mode), m_AssemblyNames(label), m_NamespaceNames(label), m_ClassInfos(label),
+      m_ClassMethodInfos(label), m_BeforeOrvexMethodExecutionOrders(label),
+      m_AfterOrvexMethodExecutionOrders(label), m_BeforeMethodExecutionOrders(label),
       m_AfterMethodExecutionOrders(label)
 {
 }
 
 RuntimeInitializeOnLoadManager::~RuntimeInitializeOnLoadManager() = default;
 
-template <class TransferFunction>
-void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
     transfer.Transfer(m_NamespaceNames, "m_NamespaceNames");
@@ -89,11 +83,26 @@ void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-void RuntimeInitializeOnLoadManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void RuntimeInitializeOnLoadManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void RuntimeInitializeOnLoadManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void RuntimeInitializeOnLoadManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void RuntimeInitializeOnLoadManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void RuntimeInitializeOnLoadManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(bool beforeSceneLoad)
 {
@@ -150,11 +159,12 @@ void RuntimeInitializeOnLoadManager::RegisterClass()
 {
     RegisterBaseClassIfNeeded(GlobalGameManager::kClassID);
     RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "RuntimeInitializeOnLoadManager",
-                        sizeof(RuntimeInitializeOnLoadManager), &ProduceObjectOfClass<RuntimeInitializeOnLoadManager>,
-                        false);
+                        sizeof(RuntimeInitializeOnLoadManager),
+                        &ProduceObjectOfClass<RuntimeInitializeOnLoadManager>, false);
 }
 
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 {
-    return dynamic_cast<RuntimeInitializeOnLoadManager*>(GetGameManagerPtrFromSlot(kRuntimeInitializeOnLoadManagerSlot));
+    return dynamic_cast<RuntimeInitializeOnLoadManager*>(
+        GetGameManagerPtrFromSlot(kRuntimeInitializeOnLoadManagerSlot));
 }

@@ -35,8 +35,7 @@ public:
         bool isOrvexClass = false;
 
         static const char* GetTypeString() { return "ClassInfo"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer);
+        template <class TransferFunction> void Transfer(TransferFunction& transfer);
     };
 
     struct ClassMethodInfo
@@ -46,8 +45,7 @@ public:
         int32_t orderNumber = 0;
 
         static const char* GetTypeString() { return "ClassMethodInfo"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer);
+        template <class TransferFunction> void Transfer(TransferFunction& transfer);
     };
 
     RuntimeInitializeOnLoadManager(MemoryLabel label, CreationMode mode);
@@ -55,8 +53,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap&) override {}
@@ -73,7 +70,10 @@ public:
     dynamic_array<EngineString>& GetNamespaceNames() { return m_NamespaceNames; }
     dynamic_array<ClassInfo>& GetClassInfos() { return m_ClassInfos; }
     dynamic_array<ClassMethodInfo>& GetClassMethodInfos() { return m_ClassMethodInfos; }
-    dynamic_array<int32_t>& GetBeforeOrvexMethodExecutionOrders() { return m_BeforeOrvexMethodExecutionOrders; }
+    dynamic_array<int32_t>& GetBeforeOrvexMethodExecutionOrders()
+    {
+        return m_BeforeOrvexMethodExecutionOrders;
+    }
     dynamic_array<int32_t>& GetAfterOrvexMethodExecutionOrders() { return m_AfterOrvexMethodExecutionOrders; }
     dynamic_array<int32_t>& GetBeforeMethodExecutionOrders() { return m_BeforeMethodExecutionOrders; }
     dynamic_array<int32_t>& GetAfterMethodExecutionOrders() { return m_AfterMethodExecutionOrders; }

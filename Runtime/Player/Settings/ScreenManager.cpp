@@ -11,16 +11,9 @@ ScreenManager* s_ScreenManager = nullptr;
 }
 
 ScreenManager::ScreenManager()
-    : m_PendingWidth(-1),
-      m_PendingHeight(-1),
-      m_PendingFullscreen(-1),
-      m_PendingRefreshRate(-1),
-      m_AllowCursorLock(true),
-      m_CursorInsideWindow(false),
-      m_IsFullscreen(false),
-      m_EnabledOrientations(0),
-      m_ScreenOrientation(kPortrait),
-      m_RequestedOrientation(kScreenOrientationUnknown)
+    : m_PendingWidth(-1), m_PendingHeight(-1), m_PendingFullscreen(-1), m_PendingRefreshRate(-1),
+      m_AllowCursorLock(true), m_CursorInsideWindow(false), m_IsFullscreen(false), m_EnabledOrientations(0),
+      m_ScreenOrientation(kPortrait), m_RequestedOrientation(kScreenOrientationUnknown)
 {
 }
 
@@ -56,7 +49,8 @@ bool ScreenManager::ApplyPendingResolution()
     const int width = m_PendingWidth != -1 ? m_PendingWidth : GetWidth();
     const int height = m_PendingHeight != -1 ? m_PendingHeight : GetHeight();
     const bool fullscreen = m_PendingFullscreen != -1 ? m_PendingFullscreen == 1 : IsFullscreen();
-    const int refreshRate = m_PendingRefreshRate != -1 ? m_PendingRefreshRate : GetCurrentResolution().refreshRate;
+    const int refreshRate =
+        m_PendingRefreshRate != -1 ? m_PendingRefreshRate : GetCurrentResolution().refreshRate;
     SetResolutionImmediate(width, height, fullscreen, refreshRate);
     m_PendingWidth = -1;
     m_PendingHeight = -1;
@@ -65,7 +59,10 @@ bool ScreenManager::ApplyPendingResolution()
     return true;
 }
 
-bool ScreenManager::SetResolutionImmediate(int, int, bool, int) { return false; }
+bool ScreenManager::SetResolutionImmediate(int, int, bool, int)
+{
+    return false;
+}
 
 void ScreenManager::SetCursorInsideWindow(bool inside)
 {
@@ -106,19 +103,37 @@ void ScreenManager::RequestDefaultOrientation(int setting)
     // orientations the other way round.
     switch (setting)
     {
-        case 0: RequestOrientation(kPortrait); break;
-        case 1: RequestOrientation(kPortraitUpsideDown); break;
-        case 2: RequestOrientation(kLandscapeRight); break;
-        case 3: RequestOrientation(kLandscapeLeft); break;
-        default: break;
+    case 0:
+        RequestOrientation(kPortrait);
+        break;
+    case 1:
+        RequestOrientation(kPortraitUpsideDown);
+        break;
+    case 2:
+        RequestOrientation(kLandscapeRight);
+        break;
+    case 3:
+        RequestOrientation(kLandscapeLeft);
+        break;
+    default:
+        break;
     }
 }
 
-void ReleaseScreenManager() { SetScreenManager(nullptr); }
+void ReleaseScreenManager()
+{
+    SetScreenManager(nullptr);
+}
 
-ScreenManager& GetScreenManager() { return *s_ScreenManager; }
+ScreenManager& GetScreenManager()
+{
+    return *s_ScreenManager;
+}
 
-ScreenManager* GetScreenManagerPtr() { return s_ScreenManager; }
+ScreenManager* GetScreenManagerPtr()
+{
+    return s_ScreenManager;
+}
 
 void SetScreenManager(ScreenManager* manager)
 {

@@ -90,7 +90,8 @@ public:
     int GetEnabledOrientations() const { return m_EnabledOrientations; }
     bool IsOrientationEnabled(int orientation) const
     {
-        return orientation >= 1 && orientation <= 4 && (m_EnabledOrientations & (1 << (orientation - 1))) != 0;
+        return orientation >= 1 && orientation <= 4 &&
+               (m_EnabledOrientations & (1 << (orientation - 1))) != 0;
     }
     bool HasPendingResolution() const
     {

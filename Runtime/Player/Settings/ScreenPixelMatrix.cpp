@@ -10,7 +10,8 @@ void SetupFullScreenPixelMatrix(GfxDevice& device)
     const ScreenManager* screen = GetScreenManagerPtr();
     if (screen == nullptr)
         return;
-    const Rectf rect(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
+    const Rectf rect(0.0f, 0.0f, static_cast<float>(screen->GetWidth()),
+                     static_cast<float>(screen->GetHeight()));
     device.SetViewport(RoundRectToRectInt(rect));
     LoadPixelMatrix(rect, device, true, false);
 }

@@ -59,33 +59,25 @@ struct ShaderFrameClockRegistration
 
 void InstallTimeManager(void*)
 {
-    InstallPlayerClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr,
+                                nullptr);
     SetDelayedCallClockReader(&ReadClocksForDelayedCalls);
 }
 
-void RemoveTimeManager(void*) { SetDelayedCallClockReader(nullptr); }
+void RemoveTimeManager(void*)
+{
+    SetDelayedCallClockReader(nullptr);
+}
 
 // Installed before the generated class list runs (engine start-up runs the
 // init table first).
 InitAndCleanupRegistration s_TimeManagerRegistration(&InstallTimeManager, &RemoveTimeManager, 0);
-}
+} // namespace
 
 TimeManager::TimeManager(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_FixedTime{},
-      m_DynamicTime{},
-      m_ActiveTime{},
-      m_FirstFrame(true),
-      m_ResetDelta(true),
-      m_FirstFixedStep(true),
-      m_FrameCount(0),
-      m_RenderFrameCount(0),
-      m_ZeroTime(0.0),
-      m_StartTime(0.0),
-      m_LevelLoadOffset(0.0),
-      m_Realtime(0.0),
-      m_UnscaledDeltaTime(0.0),
-      m_TimeScale(0.0f),
+    : GlobalGameManager(label, mode), m_FixedTime{}, m_DynamicTime{}, m_ActiveTime{}, m_FirstFrame(true),
+      m_ResetDelta(true), m_FirstFixedStep(true), m_FrameCount(0), m_RenderFrameCount(0), m_ZeroTime(0.0),
+      m_StartTime(0.0), m_LevelLoadOffset(0.0), m_Realtime(0.0), m_UnscaledDeltaTime(0.0), m_TimeScale(0.0f),
       m_MaximumDeltaTime(0.0f)
 {
     m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
@@ -117,8 +109,7 @@ void TimeManager::Reset()
     m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
 }
 
-template <class TransferFunction>
-void TimeManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TimeManager::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeSettingMetaFlags);
     transfer.Transfer(m_MaximumDeltaTime, "Maximum Allowed Timestep", kTimeSettingMetaFlags);
@@ -129,12 +120,30 @@ template void TimeManager::Transfer(StreamWrite&);
 template void TimeManager::Transfer(StreamRead&);
 template void TimeManager::Transfer(SwappedStreamRead&);
 
-void TimeManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void TimeManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void TimeManager::TransferRemap(PPtrRemap& transfer) { Transfer(transfer); }
-void TimeManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void TimeManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void TimeManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void TimeManager::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void TimeManager::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void TimeManager::TransferRemap(PPtrRemap& transfer)
+{
+    Transfer(transfer);
+}
+void TimeManager::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void TimeManager::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void TimeManager::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 void TimeManager::ResetTime()
 {
@@ -201,7 +210,8 @@ void TimeManager::Update()
     m_DynamicTime.lastTime = old;
     m_DynamicTime.curTime = time;
     m_DynamicTime.deltaTime = static_cast<float>(time - old);
-    m_DynamicTime.invDeltaTime = m_DynamicTime.deltaTime > kMinimumGap ? 1.0f / m_DynamicTime.deltaTime : 1.0f;
+    m_DynamicTime.invDeltaTime =
+        m_DynamicTime.deltaTime > kMinimumGap ? 1.0f / m_DynamicTime.deltaTime : 1.0f;
     m_DynamicTime.smoothingWeight = m_DynamicTime.smoothingWeight * 0.8f + 0.2f;
     const float k = 0.2f / m_DynamicTime.smoothingWeight;
     m_DynamicTime.smoothDeltaTime = (1.0f - k) * m_DynamicTime.smoothDeltaTime + k * m_DynamicTime.deltaTime;
@@ -240,7 +250,10 @@ void TimeManager::NotifyLevelLoaded()
     m_ResetDelta = true;
 }
 
-double TimeManager::GetRealtimeSinceStartup() const { return s_RealtimeSource() - m_StartTime; }
+double TimeManager::GetRealtimeSinceStartup() const
+{
+    return s_RealtimeSource() - m_StartTime;
+}
 
 void TimeManager::SetRealtimeSource(RealtimeSource source)
 {
@@ -254,6 +267,12 @@ void TimeManager::RegisterClass()
                         &ProduceObjectOfClass<TimeManager>, false);
 }
 
-TimeManager& GetTimeManager() { return static_cast<TimeManager&>(GetGameManagerFromSlot(kTimeManagerSlot)); }
+TimeManager& GetTimeManager()
+{
+    return static_cast<TimeManager&>(GetGameManagerFromSlot(kTimeManagerSlot));
+}
 
-TimeManager* GetTimeManagerPtr() { return static_cast<TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot)); }
+TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot));
+}

@@ -38,8 +38,7 @@ public:
     int GetClassID() const override { return kClassID; }
 
     // The three settings, each flagged 0x800; nothing else is stored.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;

@@ -70,12 +70,14 @@ bool CalculateSplashLayout(int width, int height, double seconds, SplashLayout& 
     const int u = SplashLogoSize(width, height);
     layout.logoSize = u;
     layout.alpha = SplashAlpha(seconds);
-    layout.logo = SplashRect{static_cast<float>(width / 2 - u / 2), static_cast<float>(u / 9 + height / 2 + u / 2),
-                             static_cast<float>(u), static_cast<float>(-u)};
+    layout.logo =
+        SplashRect{static_cast<float>(width / 2 - u / 2), static_cast<float>(u / 9 + height / 2 + u / 2),
+                   static_cast<float>(u), static_cast<float>(-u)};
     const int j = static_cast<int>(u * 1.2);
     const int k = static_cast<int>(j * 0.213);
-    layout.lettering = SplashRect{static_cast<float>(width / 2 - j / 2), static_cast<float>(u / -3 + height / 2 + k / 2),
-                                  static_cast<float>(j), static_cast<float>(-k)};
+    layout.lettering =
+        SplashRect{static_cast<float>(width / 2 - j / 2), static_cast<float>(u / -3 + height / 2 + k / 2),
+                   static_cast<float>(j), static_cast<float>(-k)};
     return true;
 }
 

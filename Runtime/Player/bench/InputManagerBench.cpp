@@ -98,8 +98,8 @@ bool SetUpBenchmarks()
     }
     StartBenchmarkObjectModel();
     RunClassInitCallbacks();
-    s_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject,
-                                                       kCreationModeRegister));
+    s_Input = static_cast<InputManager*>(
+        ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     if (s_Input == nullptr || s_Input->GetAxes().size() != 18)
         return false;
     return true;

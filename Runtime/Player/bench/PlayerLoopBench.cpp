@@ -24,7 +24,10 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now += 0.016; }
+double FakeNow()
+{
+    return s_Now += 0.016;
+}
 
 // The frame loop's steps and hook slots as one flat table.
 constexpr int kTableSize = (sizeof(PlayerLoopHooks) + sizeof(PlayerServiceHooks)) / sizeof(void*);
@@ -51,7 +54,8 @@ void EmptyPlayerLoopFrame(benchmark::State& state)
     for (auto _ : state)
         PlayerLoop();
     const uint64_t blocks = CountedMallocs() - before;
-    state.counters["heapBlocks"] = benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kAvgIterations);
+    state.counters["heapBlocks"] =
+        benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kAvgIterations);
     if (blocks != 0)
     {
         const std::string error = "empty frames took " + std::to_string(blocks) + " heap blocks in " +

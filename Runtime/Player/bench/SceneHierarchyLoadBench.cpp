@@ -68,16 +68,16 @@ private:
 
 GameObject& MakeNode(Transform* parent)
 {
-    GameObject& gameObject =
-        *static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject& gameObject = *static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject.Reset();
     gameObject.SetName("Node");
-    Transform& transform =
-        *static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Transform& transform = *static_cast<Transform*>(
+        ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     transform.Reset();
     gameObject.AttachComponent(transform);
-    gameObject.AttachComponent(
-        *static_cast<Component*>(ProduceObject(BenchBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister)));
+    gameObject.AttachComponent(*static_cast<Component*>(
+        ProduceObject(BenchBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister)));
     if (parent != nullptr)
         transform.SetParent(parent, Transform::kDisableTransformMessage);
     transform.SetLocalPosition(Vector3f(1, 0, 0));
@@ -137,10 +137,12 @@ void WriteFixtures()
 std::vector<int32_t> LiveIDsOfClass(int classID)
 {
     std::vector<int32_t> ids;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object != nullptr && object->GetClassID() == classID)
-            ids.push_back(instanceID);
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t instanceID, Object* object)
+        {
+            if (object != nullptr && object->GetClassID() == classID)
+                ids.push_back(instanceID);
+        });
     return ids;
 }
 
@@ -161,7 +163,8 @@ void DestroyRoots()
 bool LoadScene(const std::string& path, RuntimeScene*& scene)
 {
     scene = GetRuntimeSceneManager()->CreateScene(path.c_str(), path.c_str(), RuntimeScene::Identifier{}, 1);
-    LoadSceneOperation* operation = QueueLoadSceneOperation(scene, path.c_str(), "", kSceneLoadAdditive, false);
+    LoadSceneOperation* operation =
+        QueueLoadSceneOperation(scene, path.c_str(), "", kSceneLoadAdditive, false);
     while (!operation->IsDone())
         GetPreloadManager().UpdateStep();
     operation->Release();
@@ -182,8 +185,9 @@ void BM_LoadSceneOf10000GameObjects(benchmark::State& state)
 
         state.PauseTiming();
         const std::vector<int32_t> ids = LiveIDsOfClass(GameObject::kClassID);
-        const bool active = ids.size() == size_t(kSceneGameObjects) &&
-                            static_cast<GameObject*>(GetInstanceIDMap()->Find(ids.back()))->IsActiveInHierarchy();
+        const bool active =
+            ids.size() == size_t(kSceneGameObjects) &&
+            static_cast<GameObject*>(GetInstanceIDMap()->Find(ids.back()))->IsActiveInHierarchy();
         DestroyRoots();
         GetRuntimeSceneManager()->DestroyScene(scene);
         DestroyPersistentManager();
@@ -283,7 +287,10 @@ void BM_BaselineBuildHierarchyOf1000ObjectsByHand(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LoadSceneOf10000GameObjects)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadSceneOf10000GameObjects)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BaselineReadSameObjectsWithoutAwake)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
@@ -303,8 +310,8 @@ namespace
 bool SetUpBenchmarks()
 {
     StartBenchmarkObjectModel();
-    RegisterObjectClass(BenchBehaviour::kClassID, Behaviour::kClassID, "BenchBehaviour", sizeof(BenchBehaviour),
-                        &ProduceObjectOfClass<BenchBehaviour>, false);
+    RegisterObjectClass(BenchBehaviour::kClassID, Behaviour::kClassID, "BenchBehaviour",
+                        sizeof(BenchBehaviour), &ProduceObjectOfClass<BenchBehaviour>, false);
     InitializeClassRegistry();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();

@@ -50,8 +50,7 @@ public:
     SceneObject(MemoryLabel label, CreationMode mode) : Object(label, mode) {}
     int GetClassID() const override { return kSceneObjectClassID; }
     void AwakeAfterLoad(int) override { s_AwakeCount += m_Reference.GetInstanceID() != 0 ? 1 : 0; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Value, "m_Value");
         transfer.Transfer(m_Reference, "m_Reference");
@@ -73,7 +72,8 @@ std::string s_Path;
 
 void WriteFixture()
 {
-    s_Path = WriteChainedObjectFile(kSceneObjectClassID, kObjectCount, "/tmp/orvex-scene-bench-XXXXXX", "level0");
+    s_Path =
+        WriteChainedObjectFile(kSceneObjectClassID, kObjectCount, "/tmp/orvex-scene-bench-XXXXXX", "level0");
 }
 
 std::vector<int32_t> MapIDs()
@@ -98,10 +98,12 @@ void Teardown(const std::vector<int32_t>& ids)
 std::vector<int32_t> LiveSceneObjectIDs()
 {
     std::vector<int32_t> ids;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object != nullptr && object->GetClassID() == kSceneObjectClassID)
-            ids.push_back(instanceID);
-    });
+    GetInstanceIDMap()->ForEach(
+        [&](int32_t instanceID, Object* object)
+        {
+            if (object != nullptr && object->GetClassID() == kSceneObjectClassID)
+                ids.push_back(instanceID);
+        });
     return ids;
 }
 
@@ -113,19 +115,21 @@ void BM_LoadAndActivateScene(benchmark::State& state)
         CreateAsyncReadManager();
         CreatePersistentManager();
         RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
-        RuntimeScene* scene = scenes.CreateScene(s_Path.c_str(), s_Path.c_str(), RuntimeScene::Identifier{}, 1);
+        RuntimeScene* scene =
+            scenes.CreateScene(s_Path.c_str(), s_Path.c_str(), RuntimeScene::Identifier{}, 1);
         SceneObject::s_AwakeCount = 0;
         state.ResumeTiming();
 
-        LoadSceneOperation* operation = QueueLoadSceneOperation(scene, s_Path.c_str(), "", kSceneLoadAdditive, false);
+        LoadSceneOperation* operation =
+            QueueLoadSceneOperation(scene, s_Path.c_str(), "", kSceneLoadAdditive, false);
         while (!operation->IsDone())
             GetPreloadManager().UpdateStep();
         operation->Release();
 
         state.PauseTiming();
         const std::vector<int32_t> ids = LiveSceneObjectIDs();
-        const bool activated = SceneObject::s_AwakeCount == kObjectCount && ids.size() == size_t(kObjectCount) &&
-                               scene->GetLoadState() == 2;
+        const bool activated = SceneObject::s_AwakeCount == kObjectCount &&
+                               ids.size() == size_t(kObjectCount) && scene->GetLoadState() == 2;
         Teardown(ids);
         scenes.DestroyScene(scene);
         if (!activated)
@@ -166,7 +170,10 @@ void BM_BaselineLoadOperation(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadAndActivateScene)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BaselineLoadOperation)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BaselineLoadOperation)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 } // namespace
 
 namespace

@@ -28,7 +28,10 @@ Object* const kLogo = reinterpret_cast<Object*>(0x1000);
 Object* const kLettering = reinterpret_cast<Object*>(0x2000);
 volatile float s_Sink = 0.0f;
 
-Object* FindImage(const char* name) { return std::strcmp(name, kSplashLogoImageName) == 0 ? kLogo : kLettering; }
+Object* FindImage(const char* name)
+{
+    return std::strcmp(name, kSplashLogoImageName) == 0 ? kLogo : kLettering;
+}
 
 // Stands in for the GUI-texture draw: touches what it is given.
 void DrawImage(Object* image, const SplashRect& rect, const ColorRGBA32& tint)

@@ -25,8 +25,8 @@ class BuildSettingsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Settings = static_cast<BuildSettings*>(ProduceObjectOfClass<BuildSettings>(kMemBaseObject,
-                                                                                     kCreationModeRegister));
+        m_Settings = static_cast<BuildSettings*>(
+            ProduceObjectOfClass<BuildSettings>(kMemBaseObject, kCreationModeRegister));
     }
     void TearDown() override
     {
@@ -39,8 +39,11 @@ protected:
 
 TEST_F(BuildSettingsTest, ClassHashesAreFoundByClassIDInAnyInputOrder)
 {
-    const BuildSettings::ClassHash entries[] = {
-        {114, MakeHash(0x72)}, {1, MakeHash(0x01)}, {-3, MakeHash(0x33)}, {1, MakeHash(0xFF)}, {4, MakeHash(0x04)}};
+    const BuildSettings::ClassHash entries[] = {{114, MakeHash(0x72)},
+                                                {1, MakeHash(0x01)},
+                                                {-3, MakeHash(0x33)},
+                                                {1, MakeHash(0xFF)},
+                                                {4, MakeHash(0x04)}};
     m_Settings->SetRuntimeClassHashes(entries, 5);
     const struct
     {
@@ -88,8 +91,8 @@ TEST_F(BuildSettingsTest, ScenesAreFoundByFileNameThenByPathPastTheFirstFolder)
     {
         const char* name;
         int index;
-    } cases[] = {{"Main", 0}, {"Levels/Main", 1}, {"main", 0}, {"LEVELS/MAIN", 1}, {"Assets", -1},
-                 {"Main.scene", -1}, {"", -1}, {"Other", -1}};
+    } cases[] = {{"Main", 0},    {"Levels/Main", 1}, {"main", 0}, {"LEVELS/MAIN", 1},
+                 {"Assets", -1}, {"Main.scene", -1}, {"", -1},    {"Other", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.index, m_Settings->GetSceneIndex(c.name)) << c.name;
     m_Settings->SetScenes(dynamic_array<EngineString>());

@@ -27,11 +27,15 @@ struct FakeShaderWorld
 };
 FakeShaderWorld* s_World = nullptr;
 
-Object* NewPlainObject() { return NewSettings<BuildSettings>(); }
+Object* NewPlainObject()
+{
+    return NewSettings<BuildSettings>();
+}
 
 const BuiltinShaderServices kFakeServices = {
     [](Object&) { return s_World->passCount; },
-    [](Object& shader, int hideFlags) {
+    [](Object& shader, int hideFlags)
+    {
         EXPECT_EQ(61, hideFlags);
         Object* material = NewPlainObject();
         s_World->createdMaterials.push_back(material);
@@ -39,7 +43,8 @@ const BuiltinShaderServices kFakeServices = {
         return material;
     },
     [](Object&) { return s_World->materialShader; },
-    [](Object&, Object& shader) {
+    [](Object&, Object& shader)
+    {
         s_World->retargeted.push_back(&shader);
         s_World->materialShader = &shader;
     },
@@ -153,9 +158,15 @@ TEST_F(GraphicsSettingsTest, SettingsRoundTripAndDefaultsResetOnlyTheModes)
     EXPECT_STREQ("BuiltinShaderSettings", deferred.Type());
     EXPECT_STREQ("m_Mode", deferred.FirstChild().Name());
     EXPECT_STREQ("PPtr<Shader>", deferred.LastChild().Type());
-    EXPECT_STREQ("PPtr<ShaderVariantCollection>",
-                 tree.Root().FirstChild().NextSibling().NextSibling().NextSibling().NextSibling().FirstChild()
-                     .LastChild().Type());
+    EXPECT_STREQ("PPtr<ShaderVariantCollection>", tree.Root()
+                                                      .FirstChild()
+                                                      .NextSibling()
+                                                      .NextSibling()
+                                                      .NextSibling()
+                                                      .NextSibling()
+                                                      .FirstChild()
+                                                      .LastChild()
+                                                      .Type());
 }
 
 // The engine's own services make and re-target real materials: shaders from
@@ -166,7 +177,8 @@ TEST(GraphicsSettingsMaterialTest, EngineServicesMakeAndRetargetMaterials)
     SetGfxDevice(&device);
     InitializeShaderParserState();
     SetBuiltinShaderServices(nullptr);
-    auto makeShader = [](const char* name) {
+    auto makeShader = [](const char* name)
+    {
         auto* shader = static_cast<Shader*>(
             AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
         shader->SetScript(EngineString((std::string("Shader \"") + name +
@@ -191,8 +203,8 @@ TEST(GraphicsSettingsMaterialTest, EngineServicesMakeAndRetargetMaterials)
     deferred.GetMaterial(slot, 1);
     EXPECT_EQ(material, slot);
     EXPECT_EQ(second, material->GetShader());
-    for (Object* object : {static_cast<Object*>(material), static_cast<Object*>(first), static_cast<Object*>(second),
-                           static_cast<Object*>(settings)})
+    for (Object* object : {static_cast<Object*>(material), static_cast<Object*>(first),
+                           static_cast<Object*>(second), static_cast<Object*>(settings)})
         DestroyObjectImmediate(object, 0);
     ProcessPendingShaderChanges();
     CleanupShaderGlobals();

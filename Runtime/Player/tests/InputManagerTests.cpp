@@ -20,8 +20,7 @@ public:
     }
     int GetClassID() const override { return InputManager::kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(m_Axes, "m_Axes", 2048);
@@ -52,10 +51,20 @@ TEST(InputKeyNames, NamesAndCodesMapBothWays)
     {
         const char* name;
         int code;
-    } cases[] = {{"space", 32},    {"Space", 0},          {"", 0},           {"a", 97},
-                 {"!", 33},        {"world 95", 255},     {"[+]", 270},      {"f15", 296},
-                 {"mouse 0", 323}, {"joystick button 19", 349}, {"joystick 1 button 0", 350},
-                 {"joystick 11 button 19", 569}, {"joystick 12 button 0", 0}, {"%", 0}};
+    } cases[] = {{"space", 32},
+                 {"Space", 0},
+                 {"", 0},
+                 {"a", 97},
+                 {"!", 33},
+                 {"world 95", 255},
+                 {"[+]", 270},
+                 {"f15", 296},
+                 {"mouse 0", 323},
+                 {"joystick button 19", 349},
+                 {"joystick 1 button 0", 350},
+                 {"joystick 11 button 19", 569},
+                 {"joystick 12 button 0", 0},
+                 {"%", 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.code, StringToKey(c.name)) << c.name;
@@ -109,7 +118,8 @@ TEST_F(InputManagerTest, KeyAxisSnapsGravitatesAndFreezes)
     } cases[] = {
         {"snap to zero against the motion", true, true, false, 0.5f, 0.0f, -1.0f},
         {"from zero toward -1", true, true, false, 0.0f, -dt * 3.0f, -1.0f},
-        {"without snap, sensitivity and gravity", false, true, false, 0.5f, 0.5f - dt * 3.0f - dt * 3.0f, -1.0f},
+        {"without snap, sensitivity and gravity", false, true, false, 0.5f, 0.5f - dt * 3.0f - dt * 3.0f,
+         -1.0f},
         {"without snap, gravity only while positive", false, true, false, 0.2f, 0.2f - dt * 3.0f, -1.0f},
         {"clamped at 1", true, false, true, 0.9f, 1.0f, 1.0f},
         {"both keys freeze", true, true, true, 0.4f, 0.4f, 0.0f},
@@ -151,8 +161,11 @@ TEST_F(InputManagerTest, JoystickReadingsPassTheDeadZoneAndInversion)
         float reading;
         const char* name;
         float expected;
-    } cases[] = {{0, 0.1f, "Horizontal", 0.0f},  {0, 0.595f, "Horizontal", 0.5f},  {0, 1.5f, "Horizontal", 1.0f},
-                 {0, -0.595f, "Horizontal", -0.5f}, {1, 0.6f, "Vertical", -0.50617284f}};
+    } cases[] = {{0, 0.1f, "Horizontal", 0.0f},
+                 {0, 0.595f, "Horizontal", 0.5f},
+                 {0, 1.5f, "Horizontal", 1.0f},
+                 {0, -0.595f, "Horizontal", -0.5f},
+                 {1, 0.6f, "Vertical", -0.50617284f}};
     for (const auto& c : cases)
     {
         m_Input->ResetInputAxes();
@@ -252,10 +265,23 @@ TEST_F(InputManagerTest, TypeTreeHoldsTheAxisFieldsInStreamOrder)
     EXPECT_STREQ("InputAxis", element.Type());
     EXPECT_EQ(3, element.Version());
     ASSERT_EQ(15u, element.ChildCount());
-    const char* names[] = {"m_Name", "descriptiveName", "descriptiveNegativeName", "negativeButton", "positiveButton",
-                           "altNegativeButton", "altPositiveButton", "gravity", "dead", "sensitivity", "snap",
-                           "invert", "type", "axis", "joyNum"};
+    const char* names[] = {"m_Name",
+                           "descriptiveName",
+                           "descriptiveNegativeName",
+                           "negativeButton",
+                           "positiveButton",
+                           "altNegativeButton",
+                           "altPositiveButton",
+                           "gravity",
+                           "dead",
+                           "sensitivity",
+                           "snap",
+                           "invert",
+                           "type",
+                           "axis",
+                           "joyNum"};
     size_t i = 0;
-    for (TypeTreeCursor field = element.FirstChild(); field.IsValid() && i < 15; field = field.NextSibling(), ++i)
+    for (TypeTreeCursor field = element.FirstChild(); field.IsValid() && i < 15;
+         field = field.NextSibling(), ++i)
         EXPECT_STREQ(names[i], field.Name());
 }

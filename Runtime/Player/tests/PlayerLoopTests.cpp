@@ -27,7 +27,10 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 
 std::vector<std::string> s_Log;
 
@@ -92,7 +95,8 @@ void InstallRecordingHooks()
     RECORDING_HOOK(CanvasWorldSpaceRender);
     RECORDING_HOOK(CanvasCameraSpaceRender);
     RECORDING_HOOK(TextGeneratorCleanup);
-    hooks.CanvasOverlayRender = [](int display) { s_Log.push_back("CanvasOverlayRender:" + std::to_string(display)); };
+    hooks.CanvasOverlayRender = [](int display)
+    { s_Log.push_back("CanvasOverlayRender:" + std::to_string(display)); };
     hooks.IMGUIRender = [](int display) { s_Log.push_back("IMGUIRender:" + std::to_string(display)); };
 }
 
@@ -158,11 +162,12 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
         // the first fixed step after a reset
         "DirectorFixedStepBegin", "PhysicsResetInterpolatedPoses", "audio:fixed", "DirectorFixedUpdate",
         "PhysicsFixedUpdate", "Physics2DFixedUpdate", "DirectorAfterFixedPhysics", "delayed:1",
-        "PhysicsInterpolation", "Physics2DInterpolation", "IMGUIProcessEvents", "WindUpdate", "DirectorUpdate",
-        "delayed:2", "DirectorStage3", "DirectorStage4", "ParticlesUpdate", "DirectorLateUpdate", "delayed:2",
-        "CanvasUpdateAll", "CanvasCameraSpaceUpdate", "CanvasWillRender", "audio:update", "PhysicsFrameUpdate",
-        "ParticlesLateUpdate", "GIUpdate", "DirectorPreRender", "CanvasWorldSpaceRender", "CanvasCameraSpaceRender",
-        "CanvasOverlayRender:0", "IMGUIRender:0", "delayed:32"};
+        "PhysicsInterpolation", "Physics2DInterpolation", "IMGUIProcessEvents", "WindUpdate",
+        "DirectorUpdate", "delayed:2", "DirectorStage3", "DirectorStage4", "ParticlesUpdate",
+        "DirectorLateUpdate", "delayed:2", "CanvasUpdateAll", "CanvasCameraSpaceUpdate", "CanvasWillRender",
+        "audio:update", "PhysicsFrameUpdate", "ParticlesLateUpdate", "GIUpdate", "DirectorPreRender",
+        "CanvasWorldSpaceRender", "CanvasCameraSpaceRender", "CanvasOverlayRender:0", "IMGUIRender:0",
+        "delayed:32"};
     EXPECT_EQ(expected, s_Log);
 
     std::vector<std::string> deviceCalls;
@@ -217,7 +222,8 @@ TEST_F(PlayerLoopTest, WithoutADeviceTheDeviceStepsAreSkipped)
 {
     ASSERT_FALSE(IsGfxDevice());
     Frame(0.0);
-    for (const char* name : {"PhysicsFrameUpdate", "DirectorPreRender", "CanvasOverlayRender:0", "IMGUIRender:0"})
+    for (const char* name :
+         {"PhysicsFrameUpdate", "DirectorPreRender", "CanvasOverlayRender:0", "IMGUIRender:0"})
         EXPECT_EQ(0, std::count(s_Log.begin(), s_Log.end(), name)) << name;
     EXPECT_EQ("delayed:32", s_Log.back());
 }
@@ -227,7 +233,8 @@ TEST_F(PlayerLoopTest, ANestedCallLogsOncePerCallAndRunsOnlyTheTimeAndUploadStep
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
     s_NestedCalls = 0;
-    GetPlayerLoopHooks().WindUpdate = [] {
+    GetPlayerLoopHooks().WindUpdate = []
+    {
         s_Log.push_back("WindUpdate");
         if (s_NestedCalls++ == 0)
         {
@@ -301,8 +308,11 @@ TEST_F(PlayerLoopTest, FixedStepsAndClockOfTheFirstFrames)
 namespace
 {
 std::vector<bool> s_PauseCallbacks;
-void RecordPause(bool paused) { s_PauseCallbacks.push_back(paused); }
+void RecordPause(bool paused)
+{
+    s_PauseCallbacks.push_back(paused);
 }
+} // namespace
 
 TEST_F(PlayerLoopTest, PauseTransitions)
 {
@@ -327,7 +337,8 @@ TEST_F(PlayerLoopTest, PauseTransitions)
 
     EXPECT_EQ(0, GetPlayerPause());
     EXPECT_EQ((std::vector<bool>{true, false}), s_PauseCallbacks);
-    EXPECT_EQ((std::vector<std::string>{"audio:pause", "audio:resume", "audio:pause", "audio:resume"}), s_Log);
+    EXPECT_EQ((std::vector<std::string>{"audio:pause", "audio:resume", "audio:pause", "audio:resume"}),
+              s_Log);
 
     GetGlobalCallbacks().playerPauseChanged.Unregister(&RecordPause);
     SetGameManagerInSlot(kBuildSettingsSlot, nullptr);
@@ -349,8 +360,7 @@ TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
     const std::string data(3000, 'd');
     const std::string archive =
         WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-loop", 0, int64_t(data.size()), 4}});
-    WWWBundleStream* stream =
-        ORVEX_NEW(WWWBundleStream, kMemFile)("http://host/loop.bundle", 0, 0, 0, false);
+    WWWBundleStream* stream = ORVEX_NEW(WWWBundleStream, kMemFile)("http://host/loop.bundle", 0, 0, 0, false);
     stream->Retain();
     stream->Feed(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), true);
     ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
@@ -371,7 +381,8 @@ TEST_F(PlayerLoopTest, GUIEventsLastTheFrameTheyWereQueuedForAndAreClearedAtItsE
 {
     static int s_CountWhileProcessing = -1;
     s_CountWhileProcessing = -1;
-    GetPlayerLoopHooks().IMGUIProcessEvents = [] { s_CountWhileProcessing = GetGUIEventManager().GetCount(); };
+    GetPlayerLoopHooks().IMGUIProcessEvents = []
+    { s_CountWhileProcessing = GetGUIEventManager().GetCount(); };
     GUIEvent event;
     event.m_Type = 0;
     GetGUIEventManager().QueueEvent(event);

@@ -15,8 +15,7 @@ public:
     OldPlayerSettings() : Object(kMemBaseObject, kCreationModeProduceOnly) {}
     int GetClassID() const override { return PlayerSettings::kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(defaultWebScreenWidth, "defaultWebScreenWidth");
         transfer.Transfer(iPhoneBundleIdentifier, "iPhoneBundleIdentifier");
@@ -178,11 +177,16 @@ TEST_F(PlayerSettingsTest, TypeTreeNamesTheRecordAndItsNestedFields)
         size_t row;
         const char* name;
         const char* type;
-    } rows[] = {{8, "defaultCursor", "PPtr<Texture2D>"}, {9, "cursorHotspot", "Vector2f"},
-                {38, "Override IPod Music", "bool"},       {45, "reservedFlag", "bool"},
-                {57, "xboxSpeechDB", "unsigned int"},      {66, "ps3SplashScreen", "PPtr<Texture2D>"},
-                {79, "m_SupportedAspectRatios", "AspectRatios"}, {80, "bundleIdentifier", "string"},
-                {82, "preloadedAssets", "vector"},         {87, "cloudProjectId", "string"}};
+    } rows[] = {{8, "defaultCursor", "PPtr<Texture2D>"},
+                {9, "cursorHotspot", "Vector2f"},
+                {38, "Override IPod Music", "bool"},
+                {45, "reservedFlag", "bool"},
+                {57, "xboxSpeechDB", "unsigned int"},
+                {66, "ps3SplashScreen", "PPtr<Texture2D>"},
+                {79, "m_SupportedAspectRatios", "AspectRatios"},
+                {80, "bundleIdentifier", "string"},
+                {82, "preloadedAssets", "vector"},
+                {87, "cloudProjectId", "string"}};
     for (const auto& r : rows)
     {
         TypeTreeCursor field = root.FirstChild();

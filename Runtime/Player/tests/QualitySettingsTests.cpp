@@ -38,8 +38,7 @@ public:
     }
     int GetClassID() const override { return QualitySettings::kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(current, "m_CurrentQuality");
@@ -303,16 +302,44 @@ TEST_F(QualitySettingsTest, StreamOrderPutsTheFrameCountAfterTheSwitches)
     TypeTreeCursor level = root.FirstChild().NextSibling().FirstChild().LastChild();
     EXPECT_STREQ("QualitySetting", level.Type());
     EXPECT_EQ(2, level.Version());
-    const char* levelFields[] = {"name", "pixelLightCount", "shadows", "shadowResolution", "shadowProjection",
-                                 "shadowCascades", "shadowDistance", "shadowNearPlaneOffset", "shadowCascade2Split",
-                                 "shadowCascade4Split", "blendWeights", "textureQuality", "anisotropicTextures",
-                                 "antiAliasing", "softParticles", "softVegetation", "realtimeReflectionProbes",
-                                 "billboardsFaceCameraPosition", "vSyncCount", "lodBias", "maximumLODLevel",
-                                 "particleRaycastBudget", "asyncUploadTimeSlice", "asyncUploadBufferSize"};
+    const char* levelFields[] = {"name",
+                                 "pixelLightCount",
+                                 "shadows",
+                                 "shadowResolution",
+                                 "shadowProjection",
+                                 "shadowCascades",
+                                 "shadowDistance",
+                                 "shadowNearPlaneOffset",
+                                 "shadowCascade2Split",
+                                 "shadowCascade4Split",
+                                 "blendWeights",
+                                 "textureQuality",
+                                 "anisotropicTextures",
+                                 "antiAliasing",
+                                 "softParticles",
+                                 "softVegetation",
+                                 "realtimeReflectionProbes",
+                                 "billboardsFaceCameraPosition",
+                                 "vSyncCount",
+                                 "lodBias",
+                                 "maximumLODLevel",
+                                 "particleRaycastBudget",
+                                 "asyncUploadTimeSlice",
+                                 "asyncUploadBufferSize"};
     i = 0;
-    for (TypeTreeCursor field = level.FirstChild(); field.IsValid() && i < 24; field = field.NextSibling(), ++i)
+    for (TypeTreeCursor field = level.FirstChild(); field.IsValid() && i < 24;
+         field = field.NextSibling(), ++i)
         EXPECT_STREQ(levelFields[i], field.Name());
     EXPECT_EQ(24u, level.ChildCount());
-    EXPECT_STREQ("Vector3f", level.FirstChild().NextSibling().NextSibling().NextSibling().NextSibling().NextSibling()
-                                 .NextSibling().NextSibling().NextSibling().NextSibling().Type());
+    EXPECT_STREQ("Vector3f", level.FirstChild()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .NextSibling()
+                                 .Type());
 }

@@ -10,7 +10,10 @@
 
 namespace
 {
-void AppendInt(std::vector<uint8_t>& out, int32_t value) { AppendValue(out, value, false); }
+void AppendInt(std::vector<uint8_t>& out, int32_t value)
+{
+    AppendValue(out, value, false);
+}
 
 void AppendText(std::vector<uint8_t>& out, const char* text)
 {
@@ -76,7 +79,7 @@ TEST_F(RuntimeInitializeOnLoadManagerTest, StreamHoldsTheTablesThenTheFourListsW
     AppendInt(expected, 2);
     AppendInt(expected, 0);
     expected.insert(expected.end(), {1, 0, 0, 0}); // the flag, padded
-    AppendInt(expected, 2); // method infos
+    AppendInt(expected, 2);                        // method infos
     for (const auto& method : {std::pair<const char*, int32_t>{"Go", -5}, {"Later", 3}})
     {
         AppendInt(expected, 0);

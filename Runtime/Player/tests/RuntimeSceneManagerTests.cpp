@@ -39,7 +39,10 @@ TEST(RuntimeSceneManager, ActiveSceneFallsBackToTheLastScene)
 namespace
 {
 std::vector<std::pair<int, int>> s_ActiveSceneChanges;
-void RecordActiveSceneChange(int previous, int next) { s_ActiveSceneChanges.emplace_back(previous, next); }
+void RecordActiveSceneChange(int previous, int next)
+{
+    s_ActiveSceneChanges.emplace_back(previous, next);
+}
 } // namespace
 
 // Only a loaded scene that is not active yet becomes active; its level
@@ -69,7 +72,8 @@ TEST(RuntimeSceneManager, SetActiveSceneInstallsTheManagersAndTellsTheList)
         const int32_t id = second->GetLevelGameManagerID(i);
         if (id != 0)
         {
-            EXPECT_EQ(id, GetGameManagerPtrFromSlot(RuntimeScene::kFirstLevelGameManagerSlot + i)->GetInstanceID());
+            EXPECT_EQ(
+                id, GetGameManagerPtrFromSlot(RuntimeScene::kFirstLevelGameManagerSlot + i)->GetInstanceID());
         }
     }
 
@@ -189,7 +193,8 @@ TEST_F(SceneRequestTest, AnIndexOutsideTheListIsRefusedSilentlyAndAnUnknownNameW
     EXPECT_TRUE(info.path.empty());
 
     LogCapture capture;
-    capture.Expect("Scene 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings");
+    capture.Expect(
+        "Scene 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings");
     EXPECT_FALSE(GetSceneLoadInfo("Nowhere", -1, info));
 }
 
@@ -201,7 +206,8 @@ TEST(RuntimeSceneManager, OnlyRootObjectsAreKeptAcrossLoads)
     Transform* child = MakeTransform("child", root);
     {
         LogCapture capture;
-        capture.Expect("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", 2);
+        capture.Expect("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+                       2);
         EXPECT_FALSE(manager.DontDestroyOnLoad(child->GetGameObject()));
         EXPECT_FALSE(manager.DontDestroyOnLoad(*child));
     }

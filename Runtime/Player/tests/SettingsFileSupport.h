@@ -17,8 +17,7 @@
 
 // The object's bytes as the stream writer writes them; references are
 // written relative to the file.
-template <class T>
-std::vector<uint8_t> SettingsBytes(T& object)
+template <class T> std::vector<uint8_t> SettingsBytes(T& object)
 {
     MemoryStream stream;
     stream.Write(object, kTransferFileRelativeReferences);
@@ -66,15 +65,13 @@ inline bool ReadSettingsFile(const std::vector<uint8_t>& file, Object& object)
     return converted;
 }
 
-template <class T>
-T* NewSettings()
+template <class T> T* NewSettings()
 {
     return static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
 }
 
 // Writes the object into a file and reads it into a new one.
-template <class T>
-T* RoundTripSettings(T& object)
+template <class T> T* RoundTripSettings(T& object)
 {
     T* read = NewSettings<T>();
     EXPECT_FALSE(ReadSettingsFile(SettingsFile(object, SettingsBytes(object)), *read));

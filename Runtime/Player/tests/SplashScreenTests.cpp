@@ -80,8 +80,8 @@ TEST(SplashLayoutTest, LogoSizeFollowsTheSmallerSide)
     struct Case
     {
         int width, height, size;
-    } cases[] = {{640, 1136, 256}, {1136, 640, 256}, {1536, 2048, 512}, {1178, 1178, 512}, {1177, 2000, 256},
-                 {320, 480, 256}};
+    } cases[] = {{640, 1136, 256},  {1136, 640, 256},  {1536, 2048, 512},
+                 {1178, 1178, 512}, {1177, 2000, 256}, {320, 480, 256}};
     for (const Case& c : cases)
         EXPECT_EQ(SplashLogoSize(c.width, c.height), c.size) << c.width << " x " << c.height;
 }

@@ -16,7 +16,10 @@
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 
 // A time manager in slot 7 on a hand-moved real-time clock.
 class TimeManagerTest : public testing::Test
@@ -26,8 +29,8 @@ protected:
     {
         s_Now = 100.0;
         TimeManager::SetRealtimeSource(&FakeNow);
-        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject,
-                                                         kCreationModeRegister));
+        m_Time = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         ASSERT_NE(nullptr, m_Time) << "the player installs the time manager's class";
         m_Time->Reset();
         m_Time->ResetTime();
@@ -48,7 +51,7 @@ protected:
 
     TimeManager* m_Time = nullptr;
 };
-}
+} // namespace
 
 TEST_F(TimeManagerTest, FramesAfterAResetCountThenStepByTheResetDeltaThenFollowTheClock)
 {
@@ -83,7 +86,8 @@ TEST_F(TimeManagerTest, ALongFrameIsClampedAndYieldsItsFixedSteps)
     while (m_Time->StepFixedTime())
     {
         ++steps;
-        EXPECT_EQ(m_Time->GetFixedTime(), m_Time->GetCurTime()) << "readers see the fixed clock during a step";
+        EXPECT_EQ(m_Time->GetFixedTime(), m_Time->GetCurTime())
+            << "readers see the fixed clock during a step";
     }
     EXPECT_EQ(16, steps);
     EXPECT_EQ(m_Time->GetFrameTime(), m_Time->GetCurTime()) << "and the frame clock after the loop";
@@ -108,8 +112,11 @@ TEST_F(TimeManagerTest, TimeScaleScalesTheGameClock)
 namespace
 {
 int s_Runs = 0;
-void CountRun(Object*, void*) { ++s_Runs; }
+void CountRun(Object*, void*)
+{
+    ++s_Runs;
 }
+} // namespace
 
 TEST_F(TimeManagerTest, DelayedCallsReadTheTimeManagersClocks)
 {

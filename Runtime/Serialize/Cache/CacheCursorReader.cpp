@@ -208,7 +208,8 @@ void CacheCursorReader::ReadAt(void* value, size_t size, uint64_t position)
 {
     if (m_Block >= 0)
     {
-        int64_t offset = static_cast<int64_t>(position) - static_cast<int64_t>(m_Block) * static_cast<int64_t>(m_BlockSize);
+        int64_t offset = static_cast<int64_t>(position) -
+                         static_cast<int64_t>(m_Block) * static_cast<int64_t>(m_BlockSize);
         if (offset >= 0 && offset + static_cast<int64_t>(size) <= m_End - m_Begin)
         {
             m_Current = m_Begin + offset;
@@ -257,7 +258,8 @@ uint64_t CacheCursorReader::GetBytesLeft() const
 
 bool CacheCursorReader::IsCountPlausible(int64_t count, uint64_t minimumElementSize)
 {
-    if (count >= 0 && (minimumElementSize == 0 || static_cast<uint64_t>(count) <= GetBytesLeft() / minimumElementSize))
+    if (count >= 0 &&
+        (minimumElementSize == 0 || static_cast<uint64_t>(count) <= GetBytesLeft() / minimumElementSize))
         return true;
     if (!m_Failed && m_Cacher != nullptr)
         ReportCorrupted();

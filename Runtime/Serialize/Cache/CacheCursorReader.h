@@ -44,8 +44,7 @@ struct CacheCursorReader
     }
     void SetPosition(uint64_t position);
 
-    template <class T>
-    void ReadValue(T& value)
+    template <class T> void ReadValue(T& value)
     {
         if (m_End - m_Current >= static_cast<ptrdiff_t>(sizeof(T)))
         {
@@ -65,7 +64,8 @@ struct CacheCursorReader
     };
     // The out-of-line path of CacheCursorReadRun: places the cursor at
     // current, reads as Read does and gives back where the inline reads go on.
-    static InlineWindow ReadOutOfLine(CacheCursorReader& cursor, uint8_t* current, void* destination, uint64_t size);
+    static InlineWindow ReadOutOfLine(CacheCursorReader& cursor, uint8_t* current, void* destination,
+                                      uint64_t size);
 
     // Reads at an absolute position, for readers that know where each stored
     // field lies.
@@ -74,11 +74,7 @@ struct CacheCursorReader
     void ReadUInt32At(uint32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadSInt64At(int64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadUInt64At(uint64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
-    template <class T>
-    void ReadValueAt(T& value, uint64_t position)
-    {
-        ReadAt(&value, sizeof(T), position);
-    }
+    template <class T> void ReadValueAt(T& value, uint64_t position) { ReadAt(&value, sizeof(T), position); }
     // A run of bytes at an absolute position; zeros when it lies outside the range.
     void ReadLargeAt(void* destination, uint64_t size, uint64_t position);
 
@@ -136,8 +132,7 @@ public:
     CacheCursorReadRun(const CacheCursorReadRun&) = delete;
     CacheCursorReadRun& operator=(const CacheCursorReadRun&) = delete;
 
-    template <class T>
-    void ReadValue(T& value)
+    template <class T> void ReadValue(T& value)
     {
         uint8_t* current = m_Current;
         if (m_End - current >= static_cast<ptrdiff_t>(sizeof(T)))

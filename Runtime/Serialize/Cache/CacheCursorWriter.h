@@ -35,8 +35,7 @@ struct CacheCursorWriter
     // Pads with zero bytes to a multiple of 4 counted inside the block.
     void Align();
 
-    template <class T>
-    void WriteValue(const T& value)
+    template <class T> void WriteValue(const T& value)
     {
         // The bytes stored may alias anything, the cursor's own fields too:
         // working on a local copy of the pointer saves reloading it.

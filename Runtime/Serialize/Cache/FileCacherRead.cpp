@@ -24,9 +24,10 @@ FileCacherRead::FileCacherRead(const char* path, uint64_t cacheSize, int slotCou
     for (int i = 0; i < kMaxSlotCount; ++i)
     {
         CacheSlot& slot = m_Slots[i];
-        slot.buffer = i < m_ActiveSlots ? static_cast<uint8_t*>(MemoryManagerAllocate(
-                                              m_CacheSize, 16, kMemFile, kAllocateOptionNone, __FILE__, __LINE__))
-                                        : nullptr;
+        slot.buffer = i < m_ActiveSlots
+                          ? static_cast<uint8_t*>(MemoryManagerAllocate(
+                                m_CacheSize, 16, kMemFile, kAllocateOptionNone, __FILE__, __LINE__))
+                          : nullptr;
         slot.block = -1;
         slot.locked = 0;
     }

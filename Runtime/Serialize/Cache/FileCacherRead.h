@@ -59,7 +59,10 @@ private:
     bool RequestBlock(int32_t block, int slot);
     void ReadAhead(int32_t block, int32_t windowEnd);
     void GrowSlots();
-    bool BlockExists(int32_t block) const { return block >= 0 && m_CacheSize * static_cast<uint64_t>(block) < m_FileSize; }
+    bool BlockExists(int32_t block) const
+    {
+        return block >= 0 && m_CacheSize * static_cast<uint64_t>(block) < m_FileSize;
+    }
     // The read thread publishes the status with a release store.
     bool IsPending(int slot) const
     {

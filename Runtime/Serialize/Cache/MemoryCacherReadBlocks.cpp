@@ -11,7 +11,8 @@ MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t fileLen
 void MemoryCacherReadBlocks::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     *begin = m_Blocks[block];
-    int64_t valid = static_cast<int64_t>(m_FileLength) - static_cast<int64_t>(block) * static_cast<int64_t>(m_BlockSize);
+    int64_t valid =
+        static_cast<int64_t>(m_FileLength) - static_cast<int64_t>(block) * static_cast<int64_t>(m_BlockSize);
     // A block at or past the end holds no valid bytes.
     valid = std::clamp<int64_t>(valid, 0, static_cast<int64_t>(m_BlockSize));
     *end = *begin + valid;
@@ -31,7 +32,8 @@ void MemoryCacherReadBlocks::DirectRead(void* destination, uint64_t position, ui
         LockCacheBlock(static_cast<int32_t>(block), &begin, &end);
         uint64_t blockStart = block * m_BlockSize;
         uint64_t from = std::max(position, blockStart);
-        uint64_t to = std::min({position + size, blockStart + m_BlockSize, blockStart + static_cast<uint64_t>(end - begin)});
+        uint64_t to = std::min(
+            {position + size, blockStart + m_BlockSize, blockStart + static_cast<uint64_t>(end - begin)});
         if (to > from)
             std::memcpy(out + (from - position), begin + (from - blockStart), to - from);
         UnlockCacheBlock(static_cast<int32_t>(block));

@@ -7,7 +7,8 @@
 
 ResourceImage::ResourceImage(const char* path) : data(nullptr), size(static_cast<uint32_t>(GetFileSize(path)))
 {
-    data = static_cast<uint8_t*>(MemoryManagerAllocate(size, 16, kMemResource, kAllocateOptionNone, __FILE__, __LINE__));
+    data = static_cast<uint8_t*>(
+        MemoryManagerAllocate(size, 16, kMemResource, kAllocateOptionNone, __FILE__, __LINE__));
     ReadFromFile(path, data, 0, size);
 }
 

@@ -21,11 +21,11 @@ uint32_t LargestPowerOfTwoNotAbove(uint32_t value)
         result <<= 1;
     return result;
 }
-}
+} // namespace
 
 BlockChainQueue::BlockChainQueue(uint32_t byteLimit, uint32_t firstBlockSize, MemoryLabel label)
-    : m_ByteLimit(byteLimit), m_FirstBlockSize(RoundUpToPowerOfTwo(firstBlockSize)), m_Label(label), m_Capacity(0),
-      m_Used(0), m_Head(nullptr), m_Tail(nullptr)
+    : m_ByteLimit(byteLimit), m_FirstBlockSize(RoundUpToPowerOfTwo(firstBlockSize)), m_Label(label),
+      m_Capacity(0), m_Used(0), m_Head(nullptr), m_Tail(nullptr)
 {
     Block* first = AllocateBlock(m_FirstBlockSize);
     m_Head = first;
@@ -122,7 +122,8 @@ bool BlockChainQueue::Push(const void* record, uint32_t size)
 
     std::memcpy(tail->storage + write % tail->size, record, size);
     tail->writePosition.fetch_add(size, std::memory_order_seq_cst);
-    const uint32_t nowUsed = static_cast<uint32_t>(m_Used.fetch_add(static_cast<int32_t>(size), std::memory_order_seq_cst)) + size;
+    const uint32_t nowUsed =
+        static_cast<uint32_t>(m_Used.fetch_add(static_cast<int32_t>(size), std::memory_order_seq_cst)) + size;
 
     write += size;
     read = tail->readPosition.load(std::memory_order_acquire);

@@ -48,7 +48,8 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const FileObjectIdentifier& i
     if (identifier.serializedFileIndex == -1)
         return 0;
     if (m_PreallocatedFile != -1 && identifier.serializedFileIndex == m_PreallocatedFile)
-        return PreallocatedInstanceID(m_PreallocatedStart, m_PreallocatedEnd, identifier.localIdentifierInFile);
+        return PreallocatedInstanceID(m_PreallocatedStart, m_PreallocatedEnd,
+                                      identifier.localIdentifierInFile);
 
     IdentifierMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
     if (found != m_IdentifierToInstanceID.end() && found->first == identifier)
@@ -75,7 +76,8 @@ void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 
 void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
 {
-    IdentifierMap::iterator first = m_IdentifierToInstanceID.lower_bound(FileObjectIdentifier{fileIndex, INT64_MIN});
+    IdentifierMap::iterator first =
+        m_IdentifierToInstanceID.lower_bound(FileObjectIdentifier{fileIndex, INT64_MIN});
     IdentifierMap::iterator last = first;
     while (last != m_IdentifierToInstanceID.end() && last->first.serializedFileIndex == fileIndex)
     {
@@ -88,7 +90,8 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& rem
 
 void InstanceIDRemapper::CollectLiveInstanceIDs(int32_t fileIndex, std::set<int32_t>& live) const
 {
-    IdentifierMap::const_iterator it = m_IdentifierToInstanceID.lower_bound(FileObjectIdentifier{fileIndex, INT64_MIN});
+    IdentifierMap::const_iterator it =
+        m_IdentifierToInstanceID.lower_bound(FileObjectIdentifier{fileIndex, INT64_MIN});
     LockInstanceIDMap();
     for (; it != m_IdentifierToInstanceID.end() && it->first.serializedFileIndex == fileIndex; ++it)
     {

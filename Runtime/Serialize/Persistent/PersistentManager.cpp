@@ -34,7 +34,7 @@ struct RemapKeyLess
         return CompareStringNoCase(entry.first.c_str(), key) < 0;
     }
 };
-}
+} // namespace
 
 // ---- Creation -------------------------------------------------------------
 
@@ -56,10 +56,14 @@ void DestroyPersistentManager()
     DestroyAsyncReadManager();
 }
 
-PersistentManager* GetPersistentManagerPtr() { return s_PersistentManager; }
+PersistentManager* GetPersistentManagerPtr()
+{
+    return s_PersistentManager;
+}
 
 PersistentManager::PersistentManager()
-    : m_Remapper(ORVEX_NEW(InstanceIDRemapper, kMemSerialization)()), m_ActiveReadFile(-1), m_ActiveWriteFile(-1)
+    : m_Remapper(ORVEX_NEW(InstanceIDRemapper, kMemSerialization)()), m_ActiveReadFile(-1),
+      m_ActiveWriteFile(-1)
 {
     m_ActivationQueue.set_empty_key(-1);
     m_ActivationQueue.set_deleted_key(-2);
@@ -110,14 +114,16 @@ StreamEntry& PersistentManager::GetStream(int32_t fileIndex)
     if (!FileExists(resolved.c_str()))
         return m_Streams[fileIndex];
 
-    const uint32_t flags = IsBuiltinResourcePath(path) ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
+    const uint32_t flags =
+        IsBuiltinResourcePath(path) ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
     SerializedFile* file = ORVEX_NEW(SerializedFile, kMemSerialization)();
     m_Streams[fileIndex].file = file;
 
     ResourceImage* images[3] = {nullptr, nullptr, nullptr};
     for (int slot = 0; slot < 2; ++slot)
     {
-        const EngineString imagePath = AppendPathNameExtension(resolved.c_str(), kResourceImageExtensions[slot]);
+        const EngineString imagePath =
+            AppendPathNameExtension(resolved.c_str(), kResourceImageExtensions[slot]);
         if (FileExists(imagePath.c_str()))
             images[slot] = ORVEX_NEW(ResourceImage, kMemResource)(imagePath.c_str());
     }
@@ -270,9 +276,10 @@ EngineString PersistentManager::GetLoadErrorText(const char* path)
     const int32_t index = InsertPathName(path, true);
     const int result = GetStream(index).loadResult;
     if (result == SerializedFile::kInitVersionTooNew)
-        return FormatString("Failed to load '%s' because its serialized file version is higher than what this "
-                            "version of Orvex supports.",
-                            path);
+        return FormatString(
+            "Failed to load '%s' because its serialized file version is higher than what this "
+            "version of Orvex supports.",
+            path);
     if (result == SerializedFile::kInitInvalid)
         return FormatString("Unknown error occurred while loading '%s'.", path);
     return EngineString();

@@ -152,7 +152,8 @@ public:
     void UnloadUnusedStreams();
     EngineString GetLoadErrorText(const char* path);
     void ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs);
-    void ListObjectsAndClassIDs(const char* path, dynamic_array<int64_t>& pathIDs, dynamic_array<int32_t>& classIDs);
+    void ListObjectsAndClassIDs(const char* path, dynamic_array<int64_t>& pathIDs,
+                                dynamic_array<int32_t>& classIDs);
     void SetPathRemap(const char* path, const char* target);
     EngineString ResolvePath(const char* path);
     void Lock() { m_LoadLock.Lock(); }
@@ -204,7 +205,10 @@ public:
     void CopyQueuedInstanceIDs(BlockChainQueue& integrationQueue);
 
     // The object model's seam.
-    Object* FindObjectBeingIntegrated(int32_t instanceID) override { return FindLoadedObjectInQueue(instanceID); }
+    Object* FindObjectBeingIntegrated(int32_t instanceID) override
+    {
+        return FindLoadedObjectInQueue(instanceID);
+    }
     int32_t FileIDAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override
     {
         return LocalIdentifierToInstanceID(fileID, pathID);
@@ -220,8 +224,9 @@ protected:
     void AddStreamEntry();
 
 private:
-    typedef google::dense_hash_map<int32_t, ActivationEntry, InstanceIDHash, std::equal_to<int32_t>,
-                                   LabelledAllocator<std::pair<const int32_t, ActivationEntry>, kMemSerialization>>
+    typedef google::dense_hash_map<
+        int32_t, ActivationEntry, InstanceIDHash, std::equal_to<int32_t>,
+        LabelledAllocator<std::pair<const int32_t, ActivationEntry>, kMemSerialization>>
         ActivationQueue;
     typedef std::map<int32_t, int32_t> FileIDTable;
 
@@ -234,8 +239,8 @@ private:
     void LinkScriptOfProducedBehaviour(Object& behaviour, int32_t fileIndex,
                                        const ScriptTypeReference& reference);
     // The entry's object (produced when missing); null when it cannot be produced.
-    Object* AddToActivationQueueObject(SerializedFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID,
-                                       bool claim);
+    Object* AddToActivationQueueObject(SerializedFile& file, int32_t fileIndex, int64_t pathID,
+                                       int32_t instanceID, bool claim);
     void MarkReadCompleted(int32_t instanceID);
     void ReadUnclaimedQueued();
     void TakeQueuedObjects(AwakeAfterLoadQueue& awakeQueue);
@@ -273,4 +278,7 @@ void CreatePersistentManager();
 void DestroyPersistentManager();
 // Null before CreatePersistentManager and after DestroyPersistentManager.
 PersistentManager* GetPersistentManagerPtr();
-inline PersistentManager& GetPersistentManager() { return *GetPersistentManagerPtr(); }
+inline PersistentManager& GetPersistentManager()
+{
+    return *GetPersistentManagerPtr();
+}

@@ -44,11 +44,12 @@ Object* PersistentManager::ProduceObjectForFile(SerializedFile& file, int32_t fi
     Object* object = ProduceObject(classID, instanceID, label, kCreationModeProduceOnly);
     if (object == nullptr)
     {
-        ErrorString(FormatString("Could not produce class with ID %d.\nThis could be caused by a class being "
-                                 "stripped from the build even though it is needed. Try disabling 'Strip Engine "
-                                 "Code' in Player Settings.",
-                                 classID)
-                        .c_str());
+        ErrorString(
+            FormatString("Could not produce class with ID %d.\nThis could be caused by a class being "
+                         "stripped from the build even though it is needed. Try disabling 'Strip Engine "
+                         "Code' in Player Settings.",
+                         classID)
+                .c_str());
         return nullptr;
     }
     if (script.localID != 0 && object->IsScriptComponent())
@@ -64,9 +65,11 @@ void PersistentManager::LinkScriptOfProducedBehaviour(Object& behaviour, int32_t
     const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
     if (hooks.linkScript == nullptr)
         return;
-    const int32_t scriptID = LocalIdentifierToInstanceIDInFile(fileIndex, reference.fileIndex, reference.localID);
+    const int32_t scriptID =
+        LocalIdentifierToInstanceIDInFile(fileIndex, reference.fileIndex, reference.localID);
     Object* script = nullptr;
-    ActivationQueue::iterator queued = scriptID != 0 ? m_ActivationQueue.find(scriptID) : m_ActivationQueue.end();
+    ActivationQueue::iterator queued =
+        scriptID != 0 ? m_ActivationQueue.find(scriptID) : m_ActivationQueue.end();
     if (queued != m_ActivationQueue.end())
         script = queued->second.object;
     else if (scriptID != 0)
@@ -132,7 +135,8 @@ void PersistentManager::FilterLoadedInstanceIDs(int32_t* instanceIDs, int count)
         ScopedMutexLock lock(m_IntegrationLock);
         dynamic_array<int32_t> queued(kMemTempAlloc);
         queued.reserve(m_ActivationQueue.size());
-        for (ActivationQueue::const_iterator it = m_ActivationQueue.begin(); it != m_ActivationQueue.end(); ++it)
+        for (ActivationQueue::const_iterator it = m_ActivationQueue.begin(); it != m_ActivationQueue.end();
+             ++it)
             queued.push_back(it->first);
         std::sort(queued.begin(), queued.end());
         for (int i = 0; i < count; ++i)
@@ -191,7 +195,8 @@ void PersistentManager::ReadUnclaimedQueued()
         unclaimed.reserve(100);
         {
             ScopedMutexLock lock(m_IntegrationLock);
-            for (ActivationQueue::const_iterator it = m_ActivationQueue.begin(); it != m_ActivationQueue.end(); ++it)
+            for (ActivationQueue::const_iterator it = m_ActivationQueue.begin();
+                 it != m_ActivationQueue.end(); ++it)
             {
                 if (!it->second.readClaimed && attempted.insert(it->first).second)
                     unclaimed.push_back(it->first);
@@ -254,7 +259,8 @@ void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int c
         FileObjectIdentifier identifier;
         if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
             continue;
-        SerializedFile* file = GetFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        SerializedFile* file =
+            GetFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
         if (file == nullptr)
             continue;
         Object* object = AddToActivationQueueObject(*file, identifier.serializedFileIndex,
@@ -270,8 +276,9 @@ void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int c
     ReadUnclaimedQueued();
 }
 
-int PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64_t* pathIDs, int32_t* instanceIDs,
-                                                  int count, int mode, LoadProgress& progress)
+int PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64_t* pathIDs,
+                                                  int32_t* instanceIDs, int count, int mode,
+                                                  LoadProgress& progress)
 {
     ScopedMutexLock loadLock(m_LoadLock);
     const int32_t fileIndex = InsertPathName(path, true);
@@ -300,15 +307,17 @@ int PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64_
         const int64_t start = static_cast<int64_t>(m_Remapper->GetHighestInstanceID()) + 2;
         if (largest > (std::numeric_limits<int32_t>::max() - start) / 2)
         {
-            ErrorString(FormatString("The file '%s' holds path IDs too large to give its objects instance IDs.", path)
-                            .c_str());
+            ErrorString(
+                FormatString("The file '%s' holds path IDs too large to give its objects instance IDs.", path)
+                    .c_str());
             return 1;
         }
         const int32_t end = static_cast<int32_t>(start + 2 * largest);
         m_Remapper->SetHighestInstanceID(end);
         m_Remapper->SetPreallocatedRange(static_cast<int32_t>(start), end, fileIndex);
         for (int i = 0; i < count; ++i)
-            instanceIDs[i] = InstanceIDRemapper::PreallocatedInstanceID(static_cast<int32_t>(start), end, pathIDs[i]);
+            instanceIDs[i] =
+                InstanceIDRemapper::PreallocatedInstanceID(static_cast<int32_t>(start), end, pathIDs[i]);
     }
     else
     {
@@ -490,7 +499,8 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
 
 // ---- Hand-over to the load operations -------------------------------------
 
-void PersistentManager::TakeQueuedObjectsByID(const int32_t* instanceIDs, int count, AwakeAfterLoadQueue& awakeQueue)
+void PersistentManager::TakeQueuedObjectsByID(const int32_t* instanceIDs, int count,
+                                              AwakeAfterLoadQueue& awakeQueue)
 {
     ScopedMutexLock lock(m_IntegrationLock);
     awakeQueue.Reserve(static_cast<size_t>(count));

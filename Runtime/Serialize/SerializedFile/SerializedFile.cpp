@@ -39,8 +39,8 @@ uint32_t ReadBigEndian32(const uint8_t* at)
 SerializedFile::SerializedFile()
     : m_BaseOffset(0), m_Size(0), m_Objects(kMemSerialization), m_Swap(0), m_Flags(0), m_HasTypeTrees(0),
       m_TargetPlatform(-2), m_Version(0), m_ObjectLabel(kMemBaseObject), m_ScriptTypes(kMemDynamicArray),
-      m_ExternalBlocks(kMemDynamicArray), m_ExternalCount(0), m_Reader(nullptr), m_ReaderLabel(kMemFile),
-      m_ResourceImages{nullptr, nullptr, nullptr}, m_ReferenceCount(1)
+      m_ExternalBlocks(kMemDynamicArray), m_ExternalCount(0), m_Reader(nullptr),
+      m_ReaderLabel(kMemFile), m_ResourceImages{nullptr, nullptr, nullptr}, m_ReferenceCount(1)
 {
 }
 
@@ -70,16 +70,16 @@ void SerializedFile::Release()
     }
 }
 
-int SerializedFile::Init(const char* path, ResourceImage* const resourceImages[3], uint64_t cacheSize, uint32_t flags,
-                         uint64_t baseOffset, int64_t size)
+int SerializedFile::Init(const char* path, ResourceImage* const resourceImages[3], uint64_t cacheSize,
+                         uint32_t flags, uint64_t baseOffset, int64_t size)
 {
     FileCacherRead* reader = ORVEX_NEW(FileCacherRead, kMemFile)(path, cacheSize);
     return InitWithReader(reader, kMemFile, resourceImages, flags, baseOffset, size);
 }
 
 int SerializedFile::InitWithReader(CacheReaderBase* reader, MemoryLabel readerLabel,
-                                   ResourceImage* const resourceImages[3], uint32_t flags, uint64_t baseOffset,
-                                   int64_t size)
+                                   ResourceImage* const resourceImages[3], uint32_t flags,
+                                   uint64_t baseOffset, int64_t size)
 {
     m_Reader = reader;
     m_ReaderLabel = readerLabel;
@@ -160,8 +160,9 @@ int SerializedFile::ReadHeader()
         return kInitInvalid;
     m_Swap = byteOrder;
 
-    uint8_t* metadata = static_cast<uint8_t*>(
-        MemoryManagerAllocate(metadataLength != 0 ? metadataLength : 1, 16, kMemSerialization, kAllocateOptionNone, __FILE__, __LINE__));
+    uint8_t* metadata = static_cast<uint8_t*>(MemoryManagerAllocate(metadataLength != 0 ? metadataLength : 1,
+                                                                    16, kMemSerialization,
+                                                                    kAllocateOptionNone, __FILE__, __LINE__));
     bool ok = ReadRange(metadata, m_BaseOffset + metadataPosition, metadataLength) &&
               ReadMetadata(metadata, metadataLength, dataOffset, objectLimit);
     MemoryManagerFree(metadata, kMemSerialization);
@@ -285,7 +286,8 @@ bool SerializedFile::CheckEngineVersion() const
     return std::strcmp(text, kSerializedFileEngineVersion) == 0;
 }
 
-bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t dataOffset, uint64_t objectLimit)
+bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t dataOffset,
+                                  uint64_t objectLimit)
 {
     MetadataCursor cursor{metadata, metadata, metadata + size, m_Swap != 0};
     if (m_Version >= 7)
@@ -385,7 +387,8 @@ bool SerializedFile::ExtractScriptTypes()
         uint64_t offset = 0;
         if (type != nullptr && type->typeTree != nullptr && !type->typeTree->IsEmpty())
         {
-            for (TypeTreeCursor child = type->typeTree->Root().FirstChild(); child.IsValid(); child = child.NextSibling())
+            for (TypeTreeCursor child = type->typeTree->Root().FirstChild(); child.IsValid();
+                 child = child.NextSibling())
             {
                 if (child.ByteSize() < 0)
                     break;
@@ -419,8 +422,8 @@ bool SerializedFile::ExtractScriptTypes()
         }
         reference.localID = pathID;
         size_t index = 0;
-        while (index < m_ScriptTypes.size() &&
-               (m_ScriptTypes[index].fileIndex != reference.fileIndex || m_ScriptTypes[index].localID != reference.localID))
+        while (index < m_ScriptTypes.size() && (m_ScriptTypes[index].fileIndex != reference.fileIndex ||
+                                                m_ScriptTypes[index].localID != reference.localID))
             ++index;
         if (index == m_ScriptTypes.size())
         {
@@ -437,16 +440,21 @@ bool SerializedFile::PatchClassIDs()
 {
     for (SerializedObjectInfo& object : m_Objects)
     {
-        if (object.scriptTypeIndex < -1 || (object.scriptTypeIndex >= 0 && static_cast<size_t>(object.scriptTypeIndex) >= m_ScriptTypes.size()))
+        if (object.scriptTypeIndex < -1 ||
+            (object.scriptTypeIndex >= 0 &&
+             static_cast<size_t>(object.scriptTypeIndex) >= m_ScriptTypes.size()))
             return false;
         if (object.classID == kMonoBehaviourClassID && object.scriptTypeIndex >= 0)
         {
             const ScriptTypeReference& script = m_ScriptTypes[static_cast<size_t>(object.scriptTypeIndex)];
-            if (script.fileIndex > 0 && static_cast<size_t>(script.fileIndex - 1) < m_ExternalCount && script.localID == 12000)
+            if (script.fileIndex > 0 && static_cast<size_t>(script.fileIndex - 1) < m_ExternalCount &&
+                script.localID == 12000)
             {
-                const ExternalFileReference& external = GetExternal(static_cast<size_t>(script.fileIndex - 1));
+                const ExternalFileReference& external =
+                    GetExternal(static_cast<size_t>(script.fileIndex - 1));
                 bool builtin = std::strcmp(external.pathName.c_str(), kDefaultResourcesPath) == 0 ||
-                               (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0);
+                               (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 &&
+                                external.guid[3] == 0);
                 if (builtin)
                 {
                     object.classID = 218;
@@ -456,11 +464,20 @@ bool SerializedFile::PatchClassIDs()
         }
         switch (object.classID)
         {
-            case 241: object.classID = 240; break;
-            case 243: object.classID = 273; break;
-            case 245: object.classID = 272; break;
-            case 1012: object.classID = 1011; break;
-            default: break;
+        case 241:
+            object.classID = 240;
+            break;
+        case 243:
+            object.classID = 273;
+            break;
+        case 245:
+            object.classID = 272;
+            break;
+        case 1012:
+            object.classID = 1011;
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -471,8 +488,8 @@ ExternalFileReference& SerializedFile::AppendExternal()
     size_t slot = m_ExternalCount % kExternalsPerBlock;
     if (slot == 0)
     {
-        void* block = MemoryManagerAllocate(sizeof(ExternalFileReference) * kExternalsPerBlock, 16, kMemSerialization,
-                                            kAllocateOptionNone, __FILE__, __LINE__);
+        void* block = MemoryManagerAllocate(sizeof(ExternalFileReference) * kExternalsPerBlock, 16,
+                                            kMemSerialization, kAllocateOptionNone, __FILE__, __LINE__);
         m_ExternalBlocks.push_back(static_cast<ExternalFileReference*>(block));
     }
     ExternalFileReference* reference = new (&m_ExternalBlocks.back()[slot]) ExternalFileReference();
@@ -492,9 +509,9 @@ const ExternalFileReference& SerializedFile::GetExternal(size_t index) const
 
 const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const
 {
-    const SerializedObjectInfo* found = std::lower_bound(
-        m_Objects.begin(), m_Objects.end(), pathID,
-        [](const SerializedObjectInfo& info, int64_t id) { return info.pathID < id; });
+    const SerializedObjectInfo* found =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectInfo& info, int64_t id) { return info.pathID < id; });
     if (found == m_Objects.end() || found->pathID != pathID)
         return nullptr;
     return found;
@@ -523,7 +540,8 @@ int SerializedFile::GetClassID(int64_t pathID) const
     return info != nullptr ? info->classID : 0;
 }
 
-bool SerializedFile::GetProduceData(int64_t pathID, int& classID, ScriptTypeReference& script, MemoryLabel& label) const
+bool SerializedFile::GetProduceData(int64_t pathID, int& classID, ScriptTypeReference& script,
+                                    MemoryLabel& label) const
 {
     const SerializedObjectInfo* info = FindObject(pathID);
     if (info == nullptr)
@@ -635,7 +653,8 @@ void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t
     {
         EngineString name("script unknown or not yet loaded");
         const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
-        if (object.IsScriptComponent() && hooks.scriptInstanceID != nullptr && hooks.scriptFullName != nullptr)
+        if (object.IsScriptComponent() && hooks.scriptInstanceID != nullptr &&
+            hooks.scriptFullName != nullptr)
         {
             const int32_t scriptID = hooks.scriptInstanceID(object);
             Object* script = scriptID != 0 ? DereferenceInstanceID(scriptID) : nullptr;
@@ -643,13 +662,15 @@ void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t
             if (script != nullptr && hooks.scriptFullName(*script, fullName))
                 name = FormatString("probably %s?", fullName.c_str());
         }
-        message = FormatString("A script behaviour (%s) has a different serialization layout when loading. (Read %d "
-                               "bytes but expected %d bytes)\nDid you #ifdef ORVEX_EDITOR a section of your serialized "
-                               "properties in any of your scripts?",
-                               name.c_str(), static_cast<int>(read), static_cast<int>(expected));
+        message = FormatString(
+            "A script behaviour (%s) has a different serialization layout when loading. (Read %d "
+            "bytes but expected %d bytes)\nDid you #ifdef ORVEX_EDITOR a section of your serialized "
+            "properties in any of your scripts?",
+            name.c_str(), static_cast<int>(read), static_cast<int>(expected));
     }
     else
-        message = FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                               ClassIDToName(classID), static_cast<int>(read), static_cast<int>(expected));
+        message = FormatString(
+            "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+            ClassIDToName(classID), static_cast<int>(read), static_cast<int>(expected));
     ErrorStringObject(message.c_str(), object.GetInstanceID());
 }

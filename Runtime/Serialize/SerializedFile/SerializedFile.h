@@ -83,14 +83,15 @@ public:
              uint64_t baseOffset = 0, int64_t size = -1);
     // The same over a block source the file takes over (allocated with new
     // under the given label).
-    int InitWithReader(CacheReaderBase* reader, MemoryLabel readerLabel, ResourceImage* const resourceImages[3],
-                       uint32_t flags, uint64_t baseOffset = 0, int64_t size = -1);
+    int InitWithReader(CacheReaderBase* reader, MemoryLabel readerLabel,
+                       ResourceImage* const resourceImages[3], uint32_t flags, uint64_t baseOffset = 0,
+                       int64_t size = -1);
 
     bool HasObject(int64_t pathID) const;
     int GetClassID(int64_t pathID) const;
     bool GetProduceData(int64_t pathID, int& classID, ScriptTypeReference& script, MemoryLabel& label) const;
-    void ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didConvert,
-                    Object& object);
+    void ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree,
+                    bool* didConvert, Object& object);
     void ListProducibleObjects(dynamic_array<int64_t>& pathIDs) const;
     int64_t GetHighestPathID() const;
     void AddExternalReference(const ExternalFileReference& reference);

@@ -18,8 +18,7 @@ struct SerializedMetadataCursor
 
     uint64_t Left() const { return at <= end ? static_cast<uint64_t>(end - at) : 0; }
 
-    template <class T>
-    bool Read(T& value)
+    template <class T> bool Read(T& value)
     {
         if (Left() < sizeof(T))
             return false;
@@ -47,7 +46,9 @@ struct SerializedMetadataCursor
     // byte past the NUL, or stays at the end when there is none.
     void ReadString(EngineString& text)
     {
-        const uint8_t* stop = at < end ? static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<size_t>(end - at))) : nullptr;
+        const uint8_t* stop =
+            at < end ? static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<size_t>(end - at)))
+                     : nullptr;
         if (stop == nullptr)
         {
             stop = at < end ? end : at;

@@ -18,7 +18,8 @@ struct TextLess
 };
 struct TextPairLess
 {
-    bool operator()(const std::pair<const char*, const char*>& a, const std::pair<const char*, const char*>& b) const
+    bool operator()(const std::pair<const char*, const char*>& a,
+                    const std::pair<const char*, const char*>& b) const
     {
         int first = std::strcmp(a.first, b.first);
         if (first != 0)
@@ -29,7 +30,8 @@ struct TextPairLess
 
 typedef std::pair<const char*, const char*> NamePair;
 typedef std::set<const char*, TextLess, LabelledAllocator<const char*, kMemSerialization>> OldNameSet;
-typedef std::map<NamePair, OldNameSet, TextPairLess, LabelledAllocator<std::pair<const NamePair, OldNameSet>, kMemSerialization>>
+typedef std::map<NamePair, OldNameSet, TextPairLess,
+                 LabelledAllocator<std::pair<const NamePair, OldNameSet>, kMemSerialization>>
     RenameRegistry;
 typedef std::map<NamePair, ConversionFunction, TextPairLess,
                  LabelledAllocator<std::pair<const NamePair, ConversionFunction>, kMemSerialization>>
@@ -85,8 +87,7 @@ InitAndCleanupRegistration gRegistriesRegistration(CreateRenameRegistry, Destroy
 
 // ---- converters ----
 
-template <class To, class From>
-To ConvertNumber(From value)
+template <class To, class From> To ConvertNumber(From value)
 {
     if constexpr (std::is_same_v<To, bool>)
         return value != 0;
@@ -94,8 +95,7 @@ To ConvertNumber(From value)
         return static_cast<To>(value);
 }
 
-template <class Stored, class Requested>
-bool ConvertStored(void* data, ConvertingRead& transfer)
+template <class Stored, class Requested> bool ConvertStored(void* data, ConvertingRead& transfer)
 {
     Stored value;
     transfer.ReadValueAt(value, transfer.GetCurrentPosition());
@@ -104,8 +104,7 @@ bool ConvertStored(void* data, ConvertingRead& transfer)
 }
 
 // Stored "bool" values are read as bytes, so any stored byte is well defined.
-template <class Stored>
-void RegisterIntegralTargets(const char* storedName)
+template <class Stored> void RegisterIntegralTargets(const char* storedName)
 {
     RegisterConverter(storedName, "UInt64", &ConvertStored<Stored, uint64_t>);
     RegisterConverter(storedName, "SInt64", &ConvertStored<Stored, int64_t>);
@@ -172,10 +171,11 @@ void RegisterBuiltinConverters()
 
 // ---- reader ----
 
-ConvertingRead::ConvertingRead(const TypeTreeCursor& storedRoot, uint64_t start, uint64_t size, uint32_t flags,
-                               MemoryLabel label)
-    : m_Flags(flags), m_MemLabel(label), m_Start(static_cast<int64_t>(start)), m_End(static_cast<int64_t>(start + size)),
-      m_Root(storedRoot), m_Entries(kMemTempAlloc), m_Arrays(kMemTempAlloc), m_TypelessPosition(0), m_Found(false)
+ConvertingRead::ConvertingRead(const TypeTreeCursor& storedRoot, uint64_t start, uint64_t size,
+                               uint32_t flags, MemoryLabel label)
+    : m_Flags(flags), m_MemLabel(label), m_Start(static_cast<int64_t>(start)),
+      m_End(static_cast<int64_t>(start + size)), m_Root(storedRoot), m_Entries(kMemTempAlloc),
+      m_Arrays(kMemTempAlloc), m_TypelessPosition(0), m_Found(false)
 {
     // A tree without nodes has no root to read by.
     if (m_Root.IsValid() && m_Root.GetTree()->IsEmpty())
@@ -232,7 +232,8 @@ int64_t ConvertingRead::StoredSizeEnd(const TypeTreeCursor& node, int64_t positi
     }
     else
     {
-        for (TypeTreeCursor child = node.FirstChild(); child.IsValid() && position <= m_End; child = child.NextSibling())
+        for (TypeTreeCursor child = node.FirstChild(); child.IsValid() && position <= m_End;
+             child = child.NextSibling())
             position = StoredSizeEnd(child, position);
     }
     if ((metaFlags & kAlignBytesFlag) != 0)
@@ -276,9 +277,11 @@ int ConvertingRead::BeginTransfer(const char* name, const char* typeName, Conver
         if (!found.IsValid())
         {
             at = current.position;
-            for (TypeTreeCursor child = current.node.FirstChild(); child.IsValid(); child = child.NextSibling())
+            for (TypeTreeCursor child = current.node.FirstChild(); child.IsValid();
+                 child = child.NextSibling())
             {
-                if (TypeTreeNamesEqual(child.Name(), name) || IsFieldRenamed(current.typeName, name, child.Name()))
+                if (TypeTreeNamesEqual(child.Name(), name) ||
+                    IsFieldRenamed(current.typeName, name, child.Name()))
                 {
                     found = child;
                     position = at;
@@ -373,7 +376,8 @@ int32_t ConvertingRead::BoundElementCount(int32_t count)
 {
     TypeTreeCursor element = ArrayElementNode();
     int64_t left = m_End - static_cast<int64_t>(ArrayDataPosition());
-    int64_t elementSize = element.IsValid() && !IsVariableSize(element) && element.ByteSize() > 0 ? element.ByteSize() : 1;
+    int64_t elementSize =
+        element.IsValid() && !IsVariableSize(element) && element.ByteSize() > 0 ? element.ByteSize() : 1;
     if (count < 0 || left < 0 || count > left / elementSize)
     {
         if (count != 0)

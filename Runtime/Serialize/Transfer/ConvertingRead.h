@@ -32,7 +32,8 @@ public:
     static constexpr bool kIsWriting = false;
 
     // Bind GetCachedReader() to the object's range (InitRead) before reading.
-    ConvertingRead(const TypeTreeCursor& storedRoot, uint64_t start, uint64_t size, uint32_t flags, MemoryLabel label);
+    ConvertingRead(const TypeTreeCursor& storedRoot, uint64_t start, uint64_t size, uint32_t flags,
+                   MemoryLabel label);
     ConvertingRead(const ConvertingRead&) = delete;
     ConvertingRead& operator=(const ConvertingRead&) = delete;
 
@@ -48,8 +49,7 @@ public:
     // as the stream readers and writer carry it.
     void* m_UserData = nullptr;
 
-    template <class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    template <class T> void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
         TransferWithTypeString(data, name, GetSerializeTypeName<T>(), metaFlags);
     }
@@ -73,7 +73,8 @@ public:
     // 0 absent (do not end it), 1 found, 2 found with a fixed size and no
     // alignment inside, -1 found with another stored type (*converter set
     // when a slot is given).
-    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool acceptAnyType);
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter,
+                      bool acceptAnyType);
     void EndTransfer();
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
     void EndArrayTransfer();
@@ -89,16 +90,14 @@ public:
     const TypeTreeCursor& GetCurrentNode() const { return m_Entries.back().node; }
     uint64_t GetCurrentPosition() const { return static_cast<uint64_t>(m_Entries.back().position); }
 
-    template <class T>
-    void ReadValueAt(T& data, uint64_t position)
+    template <class T> void ReadValueAt(T& data, uint64_t position)
     {
         m_Cache.ReadValueAt(data, position);
         if (ConvertEndianess())
             SwapEndianBytes(data);
     }
 
-    template <class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -110,8 +109,7 @@ public:
             ReadValueAt(data, GetCurrentPosition());
     }
 
-    template <class String>
-    void TransferString(String& data)
+    template <class String> void TransferString(String& data)
     {
         int32_t count = static_cast<int32_t>(data.size());
         if (!BeginArrayTransfer("Array", "Array", count))
@@ -119,7 +117,8 @@ public:
         count = BoundElementCount(count);
         data.resize(static_cast<size_t>(count));
         TypeTreeCursor element = ArrayElementNode();
-        if (count != 0 && element.IsValid() && element.ByteSize() == 1 && TypeTreeNamesEqual(element.Type(), "char"))
+        if (count != 0 && element.IsValid() && element.ByteSize() == 1 &&
+            TypeTreeNamesEqual(element.Type(), "char"))
             m_Cache.ReadLargeAt(data.data(), static_cast<uint64_t>(count), ArrayDataPosition());
         else
         {
@@ -129,8 +128,7 @@ public:
         EndArrayTransfer();
     }
 
-    template <class Container>
-    void TransferSTLStyleArray(Container& data)
+    template <class Container> void TransferSTLStyleArray(Container& data)
     {
         using Element = typename Container::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -139,14 +137,16 @@ public:
         count = BoundElementCount(count);
         ResizeArrayForRead(data, static_cast<size_t>(count), m_MemLabel);
         TypeTreeCursor element = ArrayElementNode();
-        bool sameType = element.IsValid() && TypeTreeNamesEqual(element.Type(), GetSerializeTypeName<Element>());
+        bool sameType =
+            element.IsValid() && TypeTreeNamesEqual(element.Type(), GetSerializeTypeName<Element>());
         if constexpr (kIsBasicData<Element> && !std::is_same_v<Element, bool>)
         {
             if (sameType && element.ByteSize() == static_cast<int32_t>(sizeof(Element)) &&
                 (element.MetaFlags() & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0)
             {
                 if (count != 0)
-                    m_Cache.ReadLargeAt(data.data(), static_cast<uint64_t>(count) * sizeof(Element), ArrayDataPosition());
+                    m_Cache.ReadLargeAt(data.data(), static_cast<uint64_t>(count) * sizeof(Element),
+                                        ArrayDataPosition());
                 if (ConvertEndianess())
                     for (Element& value : data)
                         SwapEndianBytes(value);
@@ -159,8 +159,7 @@ public:
         EndArrayTransfer();
     }
 
-    template <class Set>
-    void TransferSTLStyleSet(Set& data)
+    template <class Set> void TransferSTLStyleSet(Set& data)
     {
         using Element = typename Set::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -177,8 +176,7 @@ public:
         EndArrayTransfer();
     }
 
-    template <class Map>
-    void TransferSTLStyleMap(Map& data)
+    template <class Map> void TransferSTLStyleMap(Map& data)
     {
         using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
         int32_t count = static_cast<int32_t>(data.size());
@@ -199,8 +197,7 @@ public:
     // element is read into it field by field, so a field a stored element
     // lacks keeps the value of the element before it (or the entry's initial
     // value). An element whose key is present already is dropped.
-    template <class Map, class Pair>
-    void TransferSTLStyleMapWithWorkingEntry(Map& data, Pair& working)
+    template <class Map, class Pair> void TransferSTLStyleMapWithWorkingEntry(Map& data, Pair& working)
     {
         int32_t count = static_cast<int32_t>(data.size());
         if (!BeginArrayTransfer("Array", "Array", count))

@@ -39,8 +39,7 @@ public:
     void PushMetaFlag(uint32_t metaFlags);
     void PopMetaFlag();
 
-    template <class T>
-    void Transfer(T& data, const char* /*name*/, uint32_t metaFlags = 0)
+    template <class T> void Transfer(T& data, const char* /*name*/, uint32_t metaFlags = 0)
     {
         if (metaFlags == 0)
         {
@@ -52,10 +51,7 @@ public:
         PopMetaFlag();
     }
 
-    template <class T>
-    void TransferBasicData(T&)
-    {
-    }
+    template <class T> void TransferBasicData(T&) {}
     template <class T>
     void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, uint32_t metaFlags = 0)
     {
@@ -65,13 +61,9 @@ public:
     void Align() {}
     void TransferTypeless(int32_t*, const char*, uint32_t = 0) {}
     void TransferTypelessData(int32_t, const void*) {}
-    template <class String>
-    void TransferString(String&)
-    {
-    }
+    template <class String> void TransferString(String&) {}
 
-    template <class Container>
-    void TransferSTLStyleArray(Container& data)
+    template <class Container> void TransferSTLStyleArray(Container& data)
     {
         using Element = typename Container::value_type;
         if constexpr (!kIsBasicData<Element> && !kIsSerializedString<Element>)
@@ -81,8 +73,7 @@ public:
 
     // Set and map keys are constant in place; remapped keys are put back by
     // rebuilding the container.
-    template <class Set>
-    void TransferSTLStyleSet(Set& data)
+    template <class Set> void TransferSTLStyleSet(Set& data)
     {
         using Element = typename Set::value_type;
         if constexpr (!kIsBasicData<Element> && !kIsSerializedString<Element>)
@@ -98,8 +89,7 @@ public:
         }
     }
 
-    template <class Map>
-    void TransferSTLStyleMap(Map& data)
+    template <class Map> void TransferSTLStyleMap(Map& data)
     {
         using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
         std::vector<Pair> entries(data.begin(), data.end());

@@ -11,15 +11,13 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 
-template <class T>
-class PPtr;
+template <class T> class PPtr;
 
 // The type name a field of type T carries in type trees and that the
 // converting read asks for. Classes name themselves with a static
 // GetTypeString(); other types are named here or by a specialisation next to
 // their transfer code.
-template <class T, class Enable = void>
-struct SerializeTypeName
+template <class T, class Enable = void> struct SerializeTypeName
 {
     static const char* Get()
     {
@@ -31,10 +29,9 @@ struct SerializeTypeName
 };
 
 #define ORVEX_SERIALIZE_TYPE_NAME(Type, Name)                                                                \
-    template <>                                                                                              \
-    struct SerializeTypeName<Type>                                                                           \
+    template <> struct SerializeTypeName<Type>                                                               \
     {                                                                                                        \
-        static const char* Get() { return Name; }                                                           \
+        static const char* Get() { return Name; }                                                            \
     }
 
 ORVEX_SERIALIZE_TYPE_NAME(bool, "bool");
@@ -50,29 +47,24 @@ ORVEX_SERIALIZE_TYPE_NAME(uint64_t, "UInt64");
 ORVEX_SERIALIZE_TYPE_NAME(float, "float");
 ORVEX_SERIALIZE_TYPE_NAME(double, "double");
 
-template <class T>
-struct SerializeTypeName<T, std::enable_if_t<std::is_enum_v<T>>>
+template <class T> struct SerializeTypeName<T, std::enable_if_t<std::is_enum_v<T>>>
 {
     static const char* Get() { return SerializeTypeName<std::underlying_type_t<T>>::Get(); }
 };
 
-template <MemoryLabel kLabel>
-struct SerializeTypeName<LabelledString<kLabel>>
+template <MemoryLabel kLabel> struct SerializeTypeName<LabelledString<kLabel>>
 {
     static const char* Get() { return "string"; }
 };
-template <class T>
-struct SerializeTypeName<dynamic_array<T>>
+template <class T> struct SerializeTypeName<dynamic_array<T>>
 {
     static const char* Get() { return "vector"; }
 };
-template <class T, class Allocator>
-struct SerializeTypeName<std::vector<T, Allocator>>
+template <class T, class Allocator> struct SerializeTypeName<std::vector<T, Allocator>>
 {
     static const char* Get() { return "vector"; }
 };
-template <class T, class Compare, class Allocator>
-struct SerializeTypeName<std::set<T, Compare, Allocator>>
+template <class T, class Compare, class Allocator> struct SerializeTypeName<std::set<T, Compare, Allocator>>
 {
     static const char* Get() { return "set"; }
 };
@@ -81,8 +73,7 @@ struct SerializeTypeName<std::map<Key, Value, Compare, Allocator>>
 {
     static const char* Get() { return "map"; }
 };
-template <class First, class Second>
-struct SerializeTypeName<std::pair<First, Second>>
+template <class First, class Second> struct SerializeTypeName<std::pair<First, Second>>
 {
     static const char* Get() { return "pair"; }
 };
@@ -93,13 +84,13 @@ const char* ClassIDToName(int classID);
 // "PPtr<Class>": the class named by its own GetTypeString() or else by the
 // name its class ID is registered under. The class must be complete wherever
 // the name is asked for, so that every unit writes the same name.
-template <class T>
-struct SerializeTypeName<PPtr<T>>
+template <class T> struct SerializeTypeName<PPtr<T>>
 {
     static const char* Get()
     {
-        static_assert(requires { T::GetTypeString(); } || requires { T::kClassID; },
-                      "a reference's type name needs its class complete: include the class's header");
+        static_assert(
+            requires { T::GetTypeString(); } || requires { T::kClassID; },
+            "a reference's type name needs its class complete: include the class's header");
         static const struct Name
         {
             char text[96];
@@ -117,8 +108,7 @@ struct SerializeTypeName<PPtr<T>>
     }
 };
 
-template <class T>
-const char* GetSerializeTypeName()
+template <class T> const char* GetSerializeTypeName()
 {
     return SerializeTypeName<std::remove_cv_t<T>>::Get();
 }

@@ -11,10 +11,12 @@
 class StreamRead : public StreamReaderBase<StreamRead>
 {
 public:
-    explicit StreamRead(uint32_t flags = 0, MemoryLabel label = kMemDynamicArray) : StreamReaderBase(flags, label) {}
+    explicit StreamRead(uint32_t flags = 0, MemoryLabel label = kMemDynamicArray)
+        : StreamReaderBase(flags, label)
+    {
+    }
 
-    template <class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -29,11 +31,7 @@ public:
 
     void ReadDirect(void* destination, size_t size) { m_Cache.ReadLarge(destination, size); }
     void ReadBytes(char* destination, size_t size) { ReadDirect(destination, size); }
-    template <class T>
-    void ReadBasicDataArray(T* data, size_t count)
-    {
-        ReadDirect(data, count * sizeof(T));
-    }
+    template <class T> void ReadBasicDataArray(T* data, size_t count) { ReadDirect(data, count * sizeof(T)); }
 
     // 12 bytes: (file ID, path ID) with file-relative references, otherwise
     // the instance ID followed by 8 bytes that are dropped.

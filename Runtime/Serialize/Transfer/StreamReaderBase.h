@@ -17,14 +17,16 @@
 // in the stream, element counts come before the elements as signed 32-bit.
 // A count is checked against the bytes left before anything is sized from it;
 // an implausible one reports the file as corrupted and reads as 0.
-template <class Derived>
-class StreamReaderBase
+template <class Derived> class StreamReaderBase
 {
 public:
     static constexpr bool kIsReading = true;
     static constexpr bool kIsWriting = false;
 
-    StreamReaderBase(uint32_t flags, MemoryLabel label) : m_Flags(flags), m_UserData(nullptr), m_MemLabel(label) {}
+    StreamReaderBase(uint32_t flags, MemoryLabel label)
+        : m_Flags(flags), m_UserData(nullptr), m_MemLabel(label)
+    {
+    }
     StreamReaderBase(const StreamReaderBase&) = delete;
     StreamReaderBase& operator=(const StreamReaderBase&) = delete;
 
@@ -34,8 +36,7 @@ public:
     MemoryLabel GetMemoryLabel() const { return m_MemLabel; }
     CacheCursorReader& GetCachedReader() { return m_Cache; }
 
-    template <class T>
-    void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    template <class T> void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
     {
         SerializeTraits<T>::Transfer(data, Self());
     }
@@ -65,8 +66,7 @@ public:
         Align();
     }
 
-    template <class String>
-    void TransferString(String& data)
+    template <class String> void TransferString(String& data)
     {
         int32_t length = ReadBoundedCount<char>();
         data.resize(static_cast<size_t>(length));
@@ -75,8 +75,7 @@ public:
         Align();
     }
 
-    template <class Container>
-    void TransferSTLStyleArray(Container& data)
+    template <class Container> void TransferSTLStyleArray(Container& data)
     {
         using Element = typename Container::value_type;
         int32_t count = ReadBoundedCount<Element>();
@@ -98,8 +97,7 @@ public:
     }
 
     // The set is emptied first; repeated elements collapse.
-    template <class Set>
-    void TransferSTLStyleSet(Set& data)
+    template <class Set> void TransferSTLStyleSet(Set& data)
     {
         using Element = typename Set::value_type;
         int32_t count = ReadBoundedCount<Element>();
@@ -114,8 +112,7 @@ public:
         }
     }
 
-    template <class Map>
-    void TransferSTLStyleMap(Map& data)
+    template <class Map> void TransferSTLStyleMap(Map& data)
     {
         using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
         int32_t count = ReadBoundedCount<Pair>();
@@ -136,8 +133,7 @@ public:
 protected:
     Derived& Self() { return static_cast<Derived&>(*this); }
 
-    template <class Element>
-    int32_t ReadBoundedCount()
+    template <class Element> int32_t ReadBoundedCount()
     {
         int32_t count = 0;
         Self().TransferBasicData(count);

@@ -44,17 +44,12 @@ public:
     // With file-relative references, asked instead of the persistent manager.
     void SetReferenceMapper(StreamWriteReferenceMapper* mapper) { m_ReferenceMapper = mapper; }
 
-    template <class T>
-    void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    template <class T> void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template <class T>
-    void TransferBasicData(const T& data)
-    {
-        m_Cache.WriteValue(data);
-    }
+    template <class T> void TransferBasicData(const T& data) { m_Cache.WriteValue(data); }
 
     template <class T>
     void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, uint32_t metaFlags = 0)
@@ -64,7 +59,10 @@ public:
     void SetVersion(int) {}
     void Align() { m_Cache.Align(); }
 
-    void TransferTypeless(int32_t* count, const char* /*name*/, uint32_t /*metaFlags*/ = 0) { TransferBasicData(*count); }
+    void TransferTypeless(int32_t* count, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    {
+        TransferBasicData(*count);
+    }
     void TransferTypelessData(int32_t count, const void* source)
     {
         if (count > 0)
@@ -72,8 +70,7 @@ public:
         Align();
     }
 
-    template <class String>
-    void TransferString(String& data)
+    template <class String> void TransferString(String& data)
     {
         int32_t length = static_cast<int32_t>(data.size());
         TransferBasicData(length);
@@ -83,8 +80,7 @@ public:
         Align();
     }
 
-    template <class Container>
-    void TransferSTLStyleArray(Container& data)
+    template <class Container> void TransferSTLStyleArray(Container& data)
     {
         using Element = typename Container::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -103,8 +99,7 @@ public:
     }
 
     // In the set's order (ascending).
-    template <class Set>
-    void TransferSTLStyleSet(Set& data)
+    template <class Set> void TransferSTLStyleSet(Set& data)
     {
         using Element = typename Set::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -118,8 +113,7 @@ public:
         }
     }
 
-    template <class Map>
-    void TransferSTLStyleMap(Map& data)
+    template <class Map> void TransferSTLStyleMap(Map& data)
     {
         using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
         int32_t count = static_cast<int32_t>(data.size());

@@ -14,8 +14,7 @@ struct StreamingInfo
 
     static const char* GetTypeString() { return "StreamingInfo"; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(offset, "offset");
         transfer.Transfer(size, "size");

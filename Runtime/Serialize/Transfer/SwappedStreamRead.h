@@ -7,32 +7,26 @@
 
 #include "Runtime/Serialize/Transfer/StreamReaderBase.h"
 
-template <size_t kSize>
-struct ByteSwapper;
-template <>
-struct ByteSwapper<1>
+template <size_t kSize> struct ByteSwapper;
+template <> struct ByteSwapper<1>
 {
     static uint8_t Swap(uint8_t value) { return value; }
 };
-template <>
-struct ByteSwapper<2>
+template <> struct ByteSwapper<2>
 {
     static uint16_t Swap(uint16_t value) { return __builtin_bswap16(value); }
 };
-template <>
-struct ByteSwapper<4>
+template <> struct ByteSwapper<4>
 {
     static uint32_t Swap(uint32_t value) { return __builtin_bswap32(value); }
 };
-template <>
-struct ByteSwapper<8>
+template <> struct ByteSwapper<8>
 {
     static uint64_t Swap(uint64_t value) { return __builtin_bswap64(value); }
 };
 
 // Reverses the bytes of a plain value of 1, 2, 4 or 8 bytes.
-template <class T>
-void SwapEndianBytes(T& value)
+template <class T> void SwapEndianBytes(T& value)
 {
     using Word = decltype(ByteSwapper<sizeof(T)>::Swap(0));
     Word word;
@@ -52,8 +46,7 @@ public:
     {
     }
 
-    template <class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -86,8 +79,7 @@ public:
     }
     // Element by element as TransferBasicData reads them, with the read
     // position in a register across the loop.
-    template <class T>
-    void ReadBasicDataArray(T* data, size_t count)
+    template <class T> void ReadBasicDataArray(T* data, size_t count)
     {
         CacheCursorReadRun run(m_Cache);
         for (size_t i = 0; i < count; ++i)

@@ -5,13 +5,15 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 
-TypeTreeBuild::TypeTreeBuild(TypeTree& tree, uint32_t flags) : m_Tree(tree), m_Flags(flags), m_Current(-1), m_Index(0)
+TypeTreeBuild::TypeTreeBuild(TypeTree& tree, uint32_t flags)
+    : m_Tree(tree), m_Flags(flags), m_Current(-1), m_Index(0)
 {
     m_RangeBegin[0] = m_RangeBegin[1] = nullptr;
     m_RangeSize[0] = m_RangeSize[1] = 0;
 }
 
-void TypeTreeBuild::SetObjectRanges(const void* object, size_t objectSize, const void* script, size_t scriptSize)
+void TypeTreeBuild::SetObjectRanges(const void* object, size_t objectSize, const void* script,
+                                    size_t scriptSize)
 {
     m_RangeBegin[0] = static_cast<const uint8_t*>(object);
     m_RangeSize[0] = objectSize;
@@ -19,7 +21,8 @@ void TypeTreeBuild::SetObjectRanges(const void* object, size_t objectSize, const
     m_RangeSize[1] = scriptSize;
 }
 
-void TypeTreeBuild::BeginTransfer(const char* name, const char* typeName, const void* address, uint32_t metaFlags)
+void TypeTreeBuild::BeginTransfer(const char* name, const char* typeName, const void* address,
+                                  uint32_t metaFlags)
 {
     TypeTreeCursor node;
     if (m_Current < 0)
@@ -33,13 +36,15 @@ void TypeTreeBuild::BeginTransfer(const char* name, const char* typeName, const 
     {
         uint32_t parentFlags = m_Tree.GetNode(static_cast<size_t>(m_Current)).m_MetaFlag;
         node = m_Tree.AddChildNode(TypeTreeCursor(&m_Tree, static_cast<size_t>(m_Current)));
-        m_Tree.GetNode(node.GetIndex()).m_MetaFlag = (parentFlags | metaFlags) & ~static_cast<uint32_t>(kAnyChildUsesAlignBytesFlag);
+        m_Tree.GetNode(node.GetIndex()).m_MetaFlag =
+            (parentFlags | metaFlags) & ~static_cast<uint32_t>(kAnyChildUsesAlignBytesFlag);
     }
     m_Tree.SetTypeName(node, typeName);
     m_Tree.SetFieldName(node, name);
     TypeTreeNode& record = m_Tree.GetNode(node.GetIndex());
     record.m_ByteSize = 0;
-    if ((record.m_MetaFlag & kNoIndexWhenFlaggedMask) != 0 && (m_Flags & kTransferNoIndexForUnflaggedNodes) != 0)
+    if ((record.m_MetaFlag & kNoIndexWhenFlaggedMask) != 0 &&
+        (m_Flags & kTransferNoIndexForUnflaggedNodes) != 0)
         record.m_Index = -1;
     else
         record.m_Index = m_Index++;
@@ -49,7 +54,8 @@ void TypeTreeBuild::BeginTransfer(const char* name, const char* typeName, const 
         const uint8_t* at = static_cast<const uint8_t*>(address);
         for (int range = 0; range < 2; ++range)
         {
-            if (m_RangeBegin[range] != nullptr && at >= m_RangeBegin[range] && at < m_RangeBegin[range] + m_RangeSize[range])
+            if (m_RangeBegin[range] != nullptr && at >= m_RangeBegin[range] &&
+                at < m_RangeBegin[range] + m_RangeSize[range])
             {
                 int32_t offset = static_cast<int32_t>(at - m_RangeBegin[range]);
                 if (range == 1)

@@ -30,8 +30,7 @@ public:
     // The native object, and for script behaviours the script instance.
     void SetObjectRanges(const void* object, size_t objectSize, const void* script, size_t scriptSize);
 
-    template <class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    template <class T> void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
         BeginTransfer(name, GetSerializeTypeName<T>(), &data, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
@@ -47,19 +46,15 @@ public:
 
     void BeginTransfer(const char* name, const char* typeName, const void* address, uint32_t metaFlags);
     void EndTransfer();
-    void BeginArrayTransfer(const char* name, const char* typeName, const void* countAddress, uint32_t metaFlags);
+    void BeginArrayTransfer(const char* name, const char* typeName, const void* countAddress,
+                            uint32_t metaFlags);
     void EndArrayTransfer();
     void SetVersion(int version);
     void Align();
 
-    template <class T>
-    void TransferBasicData(T&)
-    {
-        SetCurrentByteSize(static_cast<int32_t>(sizeof(T)));
-    }
+    template <class T> void TransferBasicData(T&) { SetCurrentByteSize(static_cast<int32_t>(sizeof(T))); }
 
-    template <class String>
-    void TransferString(String&)
+    template <class String> void TransferString(String&)
     {
         BeginArrayTransfer("Array", "Array", nullptr, 1);
         char element = 0;
@@ -68,8 +63,7 @@ public:
         Align();
     }
 
-    template <class Container>
-    void TransferSTLStyleArray(Container&)
+    template <class Container> void TransferSTLStyleArray(Container&)
     {
         using Element = typename Container::value_type;
         BeginArrayTransfer("Array", "Array", nullptr, 0);
@@ -79,8 +73,7 @@ public:
             Align();
         EndArrayTransfer();
     }
-    template <class Set>
-    void TransferSTLStyleSet(Set&)
+    template <class Set> void TransferSTLStyleSet(Set&)
     {
         using Element = typename Set::value_type;
         BeginArrayTransfer("Array", "Array", nullptr, 0);
@@ -90,8 +83,7 @@ public:
             Align();
         EndArrayTransfer();
     }
-    template <class Map>
-    void TransferSTLStyleMap(Map&)
+    template <class Map> void TransferSTLStyleMap(Map&)
     {
         using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
         BeginArrayTransfer("Array", "Array", nullptr, 0);

@@ -27,8 +27,7 @@ TypeTreeNode DefaultNode(uint8_t depth)
     return node;
 }
 
-template <class T>
-T ReadRaw(const uint8_t* at, bool swap)
+template <class T> T ReadRaw(const uint8_t* at, bool swap)
 {
     T value;
     std::memcpy(&value, at, sizeof(T));
@@ -204,7 +203,8 @@ int32_t TypeTree::InternString(const char* name)
 {
     const char* common = FindTypeTreeCommonString(name);
     if (common != nullptr)
-        return static_cast<int32_t>(static_cast<uint32_t>(common - GetCommonStringBuffer()) | kCommonStringOffsetBit);
+        return static_cast<int32_t>(static_cast<uint32_t>(common - GetCommonStringBuffer()) |
+                                    kCommonStringOffsetBit);
     size_t position = 0;
     while (position < m_StringBuffer.size())
     {
@@ -270,15 +270,17 @@ bool TypeTree::ReadNodeBlob(const uint8_t** cursor, const uint8_t* end, bool swa
     if (needed > static_cast<uint64_t>(end - at))
         return false;
     at += 8;
-    AssignBlob(reinterpret_cast<const TypeTreeNode*>(at), nodeCount, reinterpret_cast<const char*>(at) + nodeCount * sizeof(TypeTreeNode),
-               stringSize);
+    AssignBlob(reinterpret_cast<const TypeTreeNode*>(at), nodeCount,
+               reinterpret_cast<const char*>(at) + nodeCount * sizeof(TypeTreeNode), stringSize);
     if (swap)
     {
         for (TypeTreeNode& node : m_Nodes)
         {
             node.m_Version = __builtin_bswap16(node.m_Version);
-            node.m_TypeStrOffset = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_TypeStrOffset)));
-            node.m_NameStrOffset = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_NameStrOffset)));
+            node.m_TypeStrOffset =
+                static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_TypeStrOffset)));
+            node.m_NameStrOffset =
+                static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_NameStrOffset)));
             node.m_ByteSize = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_ByteSize)));
             node.m_Index = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(node.m_Index)));
             node.m_MetaFlag = __builtin_bswap32(node.m_MetaFlag);
@@ -299,7 +301,8 @@ int32_t TypeTree::InternLegacyName(const char* name, LegacyNameIndex& names)
 {
     const char* common = FindTypeTreeCommonString(name);
     if (common != nullptr)
-        return static_cast<int32_t>(static_cast<uint32_t>(common - GetCommonStringBuffer()) | kCommonStringOffsetBit);
+        return static_cast<int32_t>(static_cast<uint32_t>(common - GetCommonStringBuffer()) |
+                                    kCommonStringOffsetBit);
     std::string_view text(name);
     auto found = names.offsets.find(text);
     if (found != names.offsets.end())
@@ -320,15 +323,16 @@ bool TypeTree::ReadNodeLegacy(const uint8_t** cursor, const uint8_t* end, int ve
 
 // The nesting depth is counted per read, so that legacy trees can be read on
 // several threads at once.
-bool TypeTree::ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int version, bool swap, size_t nodeIndex,
-                              int depth, LegacyNameIndex& nameIndex)
+bool TypeTree::ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int version, bool swap,
+                              size_t nodeIndex, int depth, LegacyNameIndex& nameIndex)
 {
     // Names run to their NUL; a name that has none before the end of the
     // metadata makes the tree invalid.
     const char* names[2];
     for (const char*& name : names)
     {
-        const uint8_t* terminator = static_cast<const uint8_t*>(std::memchr(*cursor, 0, static_cast<size_t>(end - *cursor)));
+        const uint8_t* terminator =
+            static_cast<const uint8_t*>(std::memchr(*cursor, 0, static_cast<size_t>(end - *cursor)));
         if (terminator == nullptr)
             return false;
         name = reinterpret_cast<const char*>(*cursor);

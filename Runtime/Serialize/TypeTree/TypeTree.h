@@ -95,7 +95,10 @@ public:
     // The field's byte offset inside the described object, -1 when unknown.
     int32_t ByteOffset() const;
 
-    bool operator==(const TypeTreeCursor& other) const { return m_Tree == other.m_Tree && m_Index == other.m_Index; }
+    bool operator==(const TypeTreeCursor& other) const
+    {
+        return m_Tree == other.m_Tree && m_Index == other.m_Index;
+    }
     bool operator!=(const TypeTreeCursor& other) const { return !(*this == other); }
 
 private:

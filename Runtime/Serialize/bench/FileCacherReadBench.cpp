@@ -39,7 +39,8 @@ void BM_PreadBaseline(benchmark::State& state)
         for (uint64_t offset = 0; offset < kFileSize; offset += kBlockSize)
         {
             size_t size = static_cast<size_t>(std::min(kBlockSize, kFileSize - offset));
-            if (pread(descriptor, buffer.data(), size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size))
+            if (pread(descriptor, buffer.data(), size, static_cast<off_t>(offset)) !=
+                static_cast<ssize_t>(size))
                 state.SkipWithError("short read");
             for (size_t i = 0; i + 4 <= size; i += 4)
             {
@@ -58,11 +59,11 @@ BENCHMARK(BM_PreadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Sums the cursor's range as 4-byte values, read one at a time through the
 // cursor itself or through a CacheCursorReadRun over it (the read position
 // then stays in a register across the loop).
-template <bool kRun>
-uint32_t SumValues(CacheCursorReader& cursor)
+template <bool kRun> uint32_t SumValues(CacheCursorReader& cursor)
 {
     uint32_t sum = 0;
-    auto sumWith = [&sum](auto& reader) {
+    auto sumWith = [&sum](auto& reader)
+    {
         for (uint64_t i = 0; i < kFileSize / 4; ++i)
         {
             uint32_t value;
@@ -82,8 +83,7 @@ uint32_t SumValues(CacheCursorReader& cursor)
     return sum;
 }
 
-template <bool kRun>
-void BM_FileCacherReadValues(benchmark::State& state)
+template <bool kRun> void BM_FileCacherReadValues(benchmark::State& state)
 {
     for (auto _ : state)
     {
@@ -96,9 +96,21 @@ void BM_FileCacherReadValues(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-void BM_FileCacherReadCursor(benchmark::State& state) { BM_FileCacherReadValues<false>(state); }
-BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_FileCacherReadCursorRun(benchmark::State& state) { BM_FileCacherReadValues<true>(state); }
+void BM_FileCacherReadCursor(benchmark::State& state)
+{
+    BM_FileCacherReadValues<false>(state);
+}
+BENCHMARK(BM_FileCacherReadCursor)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+void BM_FileCacherReadCursorRun(benchmark::State& state)
+{
+    BM_FileCacherReadValues<true>(state);
+}
 BENCHMARK(BM_FileCacherReadCursorRun)->Arg(2)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same file decoded as arrays of 4-byte values, each array's bytes taken
 // with one ReadLarge (as the readers transfer arrays of plain values), the
@@ -125,11 +137,15 @@ void BM_FileCacherReadArrays(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_FileCacherReadArrays)->Arg(4096)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileCacherReadArrays)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The floor: the same decoding with no file read at all, over the file's
 // bytes already in memory.
-template <bool kRun>
-void BM_ValuesOverMemoryBlocks(benchmark::State& state)
+template <bool kRun> void BM_ValuesOverMemoryBlocks(benchmark::State& state)
 {
     std::vector<uint8_t> bytes(kFileSize);
     int descriptor = open(gPath.c_str(), O_RDONLY);
@@ -150,9 +166,15 @@ void BM_ValuesOverMemoryBlocks(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-void BM_CursorOverMemoryBlocks(benchmark::State& state) { BM_ValuesOverMemoryBlocks<false>(state); }
+void BM_CursorOverMemoryBlocks(benchmark::State& state)
+{
+    BM_ValuesOverMemoryBlocks<false>(state);
+}
 BENCHMARK(BM_CursorOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_CursorRunOverMemoryBlocks(benchmark::State& state) { BM_ValuesOverMemoryBlocks<true>(state); }
+void BM_CursorRunOverMemoryBlocks(benchmark::State& state)
+{
+    BM_ValuesOverMemoryBlocks<true>(state);
+}
 BENCHMARK(BM_CursorRunOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 

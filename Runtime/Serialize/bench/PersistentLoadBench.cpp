@@ -40,8 +40,7 @@ class BenchAsset : public Object
 public:
     BenchAsset(MemoryLabel label, CreationMode mode) : Object(label, mode) {}
     int GetClassID() const override { return kBenchAssetClassID; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Value, "m_Value");
         transfer.Transfer(m_Reference, "m_Reference");
@@ -61,7 +60,8 @@ std::string s_Path;
 
 void WriteFixture()
 {
-    s_Path = WriteChainedObjectFile(kBenchAssetClassID, kObjectCount, "/tmp/orvex-persist-bench-XXXXXX", "assets");
+    s_Path =
+        WriteChainedObjectFile(kBenchAssetClassID, kObjectCount, "/tmp/orvex-persist-bench-XXXXXX", "assets");
 }
 
 std::vector<int32_t> MapIDs()
@@ -122,9 +122,15 @@ void BM_BaselineLoadEachOnMainThread(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LoadOperationOnLoadingThread)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BaselineLoadEachOnMainThread)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-}
+BENCHMARK(BM_LoadOperationOnLoadingThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BaselineLoadEachOnMainThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+} // namespace
 
 namespace
 {
@@ -138,8 +144,8 @@ bool SetUpBenchmarks()
     }
     InitNativeClassRegistrations();
     RegisterBaseClassIfNeeded(0);
-    RegisterObjectClass(kBenchAssetClassID, 0, "BenchAsset", sizeof(BenchAsset), &ProduceObjectOfClass<BenchAsset>,
-                        false);
+    RegisterObjectClass(kBenchAssetClassID, 0, "BenchAsset", sizeof(BenchAsset),
+                        &ProduceObjectOfClass<BenchAsset>, false);
     InitializeClassRegistry();
     CreateFileSystem();
     WriteFixture();

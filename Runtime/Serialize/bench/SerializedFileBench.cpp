@@ -21,8 +21,7 @@ class SmallObject : public Object
 public:
     SmallObject() : Object(kMemBaseObject, kCreationModeProduceOnly) {}
     int GetClassID() const override { return 1001; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(a, "a");
         t.Transfer(b, "b");
@@ -40,8 +39,7 @@ struct Wide
 {
     int32_t f[16] = {};
     static const char* GetTypeString() { return "Wide"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         static const char* const kNames[16] = {"f0", "f1", "f2",  "f3",  "f4",  "f5",  "f6",  "f7",
                                                "f8", "f9", "f10", "f11", "f12", "f13", "f14", "f15"};
@@ -51,8 +49,7 @@ struct Wide
 };
 struct WideReversed : Wide
 {
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         static const char* const kNames[16] = {"f0", "f1", "f2",  "f3",  "f4",  "f5",  "f6",  "f7",
                                                "f8", "f9", "f10", "f11", "f12", "f13", "f14", "f15"};
@@ -141,8 +138,7 @@ void BM_Baseline10kMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline10kMemcpy)->Unit(benchmark::kMillisecond);
 
-template <class Target>
-void ConvertWide(benchmark::State& state)
+template <class Target> void ConvertWide(benchmark::State& state)
 {
     Wide stored;
     for (int i = 0; i < 16; ++i)

@@ -215,7 +215,8 @@ TEST(CacheCursorReadRun, ReadsAsTheCursorDoes)
         BlockSource source(1000, c.blockSize);
         MemoryCacherReadBlocks cacher(source.Blocks(), 1000, c.blockSize);
         // Mixed sizes (1, 2, 4, 8 bytes), read until beyond the end of the range.
-        auto readAll = [&](auto& reader, std::vector<uint64_t>& values) {
+        auto readAll = [&](auto& reader, std::vector<uint64_t>& values)
+        {
             for (uint64_t read = 0; read < c.count + 16; read += 15)
             {
                 uint8_t byte = 0xEE;

@@ -18,8 +18,7 @@ struct OldMaterial
     float bouncyness = 0.75f;
     float friction = 0.25f;
     static const char* GetTypeString() { return "PhysicMaterial"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Dropped, "m_Dropped");
         t.Transfer(bouncyness, "bouncyness");
@@ -32,8 +31,7 @@ struct Material
     float friction = 0;
     float bounciness = 0;
     static const char* GetTypeString() { return "PhysicMaterial"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(friction, "friction");
         t.Transfer(bounciness, "bounciness");
@@ -46,8 +44,7 @@ struct Versioned
     bool smallerOrEqualTwo = false;
     bool smallerOrEqualOne = true;
     static const char* GetTypeString() { return "Versioned"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.SetVersion(2);
         if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
@@ -64,8 +61,7 @@ struct Blob
 {
     std::vector<uint8_t> bytes;
     static const char* GetTypeString() { return "Blob"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         int32_t count = static_cast<int32_t>(bytes.size());
         t.TransferTypeless(&count, "m_Data", 0);
@@ -80,8 +76,7 @@ struct OldResource
     EngineString m_Source = "audio.resS";
     uint64_t m_Offset = 0x100000000ull;
     static const char* GetTypeString() { return "StreamedResource"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Source, "m_Source");
         t.Align();
@@ -114,20 +109,19 @@ protected:
             stream.Write(stored);
         uint64_t size = stream.writer.GetFileLength();
         MemoryCacherReadBlocks reader(stream.writer.GetCacheBlocks(), static_cast<int32_t>(size), 256);
-        ConvertingRead transfer(tree.Root(), 0, size, bigEndian ? uint32_t(kTransferOtherByteOrder) : 0u, kMemTempAlloc);
+        ConvertingRead transfer(tree.Root(), 0, size, bigEndian ? uint32_t(kTransferOtherByteOrder) : 0u,
+                                kMemTempAlloc);
         transfer.GetCachedReader().InitRead(reader, 0, size);
         transfer.Transfer(target, "Base");
         return transfer.GetCachedReader().EndRead();
     }
 };
 
-template <class T>
-struct One
+template <class T> struct One
 {
     T m_Value{};
     static const char* GetTypeString() { return "One"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Value, "m_Value");
         t.Align();
@@ -142,8 +136,7 @@ struct Forward
     double d = 0;
     dynamic_array<int16_t> shorts;
     static const char* GetTypeString() { return "Order"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(a, "a");
         t.Transfer(text, "text");
@@ -157,8 +150,7 @@ struct Forward
 
 struct Reversed : Forward
 {
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(shorts, "shorts");
         t.Transfer(d, "d");

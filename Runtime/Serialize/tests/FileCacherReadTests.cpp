@@ -166,7 +166,8 @@ TEST_F(FileCacherReadTest, ReadAheadKeepsTheBytesOfEveryWalk)
     std::vector<int32_t> walk;
     for (int32_t b = 0; b < kBlocks; ++b)
         walk.push_back(b); // in order to the last partial block
-    for (int32_t b : {3, 4, 5, 6, 2, 1, 0, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 10, 20, 11, 12, 13, 40, 39})
+    for (int32_t b :
+         {3, 4, 5, 6, 2, 1, 0, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 10, 20, 11, 12, 13, 40, 39})
         walk.push_back(b); // seeks backwards, jumps, a second run to the end
     for (int slots : {2, 3, 8, 16})
     {
@@ -178,7 +179,8 @@ TEST_F(FileCacherReadTest, ReadAheadKeepsTheBytesOfEveryWalk)
             cacher.LockCacheBlock(block, &begin, &end);
             uint64_t expected = std::min<uint64_t>(kBlock, bytes.size() - block * kBlock);
             ASSERT_EQ(static_cast<uint64_t>(end - begin), expected) << slots << " slots, block " << block;
-            EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * kBlock)) << slots << " slots, block " << block;
+            EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * kBlock))
+                << slots << " slots, block " << block;
             cacher.UnlockCacheBlock(block);
         }
         EXPECT_EQ(cacher.GetActiveSlotCount(), slots) << "an in-order walk grows the slots";
@@ -264,7 +266,8 @@ TEST_F(FileCacherReadTest, RunsOfBytesReadTheFileInOrder)
     const uint64_t kBlock = 512;
     std::vector<uint8_t> bytes = Pattern(300 * kBlock + 77);
     std::string path = WriteFile("runs", bytes);
-    const uint64_t runs[] = {3, kBlock - 3, kBlock, 2 * kBlock + 5, 15 * kBlock, 16 * kBlock + 1, 40 * kBlock + 9};
+    const uint64_t runs[] = {3,           kBlock - 3,      kBlock,         2 * kBlock + 5,
+                             15 * kBlock, 16 * kBlock + 1, 40 * kBlock + 9};
     for (int slots : {2, 16})
     {
         FileCacherRead cacher(path.c_str(), kBlock, slots);

@@ -10,8 +10,9 @@ struct RecordingDevice
     void SetTextureParams(int textureID, int dimension, int filter, int wrap, int aniso, bool hasMipMap,
                           float mipBias, int colorSpace, int compareMode)
     {
-        recorded = {textureID, dimension, filter, wrap, aniso, hasMipMap ? 1 : 0, static_cast<int>(mipBias * 4),
-                    colorSpace, compareMode};
+        recorded = {
+            textureID,  dimension,  filter, wrap, aniso, hasMipMap ? 1 : 0, static_cast<int>(mipBias * 4),
+            colorSpace, compareMode};
     }
     std::vector<int> recorded;
 };
@@ -45,7 +46,8 @@ TEST(GLTextureSettings, EffectiveAnisotropyFollowsFilterAndLimits)
     {
         int filter, aniso, minimum, maximum, expected;
     } cases[] = {
-        {0, 9, 1, 16, 1}, {1, 0, 1, 16, 1}, {1, 40, 1, 16, 16}, {2, 2, 4, 16, 4}, {1, 8, 1, 16, 8}, {1, 9, 1, 8, 8},
+        {0, 9, 1, 16, 1}, {1, 0, 1, 16, 1}, {1, 40, 1, 16, 16},
+        {2, 2, 4, 16, 4}, {1, 8, 1, 16, 8}, {1, 9, 1, 8, 8},
     };
     for (const auto& c : cases)
     {

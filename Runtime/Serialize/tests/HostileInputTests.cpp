@@ -32,7 +32,9 @@ TEST(SerializedFileHostile, ObjectTablesMayRepeatPathIDsButNotDescend)
         const char* name;
         int64_t ids[3];
         int expected;
-    } cases[] = {{"ascending", {1, 2, 5}, 0}, {"repeated", {1, 2, 2}, 0}, {"repeated first", {3, 3, 3}, 0},
+    } cases[] = {{"ascending", {1, 2, 5}, 0},
+                 {"repeated", {1, 2, 2}, 0},
+                 {"repeated first", {3, 3, 3}, 0},
                  {"descending", {1, 5, 2}, -1}};
     for (const auto& c : cases)
     {
@@ -119,7 +121,8 @@ TEST(SerializedFileHostile, LegacyTreeWithManyNamesReadsQuickly)
     {
         nodes.push_back(node(1, name("Group" + std::to_string(g)), name("group" + std::to_string(g)), -1));
         for (int c = 0; c < kChildren; ++c)
-            nodes.push_back(node(2, intType, name("field_" + std::to_string(g) + "_" + std::to_string(c)), 4));
+            nodes.push_back(
+                node(2, intType, name("field_" + std::to_string(g) + "_" + std::to_string(c)), 4));
     }
     TypeTree stored;
     stored.AssignBlob(nodes.data(), nodes.size(), strings.data(), strings.size());
@@ -156,10 +159,7 @@ namespace
 struct Hollow
 {
     static const char* GetTypeString() { return "Hollow"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction&)
-    {
-    }
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
 struct HollowHolder
@@ -167,8 +167,7 @@ struct HollowHolder
     std::vector<Hollow> m_Hollows;
     dynamic_array<uint8_t> m_Tail = dynamic_array<uint8_t>(kMemTempAlloc);
     static const char* GetTypeString() { return "HollowHolder"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Hollows, "m_Hollows");
         t.Transfer(m_Tail, "m_Tail");
@@ -193,8 +192,7 @@ struct HollowReader
     dynamic_array<uint8_t> m_Tail = dynamic_array<uint8_t>(kMemTempAlloc);
     std::vector<int32_t> m_Absent = std::vector<int32_t>(AbsentNames().size(), 7);
     static const char* GetTypeString() { return "HollowHolder"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Tail, "m_Tail");
         for (size_t i = 0; i < m_Absent.size(); ++i)

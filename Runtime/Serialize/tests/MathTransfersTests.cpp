@@ -74,22 +74,16 @@ TEST(MatrixTransfer, ElementsAreWrittenRowByRow)
 
 namespace
 {
-template <class Color>
-struct Tinted
+template <class Color> struct Tinted
 {
     Color m_Color;
     static const char* GetTypeString() { return "Tinted"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
-    {
-        t.Transfer(m_Color, "m_Color");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& t) { t.Transfer(m_Color, "m_Color"); }
 };
 
 // Writes `stored` with its own tree in the given byte order and reads it into
 // `target` through the converting read.
-template <class Stored, class Target>
-void ConvertColor(Stored& stored, Target& target, bool otherByteOrder)
+template <class Stored, class Target> void ConvertColor(Stored& stored, Target& target, bool otherByteOrder)
 {
     TypeTree tree;
     TypeTreeBuild builder(tree, 0);
@@ -105,7 +99,8 @@ void ConvertColor(Stored& stored, Target& target, bool otherByteOrder)
         stream.Write(stored);
     uint64_t size = stream.writer.GetFileLength();
     MemoryCacherReadBlocks reader(stream.writer.GetCacheBlocks(), static_cast<int32_t>(size), 256);
-    ConvertingRead transfer(tree.Root(), 0, size, otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u, kMemTempAlloc);
+    ConvertingRead transfer(tree.Root(), 0, size, otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u,
+                            kMemTempAlloc);
     transfer.GetCachedReader().InitRead(reader, 0, size);
     transfer.Transfer(target, "Base");
     EXPECT_EQ(transfer.GetCachedReader().EndRead(), size);

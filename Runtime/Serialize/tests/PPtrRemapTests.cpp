@@ -30,8 +30,7 @@ struct Holder
     BuiltinShaderSettings settings;
     std::map<int32_t, PPtr<Object>> byKey;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(plain, "plain");
         t.Transfer(text, "text");

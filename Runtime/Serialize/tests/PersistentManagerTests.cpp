@@ -20,7 +20,7 @@ std::vector<int> AwokenClassIDs()
         classIDs.push_back(record.classID);
     return classIDs;
 }
-}
+} // namespace
 
 TEST_F(PersistentManagerTest, PathsDifferingOnlyInCaseShareOneIndexAndKeepTheFirstSpelling)
 {
@@ -53,7 +53,10 @@ TEST_F(PersistentManagerTest, PreallocatedRangeMapsNeighbouringIDsToOnePathID)
         bool found;
         int32_t file;
         int64_t pathID;
-    } cases[] = {{10014, true, 3, 2}, {10015, true, 3, 2}, {10010, true, 3, 0}, {10009, false, -1, 0},
+    } cases[] = {{10014, true, 3, 2},
+                 {10015, true, 3, 2},
+                 {10010, true, 3, 0},
+                 {10009, false, -1, 0},
                  {10021, false, -1, 0}};
     for (const Case& c : cases)
     {
@@ -79,7 +82,8 @@ TEST_F(PersistentManagerTest, PreallocatedIDsThatDoNotFitAreRefused)
                  {2000000000, INT_MAX, int64_t(1) << 40, 0},
                  {2000000000, INT_MAX, INT64_MAX, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(InstanceIDRemapper::PreallocatedInstanceID(c.start, c.end, c.pathID), c.expected) << c.pathID;
+        EXPECT_EQ(InstanceIDRemapper::PreallocatedInstanceID(c.start, c.end, c.pathID), c.expected)
+            << c.pathID;
 }
 
 TEST_F(PersistentManagerTest, SceneFileTooLargeForARangeIsRefused)
@@ -88,18 +92,21 @@ TEST_F(PersistentManagerTest, SceneFileTooLargeForARangeIsRefused)
     LogCapture capture;
     capture.Expect("too large to give its objects instance IDs");
     LoadProgress progress;
-    EXPECT_EQ(GetPersistentManager().LoadFileCompletelyThreaded(PathOf("huge").c_str(), nullptr, nullptr, -1, 1,
-                                                                progress),
+    EXPECT_EQ(GetPersistentManager().LoadFileCompletelyThreaded(PathOf("huge").c_str(), nullptr, nullptr, -1,
+                                                                1, progress),
               1);
     EXPECT_EQ(GetPersistentManager().GetActivationQueueSize(), 0u);
 }
 
 TEST_F(PersistentManagerTest, ReferenceOfFileZeroPathZeroAndUnknownFileIDsGiveZero)
 {
-    WriteFile("a", MakePersistentTestFile({{1, kTestAssetClassID, 5, 0, 0}, {2, kTestAssetClassID, 6, 9, 1}}));
+    WriteFile("a",
+              MakePersistentTestFile({{1, kTestAssetClassID, 5, 0, 0}, {2, kTestAssetClassID, 6, 9, 1}}));
     PersistentManager& manager = GetPersistentManager();
-    TestAsset* first = static_cast<TestAsset*>(LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(PathOf("a").c_str(), 1)));
-    TestAsset* second = static_cast<TestAsset*>(LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(PathOf("a").c_str(), 2)));
+    TestAsset* first = static_cast<TestAsset*>(
+        LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(PathOf("a").c_str(), 1)));
+    TestAsset* second = static_cast<TestAsset*>(
+        LoadObjectByInstanceID(manager.InstanceIDFromPathAndLocalID(PathOf("a").c_str(), 2)));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->m_Reference.GetInstanceID(), 0);
@@ -115,9 +122,10 @@ TEST_F(PersistentManagerTest, FileOfANewerFormatVersionLeavesAnErrorText)
     PersistentManager& manager = GetPersistentManager();
     const std::string path = PathOf("future");
     EXPECT_EQ(manager.GetSerializedFile(path.c_str()), nullptr);
-    EXPECT_EQ(std::string(manager.GetLoadErrorText(path.c_str()).c_str()),
-              "Failed to load '" + path +
-                  "' because its serialized file version is higher than what this version of Orvex supports.");
+    EXPECT_EQ(
+        std::string(manager.GetLoadErrorText(path.c_str()).c_str()),
+        "Failed to load '" + path +
+            "' because its serialized file version is higher than what this version of Orvex supports.");
     EXPECT_EQ(std::string(manager.GetLoadErrorText(PathOf("absent").c_str()).c_str()), "");
 }
 
@@ -142,7 +150,8 @@ TEST_F(PersistentManagerTest, LoadingAnOpenExternalStreamAgainFailsUntilItIsUnlo
 
 TEST_F(PersistentManagerTest, LoadingOnDemandResolvesReferencesAndAwakesTheObject)
 {
-    WriteFile("assets", MakePersistentTestFile({{1, kTestAssetClassID, 11, 0, 2}, {2, kTestAssetClassID, 22, 0, 1}}));
+    WriteFile("assets",
+              MakePersistentTestFile({{1, kTestAssetClassID, 11, 0, 2}, {2, kTestAssetClassID, 22, 0, 1}}));
     PersistentManager& manager = GetPersistentManager();
     const int32_t firstID = manager.InstanceIDFromPathAndLocalID(PathOf("assets").c_str(), 1);
     PPtr<TestAsset> first(firstID);
@@ -167,8 +176,8 @@ TEST_F(PersistentManagerTest, DereferencingDuringAReadLogsTheRecursionErrorAndGi
     SetDereferenceDuringRead(true);
     LogCapture capture;
     capture.Expect("Recursive Serialization is not supported. You can't dereference a PPtr while loading.");
-    TestAsset* first = static_cast<TestAsset*>(
-        LoadObjectByInstanceID(GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("assets").c_str(), 1)));
+    TestAsset* first = static_cast<TestAsset*>(LoadObjectByInstanceID(
+        GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("assets").c_str(), 1)));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_DereferencedDuringRead, nullptr);
     EXPECT_NE(first->m_Reference.GetInstanceID(), 0);
@@ -184,12 +193,15 @@ TEST_F(PersistentManagerTest, SceneFileTakesAPreallocatedRangeAboveTheHighestID)
     const int64_t pathIDs[] = {1, 7, 50};
     int32_t instanceIDs[3] = {};
     LoadProgress progress;
-    ASSERT_EQ(manager.LoadFileCompletelyThreaded(PathOf("level").c_str(), pathIDs, instanceIDs, 3, 1, progress), 0);
+    ASSERT_EQ(
+        manager.LoadFileCompletelyThreaded(PathOf("level").c_str(), pathIDs, instanceIDs, 3, 1, progress), 0);
     EXPECT_EQ(instanceIDs[0], 20004);
     EXPECT_EQ(instanceIDs[1], 20016);
     EXPECT_EQ(instanceIDs[2], 20102);
-    EXPECT_EQ(static_cast<TestAsset*>(manager.FindLoadedObjectInQueue(20004))->m_Reference.GetInstanceID(), 20102);
-    EXPECT_EQ(static_cast<TestAsset*>(manager.FindLoadedObjectInQueue(20102))->m_Reference.GetInstanceID(), 20016);
+    EXPECT_EQ(static_cast<TestAsset*>(manager.FindLoadedObjectInQueue(20004))->m_Reference.GetInstanceID(),
+              20102);
+    EXPECT_EQ(static_cast<TestAsset*>(manager.FindLoadedObjectInQueue(20102))->m_Reference.GetInstanceID(),
+              20016);
     EXPECT_EQ(manager.InstanceIDFromPathAndLocalID("another", 1), 20104);
     FileObjectIdentifier identifier;
     EXPECT_FALSE(manager.InstanceIDToIdentifier(20004, identifier)) << "the range ends with the load";
@@ -211,8 +223,9 @@ TEST_F(PersistentManagerTest, IntegrationAwakesManagersComponentsAnimatorsThenBe
                                                {5, kTestManagerClassID},
                                                {6, kTestBehaviourClassID}}));
     ASSERT_EQ(GetPersistentManager().LoadFileCompletely(PathOf("scene").c_str()), 0);
-    const std::vector<int> expected = {kTestManagerClassID,  kTestRecorderBehaviourClassID, kTestComponentClassID,
-                                       kTestAnimatorClassID, kTestBehaviourClassID,         kTestBehaviourClassID};
+    const std::vector<int> expected = {kTestManagerClassID,   kTestRecorderBehaviourClassID,
+                                       kTestComponentClassID, kTestAnimatorClassID,
+                                       kTestBehaviourClassID, kTestBehaviourClassID};
     EXPECT_EQ(AwokenClassIDs(), expected);
     EXPECT_LT(GetAwakeLog()[1].instanceID, GetAwakeLog()[2].instanceID) << "components wake by instance ID";
     EXPECT_LT(GetAwakeLog()[4].instanceID, GetAwakeLog()[5].instanceID) << "a bucket wakes by instance ID";
@@ -231,12 +244,14 @@ TEST_F(PersistentManagerTest, WholeFileAndOnDemandLoadsRepairEveryObjectOnceBefo
         bool (*load)(const std::string& path);
         size_t objects;
     } cases[] = {
-        {"whole file", [](const std::string& path) { return GetPersistentManager().LoadFileCompletely(path.c_str()) == 0; },
+        {"whole file",
+         [](const std::string& path) { return GetPersistentManager().LoadFileCompletely(path.c_str()) == 0; },
          2},
         {"on demand",
-         [](const std::string& path) {
-             return LoadObjectByInstanceID(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), 1)) !=
-                    nullptr;
+         [](const std::string& path)
+         {
+             return LoadObjectByInstanceID(
+                        GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), 1)) != nullptr;
          },
          1},
     };
@@ -323,8 +338,10 @@ TEST_F(PersistentManagerTest, GlobalManagersLoadFromTheDataFiles)
     EXPECT_EQ(GetGameManagerPtrFromSlot(kPlayerSettingsSlot)->GetClassID(), 129);
     EXPECT_EQ(GetGameManagerPtrFromSlot(kRuntimeInitializeOnLoadManagerSlot)->GetClassID(), 300);
 
-    EXPECT_EQ(std::string(LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu).c_str()),
-              "");
+    EXPECT_EQ(
+        std::string(
+            LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu).c_str()),
+        "");
     PersistentManager& manager = GetPersistentManager();
     const int32_t listedAsset = manager.InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3);
     ASSERT_NE(GetInstanceIDMap()->Find(listedAsset), nullptr);

@@ -16,8 +16,7 @@ struct MemoryStream
 {
     MemoryStream() : writer(kMemSerialization) {}
 
-    template <class T>
-    void Write(T& data, uint32_t flags = 0)
+    template <class T> void Write(T& data, uint32_t flags = 0)
     {
         StreamWrite transfer(flags);
         transfer.GetCachedWriter().InitWrite(writer);
@@ -43,10 +42,10 @@ struct MemoryStream
     }
 
     // Reads the whole stream with a reader kind; answers the bytes consumed.
-    template <class Reader, class T>
-    uint64_t Read(T& data, Reader& transfer)
+    template <class Reader, class T> uint64_t Read(T& data, Reader& transfer)
     {
-        MemoryCacherReadBlocks reader(writer.GetCacheBlocks(), static_cast<int32_t>(writer.GetFileLength()), 256);
+        MemoryCacherReadBlocks reader(writer.GetCacheBlocks(), static_cast<int32_t>(writer.GetFileLength()),
+                                      256);
         transfer.GetCachedReader().InitRead(reader, 0, writer.GetFileLength());
         transfer.Transfer(data, "Base");
         return transfer.GetCachedReader().EndRead();
@@ -67,13 +66,11 @@ public:
     explicit OtherByteOrderWrite(CacheWriterBase& sink) { m_Cursor.InitWrite(sink); }
     void Complete() { m_Cursor.CompleteWriting(); }
 
-    template <class T>
-    void Transfer(T& data, const char*, uint32_t = 0)
+    template <class T> void Transfer(T& data, const char*, uint32_t = 0)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
-    template <class T>
-    void TransferBasicData(const T& data)
+    template <class T> void TransferBasicData(const T& data)
     {
         uint8_t bytes[sizeof(T)];
         std::memcpy(bytes, &data, sizeof(T));
@@ -89,15 +86,13 @@ public:
             m_Cursor.WriteLarge(source, static_cast<uint64_t>(count));
         Align();
     }
-    template <class String>
-    void TransferString(String& data)
+    template <class String> void TransferString(String& data)
     {
         TransferBasicData(static_cast<int32_t>(data.size()));
         m_Cursor.WriteLarge(data.data(), data.size());
         Align();
     }
-    template <class Container>
-    void TransferSTLStyleArray(Container& data)
+    template <class Container> void TransferSTLStyleArray(Container& data)
     {
         TransferBasicData(static_cast<int32_t>(data.size()));
         for (auto& element : data)
@@ -107,15 +102,13 @@ public:
                 Align();
         }
     }
-    template <class Set>
-    void TransferSTLStyleSet(Set& data)
+    template <class Set> void TransferSTLStyleSet(Set& data)
     {
         TransferBasicData(static_cast<int32_t>(data.size()));
         for (auto element : data)
             Transfer(element, "data");
     }
-    template <class Map>
-    void TransferSTLStyleMap(Map& data)
+    template <class Map> void TransferSTLStyleMap(Map& data)
     {
         TransferBasicData(static_cast<int32_t>(data.size()));
         for (auto& entry : data)

@@ -19,12 +19,30 @@
 
 // Every transfer operation of an object runs the class's one Transfer.
 #define SAMPLE_TRANSFER_OPERATIONS                                                                           \
-    void TransferWrite(StreamWrite& t) override { Transfer(t); }                                             \
-    void TransferRead(StreamRead& t) override { Transfer(t); }                                               \
-    void TransferRemap(PPtrRemap& t) override { Transfer(t); }                                               \
-    void TransferTypeTree(TypeTreeBuild& t) override { Transfer(t); }                                        \
-    void TransferSwappedRead(SwappedStreamRead& t) override { Transfer(t); }                                 \
-    void TransferConvertingRead(ConvertingRead& t) override { Transfer(t); }
+    void TransferWrite(StreamWrite& t) override                                                              \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }                                                                                                        \
+    void TransferRead(StreamRead& t) override                                                                \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }                                                                                                        \
+    void TransferRemap(PPtrRemap& t) override                                                                \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }                                                                                                        \
+    void TransferTypeTree(TypeTreeBuild& t) override                                                         \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }                                                                                                        \
+    void TransferSwappedRead(SwappedStreamRead& t) override                                                  \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }                                                                                                        \
+    void TransferConvertingRead(ConvertingRead& t) override                                                  \
+    {                                                                                                        \
+        Transfer(t);                                                                                         \
+    }
 
 // The layout objects in the fixtures have today.
 class SampleObject : public Object
@@ -39,8 +57,7 @@ public:
         m_Scale = 0.5f;
     }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Value, "m_Value");
         t.Transfer(m_Name, "m_Name");
@@ -64,8 +81,7 @@ public:
     OldSampleObject() : Object(kMemBaseObject, kCreationModeProduceOnly) {}
     int GetClassID() const override { return SampleObject::kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Names, "m_Names");
         t.Transfer(m_Value, "m_Value");
@@ -81,8 +97,7 @@ public:
     dynamic_array<int32_t> m_List;
 };
 
-template <class T>
-std::vector<uint8_t> ObjectBytes(T& object, bool bigEndian)
+template <class T> std::vector<uint8_t> ObjectBytes(T& object, bool bigEndian)
 {
     MemoryStream stream;
     if (!bigEndian)
@@ -107,7 +122,8 @@ inline void FillSample(SampleObject& sample, int64_t pathID)
 // Files kept in one contiguous memory block, read through the block cacher.
 struct InMemorySerializedFile
 {
-    explicit InMemorySerializedFile(std::vector<uint8_t> data) : bytes(std::move(data)), length(static_cast<int32_t>(bytes.size()))
+    explicit InMemorySerializedFile(std::vector<uint8_t> data)
+        : bytes(std::move(data)), length(static_cast<int32_t>(bytes.size()))
     {
         size_t blockCount = bytes.size() / kBlockSize + 1;
         bytes.resize(blockCount * kBlockSize);

@@ -18,8 +18,7 @@ struct Behaviour
     int32_t m_Enabled = 1;
     int32_t fileID = 0;
     int32_t pathID = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Enabled, "m_Enabled");
         t.Transfer(fileID, "m_Script");
@@ -77,7 +76,8 @@ TEST(SerializedFile, ReadsEveryFormatVersionInBothByteOrders)
             {
                 if (!trees && version < 7)
                     continue;
-                SCOPED_TRACE(testing::Message() << "version " << version << " big " << bigEndian << " trees " << trees);
+                SCOPED_TRACE(testing::Message()
+                             << "version " << version << " big " << bigEndian << " trees " << trees);
                 SampleFixture fixture(version, bigEndian, trees);
                 InMemorySerializedFile memory(WriteSerializedFile(fixture.description));
                 int result = -2;
@@ -156,12 +156,9 @@ TEST(SerializedFile, EngineVersionIsCheckedOnlyForFilesWithoutTrees)
 {
     const std::tuple<const char*, bool, bool, bool> cases[] = {
         // version string, trees, empty object table, accepted
-        {"5.3.0p0", false, false, true},
-        {"5.3.0p1", false, false, false},
-        {"anything\n2", false, false, true},
-        {"anything\n3", false, false, false},
-        {"5.3.0p1", true, false, true},
-        {"5.3.0p1", false, true, true},
+        {"5.3.0p0", false, false, true},     {"5.3.0p1", false, false, false},
+        {"anything\n2", false, false, true}, {"anything\n3", false, false, false},
+        {"5.3.0p1", true, false, true},      {"5.3.0p1", false, true, true},
     };
     for (const auto& [text, trees, empty, accepted] : cases)
     {
@@ -172,9 +169,10 @@ TEST(SerializedFile, EngineVersionIsCheckedOnlyForFilesWithoutTrees)
             fixture.description.objects.clear();
         LogCapture capture;
         if (!accepted)
-            capture.Expect(std::strcmp(text, "5.3.0p1") == 0
-                               ? "Invalid serialized file version. File: \"none\". Expected version: 5.3.0p0. Actual version: 5.3.0p1."
-                               : kVersionError);
+            capture.Expect(
+                std::strcmp(text, "5.3.0p1") == 0
+                    ? "Invalid serialized file version. File: \"none\". Expected version: 5.3.0p0. Actual version: 5.3.0p1."
+                    : kVersionError);
         EXPECT_EQ(OpenResult(WriteSerializedFile(fixture.description)), accepted ? 0 : -1);
     }
 }

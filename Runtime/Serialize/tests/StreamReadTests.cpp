@@ -60,10 +60,12 @@ struct EveryType
     BuiltinShaderSettings shaderSettings;
     PlatformShaderSettings platformSettings;
 
-    static bool LessByID(const PPtr<Object>& a, const PPtr<Object>& b) { return a.GetInstanceID() < b.GetInstanceID(); }
+    static bool LessByID(const PPtr<Object>& a, const PPtr<Object>& b)
+    {
+        return a.GetInstanceID() < b.GetInstanceID();
+    }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(s8, "s8");
         t.Transfer(u8, "u8");
@@ -179,7 +181,8 @@ void ExpectSame(EveryType& a, EveryType& b)
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.scratch, b.scratch);
     EXPECT_TRUE(b.empty.empty());
-    EXPECT_EQ(std::vector<int32_t>(a.ints.begin(), a.ints.end()), std::vector<int32_t>(b.ints.begin(), b.ints.end()));
+    EXPECT_EQ(std::vector<int32_t>(a.ints.begin(), a.ints.end()),
+              std::vector<int32_t>(b.ints.begin(), b.ints.end()));
     ASSERT_EQ(b.references.size(), 2u);
     EXPECT_EQ(b.references[0].GetInstanceID(), 12);
     EXPECT_EQ(b.references[1].GetInstanceID(), -40);
@@ -382,8 +385,7 @@ struct LongRuns
     std::vector<double> doubles;
     dynamic_array<bool> flags;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(lead, "lead");
         t.Transfer(text, "text");
@@ -436,8 +438,8 @@ TEST(SwappedStreamRead, LongArraysAndStringsAcrossBlocks)
     // zeros with one corruption report, and so does every word after it.
     LongRuns cut;
     SwappedStreamRead shortTransfer;
-    MemoryCacherReadBlocks reader(swapped.writer.GetCacheBlocks(), static_cast<int32_t>(swapped.writer.GetFileLength()),
-                                  256);
+    MemoryCacherReadBlocks reader(swapped.writer.GetCacheBlocks(),
+                                  static_cast<int32_t>(swapped.writer.GetFileLength()), 256);
     // lead 1, text 4 + 701 aligned to 708, halves 4 + 602 aligned to 1316, the count 4.
     const uint64_t wordsAt = 1320;
     ASSERT_EQ((wordsAt + 4 * 54) % 256, 0u);

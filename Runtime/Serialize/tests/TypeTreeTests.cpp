@@ -15,8 +15,7 @@ namespace
 struct Owner
 {
     StreamedResource resource;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(resource, "m_Resource", 1);
     }
@@ -61,8 +60,7 @@ struct Described
     EngineString text;
     StreamingInfo info;
     int32_t blobSize = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(a, "a");
         t.Transfer(text, "text");
@@ -80,8 +78,8 @@ std::vector<std::string> Describe(const TypeTree& tree)
     {
         TypeTreeCursor node(&tree, i);
         char line[160];
-        std::snprintf(line, sizeof(line), "%d %s %s %d %x%s", node.GetNode().m_Depth, node.Type(), node.Name(),
-                      node.ByteSize(), node.MetaFlags(), node.IsArray() ? " array" : "");
+        std::snprintf(line, sizeof(line), "%d %s %s %d %x%s", node.GetNode().m_Depth, node.Type(),
+                      node.Name(), node.ByteSize(), node.MetaFlags(), node.IsArray() ? " array" : "");
         lines.push_back(line);
     }
     return lines;

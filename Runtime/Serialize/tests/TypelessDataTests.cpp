@@ -16,8 +16,7 @@ struct Blob
     std::vector<uint8_t> bytes;
     bool skip = false;
     int32_t count = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         count = static_cast<int32_t>(bytes.size());
         t.TransferTypeless(&count, "m_Data", 0);

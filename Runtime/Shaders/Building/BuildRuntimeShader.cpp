@@ -56,8 +56,8 @@ int RendererKind()
     return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNone;
 }
 
-void AddUsePass(const ParserUsePass& usePass, SubShader& subShader, ShaderDependencies& dependencies, int baked,
-                ShaderErrors& errors, bool& addedNone)
+void AddUsePass(const ParserUsePass& usePass, SubShader& subShader, ShaderDependencies& dependencies,
+                int baked, ShaderErrors& errors, bool& addedNone)
 {
     const EngineString& name = usePass.name;
     const char* slash = std::strrchr(name.c_str(), '/');
@@ -99,9 +99,10 @@ bool CheckSubProgramType(int programType, const ShaderBuildSource* shaderObject)
     if (usable == 0)
         return true;
     if (usable == 2)
-        LogProgramFailure("Failed to create a shader variant in '%s'. You probably have precompiled shader asset "
-                          "from an old Orvex version.",
-                          shaderObject);
+        LogProgramFailure(
+            "Failed to create a shader variant in '%s'. You probably have precompiled shader asset "
+            "from an old Orvex version.",
+            shaderObject);
     return false;
 }
 
@@ -173,7 +174,8 @@ SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyN
         if (IsGfxDevice())
             GetGfxDevice().CreateConstantBuffer(buffer.name.c_str(), (buffer.size + 15) & ~15);
         for (const ParserVectorParam& param : buffer.vectorParams)
-            params.AddVectorParam(param.index, param.dataType, param.columnCount, param.name.c_str(), index, &idSet);
+            params.AddVectorParam(param.index, param.dataType, param.columnCount, param.name.c_str(), index,
+                                  &idSet);
         for (const ParserMatrixParam& param : buffer.matrixParams)
             params.AddMatrixParam(param.index, param.dataType, param.name.c_str(), param.rowCount, 4, index,
                                   &idSet);
@@ -195,7 +197,8 @@ Program* CreateProgram(const ParserProgram& parsed, int type, int32_t gpuProgram
 {
     Program* program = new Program(static_cast<int>(parsed.subPrograms.size()), type);
     program->gpuProgramID = gpuProgramID;
-    const bool nativeShadows = RendererKind() == kGfxRendererUnsupported || GetGraphicsCaps().hasShadowSamplers;
+    const bool nativeShadows =
+        RendererKind() == kGfxRendererUnsupported || GetGraphicsCaps().hasShadowSamplers;
     for (size_t i = 0; i < parsed.subPrograms.size(); ++i)
     {
         const ParserSubProgram& record = *parsed.subPrograms[i];
@@ -272,9 +275,8 @@ Pass* CreateNormalPass(const ParserPass& parsed, ShaderDependencies& dependencie
     {
         if (!parsed.programs[slot])
             continue;
-        Program* program =
-            CreateProgram(*parsed.programs[slot], slot, parsed.state.state.gpuProgramID, pass->propertyIDs,
-                          shaderObject);
+        Program* program = CreateProgram(*parsed.programs[slot], slot, parsed.state.state.gpuProgramID,
+                                         pass->propertyIDs, shaderObject);
         pass->state.SetProgram(slot, program);
         program->Release();
     }
@@ -301,7 +303,8 @@ SubShader* CreateSubShader(const ParserSubShader& parsed, ShaderDependencies& de
         switch (base->GetType())
         {
         case kParserPassNormal:
-            if (Pass* pass = CreateNormalPass(static_cast<const ParserPass&>(*base), dependencies, shaderObject))
+            if (Pass* pass =
+                    CreateNormalPass(static_cast<const ParserPass&>(*base), dependencies, shaderObject))
                 subShader->AddPass(pass);
             break;
         case kParserPassGrab:
@@ -319,7 +322,8 @@ SubShader* CreateSubShader(const ParserSubShader& parsed, ShaderDependencies& de
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     subShader->tags = parsed.tags;
@@ -334,8 +338,8 @@ RuntimeShaderPtr CreateRuntimeShader(const ParserShader& parsed, ShaderDependenc
         dependencies.clear();
     RuntimeShaderPtr shader(ORVEX_NEW(RuntimeShader, kMemShader)());
     if (parsed.fallbackName == parsed.name)
-        errors.AddShaderError(FormatString("can't fallback to the same shader name '%s'", parsed.name.c_str()), 0,
-                              true);
+        errors.AddShaderError(
+            FormatString("can't fallback to the same shader name '%s'", parsed.name.c_str()), 0, true);
     else
         shader->fallbackName = parsed.fallbackName;
     shader->customEditorName = parsed.customEditorName;
@@ -350,23 +354,32 @@ RuntimeShaderPtr CreateRuntimeShader(const ParserShader& parsed, ShaderDependenc
         const bool gamma = (property.flags & kPropFlagGamma) != 0;
         switch (property.kind)
         {
-        case kParserPropertyColor: sheet->SetVector(id, v[0], v[1], v[2], v[3], true); break;
-        case kParserPropertyVector: sheet->SetVector(id, v[0], v[1], v[2], v[3], gamma); break;
+        case kParserPropertyColor:
+            sheet->SetVector(id, v[0], v[1], v[2], v[3], true);
+            break;
+        case kParserPropertyVector:
+            sheet->SetVector(id, v[0], v[1], v[2], v[3], gamma);
+            break;
         case kParserPropertyFloat:
-        case kParserPropertyRange: sheet->SetFloat(id, gamma, v[0]); break;
+        case kParserPropertyRange:
+            sheet->SetFloat(id, gamma, v[0]);
+            break;
         case kParserPropertyTexture:
         {
-            TexEnv declared = MakeTextureDefault(property.defaultTextureName.c_str(), property.textureDimension);
+            TexEnv declared =
+                MakeTextureDefault(property.defaultTextureName.c_str(), property.textureDimension);
             sheet->AddTextureProperty(id, &declared);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
     shader->ReserveSubShaders(parsed.subShaders.size());
     for (const auto& parsedSubShader : parsed.subShaders)
-        if (SubShader* subShader = CreateSubShader(*parsedSubShader, dependencies, baked, errors, shaderObject))
+        if (SubShader* subShader =
+                CreateSubShader(*parsedSubShader, dependencies, baked, errors, shaderObject))
             shader->subShaders.push_back(subShader);
 
     shader->ResolveFallback(parsed, dependencies, (baked & 1) != 0);
@@ -387,10 +400,11 @@ RuntimeShaderPtr BuildRuntimeShaderFromText(const char* text, size_t length, Sha
         return shader;
     if (!outParsed->fallbackOff)
     {
-        const char* message = shaderObject == nullptr || shaderObject->IsShaderPersistent()
-                                  ? "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)"
-                                  : "Shader is not supported. Are you creating a fixed function shader using "
-                                    "Material(string) constructor?";
+        const char* message =
+            shaderObject == nullptr || shaderObject->IsShaderPersistent()
+                ? "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)"
+                : "Shader is not supported. Are you creating a fixed function shader using "
+                  "Material(string) constructor?";
         errors.AddShaderError(EngineString(message), -1, true);
     }
     return nullptr;

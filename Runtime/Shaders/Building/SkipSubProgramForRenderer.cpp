@@ -20,14 +20,23 @@ bool SkipSubProgramForRenderer(int rendererKind, const char* platform)
                 return false;
         return true;
     }
-    case 0: return std::strstr(platform, "opengl") == nullptr;
-    case 1: return std::strstr(platform, "d3d9") == nullptr;
-    case 2: return std::strstr(platform, "d3d11") == nullptr;
-    case 3: return std::strstr(platform, "ps3") == nullptr;
-    case 6: return std::strstr(platform, "xbox360") == nullptr;
-    case 12: return std::strstr(platform, "psp2") == nullptr;
-    case 13: return std::strstr(platform, "ps4") == nullptr;
-    case 14: return std::strstr(platform, "xboxone") == nullptr;
-    default: return false;
+    case 0:
+        return std::strstr(platform, "opengl") == nullptr;
+    case 1:
+        return std::strstr(platform, "d3d9") == nullptr;
+    case 2:
+        return std::strstr(platform, "d3d11") == nullptr;
+    case 3:
+        return std::strstr(platform, "ps3") == nullptr;
+    case 6:
+        return std::strstr(platform, "xbox360") == nullptr;
+    case 12:
+        return std::strstr(platform, "psp2") == nullptr;
+    case 13:
+        return std::strstr(platform, "ps4") == nullptr;
+    case 14:
+        return std::strstr(platform, "xboxone") == nullptr;
+    default:
+        return false;
     }
 }

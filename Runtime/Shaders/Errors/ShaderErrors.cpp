@@ -20,9 +20,9 @@ int CompareErrors(const ShaderErrors::ShaderError& a, bool warning, int line, co
 
 void ShaderErrors::AddShaderError(const EngineString& message, int line, bool warning, bool kept)
 {
-    auto position = std::lower_bound(m_Errors.begin(), m_Errors.end(), 0, [&](const ShaderError& error, int) {
-        return CompareErrors(error, warning, line, message) < 0;
-    });
+    auto position = std::lower_bound(m_Errors.begin(), m_Errors.end(), 0,
+                                     [&](const ShaderError& error, int)
+                                     { return CompareErrors(error, warning, line, message) < 0; });
     if (position != m_Errors.end() && CompareErrors(*position, warning, line, message) == 0)
         return;
     m_Errors.insert(position, ShaderError{message, line, warning, kept});
@@ -35,6 +35,7 @@ void ShaderErrors::Clear()
 
 bool ShaderErrors::HasErrors() const
 {
-    return std::any_of(m_Errors.begin(), m_Errors.end(), [](const ShaderError& error) { return !error.warning; });
+    return std::any_of(m_Errors.begin(), m_Errors.end(),
+                       [](const ShaderError& error) { return !error.warning; });
 }
 } // namespace Tintforge

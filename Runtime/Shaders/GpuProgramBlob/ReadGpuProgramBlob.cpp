@@ -200,21 +200,21 @@ bool ReadResources(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
         int32_t index = static_cast<int32_t>(value1);
         switch (kind)
         {
-            case 0:
-            {
-                uint32_t sampler = value2 >> 8;
-                program.AddTextureParam(index, name, nameLength, static_cast<int32_t>(value2 & 0xFF),
-                                        sampler == 0xFFFFFF ? -1 : static_cast<int32_t>(sampler));
-                break;
-            }
-            case 1:
-                program.BindConstantBuffer(name, nameLength, index);
-                break;
-            case 2:
-                program.AddBufferParam(index, name, nameLength);
-                break;
-            default:
-                break;
+        case 0:
+        {
+            uint32_t sampler = value2 >> 8;
+            program.AddTextureParam(index, name, nameLength, static_cast<int32_t>(value2 & 0xFF),
+                                    sampler == 0xFFFFFF ? -1 : static_cast<int32_t>(sampler));
+            break;
+        }
+        case 1:
+            program.BindConstantBuffer(name, nameLength, index);
+            break;
+        case 2:
+            program.AddBufferParam(index, name, nameLength);
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -249,8 +249,8 @@ int32_t PeekGpuProgramBlobType(const uint8_t* begin, const uint8_t* end)
     return type;
 }
 
-std::unique_ptr<Tintforge::ParserSubProgram> ReadGpuProgramBlobForShader(const uint8_t* begin, const uint8_t* end,
-                                                                          const char* shaderName)
+std::unique_ptr<Tintforge::ParserSubProgram>
+ReadGpuProgramBlobForShader(const uint8_t* begin, const uint8_t* end, const char* shaderName)
 {
     std::unique_ptr<Tintforge::ParserSubProgram> program = ReadGpuProgramBlob(begin, end);
     if (program == nullptr)

@@ -27,5 +27,5 @@ int32_t PeekGpuProgramBlobType(const uint8_t* begin, const uint8_t* end);
 // ReadGpuProgramBlob for a shader's binary data: a refused blob logs "Failed
 // to load GpuProgram from binary shader data in '<shader>'." (the shader's
 // name, or "<unknown shader>" for null).
-std::unique_ptr<Tintforge::ParserSubProgram> ReadGpuProgramBlobForShader(const uint8_t* begin, const uint8_t* end,
-                                                                          const char* shaderName);
+std::unique_ptr<Tintforge::ParserSubProgram>
+ReadGpuProgramBlobForShader(const uint8_t* begin, const uint8_t* end, const char* shaderName);

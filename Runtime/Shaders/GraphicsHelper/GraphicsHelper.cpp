@@ -60,8 +60,8 @@ void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil
     const RectInt viewport = device.GetViewport();
     const int width = device.GetActiveRenderSurfaceWidth();
     const int height = device.GetActiveRenderSurfaceHeight();
-    const bool wholeSurface = viewport.x == 0 && viewport.y == 0 && viewport.width == width &&
-                              viewport.height == height;
+    const bool wholeSurface =
+        viewport.x == 0 && viewport.y == 0 && viewport.width == width && viewport.height == height;
     if (GetGraphicsCaps().clearHonoursViewport || wholeSurface)
         device.Clear(clearFlags, color, depth, stencil);
     else

@@ -12,9 +12,15 @@ void SetCurrentMaterialPass(const VertexChannelBindings* channels)
     s_Channels = channels;
 }
 
-bool HasCurrentMaterialPass() { return s_HasPass; }
+bool HasCurrentMaterialPass()
+{
+    return s_HasPass;
+}
 
-const VertexChannelBindings* GetCurrentMaterialPassChannels() { return s_Channels; }
+const VertexChannelBindings* GetCurrentMaterialPassChannels()
+{
+    return s_Channels;
+}
 
 void ClearCurrentMaterialPass()
 {

@@ -21,8 +21,9 @@
 #include "Runtime/Textures/Texture/Texture.h"
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
-    : ThreadSharedObject(), shader(other.shader), keywords(other.keywords), shadowCasterHash(other.shadowCasterHash),
-      stateKey(other.stateKey), built(other.built), staleHashes(other.staleHashes)
+    : ThreadSharedObject(), shader(other.shader), keywords(other.keywords),
+      shadowCasterHash(other.shadowCasterHash), stateKey(other.stateKey), built(other.built),
+      staleHashes(other.staleHashes)
 {
     properties.CopyFrom(other.properties);
 }
@@ -48,8 +49,8 @@ void Material::CleanupBeforeDestroy()
 
 Material* Material::CreateObject(int hideFlags)
 {
-    auto* material =
-        static_cast<Material*>(AllocateInstanceID(ProduceObjectOfClass<Material>(kMemBaseObject, kCreationModeRegister)));
+    auto* material = static_cast<Material*>(
+        AllocateInstanceID(ProduceObjectOfClass<Material>(kMemBaseObject, kCreationModeRegister)));
     material->Reset();
     material->AwakeAfterLoad(4);
     material->SetHideFlags(hideFlags);
@@ -68,8 +69,8 @@ Material* Material::CreateMaterial(Shader& shader, int hideFlags)
 
 Material* Material::CreateMaterialFromShaderText(const char* text, int hideFlags)
 {
-    auto* shader =
-        static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    auto* shader = static_cast<Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
     shader->Reset();
     shader->SetHideFlags(hideFlags);
     shader->SetScript(EngineString(text != nullptr ? text : ""));
@@ -139,7 +140,8 @@ void Material::CleanupClass()
     s_EmptyMaterial = PPtr<Material>();
 }
 
-Material* Material::InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool allowInEditMode)
+Material* Material::InstantiateForRenderer(Material* material, int32_t rendererInstanceID,
+                                           bool allowInEditMode)
 {
     if (material == nullptr)
         material = GetDefaultMaterial();
@@ -148,9 +150,10 @@ Material* Material::InstantiateForRenderer(Material* material, int32_t rendererI
     if (material->m_OwnerRenderer == rendererInstanceID)
         return material;
     if (!allowInEditMode && !IsApplicationPlaying())
-        ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
-                          "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
-                          rendererInstanceID);
+        ErrorStringObject(
+            "Instantiating material due to calling renderer.material during edit mode. This will leak "
+            "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
+            rendererInstanceID);
     material->BuildIfNeeded();
     // Procedural materials clone through their own class (sharing their
     // generated textures until they are rebuilt).
@@ -176,7 +179,8 @@ const VertexChannelBindings* Material::SetPass(int passIndex, ShaderPassContext&
 {
     Shader* shader = GetShader();
     Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= static_cast<int>(runtime->subShaders.size()))
+    if (runtime == nullptr || subShaderIndex < 0 ||
+        subShaderIndex >= static_cast<int>(runtime->subShaders.size()))
         return nullptr;
     Tintforge::Pass* pass = runtime->subShaders[static_cast<size_t>(subShaderIndex)]->GetPass(passIndex);
     return SetPassWithShader(*pass, context, *shader, subShaderIndex);
@@ -199,7 +203,8 @@ const VertexChannelBindings* Material::SetPassWithShader(Tintforge::Pass& pass, 
     context.keywords.bits[1] |= m_SharedData->keywords.bits[1];
     if (IsGfxDevice())
         GetGfxDevice().AddSetPassCallStat();
-    return pass.ApplyPass(m_SharedData->stateKey, &m_SharedData->properties, context, &shader, subShaderIndex);
+    return pass.ApplyPass(m_SharedData->stateKey, &m_SharedData->properties, context, &shader,
+                          subShaderIndex);
 }
 
 void Material::CopySettingsFrom(const Material& source)
@@ -602,8 +607,7 @@ void Material::SetShaderKeywords(const KeywordNames& names)
 
 // Serialized form
 
-template <class TransferFunction>
-void Material::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Material::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::kIsWriting)
     {
@@ -612,7 +616,8 @@ void Material::Transfer(TransferFunction& transfer)
         if (m_SharedData == nullptr || !m_SharedData->built)
         {
             Shader* shader = ResolveShader();
-            const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+            const Tintforge::RuntimeShader* runtime =
+                shader != nullptr ? shader->GetRuntimeShader() : nullptr;
             if (runtime != nullptr && runtime->defaultProperties != nullptr)
                 m_SavedProperties.AddMissingFromSheet(*runtime->defaultProperties);
         }
@@ -653,6 +658,6 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Material)
 void Material::RegisterClass()
 {
     RegisterBaseClassIfNeeded(NamedObject::kClassID);
-    RegisterObjectClass(kClassID, NamedObject::kClassID, "Material", sizeof(Material), &ProduceObjectOfClass<Material>,
-                        false);
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "Material", sizeof(Material),
+                        &ProduceObjectOfClass<Material>, false);
 }

@@ -68,7 +68,8 @@ public:
     static Material* CreateMaterialCopy(const Material& source, int hideFlags);
     // The renderer's own copy of `material` (the default material for null),
     // made unless the renderer already owns it.
-    static Material* InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool allowInEditMode);
+    static Material* InstantiateForRenderer(Material* material, int32_t rendererInstanceID,
+                                            bool allowInEditMode);
     static Material* GetDefaultMaterial();
     static Material* GetEmptyMaterial();
     // Forgets the cached default and empty materials (class clean-up).
@@ -77,8 +78,8 @@ public:
     // The pass context's keywords are the material's for the duration of the
     // call only.
     const VertexChannelBindings* SetPass(int passIndex, ShaderPassContext& context, int subShaderIndex);
-    const VertexChannelBindings* SetPassWithShader(Tintforge::Pass& pass, ShaderPassContext& context, Shader& shader,
-                                                   int subShaderIndex);
+    const VertexChannelBindings* SetPassWithShader(Tintforge::Pass& pass, ShaderPassContext& context,
+                                                   Shader& shader, int subShaderIndex);
 
     Shader* GetShader() const;
     int32_t GetShaderInstanceID() const { return m_Shader.GetInstanceID(); }

@@ -36,11 +36,9 @@ struct FastPropertyNameByName
 };
 
 // In serialized data a property is its name; in memory only its ID.
-template <>
-struct SerializeTraits<FastPropertyName>
+template <> struct SerializeTraits<FastPropertyName>
 {
-    template <class TransferFunction>
-    static void Transfer(FastPropertyName& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(FastPropertyName& data, TransferFunction& transfer)
     {
         if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
             return;
@@ -73,19 +71,16 @@ struct MaterialTagText
     bool operator==(const MaterialTagText& other) const { return text == other.text; }
 };
 
-template <>
-struct SerializeTraits<MaterialTagText>
+template <> struct SerializeTraits<MaterialTagText>
 {
-    template <class TransferFunction>
-    static void Transfer(MaterialTagText& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(MaterialTagText& data, TransferFunction& transfer)
     {
         transfer.TransferString(data.text);
     }
 };
 ORVEX_SERIALIZE_TYPE_NAME(MaterialTagText, "string");
 
-template <>
-struct SerializeTraits<std::pair<MaterialTagText, MaterialTagText>>
+template <> struct SerializeTraits<std::pair<MaterialTagText, MaterialTagText>>
 {
     template <class TransferFunction>
     static void Transfer(std::pair<MaterialTagText, MaterialTagText>& data, TransferFunction& transfer)
@@ -104,8 +99,7 @@ struct OrvexTexEnv
     Vector2f m_Scale{1.0f, 1.0f};
     Vector2f m_Offset{0.0f, 0.0f};
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Texture, "m_Texture");
         transfer.Transfer(m_Scale, "m_Scale");
@@ -132,8 +126,7 @@ public:
     void AddMissingFrom(const OrvexPropertySheet& other);
     void Clear();
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     TexEnvMap m_TexEnvs;
     FloatMap m_Floats;
@@ -180,8 +173,7 @@ void TransferSavedMap(TransferFunction& transfer, Map& data, const char* name)
 }
 } // namespace orvex_detail
 
-template <class TransferFunction>
-void OrvexPropertySheet::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void OrvexPropertySheet::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     orvex_detail::TransferSavedMap(transfer, m_TexEnvs, "m_TexEnvs");

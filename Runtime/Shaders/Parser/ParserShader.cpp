@@ -39,9 +39,12 @@ void ParserProperty::AddAttribute(const char* text)
         uint32_t flag;
     };
     static const Flag kFlags[] = {
-        {"HideInInspector", kPropFlagHideInInspector}, {"PerRendererData", kPropFlagPerRendererData},
-        {"NoScaleOffset", kPropFlagNoScaleOffset},     {"Normal", kPropFlagNormal},
-        {"HDR", kPropFlagHDR},                         {"Gamma", kPropFlagGamma},
+        {"HideInInspector", kPropFlagHideInInspector},
+        {"PerRendererData", kPropFlagPerRendererData},
+        {"NoScaleOffset", kPropFlagNoScaleOffset},
+        {"Normal", kPropFlagNormal},
+        {"HDR", kPropFlagHDR},
+        {"Gamma", kPropFlagGamma},
         {"sRGB", kPropFlagGamma},
     };
     for (const Flag& known : kFlags)

@@ -202,7 +202,9 @@ public:
 class ParserUsePass : public ParserBasePass
 {
 public:
-    explicit ParserUsePass(EngineString passName) : ParserBasePass(kParserPassUse), name(std::move(passName)) {}
+    explicit ParserUsePass(EngineString passName) : ParserBasePass(kParserPassUse), name(std::move(passName))
+    {
+    }
 
     EngineString name; // shader name, '/', pass name
 };

@@ -50,9 +50,10 @@ void ChannelBindings::Merge(const ChannelBindings& from)
 bool ValidateChannelBinding(int source, int target, ShaderErrors* errors)
 {
     // A source that names no channel (an unknown channel name) cannot be bound.
-    bool valid = source >= 0 && source < 32 && target >= 0 && target < kChannelBindingTargets &&
-                 ((source == 0 && target == 0) || (target >= 12 && target <= 27) || (source == 1 && target == 2) ||
-                 (source == 2 && target == 1) || (source >= 3 && source <= 7 && target >= 3 && target <= 11));
+    bool valid =
+        source >= 0 && source < 32 && target >= 0 && target < kChannelBindingTargets &&
+        ((source == 0 && target == 0) || (target >= 12 && target <= 27) || (source == 1 && target == 2) ||
+         (source == 2 && target == 1) || (source >= 3 && source <= 7 && target >= 3 && target <= 11));
     if (!valid && errors != nullptr)
         errors->AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target), 0, false);
     return valid;
@@ -99,7 +100,8 @@ void ParserSubProgram::AddMatrixParam(int32_t dataType, int32_t index, const cha
 void ParserSubProgram::AddTextureParam(int32_t index, const char* name, size_t nameLength, int32_t dimension,
                                        int32_t samplerIndex)
 {
-    textureParams.push_back(ParserTextureParam{EngineString(name, nameLength), index, samplerIndex, dimension});
+    textureParams.push_back(
+        ParserTextureParam{EngineString(name, nameLength), index, samplerIndex, dimension});
 }
 
 void ParserSubProgram::AddBufferParam(int32_t index, const char* name, size_t nameLength)

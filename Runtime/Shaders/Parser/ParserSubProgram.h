@@ -97,8 +97,10 @@ public:
     void BindConstantBuffer(const char* name, size_t nameLength, int32_t index);
     // Both go to the most recently added constant buffer, or to the global
     // lists while there is none.
-    void AddVectorParam(int32_t dataType, int32_t index, int32_t columnCount, const char* name, size_t nameLength);
-    void AddMatrixParam(int32_t dataType, int32_t index, const char* name, size_t nameLength, int32_t rowCount);
+    void AddVectorParam(int32_t dataType, int32_t index, int32_t columnCount, const char* name,
+                        size_t nameLength);
+    void AddMatrixParam(int32_t dataType, int32_t index, const char* name, size_t nameLength,
+                        int32_t rowCount);
     void AddTextureParam(int32_t index, const char* name, size_t nameLength, int32_t dimension,
                          int32_t samplerIndex);
     void AddBufferParam(int32_t index, const char* name, size_t nameLength);

@@ -87,9 +87,9 @@ char* AllocateTempString(const char* text, size_t length)
 {
     StackAllocator* strings = GetShaderParseContext().strings;
     // Alignment 8, not 1: the arena's allocation header needs it.
-    char* copy = static_cast<char*>(strings != nullptr ? strings->Allocate(length + 1, 8)
-                                                       : MemoryManagerAllocate(length + 1, 1, kMemShader, 0,
-                                                                               __FILE__, __LINE__));
+    char* copy = static_cast<char*>(
+        strings != nullptr ? strings->Allocate(length + 1, 8)
+                           : MemoryManagerAllocate(length + 1, 1, kMemShader, 0, __FILE__, __LINE__));
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
@@ -136,8 +136,8 @@ Tintforge::ParserShaderPtr ParseShaderText(const char* text, size_t length, int 
                                            Tintforge::ShaderErrors& errors)
 {
     using namespace Tintforge;
-    if (length > 2 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-        static_cast<unsigned char>(text[2]) == 0xBF)
+    if (length > 2 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     {
         text += 3;
         length -= 3;

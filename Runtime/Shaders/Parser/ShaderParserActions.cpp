@@ -154,8 +154,9 @@ void SetPropertyTexture(int dimension, const EngineString& defaultName)
 
 void WarnTextureMatrix(const EngineString& name)
 {
-    AddWarning(FormatString("Fixed function texture matrix '%s' used; they don't do anything now", name.c_str())
-                   .c_str());
+    AddWarning(
+        FormatString("Fixed function texture matrix '%s' used; they don't do anything now", name.c_str())
+            .c_str());
 }
 
 void AddTag(char* key, char* value)

@@ -49,34 +49,38 @@ bool IsTextToken(int token)
 std::vector<ShaderScanToken> ScanShaderText(const char* text, size_t length, Tintforge::ShaderErrors& errors)
 {
     std::vector<ShaderScanToken> tokens;
-    ScanAll(text, length, errors, [&](int token) {
-        ShaderScanToken scanned;
-        if (token < 256)
-            scanned.kind = std::string(1, static_cast<char>(token));
-        else
-            scanned.kind = GetShaderTokenName(token);
-        if (IsTextToken(token))
-        {
-            scanned.text = shaderyylval.text;
-            Tintforge::FreeTempString(shaderyylval.text);
-        }
-        else if (token == TOK_NUMBER)
-            scanned.number = shaderyylval.number;
-        else if (token >= 256)
-            scanned.value = shaderyylval.integer;
-        scanned.line = GetShaderScannerLine();
-        tokens.push_back(std::move(scanned));
-    });
+    ScanAll(text, length, errors,
+            [&](int token)
+            {
+                ShaderScanToken scanned;
+                if (token < 256)
+                    scanned.kind = std::string(1, static_cast<char>(token));
+                else
+                    scanned.kind = GetShaderTokenName(token);
+                if (IsTextToken(token))
+                {
+                    scanned.text = shaderyylval.text;
+                    Tintforge::FreeTempString(shaderyylval.text);
+                }
+                else if (token == TOK_NUMBER)
+                    scanned.number = shaderyylval.number;
+                else if (token >= 256)
+                    scanned.value = shaderyylval.integer;
+                scanned.line = GetShaderScannerLine();
+                tokens.push_back(std::move(scanned));
+            });
     return tokens;
 }
 
 size_t CountShaderTextTokens(const char* text, size_t length, Tintforge::ShaderErrors& errors)
 {
     size_t count = 0;
-    ScanAll(text, length, errors, [&](int token) {
-        if (IsTextToken(token))
-            Tintforge::FreeTempString(shaderyylval.text);
-        ++count;
-    });
+    ScanAll(text, length, errors,
+            [&](int token)
+            {
+                if (IsTextToken(token))
+                    Tintforge::FreeTempString(shaderyylval.text);
+                ++count;
+            });
     return count;
 }

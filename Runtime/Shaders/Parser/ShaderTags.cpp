@@ -39,8 +39,9 @@ int32_t Register(ShaderTagRegistry& registry, const char* name)
 }
 
 const char* const kBuiltinTags[Tintforge::kBuiltinShaderTagCount] = {
-    "LIGHTMODE", "SHADOWCASTER", "SHADOWCOLLECTOR", "Vertex",         "VertexLM",        "VertexLMRGBM",
-    "true",      "QUEUE",        "REQUIREOPTIONS",  "FORCENOSHADOWCASTING", "IGNOREPROJECTOR", "SHADOWSUPPORT",
+    "LIGHTMODE",       "SHADOWCASTER",  "SHADOWCOLLECTOR", "Vertex",         "VertexLM",
+    "VertexLMRGBM",    "true",          "QUEUE",           "REQUIREOPTIONS", "FORCENOSHADOWCASTING",
+    "IGNOREPROJECTOR", "SHADOWSUPPORT",
 };
 
 ShaderTagRegistry& Registry()

@@ -39,7 +39,8 @@ void OnBusError(int signal, siginfo_t* info, void* context)
         previous.sa_sigaction(signal, info, context);
         return;
     }
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
+        previous.sa_handler != SIG_IGN)
     {
         previous.sa_handler(signal);
         return;
@@ -53,13 +54,15 @@ bool InstallHandler()
 {
     static bool s_Installed = false;
     static std::once_flag s_Once;
-    std::call_once(s_Once, [] {
-        struct sigaction action = {};
-        action.sa_sigaction = &OnBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        s_Installed = sigaction(SIGBUS, &action, &g_PreviousBusAction) == 0;
-    });
+    std::call_once(s_Once,
+                   []
+                   {
+                       struct sigaction action = {};
+                       action.sa_sigaction = &OnBusError;
+                       action.sa_flags = SA_SIGINFO;
+                       sigemptyset(&action.sa_mask);
+                       s_Installed = sigaction(SIGBUS, &action, &g_PreviousBusAction) == 0;
+                   });
     if (!s_Installed)
         return false;
     // Someone may have replaced the handler since: then nothing guards a read.

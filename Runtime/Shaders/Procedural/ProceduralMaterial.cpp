@@ -219,7 +219,8 @@ void ProceduralMaterial::SetInputValue(SubstanceInput& input, const float value[
             values[0] = static_cast<float>(input.enumValues.front().value);
     }
 
-    const auto markChanged = [&] {
+    const auto markChanged = [&]
+    {
         input.flags |= kSubstanceInputChanged;
         if (m_Data.m_LoadingBehavior == 4 || m_Data.m_LoadingBehavior == 5)
             m_Data.m_Flags |= kSubstanceInputChangedSinceCache;
@@ -288,9 +289,9 @@ ProceduralMaterial* ProceduralMaterial::Clone(const ProceduralMaterial& source)
     material->m_Data.m_Inputs = source.m_Data.m_Inputs;
     material->m_Data.SetPackageData(source.m_Data.packageData);
     material->m_Data.m_LoadingBehavior = source.m_Data.m_LoadingBehavior;
-    material->m_Data.m_Flags =
-        (source.m_Data.m_Flags & ~(kSubstanceCloneTexturesPending | kSubstanceConstantSizeAndSeed | kSubstanceClone)) |
-        kSubstanceCloneTexturesPending | kSubstanceClone;
+    material->m_Data.m_Flags = (source.m_Data.m_Flags & ~(kSubstanceCloneTexturesPending |
+                                                          kSubstanceConstantSizeAndSeed | kSubstanceClone)) |
+                               kSubstanceCloneTexturesPending | kSubstanceClone;
     material->m_Data.materialID = material->GetInstanceID();
     material->CopySettingsFrom(source);
     material->SetupTextures();
@@ -392,8 +393,7 @@ void ProceduralMaterial::ReloadAll(bool unload, bool reload)
         system->WaitForAll();
 }
 
-template <class TransferFunction>
-void ProceduralMaterial::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ProceduralMaterial::Transfer(TransferFunction& transfer)
 {
     Material::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)

@@ -144,14 +144,15 @@ void ProceduralTexture::UploadGeneratedOutput(SubstanceOutputData& output)
         output.mipCount = static_cast<uint8_t>(CalculateMipMapCount3D(output.width, output.height, 1));
     const int format = m_Output.textureFormat;
     uint32_t flags = 0;
-    if (output.width != m_CurrentWidth || output.height != m_CurrentHeight || output.mipCount != m_CurrentMipCount ||
-        format != m_CurrentFormat || (m_Output.stateFlags & kProceduralOutputHasDeviceTexture) == 0)
+    if (output.width != m_CurrentWidth || output.height != m_CurrentHeight ||
+        output.mipCount != m_CurrentMipCount || format != m_CurrentFormat ||
+        (m_Output.stateFlags & kProceduralOutputHasDeviceTexture) == 0)
     {
         ReleaseDeviceTexture();
         flags = kUploadTextureDontUseSubImage;
     }
-    const uint32_t size = CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(format),
-                                                   output.mipCount);
+    const uint32_t size = CalculateImageMipMapSize(output.width, output.height,
+                                                   static_cast<TextureFormat>(format), output.mipCount);
     SetTexelSize(1.0f / output.width, 1.0f / output.height);
     if (IsGfxDevice())
         UploadTexture2DToGfxDevice(m_TexID, static_cast<const uint8_t*>(output.pixels), size, output.width,
@@ -212,21 +213,24 @@ bool ProceduralTexture::ReadPixels32(ImageReference& destination) const
     const char* owner = m_Owner != nullptr ? m_Owner->GetName() : GetName();
     if (m_Output.Format != 1)
     {
-        WarningString(FormatString("Substance %s should be set to RAW in order to use GetPixels32 on its texture outputs.",
-                             owner)
-                          .c_str());
+        WarningString(
+            FormatString(
+                "Substance %s should be set to RAW in order to use GetPixels32 on its texture outputs.",
+                owner)
+                .c_str());
         return false;
     }
     if (m_Owner != nullptr && (m_Owner->GetSubstanceFlags() & kSubstanceReadable) == 0)
     {
-        WarningString(FormatString("The isReadable property of Substance %s should be set to true in order to use "
-                             "GetPixels32 on its texture outputs.",
-                             owner)
-                          .c_str());
+        WarningString(
+            FormatString("The isReadable property of Substance %s should be set to true in order to use "
+                         "GetPixels32 on its texture outputs.",
+                         owner)
+                .c_str());
         return false;
     }
-    if (m_BakedData.empty() ||
-        (m_BakedParameters.textureFormat != kTexFormatRGBA32 && m_BakedParameters.textureFormat != kTexFormatARGB32))
+    if (m_BakedData.empty() || (m_BakedParameters.textureFormat != kTexFormatRGBA32 &&
+                                m_BakedParameters.textureFormat != kTexFormatARGB32))
         return false;
     const TextureFormat format = static_cast<TextureFormat>(m_BakedParameters.textureFormat);
     ImageReference source(m_BakedParameters.width, m_BakedParameters.height,
@@ -281,8 +285,7 @@ ProceduralTexture* ProceduralTexture::Clone(const ProceduralTexture& source, Pro
     return texture;
 }
 
-template <class TransferFunction>
-void ProceduralTexture::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ProceduralTexture::Transfer(TransferFunction& transfer)
 {
     Texture::Transfer(transfer);
     transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");

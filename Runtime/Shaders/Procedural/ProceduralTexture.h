@@ -18,8 +18,7 @@ struct TextureParameters
     int32_t textureFormat = 62;
 
     static const char* GetTypeString() { return "TextureParameters"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(width, "width");
         transfer.Transfer(height, "height");
@@ -54,7 +53,8 @@ public:
     int CountMipmaps() const override { return m_CurrentMipCount; }
     void UnloadFromGfxDevice(bool) override { ReleaseDeviceTexture(); }
     void UploadToGfxDevice() override;
-    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip, int imageIndex) const override;
+    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                      int imageIndex) const override;
 
     static ProceduralTexture* CreateProceduralTexture(int awakeMode);
     // A copy of source owned by material (see Clone in the material).

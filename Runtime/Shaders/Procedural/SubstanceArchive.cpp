@@ -45,8 +45,7 @@ SubstancePackageData* SubstanceArchive::GetPackageData()
     return m_Shared;
 }
 
-template <class TransferFunction>
-void SubstanceArchive::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SubstanceArchive::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_PackageData, "m_PackageData");

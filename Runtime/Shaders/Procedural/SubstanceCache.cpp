@@ -98,7 +98,8 @@ bool Decompress(void* context)
 {
     const auto& job = *static_cast<const Decompression*>(context);
     uint32_t consumed = job.compressed, produced = job.uncompressed;
-    return Lz4Decompressor().Decompress(job.source, &consumed, job.pixels, &produced) && produced == job.uncompressed;
+    return Lz4Decompressor().Decompress(job.source, &consumed, job.pixels, &produced) &&
+           produced == job.uncompressed;
 }
 thread_local std::vector<uint8_t> t_WriteStaging;
 
@@ -187,7 +188,8 @@ public:
         if (!named)
             jobs[count++] = {&FileWriteHelp::Prepare, this};
         if (count > 0)
-            ScheduleDifferentJobs(m_Fence, jobs, count, kScheduleJobImmediate | kScheduleJobNoDefaultDependency);
+            ScheduleDifferentJobs(m_Fence, jobs, count,
+                                  kScheduleJobImmediate | kScheduleJobNoDefaultDependency);
     }
 
     // Waits for the jobs; the bytes of zeros made from offset 0.
@@ -267,7 +269,8 @@ std::string GetSubstanceCacheFolderName(const Hash128& hash)
     return name;
 }
 
-bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record, SubstanceOutputData& output)
+bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record,
+                      SubstanceOutputData& output)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -318,7 +321,8 @@ bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& re
         return false;
     Decompression job{source, compressed, pixels, uncompressed};
     // A file cut short under the mapping fails the read like a damaged one.
-    const bool decompressed = mapping.GetData() != nullptr ? mapping.Read(&Decompress, &job) : Decompress(&job);
+    const bool decompressed =
+        mapping.GetData() != nullptr ? mapping.Read(&Decompress, &job) : Decompress(&job);
     if (!decompressed)
     {
         SubstanceOnFree(pixels);
@@ -338,9 +342,10 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
 {
     if ((record.uploadState == 3 || record.uploadState == 4) && FileExists(path.c_str()))
         return true;
-    const int mips = output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
-    const uint32_t size =
-        CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(record.textureFormat), mips);
+    const int mips =
+        output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
+    const uint32_t size = CalculateImageMipMapSize(output.width, output.height,
+                                                   static_cast<TextureFormat>(record.textureFormat), mips);
     Lz4Compressor compressor;
     const uint32_t bound = compressor.GetMaxCompressedSize(size);
     // The previous file goes first, as a fresh file is written rather than a
@@ -375,7 +380,8 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
         uint8_t* buffer = staging.Get(kHeaderSize + size_t(bound));
         uint32_t compressed = bound;
         if (buffer == nullptr)
-            ErrorString(FormatString("Could not allocate %d bytes for cache data compression", static_cast<int>(bound))
+            ErrorString(FormatString("Could not allocate %d bytes for cache data compression",
+                                     static_cast<int>(bound))
                             .c_str());
         else if (output.pixels == nullptr || size == 0 ||
                  !compressor.Compress(output.pixels, size, buffer + kHeaderSize, &compressed, 1))
@@ -469,10 +475,11 @@ bool LoadFromCache(ProceduralMaterialData& record, std::set<uint32_t>& loaded)
 void WriteToCache(ProceduralMaterialData& record, const std::map<int32_t, SubstanceOutputData>& readyOutputs,
                   const std::set<uint32_t>& loaded)
 {
-    if (!UsesCache(record) || (record.m_Flags & (kSubstanceCacheWritten | kSubstanceInputChangedSinceCache)) != 0)
+    if (!UsesCache(record) ||
+        (record.m_Flags & (kSubstanceCacheWritten | kSubstanceInputChangedSinceCache)) != 0)
         return;
-    const std::string folder =
-        GetCachingManager().GetCurrentCache().GetEntryFolder(GetSubstanceCacheFolderName(record.m_Hash), true);
+    const std::string folder = GetCachingManager().GetCurrentCache().GetEntryFolder(
+        GetSubstanceCacheFolderName(record.m_Hash), true);
     if (folder.empty())
         return;
     std::vector<std::string> list;
@@ -481,8 +488,9 @@ void WriteToCache(ProceduralMaterialData& record, const std::map<int32_t, Substa
     for (const auto& [textureID, data] : readyOutputs)
     {
         const auto id = textureID;
-        const auto output = std::find_if(record.outputs.begin(), record.outputs.end(),
-                                         [id](const ProceduralTextureOutput& o) { return o.textureInstanceID == id; });
+        const auto output =
+            std::find_if(record.outputs.begin(), record.outputs.end(),
+                         [id](const ProceduralTextureOutput& o) { return o.textureInstanceID == id; });
         if (output == record.outputs.end() || loaded.count(output->PackageUID()) != 0)
             continue;
         const std::string path = OutputPath(folder, *output);

@@ -50,7 +50,8 @@ void Error(const char* message, int32_t materialID)
 bool IsConstantInput(const ProceduralMaterialData& record, const SubstanceInput& input)
 {
     return (record.m_Flags & kSubstanceConstantSizeAndSeed) != 0 &&
-           (std::strcmp(input.name.c_str(), "$outputsize") == 0 || std::strcmp(input.name.c_str(), "$randomseed") == 0);
+           (std::strcmp(input.name.c_str(), "$outputsize") == 0 ||
+            std::strcmp(input.name.c_str(), "$randomseed") == 0);
 }
 
 int32_t KitFormatCode(int textureFormat)
@@ -99,7 +100,8 @@ uint32_t ShuffleOutputs(texkit::LinkerHandle* linker, std::vector<ProceduralText
             desc.levelsUsed = 0;
             for (int c = 0; c < 3; ++c)
                 desc.channels[c] = {u, c, 0.0f, 1.0f};
-            const uint32_t alpha = output.AlphaSource != 0 && output.AlphaLinkedUID() != 0 ? output.AlphaLinkedUID() : u;
+            const uint32_t alpha =
+                output.AlphaSource != 0 && output.AlphaLinkedUID() != 0 ? output.AlphaLinkedUID() : u;
             desc.channels[3] = {alpha, output.AlphaSourceIsGrayscale ? 0 : 3, 0.0f, 1.0f};
             if (output.m_AlphaSourceIsInverted)
             {
@@ -111,8 +113,8 @@ uint32_t ShuffleOutputs(texkit::LinkerHandle* linker, std::vector<ProceduralText
         if (output.textureFormat == kTexFormatARGB32)
             std::rotate(desc.channels, desc.channels + 3, desc.channels + 4);
         uint32_t fresh = 0;
-        if (uint32_t code = texkit::LinkerHandleCreateOutputCopy(linker, &fresh, KitFormatCode(output.textureFormat),
-                                                                 output.m_Mipmaps, 2, desc))
+        if (uint32_t code = texkit::LinkerHandleCreateOutputCopy(
+                linker, &fresh, KitFormatCode(output.textureFormat), output.m_Mipmaps, 2, desc))
             return code;
         output.SetLinkedUID(fresh);
         if (output.AlphaSource != 0)
@@ -131,7 +133,8 @@ bool ResolveIdentifiers(ProceduralMaterialData& record)
     const uint8_t* bytes = nullptr;
     size_t size = 0;
     const std::vector<uint8_t>& package = record.packageData->bytes;
-    if (texkit::LinkerContextInit(&context, 65537, 27) != 0 || texkit::LinkerHandleInit(&linker, context) != 0 ||
+    if (texkit::LinkerContextInit(&context, 65537, 27) != 0 ||
+        texkit::LinkerHandleInit(&linker, context) != 0 ||
         texkit::LinkerHandlePushAssemblyMemory(linker, package.data(), package.size()) != 0)
     {
         texkit::LinkerHandleRelease(linker);
@@ -182,7 +185,8 @@ static bool PushSubstanceRecord(texkit::LinkerHandle* linker, ProceduralMaterial
         output.SetLinkedUID(output.PackageUID());
         output.SetAlphaLinkedUID(output.AlphaPackageUID());
     }
-    if (!record->m_Inputs.empty() && record->m_Inputs[0].internalIdentifier == 0 && !ResolveIdentifiers(*record))
+    if (!record->m_Inputs.empty() && record->m_Inputs[0].internalIdentifier == 0 &&
+        !ResolveIdentifiers(*record))
     {
         Error("Failed to initialize substance linker", record->materialID);
         record->m_Flags |= kSubstanceBroken;
@@ -205,7 +209,8 @@ static bool PushSubstanceRecord(texkit::LinkerHandle* linker, ProceduralMaterial
     package.pushedNames.insert(prototype);
     if (uint32_t code = ShuffleOutputs(linker, record->outputs, record->m_Inputs))
     {
-        ErrorString(FormatString("Failed to pack substance (ShuffleOutputs, %d)", static_cast<int>(code)).c_str());
+        ErrorString(
+            FormatString("Failed to pack substance (ShuffleOutputs, %d)", static_cast<int>(code)).c_str());
         record->m_Flags |= kSubstanceBroken;
         return false;
     }
@@ -225,7 +230,8 @@ static bool PushSubstanceRecord(texkit::LinkerHandle* linker, ProceduralMaterial
 // The record's inputs found in the linked data's inputs, then the record
 // holds the linked data and is registered with the substance system.
 static void AttachLinkedData(ProceduralMaterialData* record, SubstanceLinkedData* linked,
-                             const std::vector<texkit::InputDescription>& descriptions, SubstanceSystem* system)
+                             const std::vector<texkit::InputDescription>& descriptions,
+                             SubstanceSystem* system)
 {
     bool failed = false;
     for (SubstanceInput& input : record->m_Inputs)
@@ -281,7 +287,8 @@ void PackSubstances(std::vector<ProceduralMaterialData*>& records)
             set.push_back(record);
     s_CurrentLinkRecord = nullptr;
 
-    const auto endPass = [&] {
+    const auto endPass = [&]
+    {
         for (ProceduralMaterialData* record : records)
             if (record->packageData != nullptr)
             {
@@ -353,13 +360,13 @@ void PackSubstances(std::vector<ProceduralMaterialData*>& records)
                 linked->bytesKeptByPackage = true;
             }
             else
-                WarningString(FormatString("Failed to save SBSBIN data for material %s", prototype.c_str()).c_str());
+                WarningString(
+                    FormatString("Failed to save SBSBIN data for material %s", prototype.c_str()).c_str());
         }
         if (!linked->bytesKeptByPackage)
         {
-            auto* copy = static_cast<uint8_t*>(MemoryManagerAllocate(size, 32, kMemSubstance,
-                                                                     kAllocateOptionReturnNullIfOutOfMemory,
-                                                                     __FILE__, __LINE__));
+            auto* copy = static_cast<uint8_t*>(MemoryManagerAllocate(
+                size, 32, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
             if (copy == nullptr)
             {
                 ErrorString("Could not allocate memory for Substance linked data");
@@ -490,7 +497,8 @@ struct GenerationPass
                         Report("Unsupported substance input type", 0);
                         send = false;
                     }
-                    if (send && texkit::HandlePushInput(handle, 0, input.internalIndex, input.internalType, value) != 0)
+                    if (send && texkit::HandlePushInput(handle, 0, input.internalIndex, input.internalType,
+                                                        value) != 0)
                         Report("Failed to apply substance input", 0);
                     regenerate.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
                 }
@@ -543,8 +551,8 @@ struct GenerationPass
             changed = false;
             return;
         }
-        if (uint32_t code = texkit::HandlePushOutputs(record.linkedData->handle, pass == 0 ? 2 : 0x802, uids.data(),
-                                                      uids.size(), 0))
+        if (uint32_t code = texkit::HandlePushOutputs(record.linkedData->handle, pass == 0 ? 2 : 0x802,
+                                                      uids.data(), uids.size(), 0))
             Report("Failed to apply substance texture outputs", code);
     }
 };

@@ -59,7 +59,8 @@ void SetSubstanceSystem(SubstanceSystem* system)
     if (system != nullptr)
     {
         hooks.isProcessing = [] { return s_System != nullptr && s_System->IsProcessing(); };
-        hooks.update = [](bool skipAnimation) {
+        hooks.update = [](bool skipAnimation)
+        {
             if (s_System != nullptr)
                 s_System->Update(skipAnimation);
         };
@@ -90,8 +91,9 @@ void* SubstanceOnMalloc(size_t size, size_t alignment)
     void* memory = MemoryManagerAllocate(size, alignment < 16 ? 16 : alignment, kMemSubstance,
                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (memory == nullptr)
-        ErrorString(FormatString("Could not allocate %d bytes in OnMalloc (SubstanceSystem)", static_cast<int>(size))
-                        .c_str());
+        ErrorString(
+            FormatString("Could not allocate %d bytes in OnMalloc (SubstanceSystem)", static_cast<int>(size))
+                .c_str());
     return memory;
 }
 
@@ -223,7 +225,8 @@ void SubstanceSystem::ExecuteCommand(SubstanceCommand& command)
     case kCommandReportError:
     {
         ProceduralMaterial* material = FindMaterial(command.materialID);
-        ErrorStringObject(FormatString("%s Material(%s) Error Code (%u)", static_cast<const char*>(command.pointer),
+        ErrorStringObject(FormatString("%s Material(%s) Error Code (%u)",
+                                       static_cast<const char*>(command.pointer),
                                        material != nullptr ? material->GetName() : "INVALID", command.value)
                               .c_str(),
                           material != nullptr ? material->GetInstanceID() : 0);
@@ -261,7 +264,8 @@ void SubstanceSystem::ExecuteCommand(SubstanceCommand& command)
         ApplyRecord(static_cast<ProceduralMaterialData*>(command.pointer));
         break;
     case kCommandOutput:
-        m_UploadsByMaterial[command.materialID].emplace_back(static_cast<int32_t>(command.value), command.output);
+        m_UploadsByMaterial[command.materialID].emplace_back(static_cast<int32_t>(command.value),
+                                                             command.output);
         m_OutputsWaiting.fetch_add(1);
         break;
     case kCommandWaitFence:
@@ -416,7 +420,8 @@ void SubstanceSystem::QueueGeneration(ProceduralMaterial& material, bool afterLi
         return;
     if (!material.IsLinked())
     {
-        if (IsApplicationPlaying() && (material.GetLoadingBehavior() == 0 || material.GetLoadingBehavior() == 5))
+        if (IsApplicationPlaying() &&
+            (material.GetLoadingBehavior() == 0 || material.GetLoadingBehavior() == 5))
             material.SetSubstanceFlags(material.GetSubstanceFlags() | kSubstanceGenerateAfterLink);
         QueueLink(material);
         return;
@@ -428,7 +433,8 @@ void SubstanceSystem::QueueGeneration(ProceduralMaterial& material, bool afterLi
         ReleaseImagesOfHandle(material.GetSubstanceHandle());
         for (const SubstanceCommand& queued : m_QueueA)
             if (queued.number == kCommandIdleBudget &&
-                static_cast<ProceduralMaterialData*>(queued.pointer)->linkedData == material.GetData().linkedData)
+                static_cast<ProceduralMaterialData*>(queued.pointer)->linkedData ==
+                    material.GetData().linkedData)
                 return;
         command.number = kCommandIdleBudget;
     }
@@ -564,7 +570,8 @@ void SubstanceSystem::SetMemoryBudget(SubstanceLinkedData& data, bool active, bo
     std::memcpy(record + 72, &budget, 8);
     if (texkit::HandleSetBudget(data.handle, record, 0) != 0)
     {
-        ErrorString(raise ? "Failed to update substance memory budget" : "Failed to set substance memory budget");
+        ErrorString(raise ? "Failed to update substance memory budget"
+                          : "Failed to set substance memory budget");
         return;
     }
     if (!raise)
@@ -623,7 +630,8 @@ void SubstanceSystem::ServeTextureRead()
     PixelImage& destination = *m_ReadDestination;
     Object* object = DereferenceInstanceID(m_ReadTextureID);
     Texture* texture = dynamic_cast<Texture*>(object);
-    if (texture != nullptr && !destination.IsValid() && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+    if (texture != nullptr && !destination.IsValid() && texture->GetDataWidth() > 0 &&
+        texture->GetDataHeight() > 0)
         destination.SetImageFormat(texture->GetDataWidth(), texture->GetDataHeight(), kTexFormatRGBA32, true);
     bool read = false;
     if (texture != nullptr && destination.IsValid())
@@ -642,10 +650,11 @@ void SubstanceSystem::ServeTextureRead()
             else if (texture->GetClassID() == ProceduralTexture::kClassID)
                 inMemory = static_cast<ProceduralTexture*>(texture)->HasGeneratedData();
             ErrorStringObject(
-                FormatString(inMemory ? "ProceduralMaterial(%s): Texture input is compressed in undecompressable "
-                                        "format, you should switch it to RAW, then reimport the material"
-                                      : "ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), "
-                                        "try a reimport",
+                FormatString(inMemory
+                                 ? "ProceduralMaterial(%s): Texture input is compressed in undecompressable "
+                                   "format, you should switch it to RAW, then reimport the material"
+                                 : "ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), "
+                                   "try a reimport",
                              name)
                     .c_str(),
                 texture->GetInstanceID());

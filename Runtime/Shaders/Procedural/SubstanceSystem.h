@@ -103,7 +103,10 @@ public:
     void LinkPending();
     void RenderRecord(ProceduralMaterialData* record);
     texkit::EngineContext& GetEngineContext() { return m_EngineContext; }
-    std::map<std::pair<uint32_t, uint32_t>, ProceduralTextureOutput>& GetOutputLookup() { return m_OutputLookup; }
+    std::map<std::pair<uint32_t, uint32_t>, ProceduralTextureOutput>& GetOutputLookup()
+    {
+        return m_OutputLookup;
+    }
     std::map<int32_t, SubstanceOutputData>& GetReadyOutputs() { return m_ReadyOutputs; }
     ProceduralMaterialData* GetCurrentRecord() const { return m_CurrentRecord; }
 
@@ -188,6 +191,7 @@ void WriteToCache(ProceduralMaterialData& record, const std::map<int32_t, Substa
                   const std::set<uint32_t>& loaded);
 // The entry folder name of a material hash: each byte as a decimal number.
 std::string GetSubstanceCacheFolderName(const Hash128& hash);
-bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record, SubstanceOutputData& output);
+bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record,
+                      SubstanceOutputData& output);
 bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& record,
                        const SubstanceOutputData& output);

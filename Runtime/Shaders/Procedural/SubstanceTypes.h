@@ -64,8 +64,7 @@ struct SubstanceValue
     PPtr<Texture2D> texture;
 
     static const char* GetTypeString() { return "SubstanceValue"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(scalar[0], "scalar[0]");
         transfer.Transfer(scalar[1], "scalar[1]");
@@ -81,8 +80,7 @@ struct SubstanceEnumItem
     EngineString text;
 
     static const char* GetTypeString() { return "SubstanceEnumItem"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(value, "value");
         transfer.Transfer(text, "text");
@@ -111,8 +109,7 @@ struct SubstanceInput
     uint32_t linkedUID = 0;
 
     static const char* GetTypeString() { return "SubstanceInput"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(label, "label");
@@ -167,7 +164,10 @@ struct ProceduralTextureOutput
 
     uint32_t PackageUID() const { return static_cast<uint32_t>(m_SubstanceTextureUID >> 32); }
     uint32_t LinkedUID() const { return static_cast<uint32_t>(m_SubstanceTextureUID); }
-    void SetLinkedUID(uint32_t uid) { m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xffffffffull) | uid; }
+    void SetLinkedUID(uint32_t uid)
+    {
+        m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xffffffffull) | uid;
+    }
     uint32_t AlphaPackageUID() const { return static_cast<uint32_t>(m_AlphaSourceUID >> 32); }
     uint32_t AlphaLinkedUID() const { return static_cast<uint32_t>(m_AlphaSourceUID); }
     void SetAlphaLinkedUID(uint32_t uid) { m_AlphaSourceUID = (m_AlphaSourceUID & ~0xffffffffull) | uid; }

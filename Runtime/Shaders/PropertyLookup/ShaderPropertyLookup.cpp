@@ -170,8 +170,8 @@ const float* FindMatrixValue(const ShaderPropertySheet* first, const ShaderPrope
     return kIdentity;
 }
 
-const int32_t* FindBufferValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
-                               ShaderPropertySource* source)
+const int32_t* FindBufferValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                               int32_t id, ShaderPropertySource* source)
 {
     if (id == -1)
     {
@@ -184,8 +184,8 @@ const int32_t* FindBufferValue(const ShaderPropertySheet* first, const ShaderPro
     return &kNoBuffer;
 }
 
-const TexEnv* FindTextureValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
-                               int dimension, ShaderPropertySource* source)
+const TexEnv* FindTextureValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                               int32_t id, int dimension, ShaderPropertySource* source)
 {
     if (IsBuiltin(id))
     {
@@ -234,7 +234,8 @@ TexEnv MakeTextureDefault(const char* defaultName, int dimension)
 
 TextureBinding MakeTextureBinding(const TexEnv& entry, int textureIndex, int samplerIndex)
 {
-    int32_t textureID = entry.textureID != 0 ? entry.textureID : GetDefaultTextureIDForDimension(entry.dimension);
+    int32_t textureID =
+        entry.textureID != 0 ? entry.textureID : GetDefaultTextureIDForDimension(entry.dimension);
     return TextureBinding{textureIndex, samplerIndex, textureID};
 }
 

@@ -35,11 +35,11 @@ const float* FindVectorValue(const ShaderPropertySheet* first, const ShaderPrope
                              ShaderPropertySource* source);
 const float* FindMatrixValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
                              ShaderPropertySource* source);
-const int32_t* FindBufferValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
-                               ShaderPropertySource* source);
+const int32_t* FindBufferValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                               int32_t id, ShaderPropertySource* source);
 // `dimension` 5 accepts any texture.
-const TexEnv* FindTextureValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
-                               int dimension, ShaderPropertySource* source);
+const TexEnv* FindTextureValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                               int32_t id, int dimension, ShaderPropertySource* source);
 
 // The entry a declared texture property starts from.
 TexEnv MakeTextureDefault(const char* defaultName, int dimension);

@@ -73,7 +73,8 @@ void RuntimeShader::RemoveUnsupportedSubShaders()
     }
 }
 
-void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies, bool baked, ShaderErrors& errors)
+void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies, bool baked,
+                         ShaderErrors& errors)
 {
     (void)errors;
     for (const auto& [name, shaderName] : shader.dependencies)
@@ -81,8 +82,8 @@ void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies
         bool found = false;
         FindShaderDependency(shaderName, dependencies, baked, &found);
         if (!found)
-            PrintConsole("Shader '%s': dependency '%s' shader '%s' not found\n", GetCurrentShaderName().c_str(),
-                         name.c_str(), shaderName.c_str());
+            PrintConsole("Shader '%s': dependency '%s' shader '%s' not found\n",
+                         GetCurrentShaderName().c_str(), name.c_str(), shaderName.c_str());
     }
     shader.RemoveUnsupportedSubShaders();
     shader.PrepareShaderPassStates();
@@ -133,7 +134,8 @@ void RuntimeShader::PostLoad()
         }
         if (path >= 2 && renderPathSubShader[path] != -1)
             for (int earlier = 0; earlier < path; ++earlier)
-                if (renderPathSubShader[earlier] != -1 && renderPathSubShader[earlier] < renderPathSubShader[path])
+                if (renderPathSubShader[earlier] != -1 &&
+                    renderPathSubShader[earlier] < renderPathSubShader[path])
                 {
                     renderPathSubShader[path] = -1;
                     break;
@@ -211,7 +213,8 @@ bool ParseRenderQueue(const char* text, int& queue)
         int queue;
     };
     static const Named kQueues[] = {
-        {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000},
+        {"BACKGROUND", 1000},  {"GEOMETRY", 2000}, {"ALPHATEST", 2450},
+        {"TRANSPARENT", 3000}, {"OVERLAY", 4000},
     };
     EngineString upper(text);
     for (char& c : upper)
@@ -252,8 +255,8 @@ void SetShaderFinder(ShaderFinder finder)
     s_Finder = finder;
 }
 
-const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDependencies& dependencies, bool baked,
-                                          bool* found)
+const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDependencies& dependencies,
+                                          bool baked, bool* found)
 {
     *found = false;
     if (s_DependencyFinder != nullptr)

@@ -46,7 +46,8 @@ public:
     int GetRenderQueue(int subShaderIndex) const;
     // Device states for `key` in every pass (materials call it when their
     // values change).
-    void EnsureRenderStates(uint32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
+    void EnsureRenderStates(uint32_t key, const ShaderPropertySheet* material,
+                            const ShaderPropertySheet* global);
     SubShader* GetActiveSubShader() const
     {
         return activeSubShader >= 0 && activeSubShader < static_cast<int>(subShaders.size())
@@ -87,7 +88,8 @@ void SetGlobalMaximumShaderLOD(int lod);
 
 // Reports missing dependency shaders, removes unsupported subshaders and
 // prepares the passes' render-state properties.
-void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies, bool baked, ShaderErrors& errors);
+void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies, bool baked,
+                         ShaderErrors& errors);
 
 // "Geometry+1" and the like; false when no queue name starts the text.
 bool ParseRenderQueue(const char* text, int& queue);
@@ -101,6 +103,6 @@ void SetShaderFinder(ShaderFinder finder);
 // entirely (dependency lists and baking are theirs). Returns the one it replaced.
 using ShaderDependencyFinder = const RuntimeShader* (*)(const char* name, bool baked, bool* found);
 ShaderDependencyFinder SetShaderDependencyFinder(ShaderDependencyFinder finder);
-const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDependencies& dependencies, bool baked,
-                                          bool* found);
+const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDependencies& dependencies,
+                                          bool baked, bool* found);
 } // namespace Tintforge

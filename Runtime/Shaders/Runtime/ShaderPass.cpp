@@ -50,8 +50,8 @@ float ResolveValue(const ShaderStateValue& value, const ShaderPropertySheet* mat
     return FindFloatValue(material, global, value.id, nullptr);
 }
 
-int ResolveInt(const ShaderStateValue& value, const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-               int low, int high)
+int ResolveInt(const ShaderStateValue& value, const ShaderPropertySheet* material,
+               const ShaderPropertySheet* global, int low, int high)
 {
     return std::clamp(static_cast<int>(ResolveValue(value, material, global)), low, high);
 }
@@ -67,12 +67,11 @@ bool IsGroupUnset(const ShaderStateValue (&group)[4])
 }
 
 // The values in the order state properties are collected.
-template <typename State, typename Visit>
-void VisitStateValues(State& state, Visit visit)
+template <typename State, typename Visit> void VisitStateValues(State& state, Visit visit)
 {
     for (auto* value : {&state.srcBlend, &state.destBlend, &state.srcBlendAlpha, &state.destBlendAlpha,
-                        &state.colorMask, &state.alphaToMask, &state.blendOp, &state.blendOpAlpha, &state.zWrite,
-                        &state.zTest, &state.culling, &state.offsetUnits, &state.offsetFactor,
+                        &state.colorMask, &state.alphaToMask, &state.blendOp, &state.blendOpAlpha,
+                        &state.zWrite, &state.zTest, &state.culling, &state.offsetUnits, &state.offsetFactor,
                         &state.stencilReadMask, &state.stencilWriteMask})
         visit(*value);
     for (auto& group : state.stencilOp)
@@ -100,9 +99,8 @@ bool BlendSupported(const GfxBlendState& blend, const GraphicsCaps& caps)
     if (!caps.hasSeparateAlphaBlend &&
         (blend.srcBlendAlpha != src || blend.dstBlendAlpha != dst || opAlpha != op))
         return false;
-    auto needs = [&](int low, int high, bool have) {
-        return !((op >= low && op <= high) || (opAlpha >= low && opAlpha <= high)) || have;
-    };
+    auto needs = [&](int low, int high, bool have)
+    { return !((op >= low && op <= high) || (opAlpha >= low && opAlpha <= high)) || have; };
     if (!needs(1, 2, caps.hasBlendSub) || !needs(3, 4, caps.hasBlendMinMax))
         return false;
     if (op >= 5 && op <= 20 && !caps.hasBlendLogicOps)
@@ -121,9 +119,9 @@ dynamic_array<uint8_t>& ScratchValues()
     return s_Values;
 }
 
-void PrepareStageValues(SubProgram* const selected[kShaderStateSlotCount], const ShaderPropertySheet* material,
-                        const ShaderPropertySheet* global, dynamic_array<uint8_t>& buffer,
-                        size_t offsets[kShaderStateSlotCount])
+void PrepareStageValues(SubProgram* const selected[kShaderStateSlotCount],
+                        const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                        dynamic_array<uint8_t>& buffer, size_t offsets[kShaderStateSlotCount])
 {
     for (int stage = 0; stage < kShaderStateSlotCount; ++stage)
     {
@@ -201,25 +199,30 @@ void ShaderState::PruneUnsupported()
 void ShaderState::Finalize()
 {
     statePropertyIDs.clear();
-    VisitStateValues(*this, [this](const ShaderStateValue& value) {
-        if (IsOrdinaryName(value.id))
-            AddUnique(statePropertyIDs, value.id);
-    });
+    VisitStateValues(*this,
+                     [this](const ShaderStateValue& value)
+                     {
+                         if (IsOrdinaryName(value.id))
+                             AddUnique(statePropertyIDs, value.id);
+                     });
     propertyDependent = !statePropertyIDs.empty();
     finalized = true;
 }
 
-void ShaderState::PrepareStateProperties(const ShaderPropertySheet* defaults, std::vector<int32_t>& shaderWide)
+void ShaderState::PrepareStateProperties(const ShaderPropertySheet* defaults,
+                                         std::vector<int32_t>& shaderWide)
 {
     statePropertyIDs.clear();
     propertyDependent = false;
-    VisitStateValues(*this, [&](const ShaderStateValue& value) {
-        if (!IsOrdinaryName(value.id))
-            return;
-        AddUnique(statePropertyIDs, value.id);
-        if (defaults == nullptr || defaults->FindOffset(kShaderPropFloat, value.id) == -1)
-            propertyDependent = true;
-    });
+    VisitStateValues(*this,
+                     [&](const ShaderStateValue& value)
+                     {
+                         if (!IsOrdinaryName(value.id))
+                             return;
+                         AddUnique(statePropertyIDs, value.id);
+                         if (defaults == nullptr || defaults->FindOffset(kShaderPropFloat, value.id) == -1)
+                             propertyDependent = true;
+                     });
     for (int32_t id : statePropertyIDs)
         AddUnique(shaderWide, id);
     finalized = true;
@@ -256,8 +259,10 @@ void ShaderState::ResolveStates(const ShaderPropertySheet* material, const Shade
 
     GfxStencilState& stencil = entry.stencilDesc;
     stencil = GfxStencilState{0, 255, 255, 8, 0, 0, 0, 8, 0, 0, 0};
-    stencil.readMask = static_cast<uint8_t>(static_cast<int>(ResolveValue(stencilReadMask, material, global)) & 0xFF);
-    stencil.writeMask = static_cast<uint8_t>(static_cast<int>(ResolveValue(stencilWriteMask, material, global)) & 0xFF);
+    stencil.readMask =
+        static_cast<uint8_t>(static_cast<int>(ResolveValue(stencilReadMask, material, global)) & 0xFF);
+    stencil.writeMask =
+        static_cast<uint8_t>(static_cast<int>(ResolveValue(stencilWriteMask, material, global)) & 0xFF);
     const auto& shared = stencilOp[0];
     const auto& second = stencilOp[1];
     const auto& third = stencilOp[2];
@@ -268,8 +273,9 @@ void ShaderState::ResolveStates(const ShaderPropertySheet* material, const Shade
         front = cull == 1 ? &second : &shared;
         back = cull == 0 || cull == 1 ? &shared : &third;
     }
-    auto resolveGroup = [&](const ShaderStateValue(&group)[4], uint8_t& func, uint8_t& pass, uint8_t& fail,
-                            uint8_t& zFail) {
+    auto resolveGroup =
+        [&](const ShaderStateValue(&group)[4], uint8_t& func, uint8_t& pass, uint8_t& fail, uint8_t& zFail)
+    {
         if (IsGroupUnset(group))
             return;
         func = static_cast<uint8_t>(ResolveInt(group[0], material, global, 0, 8));
@@ -292,8 +298,9 @@ const ShaderStateCacheEntry* ShaderState::FindEntry(uint32_t key) const
     return nullptr;
 }
 
-const ShaderStateCacheEntry& ShaderState::EnsureRenderStates(uint32_t key, const ShaderPropertySheet* material,
-                                                              const ShaderPropertySheet* global)
+const ShaderStateCacheEntry& ShaderState::EnsureRenderStates(uint32_t key,
+                                                             const ShaderPropertySheet* material,
+                                                             const ShaderPropertySheet* global)
 {
     if (const ShaderStateCacheEntry* found = FindEntry(key))
         return *found;
@@ -504,7 +511,8 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
     }
     const ShaderStateCacheEntry* entry = state.FindEntry(key);
     if (entry == nullptr)
-        entry = state.stateCache.empty() ? &state.EnsureRenderStates(key, material, global) : &state.stateCache.front();
+        entry = state.stateCache.empty() ? &state.EnsureRenderStates(key, material, global)
+                                         : &state.stateCache.front();
     device.SetBlendState(entry->blend);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
@@ -543,13 +551,15 @@ void Pass::ApplyGrabPass(ShaderPassContext& context)
         return;
     const int w = static_cast<int>(width + 0.5f);
     const int h = static_cast<int>(height + 0.5f);
-    auto newTexture = [&]() -> void* {
+    auto newTexture = [&]() -> void*
+    {
         void* texture = services.getTempBuffer(w, h, 2, hdr ? 9 : 7, 1);
         if (texture != nullptr && services.setTextureName != nullptr)
             services.setTextureName(texture, "GrabPass Temp");
         return texture;
     };
-    auto grab = [&](void* texture) {
+    auto grab = [&](void* texture)
+    {
         if (services.grabPixels != nullptr)
             services.grabPixels(texture);
     };
@@ -586,8 +596,9 @@ void Pass::ApplyGrabPass(ShaderPassContext& context)
     {
         const float scale[2] = {1.0f, 1.0f};
         const float offset[2] = {0.0f, 0.0f};
-        services.publishTexture(context.properties, grabTextureID == -1 ? GrabTexturePropertyID() : grabTextureID,
-                                texture, scale, offset);
+        services.publishTexture(context.properties,
+                                grabTextureID == -1 ? GrabTexturePropertyID() : grabTextureID, texture, scale,
+                                offset);
     }
 }
 

@@ -79,7 +79,8 @@ struct ShaderState
     ShaderStateValue zTest, zWrite;
     ShaderStateValue stencilRef, stencilReadMask{255.0f, -1}, stencilWriteMask{255.0f, -1};
     // (comparison, pass, fail, depth-fail): shared, second (front), third (back).
-    ShaderStateValue stencilOp[3][4] = {{{8.0f, -1}, {}, {}, {}}, {{8.0f, -1}, {}, {}, {}}, {{8.0f, -1}, {}, {}, {}}};
+    ShaderStateValue stencilOp[3][4] = {
+        {{8.0f, -1}, {}, {}, {}}, {{8.0f, -1}, {}, {}, {}}, {{8.0f, -1}, {}, {}, {}}};
     int32_t gpuProgramID = -1;
     Program* programs[kShaderStateSlotCount] = {};
     std::vector<ShaderKeywordSet> unsupported;

@@ -17,8 +17,10 @@ const uint64_t kShadowKeywordMask = (uint64_t(1) << 6) | (uint64_t(1) << 7) | (u
 
 int Score(const ShaderKeywordSet& variant, const ShaderKeywordSet& requested)
 {
-    int matched = std::popcount(variant.bits[0] & requested.bits[0]) + std::popcount(variant.bits[1] & requested.bits[1]);
-    int missing = std::popcount(variant.bits[0] & ~requested.bits[0]) + std::popcount(variant.bits[1] & ~requested.bits[1]);
+    int matched = std::popcount(variant.bits[0] & requested.bits[0]) +
+                  std::popcount(variant.bits[1] & requested.bits[1]);
+    int missing = std::popcount(variant.bits[0] & ~requested.bits[0]) +
+                  std::popcount(variant.bits[1] & ~requested.bits[1]);
     return matched - 16 * missing;
 }
 

@@ -17,8 +17,8 @@ int GetRenderingPathClass(int lightMode)
 }
 
 SubShader::SubShader(const SubShader& other)
-    : tags(other.tags), lod(other.lod), castsShadows(other.castsShadows), shadowCasterPass(other.shadowCasterPass),
-      m_Passes(other.m_Passes)
+    : tags(other.tags), lod(other.lod), castsShadows(other.castsShadows),
+      shadowCasterPass(other.shadowCasterPass), m_Passes(other.m_Passes)
 {
     for (Pass* pass : m_Passes)
         pass->AddRef();
@@ -66,8 +66,8 @@ void SubShader::ComputeInfo()
         if (mode == kPassForwardAdd)
         {
             hasForwardAddPass = true;
-            forwardAddSupportsShadows =
-                forwardAddSupportsShadows || pass->PassUsesShadowPrograms() || pass->HasTag(kShaderTagShadowSupport);
+            forwardAddSupportsShadows = forwardAddSupportsShadows || pass->PassUsesShadowPrograms() ||
+                                        pass->HasTag(kShaderTagShadowSupport);
         }
     }
     if (pathMask == 0 && sawAlways)
@@ -108,8 +108,8 @@ bool SubShader::RemoveUnsupportedPasses()
             continue;
         }
         auto lightMode = pass->tags.find(kShaderTagLightMode);
-        if (lightMode == pass->tags.end() || (lightMode->second >= kShaderTagVertex &&
-                                              lightMode->second <= kShaderTagVertexLMRGBM))
+        if (lightMode == pass->tags.end() ||
+            (lightMode->second >= kShaderTagVertex && lightMode->second <= kShaderTagVertexLMRGBM))
             return false;
         removedClass[GetRenderingPathClass(pass->GetLightMode())] = true;
         pass->Release();

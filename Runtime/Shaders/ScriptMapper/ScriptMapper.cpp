@@ -113,7 +113,8 @@ static_assert(sizeof(kRenamedShaders) / sizeof(kRenamedShaders[0]) == 78);
 
 void InstallScriptMapper(void*)
 {
-    InstallPlayerClassCallbacks(ScriptMapper::kClassID, &ScriptMapper::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(ScriptMapper::kClassID, &ScriptMapper::RegisterClass, nullptr, nullptr,
+                                nullptr);
 }
 
 InitAndCleanupRegistration s_ScriptMapperRegistration(&InstallScriptMapper, nullptr, 0);
@@ -142,22 +143,21 @@ void NameToObjectMap::RebuildNameIndex()
         m_NameIndex.emplace(name, shader);
 }
 
-template <class TransferFunction>
-void NameToObjectMap::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NameToObjectMap::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_ObjectToName, "m_ObjectToName");
     if constexpr (TransferFunction::kIsReading)
         RebuildNameIndex();
 }
 
-ScriptMapper::ScriptMapper(MemoryLabel label, CreationMode mode) : GlobalGameManager(label, mode), m_PreloadShaders(false)
+ScriptMapper::ScriptMapper(MemoryLabel label, CreationMode mode)
+    : GlobalGameManager(label, mode), m_PreloadShaders(false)
 {
 }
 
 ScriptMapper::~ScriptMapper() = default;
 
-template <class TransferFunction>
-void ScriptMapper::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ScriptMapper::Transfer(TransferFunction& transfer)
 {
     // Readers test the value held before m_PreloadShaders is read.
     if ((transfer.GetFlags() & kTransferSkipShaderList) == 0 || m_PreloadShaders)
@@ -165,12 +165,30 @@ void ScriptMapper::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PreloadShaders, "m_PreloadShaders");
 }
 
-void ScriptMapper::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
-void ScriptMapper::TransferRead(StreamRead& transfer) { Transfer(transfer); }
-void ScriptMapper::TransferRemap(PPtrRemap& transfer) { Transfer(transfer); }
-void ScriptMapper::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
-void ScriptMapper::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
-void ScriptMapper::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
+void ScriptMapper::TransferWrite(StreamWrite& transfer)
+{
+    Transfer(transfer);
+}
+void ScriptMapper::TransferRead(StreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void ScriptMapper::TransferRemap(PPtrRemap& transfer)
+{
+    Transfer(transfer);
+}
+void ScriptMapper::TransferTypeTree(TypeTreeBuild& transfer)
+{
+    Transfer(transfer);
+}
+void ScriptMapper::TransferSwappedRead(SwappedStreamRead& transfer)
+{
+    Transfer(transfer);
+}
+void ScriptMapper::TransferConvertingRead(ConvertingRead& transfer)
+{
+    Transfer(transfer);
+}
 
 Shader* ScriptMapper::FindShaderByName(std::string_view name)
 {

@@ -44,8 +44,7 @@ struct NameToObjectMap
     // visited later.
     void RebuildNameIndex();
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     ObjectToName m_ObjectToName;
     NameIndex m_NameIndex;
@@ -67,8 +66,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;

@@ -5,6 +5,6 @@
 void CGProgram::RegisterClass()
 {
     RegisterBaseClassIfNeeded(TextAsset::kClassID);
-    RegisterObjectClass(kClassID, TextAsset::kClassID, "CGProgram", sizeof(CGProgram), &ProduceObjectOfClass<CGProgram>,
-                        false);
+    RegisterObjectClass(kClassID, TextAsset::kClassID, "CGProgram", sizeof(CGProgram),
+                        &ProduceObjectOfClass<CGProgram>, false);
 }

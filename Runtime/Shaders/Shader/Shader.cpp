@@ -54,8 +54,7 @@ int CurrentRendererKind()
 
 ORVEX_SERIALIZE_TYPE_NAME(SubProgramBlobField, "vector");
 
-template <>
-struct SerializeTraits<SubProgramBlobField>
+template <> struct SerializeTraits<SubProgramBlobField>
 {
     template <class TransferFunction>
     static void Transfer(SubProgramBlobField& data, TransferFunction& transfer)
@@ -66,9 +65,9 @@ struct SerializeTraits<SubProgramBlobField>
 };
 
 Shader::Shader(MemoryLabel label, CreationMode mode)
-    : TextAsset(label, mode), m_RuntimeShader(nullptr), m_ShadowCasterPass(nullptr), m_ShadowCasterPassIndex(0),
-      m_SubProgramBlob(kMemDynamicArray), m_Dependencies(label), m_ShaderIsBaked(false), m_NeedsParsing(false),
-      m_Parsing(false)
+    : TextAsset(label, mode), m_RuntimeShader(nullptr), m_ShadowCasterPass(nullptr),
+      m_ShadowCasterPassIndex(0), m_SubProgramBlob(kMemDynamicArray), m_Dependencies(label),
+      m_ShaderIsBaked(false), m_NeedsParsing(false), m_Parsing(false)
 {
     if (GetDefaultShaderRuntime() == nullptr)
         InitShaderGlobals();
@@ -155,7 +154,8 @@ void Shader::Parse()
 
     ParseContext context{&m_Dependencies};
     ParseContext* outerContext = s_ParseContext;
-    Tintforge::ShaderDependencyFinder outerFinder = Tintforge::SetShaderDependencyFinder(&FindDependencyForBuilder);
+    Tintforge::ShaderDependencyFinder outerFinder =
+        Tintforge::SetShaderDependencyFinder(&FindDependencyForBuilder);
     s_ParseContext = &context;
     if (!m_ShaderIsBaked)
         m_Dependencies.clear();
@@ -167,8 +167,8 @@ void Shader::Parse()
     const EngineString& script = GetScript();
     m_Parsing = true;
     Tintforge::RuntimeShaderPtr built =
-        Tintforge::BuildRuntimeShaderFromText(script.c_str(), script.size(), names, m_ShaderIsBaked ? 1 : 0, parsed,
-                                              errors, CurrentRendererKind(), this);
+        Tintforge::BuildRuntimeShaderFromText(script.c_str(), script.size(), names, m_ShaderIsBaked ? 1 : 0,
+                                              parsed, errors, CurrentRendererKind(), this);
     parsed.reset();
     m_Parsing = false;
     s_ParseContext = outerContext;
@@ -268,9 +268,12 @@ bool Shader::IsBatchingDisabled(float lodFade) const
         return false;
     switch (m_RuntimeShader->GetBatchingMode())
     {
-    case 1: return true;
-    case 2: return lodFade != 0.0f;
-    default: return false;
+    case 1:
+        return true;
+    case 2:
+        return lodFade != 0.0f;
+    default:
+        return false;
     }
 }
 
@@ -282,7 +285,8 @@ bool Shader::GetSubProgramBlobEntry(int32_t index, const uint8_t** data, size_t*
     if (blobSize < 4 || index < 0)
         return false;
     const uint8_t* blob = m_SubProgramBlob.data();
-    auto readWord = [blob](size_t offset) {
+    auto readWord = [blob](size_t offset)
+    {
         return uint32_t(blob[offset]) | uint32_t(blob[offset + 1]) << 8 | uint32_t(blob[offset + 2]) << 16 |
                uint32_t(blob[offset + 3]) << 24;
     };
@@ -302,8 +306,7 @@ bool Shader::GetSubProgramBlobEntry(int32_t index, const uint8_t** data, size_t*
     return true;
 }
 
-template <class TransferFunction>
-void Shader::ReadBlob(TransferFunction& transfer)
+template <class TransferFunction> void Shader::ReadBlob(TransferFunction& transfer)
 {
     uint32_t decompressedSize = 0;
     transfer.Transfer(decompressedSize, "decompressedSize");
@@ -326,18 +329,18 @@ void Shader::ReadBlob(TransferFunction& transfer)
         }
         if (!decoded || m_SubProgramBlob.size() != decompressedSize)
         {
-            ErrorStringObject(FormatString("Shader '%s': compiled program data does not decode to its stated size "
-                                           "(%u bytes); the shader is loaded without compiled programs.",
-                                           m_Name.c_str(), decompressedSize)
-                                  .c_str(),
-                              GetInstanceID());
+            ErrorStringObject(
+                FormatString("Shader '%s': compiled program data does not decode to its stated size "
+                             "(%u bytes); the shader is loaded without compiled programs.",
+                             m_Name.c_str(), decompressedSize)
+                    .c_str(),
+                GetInstanceID());
             dynamic_array<uint8_t>(kMemDynamicArray).swap(m_SubProgramBlob);
         }
     }
 }
 
-template <class TransferFunction>
-void Shader::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::kIsReading)
     {
@@ -406,8 +409,8 @@ void Shader::SwitchToDefaultRuntime()
 void Shader::RegisterClass()
 {
     RegisterBaseClassIfNeeded(TextAsset::kClassID);
-    RegisterObjectClass(kClassID, TextAsset::kClassID, "Shader", sizeof(Shader), &ProduceObjectOfClass<Shader>,
-                        false);
+    RegisterObjectClass(kClassID, TextAsset::kClassID, "Shader", sizeof(Shader),
+                        &ProduceObjectOfClass<Shader>, false);
 }
 
 Tintforge::Pass* FindShaderWideShadowCasterPass(const Tintforge::RuntimeShader* runtimeShader, int& passIndex)

@@ -38,8 +38,7 @@ public:
     void AfterReadFromFile() override { PrepareForParse(); }
     const char* GetName() const override { return m_ParsedName.c_str(); }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;
     void TransferRemap(PPtrRemap& transfer) override;
@@ -87,8 +86,7 @@ private:
     friend void ProcessPendingShaderChanges();
     friend void ReleaseDefaultShaderRuntime();
 
-    template <class TransferFunction>
-    void ReadBlob(TransferFunction& transfer);
+    template <class TransferFunction> void ReadBlob(TransferFunction& transfer);
     void SwitchToDefaultRuntime();
 
     Tintforge::RuntimeShader* m_RuntimeShader;
@@ -117,4 +115,5 @@ const dynamic_array<int32_t>& GetShaderRecheckList();
 // The shader of that name among the dependencies (baked) or through the
 // script mapper (recording it among the dependencies); parsed; null when none.
 Shader* FindShaderDependency(const char* name, dynamic_array<PPtr<Shader>>& dependencies, bool baked);
-Tintforge::Pass* FindShaderWideShadowCasterPass(const Tintforge::RuntimeShader* runtimeShader, int& passIndex);
+Tintforge::Pass* FindShaderWideShadowCasterPass(const Tintforge::RuntimeShader* runtimeShader,
+                                                int& passIndex);

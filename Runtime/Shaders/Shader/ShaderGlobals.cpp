@@ -102,7 +102,8 @@ void InstallShaderClasses(void*)
     InstallPlayerClassCallbacks(Shader::kClassID, &Shader::RegisterClass, nullptr, nullptr, nullptr);
     // Installed with the shader, which every program that reads shader data links.
     InstallPlayerClassCallbacks(CGProgram::kClassID, &CGProgram::RegisterClass, nullptr, nullptr, nullptr);
-    InstallPlayerClassCallbacks(Material::kClassID, &Material::RegisterClass, nullptr, nullptr, &Material::CleanupClass);
+    InstallPlayerClassCallbacks(Material::kClassID, &Material::RegisterClass, nullptr, nullptr,
+                                &Material::CleanupClass);
     SetClassReferenceWalker(Material::kClassID, &MarkMaterialReferences);
     ShaderRuntimeHooks& hooks = GetShaderRuntimeHooks();
     hooks.initializeShaderParserState = &InitShaderGlobals;
@@ -160,18 +161,20 @@ void ReleaseDefaultShaderRuntime()
     // error shader: a shader destroyed later must not free it a second time.
     if (InstanceIDMap* map = GetInstanceIDMap())
     {
-        map->ForEach([](int32_t, Object* object) {
-            if (object != nullptr && object->GetClassID() == Shader::kClassID)
+        map->ForEach(
+            [](int32_t, Object* object)
             {
-                Shader& shader = static_cast<Shader&>(*object);
-                if (shader.m_RuntimeShader == s_DefaultRuntime)
+                if (object != nullptr && object->GetClassID() == Shader::kClassID)
                 {
-                    shader.m_RuntimeShader = nullptr;
-                    shader.m_ShadowCasterPass = nullptr;
-                    shader.m_ShadowCasterPassIndex = 0;
+                    Shader& shader = static_cast<Shader&>(*object);
+                    if (shader.m_RuntimeShader == s_DefaultRuntime)
+                    {
+                        shader.m_RuntimeShader = nullptr;
+                        shader.m_ShadowCasterPass = nullptr;
+                        shader.m_ShadowCasterPassIndex = 0;
+                    }
                 }
-            }
-        });
+            });
     }
     ORVEX_DELETE(s_DefaultRuntime, kMemShader);
     s_DefaultRuntime = nullptr;
@@ -207,7 +210,8 @@ const dynamic_array<int32_t>& GetShaderRecheckList()
 
 void ProcessPendingShaderChanges()
 {
-    if ((s_ErrorList == nullptr || s_ErrorList->empty()) && (s_RecheckList == nullptr || s_RecheckList->empty()))
+    if ((s_ErrorList == nullptr || s_ErrorList->empty()) &&
+        (s_RecheckList == nullptr || s_RecheckList->empty()))
         return;
     if (s_RecheckList != nullptr)
     {

@@ -39,7 +39,8 @@ std::string TwentyFourPropertyShader()
 
 Material& BenchMaterial()
 {
-    static Material* s_Material = [] {
+    static Material* s_Material = []
+    {
         auto* shader = static_cast<Shader*>(
             AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
         shader->SetScript(EngineString(TwentyFourPropertyShader().c_str()));

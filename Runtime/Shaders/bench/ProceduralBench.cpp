@@ -29,7 +29,8 @@ constexpr int kSize = 1024;
 
 const std::vector<uint8_t>& Pixels()
 {
-    static std::vector<uint8_t> pixels = [] {
+    static std::vector<uint8_t> pixels = []
+    {
         std::vector<uint8_t> bytes(CalculateImageMipMapSize(kSize, kSize, kTexFormatRGBA32, 11));
         uint32_t state = 12345;
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -74,8 +75,8 @@ void BM_RawLz4Compress(benchmark::State& state)
     for (auto _ : state)
     {
         uint32_t size = bound;
-        benchmark::DoNotOptimize(
-            compressor.Compress(Pixels().data(), static_cast<uint32_t>(Pixels().size()), out.data(), &size, 1));
+        benchmark::DoNotOptimize(compressor.Compress(Pixels().data(), static_cast<uint32_t>(Pixels().size()),
+                                                     out.data(), &size, 1));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Pixels().size()));
 }
@@ -125,8 +126,8 @@ void BM_UpdateUploads40(benchmark::State& state)
     std::vector<ProceduralTexture*> textures;
     for (int i = 0; i < 40; ++i)
     {
-        auto* material = static_cast<ProceduralMaterial*>(
-            AllocateInstanceID(ProduceObjectOfClass<ProceduralMaterial>(kMemBaseObject, kCreationModeRegister)));
+        auto* material = static_cast<ProceduralMaterial*>(AllocateInstanceID(
+            ProduceObjectOfClass<ProceduralMaterial>(kMemBaseObject, kCreationModeRegister)));
         material->Reset();
         ProceduralTexture* texture = ProceduralTexture::CreateProceduralTexture(2);
         texture->GetOutput().Format = 1;

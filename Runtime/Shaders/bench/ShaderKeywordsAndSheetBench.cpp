@@ -16,7 +16,8 @@
 
 namespace
 {
-const char* const kKeywordText = "DIRECTIONAL SHADOWS_SCREEN LIGHTMAP_OFF DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF FOG_EXP2";
+const char* const kKeywordText =
+    "DIRECTIONAL SHADOWS_SCREEN LIGHTMAP_OFF DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF FOG_EXP2";
 
 void BM_KeywordSetFromString(benchmark::State& state)
 {

@@ -49,7 +49,8 @@ struct LoadFixture
 
 const LoadFixture& Fixture()
 {
-    static const LoadFixture s_Fixture = [] {
+    static const LoadFixture s_Fixture = []
+    {
         LoadFixture fixture;
         fixture.shader.name = "Bench/Blob";
         fixture.shader.script = MakeBlobShaderText("Bench/Blob", kEntryCount / 2);
@@ -77,9 +78,9 @@ void BM_DecodeBlobAlone(benchmark::State& state)
     std::vector<uint8_t> out(fixture.blob.size());
     for (auto _ : state)
     {
-        int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(fixture.compressed.data()),
-                                           reinterpret_cast<char*>(out.data()),
-                                           static_cast<int>(fixture.compressed.size()), static_cast<int>(out.size()));
+        int produced = LZ4_decompress_safe(
+            reinterpret_cast<const char*>(fixture.compressed.data()), reinterpret_cast<char*>(out.data()),
+            static_cast<int>(fixture.compressed.size()), static_cast<int>(out.size()));
         benchmark::DoNotOptimize(produced);
     }
 }
@@ -91,7 +92,8 @@ void BM_ParseTextAlone(benchmark::State& state)
     for (auto _ : state)
     {
         Tintforge::ShaderErrors errors;
-        Tintforge::ParserShaderPtr parsed = ParseShaderText(text.data(), text.size(), kGfxRendererUnsupported, errors);
+        Tintforge::ParserShaderPtr parsed =
+            ParseShaderText(text.data(), text.size(), kGfxRendererUnsupported, errors);
         benchmark::DoNotOptimize(parsed.get());
     }
 }
@@ -129,8 +131,9 @@ void BM_DecodeParseAndBuildAlone(benchmark::State& state)
     const std::string& text = fixture.shader.script;
     for (auto _ : state)
     {
-        LZ4_decompress_safe(reinterpret_cast<const char*>(fixture.compressed.data()), reinterpret_cast<char*>(out.data()),
-                            static_cast<int>(fixture.compressed.size()), static_cast<int>(out.size()));
+        LZ4_decompress_safe(reinterpret_cast<const char*>(fixture.compressed.data()),
+                            reinterpret_cast<char*>(out.data()), static_cast<int>(fixture.compressed.size()),
+                            static_cast<int>(out.size()));
         Tintforge::ShaderDependencies dependencies;
         Tintforge::ShaderErrors errors;
         Tintforge::ParserShaderPtr parsed;
@@ -179,9 +182,10 @@ std::vector<std::string> Names()
 
 void BM_ScriptMapperFindShader(benchmark::State& state)
 {
-    static ScriptMapper* s_Mapper = [] {
-        auto* mapper = static_cast<ScriptMapper*>(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject,
-                                                                                     kCreationModeProduceOnly));
+    static ScriptMapper* s_Mapper = []
+    {
+        auto* mapper = static_cast<ScriptMapper*>(
+            ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeProduceOnly));
         for (const std::string& name : Names())
         {
             auto* shader = static_cast<Shader*>(

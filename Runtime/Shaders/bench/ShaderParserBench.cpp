@@ -36,11 +36,13 @@ std::string MakeLargeShader()
         {
             text += "    Pass {\n";
             text += "        Name \"P" + std::to_string(pass) + "\"\n";
-            text += "        Tags { \"LightMode\"=\"" + std::string(pass % 2 ? "ForwardAdd" : "ForwardBase") + "\" }\n";
-            text += "        Blend SrcAlpha OneMinusSrcAlpha\n        ZWrite Off\n        ZTest LEqual\n"
-                    "        Cull Back\n        ColorMask RGB\n        Offset -1, -1\n"
-                    "        Stencil {\n            Ref 2\n            Comp Always\n            Pass Replace\n"
-                    "        }\n";
+            text += "        Tags { \"LightMode\"=\"" + std::string(pass % 2 ? "ForwardAdd" : "ForwardBase") +
+                    "\" }\n";
+            text +=
+                "        Blend SrcAlpha OneMinusSrcAlpha\n        ZWrite Off\n        ZTest LEqual\n"
+                "        Cull Back\n        ColorMask RGB\n        Offset -1, -1\n"
+                "        Stencil {\n            Ref 2\n            Comp Always\n            Pass Replace\n"
+                "        }\n";
             text += "        Program \"vp\" {\n";
             for (int variant = 0; variant < 2; ++variant)
             {
@@ -77,9 +79,10 @@ std::string MakeLargeShader()
 // transparent, particles, a blit, a depth pass, a grab pass and an error shader.
 std::vector<std::string> MakeShaderSet()
 {
-    const std::string programs = " Program \"vp\" { SubProgram { Matrix 0 [glstate_matrix_mvp] Vector 4 "
-                                 "[_MainTex_ST] \"v\" } } Program \"fp\" { SubProgram { SetTexture 0 [_MainTex] 2D "
-                                 "0 \"f\" } } ";
+    const std::string programs =
+        " Program \"vp\" { SubProgram { Matrix 0 [glstate_matrix_mvp] Vector 4 "
+        "[_MainTex_ST] \"v\" } } Program \"fp\" { SubProgram { SetTexture 0 [_MainTex] 2D "
+        "0 \"f\" } } ";
     std::vector<std::string> set;
     const char* const bodies[] = {
         "Pass { %P }",
@@ -166,8 +169,8 @@ void BM_ParseAndBuildShaderSet(benchmark::State& state)
             ShaderErrors errors;
             ShaderDependencies dependencies;
             ParserShaderPtr parsed;
-            RuntimeShaderPtr shader = BuildRuntimeShaderFromText(text.data(), text.size(), dependencies, 0, parsed,
-                                                                 errors, kGfxRendererUnsupported, nullptr);
+            RuntimeShaderPtr shader = BuildRuntimeShaderFromText(
+                text.data(), text.size(), dependencies, 0, parsed, errors, kGfxRendererUnsupported, nullptr);
             if (!shader)
                 state.SkipWithError("a shader of the set did not build");
             benchmark::DoNotOptimize(shader.get());

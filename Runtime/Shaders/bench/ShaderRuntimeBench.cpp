@@ -37,14 +37,20 @@ public:
     void SetStencilState(const DeviceStencilState*, int) override {}
     void SetStencilRefBits(int) override {}
     void SetShadersThreadable(const GpuProgram**, const GpuProgramParamTable**, const uint8_t**) override {}
-    GpuProgram* CreateGpuProgram(int, const uint8_t*, size_t, CreateGpuProgramOutput&) override { return &m_Program; }
+    GpuProgram* CreateGpuProgram(int, const uint8_t*, size_t, CreateGpuProgramOutput&) override
+    {
+        return &m_Program;
+    }
     void DestroyGpuProgram(GpuProgram*) override {}
 
 private:
     class NoProgram : public GpuProgram
     {
     public:
-        const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override { return buffer; }
+        const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override
+        {
+            return buffer;
+        }
     };
     NoProgram m_Program;
 };
@@ -60,7 +66,8 @@ struct Fixture
             auto* variant = new SubProgram(5, EngineString("v"), &ids);
             for (int bit = 0; bit < 6; ++bit)
                 if ((i >> bit) & 1)
-                    variant->keywords.Enable(GetShaderKeywordIndex(("BENCH_KW" + std::to_string(bit)).c_str()));
+                    variant->keywords.Enable(
+                        GetShaderKeywordIndex(("BENCH_KW" + std::to_string(bit)).c_str()));
             program->AddSubProgram(variant);
         }
         requested.Enable(GetShaderKeywordIndex("BENCH_KW1"));
@@ -74,8 +81,9 @@ struct Fixture
             pass->state.InstallProgram(stage, stageProgram);
             stageProgram->Release();
         }
-        ShaderStateValue* values[] = {&pass->state.srcBlend,  &pass->state.destBlend, &pass->state.colorMask,
-                                      &pass->state.zTest,     &pass->state.zWrite,    &pass->state.culling,
+        ShaderStateValue* values[] = {&pass->state.srcBlend,    &pass->state.destBlend,
+                                      &pass->state.colorMask,   &pass->state.zTest,
+                                      &pass->state.zWrite,      &pass->state.culling,
                                       &pass->state.offsetUnits, &pass->state.stencilReadMask};
         for (int i = 0; i < 8; ++i)
         {

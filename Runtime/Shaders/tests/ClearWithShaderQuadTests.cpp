@@ -40,7 +40,8 @@ ShaderFixture NumberedClearShader()
     for (size_t at = shader.script.find(" Pass {\n"); at != std::string::npos;
          at = shader.script.find(" Pass {\n", from))
     {
-        text += shader.script.substr(from, at - from) + " Pass {\n  Stencil { Ref " + std::to_string(pass++) + " }\n";
+        text += shader.script.substr(from, at - from) + " Pass {\n  Stencil { Ref " + std::to_string(pass++) +
+                " }\n";
         from = at + 8;
     }
     shader.script = text + shader.script.substr(from);

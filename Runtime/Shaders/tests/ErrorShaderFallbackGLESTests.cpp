@@ -55,7 +55,8 @@ protected:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         m_GLES->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_GLES->SetViewport(RectInt{0, 0, kSize, kSize});
@@ -101,7 +102,8 @@ protected:
         description.keywords = keywords;
         description.bindings = {{0, 0}};
         description.code = std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
-                           " vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex" + (compiles ? "" : " +") +
+                           " vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex" +
+                           (compiles ? "" : " +") +
                            "; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
                            (m_ES3 ? "out vec4 color;\nvoid main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n"
                                   : "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n") +
@@ -116,7 +118,8 @@ protected:
     };
     // A shader of one pass: its vertex program's variants under the given
     // platform name; a plain fragment program.
-    Shader* LoadShader(const char* name, const std::string& vertexPlatform, const std::vector<Variant>& variants)
+    Shader* LoadShader(const char* name, const std::string& vertexPlatform,
+                       const std::vector<Variant>& variants)
     {
         const std::string platform = m_ES3 ? "gles3 " : "gles ";
         ShaderFixture fixture;
@@ -130,8 +133,9 @@ protected:
                       std::to_string(fixture.entries.size()) + " }";
             fixture.entries.push_back(Program(variant.keywords, variant.compiles));
         }
-        fixture.script = std::string("Shader \"") + name + "\" { SubShader { Pass { Program \"vp\" {" + vertex +
-                         " } Program \"fp\" { SubProgram \"" + platform + "\" { GpuProgramIndex 0 } } } } }";
+        fixture.script = std::string("Shader \"") + name + "\" { SubShader { Pass { Program \"vp\" {" +
+                         vertex + " } Program \"fp\" { SubProgram \"" + platform +
+                         "\" { GpuProgramIndex 0 } } } } }";
         const std::string file = std::string(name).substr(std::string(name).find('/') + 1) + ".shaders";
         WriteFile(file.c_str(), WriteShaderFile({fixture}));
         EXPECT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf(file.c_str()).c_str()));

@@ -81,8 +81,11 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
 
     const BlobCase cases[] = {
         {"texture without sampler",
-         [](GpuProgramBlobDescription& d) { d.resources = {{"_MainTex", 0, 3, 0xFFFFFF02u}}; },
-         [](const ParserSubProgram& p) {
+         [](GpuProgramBlobDescription& d) {
+             d.resources = {{"_MainTex", 0, 3, 0xFFFFFF02u}};
+         },
+         [](const ParserSubProgram& p)
+         {
              ASSERT_EQ(1u, p.textureParams.size());
              EXPECT_STREQ("_MainTex", p.textureParams[0].name.c_str());
              EXPECT_EQ(3, p.textureParams[0].index);
@@ -90,15 +93,21 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
              EXPECT_EQ(-1, p.textureParams[0].samplerIndex);
          }},
         {"texture with sampler",
-         [](GpuProgramBlobDescription& d) { d.resources = {{"_Cube", 0, 1, 0x305}}; },
-         [](const ParserSubProgram& p) {
+         [](GpuProgramBlobDescription& d) {
+             d.resources = {{"_Cube", 0, 1, 0x305}};
+         },
+         [](const ParserSubProgram& p)
+         {
              ASSERT_EQ(1u, p.textureParams.size());
              EXPECT_EQ(5, p.textureParams[0].dimension);
              EXPECT_EQ(3, p.textureParams[0].samplerIndex);
          }},
         {"group 0 is never a constant buffer",
-         [=](GpuProgramBlobDescription& d) { d.groups = {{"$Globals", 64, {vector, scalar, matrix}}}; },
-         [](const ParserSubProgram& p) {
+         [=](GpuProgramBlobDescription& d) {
+             d.groups = {{"$Globals", 64, {vector, scalar, matrix}}};
+         },
+         [](const ParserSubProgram& p)
+         {
              EXPECT_TRUE(p.constantBuffers.empty());
              ASSERT_EQ(2u, p.vectorParams.size());
              EXPECT_EQ(4, p.vectorParams[0].columnCount);
@@ -109,11 +118,13 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
              EXPECT_EQ(48, p.matrixParams[0].index);
          }},
         {"two groups make one constant buffer",
-         [=](GpuProgramBlobDescription& d) {
+         [=](GpuProgramBlobDescription& d)
+         {
              d.groups = {{"$Globals", 16, {vector}}, {"PerDraw", 80, {matrix, scalar}}};
              d.resources = {{"PerDraw", 1, 2, 0}};
          },
-         [](const ParserSubProgram& p) {
+         [](const ParserSubProgram& p)
+         {
              EXPECT_EQ(1u, p.vectorParams.size());
              ASSERT_EQ(1u, p.constantBuffers.size());
              EXPECT_STREQ("PerDraw", p.constantBuffers[0].name.c_str());
@@ -124,19 +135,24 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
              EXPECT_EQ(2, p.constantBufferBindings[0].bindIndex);
          }},
         {"resource kind 3 is skipped",
-         [](GpuProgramBlobDescription& d) { d.resources = {{"_Odd", 3, 9, 9}, {"_Data", 2, 4, 0}}; },
-         [](const ParserSubProgram& p) {
+         [](GpuProgramBlobDescription& d) {
+             d.resources = {{"_Odd", 3, 9, 9}, {"_Data", 2, 4, 0}};
+         },
+         [](const ParserSubProgram& p)
+         {
              EXPECT_TRUE(p.textureParams.empty());
              ASSERT_EQ(1u, p.bufferParams.size());
              EXPECT_STREQ("_Data", p.bufferParams[0].name.c_str());
              EXPECT_EQ(4, p.bufferParams[0].index);
          }},
         {"bindings",
-         [](GpuProgramBlobDescription& d) {
+         [](GpuProgramBlobDescription& d)
+         {
              d.extraSourceMask = 0x80;
              d.bindings = {{0, 0}, {3, -1}, {31, 27}};
          },
-         [](const ParserSubProgram& p) {
+         [](const ParserSubProgram& p)
+         {
              EXPECT_EQ((1u << 0) | (1u << 27), p.channels.targetMask);
              EXPECT_EQ((1u << 0) | (1u << 3) | (1u << 7) | (1u << 31), p.channels.sourceMask);
              EXPECT_EQ(0, p.channels.sourceForTarget[0]);
@@ -193,7 +209,8 @@ TEST(GpuProgramBlobTests, RefusedBlobsGiveNoRecord)
     {
         GpuProgramBlobDescription description;
         description.bindings = {{0, 0}, binding};
-        EXPECT_EQ(nullptr, Read(GpuProgramBlobWriter::Write(description))) << binding.first << " " << binding.second;
+        EXPECT_EQ(nullptr, Read(GpuProgramBlobWriter::Write(description)))
+            << binding.first << " " << binding.second;
     }
 }
 
@@ -201,7 +218,8 @@ TEST(GpuProgramBlobTests, CountsLargerThanTheBytesLeftFailAtOnce)
 {
     // 2^31 keywords in a blob of 40 bytes; then each other count.
     const std::vector<uint8_t> blobs[] = {
-        [] {
+        []
+        {
             GpuProgramBlobWriter writer;
             for (uint32_t word : {GpuProgramBlobWriter::kTag, 4u, 0u, 0u, 0u, 0x80000000u, 0u, 0u, 0u, 0u})
                 writer.Word(word);

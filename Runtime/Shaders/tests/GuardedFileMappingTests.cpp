@@ -31,7 +31,10 @@ bool AddUp(void* context)
     return true;
 }
 
-bool Refuse(void*) { return false; }
+bool Refuse(void*)
+{
+    return false;
+}
 
 class GuardedFileMappingTest : public ::testing::Test
 {

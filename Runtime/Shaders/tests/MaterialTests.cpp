@@ -33,8 +33,7 @@ struct StoredMaterialTexEnv
 {
     PPtr<Texture> m_Texture;
     Vector2f m_Offset{0.0f, 0.0f};
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Texture, "m_Texture");
         transfer.Transfer(m_Offset, "m_Offset");
@@ -46,8 +45,7 @@ struct StoredMaterialKey
 {
     int32_t serial = 0;
     bool operator<(const StoredMaterialKey& other) const { return serial < other.serial; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(serial, "serial");
     }
@@ -58,8 +56,7 @@ struct StoredMaterialSheet
 {
     std::map<FastPropertyName, StoredMaterialTexEnv> m_TexEnvs;
     std::map<StoredMaterialKey, float> m_Floats;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(m_TexEnvs, "m_TexEnvs");
@@ -76,8 +73,7 @@ struct StoredMaterial
     uint32_t m_LightmapFlags = 5;
     int32_t m_CustomRenderQueue = -1;
     StoredMaterialSheet m_SavedProperties;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(6);
         transfer.Transfer(m_Name, "m_Name");
@@ -93,7 +89,8 @@ struct StoredMaterial
 
 namespace
 {
-const char* const kPrograms = " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+const char* const kPrograms =
+    " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
 
 std::string LitShader(const char* name = "Lit")
 {
@@ -133,8 +130,7 @@ std::vector<uint8_t> Write(Material& material, uint32_t flags = 0)
     return bytes;
 }
 
-template <class Reader>
-void Read(Material& material, const std::vector<uint8_t>& bytes, uint32_t flags = 0)
+template <class Reader> void Read(Material& material, const std::vector<uint8_t>& bytes, uint32_t flags = 0)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     CacheCursorWriter cursor;
@@ -542,7 +538,8 @@ TEST_F(MaterialTest, ShaderReferenceToAMissingObjectDrawsWithTheErrorShader)
     writer.MapExternalReference(shader.GetInstanceID(), 0, 99);
     WriteFile("orphan.assets", writer.Write());
     ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("orphan.assets").c_str()));
-    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("orphan.assets").c_str(), 1);
+    const int32_t instanceID =
+        GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("orphan.assets").c_str(), 1);
     auto* loaded = dynamic_cast<Material*>(GetInstanceIDMap()->Find(instanceID));
     ASSERT_NE(nullptr, loaded);
     EXPECT_NE(0, loaded->GetShaderInstanceID());
@@ -562,7 +559,8 @@ TEST_F(MaterialTest, CollectorMarksTheShaderAndEverySavedTexture)
     // Any object stands in for a texture: marking goes by instance ID.
     Material& texture = NewMaterial();
     Material& unrelated = NewMaterial();
-    material.GetSavedProperties().m_TexEnvs[Name("_MainTex")].m_Texture = PPtr<Texture>(texture.GetInstanceID());
+    material.GetSavedProperties().m_TexEnvs[Name("_MainTex")].m_Texture =
+        PPtr<Texture>(texture.GetInstanceID());
 
     GarbageCollectorState state;
     Object* const snapshot[] = {&material, &shader, &texture, &unrelated};
@@ -599,12 +597,13 @@ TEST_F(MaterialTest, SavedValuesReachTheSheetWhenTheShaderArrivesAfterTheMateria
     writer.MapExternalReference(shader.GetInstanceID(), 0, 99);
     WriteFile("early.assets", writer.Write());
     ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("early.assets").c_str()));
-    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("early.assets").c_str(), 1);
+    const int32_t instanceID =
+        GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("early.assets").c_str(), 1);
     auto* loaded = dynamic_cast<Material*>(GetInstanceIDMap()->Find(instanceID));
     ASSERT_NE(nullptr, loaded);
     // The shader comes into being under the identifier the material refers to.
-    auto* arrived = static_cast<Shader*>(
-        ProduceObject(Shader::kClassID, loaded->GetShaderInstanceID(), kMemBaseObject, kCreationModeRegister));
+    auto* arrived = static_cast<Shader*>(ProduceObject(Shader::kClassID, loaded->GetShaderInstanceID(),
+                                                       kMemBaseObject, kCreationModeRegister));
     ASSERT_NE(nullptr, arrived);
     arrived->SetScript(EngineString(LitShader("Late").c_str()));
     EXPECT_EQ(arrived, loaded->GetShader());

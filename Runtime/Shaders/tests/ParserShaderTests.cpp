@@ -40,14 +40,14 @@ TEST(ChannelBindingTests, ValidationAcceptsTheKnownPairsAndReportsTheOthers)
         int source, target;
         bool valid;
     };
-    const Case cases[] = {{0, 0, true},  {3, 12, true}, {9, 27, true}, {1, 2, true},  {2, 1, true},
-                          {3, 3, true},  {7, 11, true}, {0, 2, false}, {1, 1, false}, {8, 3, false},
-                          {3, 1, false}, {0, 28, false},
-                          {-1, 12, false}, {32, 12, false}};
+    const Case cases[] = {{0, 0, true},  {3, 12, true},  {9, 27, true},   {1, 2, true},   {2, 1, true},
+                          {3, 3, true},  {7, 11, true},  {0, 2, false},   {1, 1, false},  {8, 3, false},
+                          {3, 1, false}, {0, 28, false}, {-1, 12, false}, {32, 12, false}};
     for (const Case& c : cases)
     {
         ShaderErrors errors;
-        EXPECT_EQ(c.valid, ValidateChannelBinding(c.source, c.target, &errors)) << c.source << " " << c.target;
+        EXPECT_EQ(c.valid, ValidateChannelBinding(c.source, c.target, &errors))
+            << c.source << " " << c.target;
         EXPECT_EQ(!c.valid, errors.HasErrors());
     }
     ShaderErrors errors;

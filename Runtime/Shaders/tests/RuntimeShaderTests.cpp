@@ -82,9 +82,9 @@ TEST(RuntimeShaderTests, ParseRenderQueueReadsNamesAndOffsets)
         int queue;
     };
     const Case cases[] = {
-        {"AlphaTest", true, 2450},       {"OVERLAY+10", true, 4010},    {"BACKGROUND -5", true, 995},
-        {"geometry+1", true, 2001},      {"Transparent-100", true, 2900}, {"2000", false, 7},
-        {"Foreground", false, 7},        {"Overlayx", false, 7},         {"Geometry+99999999999", true, 1002000},
+        {"AlphaTest", true, 2450},  {"OVERLAY+10", true, 4010},      {"BACKGROUND -5", true, 995},
+        {"geometry+1", true, 2001}, {"Transparent-100", true, 2900}, {"2000", false, 7},
+        {"Foreground", false, 7},   {"Overlayx", false, 7},          {"Geometry+99999999999", true, 1002000},
     };
     for (const Case& c : cases)
     {
@@ -157,13 +157,16 @@ TEST(RuntimeShaderTests, MissingFallbackAndDependencyPrintTheirMessages)
     shader.ResolveFallback(ParserShader(), recorded, false);
     ResolveDependencies(shader, recorded, false, errors);
     const std::string& text = console.text();
-    EXPECT_EQ(1u, [&] {
-        size_t count = 0;
-        for (size_t at = text.find("fallback shader 'Gone/Fallback' not found\n"); at != std::string::npos;
-             at = text.find("fallback shader 'Gone/Fallback' not found\n", at + 1))
-            ++count;
-        return count;
-    }());
+    EXPECT_EQ(1u,
+              [&]
+              {
+                  size_t count = 0;
+                  for (size_t at = text.find("fallback shader 'Gone/Fallback' not found\n");
+                       at != std::string::npos;
+                       at = text.find("fallback shader 'Gone/Fallback' not found\n", at + 1))
+                      ++count;
+                  return count;
+              }());
     EXPECT_NE(std::string::npos, text.find("': dependency 'BaseMapShader' shader 'Gone/Base' not found\n"));
 }
 
@@ -198,8 +201,10 @@ TEST(RuntimeShaderTests, BuiltShaderPreparesStatePropertiesAndFirstDeviceStates)
     const std::string text = R"(Shader "States" {
         Properties { _CullMode ("Cull", Float) = 1 }
         SubShader {
-            Pass { Cull [_CullMode] )" + programs + R"( }
-            Pass { ZTest [_DepthTest] Cull [_CullMode] )" + programs + R"( }
+            Pass { Cull [_CullMode] )" +
+                             programs + R"( }
+            Pass { ZTest [_DepthTest] Cull [_CullMode] )" +
+                             programs + R"( }
         }
     })";
     ShaderDependencies dependencies;

@@ -163,4 +163,5 @@ TEST_P(ScriptMapperFileTest, ReadRegistryRebuildsTheNameIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptMapperFileTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Big" : "Little"; });
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Big" : "Little"; });

@@ -102,8 +102,10 @@ TEST_F(ShaderBuildingTests, PassesKeepStateTagsProgramsAndDefaults)
         SubShader {
             Tags { "Queue"="Transparent+1" }
             LOD 300
-            Pass { Name "Base" Lighting On Cull Front Stencil { Ref [_Ref] } )" + kPrograms + R"( }
-            Pass { Tags { "LightMode"="ForwardAdd" } Lighting On Blend One One )" + kPrograms + R"( }
+            Pass { Name "Base" Lighting On Cull Front Stencil { Ref [_Ref] } )" +
+                                    kPrograms + R"( }
+            Pass { Tags { "LightMode"="ForwardAdd" } Lighting On Blend One One )" +
+                                    kPrograms + R"( }
             GrabPass { "_Grab" }
         }
         CustomEditor "Editor"
@@ -152,7 +154,8 @@ TEST_F(ShaderBuildingTests, PassesKeepStateTagsProgramsAndDefaults)
 
 TEST_F(ShaderBuildingTests, AFallbackToItselfIsDroppedWithAWarning)
 {
-    RuntimeShaderPtr shader = Build("Shader \"Self\" { SubShader { Pass {" + kPrograms + "} } Fallback \"Self\" }");
+    RuntimeShaderPtr shader =
+        Build("Shader \"Self\" { SubShader { Pass {" + kPrograms + "} } Fallback \"Self\" }");
     ASSERT_NE(nullptr, shader);
     EXPECT_TRUE(shader->fallbackName.empty());
     ASSERT_EQ(1u, m_Errors.GetErrors().size());
@@ -170,15 +173,15 @@ const RuntimeShader* FindOther(const char* name, bool* found)
 
 TEST_F(ShaderBuildingTests, UsePassAddsTheNamedPassesOfAnotherShader)
 {
-    RuntimeShaderPtr other = Build("Shader \"Other\" { SubShader { Pass { Name \"Base\"" + kPrograms +
-                                   "} Pass { Name \"Add\"" + kPrograms + "} Pass { Name \"Base\"" + kPrograms +
-                                   "} } }");
+    RuntimeShaderPtr other =
+        Build("Shader \"Other\" { SubShader { Pass { Name \"Base\"" + kPrograms + "} Pass { Name \"Add\"" +
+              kPrograms + "} Pass { Name \"Base\"" + kPrograms + "} } }");
     ASSERT_NE(nullptr, other);
     s_Other = other.get();
     SetShaderFinder(&FindOther);
 
-    RuntimeShaderPtr shader = Build("Shader \"User\" { SubShader { UsePass \"Other/BASE\" Pass {" + kPrograms +
-                                    "} } }");
+    RuntimeShaderPtr shader =
+        Build("Shader \"User\" { SubShader { UsePass \"Other/BASE\" Pass {" + kPrograms + "} } }");
     ASSERT_NE(nullptr, shader);
     SubShader& subShader = *shader->subShaders[0];
     ASSERT_EQ(3, subShader.GetPassCount());
@@ -192,8 +195,11 @@ TEST_F(ShaderBuildingTests, UsePassAddsTheNamedPassesOfAnotherShader)
         std::string name;
         bool reported;
     };
-    const Case cases[] = {{"BASE", true}, {"/BASE", true}, {std::string(256, 'x') + "/BASE", true},
-                          {"Other/NONE", false}, {"Missing/BASE", false}};
+    const Case cases[] = {{"BASE", true},
+                          {"/BASE", true},
+                          {std::string(256, 'x') + "/BASE", true},
+                          {"Other/NONE", false},
+                          {"Missing/BASE", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -215,9 +221,12 @@ TEST_F(ShaderBuildingTests, UsePassAddsTheNamedPassesOfAnotherShader)
 TEST_F(ShaderBuildingTests, ShadowCasterOffsetOfOneOneBecomesZero)
 {
     RuntimeShaderPtr shader = Build(R"(Shader "S" { SubShader {
-        Pass { Tags { "LightMode"="ShadowCaster" } Offset 1, 1 )" + kPrograms + R"( }
-        Pass { Tags { "LightMode"="ShadowCaster" } Offset [_Factor], 1 )" + kPrograms + R"( }
-        Pass { Offset 1, 1 )" + kPrograms + R"( }
+        Pass { Tags { "LightMode"="ShadowCaster" } Offset 1, 1 )" +
+                                    kPrograms + R"( }
+        Pass { Tags { "LightMode"="ShadowCaster" } Offset [_Factor], 1 )" +
+                                    kPrograms + R"( }
+        Pass { Offset 1, 1 )" + kPrograms +
+                                    R"( }
     } })");
     ASSERT_NE(nullptr, shader);
     const SubShader& subShader = *shader->subShaders[0];
@@ -231,9 +240,10 @@ TEST_F(ShaderBuildingTests, ShadowCasterOffsetOfOneOneBecomesZero)
 
 TEST_F(ShaderBuildingTests, NativeShadowVariantsNeedNativeShadowMaps)
 {
-    const std::string text = "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { "
-                             "\"SHADOWS_NATIVE\" } \"a\" } SubProgram { \"b\" } } Program \"fp\" { SubProgram { "
-                             "\"f\" } } } } }";
+    const std::string text =
+        "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { "
+        "\"SHADOWS_NATIVE\" } \"a\" } SubProgram { \"b\" } } Program \"fp\" { SubProgram { "
+        "\"f\" } } } } }";
     RuntimeShaderPtr everything = Build(text);
     ASSERT_NE(nullptr, everything);
     EXPECT_EQ(2u, everything->subShaders[0]->GetPass(0)->state.programs[1]->GetSubPrograms().size());
@@ -287,8 +297,9 @@ TEST_F(ShaderBuildingTests, MissingBlobDataIsLoggedAndTheRecordUsed)
     LogCapture capture;
     capture.Expect("Failed to find expected binary shader data in 'Text'.");
     capture.Expect("Failed to find expected binary shader data in '<unknown shader>'.");
-    const std::string source = "Shader \"B\" { SubShader { Pass { Program \"vp\" { SubProgram { GpuProgramIndex 3 "
-                               "\"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
+    const std::string source =
+        "Shader \"B\" { SubShader { Pass { Program \"vp\" { SubProgram { GpuProgramIndex 3 "
+        "\"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
     EXPECT_NE(nullptr, Build(source, &text));
     EXPECT_NE(nullptr, Build(source));
 }
@@ -301,8 +312,9 @@ TEST(SkipSubProgramTests, RendererKindsKeepTheirOwnPlatforms)
         const char* platform;
         bool skipped;
     };
-    const Case cases[] = {{4, "anything", false}, {16, "d3d9 ", false}, {0, "opengl ", false}, {0, "d3d9 ", true},
-                          {2, "d3d11 ", false},   {14, "xboxone", false}, {13, "ps3", true}};
+    const Case cases[] = {{4, "anything", false}, {16, "d3d9 ", false}, {0, "opengl ", false},
+                          {0, "d3d9 ", true},     {2, "d3d11 ", false}, {14, "xboxone", false},
+                          {13, "ps3", true}};
     for (const Case& c : cases)
         EXPECT_EQ(c.skipped, SkipSubProgramForRenderer(c.kind, c.platform)) << c.kind << " " << c.platform;
     EXPECT_FALSE(SkipSubProgramForRenderer(8, nullptr));

@@ -56,7 +56,8 @@ protected:
 
     Shader* LoadedShader(const char* file, int64_t pathID)
     {
-        const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(file).c_str(), pathID);
+        const int32_t instanceID =
+            GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf(file).c_str(), pathID);
         return dynamic_cast<Shader*>(GetInstanceIDMap()->Find(instanceID));
     }
 
@@ -70,6 +71,6 @@ inline std::string TextShaderSource(const std::string& name, const std::string& 
                                     const std::string& shaderExtra = "")
 {
     return "Shader \"" + name + "\" { SubShader { Pass { " + passExtra +
-           " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } " + shaderExtra +
-           " }";
+           " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } " +
+           shaderExtra + " }";
 }

@@ -84,8 +84,8 @@ TEST_F(ShaderLifeTest, FailingTextPrintsTheTwoLinesAndDrawsWithTheErrorShader)
     {
         ConsoleCapture console;
         Shader& shader = MakeShader(c.text);
-        EXPECT_NE(std::string::npos, console.text().find(std::string("WARNING: Shader Unsupported: '") + c.name +
-                                                          "' - Setting to default shader.\n"))
+        EXPECT_NE(std::string::npos, console.text().find(std::string("WARNING: Shader Unsupported: '") +
+                                                         c.name + "' - Setting to default shader.\n"))
             << console.text();
         EXPECT_FALSE(shader.IsSupported());
         EXPECT_EQ(GetDefaultShaderRuntime(), shader.GetRuntimeShader());
@@ -107,7 +107,8 @@ TEST_F(ShaderLifeTest, SetScriptOnADefaultRuntimeShaderTellsWhetherTheTextIsSupp
     EXPECT_STREQ("Good", shader.GetName());
     {
         ConsoleCapture console;
-        EXPECT_FALSE(shader.SetScript(EngineString("Shader \"Bad\" { SubShader { Pass { Program \"zz\" { } } } }")));
+        EXPECT_FALSE(
+            shader.SetScript(EngineString("Shader \"Bad\" { SubShader { Pass { Program \"zz\" { } } } }")));
     }
     EXPECT_EQ(GetDefaultShaderRuntime(), shader.GetRuntimeShader());
 }
@@ -179,11 +180,12 @@ TEST_F(ShaderLifeTest, RecheckThatLeavesNoSubShaderMovesTheShaderToTheErrorList)
 
 TEST_F(ShaderLifeTest, ShadowCasterPassOfAnySubShaderIsFoundIgnoringCase)
 {
-    const std::string text = "Shader \"Shadows\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
-                             "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } "
-                             "SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram "
-                             "{ \"f\" } } } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Program \"vp\" { "
-                             "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
+    const std::string text =
+        "Shader \"Shadows\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+        "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } "
+        "SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram "
+        "{ \"f\" } } } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Program \"vp\" { "
+        "SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
     Shader& shader = MakeShader(text);
     ASSERT_TRUE(shader.IsSupported());
     ASSERT_EQ(2u, shader.GetRuntimeShader()->subShaders.size());
@@ -204,12 +206,13 @@ TEST_F(ShaderLifeTest, ShadowCasterPassOfAnySubShaderIsFoundIgnoringCase)
 
 TEST_F(ShaderLifeTest, SubShaderTagsAndBatchingModes)
 {
-    Shader& shader = MakeShader(TextShaderSource("Tagged", "", "") );
+    Shader& shader = MakeShader(TextShaderSource("Tagged", "", ""));
     ASSERT_TRUE(shader.IsSupported());
     EXPECT_EQ(-1, shader.FindSubShaderWithTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque")));
-    Shader& tagged = MakeShader("Shader \"T\" { SubShader { Tags { \"RenderType\" = \"Opaque\" \"DisableBatching\" = "
-                                "\"LodFading\" } Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { "
-                                "SubProgram { \"f\" } } } } }");
+    Shader& tagged =
+        MakeShader("Shader \"T\" { SubShader { Tags { \"RenderType\" = \"Opaque\" \"DisableBatching\" = "
+                   "\"LodFading\" } Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { "
+                   "SubProgram { \"f\" } } } } }");
     ASSERT_TRUE(tagged.IsSupported());
     EXPECT_EQ(0, tagged.FindSubShaderWithTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque")));
     EXPECT_FALSE(tagged.IsBatchingDisabled(0.0f));
@@ -220,8 +223,8 @@ TEST_F(ShaderLifeTest, NotBakedFallbackIsRecordedOnceAmongTheDependencies)
 {
     Shader& fallback = MakeShader(TextShaderSource("Legacy Shaders/Diffuse"));
     m_Mapper->AddShader(fallback, "Legacy Shaders/Diffuse");
-    Shader& user = MakeShader(
-        TextShaderSource("User", "", "Dependency \"Base\" = \"Legacy Shaders/Diffuse\" Fallback \"Diffuse\""));
+    Shader& user = MakeShader(TextShaderSource(
+        "User", "", "Dependency \"Base\" = \"Legacy Shaders/Diffuse\" Fallback \"Diffuse\""));
     ASSERT_TRUE(user.IsSupported());
     ASSERT_EQ(1u, user.GetDependencies().size());
     EXPECT_EQ(fallback.GetInstanceID(), user.GetDependencies()[0].GetInstanceID());
@@ -351,7 +354,8 @@ TEST_P(ShaderFileTest, BadBlobsAreDroppedWithAnErrorAndNoReadPastThem)
         shader.decompressedSize = c.statedSize ? *c.statedSize : static_cast<uint32_t>(good.size());
         const std::string file = "bad" + std::to_string(pathID) + ".assets";
         LogCapture capture;
-        capture.Expect((std::string("Shader '") + c.what + "': compiled program data does not decode").c_str());
+        capture.Expect(
+            (std::string("Shader '") + c.what + "': compiled program data does not decode").c_str());
         Shader* loaded = WriteAndLoad(file.c_str(), {shader});
         ASSERT_NE(nullptr, loaded) << c.what;
         EXPECT_TRUE(loaded->IsSupported()) << c.what;
@@ -362,7 +366,8 @@ TEST_P(ShaderFileTest, BadBlobsAreDroppedWithAnErrorAndNoReadPastThem)
 TEST_P(ShaderFileTest, BlobTablesPointingOutsideTheBlobGiveNoEntry)
 {
     const std::vector<uint8_t> entry = WriteGlslEs3ProgramBlob("void main() {}\n");
-    auto word = [](std::vector<uint8_t>& blob, size_t at, uint32_t value) { std::memcpy(&blob[at], &value, 4); };
+    auto word = [](std::vector<uint8_t>& blob, size_t at, uint32_t value)
+    { std::memcpy(&blob[at], &value, 4); };
     std::vector<uint8_t> offsetPast = BuildSubProgramBlob({entry});
     word(offsetPast, 4, static_cast<uint32_t>(offsetPast.size() + 1));
     std::vector<uint8_t> sizePast = BuildSubProgramBlob({entry});
@@ -377,15 +382,17 @@ TEST_P(ShaderFileTest, BlobTablesPointingOutsideTheBlobGiveNoEntry)
         std::vector<uint8_t> blob;
         int index;
     };
-    const Case cases[] = {{offsetPast, 0}, {sizePast, 0}, {hugeCount, 1000000}, {wrapping, 0}, {{1, 0, 0, 0, 9}, 0}};
+    const Case cases[] = {
+        {offsetPast, 0}, {sizePast, 0}, {hugeCount, 1000000}, {wrapping, 0}, {{1, 0, 0, 0, 9}, 0}};
     int64_t pathID = 1;
     for (const Case& c : cases)
     {
         ShaderFixture shader;
         shader.pathID = pathID;
         shader.name = "Tables";
-        shader.script = "Shader \"Tables\" { SubShader { Pass { Program \"vp\" { SubProgram { GpuProgramIndex " +
-                        std::to_string(c.index) + " \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
+        shader.script =
+            "Shader \"Tables\" { SubShader { Pass { Program \"vp\" { SubProgram { GpuProgramIndex " +
+            std::to_string(c.index) + " \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }";
         shader.rawBlob = c.blob;
         const std::string file = "tables" + std::to_string(pathID) + ".assets";
         LogCapture capture;
@@ -407,7 +414,8 @@ TEST_P(ShaderFileTest, CGProgramReadsLikeATextAsset)
     WriteFile("cg.assets", writer.Write());
     DestroyAndFreeObject(program);
     ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("cg.assets").c_str()));
-    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("cg.assets").c_str(), 1);
+    const int32_t instanceID =
+        GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("cg.assets").c_str(), 1);
     auto* loaded = dynamic_cast<CGProgram*>(GetInstanceIDMap()->Find(instanceID));
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(CGProgram::kClassID, loaded->GetClassID());
@@ -416,4 +424,5 @@ TEST_P(ShaderFileTest, CGProgramReadsLikeATextAsset)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ShaderFileTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Big" : "Little"; });
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Big" : "Little"; });

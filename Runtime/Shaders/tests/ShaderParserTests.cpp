@@ -67,7 +67,8 @@ TEST(ShaderParserTests, PropertiesOfEveryKind)
         Fallback "Other", 1
         Dependency "Helper" = "Hidden/Helper"
         CustomEditor "Inspector"
-    })", errors);
+    })",
+                                   errors);
     ASSERT_NE(nullptr, shader);
     ASSERT_EQ(7u, shader->properties.size());
     const ParserProperty& color = shader->properties[0];
@@ -102,7 +103,8 @@ TEST(ShaderParserTests, PropertiesOfEveryKind)
     EXPECT_STREQ("Hidden/Helper", shader->dependencies[0].second.c_str());
     EXPECT_STREQ("Inspector", shader->customEditorName.c_str());
     ASSERT_EQ(2u, errors.GetErrors().size());
-    EXPECT_STREQ("Fixed function TexGen used; it doesn't do anything now", errors.GetErrors()[0].message.c_str());
+    EXPECT_STREQ("Fixed function TexGen used; it doesn't do anything now",
+                 errors.GetErrors()[0].message.c_str());
     EXPECT_STREQ("Fixed function texture matrix '_M' used; they don't do anything now",
                  errors.GetErrors()[1].message.c_str());
     EXPECT_FALSE(errors.HasErrors());
@@ -126,7 +128,8 @@ TEST(ShaderParserTests, StateCommandsApplyToTheBlocksThatFollow)
             }
         }
         Fallback Off
-    })", errors);
+    })",
+                                   errors);
     ASSERT_NE(nullptr, shader);
     EXPECT_TRUE(errors.IsEmpty());
     EXPECT_TRUE(shader->fallbackOff);
@@ -178,7 +181,8 @@ TEST(ShaderParserTests, BlendBlocksCopyOnlyTheirOwnFields)
         Lighting On SeparateSpecular On ColorMaterial AmbientAndDiffuse
         BlendOp RevSub, Max
         BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord0 Bind "normal", color Bind "bogus", Attr0 }
-    } } })", errors);
+    } } })",
+                                   errors);
     ASSERT_NE(nullptr, shader);
     const ParserRenderState& state = NormalPass(*shader, 0, 0).state.state;
     EXPECT_EQ(ValueRef(1), state.diffuse.r);
@@ -236,7 +240,8 @@ TEST(ShaderParserTests, ProgramsAndSubProgramCommands)
             SubProgram { Float 5 [_F] ScalarBool 6 [_SB] }
         }
         Program "xx" { SubProgram { } }
-    } } })", errors);
+    } } })",
+                                   errors);
     ASSERT_NE(nullptr, shader);
     ASSERT_EQ(2u, errors.GetErrors().size());
     EXPECT_STREQ("Shader program of type 'vp' already exists", errors.GetErrors()[0].message.c_str());
@@ -291,7 +296,8 @@ TEST(ShaderParserTests, SubProgramsOfOtherPlatformsAreSkipped)
             SubProgram "d3d9 " { "nine" }
             SubProgram { "any" }
         }
-    } } })", errors, 8);
+    } } })",
+                                   errors, 8);
     caps.gles = saved;
     ASSERT_NE(nullptr, shader);
     const auto& subPrograms = NormalPass(*shader, 0, 0).programs[kParserProgramFragment]->subPrograms;
@@ -308,7 +314,8 @@ TEST(ShaderParserTests, TextureStagesAndCombiners)
         SetTexture [_Second] { ConstantColor (1, 0, 0, 1) Combine Previous Lerp(Texture) One - Constant Quad, Texture + Previous Matrix [orvex_LightmapMatrix] }
         SetTexture [_Third] { Combine Texture * Primary + Previous, Texture Dot3 Primary Matrix [_Other] }
         SetTexture [_Fourth]
-    } } })", errors);
+    } } })",
+                                   errors);
     ASSERT_NE(nullptr, shader);
     const ParserPass& pass = NormalPass(*shader, 0, 0);
     ASSERT_EQ(4u, pass.stages.size());
@@ -326,7 +333,8 @@ TEST(ShaderParserTests, TextureStagesAndCombiners)
     EXPECT_EQ(0x01050207u, third.alphaCombiner);
     EXPECT_EQ(0x01010000u, pass.stages[3].colorCombiner);
     ASSERT_EQ(2u, errors.GetErrors().size());
-    EXPECT_STREQ("Support for SetTexture combiner dot3 has been removed", errors.GetErrors()[1].message.c_str());
+    EXPECT_STREQ("Support for SetTexture combiner dot3 has been removed",
+                 errors.GetErrors()[1].message.c_str());
     EXPECT_STREQ("Fixed function texture matrix '_Other' used; they don't do anything now",
                  errors.GetErrors()[0].message.c_str());
     EXPECT_FALSE(errors.HasErrors());
@@ -361,12 +369,15 @@ TEST(ShaderParserTests, SyntaxErrorsGiveNullAndOneMessage)
     ShaderErrors comment;
     EXPECT_EQ(nullptr, Parse("Shader \"A\" { /* open", comment));
     ASSERT_EQ(2u, comment.GetErrors().size());
-    EXPECT_STREQ("Parse error: Block comment not closed (EOF in comment)", comment.GetErrors()[0].message.c_str());
+    EXPECT_STREQ("Parse error: Block comment not closed (EOF in comment)",
+                 comment.GetErrors()[0].message.c_str());
     EXPECT_STREQ("Parse error: syntax error", comment.GetErrors()[1].message.c_str());
 
     ShaderErrors errors;
-    EXPECT_NE(nullptr, Parse("Shader \"A\" { Properties { _T (\"t\", 2D) = \"white\" {} _C (\"c\", Color) = (1,1,1,1) } }",
-                             errors));
+    EXPECT_NE(
+        nullptr,
+        Parse("Shader \"A\" { Properties { _T (\"t\", 2D) = \"white\" {} _C (\"c\", Color) = (1,1,1,1) } }",
+              errors));
 }
 
 TEST(ShaderParserTests, DeepNestingExhaustsTheParserStack)

@@ -128,9 +128,9 @@ TEST_P(PassDisplayListTest, RecordedPassPlaysTheGlobalValuesOfEachCall)
     std::map<int32_t, int32_t> sources;
     for (const GpuProgramParamPatch& patch : list->GetPatches().vectors)
         sources[patch.nameID] = patch.sourceOffset;
-    EXPECT_EQ((std::map<int32_t, int32_t>{
-                  {ID("_PassListTint"), context.properties.FindOffset(kShaderPropVector, ID("_PassListTint"))},
-                  {ID("_PassListLate"), -1}}),
+    EXPECT_EQ((std::map<int32_t, int32_t>{{ID("_PassListTint"), context.properties.FindOffset(
+                                                                    kShaderPropVector, ID("_PassListTint"))},
+                                          {ID("_PassListLate"), -1}}),
               sources);
     EXPECT_EQ((Vector{1, 2, 3, 4}), Played("_PassListTint"));
     EXPECT_EQ((Vector{5, 6, 7, 8}), Played("_PassListBase"));
@@ -161,7 +161,6 @@ TEST_P(PassDisplayListTest, PassAppliedOutsideARecordingNotesNoPatches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PassDisplayListTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Threaded" : "Direct";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Threaded" : "Direct"; });
 } // namespace

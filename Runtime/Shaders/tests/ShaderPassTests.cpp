@@ -32,7 +32,8 @@ struct PassHolder
 };
 
 // Installs a program of `texts` (each with its keyword list) in a stage.
-void Install(Pass* pass, int stage, const std::vector<std::pair<const char*, std::vector<const char*>>>& texts)
+void Install(Pass* pass, int stage,
+             const std::vector<std::pair<const char*, std::vector<const char*>>>& texts)
 {
     Program* program = new Program(static_cast<int>(texts.size()), stage);
     for (const auto& [text, names] : texts)
@@ -48,7 +49,8 @@ TEST(ShaderPassTests, LightModeAndSoftVegetationComeFromTheTags)
         const char* lightMode;
         int expected;
     };
-    const Case cases[] = {{"ForwardBase", 4}, {"forwardadd", 5}, {"SHADOWCASTER", 8}, {"meta", 11}, {nullptr, 0}};
+    const Case cases[] = {
+        {"ForwardBase", 4}, {"forwardadd", 5}, {"SHADOWCASTER", 8}, {"meta", 11}, {nullptr, 0}};
     for (const Case& c : cases)
     {
         PassHolder pass;
@@ -182,7 +184,8 @@ TEST(ShaderPassTests, PropertyStateHashesItsValuesAndCachesDeviceStates)
 
 TEST(ShaderPassTests, StencilGroupsFollowTheCullMode)
 {
-    auto setGroup = [](ShaderStateValue(&group)[4], float comparison, float pass) {
+    auto setGroup = [](ShaderStateValue(&group)[4], float comparison, float pass)
+    {
         group[0].val = comparison;
         group[1].val = pass;
     };
@@ -262,9 +265,8 @@ struct ErrorShader
         PassApplyServices& services = GetPassApplyServices();
         m_Previous = services;
         services.errorShaderPass = [] { return ErrorPass(); };
-        services.queueShaderForRepair = [](void* shader, bool unsupported) {
-            Queued().emplace_back(shader, unsupported);
-        };
+        services.queueShaderForRepair = [](void* shader, bool unsupported)
+        { Queued().emplace_back(shader, unsupported); };
     }
     ~ErrorShader()
     {
@@ -279,7 +281,8 @@ TEST(ShaderPassTests, UnsupportedVariantsAreRetriedTenTimesThenTheErrorShaderIsU
 {
     ScopedTestDevice<ProgramTestDevice> device;
     ErrorShader errorShader;
-    const char* names[] = {"RT_0", "RT_1", "RT_2", "RT_3", "RT_4", "RT_5", "RT_6", "RT_7", "RT_8", "RT_9", "RT_10"};
+    const char* names[] = {"RT_0", "RT_1", "RT_2", "RT_3", "RT_4", "RT_5",
+                           "RT_6", "RT_7", "RT_8", "RT_9", "RT_10"};
     int shaderTag = 0;
     for (int badCount : {10, 11})
     {
@@ -350,13 +353,15 @@ struct GrabWorld
     {
         Current() = this;
         PassApplyServices& s = GetPassApplyServices();
-        s.grabTarget = [](float& w, float& h, bool& hdr) {
+        s.grabTarget = [](float& w, float& h, bool& hdr)
+        {
             w = 99.6f;
             h = 50.2f;
             hdr = Current()->hdr;
             return Current()->camera;
         };
-        s.getTempBuffer = [](int w, int h, int, int format, int) -> void* {
+        s.getTempBuffer = [](int w, int h, int, int format, int) -> void*
+        {
             if (!Current()->textures)
                 return nullptr;
             Current()->made.push_back(std::make_unique<Texture>(Texture{w, h, format}));
@@ -365,7 +370,8 @@ struct GrabWorld
         s.releaseTempBuffer = [](void*) { ++Current()->released; };
         s.grabPixels = [](void* t) { ++static_cast<Texture*>(t)->grabs; };
         s.setFilterMode = [](void* t, int mode) { static_cast<Texture*>(t)->filter = mode; };
-        s.publishTexture = [](ShaderPropertySheet&, int32_t id, void* t, const float scale[2], const float[2]) {
+        s.publishTexture = [](ShaderPropertySheet&, int32_t id, void* t, const float scale[2], const float[2])
+        {
             Current()->published.push_back({id, t});
             Current()->scale[0] = scale[0];
             Current()->scale[1] = scale[1];

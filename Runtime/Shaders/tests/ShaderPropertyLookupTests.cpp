@@ -55,7 +55,8 @@ TEST_F(ShaderPropertyLookupTests, SheetsInOrderThenDefaults)
     EXPECT_EQ(1, FindFloatValue(&local, &global, ID("_A"), &source));
     EXPECT_EQ(kPropertySourceFirstSheet, GetPropertySourceKind(source));
     EXPECT_EQ(3, FindFloatValue(&local, &global, ID("_B"), &source));
-    EXPECT_EQ(MakePropertySource(kPropertySourceSecondSheet, global.FindOffset(kShaderPropFloat, ID("_B"))), source);
+    EXPECT_EQ(MakePropertySource(kPropertySourceSecondSheet, global.FindOffset(kShaderPropFloat, ID("_B"))),
+              source);
     EXPECT_EQ(0, FindFloatValue(&local, &global, ID("_Missing"), &source));
     EXPECT_EQ(MakePropertySource(kPropertySourceNotFound, 0xFFFFFFFFu), source);
     EXPECT_EQ(0, FindFloatValue(&local, &global, -1, &source));
@@ -110,7 +111,8 @@ TEST_F(ShaderPropertyLookupTests, TexturesFallBackToTheirDefaultTexture)
     FindTextureValue(&sheet, nullptr, ID("_MainTex"), 3, &source);
     EXPECT_EQ(kPropertySourceNotFound, GetPropertySourceKind(source));
 
-    TextureBinding binding = MakeTextureBinding(*FindTextureValue(&sheet, nullptr, ID("_MainTex"), 2, &source), 1, 4);
+    TextureBinding binding =
+        MakeTextureBinding(*FindTextureValue(&sheet, nullptr, ID("_MainTex"), 2, &source), 1, 4);
     EXPECT_EQ(1, binding.textureIndex);
     EXPECT_EQ(4, binding.samplerIndex);
     EXPECT_EQ(55, binding.textureID);

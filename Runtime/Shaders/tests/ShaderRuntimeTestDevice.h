@@ -18,7 +18,10 @@ public:
     {
     public:
         explicit TextProgram(std::string source) : text(std::move(source)) {}
-        const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override { return buffer; }
+        const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override
+        {
+            return buffer;
+        }
         std::string text;
     };
 
@@ -43,7 +46,8 @@ public:
         RecordingGfxDevice::SetShadersThreadable(programs, params, values);
         for (int stage = 0; stage < kShaderStageCount; ++stage)
         {
-            bound[stage] = programs[stage] != nullptr ? static_cast<const TextProgram*>(programs[stage])->text : "";
+            bound[stage] =
+                programs[stage] != nullptr ? static_cast<const TextProgram*>(programs[stage])->text : "";
             boundValues[stage] = values[stage] != nullptr;
         }
     }
@@ -54,12 +58,10 @@ public:
 };
 
 // Installs a device for the lifetime of the object and puts the previous back.
-template <typename Device>
-class ScopedTestDevice
+template <typename Device> class ScopedTestDevice
 {
 public:
-    template <typename... Args>
-    explicit ScopedTestDevice(Args... args) : device(args...)
+    template <typename... Args> explicit ScopedTestDevice(Args... args) : device(args...)
     {
         m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&device);

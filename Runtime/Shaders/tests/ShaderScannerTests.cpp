@@ -71,60 +71,66 @@ TEST(ShaderScannerTests, BracketedNamesStartWithALetter)
 
 TEST(ShaderScannerTests, TextureStageSourcesNeedExactlyOneSpace)
 {
-    ExpectTokens("SetTexture [_T] { combine texture alpha }", {{"SETTEXTURE"},
-                                                             {"BRACKETED", "_T"},
-                                                             {"{"},
-                                                             {"COMBINE"},
-                                                             {"COMBINERSOURCE", "", 0, 5},
-                                                             {"}"}});
+    ExpectTokens(
+        "SetTexture [_T] { combine texture alpha }",
+        {{"SETTEXTURE"}, {"BRACKETED", "_T"}, {"{"}, {"COMBINE"}, {"COMBINERSOURCE", "", 0, 5}, {"}"}});
     ExpectTokens("SetTexture [_T] { combine texture  alpha }", {{"SETTEXTURE"},
-                                                              {"BRACKETED", "_T"},
-                                                              {"{"},
-                                                              {"COMBINE"},
-                                                              {"COMBINERSOURCE", "", 0, 1},
-                                                              {"WORD", "alpha"},
-                                                              {"}"}});
+                                                                {"BRACKETED", "_T"},
+                                                                {"{"},
+                                                                {"COMBINE"},
+                                                                {"COMBINERSOURCE", "", 0, 1},
+                                                                {"WORD", "alpha"},
+                                                                {"}"}});
 }
 
 TEST(ShaderScannerTests, StatesGiveWordsTheirMeaning)
 {
     ExpectTokens("ColorMask bar", {{"COLORMASK"}, {"COLORMASKVALUE", "", 0, 11}});
     ExpectTokens("ColorMask RGBA ColorMask 0 ColorMask A", {{"COLORMASK"},
-                                                           {"COLORMASKVALUE", "", 0, 15},
-                                                           {"COLORMASK"},
-                                                           {"COLORMASKVALUE", "", 0, 0},
-                                                           {"COLORMASK"},
-                                                           {"COLORMASKVALUE", "", 0, 1}});
+                                                            {"COLORMASKVALUE", "", 0, 15},
+                                                            {"COLORMASK"},
+                                                            {"COLORMASKVALUE", "", 0, 0},
+                                                            {"COLORMASK"},
+                                                            {"COLORMASKVALUE", "", 0, 1}});
     ExpectTokens("ColorMask Back", {{"COLORMASK"}, {"CULLMODE", "", 0, 2}});
     ExpectTokens("ColorMask [_Mask]", {{"COLORMASK"}, {"BRACKETED", "_Mask"}});
     // After "ZTest Off" the comparison state holds until a comparison is read.
     ExpectTokens("ZTest Off Less Less", {{"ZTEST"}, {"OFF"}, {"COMPAREFUNC", "", 0, 2}, {"WORD", "Less"}});
     ExpectTokens("Bind \"color\", Color Color",
                  {{"BIND"}, {"STRING", "color"}, {","}, {"CHANNEL", "", 0, 1}, {"COLOR"}});
-    ExpectTokens("Bind \"v\", Attr15 Bind \"t\", texcoord7",
-                 {{"BIND"}, {"STRING", "v"}, {","}, {"CHANNEL", "", 0, 27}, {"BIND"}, {"STRING", "t"}, {","},
-                  {"CHANNEL", "", 0, 11}});
+    ExpectTokens("Bind \"v\", Attr15 Bind \"t\", texcoord7", {{"BIND"},
+                                                              {"STRING", "v"},
+                                                              {","},
+                                                              {"CHANNEL", "", 0, 27},
+                                                              {"BIND"},
+                                                              {"STRING", "t"},
+                                                              {","},
+                                                              {"CHANNEL", "", 0, 11}});
     ExpectTokens("Stencil { Pass Zero Comp Always } Pass", {{"STENCIL"},
-                                                           {"{"},
-                                                           {"SPASS"},
-                                                           {"STENCILOP", "", 0, 1},
-                                                           {"COMP"},
-                                                           {"COMPAREFUNC", "", 0, 8},
-                                                           {"}"},
-                                                           {"PASS"}});
-    ExpectTokens("Fog { Mode Off } Zero", {{"FOG"}, {"{"}, {"MODE"}, {"FOGMODE", "", 0, 0}, {"}"},
-                                           {"BLENDFACTOR", "", 0, 0}});
+                                                            {"{"},
+                                                            {"SPASS"},
+                                                            {"STENCILOP", "", 0, 1},
+                                                            {"COMP"},
+                                                            {"COMPAREFUNC", "", 0, 8},
+                                                            {"}"},
+                                                            {"PASS"}});
+    ExpectTokens("Fog { Mode Off } Zero",
+                 {{"FOG"}, {"{"}, {"MODE"}, {"FOGMODE", "", 0, 0}, {"}"}, {"BLENDFACTOR", "", 0, 0}});
     ExpectTokens("ColorMaterial x\n y \"z\" AmbientAndDiffuse Pass",
                  {{"COLORMATERIAL"}, {"COLORMATERIALMODE", "", 0, 2}, {"PASS"}});
     ExpectTokens("BlendOp HSLLuminosity Blend OneMinusConstantAlpha ConstantColor",
-                 {{"BLENDOP"}, {"BLENDOPVALUE", "", 0, 35}, {"BLEND"}, {"BLENDFACTOR", "", 0, 0},
+                 {{"BLENDOP"},
+                  {"BLENDOPVALUE", "", 0, 35},
+                  {"BLEND"},
+                  {"BLENDFACTOR", "", 0, 0},
                   {"BLENDFACTOR", "", 0, 1}});
 }
 
 TEST(ShaderScannerTests, CommentsNestAndLinesAreCounted)
 {
     ShaderErrors errors;
-    std::vector<ShaderScanToken> tokens = Scan("/* a /* b */ c */ */ x // y\n\"two\nlines\" z\r\nw\n\rv", errors);
+    std::vector<ShaderScanToken> tokens =
+        Scan("/* a /* b */ c */ */ x // y\n\"two\nlines\" z\r\nw\n\rv", errors);
     ASSERT_EQ(7u, tokens.size());
     EXPECT_EQ("*", tokens[0].kind);
     EXPECT_EQ("/", tokens[1].kind);

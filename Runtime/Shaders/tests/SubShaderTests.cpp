@@ -93,8 +93,12 @@ TEST(SubShaderTests, QueueNames)
         bool parsed;
         int queue;
     };
-    const Case cases[] = {{"Background", true, 1000}, {"geometry", true, 2000}, {"AlphaTest-50", true, 2400},
-                          {"TRANSPARENT", true, 3000}, {"Overlay+10", true, 4010}, {"Later", false, 0},
+    const Case cases[] = {{"Background", true, 1000},
+                          {"geometry", true, 2000},
+                          {"AlphaTest-50", true, 2400},
+                          {"TRANSPARENT", true, 3000},
+                          {"Overlay+10", true, 4010},
+                          {"Later", false, 0},
                           {"", false, 0}};
     for (const Case& c : cases)
     {
@@ -117,7 +121,8 @@ protected:
     RuntimeShaderPtr Build(const std::string& text)
     {
         ParserShaderPtr parsed;
-        return BuildRuntimeShaderFromText(text.data(), text.size(), m_Dependencies, 0, parsed, m_Errors, 4, nullptr);
+        return BuildRuntimeShaderFromText(text.data(), text.size(), m_Dependencies, 0, parsed, m_Errors, 4,
+                                          nullptr);
     }
 
     RecordingGfxDevice m_Device{kGfxRendererUnsupported};
@@ -151,7 +156,8 @@ TEST_F(UnsupportedPassTests, AnUnsupportedPassRemovesItsRenderingPath)
     ASSERT_EQ(2, subShader.GetPassCount());
     EXPECT_STREQ("FORWARDBASE", subShader.GetPass(0)->name.c_str());
     EXPECT_STREQ("FORWARDADD", subShader.GetPass(1)->name.c_str());
-    EXPECT_NE(std::string::npos, console.text().find("Unsupported: 'U' - Pass 'SHADOWCASTER' has no vertex shader"));
+    EXPECT_NE(std::string::npos,
+              console.text().find("Unsupported: 'U' - Pass 'SHADOWCASTER' has no vertex shader"));
 }
 
 TEST_F(UnsupportedPassTests, UnsupportedVertexLitOrUntaggedPassesDropTheSubShader)
@@ -159,8 +165,9 @@ TEST_F(UnsupportedPassTests, UnsupportedVertexLitOrUntaggedPassesDropTheSubShade
     for (const char* pass : {"Pass { }", "Pass { Tags { \"LightMode\"=\"VertexLM\" } }"})
     {
         ConsoleCapture console;
-        RuntimeShaderPtr shader = Build(std::string("Shader \"V\" { SubShader { ") + PassText("ForwardBase", true) +
-                                        pass + " } SubShader { " + PassText("Always", true) + " } }");
+        RuntimeShaderPtr shader =
+            Build(std::string("Shader \"V\" { SubShader { ") + PassText("ForwardBase", true) + pass +
+                  " } SubShader { " + PassText("Always", true) + " } }");
         ASSERT_NE(nullptr, shader);
         ASSERT_EQ(1u, shader->subShaders.size());
         EXPECT_STREQ("ALWAYS", shader->subShaders[0]->GetPass(0)->name.c_str());

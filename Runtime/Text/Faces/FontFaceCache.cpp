@@ -20,8 +20,8 @@ std::vector<EngineString>* s_OSFallbackNames = nullptr;
 
 void* FreeTypeAllocate(FT_Memory, long size)
 {
-    return MemoryManagerAllocate(static_cast<size_t>(size), 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory,
-                                 __FILE__, __LINE__);
+    return MemoryManagerAllocate(static_cast<size_t>(size), 16, kMemFont,
+                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
 void FreeTypeFree(FT_Memory, void* block)
@@ -37,7 +37,8 @@ void* FreeTypeReallocate(FT_Memory, long, long newSize, void* block)
 
 void* AllocateRecordFromEngine(size_t size)
 {
-    return MemoryManagerAllocate(size, 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return MemoryManagerAllocate(size, 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
+                                 __LINE__);
 }
 
 TextRenderingPrivate::Font* ResolveFont(const PPtr<TextRendering::Font>& reference)
@@ -354,7 +355,8 @@ void Font::LoadFaceFromFontData()
             ErrorStringObject("Failed to load font from memory", GetInstanceID());
         else
         {
-            const EngineString family(face->family_name != nullptr ? face->family_name : "Unreadeable font name.");
+            const EngineString family(face->family_name != nullptr ? face->family_name
+                                                                   : "Unreadeable font name.");
             if (m_FontNames.empty() || m_FontNames.front() != family)
                 m_FontNames.insert(m_FontNames.begin(), family);
             const int32_t style = FaceStyle(face);

@@ -35,9 +35,8 @@ Font::Font(MemoryLabel label, CreationMode mode)
       m_CharacterSpacing(1), m_CharacterPadding(0), m_ConvertCase(0), m_CharacterRects(kMemFont),
       m_KerningValues(kMemFont), m_PixelScale(0.1f), m_FontData(kMemFont), m_FontSize(0), m_Ascent(0.0f),
       m_DefaultStyle(0), m_FallbackFonts(kMemFont), m_FontRenderingMode(0), m_ExtendedCharacters(kMemFont),
-      m_ExtendedIndex(kMemFont), m_ExtendedIndexMask(0),
-      m_TexWidth(256), m_TexHeight(256), m_PageSize(1), m_PageIndex(0), m_PlacedRects(kMemFont),
-      m_Corners(kMemFont), m_SearchPosition(0), m_CellIndex(kMemFont)
+      m_ExtendedIndex(kMemFont), m_ExtendedIndexMask(0), m_TexWidth(256), m_TexHeight(256), m_PageSize(1),
+      m_PageIndex(0), m_PlacedRects(kMemFont), m_Corners(kMemFont), m_SearchPosition(0), m_CellIndex(kMemFont)
 {
     m_Corners.push_back(Corner{0, 0});
     for (CharacterInfo& slot : m_CharacterTable)
@@ -58,7 +57,8 @@ void Font::Reset()
 void Font::RegisterClass()
 {
     RegisterBaseClassIfNeeded(NamedObject::kClassID);
-    RegisterObjectClass(kClassID, NamedObject::kClassID, "Font", sizeof(Font), &ProduceObjectOfClass<Font>, false);
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "Font", sizeof(Font), &ProduceObjectOfClass<Font>,
+                        false);
 }
 
 int32_t Font::GetTextureRebuiltCount()
@@ -102,7 +102,8 @@ void Font::RebuildExtendedIndex()
     for (size_t i = 0; i < count; ++i)
     {
         const CharacterInfo& info = m_ExtendedCharacters[i];
-        uint32_t slot = ExtendedKeyHash(static_cast<uint32_t>(info.index), info.size, info.style) & m_ExtendedIndexMask;
+        uint32_t slot =
+            ExtendedKeyHash(static_cast<uint32_t>(info.index), info.size, info.style) & m_ExtendedIndexMask;
         while (m_ExtendedIndex[slot] != 0)
             slot = (slot + 1) & m_ExtendedIndexMask;
         m_ExtendedIndex[slot] = static_cast<uint32_t>(i + 1);
@@ -118,10 +119,9 @@ void Font::AddCharacterToLookups(const CharacterInfo& info, bool updateIndex)
     }
     const uint32_t index = static_cast<uint32_t>(info.index);
     CharacterInfo* end = m_ExtendedCharacters.end();
-    CharacterInfo* position =
-        std::lower_bound(m_ExtendedCharacters.begin(), end, info, [&](const CharacterInfo& a, const CharacterInfo&) {
-            return CharacterKeyLess(a, index, info.size, info.style);
-        });
+    CharacterInfo* position = std::lower_bound(m_ExtendedCharacters.begin(), end, info,
+                                               [&](const CharacterInfo& a, const CharacterInfo&)
+                                               { return CharacterKeyLess(a, index, info.size, info.style); });
     if (position != end && static_cast<uint32_t>(position->index) == index && position->size == info.size &&
         position->style == info.style)
         return;
@@ -153,7 +153,8 @@ bool Font::FindKerning(uint16_t first, uint16_t second, float& value) const
     const std::pair<uint16_t, uint16_t> key(first, second);
     const KerningValue* found =
         std::lower_bound(m_KerningValues.begin(), m_KerningValues.end(), key,
-                         [](const KerningValue& entry, const std::pair<uint16_t, uint16_t>& pair) { return entry.first < pair; });
+                         [](const KerningValue& entry, const std::pair<uint16_t, uint16_t>& pair)
+                         { return entry.first < pair; });
     if (found == m_KerningValues.end() || found->first != key)
         return false;
     value = found->second;

@@ -34,8 +34,7 @@ struct CharacterInfo
     bool flipped = false;
 
     static const char* GetTypeString() { return "CharacterInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // A glyph rasterised for the texture: 8-bit pixels (null without any),
@@ -121,8 +120,7 @@ public:
     void TransferTypeTree(TypeTreeBuild& transfer) override;
     void TransferSwappedRead(SwappedStreamRead& transfer) override;
     void TransferConvertingRead(ConvertingRead& transfer) override;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static void RegisterClass();
 
@@ -239,12 +237,13 @@ private:
     void ResetPackingState();
     bool IsRectFree(const PackingRect& rect) const;
     bool FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed);
-    void UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t pitch, int32_t rows);
-    void CollectUsedCharacters(const uint16_t* text, int32_t count, dynamic_array<CharacterInfo>& merged) const;
+    void UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t pitch,
+                     int32_t rows);
+    void CollectUsedCharacters(const uint16_t* text, int32_t count,
+                               dynamic_array<CharacterInfo>& merged) const;
     void ReadFontSize(float stored);
 
-    template <class TransferFunction>
-    void TransferOldGridFields(TransferFunction& transfer);
+    template <class TransferFunction> void TransferOldGridFields(TransferFunction& transfer);
 
     int32_t m_AsciiStartOffset;
     float m_Tracking;
@@ -351,7 +350,8 @@ inline bool Font::HasCharacterInTextureAt(uint32_t code, int32_t size, int32_t s
 {
     const int32_t index = CharacterToIndex(code);
     NormalizeSizeAndStyle(size, style);
-    CharacterInfo* info = const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style));
+    CharacterInfo* info =
+        const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style));
     if (info == nullptr)
         return false;
     const bool inTable = static_cast<uint32_t>(index) < 256 && size == 0 && style == 0;

@@ -182,10 +182,10 @@ bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, 
     glyph.width = static_cast<int32_t>(bitmap->width);
     glyph.rows = static_cast<int32_t>(bitmap->rows);
     glyph.pitch = std::abs(bitmap->pitch);
-    glyph.vert = Rectf(static_cast<float>(slot->bitmap_left) / scale, static_cast<float>(slot->bitmap_top) / scale,
-                       static_cast<float>(glyph.width) / scale, -static_cast<float>(glyph.rows) / scale);
-    glyph.advance =
-        std::floor(static_cast<float>(slot->metrics.horiAdvance) / 64.0f / scale + 0.5f);
+    glyph.vert =
+        Rectf(static_cast<float>(slot->bitmap_left) / scale, static_cast<float>(slot->bitmap_top) / scale,
+              static_cast<float>(glyph.width) / scale, -static_cast<float>(glyph.rows) / scale);
+    glyph.advance = std::floor(static_cast<float>(slot->metrics.horiAdvance) / 64.0f / scale + 0.5f);
     if (glyph.width * glyph.rows != 0)
     {
         const size_t bytes = static_cast<size_t>(glyph.pitch) * static_cast<size_t>(glyph.rows);
@@ -209,7 +209,8 @@ void Font::ResetPackingState()
 
 bool Font::IsRectFree(const PackingRect& rect) const
 {
-    if (rect.x < 0 || rect.y < 0 || static_cast<int64_t>(rect.x) + rect.width > static_cast<int64_t>(m_PageSize) ||
+    if (rect.x < 0 || rect.y < 0 ||
+        static_cast<int64_t>(rect.x) + rect.width > static_cast<int64_t>(m_PageSize) ||
         static_cast<int64_t>(rect.y) + rect.height > static_cast<int64_t>(m_PageSize))
         return false;
     if (rect.width > 0 && rect.height > 0 && m_CellIndex.GetPageSize() == m_PageSize &&
@@ -219,8 +220,8 @@ bool Font::IsRectFree(const PackingRect& rect) const
     for (size_t i = m_PlacedRects.size(); i-- > 0;)
     {
         const PackingRect& placed = m_PlacedRects[i];
-        if (rect.x < placed.x + placed.width && placed.x < rect.x + rect.width && rect.y < placed.y + placed.height &&
-            placed.y < rect.y + rect.height)
+        if (rect.x < placed.x + placed.width && placed.x < rect.x + rect.width &&
+            rect.y < placed.y + placed.height && placed.y < rect.y + rect.height)
             return false;
     }
     return true;
@@ -251,7 +252,8 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         {
             int32_t stop = 1;
             for (const PackingRect& other : m_PlacedRects)
-                if (other.y < rect.y + height && rect.y < other.y + other.height && other.x + other.width <= rect.x)
+                if (other.y < rect.y + height && rect.y < other.y + other.height &&
+                    other.x + other.width <= rect.x)
                     stop = std::max(stop, other.x + other.width);
             rect.x = stop;
         }
@@ -261,7 +263,8 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         {
             int32_t stop = 1;
             for (const PackingRect& other : m_PlacedRects)
-                if (other.x < rect.x + width && rect.x < other.x + other.width && other.y + other.height <= rect.y)
+                if (other.x < rect.x + width && rect.x < other.x + other.width &&
+                    other.y + other.height <= rect.y)
                     stop = std::max(stop, other.y + other.height);
             rect.y = stop;
         }
@@ -272,7 +275,8 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         const Corner added[2] = {{rect.x + width, rect.y}, {rect.x, rect.y + height}};
         for (const Corner& corner : added)
         {
-            auto before = [](const Corner& a, const Corner& b) {
+            auto before = [](const Corner& a, const Corner& b)
+            {
                 const int64_t sumA = static_cast<int64_t>(a.x) + a.y;
                 const int64_t sumB = static_cast<int64_t>(b.x) + b.y;
                 return sumA != sumB ? sumA < sumB : a.x < b.x;
@@ -316,7 +320,8 @@ bool Font::PackGlyphCell(int32_t width, int32_t height, int32_t& x, int32_t& y)
     return true;
 }
 
-void Font::UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t pitch, int32_t rows)
+void Font::UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t pitch,
+                       int32_t rows)
 {
     if (GetGraphicsCaps().fontTextureFlag)
     {
@@ -331,8 +336,8 @@ void Font::UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int
         return;
     const int colorSpace = GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0;
     GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels,
-                                          static_cast<size_t>(pitch) * static_cast<size_t>(rows), 0, x, y, pitch, rows,
-                                          kTexFormatAlpha8, colorSpace);
+                                          static_cast<size_t>(pitch) * static_cast<size_t>(rows), 0, x, y,
+                                          pitch, rows, kTexFormatAlpha8, colorSpace);
 }
 
 void Font::AppendCharacterInfo(const CharacterInfo& info)
@@ -364,7 +369,8 @@ bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, flo
             for (int32_t i = 0; i < glyph.width; ++i)
                 stored[static_cast<size_t>(glyph.width - 1 - i) * static_cast<size_t>(storedPitch) +
                        static_cast<size_t>(glyph.rows - 1 - j)] =
-                    glyph.pixels[static_cast<size_t>(j) * static_cast<size_t>(glyph.pitch) + static_cast<size_t>(i)];
+                    glyph.pixels[static_cast<size_t>(j) * static_cast<size_t>(glyph.pitch) +
+                                 static_cast<size_t>(i)];
         }
         pixels = stored.data();
         flipped = true;
@@ -433,15 +439,16 @@ bool Font::ResetCachedTexture()
     CacheRects();
 
     GraphicsCaps& caps = GetGraphicsCaps();
-    const uint32_t limit =
-        std::min<uint32_t>(caps.maxTextureSize > 0 ? static_cast<uint32_t>(caps.maxTextureSize) : 0, kTextureSizeLimit);
+    const uint32_t limit = std::min<uint32_t>(
+        caps.maxTextureSize > 0 ? static_cast<uint32_t>(caps.maxTextureSize) : 0, kTextureSizeLimit);
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
         char message[512];
-        std::snprintf(message, sizeof(message),
-                      "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single "
-                      "texture (max size %i). Try using less text or a smaller font size.",
-                      GetName(), static_cast<int>(limit));
+        std::snprintf(
+            message, sizeof(message),
+            "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single "
+            "texture (max size %i). Try using less text or a smaller font size.",
+            GetName(), static_cast<int>(limit));
         ErrorStringObject(message, GetInstanceID());
         m_TexWidth = limit;
         m_TexHeight = limit;
@@ -463,8 +470,8 @@ bool Font::ResetCachedTexture()
     if (mobileRenderer || texture->GetDataWidth() != static_cast<int>(m_TexWidth) ||
         texture->GetDataHeight() != static_cast<int>(m_TexHeight) || !texture->IsUploaded())
     {
-        if (!texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0, 1,
-                                  -1, nullptr))
+        if (!texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight),
+                                  kTexFormatAlpha8, 0, 1, -1, nullptr))
             return false;
         texture->Apply(false, false);
     }
@@ -497,7 +504,8 @@ void Font::GrowTexture(int32_t largestSize)
     m_PageSize = PageSizeFor(m_TexWidth, m_PageSize, 4 * static_cast<int64_t>(largestSize));
 }
 
-void Font::CollectUsedCharacters(const uint16_t* text, int32_t count, dynamic_array<CharacterInfo>& merged) const
+void Font::CollectUsedCharacters(const uint16_t* text, int32_t count,
+                                 dynamic_array<CharacterInfo>& merged) const
 {
     const int32_t frame = CurrentFrame();
     merged.clear();
@@ -509,7 +517,8 @@ void Font::CollectUsedCharacters(const uint16_t* text, int32_t count, dynamic_ar
         unit.style = -1;
         merged.push_back(unit);
     }
-    auto addUsed = [&](const CharacterInfo& info) {
+    auto addUsed = [&](const CharacterInfo& info)
+    {
         if (info.index == -1 || info.lastUsedFrame != frame)
             return;
         CharacterInfo unit;
@@ -626,7 +635,8 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int32_t count, int32
     return true;
 }
 
-int32_t Font::GetCharacterIndexAtWidth(const uint16_t* text, int32_t count, int32_t size, int32_t style, float width)
+int32_t Font::GetCharacterIndexAtWidth(const uint16_t* text, int32_t count, int32_t size, int32_t style,
+                                       float width)
 {
     RequestCharactersInTexture(text, count, 0, 0, nullptr, 1.0f);
     float sum = 0.0f;

@@ -24,8 +24,7 @@ struct RectField
 {
     Rectf& rect;
     static const char* GetTypeString() { return "Rectf"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(rect.x, "x");
@@ -40,16 +39,14 @@ struct KerningField
 {
     dynamic_array<TextRenderingPrivate::Font::KerningValue>& values;
     static const char* GetTypeString() { return "map"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(values);
     }
 };
 } // namespace
 
-template <class TransferFunction>
-void CharacterInfo::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CharacterInfo::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     uint32_t storedIndex = static_cast<uint32_t>(index);
@@ -77,8 +74,9 @@ void Font::ReadFontSize(float stored)
     if (!std::isfinite(stored) || stored >= 2147483648.0f || stored < -2147483648.0f)
     {
         char message[160];
-        std::snprintf(message, sizeof(message), "Font '%s' stores the font size %g, which is out of range; it is read as 0",
-                      GetName(), static_cast<double>(stored));
+        std::snprintf(message, sizeof(message),
+                      "Font '%s' stores the font size %g, which is out of range; it is read as 0", GetName(),
+                      static_cast<double>(stored));
         ErrorStringObject(message, GetInstanceID());
         m_FontSize = 0;
         return;
@@ -86,8 +84,7 @@ void Font::ReadFontSize(float stored)
     m_FontSize = static_cast<int32_t>(stored);
 }
 
-template <class TransferFunction>
-void Font::TransferOldGridFields(TransferFunction& transfer)
+template <class TransferFunction> void Font::TransferOldGridFields(TransferFunction& transfer)
 {
     bool gridFont = false;
     transfer.Transfer(gridFont, "m_GridFont");
@@ -102,8 +99,9 @@ void Font::TransferOldGridFields(TransferFunction& transfer)
     if (columns <= 0 || rows <= 0 || static_cast<int64_t>(columns) * rows > kMaxGridCells)
     {
         char message[160];
-        std::snprintf(message, sizeof(message), "Font '%s' stores a grid of %d x %d cells; it is read without cells",
-                      GetName(), columns, rows);
+        std::snprintf(message, sizeof(message),
+                      "Font '%s' stores a grid of %d x %d cells; it is read without cells", GetName(),
+                      columns, rows);
         ErrorStringObject(message, GetInstanceID());
         return;
     }
@@ -117,8 +115,8 @@ void Font::TransferOldGridFields(TransferFunction& transfer)
         CharacterInfo info;
         info.index = i;
         info.uv = Rectf(static_cast<float>(column) / static_cast<float>(columns),
-                        1.0f - static_cast<float>(row + 1) / static_cast<float>(rows), 1.0f / static_cast<float>(columns),
-                        1.0f / static_cast<float>(rows));
+                        1.0f - static_cast<float>(row + 1) / static_cast<float>(rows),
+                        1.0f / static_cast<float>(columns), 1.0f / static_cast<float>(rows));
         info.vert = Rectf(0.0f, 0.0f, 1.0f, -1.0f);
         info.advance = 1.0f;
         for (const std::pair<int32_t, float>& entry : perCharacterKerning)
@@ -130,8 +128,7 @@ void Font::TransferOldGridFields(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void Font::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Font::Transfer(TransferFunction& transfer)
 {
     constexpr bool kConverting = std::is_same_v<TransferFunction, ConvertingRead>;
     // Faces opened from the font data point into it: a read replaces the data,

@@ -48,7 +48,8 @@ private:
     int32_t Column(int32_t x) const { return x >> m_Shift; }
     const dynamic_array<GlyphCellRect>& Bucket(int32_t column, int32_t row) const
     {
-        return m_Buckets[static_cast<size_t>(row) * static_cast<size_t>(m_Side) + static_cast<size_t>(column)];
+        return m_Buckets[static_cast<size_t>(row) * static_cast<size_t>(m_Side) +
+                         static_cast<size_t>(column)];
     }
 
     MemoryLabel m_Label;

@@ -22,7 +22,8 @@ enum TagName
     kTagNameCount,
 };
 
-const char* const kTagNames[kTagNameCount] = {"b", "i", "color", "size", "material", "quad", "x", "y", "width", "height"};
+const char* const kTagNames[kTagNameCount] = {"b",    "i", "color", "size",  "material",
+                                              "quad", "x", "y",     "width", "height"};
 
 uint16_t LowerUnit(uint16_t unit)
 {
@@ -40,7 +41,10 @@ bool MatchesName(const uint16_t* text, int32_t length, int32_t position, const c
     return true;
 }
 
-bool IsBlank(uint16_t unit) { return unit == ' '; }
+bool IsBlank(uint16_t unit)
+{
+    return unit == ' ';
+}
 
 // The value after "=": up to ">" (or a blank inside a quad) or the end of the
 // text; quotes around a value of more than 2 units are dropped. The value is
@@ -200,8 +204,9 @@ void ParseRichTextTags(const uint16_t* text, int32_t length, dynamic_array<TextF
             else
             {
                 tag.flags = closing ? TextFormatTag::kClosing : 0;
-                static const int32_t kKinds[] = {TextFormatTag::kBold, TextFormatTag::kItalic, TextFormatTag::kColor,
-                                                 TextFormatTag::kSize, TextFormatTag::kMaterial, TextFormatTag::kQuad};
+                static const int32_t kKinds[] = {TextFormatTag::kBold,     TextFormatTag::kItalic,
+                                                 TextFormatTag::kColor,    TextFormatTag::kSize,
+                                                 TextFormatTag::kMaterial, TextFormatTag::kQuad};
                 if (closing || name != kTagQuad)
                     tag.flags |= kKinds[name];
             }

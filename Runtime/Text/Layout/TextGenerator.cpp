@@ -20,7 +20,10 @@ int32_t FloorToInt(float value)
     return static_cast<int32_t>(std::clamp(floored, -2147483648.0, 2147483647.0));
 }
 
-float RoundToPixel(float value) { return std::floor(value + 0.5f); }
+float RoundToPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
 
 // Where the laid-out text goes in its extents (width by height) for its
 // anchor and pivot, rounded to whole pixels: by column and row of the anchor
@@ -84,9 +87,12 @@ bool TextGenerator::Generate(size_t unitCount, const TextGenerationSettings& set
 
     const bool bestFit =
         settings.resizeForBestFit && !(settings.verticalOverflow == 1 && settings.horizontalOverflow == 1);
-    const int32_t minSize = std::min(FloorToInt(static_cast<float>(settings.resizeMinSize) * settings.scale), kMaxSize);
-    const int32_t maxSize = std::min(
-        FloorToInt(static_cast<float>(std::max(settings.resizeMinSize, settings.resizeMaxSize)) * settings.scale), kMaxSize);
+    const int32_t minSize =
+        std::min(FloorToInt(static_cast<float>(settings.resizeMinSize) * settings.scale), kMaxSize);
+    const int32_t maxSize =
+        std::min(FloorToInt(static_cast<float>(std::max(settings.resizeMinSize, settings.resizeMaxSize)) *
+                            settings.scale),
+                 kMaxSize);
     int32_t base = std::min(FloorToInt(static_cast<float>(settings.fontSize) * settings.scale), kMaxSize);
     if (bestFit)
         base = base < minSize ? minSize : (base > maxSize ? maxSize : base);

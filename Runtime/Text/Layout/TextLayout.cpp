@@ -26,8 +26,8 @@ int32_t SaturatingInt(double value)
 }
 } // namespace
 
-TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, UIVertex* vertices, int32_t vertexCapacity,
-                                 TextLayoutBuffers& buffers)
+TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, UIVertex* vertices,
+                                 int32_t vertexCapacity, TextLayoutBuffers& buffers)
     : m_Settings(settings), m_Font(*settings.font), m_Vertices(vertices), m_VertexCapacity(vertexCapacity),
       m_Buffers(buffers), m_FontSize(m_Font.GetFontSize()), m_FontLineSpacing(m_Font.GetLineSpacing()),
       m_FontAscent(m_Font.GetAscent()), m_FontIsDynamic(m_Font.IsDynamic()),
@@ -49,7 +49,8 @@ float TextLayoutState::LineHeightOfSize(int32_t size) const
 {
     if (size == 0 || m_FontSize == 0)
         return m_FontLineSpacing;
-    return static_cast<float>(std::min(size, kMaxLineHeightSize)) * m_FontLineSpacing / static_cast<float>(m_FontSize);
+    return static_cast<float>(std::min(size, kMaxLineHeightSize)) * m_FontLineSpacing /
+           static_cast<float>(m_FontSize);
 }
 
 float TextLayoutState::BaselineOffset(float lineHeight) const
@@ -80,9 +81,10 @@ bool TextLayoutState::Prepare()
     for (TextFormatTag& tag : buffers.tags)
     {
         if ((tag.flags & TextFormatTag::kSize) != 0)
-            tag.size = tag.size != 0
-                           ? SaturatingInt(static_cast<double>(tag.size) * m_Settings.scale * m_Settings.sizeRatio)
-                           : SaturatingInt(static_cast<double>(m_LayoutSize) * m_Settings.scale);
+            tag.size =
+                tag.size != 0
+                    ? SaturatingInt(static_cast<double>(tag.size) * m_Settings.scale * m_Settings.sizeRatio)
+                    : SaturatingInt(static_cast<double>(m_LayoutSize) * m_Settings.scale);
         if ((tag.flags & (TextFormatTag::kMaterial | TextFormatTag::kQuad)) != 0)
         {
             if (tag.material >= TextLayoutBuffers::kMaxMaterials)
@@ -565,7 +567,7 @@ bool TextLayoutState::EndLine(int32_t i)
 }
 
 bool TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last, bool lineShifted,
-                                     float& shift) const
+                                float& shift) const
 {
     if (lastVisible < first)
         return false;
@@ -576,10 +578,11 @@ bool TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last
         return lineShifted && k >= first && k <= last ? x + 0.0f : x;
     };
     const dynamic_array<Vector2f>& positions = m_Buffers.cursorPositions;
-    const float right = m_Settings.alignByGeometry
-                            ? vertexX(lastVisible, 1)
-                            : positions[static_cast<size_t>(lastVisible)].x + m_Buffers.widths[static_cast<size_t>(lastVisible)];
-    const float left = m_Settings.alignByGeometry ? vertexX(first, 0) : positions[static_cast<size_t>(first)].x;
+    const float right = m_Settings.alignByGeometry ? vertexX(lastVisible, 1)
+                                                   : positions[static_cast<size_t>(lastVisible)].x +
+                                                         m_Buffers.widths[static_cast<size_t>(lastVisible)];
+    const float left =
+        m_Settings.alignByGeometry ? vertexX(first, 0) : positions[static_cast<size_t>(first)].x;
     switch (m_Settings.alignment)
     {
     case 0:

@@ -79,7 +79,10 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-float RoundToPixel(float value) { return std::floor(value + 0.5f); }
+float RoundToPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
 
 } // namespace
 
@@ -96,9 +99,10 @@ TextRendering::Font* GetBuiltinTextFont()
 
 TextMeshGenerator::TextMeshGenerator(const Key& key, TextRendering::Font& font)
     : m_FontInstanceID(font.GetInstanceID()), m_Anchor(key.anchor), m_PixelCorrect(key.pixelCorrect),
-      m_WrapWidth(key.wrapWidth), m_Alignment(key.alignment), m_LineSpacing(key.lineSpacing), m_TabSize(key.tabSize),
-      m_RichText(key.richText), m_FontSize(key.fontSize), m_PixelScale(key.pixelScale), m_FontStyle(key.fontStyle),
-      m_Color(key.color), m_Text(kMemFont), m_CursorPositions(kMemFont)
+      m_WrapWidth(key.wrapWidth), m_Alignment(key.alignment), m_LineSpacing(key.lineSpacing),
+      m_TabSize(key.tabSize), m_RichText(key.richText), m_FontSize(key.fontSize),
+      m_PixelScale(key.pixelScale), m_FontStyle(key.fontStyle), m_Color(key.color), m_Text(kMemFont),
+      m_CursorPositions(kMemFont)
 {
     m_Text.assign(key.text, key.text + key.length);
 }
@@ -202,8 +206,8 @@ void TextMeshGenerator::Generate()
                 std::memmove(&list[kept], &list[t], 6 * sizeof(uint16_t));
                 kept += 6;
             }
-        m_Mesh->SetIndices(list.data(), static_cast<uint32_t>(kept), static_cast<int>(subMesh++), kPrimitiveTriangles,
-                           Mesh::kIndices16Bit);
+        m_Mesh->SetIndices(list.data(), static_cast<uint32_t>(kept), static_cast<int>(subMesh++),
+                           kPrimitiveTriangles, Mesh::kIndices16Bit);
     }
     m_Mesh->SetBounds(AABB(Vector3f(m_Rect.x + m_Rect.width / 2.0f, m_Rect.y + m_Rect.height / 2.0f, 0.0f),
                            Vector3f(m_Rect.width / 2.0f, m_Rect.height / 2.0f, 0.0f)));
@@ -248,8 +252,8 @@ int32_t TextMeshGenerator::GetCharacterIndexAtWidth(float width) const
     TextRendering::Font* font = static_cast<TextRendering::Font*>(DereferenceInstanceID(m_FontInstanceID));
     if (font == nullptr)
         return 0;
-    return font->GetCharacterIndexAtWidth(m_Text.data(), static_cast<int32_t>(m_Text.size()), m_FontSize, m_FontStyle,
-                                          width);
+    return font->GetCharacterIndexAtWidth(m_Text.data(), static_cast<int32_t>(m_Text.size()), m_FontSize,
+                                          m_FontStyle, width);
 }
 
 float TextMeshGenerator::LineHeight() const
@@ -287,11 +291,14 @@ int32_t TextMeshGenerator::GetCursorIndexAtPoint(const Rectf& rect, const Vector
         }
         const bool nextOnLine = middle + 1 < GetCharacterCount() &&
                                 m_CursorPositions[static_cast<size_t>(middle + 1)].y == cursor.y;
-        const bool previousOnLine = middle > 0 && m_CursorPositions[static_cast<size_t>(middle - 1)].y == cursor.y;
-        const float right = nextOnLine ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle + 1)].x) / 2.0f
-                                       : (cursor.x + 10000.0f) / 2.0f;
-        const float left = previousOnLine ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle - 1)].x) / 2.0f
-                                          : (cursor.x - 10000.0f) / 2.0f;
+        const bool previousOnLine =
+            middle > 0 && m_CursorPositions[static_cast<size_t>(middle - 1)].y == cursor.y;
+        const float right = nextOnLine
+                                ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle + 1)].x) / 2.0f
+                                : (cursor.x + 10000.0f) / 2.0f;
+        const float left = previousOnLine
+                               ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle - 1)].x) / 2.0f
+                               : (cursor.x - 10000.0f) / 2.0f;
         if (p.x > right)
             low = middle + 1;
         else if (p.x < left)
@@ -390,4 +397,7 @@ void ClearTextMeshGeneratorCache()
     s_Generators = nullptr;
 }
 
-size_t GetTextMeshGeneratorCount() { return s_Generators != nullptr ? s_Generators->list.size() : 0; }
+size_t GetTextMeshGeneratorCount()
+{
+    return s_Generators != nullptr ? s_Generators->list.size() : 0;
+}

@@ -121,8 +121,8 @@ void DrawClippedTexture(const Rectf& rect, int32_t textureInstanceID, const Rect
     GfxDevice& device = GetGfxDevice();
     DeviceMatricesScope restore(device);
     device.SetWorldMatrix(Matrix4x4f());
-    DrawGUITexture(rect, texture, border.m_Left, border.m_Right, border.m_Top, border.m_Bottom, ColorRGBA32(color),
-                   material);
+    DrawGUITexture(rect, texture, border.m_Left, border.m_Right, border.m_Top, border.m_Bottom,
+                   ColorRGBA32(color), material);
 }
 
 // The generator's mesh, placed by its text offset in rect, with the font's
@@ -158,8 +158,14 @@ void DrawClippedText(void* generator, Object& font, const Rectf& rect, const Col
     }
 }
 
-void InitializeDrawing() { InstallGUIStyleDeviceDrawing(); }
-void CleanupDrawing() { RemoveGUIStyleDeviceDrawing(); }
+void InitializeDrawing()
+{
+    InstallGUIStyleDeviceDrawing();
+}
+void CleanupDrawing()
+{
+    RemoveGUIStyleDeviceDrawing();
+}
 } // namespace
 
 void InstallGUIStyleDeviceDrawing()
@@ -187,8 +193,14 @@ void RegisterGUIStyleDeviceDrawing()
     callbacks.cleanup.Register(&CleanupDrawing);
 }
 
-Material* GetGUIClipMaterial() { return s_ClipMaterial.Get(); }
-Material* GetGUITextClipMaterial() { return s_TextClipMaterial.Get(); }
+Material* GetGUIClipMaterial()
+{
+    return s_ClipMaterial.Get();
+}
+Material* GetGUITextClipMaterial()
+{
+    return s_TextClipMaterial.Get();
+}
 
 void SetGUIClipMaterials(Material* clipMaterial, Material* textClipMaterial)
 {

@@ -31,8 +31,8 @@ struct TextMeshClassRegistration
 {
     TextMeshClassRegistration()
     {
-        InstallPlayerClassCallbacks(TextMesh::kClassID, &TextMesh::RegisterClass, &TextMesh::InitializeClass, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(TextMesh::kClassID, &TextMesh::RegisterClass, &TextMesh::InitializeClass,
+                                    nullptr, nullptr);
     }
 } s_TextMeshClassRegistration;
 
@@ -58,17 +58,17 @@ TextMesh::~TextMesh() = default;
 void TextMesh::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Component::kClassID);
-    RegisterObjectClass(kClassID, Component::kClassID, "TextMesh", sizeof(TextMesh), &ProduceObjectOfClass<TextMesh>,
-                        false);
+    RegisterObjectClass(kClassID, Component::kClassID, "TextMesh", sizeof(TextMesh),
+                        &ProduceObjectOfClass<TextMesh>, false);
 }
 
 void TextMesh::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent,
+                           kOnDidAddComponent.parameterKind);
 }
 
-template <class TransferFunction>
-void TextMesh::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_Text, "m_Text");

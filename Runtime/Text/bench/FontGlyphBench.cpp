@@ -32,7 +32,10 @@ public:
         benchmark::DoNotOptimize(data);
         benchmark::DoNotOptimize(size);
     }
-    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+    }
 };
 
 struct GlyphFixture
@@ -45,7 +48,8 @@ struct GlyphFixture
             if (FT_Get_Char_Index(face, code) != 0)
                 codes.push_back(static_cast<uint16_t>(code));
         // The first fill grows the texture to what 500 glyphs need; the runs start from there.
-        font->RequestCharactersInTexture(codes.data(), static_cast<int32_t>(codes.size()), 0, 0, nullptr, 1.0f);
+        font->RequestCharactersInTexture(codes.data(), static_cast<int32_t>(codes.size()), 0, 0, nullptr,
+                                         1.0f);
     }
     ~GlyphFixture()
     {
@@ -74,8 +78,8 @@ void BM_FontFillFiveHundredGlyphs(benchmark::State& state)
         state.PauseTiming();
         font.ResetCachedTexture();
         state.ResumeTiming();
-        const bool done =
-            font.RequestCharactersInTexture(codes.data(), static_cast<int32_t>(codes.size()), 0, 0, nullptr, 1.0f);
+        const bool done = font.RequestCharactersInTexture(codes.data(), static_cast<int32_t>(codes.size()), 0,
+                                                          0, nullptr, 1.0f);
         benchmark::DoNotOptimize(done);
     }
     if (font.GetCharacterRects().size() != codes.size())

@@ -124,8 +124,9 @@ void BM_LowerBoundExtendedLookup(benchmark::State& state)
         for (uint32_t code : s_Fixture->extendedCodes)
         {
             const uint64_t key = Key(code, 24, 0);
-            auto found = std::lower_bound(sorted.begin(), sorted.end(), key,
-                                          [](const LookupFixture::SortedRecord& r, uint64_t k) { return r.key < k; });
+            auto found =
+                std::lower_bound(sorted.begin(), sorted.end(), key,
+                                 [](const LookupFixture::SortedRecord& r, uint64_t k) { return r.key < k; });
             sum += found != sorted.end() && found->key == key ? found->advance * tracking : 0.0f;
         }
         benchmark::DoNotOptimize(sum);

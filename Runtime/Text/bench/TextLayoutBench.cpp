@@ -25,11 +25,15 @@ using Font = TextRenderingPrivate::Font;
 class DiscardingDevice : public RecordingGfxDevice
 {
 public:
-    void UploadTextureSubData2D(TextureID, const uint8_t* data, size_t, int, int, int, int, int, int, int) override
+    void UploadTextureSubData2D(TextureID, const uint8_t* data, size_t, int, int, int, int, int, int,
+                                int) override
     {
         benchmark::DoNotOptimize(data);
     }
-    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+    }
 };
 
 // Words of letters between blanks, 1,000 characters.
@@ -52,12 +56,10 @@ struct LayoutFixture
     {
         text = PlainText(1000);
         units.assign(text.begin(), text.end());
-        font->RequestCharactersInTexture(units.data(), static_cast<int32_t>(units.size()), 0, 0, nullptr, 1.0f);
+        font->RequestCharactersInTexture(units.data(), static_cast<int32_t>(units.size()), 0, 0, nullptr,
+                                         1.0f);
     }
-    ~LayoutFixture()
-    {
-        ClearTextMeshGeneratorCache();
-    }
+    ~LayoutFixture() { ClearTextMeshGeneratorCache(); }
 
     std::string text;
     std::vector<uint16_t> units;

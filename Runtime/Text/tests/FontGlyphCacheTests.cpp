@@ -16,8 +16,8 @@ bool Request(TextRenderingPrivate::Font& font, const char* text, int32_t size = 
              float scale = 1.0f)
 {
     const std::vector<uint16_t> units = Units(text);
-    return font.RequestCharactersInTexture(units.data(), static_cast<int32_t>(units.size()), size, style, nullptr,
-                                           scale);
+    return font.RequestCharactersInTexture(units.data(), static_cast<int32_t>(units.size()), size, style,
+                                           nullptr, scale);
 }
 
 const CharacterInfo* Find(const TextRenderingPrivate::Font& font, char code, int32_t size = 0)
@@ -77,8 +77,9 @@ TEST_F(GlyphCacheTest, AWideDashIsStoredTransposedAndFlipped)
     EXPECT_EQ(glyph.width, upload.height);
     for (int j = 0; j < glyph.rows; ++j)
         for (int i = 0; i < glyph.width; ++i)
-            ASSERT_EQ(glyph.pixels[static_cast<size_t>(j) * glyph.pitch + i],
-                      upload.bytes[static_cast<size_t>(glyph.width - 1 - i) * glyph.rows + (glyph.rows - 1 - j)]);
+            ASSERT_EQ(
+                glyph.pixels[static_cast<size_t>(j) * glyph.pitch + i],
+                upload.bytes[static_cast<size_t>(glyph.width - 1 - i) * glyph.rows + (glyph.rows - 1 - j)]);
     // The uv rect describes the stored cell: rows wide, width tall, top edge first.
     EXPECT_FLOAT_EQ(glyph.rows / 256.0f, dash->uv.width);
     EXPECT_FLOAT_EQ(-glyph.width / 256.0f, dash->uv.height);
@@ -187,8 +188,9 @@ TEST_F(GlyphCacheTest, RepeatedOverflowsGrowTheTextureUpToTheDeviceLimit)
     device.ClearTextureUploads();
     const int32_t notifications = Font::GetTextureRebuiltCount();
     LogCapture capture;
-    capture.Expect("Failed to update dynamic font (TestFont) texture; all the needed characters do not fit onto a "
-                   "single texture (max size 512). Try using less text or a smaller font size.");
+    capture.Expect(
+        "Failed to update dynamic font (TestFont) texture; all the needed characters do not fit onto a "
+        "single texture (max size 512). Try using less text or a smaller font size.");
     EXPECT_FALSE(font.RequestCharactersInTexture(text.data(), 100, 0, 0, &tags, 1.0f));
     std::vector<std::pair<int, int>> sizes;
     for (const RecordingGfxDevice::TextureUpload& upload : device.TextureUploads())
@@ -281,7 +283,8 @@ TEST_F(GlyphCacheTest, ThePixelImagePathBlitsAndAppliesOncePerRequest)
     const std::vector<uint8_t>& pixels = device.TextureUploads()[0].bytes;
     for (int j = 0; j < glyph.rows; ++j)
         for (int i = 0; i < glyph.width; ++i)
-            ASSERT_EQ(glyph.pixels[static_cast<size_t>(j) * glyph.pitch + i], pixels[static_cast<size_t>(j) * 256 + i]);
+            ASSERT_EQ(glyph.pixels[static_cast<size_t>(j) * glyph.pitch + i],
+                      pixels[static_cast<size_t>(j) * 256 + i]);
 }
 
 TEST_F(GlyphCacheTest, AForgedFontSizeCapsThePageAtTheTexture)

@@ -29,7 +29,8 @@ TEST_F(FontTest, UpperCaseConversionCutsCodesToTheirLowByte)
     {
         uint32_t code;
         float width;
-    } cases[] = {{'A', 7.0f}, {'a', 7.0f}, {0x141, 7.0f}, {0x161, 7.0f}, {'B', 0.0f}, {0xC1, 0.0f}, {0x1C1, 0.0f}};
+    } cases[] = {{'A', 7.0f}, {'a', 7.0f},  {0x141, 7.0f}, {0x161, 7.0f},
+                 {'B', 0.0f}, {0xC1, 0.0f}, {0x1C1, 0.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(c.width, font.GetCharacterWidth(c.code, 0, 0)) << c.code;
     EXPECT_TRUE(font.HasCharacter('a'));

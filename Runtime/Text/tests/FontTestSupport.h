@@ -39,8 +39,8 @@ public:
                          int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override
     {
-        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, usageMode, colorSpace);
+        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format,
+                                            mipCount, uploadFlags, usageMode, colorSpace);
         Image& image = images[texture];
         image.width = width;
         image.height = height;
@@ -48,12 +48,13 @@ public:
         if (data != nullptr && format == kTexFormatAlpha8)
             std::memcpy(image.pixels.data(), data, std::min(dataSize, image.pixels.size()));
     }
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override
     {
-        RecordingGfxDevice::UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
-                                                   colorSpace);
-        subUploads.push_back(SubUpload{texture, x, y, width, height, std::vector<uint8_t>(data, data + dataSize)});
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height,
+                                                   format, colorSpace);
+        subUploads.push_back(
+            SubUpload{texture, x, y, width, height, std::vector<uint8_t>(data, data + dataSize)});
         Image& image = images[texture];
         for (int row = 0; row < height; ++row)
             for (int column = 0; column < width; ++column)
@@ -113,8 +114,8 @@ protected:
     void SetUp() override
     {
         m_Config = FcConfigCreate();
-        ASSERT_TRUE(FcConfigParseAndLoad(m_Config, reinterpret_cast<const FcChar8*>(TestFontPath("fonts.conf").c_str()),
-                                         FcTrue));
+        ASSERT_TRUE(FcConfigParseAndLoad(
+            m_Config, reinterpret_cast<const FcChar8*>(TestFontPath("fonts.conf").c_str()), FcTrue));
         FcConfigBuildFonts(m_Config);
         ios::SetFontConfiguration(m_Config);
         OSFontIndex::Destroy();

@@ -20,8 +20,7 @@
 
 namespace
 {
-template <class Source>
-std::vector<uint8_t> WriteWith(Source& source)
+template <class Source> std::vector<uint8_t> WriteWith(Source& source)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     StreamWrite write(0);
@@ -99,8 +98,7 @@ struct StoredRect
 {
     float x = 0, y = 0, width = 0, height = 0;
     static const char* GetTypeString() { return "Rectf"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(x, "x");
@@ -122,8 +120,7 @@ struct StoredCharacter
     float advance = 0;
     bool flipped = false;
     static const char* GetTypeString() { return "CharacterInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(index, "index");
@@ -140,8 +137,7 @@ struct StoredKerning
 {
     std::vector<std::pair<std::pair<uint16_t, uint16_t>, float>> values;
     static const char* GetTypeString() { return "map"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(values);
     }
@@ -170,8 +166,7 @@ struct StoredFont
     std::vector<PPtr<Object>> fallbacks;
     int32_t renderingMode = 0;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(name, "m_Name");
@@ -258,8 +253,11 @@ TEST_F(FontTest, StoredFontsReadInEveryKindAndVersion)
         int characterVersion;
         float expectedAdvance;
     } cases[] = {
-        {4, 12.9f, 12, 2.0f, 2, 7.0f},  {4, -12.9f, -12, 2.0f, 2, 7.0f}, {3, 16.0f, 16, 2.0f, 2, 7.0f},
-        {2, 16.0f, 16, 2.0f, 2, 7.0f},  {1, 16.0f, 16, 3.0f, 2, 7.0f},
+        {4, 12.9f, 12, 2.0f, 2, 7.0f},
+        {4, -12.9f, -12, 2.0f, 2, 7.0f},
+        {3, 16.0f, 16, 2.0f, 2, 7.0f},
+        {2, 16.0f, 16, 2.0f, 2, 7.0f},
+        {1, 16.0f, 16, 3.0f, 2, 7.0f},
         // A character of another version takes the width of its quad as its advance.
         {4, 16.0f, 16, 2.0f, 1, 3.0f},
     };
@@ -401,7 +399,8 @@ TEST_F(FontTest, TheTypeTreeNamesTheFieldsWithTheirMetaFlags)
     // After the name part of every named object.
     for (TypeTreeCursor child = root.FirstChild(); child.IsValid(); child = child.NextSibling())
     {
-        fields.push_back(std::string(child.Name()) + ":" + child.Type() + ":" + std::to_string(child.MetaFlags() & 1));
+        fields.push_back(std::string(child.Name()) + ":" + child.Type() + ":" +
+                         std::to_string(child.MetaFlags() & 1));
         if (std::string(child.Name()) == "m_CharacterRects")
         {
             TypeTreeCursor element = child.FirstChild().FirstChild().NextSibling();
@@ -411,15 +410,15 @@ TEST_F(FontTest, TheTypeTreeNamesTheFieldsWithTheirMetaFlags)
     }
     ASSERT_FALSE(fields.empty());
     fields.erase(fields.begin());
-    EXPECT_EQ((std::vector<std::string>{"m_AsciiStartOffset:int:0", "m_Tracking:float:0",
-                                        "m_LineSpacing:float:0", "m_CharacterSpacing:int:0",
-                                        "m_CharacterPadding:int:0", "m_ConvertCase:int:0",
-                                        "m_DefaultMaterial:PPtr<Material>:0", "m_CharacterRects:vector:0",
-                                        "m_Texture:PPtr<Texture>:1", "m_KerningValues:map:1", "m_PixelScale:float:1",
-                                        "m_FontData:vector:1", "m_FontSize:float:1", "m_Ascent:float:1",
-                                        "m_DefaultStyle:unsigned int:1", "m_FontNames:vector:1",
-                                        "m_FallbackFonts:vector:1", "m_FontRenderingMode:int:0"}),
-              fields);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "m_AsciiStartOffset:int:0", "m_Tracking:float:0", "m_LineSpacing:float:0",
+            "m_CharacterSpacing:int:0", "m_CharacterPadding:int:0", "m_ConvertCase:int:0",
+            "m_DefaultMaterial:PPtr<Material>:0", "m_CharacterRects:vector:0", "m_Texture:PPtr<Texture>:1",
+            "m_KerningValues:map:1", "m_PixelScale:float:1", "m_FontData:vector:1", "m_FontSize:float:1",
+            "m_Ascent:float:1", "m_DefaultStyle:unsigned int:1", "m_FontNames:vector:1",
+            "m_FallbackFonts:vector:1", "m_FontRenderingMode:int:0"}),
+        fields);
 }
 
 TEST_F(FontTest, TheRemapVisitsTheMaterialTheTextureAndEveryFallback)

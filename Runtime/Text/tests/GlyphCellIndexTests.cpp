@@ -70,7 +70,8 @@ TEST(GlyphCellIndex, AnswersAsAPassOverEveryPlacedCell)
         ASSERT_EQ(index.GetCellCount(), placed.size());
         for (int32_t q = 0; q < 2000; ++q)
         {
-            GlyphCellRect r{position(random), position(random), std::max(1, size(random)), std::max(1, size(random))};
+            GlyphCellRect r{position(random), position(random), std::max(1, size(random)),
+                            std::max(1, size(random))};
             r.width = std::min(r.width, page.pageSize - r.x);
             r.height = std::min(r.height, page.pageSize - r.y);
             ASSERT_EQ(index.Overlaps(r), FullPassOverlaps(placed, r)) << r.x << "," << r.y;

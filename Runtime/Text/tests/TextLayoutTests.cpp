@@ -36,14 +36,17 @@ struct LayoutRun
         settings.text = text.data();
         settings.length = static_cast<int32_t>(text.size());
         vertices.resize_fill(4 * text.size() + 4, UIVertex());
-        state = std::make_unique<TextLayoutState>(settings, vertices.data(), static_cast<int32_t>(vertices.size()),
-                                                  buffers);
+        state = std::make_unique<TextLayoutState>(settings, vertices.data(),
+                                                  static_cast<int32_t>(vertices.size()), buffers);
         prepared = state->Prepare();
         fits = state->LayoutAll();
         return *this;
     }
     Vector2f Cursor(int i) const { return buffers.cursorPositions[static_cast<size_t>(i)]; }
-    const Vector3f& Corner(int i, int corner) const { return vertices[static_cast<size_t>(4 * i + corner)].position; }
+    const Vector3f& Corner(int i, int corner) const
+    {
+        return vertices[static_cast<size_t>(4 * i + corner)].position;
+    }
 };
 } // namespace
 
@@ -279,11 +282,9 @@ TEST_F(TextLayoutTest, TrailingBlanksCountOnlyBeforeALineBreak)
         float firstX;
     };
     const Case cases[] = {
-        {"aa  aa", 2, -20.0f},  // wrapped after the blanks: "aa" ends at 20
+        {"aa  aa", 2, -20.0f},   // wrapped after the blanks: "aa" ends at 20
         {"aa  \naa", 2, -30.0f}, // the blanks before the break count
-        {"aa  aa", 1, -10.0f},
-        {"aa  \naa", 1, -15.0f},
-        {"aa  aa", 0, 0.0f},
+        {"aa  aa", 1, -10.0f},   {"aa  \naa", 1, -15.0f}, {"aa  aa", 0, 0.0f},
     };
     for (const Case& c : cases)
     {

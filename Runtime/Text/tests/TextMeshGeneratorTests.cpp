@@ -189,8 +189,8 @@ TEST_F(TextMeshGeneratorTest, GUIStylesMeasureTheirTextWithTheFontsGenerators)
     // Wrapped at half its width the text takes more lines.
     style.m_WordWrap = true;
     EXPECT_GT(style.CalcHeight(state, content, unwrapped->GetRect().width / 2.0f + 8.0f), size.y);
-    const int32_t fit =
-        style.GetNumCharactersThatFitWithinWidth(state, content.m_Text, unwrapped->GetRect().width / 2.0f + 8.0f);
+    const int32_t fit = style.GetNumCharactersThatFitWithinWidth(state, content.m_Text,
+                                                                 unwrapped->GetRect().width / 2.0f + 8.0f);
     EXPECT_EQ(font.GetCharacterIndexAtWidth(text.data(), static_cast<int32_t>(text.size()), 0, 0,
                                             unwrapped->GetRect().width / 2.0f),
               fit);

@@ -10,8 +10,7 @@
 namespace
 {
 // Drops what a list gained after it held `count` callbacks.
-template <class List>
-void TrimTo(List& list, size_t count)
+template <class List> void TrimTo(List& list, size_t count)
 {
     while (list.size() > count)
         list.Unregister(list[list.size() - 1]);
@@ -46,8 +45,8 @@ protected:
     // The style drawing's settings for a plain label.
     static void* Lookup(Font& font, const UTF16String& text)
     {
-        return GetITextRendering()->GetTextMeshGenerator(text, font, 0, 3, true, true, 0xFFFFFFFFu, 0, 0.0f, 16.0f,
-                                                         1.0f, 1.0f, 0);
+        return GetITextRendering()->GetTextMeshGenerator(text, font, 0, 3, true, true, 0xFFFFFFFFu, 0, 0.0f,
+                                                         16.0f, 1.0f, 1.0f, 0);
     }
 
     PlayerLoopHooks::Hook m_SavedSweep = nullptr;
@@ -124,9 +123,9 @@ TEST_F(TextRenderingModuleTest, EachOfTheThirteenSettingsKeysTheGenerator)
     };
     const auto lookup = [](const Settings& s)
     {
-        return GetITextRendering()->GetTextMeshGenerator(UTF16String(s.text), *s.font, s.anchor, s.alignment,
-                                                         s.richText, s.pixelCorrect, s.color, s.fontSize, s.wrapWidth,
-                                                         s.tabSize, s.lineSpacing, s.pixelScale, s.fontStyle);
+        return GetITextRendering()->GetTextMeshGenerator(
+            UTF16String(s.text), *s.font, s.anchor, s.alignment, s.richText, s.pixelCorrect, s.color,
+            s.fontSize, s.wrapWidth, s.tabSize, s.lineSpacing, s.pixelScale, s.fontStyle);
     };
     Settings base;
     base.font = &font;

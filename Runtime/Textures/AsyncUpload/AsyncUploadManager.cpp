@@ -48,8 +48,8 @@ uint32_t RoundUpToPowerOfTwo(uint32_t value)
 
 AtomicQueue* MakeQueue(AtomicNode* dummy)
 {
-    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), 16, kMemGfxDevice, kAllocateOptionNone, __FILE__,
-                                         __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), 16, kMemGfxDevice, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
     return new (memory) AtomicQueue(dummy);
 }
 
@@ -146,8 +146,8 @@ AsyncUploadCommand* AsyncUploadManager::AcquireCommand()
 
 AsyncUploadCommand* AsyncUploadManager::MakeCommand()
 {
-    void* memory = MemoryManagerAllocate(sizeof(AsyncUploadCommand), alignof(AsyncUploadCommand), kMemGfxDevice,
-                                         kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(AsyncUploadCommand), alignof(AsyncUploadCommand),
+                                         kMemGfxDevice, kAllocateOptionNone, __FILE__, __LINE__);
     AsyncUploadCommand* command = new (memory) AsyncUploadCommand();
     command->poolNode.SetData(0, command);
     command->allNode.SetData(0, command);
@@ -343,7 +343,8 @@ void AsyncUploadManager::ConversionJob(void* userData)
 {
     AsyncUploadCommand& command = *static_cast<AsyncUploadCommand*>(userData);
     const TextureFormat format = static_cast<TextureFormat>(command.format);
-    const int sourceMips = command.dataHasMipMaps ? CalculateMipMapCount3D(command.width, command.height, 1) : 1;
+    const int sourceMips =
+        command.dataHasMipMaps ? CalculateMipMapCount3D(command.width, command.height, 1) : 1;
     SharedTextureData* source =
         SharedTextureData::Create(kMemTempJobAlloc, command.width, command.height, format, command.imageSize,
                                   command.imageCount, sourceMips, kTextureDataAllocate);
@@ -352,15 +353,15 @@ void AsyncUploadManager::ConversionJob(void* userData)
     auto levels = [&](int width, int height)
     { return command.hasMipMap ? CalculateMipMapCount3D(width, height, 1) : 1; };
     SharedTextureData* padded = SharedTextureData::Create(
-        kMemTempJobAlloc, command.ownGLWidth, command.ownGLHeight, format, command.ownImageSize, command.imageCount,
-        levels(command.ownGLWidth, command.ownGLHeight), kTextureDataAllocateAndFill);
+        kMemTempJobAlloc, command.ownGLWidth, command.ownGLHeight, format, command.ownImageSize,
+        command.imageCount, levels(command.ownGLWidth, command.ownGLHeight), kTextureDataAllocateAndFill);
     SharedTextureData* scaled = nullptr;
     if (command.usageMode != kUsageModeNoScaling)
-        scaled = SharedTextureData::Create(kMemTempJobAlloc, command.convertedGLWidth, command.convertedGLHeight,
-                                           static_cast<TextureFormat>(command.convertedFormat),
-                                           command.convertedImageSize, command.imageCount,
-                                           levels(command.convertedGLWidth, command.convertedGLHeight),
-                                           kTextureDataAllocateAndFill);
+        scaled = SharedTextureData::Create(
+            kMemTempJobAlloc, command.convertedGLWidth, command.convertedGLHeight,
+            static_cast<TextureFormat>(command.convertedFormat), command.convertedImageSize,
+            command.imageCount, levels(command.convertedGLWidth, command.convertedGLHeight),
+            kTextureDataAllocateAndFill);
     for (int image = 0; image < command.imageCount; ++image)
     {
         for (int level = 0; level < padded->GetMipCount(); ++level)
@@ -390,17 +391,19 @@ bool AsyncUploadManager::UploadCommand(GfxDevice& device, AsyncUploadCommand& co
         auto upload = [&](TextureID id, const uint8_t* data, size_t size, int width, int height, int mipCount,
                           TextureFormat dataFormat)
         {
-            UploadTexture2DToGfxDevice(id, data, size, width, height, mipCount, dataFormat, command.uploadFlags,
-                                       command.usageMode, command.colorSpace, limit, device);
+            UploadTexture2DToGfxDevice(id, data, size, width, height, mipCount, dataFormat,
+                                       command.uploadFlags, command.usageMode, command.colorSpace, limit,
+                                       device);
             device.SetTextureParams(id, kTexDim2D, command.filterMode, command.wrapMode, command.aniso,
                                     mipCount > 1, command.mipBias, command.colorSpace, 0);
         };
         auto uploadCopy = [&](TextureID id, const SharedTextureData& copy)
         {
-            upload(id, copy.GetData(), copy.GetDataSize(), copy.GetWidth(), copy.GetHeight(), copy.GetMipCount(),
-                   copy.GetFormat());
+            upload(id, copy.GetData(), copy.GetDataSize(), copy.GetWidth(), copy.GetHeight(),
+                   copy.GetMipCount(), copy.GetFormat());
         };
-        const size_t dataSize = static_cast<size_t>(command.imageSize) * static_cast<size_t>(command.imageCount);
+        const size_t dataSize =
+            static_cast<size_t>(command.imageSize) * static_cast<size_t>(command.imageCount);
         if (command.convertedData != nullptr)
             uploadCopy(command.textureID, *command.convertedData);
         else
@@ -418,7 +421,8 @@ bool AsyncUploadManager::UploadCommand(GfxDevice& device, AsyncUploadCommand& co
     }
     if (command.dimension == kTexDimCUBE)
     {
-        const size_t dataSize = static_cast<size_t>(command.imageSize) * static_cast<size_t>(command.imageCount);
+        const size_t dataSize =
+            static_cast<size_t>(command.imageSize) * static_cast<size_t>(command.imageCount);
         UploadTextureCubeToGfxDevice(command.textureID, command.stagingData, dataSize,
                                      command.imageSize / kCubeFaces, command.width, format, command.mipCount,
                                      command.uploadFlags, command.colorSpace, device);

@@ -6,7 +6,8 @@
 
 AsyncUploadStagingRing::AsyncUploadStagingRing(uint32_t size, MemoryLabel label)
     : m_Data(static_cast<uint8_t*>(
-          size != 0 ? MemoryManagerAllocate(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__) : nullptr)),
+          size != 0 ? MemoryManagerAllocate(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__)
+                    : nullptr)),
       m_Owned(true), m_Label(label), m_Size(m_Data != nullptr ? size : 0)
 {
 }

@@ -91,7 +91,8 @@ Texture2D* CreateBuiltinTexture2DWithStep(const char* name, int width, int heigh
     Hide(*texture, name, colorSpace, *texture);
     texture->GetSettings().m_Aniso = 0;
     texture->UnshareTextureData();
-    if (uint8_t* texels = texture->GetPixelData() != nullptr ? texture->GetPixelData()->GetImageData(0, 0) : nullptr)
+    if (uint8_t* texels =
+            texture->GetPixelData() != nullptr ? texture->GetPixelData()->GetImageData(0, 0) : nullptr)
     {
         const size_t rowBytes = static_cast<size_t>(width) * GetBytesFromTextureFormat(format);
         for (int y = 0; y < height; ++y)

@@ -11,7 +11,8 @@ class Texture3D;
 // Per-texel generators of the textures the engine makes in code. The texel
 // pointer addresses the texel in the texture's level 0 (rows packed, row 0
 // first); cube generators get the texel's direction (three floats).
-typedef void (*Texture2DTexelGenerator)(Texture2D* texture, uint8_t* texel, int x, int y, int width, int height);
+typedef void (*Texture2DTexelGenerator)(Texture2D* texture, uint8_t* texel, int x, int y, int width,
+                                        int height);
 typedef void (*Texture3DTexelGenerator)(Texture3D* texture, uint8_t* texel, int x, int y, int z, int width,
                                         int height, int depth);
 typedef void (*CubeTexelGenerator)(uint8_t* texel, const float* direction);

@@ -130,24 +130,25 @@ void InitBuiltinTextures()
 
     s_IDs.normalMap = InstanceIDOf(
         CreateBuiltinTexture2D("OrvexNormalMap", 4, 4, kTexFormatRGBA32, GenerateNormalMapTexel, 0, false));
-    s_IDs.white =
-        InstanceIDOf(CreateBuiltinTexture2D("OrvexWhite", 4, 4, kTexFormatRGBA32, GenerateWhiteTexel, 1, false));
-    s_IDs.black =
-        InstanceIDOf(CreateBuiltinTexture2D("OrvexBlack", 4, 4, kTexFormatRGBA32, GenerateBlackTexel, 1, false));
-    s_IDs.randomRotation = InstanceIDOf(CreateBuiltinTexture2D("OrvexRandomRotation", 16, 16, kTexFormatRGBA32,
-                                                               GenerateRandomRotationTexel, 0, false));
-    s_IDs.red = InstanceIDOf(CreateBuiltinTexture2D("OrvexRed", 4, 4, kTexFormatRGBA32, GenerateRedTexel, 1, true));
-    s_IDs.grey =
-        InstanceIDOf(CreateBuiltinTexture2D("OrvexGrey", 4, 4, kTexFormatRGBA32, GenerateGreyTexel, 1, false));
+    s_IDs.white = InstanceIDOf(
+        CreateBuiltinTexture2D("OrvexWhite", 4, 4, kTexFormatRGBA32, GenerateWhiteTexel, 1, false));
+    s_IDs.black = InstanceIDOf(
+        CreateBuiltinTexture2D("OrvexBlack", 4, 4, kTexFormatRGBA32, GenerateBlackTexel, 1, false));
+    s_IDs.randomRotation = InstanceIDOf(CreateBuiltinTexture2D(
+        "OrvexRandomRotation", 16, 16, kTexFormatRGBA32, GenerateRandomRotationTexel, 0, false));
+    s_IDs.red =
+        InstanceIDOf(CreateBuiltinTexture2D("OrvexRed", 4, 4, kTexFormatRGBA32, GenerateRedTexel, 1, true));
+    s_IDs.grey = InstanceIDOf(
+        CreateBuiltinTexture2D("OrvexGrey", 4, 4, kTexFormatRGBA32, GenerateGreyTexel, 1, false));
     s_IDs.grayscaleRamp = InstanceIDOf(CreateBuiltinTexture2D("OrvexGrayscaleRamp", 256, 2, kTexFormatRGBA32,
                                                               GenerateGrayscaleRampTexel, 0, false));
-    s_IDs.halo =
-        InstanceIDOf(CreateBuiltinTexture2D("OrvexHalo", 64, 64, kTexFormatAlpha8, GenerateHaloTexel, 0, false));
-    s_IDs.attenuation = InstanceIDOf(
-        alpha16 ? CreateBuiltinTexture2D16("OrvexAttenuation", 1024, 1, kTexFormatAlpha16,
-                                           GenerateAttenuationTexel16, 0, false)
-                : CreateBuiltinTexture2D("OrvexAttenuation", 1024, 1, kTexFormatAlpha8, GenerateAttenuationTexel,
-                                         0, false));
+    s_IDs.halo = InstanceIDOf(
+        CreateBuiltinTexture2D("OrvexHalo", 64, 64, kTexFormatAlpha8, GenerateHaloTexel, 0, false));
+    s_IDs.attenuation =
+        InstanceIDOf(alpha16 ? CreateBuiltinTexture2D16("OrvexAttenuation", 1024, 1, kTexFormatAlpha16,
+                                                        GenerateAttenuationTexel16, 0, false)
+                             : CreateBuiltinTexture2D("OrvexAttenuation", 1024, 1, kTexFormatAlpha8,
+                                                      GenerateAttenuationTexel, 0, false));
     s_IDs.blackCube =
         InstanceIDOf(CreateBuiltinCubemap("OrvexBlackCube", 1, kTexFormatRGBA32, GenerateBlackCubeTexel, 1));
     s_IDs.default2D = InstanceIDOf(
@@ -170,11 +171,11 @@ void InitBuiltinTextures()
         s_DefaultEntriesWriter(defaultIDs);
 
     CreateDitherMaskTextures();
-    s_IDs.nhxRoughness = InstanceIDOf(
-        alpha16 ? CreateBuiltinTexture2D16("OrvexNHxRoughness", 256, 64, kTexFormatAlpha16,
-                                           GenerateNHxRoughnessTexel16, 0, false)
-                : CreateBuiltinTexture2D("OrvexNHxRoughness", 256, 64, kTexFormatAlpha8, GenerateNHxRoughnessTexel,
-                                         0, false));
+    s_IDs.nhxRoughness =
+        InstanceIDOf(alpha16 ? CreateBuiltinTexture2D16("OrvexNHxRoughness", 256, 64, kTexFormatAlpha16,
+                                                        GenerateNHxRoughnessTexel16, 0, false)
+                             : CreateBuiltinTexture2D("OrvexNHxRoughness", 256, 64, kTexFormatAlpha8,
+                                                      GenerateNHxRoughnessTexel, 0, false));
     for (int32_t lookup : {s_IDs.grayscaleRamp, s_IDs.halo, s_IDs.attenuation, s_IDs.nhxRoughness})
         MakeClamped(lookup);
     SetDefaultTextureIDForDimension(kTexDimAny, TextureIDOf(s_IDs.default2D));

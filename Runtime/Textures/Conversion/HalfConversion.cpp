@@ -19,8 +19,9 @@ struct HalfTables
         {
             uint32_t exponent = i & 0xFF;
             uint16_t sign = (i & 0x100) ? 0x8000 : 0;
-            floatToHalfBase[i] =
-                (exponent >= 113 && exponent <= 141) ? static_cast<uint16_t>(sign | (exponent - 112) << 10) : 0;
+            floatToHalfBase[i] = (exponent >= 113 && exponent <= 141)
+                                     ? static_cast<uint16_t>(sign | (exponent - 112) << 10)
+                                     : 0;
         }
     }
 };

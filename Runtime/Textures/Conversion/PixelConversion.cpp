@@ -33,8 +33,14 @@ inline void Store16(uint8_t* p, uint32_t v)
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-inline uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+inline uint32_t Widen5(uint32_t v)
+{
+    return (v << 3) | (v >> 2);
+}
+inline uint32_t Widen6(uint32_t v)
+{
+    return (v << 2) | (v >> 4);
+}
 
 struct LuminanceTables
 {
@@ -56,11 +62,9 @@ const LuminanceTables& Luminance()
     return tables;
 }
 
-template <TextureFormat F>
-struct Format8;
+template <TextureFormat F> struct Format8;
 
-template <>
-struct Format8<kTexFormatL8>
+template <> struct Format8<kTexFormatL8>
 {
     static constexpr int kBytes = 1;
     static Argb Load(const uint8_t* p) { return {255, p[0], p[0], p[0]}; }
@@ -69,15 +73,13 @@ struct Format8<kTexFormatL8>
         p[0] = static_cast<uint8_t>(l.r[c.r] + l.g[c.g] + l.b[c.b]);
     }
 };
-template <>
-struct Format8<kTexFormatAlpha8>
+template <> struct Format8<kTexFormatAlpha8>
 {
     static constexpr int kBytes = 1;
     static Argb Load(const uint8_t* p) { return {p[0], 0, 0, 0}; }
     static void Store(uint8_t* p, const Argb& c, const LuminanceTables&) { p[0] = static_cast<uint8_t>(c.a); }
 };
-template <>
-struct Format8<kTexFormatRGB565>
+template <> struct Format8<kTexFormatRGB565>
 {
     static constexpr int kBytes = 2;
     static Argb Load(const uint8_t* p)
@@ -90,8 +92,7 @@ struct Format8<kTexFormatRGB565>
         Store16(p, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
     }
 };
-template <>
-struct Format8<kTexFormatRGB24>
+template <> struct Format8<kTexFormatRGB24>
 {
     static constexpr int kBytes = 3;
     static Argb Load(const uint8_t* p) { return {255, p[0], p[1], p[2]}; }
@@ -102,8 +103,7 @@ struct Format8<kTexFormatRGB24>
         p[2] = static_cast<uint8_t>(c.b);
     }
 };
-template <>
-struct Format8<kTexFormatBGR24>
+template <> struct Format8<kTexFormatBGR24>
 {
     static constexpr int kBytes = 3;
     static Argb Load(const uint8_t* p) { return {255, p[2], p[1], p[0]}; }
@@ -114,8 +114,7 @@ struct Format8<kTexFormatBGR24>
         p[2] = static_cast<uint8_t>(c.r);
     }
 };
-template <>
-struct Format8<kTexFormatARGB4444>
+template <> struct Format8<kTexFormatARGB4444>
 {
     static constexpr int kBytes = 2;
     static Argb Load(const uint8_t* p)
@@ -128,8 +127,7 @@ struct Format8<kTexFormatARGB4444>
         Store16(p, (c.a >> 4) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
     }
 };
-template <>
-struct Format8<kTexFormatRGBA4444>
+template <> struct Format8<kTexFormatRGBA4444>
 {
     static constexpr int kBytes = 2;
     static Argb Load(const uint8_t* p)
@@ -144,8 +142,7 @@ struct Format8<kTexFormatRGBA4444>
 };
 
 // The four byte orders of the 32-bit formats: indices of A, R, G, B.
-template <int IA, int IR, int IG, int IB>
-struct Format8Bytes4
+template <int IA, int IR, int IG, int IB> struct Format8Bytes4
 {
     static constexpr int kBytes = 4;
     static Argb Load(const uint8_t* p) { return {p[IA], p[IR], p[IG], p[IB]}; }
@@ -157,25 +154,20 @@ struct Format8Bytes4
         p[IB] = static_cast<uint8_t>(c.b);
     }
 };
-template <>
-struct Format8<kTexFormatARGB32> : Format8Bytes4<0, 1, 2, 3>
+template <> struct Format8<kTexFormatARGB32> : Format8Bytes4<0, 1, 2, 3>
 {
 };
-template <>
-struct Format8<kTexFormatABGR32> : Format8Bytes4<0, 3, 2, 1>
+template <> struct Format8<kTexFormatABGR32> : Format8Bytes4<0, 3, 2, 1>
 {
 };
-template <>
-struct Format8<kTexFormatBGRA32> : Format8Bytes4<3, 2, 1, 0>
+template <> struct Format8<kTexFormatBGRA32> : Format8Bytes4<3, 2, 1, 0>
 {
 };
-template <>
-struct Format8<kTexFormatRGBA32> : Format8Bytes4<3, 0, 1, 2>
+template <> struct Format8<kTexFormatRGBA32> : Format8Bytes4<3, 0, 1, 2>
 {
 };
 
-template <TextureFormat S, TextureFormat D>
-void ConvertRow8(const RowJob& job)
+template <TextureFormat S, TextureFormat D> void ConvertRow8(const RowJob& job)
 {
     const LuminanceTables& l = Luminance();
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
@@ -189,8 +181,7 @@ void ConvertRow8(const RowJob& job)
 }
 
 // Byte-order changes between 32-bit formats move bytes within one word.
-template <int IA, int IR, int IG, int IB, int OA, int OR, int OG, int OB>
-void Swizzle32Row(const RowJob& job)
+template <int IA, int IR, int IG, int IB, int OA, int OR, int OG, int OB> void Swizzle32Row(const RowJob& job)
 {
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
@@ -208,8 +199,7 @@ void Swizzle32Row(const RowJob& job)
 // word; four pixels at a time where the processor has vector registers (a
 // whole block is loaded before it is stored, so a row converted in place
 // comes out the same).
-template <int kRight>
-void RotateWordsRow(const RowJob& job)
+template <int kRight> void RotateWordsRow(const RowJob& job)
 {
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
@@ -244,7 +234,8 @@ void ARGB32ToRGBA32Row(const RowJob& job)
 // RGB565 to ARGB32 through a 64K-entry table of finished words.
 void RGB565ToARGB32Row(const RowJob& job)
 {
-    static const uint32_t* table = [] {
+    static const uint32_t* table = []
+    {
         uint32_t* t = new uint32_t[65536];
         for (uint32_t w = 0; w < 65536; ++w)
             t[w] = 0xFFu | Widen5(w >> 11) << 8 | Widen6((w >> 5) & 63) << 16 | Widen5(w & 31) << 24;
@@ -260,9 +251,10 @@ void RGB565ToARGB32Row(const RowJob& job)
 }
 
 // Slots of the 8-bit family, in table order.
-constexpr TextureFormat kFamily[11] = {kTexFormatL8,     kTexFormatAlpha8,   kTexFormatRGB565, kTexFormatRGB24,
-                                       kTexFormatARGB4444, kTexFormatARGB32, kTexFormatBGR24,  kTexFormatABGR32,
-                                       kTexFormatRGBA4444, kTexFormatBGRA32, kTexFormatRGBA32};
+constexpr TextureFormat kFamily[11] = {kTexFormatL8,     kTexFormatAlpha8,   kTexFormatRGB565,
+                                       kTexFormatRGB24,  kTexFormatARGB4444, kTexFormatARGB32,
+                                       kTexFormatBGR24,  kTexFormatABGR32,   kTexFormatRGBA4444,
+                                       kTexFormatBGRA32, kTexFormatRGBA32};
 
 int FamilySlot(TextureFormat format)
 {
@@ -278,7 +270,10 @@ struct DirectPair
     RowFunction function;
 };
 
-#define ORVEX_PAIR(S, D) {S, D, &ConvertRow8<S, D>}
+#define ORVEX_PAIR(S, D)                                                                                     \
+    {                                                                                                        \
+        S, D, &ConvertRow8<S, D>                                                                             \
+    }
 const DirectPair kDirectPairs[] = {
     ORVEX_PAIR(kTexFormatL8, kTexFormatRGB565),
     ORVEX_PAIR(kTexFormatL8, kTexFormatRGB24),
@@ -340,12 +335,10 @@ const DirectTable& Direct()
 // Float and half formats: channels matched by name; a channel the source lacks
 // is written as one.
 
-template <TextureFormat F>
-struct FloatFormat;
+template <TextureFormat F> struct FloatFormat;
 // Element index of R, G, B, A (-1: absent), element count, half or float.
 #define ORVEX_FLOAT_FORMAT(F, R, G, B, A, COUNT, HALF)                                                       \
-    template <>                                                                                              \
-    struct FloatFormat<F>                                                                                    \
+    template <> struct FloatFormat<F>                                                                        \
     {                                                                                                        \
         static constexpr int kIndex[4] = {R, G, B, A};                                                       \
         static constexpr int kCount = COUNT;                                                                 \
@@ -361,8 +354,7 @@ ORVEX_FLOAT_FORMAT(kTexFormatRGHalf, 0, 1, -1, -1, 2, true)
 ORVEX_FLOAT_FORMAT(kTexFormatRGBAHalf, 0, 1, 2, 3, 4, true)
 #undef ORVEX_FLOAT_FORMAT
 
-template <TextureFormat S, TextureFormat D>
-void ConvertFloatRow(const RowJob& job)
+template <TextureFormat S, TextureFormat D> void ConvertFloatRow(const RowJob& job)
 {
     using Src = FloatFormat<S>;
     using Dst = FloatFormat<D>;
@@ -406,7 +398,7 @@ void ConvertFloatRow(const RowJob& job)
     }
 }
 
-constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,    kTexFormatRGFloat, kTexFormatRGBFloat,
+constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,    kTexFormatRGFloat,   kTexFormatRGBFloat,
                                             kTexFormatRGBAFloat, kTexFormatARGBFloat, kTexFormatRHalf,
                                             kTexFormatRGHalf,    kTexFormatRGBAHalf};
 
@@ -452,8 +444,7 @@ inline int ClampColumn(uint32_t x, int width)
     return c;
 }
 
-template <int kBytes>
-void PointScaleRow(const RowJob& job)
+template <int kBytes> void PointScaleRow(const RowJob& job)
 {
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
@@ -463,8 +454,7 @@ void PointScaleRow(const RowJob& job)
 }
 
 // One bilinear scaler per channel count of 8-bit channels.
-template <int kChannels>
-void BilinearScaleRow8(const RowJob& job)
+template <int kChannels> void BilinearScaleRow8(const RowJob& job)
 {
     const uint8_t* upper = static_cast<const uint8_t*>(job.source);
     const uint8_t* lower = static_cast<const uint8_t*>(job.source2 ? job.source2 : job.source);
@@ -573,48 +563,53 @@ RowFunction GetRowFunction(TextureFormat source, TextureFormat destination, int 
 {
     switch (mode)
     {
-        case kRowConvert:
+    case kRowConvert:
+    {
+        const int s = FamilySlot(source), d = FamilySlot(destination);
+        if (s < 0 || d < 0)
+            return nullptr;
+        return Direct().functions[s][d];
+    }
+    case kRowPointScale:
+        // Packed16 reads with the RGBA32 layout but its pixels are 2 bytes:
+        // the copy goes by the pixel's real size.
+        switch (source == kTexFormatPacked16 ? 2 : GetTextureFormatLayout(source)->bytesPerPixel)
         {
-            const int s = FamilySlot(source), d = FamilySlot(destination);
-            if (s < 0 || d < 0)
-                return nullptr;
-            return Direct().functions[s][d];
-        }
-        case kRowPointScale:
-            // Packed16 reads with the RGBA32 layout but its pixels are 2 bytes:
-            // the copy goes by the pixel's real size.
-            switch (source == kTexFormatPacked16 ? 2 : GetTextureFormatLayout(source)->bytesPerPixel)
-            {
-                case 1: return &PointScaleRow<1>;
-                case 2: return &PointScaleRow<2>;
-                case 3: return &PointScaleRow<3>;
-                case 4: return &PointScaleRow<4>;
-                default: return nullptr;
-            }
-        case kRowBilinearScale:
-            switch (source)
-            {
-                case kTexFormatL8:
-                case kTexFormatAlpha8:
-                    return &BilinearScaleRow8<1>;
-                case kTexFormatRGB24:
-                case kTexFormatBGR24:
-                    return &BilinearScaleRow8<3>;
-                case kTexFormatARGB32:
-                case kTexFormatABGR32:
-                case kTexFormatBGRA32:
-                case kTexFormatRGBA32:
-                    return &BilinearScaleRow8x4;
-                case kTexFormatRGB565:
-                    return &BilinearScaleRow16<5, 11, 5, 5, 6, 0, 5, 0, 0>;
-                case kTexFormatARGB4444:
-                case kTexFormatRGBA4444:
-                    return &BilinearScaleRow16<4, 0, 4, 4, 4, 8, 4, 12, 4>;
-                default:
-                    return nullptr;
-            }
+        case 1:
+            return &PointScaleRow<1>;
+        case 2:
+            return &PointScaleRow<2>;
+        case 3:
+            return &PointScaleRow<3>;
+        case 4:
+            return &PointScaleRow<4>;
         default:
             return nullptr;
+        }
+    case kRowBilinearScale:
+        switch (source)
+        {
+        case kTexFormatL8:
+        case kTexFormatAlpha8:
+            return &BilinearScaleRow8<1>;
+        case kTexFormatRGB24:
+        case kTexFormatBGR24:
+            return &BilinearScaleRow8<3>;
+        case kTexFormatARGB32:
+        case kTexFormatABGR32:
+        case kTexFormatBGRA32:
+        case kTexFormatRGBA32:
+            return &BilinearScaleRow8x4;
+        case kTexFormatRGB565:
+            return &BilinearScaleRow16<5, 11, 5, 5, 6, 0, 5, 0, 0>;
+        case kTexFormatARGB4444:
+        case kTexFormatRGBA4444:
+            return &BilinearScaleRow16<4, 0, 4, 4, 4, 8, 4, 12, 4>;
+        default:
+            return nullptr;
+        }
+    default:
+        return nullptr;
     }
 }
 

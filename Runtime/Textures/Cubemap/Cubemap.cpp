@@ -19,7 +19,8 @@ bool IsPowerOfTwoSize(int value)
 }
 } // namespace
 
-Cubemap::Cubemap(MemoryLabel label, CreationMode mode) : Texture2D(label, mode), m_SourceTextures(kCubeFaceCount)
+Cubemap::Cubemap(MemoryLabel label, CreationMode mode)
+    : Texture2D(label, mode), m_SourceTextures(kCubeFaceCount)
 {
 }
 
@@ -64,8 +65,8 @@ void Cubemap::UploadTexture(bool dontUseSubImage)
                                ? (kUploadTextureDefault | kUploadTextureDontUseSubImage)
                                : kUploadTextureDefault;
     UploadTextureCubeToGfxDevice(m_TexID, data->GetData(), data->GetDataSize(), data->GetImageSize(),
-                                 GetGLWidth(), data->GetFormat(), m_MipCount, flags, GetActiveTextureColorSpace(),
-                                 device);
+                                 GetGLWidth(), data->GetFormat(), m_MipCount, flags,
+                                 GetActiveTextureColorSpace(), device);
     device.ReleaseSharedTextureData(data);
 
     TextureObjectMap::Insert(m_TexID, this);
@@ -115,11 +116,11 @@ void Cubemap::RebuildMipMap()
     }
     UnshareTextureData();
     for (int face = 0; face < kCubeFaceCount; ++face)
-        CreateMipMap(m_TexData->GetImageData(face, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1, format);
+        CreateMipMap(m_TexData->GetImageData(face, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1,
+                     format);
 }
 
-template <class TransferFunction>
-void Cubemap::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Cubemap::Transfer(TransferFunction& transfer)
 {
     Texture2D::Transfer(transfer);
     transfer.Transfer(m_SourceTextures, "m_SourceTextures");
@@ -142,8 +143,8 @@ Cubemap* Cubemap::CreateFromCode(int awakeMode, MemoryLabel label)
 void Cubemap::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Texture2D::kClassID);
-    RegisterObjectClass(kClassID, Texture2D::kClassID, "Cubemap", sizeof(Cubemap), &ProduceObjectOfClass<Cubemap>,
-                        false);
+    RegisterObjectClass(kClassID, Texture2D::kClassID, "Cubemap", sizeof(Cubemap),
+                        &ProduceObjectOfClass<Cubemap>, false);
 }
 
 bool UploadTextureCubeToGfxDevice(TextureID textureID, const uint8_t* data, size_t dataSize, int faceDataSize,

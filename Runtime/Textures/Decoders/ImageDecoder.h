@@ -48,7 +48,10 @@ public:
     bool IsFailed() const { return m_Failed; }
     // Set when the header declared a side above kMaxDecodedImageSize (the
     // decoder has failed then); the declared size stays readable.
-    bool IsOversized() const { return m_DeclaredWidth > kMaxDecodedImageSize || m_DeclaredHeight > kMaxDecodedImageSize; }
+    bool IsOversized() const
+    {
+        return m_DeclaredWidth > kMaxDecodedImageSize || m_DeclaredHeight > kMaxDecodedImageSize;
+    }
     int GetDeclaredWidth() const { return m_DeclaredWidth; }
     int GetDeclaredHeight() const { return m_DeclaredHeight; }
     int GetWidth() const { return m_Width; }

@@ -139,7 +139,8 @@ void JpegDecoder::ReadHeader()
 {
     if (m_Failed)
         return;
-    m_Decompressor = static_cast<jpeg_decompress_struct*>(ORVEX_MALLOC(kMemNewDelete, sizeof(jpeg_decompress_struct)));
+    m_Decompressor =
+        static_cast<jpeg_decompress_struct*>(ORVEX_MALLOC(kMemNewDelete, sizeof(jpeg_decompress_struct)));
     m_Error = static_cast<JpegErrorRecord*>(ORVEX_MALLOC(kMemNewDelete, sizeof(JpegErrorRecord)));
     std::memset(m_Decompressor, 0, sizeof(jpeg_decompress_struct));
     std::memset(m_Error, 0, sizeof(JpegErrorRecord));
@@ -153,11 +154,11 @@ void JpegDecoder::ReadHeader()
     }
     jpeg_CreateDecompress(info, kJpegInterfaceVersion, sizeof(jpeg_decompress_struct));
 
-    JpegSource* source = static_cast<JpegSource*>((*info->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegSource)));
+    JpegSource* source = static_cast<JpegSource*>(
+        (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegSource)));
     // Two bytes beyond the buffer for the end-of-image marker.
-    source->buffer = static_cast<JOCTET*>((*info->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kInputBufferSize + 2));
+    source->buffer = static_cast<JOCTET*>((*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info),
+                                                                    JPOOL_PERMANENT, kInputBufferSize + 2));
     source->decoder = this;
     source->manager.init_source = InitSource;
     source->manager.fill_input_buffer = FillInputBuffer;
@@ -176,7 +177,8 @@ void JpegDecoder::ReadHeader()
     m_DeclaredWidth = info->image_width;
     m_DeclaredHeight = info->image_height;
     // A forged header must not be able to ask for more than a texture holds.
-    if (m_DeclaredWidth <= 0 || m_DeclaredWidth > kMaxDecodedImageSize || m_DeclaredHeight > kMaxDecodedImageSize)
+    if (m_DeclaredWidth <= 0 || m_DeclaredWidth > kMaxDecodedImageSize ||
+        m_DeclaredHeight > kMaxDecodedImageSize)
     {
         Fail();
         return;
@@ -195,12 +197,24 @@ void JpegDecoder::Decode(uint8_t* destination, int rowBytes, bool flip, TextureF
     jpeg_decompress_struct* info = m_Decompressor;
     switch (format)
     {
-    case kTexFormatRGB24: info->out_color_space = JCS_RGB; break;
-    case kTexFormatRGBA32: info->out_color_space = JCS_EXT_RGBA; break;
-    case kTexFormatARGB32: info->out_color_space = JCS_EXT_ARGB; break;
-    case kTexFormatBGR24: info->out_color_space = JCS_EXT_BGR; break;
-    case kTexFormatBGRA32: info->out_color_space = JCS_EXT_BGRA; break;
-    default: Fail(); return;
+    case kTexFormatRGB24:
+        info->out_color_space = JCS_RGB;
+        break;
+    case kTexFormatRGBA32:
+        info->out_color_space = JCS_EXT_RGBA;
+        break;
+    case kTexFormatARGB32:
+        info->out_color_space = JCS_EXT_ARGB;
+        break;
+    case kTexFormatBGR24:
+        info->out_color_space = JCS_EXT_BGR;
+        break;
+    case kTexFormatBGRA32:
+        info->out_color_space = JCS_EXT_BGRA;
+        break;
+    default:
+        Fail();
+        return;
     }
     if (setjmp(m_Error->jump))
     {
@@ -227,8 +241,8 @@ void JpegDecoder::Decode(uint8_t* destination, int rowBytes, bool flip, TextureF
     DestroyLibraryState();
 }
 
-bool EncodeJPGToBuffer(const uint8_t* pixels, int width, int height, int rowBytes, int quality, void* userData,
-                       ImageWriteCallback writeCallback)
+bool EncodeJPGToBuffer(const uint8_t* pixels, int width, int height, int rowBytes, int quality,
+                       void* userData, ImageWriteCallback writeCallback)
 {
     if (pixels == nullptr || writeCallback == nullptr)
         return false;

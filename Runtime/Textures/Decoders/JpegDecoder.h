@@ -36,5 +36,5 @@ private:
 // last pixel row first. Output reaches the callback in pieces of
 // kJpegOutputBufferSize bytes, then the rest. A library error gives false.
 constexpr size_t kJpegOutputBufferSize = 65535;
-bool EncodeJPGToBuffer(const uint8_t* pixels, int width, int height, int rowBytes, int quality, void* userData,
-                       ImageWriteCallback writeCallback);
+bool EncodeJPGToBuffer(const uint8_t* pixels, int width, int height, int rowBytes, int quality,
+                       void* userData, ImageWriteCallback writeCallback);

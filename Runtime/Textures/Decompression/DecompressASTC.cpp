@@ -57,9 +57,8 @@ astcenc_context* AcquireContext(int slot)
     }
     const unsigned footprint = static_cast<unsigned>(kFootprints[slot]);
     astcenc_config config;
-    astcenc_error error =
-        astcenc_config_init(ASTCENC_PRF_LDR, footprint, footprint, 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY,
-                            &config);
+    astcenc_error error = astcenc_config_init(ASTCENC_PRF_LDR, footprint, footprint, 1, ASTCENC_PRE_FASTEST,
+                                              ASTCENC_FLG_DECOMPRESS_ONLY, &config);
     astcenc_context* context = nullptr;
     if (error == ASTCENC_SUCCESS)
         error = astcenc_context_alloc(&config, 1, &context);
@@ -113,7 +112,8 @@ void DecompressASTC(int footprint, int width, int height, const uint8_t* source,
     if (context != nullptr)
     {
         void* slices[1] = {pixels};
-        astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, slices};
+        astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8,
+                            slices};
         const astcenc_swizzle swizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
         astcenc_error error = astcenc_decompress_image(context, blocks, needed, &image, &swizzle, 0);
         if (error != ASTCENC_SUCCESS)

@@ -5,14 +5,15 @@
 
 namespace
 {
-const int kIntensityTable[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+const int kIntensityTable[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
+                                   {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 const int kDistanceTable[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 const int kEACModifiers[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
 
@@ -24,11 +25,26 @@ inline int Clamp255(int v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
-inline int Extend4(uint32_t v) { return static_cast<int>(v * 17); }
-inline int Extend5(uint32_t v) { return static_cast<int>((v << 3) | (v >> 2)); }
-inline int Extend6(uint32_t v) { return static_cast<int>((v << 2) | (v >> 4)); }
-inline int Extend7(uint32_t v) { return static_cast<int>((v << 1) | (v >> 6)); }
-inline int SignExtend3(uint32_t v) { return (v & 4) ? static_cast<int>(v) - 8 : static_cast<int>(v); }
+inline int Extend4(uint32_t v)
+{
+    return static_cast<int>(v * 17);
+}
+inline int Extend5(uint32_t v)
+{
+    return static_cast<int>((v << 3) | (v >> 2));
+}
+inline int Extend6(uint32_t v)
+{
+    return static_cast<int>((v << 2) | (v >> 4));
+}
+inline int Extend7(uint32_t v)
+{
+    return static_cast<int>((v << 1) | (v >> 6));
+}
+inline int SignExtend3(uint32_t v)
+{
+    return (v & 4) ? static_cast<int>(v) - 8 : static_cast<int>(v);
+}
 
 inline uint32_t Pack(int r, int g, int b, int a)
 {
@@ -124,7 +140,8 @@ void DecodeETC2ColorBlock(uint64_t w, bool punchThrough, uint8_t* out, int pitch
             {
                 const int c1[3] = {Extend4(Bits(w, 60, 59) << 2 | Bits(w, 57, 56)), Extend4(Bits(w, 55, 52)),
                                    Extend4(Bits(w, 51, 48))};
-                const int c2[3] = {Extend4(Bits(w, 47, 44)), Extend4(Bits(w, 43, 40)), Extend4(Bits(w, 39, 36))};
+                const int c2[3] = {Extend4(Bits(w, 47, 44)), Extend4(Bits(w, 43, 40)),
+                                   Extend4(Bits(w, 39, 36))};
                 const int d = kDistanceTable[Bits(w, 35, 34) << 1 | Bits(w, 32, 32)];
                 for (int c = 0; c < 3; ++c)
                 {
@@ -253,7 +270,8 @@ void DecompressETC(TextureFormat format, int width, int height, const uint8_t* s
             if (columns <= 0)
                 break;
             const size_t offset = (static_cast<size_t>(by) * blocksAcross + bx) * blockBytes;
-            uint8_t* out = destination + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4;
+            uint8_t* out =
+                destination + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4;
             const uint64_t color = FetchWord(source, sourceSize, rgba ? offset + 8 : offset);
             DecodeETC2ColorBlock(color, punchThrough, out, pitch, columns, rows);
             if (rgba)

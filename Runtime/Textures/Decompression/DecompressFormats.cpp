@@ -6,39 +6,43 @@
 #include "Runtime/Textures/Decompression/DecompressETC.h"
 #include "Runtime/Textures/Decompression/DecompressPVRTC.h"
 
-bool DecodeCompressedImage(TextureFormat format, int width, int height, const uint8_t* source, size_t sourceSize,
-                           int destinationWidth, int destinationHeight, uint8_t* destination)
+bool DecodeCompressedImage(TextureFormat format, int width, int height, const uint8_t* source,
+                           size_t sourceSize, int destinationWidth, int destinationHeight,
+                           uint8_t* destination)
 {
     const bool decoded = (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatETC_RGB4) ||
                          (format >= kTexFormatETC2_RGB && format <= kTexFormatASTC_RGBA_12x12);
     if (!decoded)
         return false;
-    if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 || destination == nullptr)
+    if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 ||
+        destination == nullptr)
         return true;
     if (source == nullptr)
         sourceSize = 0;
     if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
-        DecompressPVRTC(format >= kTexFormatPVRTC_RGB4 ? 4 : 2, width, height, source, sourceSize, destinationWidth,
-                        destinationHeight, destination);
+        DecompressPVRTC(format >= kTexFormatPVRTC_RGB4 ? 4 : 2, width, height, source, sourceSize,
+                        destinationWidth, destinationHeight, destination);
     else if (format == kTexFormatETC_RGB4 || (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8))
-        DecompressETC(format, width, height, source, sourceSize, destinationWidth, destinationHeight, destination);
+        DecompressETC(format, width, height, source, sourceSize, destinationWidth, destinationHeight,
+                      destination);
     else
         DecompressASTC(GetASTCFootprint(format), width, height, source, sourceSize, destinationWidth,
                        destinationHeight, destination);
     return true;
 }
 
-bool DecodeCompressedImage(TextureFormat format, int width, int height, int /*mipLevel*/, const uint8_t* source,
-                           size_t sourceSize, int destinationWidth, int destinationHeight, uint8_t* destination)
+bool DecodeCompressedImage(TextureFormat format, int width, int height, int /*mipLevel*/,
+                           const uint8_t* source, size_t sourceSize, int destinationWidth,
+                           int destinationHeight, uint8_t* destination)
 {
-    return DecodeCompressedImage(format, width, height, source, sourceSize, destinationWidth, destinationHeight,
-                                 destination);
+    return DecodeCompressedImage(format, width, height, source, sourceSize, destinationWidth,
+                                 destinationHeight, destination);
 }
 
 bool IsCompressedFormatUnsupported(TextureFormat format)
 {
-    const bool blockFormat = (format >= 10 && format <= 12) || (format >= 28 && format <= 36) ||
-                             (format >= 41 && format <= 59);
+    const bool blockFormat =
+        (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
     return blockFormat && !GetGraphicsCaps().supportsTextureFormat[format];
 }
 
@@ -50,9 +54,10 @@ int GetASTCFootprint(TextureFormat format)
     {
         TextureFormat format;
         int footprint;
-    } kFootprints[] = {{ASTC_4x4_RGB, 4},    {ASTC_5x5_RGB, 5},    {ASTC_6x6_RGB, 6},     {ASTC_8x8_RGB, 8},
-                       {ASTC_10x10_RGB, 10}, {ASTC_12x12_RGB, 12}, {ASTC_4x4_RGBA, 4},    {ASTC_5x5_RGBA, 5},
-                       {ASTC_6x6_RGBA, 6},   {ASTC_8x8_RGBA, 8},   {ASTC_10x10_RGBA, 10}, {ASTC_12x12_RGBA, 12}};
+    } kFootprints[] = {{ASTC_4x4_RGB, 4},  {ASTC_5x5_RGB, 5},     {ASTC_6x6_RGB, 6},
+                       {ASTC_8x8_RGB, 8},  {ASTC_10x10_RGB, 10},  {ASTC_12x12_RGB, 12},
+                       {ASTC_4x4_RGBA, 4}, {ASTC_5x5_RGBA, 5},    {ASTC_6x6_RGBA, 6},
+                       {ASTC_8x8_RGBA, 8}, {ASTC_10x10_RGBA, 10}, {ASTC_12x12_RGBA, 12}};
     for (const auto& entry : kFootprints)
     {
         if (entry.format == format)
@@ -83,5 +88,6 @@ void WarnDecompressingFormat(TextureFormat format)
     if (family != nullptr)
         PrintConsole("WARNING: %s texture format is not supported, decompressing texture\n", family);
     else
-        PrintConsole("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", format);
+        PrintConsole("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n",
+                     format);
 }

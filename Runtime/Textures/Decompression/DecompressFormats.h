@@ -11,11 +11,13 @@
 // writes nothing for every other format. The source holds sourceSize bytes:
 // blocks past its end decode as if their bytes were zero, nothing past it is
 // read; nothing outside destinationWidth x destinationHeight pixels is written.
-bool DecodeCompressedImage(TextureFormat format, int width, int height, const uint8_t* source, size_t sourceSize,
-                           int destinationWidth, int destinationHeight, uint8_t* destination);
+bool DecodeCompressedImage(TextureFormat format, int width, int height, const uint8_t* source,
+                           size_t sourceSize, int destinationWidth, int destinationHeight,
+                           uint8_t* destination);
 // The mip level is not used.
 bool DecodeCompressedImage(TextureFormat format, int width, int height, int mipLevel, const uint8_t* source,
-                           size_t sourceSize, int destinationWidth, int destinationHeight, uint8_t* destination);
+                           size_t sourceSize, int destinationWidth, int destinationHeight,
+                           uint8_t* destination);
 
 // True for a block format the device cannot sample (per the capabilities).
 bool IsCompressedFormatUnsupported(TextureFormat format);

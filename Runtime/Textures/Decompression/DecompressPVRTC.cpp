@@ -25,7 +25,8 @@ Color UnpackColorA(uint32_t data)
                 static_cast<int>((data & 0x1E) | ((data & 0x1E) >> 4)), 0xF};
     return {static_cast<int>(((data & 0xF00) >> 7) | ((data & 0xF00) >> 11)),
             static_cast<int>(((data & 0xF0) >> 3) | ((data & 0xF0) >> 7)),
-            static_cast<int>(((data & 0xE) << 1) | ((data & 0xE) >> 2)), static_cast<int>((data & 0x7000) >> 11)};
+            static_cast<int>(((data & 0xE) << 1) | ((data & 0xE) >> 2)),
+            static_cast<int>((data & 0x7000) >> 11)};
 }
 
 // Colour B: opaque 5-5-5 or translucent 3-4-4-4.
@@ -168,7 +169,8 @@ int ModulationAt(const Neighbourhood& n, int x, int y, int bpp)
         return kRep[n.values[x][y]];
     if (mode == 1)
         return (kRep[n.values[x][y - 1]] + kRep[n.values[x][y + 1]] + kRep[n.values[x - 1][y]] +
-                kRep[n.values[x + 1][y]] + 2) / 4;
+                kRep[n.values[x + 1][y]] + 2) /
+               4;
     if (mode == 2)
         return (kRep[n.values[x - 1][y]] + kRep[n.values[x + 1][y]] + 1) / 2;
     return (kRep[n.values[x][y - 1]] + kRep[n.values[x][y + 1]] + 1) / 2;
@@ -177,9 +179,8 @@ int ModulationAt(const Neighbourhood& n, int x, int y, int bpp)
 Color Interpolate(const Color (&c)[4], int u, int v, int blockWidth, int bpp)
 {
     const int wu = blockWidth - u, wv = 4 - v;
-    auto mix = [&](int Color::*m) {
-        return c[0].*m * wu * wv + c[1].*m * u * wv + c[2].*m * wu * v + c[3].*m * u * v;
-    };
+    auto mix = [&](int Color::*m)
+    { return c[0].*m * wu * wv + c[1].*m * u * wv + c[2].*m * wu * v + c[3].*m * u * v; };
     Color out{mix(&Color::r), mix(&Color::g), mix(&Color::b), mix(&Color::a)};
     const int colorShift = bpp == 4 ? 1 : 2;
     const int alphaShift = bpp == 4 ? 0 : 1;
@@ -228,7 +229,8 @@ void DecompressPVRTC(int bpp, int width, int height, const uint8_t* source, size
                         const size_t index =
                             Twiddle(static_cast<uint32_t>(blocksDown), static_cast<uint32_t>(blocksAcross),
                                     static_cast<uint32_t>(by[j]), static_cast<uint32_t>(bx[i]));
-                        Word word{ReadLE32(source, sourceSize, index * 8), ReadLE32(source, sourceSize, index * 8 + 4)};
+                        Word word{ReadLE32(source, sourceSize, index * 8),
+                                  ReadLE32(source, sourceSize, index * 8 + 4)};
                         n.a[j * 2 + i] = UnpackColorA(word.color);
                         n.b[j * 2 + i] = UnpackColorB(word.color);
                         UnpackModulation(word, i * blockWidth, j * 4, n, bpp);

@@ -65,46 +65,59 @@ int CalculateImageSize(int width, int height, TextureFormat format)
     const int w = width, h = height;
     switch (format)
     {
-        case kTexFormatDXT1:
-        case kTexFormatATC_RGB4:
-            return 8 * Blocks(w, h, 4);
-        case kTexFormatDXT3:
-        case kTexFormatDXT5:
-        case kTexFormatATC_RGBA8:
-            return 16 * Blocks(w, h, 4);
-        case kTexFormatPVRTC_RGB2:
-        case kTexFormatPVRTC_RGBA2:
-            return (std::max(h, 8) * std::max(w, 16) * 2 + 7) / 8;
-        case kTexFormatPVRTC_RGB4:
-        case kTexFormatPVRTC_RGBA4:
-            return (std::max(h, 8) * std::max(w, 8) * 4 + 7) / 8;
-        case kTexFormatETC_RGB4:
-        case kTexFormatEAC_R:
-        case kTexFormatEAC_R_SIGNED:
-        case kTexFormatETC2_RGB:
-        case kTexFormatETC2_RGBA1:
-            return (std::max(h, 4) * std::max(w, 4) * 4 + 7) / 8;
-        case kTexFormatEAC_RG:
-        case kTexFormatEAC_RG_SIGNED:
-        case kTexFormatETC2_RGBA8:
-            return (std::max(h, 4) * std::max(w, 4) * 8 + 7) / 8;
-        case kTexFormatPacked16:
-            return w * h * 2;
-        case 48: case 54: return 16 * Blocks(w, h, 4);
-        case 49: case 55: return 16 * Blocks(w, h, 5);
-        case 50: case 56: return 16 * Blocks(w, h, 6);
-        case 51: case 57: return 16 * Blocks(w, h, 8);
-        case 52: case 58: return 16 * Blocks(w, h, 10);
-        case 53: case 59: return 16 * Blocks(w, h, 12);
-        default:
-            return h * GetRowBytesFromWidthAndFormat(w, format);
+    case kTexFormatDXT1:
+    case kTexFormatATC_RGB4:
+        return 8 * Blocks(w, h, 4);
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+    case kTexFormatATC_RGBA8:
+        return 16 * Blocks(w, h, 4);
+    case kTexFormatPVRTC_RGB2:
+    case kTexFormatPVRTC_RGBA2:
+        return (std::max(h, 8) * std::max(w, 16) * 2 + 7) / 8;
+    case kTexFormatPVRTC_RGB4:
+    case kTexFormatPVRTC_RGBA4:
+        return (std::max(h, 8) * std::max(w, 8) * 4 + 7) / 8;
+    case kTexFormatETC_RGB4:
+    case kTexFormatEAC_R:
+    case kTexFormatEAC_R_SIGNED:
+    case kTexFormatETC2_RGB:
+    case kTexFormatETC2_RGBA1:
+        return (std::max(h, 4) * std::max(w, 4) * 4 + 7) / 8;
+    case kTexFormatEAC_RG:
+    case kTexFormatEAC_RG_SIGNED:
+    case kTexFormatETC2_RGBA8:
+        return (std::max(h, 4) * std::max(w, 4) * 8 + 7) / 8;
+    case kTexFormatPacked16:
+        return w * h * 2;
+    case 48:
+    case 54:
+        return 16 * Blocks(w, h, 4);
+    case 49:
+    case 55:
+        return 16 * Blocks(w, h, 5);
+    case 50:
+    case 56:
+        return 16 * Blocks(w, h, 6);
+    case 51:
+    case 57:
+        return 16 * Blocks(w, h, 8);
+    case 52:
+    case 58:
+        return 16 * Blocks(w, h, 10);
+    case 53:
+    case 59:
+        return 16 * Blocks(w, h, 12);
+    default:
+        return h * GetRowBytesFromWidthAndFormat(w, format);
     }
 }
 
 int CalculateMipMapCount3D(int width, int height, int depth)
 {
-    int highest = std::max({HighestBit(static_cast<uint32_t>(width)), HighestBit(static_cast<uint32_t>(height)),
-                            HighestBit(static_cast<uint32_t>(depth))});
+    int highest =
+        std::max({HighestBit(static_cast<uint32_t>(width)), HighestBit(static_cast<uint32_t>(height)),
+                  HighestBit(static_cast<uint32_t>(depth))});
     return highest + 1;
 }
 
@@ -152,11 +165,26 @@ bool HasAlphaTextureFormat(TextureFormat format)
 {
     switch (format)
     {
-        case 1: case 2: case 4: case 5: case 6: case 9: case 11: case 12: case 13: case 14: case 17: case 20:
-        case 31: case 33: case 36: case 46: case 47:
-            return true;
-        default:
-            return format >= 54 && format <= 59;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 20:
+    case 31:
+    case 33:
+    case 36:
+    case 46:
+    case 47:
+        return true;
+    default:
+        return format >= 54 && format <= 59;
     }
 }
 

@@ -72,11 +72,12 @@ constexpr TextureFormat Alpha8 = kTexFormatAlpha8, ARGB4444 = kTexFormatARGB4444
                         DXT1 = kTexFormatDXT1, DXT3 = kTexFormatDXT3, DXT5 = kTexFormatDXT5,
                         RGBA4444 = kTexFormatRGBA4444, BGRA32 = kTexFormatBGRA32, RHalf = kTexFormatRHalf,
                         RGHalf = kTexFormatRGHalf, RGBAHalf = kTexFormatRGBAHalf, RFloat = kTexFormatRFloat,
-                        RGFloat = kTexFormatRGFloat, RGBAFloat = kTexFormatRGBAFloat, Packed16 = kTexFormatPacked16,
-                        RGBFloat = kTexFormatRGBFloat, PVRTC2_RGB = kTexFormatPVRTC_RGB2,
-                        PVRTC2_RGBA = kTexFormatPVRTC_RGBA2, PVRTC4_RGB = kTexFormatPVRTC_RGB4,
-                        PVRTC4_RGBA = kTexFormatPVRTC_RGBA4, ETC1_RGB = kTexFormatETC_RGB4,
-                        ATC_RGB = kTexFormatATC_RGB4, ATC_RGBA = kTexFormatATC_RGBA8, EAC_R11 = kTexFormatEAC_R,
+                        RGFloat = kTexFormatRGFloat, RGBAFloat = kTexFormatRGBAFloat,
+                        Packed16 = kTexFormatPacked16, RGBFloat = kTexFormatRGBFloat,
+                        PVRTC2_RGB = kTexFormatPVRTC_RGB2, PVRTC2_RGBA = kTexFormatPVRTC_RGBA2,
+                        PVRTC4_RGB = kTexFormatPVRTC_RGB4, PVRTC4_RGBA = kTexFormatPVRTC_RGBA4,
+                        ETC1_RGB = kTexFormatETC_RGB4, ATC_RGB = kTexFormatATC_RGB4,
+                        ATC_RGBA = kTexFormatATC_RGBA8, EAC_R11 = kTexFormatEAC_R,
                         EAC_R11_SIGNED = kTexFormatEAC_R_SIGNED, EAC_RG11 = kTexFormatEAC_RG,
                         EAC_RG11_SIGNED = kTexFormatEAC_RG_SIGNED, ETC2_RGB8 = kTexFormatETC2_RGB,
                         ETC2_RGB8A1 = kTexFormatETC2_RGBA1, ETC2_RGBA8 = kTexFormatETC2_RGBA8,
@@ -85,8 +86,9 @@ constexpr TextureFormat Alpha8 = kTexFormatAlpha8, ARGB4444 = kTexFormatARGB4444
                         ASTC_10x10_RGB = kTexFormatASTC_RGB_10x10, ASTC_12x12_RGB = kTexFormatASTC_RGB_12x12,
                         ASTC_4x4_RGBA = kTexFormatASTC_RGBA_4x4, ASTC_5x5_RGBA = kTexFormatASTC_RGBA_5x5,
                         ASTC_6x6_RGBA = kTexFormatASTC_RGBA_6x6, ASTC_8x8_RGBA = kTexFormatASTC_RGBA_8x8,
-                        ASTC_10x10_RGBA = kTexFormatASTC_RGBA_10x10, ASTC_12x12_RGBA = kTexFormatASTC_RGBA_12x12,
-                        ABGR32 = kTexFormatABGR32, L8 = kTexFormatL8;
+                        ASTC_10x10_RGBA = kTexFormatASTC_RGBA_10x10,
+                        ASTC_12x12_RGBA = kTexFormatASTC_RGBA_12x12, ABGR32 = kTexFormatABGR32,
+                        L8 = kTexFormatL8;
 
 // The channel layout of a pixel. Integer kinds describe each channel as
 // (bits, shift, mask) of the pixel read as a little-endian integer; float and
@@ -115,13 +117,13 @@ static_assert(sizeof(TextureFormatLayout) == 17 * 4, "a layout is 17 words");
 
 // Bytes per pixel of the formats 0-61 (0 for the block-compressed ones).
 inline constexpr int32_t kTextureFormatBytesPerPixel[kTexFormatTotalCount] = {
-    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
-    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
-    16, 2, 0, 12, 0, 0, 0, 0, 0, 0, // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
-    0, 0,                           // 60-61
+    0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
+    0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
+    16, 2, 0, 12, 0, 0, 0,  0, 0, 0, // 20-29
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 30-39
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 40-49
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 50-59
+    0,  0,                           // 60-61
 };
 
 // The checks below run once per texel in the pixel writers, so they are
@@ -175,7 +177,10 @@ inline bool IsUncompressedImageFormat(TextureFormat format)
     return (format >= 1 && format <= 8) || (format >= 13 && format <= 21) || format == 23 ||
            format == kTexFormatABGR32;
 }
-inline int GetImageDataPadding() { return 16; }
+inline int GetImageDataPadding()
+{
+    return 16;
+}
 
 // Over render-texture format numbers.
 bool IsDepthRTFormat(int rtFormat);

@@ -67,8 +67,7 @@ constexpr int kRGBAFromARGB[4] = {1, 2, 3, 0};
 constexpr int kARGBFromARGB[4] = {0, 1, 2, 3};
 
 // 8-bit to float or half: kChannels channels per pixel.
-template <typename T, int kChannels, bool kARGBOrder>
-void FromARGB32Row(const RowJob& job)
+template <typename T, int kChannels, bool kARGBOrder> void FromARGB32Row(const RowJob& job)
 {
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
     T* dst = static_cast<T*>(job.destination);
@@ -81,8 +80,7 @@ void FromARGB32Row(const RowJob& job)
 }
 
 // Float or half to 8-bit: channels the source lacks become 255.
-template <typename T, int kChannels, bool kARGBOrder>
-void ToARGB32Row(const RowJob& job)
+template <typename T, int kChannels, bool kARGBOrder> void ToARGB32Row(const RowJob& job)
 {
     const T* src = static_cast<const T*>(job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
@@ -150,8 +148,8 @@ void CopyImageRows(const ImageReference& source, const ImageReference& destinati
 }
 
 // Two row steps through a scratch row of the intermediate format.
-void ConvertImageRowsThrough(const ImageReference& source, const ImageReference& destination, TextureFormat middle,
-                             RowFunction first, RowFunction second)
+void ConvertImageRowsThrough(const ImageReference& source, const ImageReference& destination,
+                             TextureFormat middle, RowFunction first, RowFunction second)
 {
     const int width = std::min(source.GetWidth(), destination.GetWidth());
     const int rows = std::min(source.GetHeight(), destination.GetHeight());
@@ -191,8 +189,7 @@ inline uint16_t RoundFloatToHalf(const FloatToHalfTables& tables, float value)
 }
 
 // Float rows to half rows of the same channel layout, value by value.
-template <int kChannels>
-void FloatToHalfSameLayoutRow(const RowJob& job)
+template <int kChannels> void FloatToHalfSameLayoutRow(const RowJob& job)
 {
     const FloatToHalfTables& tables = GetFloatToHalfTables();
     const float* src = static_cast<const float*>(job.source);
@@ -259,7 +256,6 @@ uint16_t FloatToHalfRounded(float value)
 {
     return RoundFloatToHalf(GetFloatToHalfTables(), value);
 }
-
 
 RowFunction GetRowConverterFromARGB32(TextureFormat destination)
 {

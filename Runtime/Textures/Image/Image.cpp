@@ -136,8 +136,8 @@ void ConvertRows(const ImageReference& destination, const ImageReference& source
     }
 }
 
-constexpr TextureFormat kScaleWorkingFormats[] = {kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32,
-                                                  kTexFormatRGBA32, kTexFormatRGB24,  kTexFormatBGR24,
+constexpr TextureFormat kScaleWorkingFormats[] = {kTexFormatARGB32, kTexFormatABGR32,   kTexFormatBGRA32,
+                                                  kTexFormatRGBA32, kTexFormatRGB24,    kTexFormatBGR24,
                                                   kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444,
                                                   kTexFormatAlpha8, kTexFormatL8};
 
@@ -158,7 +158,8 @@ AxisSteps ComputeSteps(int sourceSize, int destinationSize, ImageBlitMode mode)
     }
     else if (mode == kImageBlitBilinear)
     {
-        steps.step = static_cast<uint32_t>((s - 0x10000) / static_cast<uint64_t>(std::max(destinationSize - 1, 1)));
+        steps.step =
+            static_cast<uint32_t>((s - 0x10000) / static_cast<uint64_t>(std::max(destinationSize - 1, 1)));
         steps.start = 0;
     }
     else
@@ -212,15 +213,18 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
     const int workingBytes = GetBytesFromTextureFormat(working);
     const int sourceScratchRows = convertSource ? (mode == kImageBlitBilinear ? 2 : 1) : 0;
     const int scratchRows = sourceScratchRows + (convertDestination ? 1 : 0);
-    const size_t rowStride = static_cast<size_t>(std::max(convertSource ? sw : 0, convertDestination ? dw : 0) + 1) *
-                             static_cast<size_t>(workingBytes);
-    uint8_t* scratch = scratchRows > 0 ? static_cast<uint8_t*>(ORVEX_MALLOC(kMemNewDelete, rowStride * scratchRows))
-                                       : nullptr;
+    const size_t rowStride =
+        static_cast<size_t>(std::max(convertSource ? sw : 0, convertDestination ? dw : 0) + 1) *
+        static_cast<size_t>(workingBytes);
+    uint8_t* scratch = scratchRows > 0
+                           ? static_cast<uint8_t*>(ORVEX_MALLOC(kMemNewDelete, rowStride * scratchRows))
+                           : nullptr;
     uint8_t* slot[2] = {scratch, sourceScratchRows > 1 ? scratch + rowStride : nullptr};
     int slotRow[2] = {-1, -1};
     uint8_t* destinationScratch = convertDestination ? scratch + rowStride * sourceScratchRows : nullptr;
 
-    auto convertedRow = [&](int row, int preferredSlot) -> const uint8_t* {
+    auto convertedRow = [&](int row, int preferredSlot) -> const uint8_t*
+    {
         for (int i = 0; i < sourceScratchRows; ++i)
             if (slotRow[i] == row)
                 return slot[i];
@@ -283,8 +287,8 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
 
 TextureFormat HighQualityWorkingFormat(TextureFormat a, TextureFormat b)
 {
-    constexpr TextureFormat kList[] = {kTexFormatAlpha8,  kTexFormatRGB24,     kTexFormatBGR24,
-                                       kTexFormatRGBA32,  kTexFormatBGRA32,    kTexFormatARGB32,
+    constexpr TextureFormat kList[] = {kTexFormatAlpha8,   kTexFormatRGB24,     kTexFormatBGR24,
+                                       kTexFormatRGBA32,   kTexFormatBGRA32,    kTexFormatARGB32,
                                        kTexFormatRGBFloat, kTexFormatARGBFloat, kTexFormatRGBAFloat};
     for (TextureFormat candidate : kList)
         if (candidate == a || candidate == b)
@@ -365,13 +369,16 @@ void BlitImageAt(const ImageReference& destination, int x, int y, const ImageRef
     if (!destination.IsValid() || !source.IsValid())
         return;
     const int64_t left = std::max<int64_t>(0, x), top = std::max<int64_t>(0, y);
-    const int64_t right = std::min<int64_t>(destination.GetWidth(), static_cast<int64_t>(x) + source.GetWidth());
-    const int64_t bottom = std::min<int64_t>(destination.GetHeight(), static_cast<int64_t>(y) + source.GetHeight());
+    const int64_t right =
+        std::min<int64_t>(destination.GetWidth(), static_cast<int64_t>(x) + source.GetWidth());
+    const int64_t bottom =
+        std::min<int64_t>(destination.GetHeight(), static_cast<int64_t>(y) + source.GetHeight());
     const int width = static_cast<int>(std::max<int64_t>(0, right - left));
     const int height = static_cast<int>(std::max<int64_t>(0, bottom - top));
     if (width == 0 || height == 0)
         return;
-    ImageReference from = source.ClipImage(static_cast<int>(left - x), static_cast<int>(top - y), width, height);
+    ImageReference from =
+        source.ClipImage(static_cast<int>(left - x), static_cast<int>(top - y), width, height);
     ImageReference to = destination.ClipImage(static_cast<int>(left), static_cast<int>(top), width, height);
     BlitImage(to, from, kImageBlitCopy);
 }
@@ -381,8 +388,7 @@ void BlitImageAt(const ImageReference& destination, int x, int y, const ImageRef
 
 namespace
 {
-template <int kUnit>
-void SwapUnits(uint8_t* a, uint8_t* b, size_t bytes)
+template <int kUnit> void SwapUnits(uint8_t* a, uint8_t* b, size_t bytes)
 {
     uint8_t t[kUnit];
     for (size_t i = 0; i + kUnit <= bytes; i += kUnit)
@@ -411,10 +417,18 @@ void FlipVertically(const ImageReference& image)
         uint8_t* b = image.GetRowPtr(bottom);
         switch (unit)
         {
-            case 1: SwapUnits<1>(a, b, bytes); break;
-            case 2: SwapUnits<2>(a, b, bytes); break;
-            case 3: SwapUnits<3>(a, b, bytes); break;
-            default: SwapUnits<4>(a, b, bytes); break;
+        case 1:
+            SwapUnits<1>(a, b, bytes);
+            break;
+        case 2:
+            SwapUnits<2>(a, b, bytes);
+            break;
+        case 3:
+            SwapUnits<3>(a, b, bytes);
+            break;
+        default:
+            SwapUnits<4>(a, b, bytes);
+            break;
         }
     }
 }
@@ -432,7 +446,8 @@ void ClearImage(const ImageReference& image, const uint8_t color[4], int flags)
     if (format == kTexFormatPacked16)
         return;
     const TextureFormatLayout* layout = GetTextureFormatLayout(format);
-    auto place = [](const TextureFormatChannel& channel, uint8_t value) -> uint32_t {
+    auto place = [](const TextureFormatChannel& channel, uint8_t value) -> uint32_t
+    {
         if (channel.bits == 0)
             return 0;
         return (static_cast<uint32_t>(value) >> (8 - channel.bits)) << channel.shift;
@@ -479,8 +494,8 @@ void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat
         uint8_t* next = current + sliceBytes * std::max(1, d);
         if (d < 2)
         {
-            BlitImage(ImageReference(nw, nh, nw * bpp, format, next), ImageReference(w, h, w * bpp, format, current),
-                      kImageBlitBilinear);
+            BlitImage(ImageReference(nw, nh, nw * bpp, format, next),
+                      ImageReference(w, h, w * bpp, format, current), kImageBlitBilinear);
         }
         else
         {
@@ -510,25 +525,25 @@ void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat
     ORVEX_FREE(kMemTempAlloc, temporary);
 }
 
-void PadCompressedImage(TextureFormat format, const uint8_t* source, int width, int height, uint8_t* destination,
-                        int destinationWidth, int destinationHeight, bool zeroFill)
+void PadCompressedImage(TextureFormat format, const uint8_t* source, int width, int height,
+                        uint8_t* destination, int destinationWidth, int destinationHeight, bool zeroFill)
 {
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0)
         return;
     int blockBytes = 16;
     switch (format)
     {
-        case kTexFormatDXT1:
-        case kTexFormatETC_RGB4:
-        case kTexFormatATC_RGB4:
-        case kTexFormatEAC_R:
-        case kTexFormatEAC_R_SIGNED:
-        case kTexFormatETC2_RGB:
-        case kTexFormatETC2_RGBA1:
-            blockBytes = 8;
-            break;
-        default:
-            break;
+    case kTexFormatDXT1:
+    case kTexFormatETC_RGB4:
+    case kTexFormatATC_RGB4:
+    case kTexFormatEAC_R:
+    case kTexFormatEAC_R_SIGNED:
+    case kTexFormatETC2_RGB:
+    case kTexFormatETC2_RGBA1:
+        blockBytes = 8;
+        break;
+    default:
+        break;
     }
     const size_t sourceRow = static_cast<size_t>(blockBytes) * ((width + 3) / 4);
     const size_t destinationRow = static_cast<size_t>(blockBytes) * ((destinationWidth + 3) / 4);

@@ -64,7 +64,8 @@ private:
 
 void BlitImage(const ImageReference& destination, const ImageReference& source, ImageBlitMode mode);
 // The sRGB flag matters for HighQuality only.
-void BlitImage(const ImageReference& destination, const ImageReference& source, bool sRGB, ImageBlitMode mode);
+void BlitImage(const ImageReference& destination, const ImageReference& source, bool sRGB,
+               ImageBlitMode mode);
 // Copies the source with its first pixel at (x, y), clipped to both images.
 void BlitImageAt(const ImageReference& destination, int x, int y, const ImageReference& source);
 void FlipVertically(const ImageReference& image);
@@ -79,8 +80,8 @@ void ClearImage(const ImageReference& image, const uint8_t color[4], int flags);
 
 // Fills levels 1 ... n - 1 of a packed mip chain from level 0.
 void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat format);
-void PadCompressedImage(TextureFormat format, const uint8_t* source, int width, int height, uint8_t* destination,
-                        int destinationWidth, int destinationHeight, bool zeroFill);
+void PadCompressedImage(TextureFormat format, const uint8_t* source, int width, int height,
+                        uint8_t* destination, int destinationWidth, int destinationHeight, bool zeroFill);
 void ReplicateImageBorder(const ImageReference& image, int usedWidth, int usedHeight);
 
 // The resize of the HighQuality mode between two images of one working format.

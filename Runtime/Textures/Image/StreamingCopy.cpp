@@ -16,7 +16,8 @@ constexpr size_t kLine = 64;
 
 #if defined(__x86_64__)
 // Whole lines from a line-aligned destination.
-__attribute__((target("avx2"))) void StreamLinesAvx2(uint8_t* destination, const uint8_t* source, size_t lines)
+__attribute__((target("avx2"))) void StreamLinesAvx2(uint8_t* destination, const uint8_t* source,
+                                                     size_t lines)
 {
     for (size_t i = 0; i < lines; ++i, destination += kLine, source += kLine)
     {
@@ -89,7 +90,8 @@ size_t CopyPartStart(const CopyParts& copy, int part, int parts)
     if (part == parts)
         return copy.size;
     const uintptr_t start = reinterpret_cast<uintptr_t>(copy.destination);
-    const uintptr_t boundary = (start + FreshMemoryPartStart(copy.size, part, parts) + kLine - 1) / kLine * kLine;
+    const uintptr_t boundary =
+        (start + FreshMemoryPartStart(copy.size, part, parts) + kLine - 1) / kLine * kLine;
     return std::min<size_t>(boundary - start, copy.size);
 }
 

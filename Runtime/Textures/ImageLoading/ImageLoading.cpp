@@ -24,21 +24,21 @@ bool IsDXTFormat(TextureFormat format)
 enum DecodeResult
 {
     kDecodeOK,
-    kDecodeFailed,   // undecodable data: the fallback image takes its place
-    kDecodeRefused,  // the texture cannot take the image: the load fails
+    kDecodeFailed,  // undecodable data: the fallback image takes its place
+    kDecodeRefused, // the texture cannot take the image: the load fails
 };
 
 bool PrepareTextureForImage(Texture2D& texture, TextureFormat format, int width, int height)
 {
-    if (texture.GetPixelData() != nullptr && texture.GetDataWidth() == width && texture.GetDataHeight() == height &&
-        texture.GetTextureFormat() == format)
+    if (texture.GetPixelData() != nullptr && texture.GetDataWidth() == width &&
+        texture.GetDataHeight() == height && texture.GetTextureFormat() == format)
         return true;
     const int flags = (texture.HasMipMap() ? kTextureInitMipMaps : 0) | kTextureInitNoFill;
     return texture.InitTexture(width, height, format, flags, 1, -1, nullptr);
 }
 
-DecodeResult DecodeImageIntoTexture(Texture2D& texture, ImageDecoder& decoder, const uint8_t* data, size_t size,
-                                    TextureFormat format, dynamic_array<uint8_t>& scratch)
+DecodeResult DecodeImageIntoTexture(Texture2D& texture, ImageDecoder& decoder, const uint8_t* data,
+                                    size_t size, TextureFormat format, dynamic_array<uint8_t>& scratch)
 {
     ImageMemorySource& source = decoder.GetMemorySource();
     source.data = data;
@@ -124,7 +124,8 @@ const uint8_t kFallbackImage[kFallbackImageSize * kFallbackImageSize * 3] = {
 };
 // clang-format on
 
-bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, bool markNonReadable)
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress,
+                          bool markNonReadable)
 {
     compress = compress && GetGraphicsCaps().hasS3TCCompression;
     texture.UnshareTextureData();
@@ -136,14 +137,14 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, 
         if (data[0] == 0xFF)
         {
             JpegDecoder decoder;
-            result = DecodeImageIntoTexture(texture, decoder, data, size, compress ? kTexFormatDXT5 : kTexFormatRGB24,
-                                            scratch);
+            result = DecodeImageIntoTexture(texture, decoder, data, size,
+                                            compress ? kTexFormatDXT5 : kTexFormatRGB24, scratch);
         }
         else if (data[0] == 0x89)
         {
             PngDecoder decoder;
-            result = DecodeImageIntoTexture(texture, decoder, data, size, compress ? kTexFormatDXT5 : kTexFormatARGB32,
-                                            scratch);
+            result = DecodeImageIntoTexture(texture, decoder, data, size,
+                                            compress ? kTexFormatDXT5 : kTexFormatARGB32, scratch);
         }
     }
     if (result == kDecodeRefused)
@@ -184,7 +185,8 @@ bool EncodeImagePNG(const ImageReference& image, dynamic_array<uint8_t>& out)
     out.clear();
     if (!image.IsValid())
         return false;
-    const TextureFormat format = HasAlphaTextureFormat(image.GetFormat()) ? kTexFormatRGBA32 : kTexFormatRGB24;
+    const TextureFormat format =
+        HasAlphaTextureFormat(image.GetFormat()) ? kTexFormatRGBA32 : kTexFormatRGB24;
     PixelImage converted;
     const ImageReference& source = ImageInFormat(image, format, converted);
     out.reserve(4096);

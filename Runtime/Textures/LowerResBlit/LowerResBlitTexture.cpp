@@ -38,7 +38,8 @@ void LowerResBlitTexture::SetSize(int width, int height, bool flipTexelHeight)
 
 LowerResBlitTexture* LowerResBlitTexture::Create()
 {
-    LowerResBlitTexture* texture = ORVEX_NEW(LowerResBlitTexture, kMemTexture)(kMemTexture, kCreationModeRegister);
+    LowerResBlitTexture* texture =
+        ORVEX_NEW(LowerResBlitTexture, kMemTexture)(kMemTexture, kCreationModeRegister);
     AllocateInstanceID(texture);
     texture->Reset();
     texture->AwakeAfterLoad(kAwakeFromCode);

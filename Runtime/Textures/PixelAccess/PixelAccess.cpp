@@ -16,8 +16,9 @@
 
 namespace
 {
-const char kUnsupportedRead[] = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, "
-                                "RGBAFloat, RGBAHalf or one of supported compressed formats.";
+const char kUnsupportedRead[] =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, "
+    "RGBAFloat, RGBAHalf or one of supported compressed formats.";
 const char kUnsupportedWrite[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
@@ -72,8 +73,14 @@ inline uint8_t ToByte(float v)
     return static_cast<uint8_t>(ToBits(v, 255));
 }
 
-inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-inline uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+inline uint32_t Widen5(uint32_t v)
+{
+    return (v << 3) | (v >> 2);
+}
+inline uint32_t Widen6(uint32_t v)
+{
+    return (v << 2) | (v >> 4);
+}
 
 bool IsDecodedCompressedFormat(TextureFormat format)
 {
@@ -100,42 +107,48 @@ ColorRGBA32 GetPixelColor32(const uint8_t* p, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: return ColorRGBA32(255, 255, 255, p[0]);
-        case kTexFormatRGB24: return ColorRGBA32(p[0], p[1], p[2], 255);
-        case kTexFormatBGR24: return ColorRGBA32(p[2], p[1], p[0], 255);
-        case kTexFormatRGBA32: return ColorRGBA32(p[0], p[1], p[2], p[3]);
-        case kTexFormatARGB32: return ColorRGBA32(p[1], p[2], p[3], p[0]);
-        case kTexFormatBGRA32: return ColorRGBA32(p[2], p[1], p[0], p[3]);
-        case kTexFormatARGB4444:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBA32(((w >> 8) & 15) * 17, ((w >> 4) & 15) * 17, (w & 15) * 17, (w >> 12) * 17);
-        }
-        case kTexFormatRGBA4444:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBA32((w >> 12) * 17, ((w >> 8) & 15) * 17, ((w >> 4) & 15) * 17, (w & 15) * 17);
-        }
-        case kTexFormatRGB565:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBA32(Widen5(w >> 11), Widen6((w >> 5) & 63), Widen5(w & 31), 255);
-        }
-        case kTexFormatARGBFloat:
-        case kTexFormatRHalf:
-        case kTexFormatRGHalf:
-        case kTexFormatRGBAHalf:
-        case kTexFormatRFloat:
-        case kTexFormatRGFloat:
-        case kTexFormatRGBAFloat:
-        case kTexFormatRGBFloat:
-        {
-            const ColorRGBAf c = GetPixelColor(p, format);
-            return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-        }
-        default:
-            ErrorString(kUnsupportedRead);
-            return ColorRGBA32(0, 0, 0, 0);
+    case kTexFormatAlpha8:
+        return ColorRGBA32(255, 255, 255, p[0]);
+    case kTexFormatRGB24:
+        return ColorRGBA32(p[0], p[1], p[2], 255);
+    case kTexFormatBGR24:
+        return ColorRGBA32(p[2], p[1], p[0], 255);
+    case kTexFormatRGBA32:
+        return ColorRGBA32(p[0], p[1], p[2], p[3]);
+    case kTexFormatARGB32:
+        return ColorRGBA32(p[1], p[2], p[3], p[0]);
+    case kTexFormatBGRA32:
+        return ColorRGBA32(p[2], p[1], p[0], p[3]);
+    case kTexFormatARGB4444:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBA32(((w >> 8) & 15) * 17, ((w >> 4) & 15) * 17, (w & 15) * 17, (w >> 12) * 17);
+    }
+    case kTexFormatRGBA4444:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBA32((w >> 12) * 17, ((w >> 8) & 15) * 17, ((w >> 4) & 15) * 17, (w & 15) * 17);
+    }
+    case kTexFormatRGB565:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBA32(Widen5(w >> 11), Widen6((w >> 5) & 63), Widen5(w & 31), 255);
+    }
+    case kTexFormatARGBFloat:
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRFloat:
+    case kTexFormatRGFloat:
+    case kTexFormatRGBAFloat:
+    case kTexFormatRGBFloat:
+    {
+        const ColorRGBAf c = GetPixelColor(p, format);
+        return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    }
+    default:
+        ErrorString(kUnsupportedRead);
+        return ColorRGBA32(0, 0, 0, 0);
     }
 }
 
@@ -143,52 +156,52 @@ ColorRGBAf GetPixelColor(const uint8_t* p, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatBGR24:
-        case kTexFormatBGRA32:
-        {
-            const ColorRGBA32 c = GetPixelColor32(p, format);
-            return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        }
-        case kTexFormatARGB4444:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBAf(((w >> 8) & 15) * kInv15, ((w >> 4) & 15) * kInv15, (w & 15) * kInv15,
-                              (w >> 12) * kInv15);
-        }
-        case kTexFormatRGBA4444:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBAf((w >> 12) * kInv15, ((w >> 8) & 15) * kInv15, ((w >> 4) & 15) * kInv15,
-                              (w & 15) * kInv15);
-        }
-        case kTexFormatRGB565:
-        {
-            const uint32_t w = Load16(p);
-            return ColorRGBAf((w >> 11) * kInv31, ((w >> 5) & 63) * kInv63, (w & 31) * kInv31, 1.0f);
-        }
-        case kTexFormatARGBFloat:
-            return ColorRGBAf(LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3), LoadFloat(p, 0));
-        case kTexFormatRGBAFloat:
-            return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3));
-        case kTexFormatRGBFloat:
-            return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), 1.0f);
-        case kTexFormatRFloat:
-            return ColorRGBAf(LoadFloat(p, 0), 1.0f, 1.0f, 1.0f);
-        case kTexFormatRGFloat:
-            return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), 1.0f, 1.0f);
-        case kTexFormatRHalf:
-            return ColorRGBAf(LoadHalf(p, 0), 1.0f, 1.0f, 1.0f);
-        case kTexFormatRGHalf:
-            return ColorRGBAf(LoadHalf(p, 0), LoadHalf(p, 1), 1.0f, 1.0f);
-        case kTexFormatRGBAHalf:
-            return ColorRGBAf(LoadHalf(p, 0), LoadHalf(p, 1), LoadHalf(p, 2), LoadHalf(p, 3));
-        default:
-            ErrorString(kUnsupportedRead);
-            return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGR24:
+    case kTexFormatBGRA32:
+    {
+        const ColorRGBA32 c = GetPixelColor32(p, format);
+        return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
+    case kTexFormatARGB4444:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBAf(((w >> 8) & 15) * kInv15, ((w >> 4) & 15) * kInv15, (w & 15) * kInv15,
+                          (w >> 12) * kInv15);
+    }
+    case kTexFormatRGBA4444:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBAf((w >> 12) * kInv15, ((w >> 8) & 15) * kInv15, ((w >> 4) & 15) * kInv15,
+                          (w & 15) * kInv15);
+    }
+    case kTexFormatRGB565:
+    {
+        const uint32_t w = Load16(p);
+        return ColorRGBAf((w >> 11) * kInv31, ((w >> 5) & 63) * kInv63, (w & 31) * kInv31, 1.0f);
+    }
+    case kTexFormatARGBFloat:
+        return ColorRGBAf(LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3), LoadFloat(p, 0));
+    case kTexFormatRGBAFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3));
+    case kTexFormatRGBFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), 1.0f);
+    case kTexFormatRFloat:
+        return ColorRGBAf(LoadFloat(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), 1.0f, 1.0f);
+    case kTexFormatRHalf:
+        return ColorRGBAf(LoadHalf(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGHalf:
+        return ColorRGBAf(LoadHalf(p, 0), LoadHalf(p, 1), 1.0f, 1.0f);
+    case kTexFormatRGBAHalf:
+        return ColorRGBAf(LoadHalf(p, 0), LoadHalf(p, 1), LoadHalf(p, 2), LoadHalf(p, 3));
+    default:
+        ErrorString(kUnsupportedRead);
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 
@@ -199,14 +212,45 @@ inline bool StoreByteChannels(uint8_t* p, const ColorRGBA32& c, TextureFormat fo
 {
     switch (format)
     {
-        case kTexFormatAlpha8: p[0] = c.a; return true;
-        case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; return true;
-        case kTexFormatBGR24: p[0] = c.b; p[1] = c.g; p[2] = c.r; return true;
-        case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; return true;
-        case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; return true;
-        case kTexFormatBGRA32: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; return true;
-        case kTexFormatABGR32: p[0] = c.a; p[1] = c.b; p[2] = c.g; p[3] = c.r; return true;
-        default: return false;
+    case kTexFormatAlpha8:
+        p[0] = c.a;
+        return true;
+    case kTexFormatRGB24:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        return true;
+    case kTexFormatBGR24:
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        return true;
+    case kTexFormatRGBA32:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+        return true;
+    case kTexFormatARGB32:
+        p[0] = c.a;
+        p[1] = c.r;
+        p[2] = c.g;
+        p[3] = c.b;
+        return true;
+    case kTexFormatBGRA32:
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        p[3] = c.a;
+        return true;
+    case kTexFormatABGR32:
+        p[0] = c.a;
+        p[1] = c.b;
+        p[2] = c.g;
+        p[3] = c.r;
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -217,17 +261,17 @@ void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
         return;
     switch (format)
     {
-        case kTexFormatARGB4444:
-            Store16(p, (c.a >> 4) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
-            return;
-        case kTexFormatRGBA4444:
-            Store16(p, (c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | (c.a >> 4));
-            return;
-        case kTexFormatRGB565:
-            Store16(p, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
-            return;
-        default:
-            break;
+    case kTexFormatARGB4444:
+        Store16(p, (c.a >> 4) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
+        return;
+    case kTexFormatRGBA4444:
+        Store16(p, (c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | (c.a >> 4));
+        return;
+    case kTexFormatRGB565:
+        Store16(p, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+        return;
+    default:
+        break;
     }
     const float channels[4] = {c.r * kByteToFloatWrite, c.g * kByteToFloatWrite, c.b * kByteToFloatWrite,
                                c.a * kByteToFloatWrite};
@@ -235,16 +279,33 @@ void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
     bool half = false;
     switch (format)
     {
-        case kTexFormatRHalf: count = 1; half = true; break;
-        case kTexFormatRGHalf: count = 2; half = true; break;
-        case kTexFormatRGBAHalf: count = 4; half = true; break;
-        case kTexFormatRFloat: count = 1; break;
-        case kTexFormatRGFloat: count = 2; break;
-        case kTexFormatRGBFloat: count = 3; break;
-        case kTexFormatRGBAFloat: count = 4; break;
-        default:
-            ErrorString(kUnsupportedWrite);
-            return;
+    case kTexFormatRHalf:
+        count = 1;
+        half = true;
+        break;
+    case kTexFormatRGHalf:
+        count = 2;
+        half = true;
+        break;
+    case kTexFormatRGBAHalf:
+        count = 4;
+        half = true;
+        break;
+    case kTexFormatRFloat:
+        count = 1;
+        break;
+    case kTexFormatRGFloat:
+        count = 2;
+        break;
+    case kTexFormatRGBFloat:
+        count = 3;
+        break;
+    case kTexFormatRGBAFloat:
+        count = 4;
+        break;
+    default:
+        ErrorString(kUnsupportedWrite);
+        return;
     }
     for (int i = 0; i < count; ++i)
     {
@@ -259,51 +320,61 @@ void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8:
-            p[0] = ToByte(c.a);
-            return;
-        case kTexFormatARGB4444:
-            Store16(p, ToBits(c.a, 15) << 12 | ToBits(c.r, 15) << 8 | ToBits(c.g, 15) << 4 | ToBits(c.b, 15));
-            return;
-        case kTexFormatRGBA4444:
-            Store16(p, ToBits(c.r, 15) << 12 | ToBits(c.g, 15) << 8 | ToBits(c.b, 15) << 4 | ToBits(c.a, 15));
-            return;
-        case kTexFormatRGB565:
-            Store16(p, ToBits(c.r, 31) << 11 | ToBits(c.g, 63) << 5 | ToBits(c.b, 31));
-            return;
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatBGR24:
-        case kTexFormatBGRA32:
-        case kTexFormatABGR32:
-            StoreByteChannels(p, ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)), format);
-            return;
-        case kTexFormatRHalf: StoreHalf(p, 0, c.r); return;
-        case kTexFormatRGHalf: StoreHalf(p, 0, c.r); StoreHalf(p, 1, c.g); return;
-        case kTexFormatRGBAHalf:
-            for (int i = 0; i < 4; ++i)
-                StoreHalf(p, i, c[i]);
-            return;
-        case kTexFormatRFloat: StoreFloat(p, 0, c.r); return;
-        case kTexFormatRGFloat: StoreFloat(p, 0, c.r); StoreFloat(p, 1, c.g); return;
-        case kTexFormatRGBFloat:
-            for (int i = 0; i < 3; ++i)
-                StoreFloat(p, i, c[i]);
-            return;
-        case kTexFormatRGBAFloat:
-            for (int i = 0; i < 4; ++i)
-                StoreFloat(p, i, c[i]);
-            return;
-        case kTexFormatARGBFloat:
-            StoreFloat(p, 0, c.a);
-            StoreFloat(p, 1, c.r);
-            StoreFloat(p, 2, c.g);
-            StoreFloat(p, 3, c.b);
-            return;
-        default:
-            ErrorString(kUnsupportedWrite);
-            return;
+    case kTexFormatAlpha8:
+        p[0] = ToByte(c.a);
+        return;
+    case kTexFormatARGB4444:
+        Store16(p, ToBits(c.a, 15) << 12 | ToBits(c.r, 15) << 8 | ToBits(c.g, 15) << 4 | ToBits(c.b, 15));
+        return;
+    case kTexFormatRGBA4444:
+        Store16(p, ToBits(c.r, 15) << 12 | ToBits(c.g, 15) << 8 | ToBits(c.b, 15) << 4 | ToBits(c.a, 15));
+        return;
+    case kTexFormatRGB565:
+        Store16(p, ToBits(c.r, 31) << 11 | ToBits(c.g, 63) << 5 | ToBits(c.b, 31));
+        return;
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGR24:
+    case kTexFormatBGRA32:
+    case kTexFormatABGR32:
+        StoreByteChannels(p, ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)), format);
+        return;
+    case kTexFormatRHalf:
+        StoreHalf(p, 0, c.r);
+        return;
+    case kTexFormatRGHalf:
+        StoreHalf(p, 0, c.r);
+        StoreHalf(p, 1, c.g);
+        return;
+    case kTexFormatRGBAHalf:
+        for (int i = 0; i < 4; ++i)
+            StoreHalf(p, i, c[i]);
+        return;
+    case kTexFormatRFloat:
+        StoreFloat(p, 0, c.r);
+        return;
+    case kTexFormatRGFloat:
+        StoreFloat(p, 0, c.r);
+        StoreFloat(p, 1, c.g);
+        return;
+    case kTexFormatRGBFloat:
+        for (int i = 0; i < 3; ++i)
+            StoreFloat(p, i, c[i]);
+        return;
+    case kTexFormatRGBAFloat:
+        for (int i = 0; i < 4; ++i)
+            StoreFloat(p, i, c[i]);
+        return;
+    case kTexFormatARGBFloat:
+        StoreFloat(p, 0, c.a);
+        StoreFloat(p, 1, c.r);
+        StoreFloat(p, 2, c.g);
+        StoreFloat(p, 3, c.b);
+        return;
+    default:
+        ErrorString(kUnsupportedWrite);
+        return;
     }
 }
 
@@ -320,22 +391,23 @@ int AddressTexel(int p, int n, bool clamp)
 
 void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const ColorRGBAf& color)
 {
-    SetLevelPixel(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(), x,
-                  y, clamp, color);
+    SetLevelPixel(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(),
+                  image.GetFormat(), x, y, clamp, color);
 }
 
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y)
 {
     if (!image.IsValid() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
         return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    return GetPixelColor(image.GetRowPtr(y) + x * GetBytesFromTextureFormat(image.GetFormat()), image.GetFormat());
+    return GetPixelColor(image.GetRowPtr(y) + x * GetBytesFromTextureFormat(image.GetFormat()),
+                         image.GetFormat());
 }
 
 // ---------------------------------------------------------------------------
 // Compressed regions
 
-DecodedRegion DecodeCompressedRegion(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
-                                     int regionWidth, int regionHeight)
+DecodedRegion DecodeCompressedRegion(const uint8_t* data, int width, int height, TextureFormat format, int x,
+                                     int y, int regionWidth, int regionHeight)
 {
     DecodedRegion region;
     if (data == nullptr || width <= 0 || height <= 0)
@@ -381,8 +453,8 @@ void FreeDecodedRegion(DecodedRegion& region)
     region.pixels = nullptr;
 }
 
-ColorRGBAf GetCompressedPixel(const uint8_t* data, int width, int height, TextureFormat format, bool clamp, int x,
-                              int y)
+ColorRGBAf GetCompressedPixel(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,
+                              int x, int y)
 {
     x = AddressTexel(x, width, clamp);
     y = AddressTexel(y, height, clamp);
@@ -404,8 +476,8 @@ ColorRGBAf GetCompressedPixel(const uint8_t* data, int width, int height, Textur
     if (data == nullptr || width <= 0 || height <= 0)
         return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     const int bpp = GetBytesFromTextureFormat(format);
-    return GetPixelColor(data + static_cast<size_t>(y) * GetRowBytesFromWidthAndFormat(width, format) + x * bpp,
-                         format);
+    return GetPixelColor(
+        data + static_cast<size_t>(y) * GetRowBytesFromWidthAndFormat(width, format) + x * bpp, format);
 }
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,
@@ -459,7 +531,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
     ColorRGBAf result;
     for (int i = 0; i < 4; ++i)
-        result[i] = (c00[i] * (1.0f - fx) + c10[i] * fx) * (1.0f - fy) + (c01[i] * (1.0f - fx) + c11[i] * fx) * fy;
+        result[i] =
+            (c00[i] * (1.0f - fx) + c10[i] * fx) * (1.0f - fy) + (c01[i] * (1.0f - fx) + c11[i] * fx) * fy;
     return result;
 }
 
@@ -471,8 +544,7 @@ namespace
 // Rows of the four-byte formats, with each channel at its place in the texel,
 // converted with the single-texel arithmetic, without the per-texel format
 // switch.
-template <int R, int G, int B, int A>
-void ReadByteRow(const uint8_t* row, int count, ColorRGBAf* to)
+template <int R, int G, int B, int A> void ReadByteRow(const uint8_t* row, int count, ColorRGBAf* to)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -491,8 +563,7 @@ constexpr int ChannelAt(int place, int r, int g, int b)
 // One texel's floats in byte-place order, as ToByte gives them: the maximum
 // returns its second operand (0) for NaN, as `!(v >= 0)` does, and values in
 // 0 .. 1 take the same multiply, add and truncation.
-template <int R, int G, int B, int A>
-inline __m128i TexelToInts(const ColorRGBAf& c)
+template <int R, int G, int B, int A> inline __m128i TexelToInts(const ColorRGBAf& c)
 {
     constexpr int kOrder = _MM_SHUFFLE(ChannelAt(3, R, G, B), ChannelAt(2, R, G, B), ChannelAt(1, R, G, B),
                                        ChannelAt(0, R, G, B));
@@ -504,8 +575,7 @@ inline __m128i TexelToInts(const ColorRGBAf& c)
 }
 #endif
 
-template <int R, int G, int B, int A>
-void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
+template <int R, int G, int B, int A> void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -513,7 +583,8 @@ void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
     // packs keep them.
     for (; i + 4 <= count; i += 4)
     {
-        const __m128i low = _mm_packs_epi32(TexelToInts<R, G, B, A>(from[i]), TexelToInts<R, G, B, A>(from[i + 1]));
+        const __m128i low =
+            _mm_packs_epi32(TexelToInts<R, G, B, A>(from[i]), TexelToInts<R, G, B, A>(from[i + 1]));
         const __m128i high =
             _mm_packs_epi32(TexelToInts<R, G, B, A>(from[i + 2]), TexelToInts<R, G, B, A>(from[i + 3]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i * 4), _mm_packus_epi16(low, high));
@@ -534,10 +605,17 @@ bool ReadByteRowOf(TextureFormat format, const uint8_t* row, int count, ColorRGB
 {
     switch (format)
     {
-        case kTexFormatRGBA32: ReadByteRow<0, 1, 2, 3>(row, count, to); return true;
-        case kTexFormatARGB32: ReadByteRow<1, 2, 3, 0>(row, count, to); return true;
-        case kTexFormatBGRA32: ReadByteRow<2, 1, 0, 3>(row, count, to); return true;
-        default: return false;
+    case kTexFormatRGBA32:
+        ReadByteRow<0, 1, 2, 3>(row, count, to);
+        return true;
+    case kTexFormatARGB32:
+        ReadByteRow<1, 2, 3, 0>(row, count, to);
+        return true;
+    case kTexFormatBGRA32:
+        ReadByteRow<2, 1, 0, 3>(row, count, to);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -545,9 +623,14 @@ bool WriteByteRowOf(TextureFormat format, uint8_t* row, int count, const ColorRG
 {
     switch (format)
     {
-        case kTexFormatRGBA32: WriteByteRow<0, 1, 2, 3>(row, count, from); return true;
-        case kTexFormatARGB32: WriteByteRow<1, 2, 3, 0>(row, count, from); return true;
-        default: return false;
+    case kTexFormatRGBA32:
+        WriteByteRow<0, 1, 2, 3>(row, count, from);
+        return true;
+    case kTexFormatARGB32:
+        WriteByteRow<1, 2, 3, 0>(row, count, from);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -569,18 +652,19 @@ bool CheckBlockRectangle(int width, int height, int x, int y, int blockWidth, in
         if (y < 0)
             snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y);
         if (static_cast<int64_t>(x) + blockWidth > width)
-            snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth,
-                     width);
+            snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x,
+                     blockWidth, width);
         if (static_cast<int64_t>(y) + blockHeight > height)
-            snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight,
-                     height);
+            snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y,
+                     blockHeight, height);
         ErrorString(message);
         return false;
     }
     return true;
 }
 
-bool TakesDecodingPath(TextureFormat format, int width, int height, int x, int y, int blockWidth, int blockHeight)
+bool TakesDecodingPath(TextureFormat format, int width, int height, int x, int y, int blockWidth,
+                       int blockHeight)
 {
     if (IsDecodedCompressedFormat(format))
         return true;
@@ -588,8 +672,8 @@ bool TakesDecodingPath(TextureFormat format, int width, int height, int x, int y
 }
 
 template <typename Emit>
-bool DecodeBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
-                 int blockHeight, Emit emit)
+bool DecodeBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                 int blockWidth, int blockHeight, Emit emit)
 {
     DecodedRegion region = DecodeCompressedRegion(data, width, height, format, x, y, blockWidth, blockHeight);
     if (region.pixels == nullptr)
@@ -606,30 +690,29 @@ bool DecodeBlock(const uint8_t* data, int width, int height, TextureFormat forma
 }
 } // namespace
 
-bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
-                   int blockHeight, ColorRGBAf* out)
+bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                   int blockWidth, int blockHeight, ColorRGBAf* out)
 {
     if (!CheckBlockRectangle(width, height, x, y, blockWidth, blockHeight))
         return false;
     if (TakesDecodingPath(format, width, height, x, y, blockWidth, blockHeight))
         return DecodeBlock(data, width, height, format, x, y, blockWidth, blockHeight,
-                           [out](int i, const ColorRGBA32& c) {
-                               out[i] = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-                           });
+                           [out](int i, const ColorRGBA32& c)
+                           { out[i] = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); });
     switch (format)
     {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatBGRA32:
-        case kTexFormatRGBAHalf:
-        case kTexFormatRGB565:
-        case kTexFormatRGBAFloat:
-            break;
-        default:
-            ErrorString(kUnsupportedRead);
-            return false;
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGB565:
+    case kTexFormatRGBAFloat:
+        break;
+    default:
+        ErrorString(kUnsupportedRead);
+        return false;
     }
     if (data == nullptr)
         return false;
@@ -647,8 +730,8 @@ bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat for
     return true;
 }
 
-bool GetImageBlock32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
-                     int blockHeight, ColorRGBA32* out)
+bool GetImageBlock32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                     int blockWidth, int blockHeight, ColorRGBA32* out)
 {
     if (!CheckBlockRectangle(width, height, x, y, blockWidth, blockHeight))
         return false;
@@ -657,18 +740,18 @@ bool GetImageBlock32(const uint8_t* data, int width, int height, TextureFormat f
                            [out](int i, const ColorRGBA32& c) { out[i] = c; });
     switch (format)
     {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatRGB565:
-        case kTexFormatBGRA32:
-        case kTexFormatRGBAHalf:
-        case kTexFormatRGBAFloat:
-            break;
-        default:
-            ErrorString(kUnsupportedRead);
-            return false;
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
+        break;
+    default:
+        ErrorString(kUnsupportedRead);
+        return false;
     }
     if (data == nullptr)
         return false;
@@ -710,21 +793,27 @@ bool SetImageBlock(uint8_t* data, int width, int height, TextureFormat format, i
     int floatCount = 0;
     switch (format)
     {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatRGB565:
-        case kTexFormatRHalf:
-        case kTexFormatRGHalf:
-        case kTexFormatRGBAHalf:
-            break;
-        case kTexFormatRFloat: floatCount = 1; break;
-        case kTexFormatRGFloat: floatCount = 2; break;
-        case kTexFormatRGBAFloat: floatCount = 4; break;
-        default:
-            ErrorString(kUnsupportedWrite);
-            return false;
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+        break;
+    case kTexFormatRFloat:
+        floatCount = 1;
+        break;
+    case kTexFormatRGFloat:
+        floatCount = 2;
+        break;
+    case kTexFormatRGBAFloat:
+        floatCount = 4;
+        break;
+    default:
+        ErrorString(kUnsupportedWrite);
+        return false;
     }
     if (data == nullptr)
         return false;
@@ -755,28 +844,28 @@ void GetTextureDecodeValues(int usageMode, bool linear, float out[4])
     out[3] = 0.0f;
     switch (usageMode)
     {
-        case 1:
-        case 7:
-            out[0] = linear ? 4.594794f : 2.0f;
-            out[1] = 0.01f;
-            out[2] = 0.0f;
-            return;
-        case 2:
-        case 5:
-            out[0] = linear ? 34.493244f : 5.0f;
-            out[1] = linear ? 2.2f : 1.0f;
-            out[2] = 0.0f;
-            return;
-        case 4:
-            out[0] = 2.0f;
-            out[1] = 0.01f;
-            out[2] = -1.0f;
-            return;
-        default:
-            out[0] = 1.0f;
-            out[1] = 0.01f;
-            out[2] = 0.0f;
-            return;
+    case 1:
+    case 7:
+        out[0] = linear ? 4.594794f : 2.0f;
+        out[1] = 0.01f;
+        out[2] = 0.0f;
+        return;
+    case 2:
+    case 5:
+        out[0] = linear ? 34.493244f : 5.0f;
+        out[1] = linear ? 2.2f : 1.0f;
+        out[2] = 0.0f;
+        return;
+    case 4:
+        out[0] = 2.0f;
+        out[1] = 0.01f;
+        out[2] = -1.0f;
+        return;
+    default:
+        out[0] = 1.0f;
+        out[1] = 0.01f;
+        out[2] = 0.0f;
+        return;
     }
 }
 
@@ -801,24 +890,24 @@ void GetTextureDecodeValuesForIntensity(int usageMode, bool linear, float intens
     out[3] = 0.0f;
     switch (usageMode)
     {
-        case 0:
-            out[0] = linear ? GammaToLinear(intensity) : intensity;
-            return;
-        case 1:
-        case 7:
-            out[0] = linear ? GammaToLinear(2.0f * intensity) : 2.0f * intensity;
-            return;
-        case 2:
-        case 5:
-            out[0] = linear ? GammaToLinear(intensity) * 34.493244f : 5.0f * intensity;
-            out[1] = linear ? 2.2f : 1.0f;
-            return;
-        case 4:
-            out[0] = 2.0f;
-            out[2] = -1.0f;
-            return;
-        default:
-            out[0] = 1.0f;
-            return;
+    case 0:
+        out[0] = linear ? GammaToLinear(intensity) : intensity;
+        return;
+    case 1:
+    case 7:
+        out[0] = linear ? GammaToLinear(2.0f * intensity) : 2.0f * intensity;
+        return;
+    case 2:
+    case 5:
+        out[0] = linear ? GammaToLinear(intensity) * 34.493244f : 5.0f * intensity;
+        out[1] = linear ? 2.2f : 1.0f;
+        return;
+    case 4:
+        out[0] = 2.0f;
+        out[2] = -1.0f;
+        return;
+    default:
+        out[0] = 1.0f;
+        return;
     }
 }

@@ -19,8 +19,8 @@ void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const 
 // SetImagePixel on the level an ImageReference(width, height, rowBytes,
 // format, data) would view, without making the view. Inline: it runs once per
 // texel, and a caller that already knows the level's sizes drops the checks.
-inline void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y,
-                          bool clamp, const ColorRGBAf& color)
+inline void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x,
+                          int y, bool clamp, const ColorRGBAf& color)
 {
     // What an ImageReference of the level would hold a view of.
     if (data == nullptr || width <= 0 || height <= 0 || !IsUncompressedImageFormat(format))
@@ -30,19 +30,20 @@ inline void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, Te
         x = AddressTexel(x, width, clamp);
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
         y = AddressTexel(y, height, clamp);
-    SetPixelColor(data + static_cast<std::intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
+    SetPixelColor(data + static_cast<std::intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format),
+                  color, format);
 }
 // No addressing: coordinates outside the image answer (0, 0, 0, 0).
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y);
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,
                                  float u, float v);
-ColorRGBAf GetCompressedPixel(const uint8_t* data, int width, int height, TextureFormat format, bool clamp, int x,
-                              int y);
+ColorRGBAf GetCompressedPixel(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,
+                              int x, int y);
 
-bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
-                   int blockHeight, ColorRGBAf* out);
-bool GetImageBlock32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
-                     int blockHeight, ColorRGBA32* out);
+bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                   int blockWidth, int blockHeight, ColorRGBAf* out);
+bool GetImageBlock32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                     int blockWidth, int blockHeight, ColorRGBA32* out);
 bool SetImageBlock(uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
                    int blockHeight, int colorCount, const ColorRGBAf* colors);
 
@@ -56,8 +57,8 @@ struct DecodedRegion
     int originX = 0;
     int originY = 0;
 };
-DecodedRegion DecodeCompressedRegion(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
-                                     int regionWidth, int regionHeight);
+DecodedRegion DecodeCompressedRegion(const uint8_t* data, int width, int height, TextureFormat format, int x,
+                                     int y, int regionWidth, int regionHeight);
 void FreeDecodedRegion(DecodedRegion& region);
 
 // (multiplier, exponent, offset, 0) of a texture's encoded range.

@@ -23,7 +23,8 @@ RenderTexture* FindRenderTexture(int32_t instanceID)
 }
 } // namespace
 
-const char* CheckSetRenderTargetArguments(int colorCount, const RenderBuffer* colors, const RenderBuffer* depth)
+const char* CheckSetRenderTargetArguments(int colorCount, const RenderBuffer* colors,
+                                          const RenderBuffer* depth)
 {
     if (colorCount <= 0)
         return "Graphics.SetRenderTarget called with empty (or null) color RenderBuffer array.";
@@ -78,7 +79,8 @@ void SetRenderTargetFromRenderBuffers(int colorCount, const RenderBuffer* colors
         depth.surface->loadAction = 0;
         depth.surface->storeAction = 0;
     }
-    SetRenderTargetsImpl(count, colors, depth, mipLevel, cubemapFace, colorLoad, colorStore, depthLoad, depthStore);
+    SetRenderTargetsImpl(count, colors, depth, mipLevel, cubemapFace, colorLoad, colorStore, depthLoad,
+                         depthStore);
 }
 
 void SetRenderTargetsImpl(int colorCount, const RenderBuffer* colors, const RenderBuffer& depth, int mipLevel,

@@ -15,7 +15,8 @@ struct RenderBuffer
 
 // The message of the first fault in the arguments, or null when they can be
 // used. At most eight colour buffers are looked at.
-const char* CheckSetRenderTargetArguments(int colorCount, const RenderBuffer* colors, const RenderBuffer* depth);
+const char* CheckSetRenderTargetArguments(int colorCount, const RenderBuffer* colors,
+                                          const RenderBuffer* depth);
 // Raises the script argument exception with that message; returns normally
 // when the arguments are good. Only for calls entered from scripts.
 void ValidateSetRenderTargetArguments(int colorCount, const RenderBuffer* colors, const RenderBuffer* depth);

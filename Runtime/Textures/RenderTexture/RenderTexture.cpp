@@ -30,7 +30,8 @@ struct SurfacePointerHash
 
 typedef std::pair<const RenderSurfaceBase* const, RenderTexture*> SurfaceEntry;
 typedef google::dense_hash_map<const RenderSurfaceBase*, RenderTexture*, SurfacePointerHash,
-                               std::equal_to<const RenderSurfaceBase*>, LabelledAllocator<SurfaceEntry, kMemSTL>>
+                               std::equal_to<const RenderSurfaceBase*>,
+                               LabelledAllocator<SurfaceEntry, kMemSTL>>
     RenderSurfaceOwnerMap;
 RenderSurfaceOwnerMap* s_SurfaceMap = nullptr;
 
@@ -47,12 +48,19 @@ struct RenderTextureClassRegistration
 } s_RenderTextureClassRegistration;
 
 // Bytes per pixel counted for each colour format.
-const int kColorFormatBytes[kRTFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4};
+const int kColorFormatBytes[kRTFormatCount] = {4,  4, 8, 4, 2, 2, 2,  4, 4, 8, 8,
+                                               16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4};
 const int kDepthFormatBytes[3] = {0, 2, 4};
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 
-bool IsValidColorFormat(int format) { return static_cast<uint32_t>(format) < static_cast<uint32_t>(kRTFormatCount); }
+bool IsValidColorFormat(int format)
+{
+    return static_cast<uint32_t>(format) < static_cast<uint32_t>(kRTFormatCount);
+}
 
 int ResolveColorFormat(int format)
 {
@@ -83,7 +91,10 @@ void ConsumeActions(RenderSurfaceBase* surface, bool dontLoad, uint8_t& loadActi
 }
 } // namespace
 
-void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks) { s_CameraHooks = hooks; }
+void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks)
+{
+    s_CameraHooks = hooks;
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -308,12 +319,13 @@ bool RenderTexture::IsNativeDepthTexture() const
     return IsNativeDepthFormat(m_ColorFormat);
 }
 
-int64_t RenderTexture::EstimateMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
-                                          int dimension, bool mipMap, int antiAliasing)
+int64_t RenderTexture::EstimateMemorySize(int width, int height, int volumeDepth, int colorFormat,
+                                          int depthFormat, int dimension, bool mipMap, int antiAliasing)
 {
     const int64_t pixels = static_cast<int64_t>(width) * static_cast<int64_t>(height);
-    const int colorBytes =
-        IsNativeDepthFormat(colorFormat) || !IsValidColorFormat(colorFormat) ? 0 : kColorFormatBytes[colorFormat];
+    const int colorBytes = IsNativeDepthFormat(colorFormat) || !IsValidColorFormat(colorFormat)
+                               ? 0
+                               : kColorFormatBytes[colorFormat];
     int64_t color = pixels * colorBytes;
     if (dimension == kTexDimCUBE)
         color *= 6;
@@ -328,8 +340,8 @@ int64_t RenderTexture::EstimateMemorySize(int width, int height, int volumeDepth
 
 int64_t RenderTexture::GetRuntimeMemorySize() const
 {
-    return EstimateMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension, m_MipMap,
-                              m_AntiAliasing);
+    return EstimateMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
+                              m_MipMap, m_AntiAliasing);
 }
 
 void RenderTexture::ApplySettings()
@@ -349,7 +361,8 @@ void RenderTexture::ApplySettings()
     const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
     m_TextureSettings.Apply(device, m_TexID, GetDimension(), HasMipMap(), colorSpace, m_CompareMode);
     if (m_DepthIsTexture)
-        m_TextureSettings.Apply(device, m_SecondaryTexID, GetDimension(), HasMipMap(), colorSpace, m_CompareMode);
+        m_TextureSettings.Apply(device, m_SecondaryTexID, GetDimension(), HasMipMap(), colorSpace,
+                                m_CompareMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,8 +382,9 @@ static bool FitRenderTextureSize(const GraphicsCaps& caps, GfxDevice& device, in
     const bool powerOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
     if (dimension == kTexDimCUBE && (!powerOfTwo || width != height))
     {
-        ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height",
-                          instanceID);
+        ErrorStringObject(
+            "RenderTexture.Create failed: cube maps must be power of two and width must match height",
+            instanceID);
         return false;
     }
     if (!device.IsRenderTargetSizeSupported(width, height))
@@ -396,14 +410,16 @@ static bool FitRenderTextureSize(const GraphicsCaps& caps, GfxDevice& device, in
 
 // The multisample count: the asked one, halved until the format and depth
 // masks take it, 1 without multisampled textures or for other than 2D.
-static int RenderTextureSampleCount(const GraphicsCaps& caps, int32_t antiAliasing, bool srgb, int32_t colorFormat,
-                                    int resolvedFormat, int32_t depthFormat, int32_t dimension)
+static int RenderTextureSampleCount(const GraphicsCaps& caps, int32_t antiAliasing, bool srgb,
+                                    int32_t colorFormat, int resolvedFormat, int32_t depthFormat,
+                                    int32_t dimension)
 {
     int samples = std::clamp(antiAliasing, 1, 8);
     if (caps.hasMultiSampleRenderTexture && samples >= 2)
     {
         const int maskFormat = IsValidColorFormat(resolvedFormat) ? resolvedFormat : colorFormat;
-        const uint32_t colorMask = srgb ? caps.msaaSampleMaskSRGB[maskFormat] : caps.msaaSampleMask[maskFormat];
+        const uint32_t colorMask =
+            srgb ? caps.msaaSampleMaskSRGB[maskFormat] : caps.msaaSampleMask[maskFormat];
         const uint32_t depthMask = caps.msaaDepthSampleMask[depthFormat];
         while ((colorMask & depthMask & (1u << samples)) == 0)
         {
@@ -461,17 +477,18 @@ bool RenderTexture::Create()
     const bool nativeDepth = IsNativeDepthTexture();
     if (nativeDepth && m_DepthFormat == kDepthFormatNone)
     {
-        WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
-                            "Changing to a 16 bit depth buffer.",
-                            instanceID);
+        WarningStringObject(
+            "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
+            "Changing to a 16 bit depth buffer.",
+            instanceID);
         m_DepthFormat = kDepthFormat16;
     }
 
     bool mips = AreMipmapsAllowed(m_MipMap) && IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
     const int resolvedFormat = ResolveColorFormat(m_ColorFormat);
 
-    int samples =
-        RenderTextureSampleCount(caps, m_AntiAliasing, m_SRGB, m_ColorFormat, resolvedFormat, m_DepthFormat, m_Dimension);
+    int samples = RenderTextureSampleCount(caps, m_AntiAliasing, m_SRGB, m_ColorFormat, resolvedFormat,
+                                           m_DepthFormat, m_Dimension);
     if (samples >= 2)
         mips = false;
 
@@ -509,8 +526,9 @@ bool RenderTexture::Create()
     m_ColorHandle = device.CreateRenderColorSurface(colorTexID, m_Width, m_Height, samples, m_VolumeDepth,
                                                     m_Dimension, resolvedFormat, colorFlags);
     if (resolveSeparately)
-        m_ResolvedColorHandle = device.CreateRenderColorSurface(resolveTexID, m_Width, m_Height, 1, m_VolumeDepth,
-                                                                m_Dimension, resolvedFormat, colorFlags | 0x200);
+        m_ResolvedColorHandle =
+            device.CreateRenderColorSurface(resolveTexID, m_Width, m_Height, 1, m_VolumeDepth, m_Dimension,
+                                            resolvedFormat, colorFlags | 0x200);
 
     uint32_t depthFlags = 0;
     if (m_ColorFormat == kRTFormatShadowMap)
@@ -581,7 +599,8 @@ void RenderTexture::Release()
         return;
     if (GetActive(0) == this)
     {
-        ErrorStringObject("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
+        ErrorStringObject("Releasing render texture that is set to be RenderTexture.active!",
+                          GetInstanceID());
         SetActive(nullptr, 0, -1, 0);
     }
     DestroySurfaces();
@@ -790,11 +809,12 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubemapF
         if (target == nullptr)
         {
             Rectf rect;
-            const bool fromCamera =
-                s_CameraHooks.renderingCameraPixelRect != nullptr && s_CameraHooks.renderingCameraPixelRect(rect);
+            const bool fromCamera = s_CameraHooks.renderingCameraPixelRect != nullptr &&
+                                    s_CameraHooks.renderingCameraPixelRect(rect);
             const RenderSurfaceBase* screen = fromCamera ? nullptr : device.GetBackBufferColorSurface();
             if (screen != nullptr)
-                rect = Rectf(0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height));
+                rect =
+                    Rectf(0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height));
             viewport = RoundRectToRectInt(rect);
             AdjustDeviceRect(viewport);
         }
@@ -852,9 +872,15 @@ void RenderTexture::InitializeSurfaceMap()
     s_SurfaceMap->set_deleted_key(reinterpret_cast<const RenderSurfaceBase*>(intptr_t(-2)));
 }
 
-void RenderTexture::CleanupSurfaceMap() { ORVEX_DELETE(s_SurfaceMap, kMemRenderer); }
+void RenderTexture::CleanupSurfaceMap()
+{
+    ORVEX_DELETE(s_SurfaceMap, kMemRenderer);
+}
 
-bool RenderTexture::IsSurfaceMapInitialized() { return s_SurfaceMap != nullptr; }
+bool RenderTexture::IsSurfaceMapInitialized()
+{
+    return s_SurfaceMap != nullptr;
+}
 
 RenderTexture* RenderTexture::FindBySurface(const RenderSurfaceBase* surface)
 {
@@ -867,7 +893,10 @@ RenderTexture* RenderTexture::FindBySurface(const RenderSurfaceBase* surface)
 // ---------------------------------------------------------------------------
 // RenderTextureList
 
-RenderTexture* RenderTextureList::GetFirst() { return s_ListHead; }
+RenderTexture* RenderTextureList::GetFirst()
+{
+    return s_ListHead;
+}
 
 bool RenderTextureList::Contains(const RenderTexture* texture)
 {

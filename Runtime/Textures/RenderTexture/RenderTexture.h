@@ -75,8 +75,8 @@ public:
     // The bytes a render texture of this description takes on the device
     // (colour with its faces, slices and mip chain, plus depth, times the
     // samples).
-    static int64_t EstimateMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
-                                      int dimension, bool mipMap, int antiAliasing);
+    static int64_t EstimateMemorySize(int width, int height, int volumeDepth, int colorFormat,
+                                      int depthFormat, int dimension, bool mipMap, int antiAliasing);
     int GetClassID() const override { return kClassID; }
     ORVEX_DECLARE_OBJECT_TRANSFERS;
 

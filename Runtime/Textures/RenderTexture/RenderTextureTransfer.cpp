@@ -6,8 +6,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
-template <class TransferFunction>
-void RenderTexture::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RenderTexture::Transfer(TransferFunction& transfer)
 {
     Texture::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)

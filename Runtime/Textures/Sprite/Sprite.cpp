@@ -9,7 +9,8 @@
 #include "Runtime/Textures/Sprite/SpriteOutline.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
-const char* const kSpriteNotRectanglePackedMessage = "Sprite is not rectangle-packed. TextureRect is invalid.";
+const char* const kSpriteNotRectanglePackedMessage =
+    "Sprite is not rectangle-packed. TextureRect is invalid.";
 
 namespace
 {
@@ -54,8 +55,8 @@ void SpriteRenderData::RebuildUVs(bool force, const Vector2f& pivot, const Rectf
     if (resolved == nullptr)
         return;
     UnshareData();
-    GenerateSpriteUVs(sharedData->vertices, *resolved, pivot, rect, uvTransform, textureRect, textureRectOffset,
-                      GetPackingRotation());
+    GenerateSpriteUVs(sharedData->vertices, *resolved, pivot, rect, uvTransform, textureRect,
+                      textureRectOffset, GetPackingRotation());
     rebuildMark = false;
 }
 
@@ -111,8 +112,8 @@ Sprite::~Sprite() = default;
 void Sprite::RegisterClass()
 {
     RegisterBaseClassIfNeeded(NamedObject::kClassID);
-    RegisterObjectClass(kClassID, NamedObject::kClassID, "Sprite", sizeof(Sprite), &ProduceObjectOfClass<Sprite>,
-                        false);
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "Sprite", sizeof(Sprite),
+                        &ProduceObjectOfClass<Sprite>, false);
 }
 
 Vector2f Sprite::GetPivot() const
@@ -157,7 +158,8 @@ Vector4f Sprite::GetInnerUV() const
     const Rectf& r = m_RD.textureRect;
     const Vector4f padding = GetPadding();
     return Vector4f(a * (r.x + m_Border.x - padding.x), b * (r.y + m_Border.y - padding.y),
-                    a * (r.x + r.width - (m_Border.z - padding.z)), b * (r.y + r.height - (m_Border.w - padding.w)));
+                    a * (r.x + r.width - (m_Border.z - padding.z)),
+                    b * (r.y + r.height - (m_Border.w - padding.w)));
 }
 
 AABB Sprite::GetBounds(const Vector2f& offset) const

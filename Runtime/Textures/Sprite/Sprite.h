@@ -22,8 +22,7 @@ struct SpriteVertex
     Vector2f uv;
 
     static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(SpriteVertex) == 20);
 
@@ -63,8 +62,7 @@ struct SpriteRenderData
     SpriteRenderData& operator=(const SpriteRenderData&) = delete;
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Gives the sprite its own copy of the shared data when others hold it.
     void UnshareData();
@@ -139,8 +137,8 @@ public:
 
     // Outline paths in sprite units: from the mesh for polygon sprites, else
     // traced from the texture's alpha. A negative extrude uses m_Extrude.
-    void GenerateOutline(uint32_t alphaTolerance, uint32_t holeDetection, dynamic_array<dynamic_array<Vector2f>>& paths,
-                         int extrude, float detail);
+    void GenerateOutline(uint32_t alphaTolerance, uint32_t holeDetection,
+                         dynamic_array<dynamic_array<Vector2f>>& paths, int extrude, float detail);
 
     static void RegisterClass();
 
@@ -155,7 +153,10 @@ public:
 
 // The channels a sprite mesh offers for a requested channel mask: position,
 // colour and first UV always, normal and tangent only when asked for.
-inline uint32_t GetSpriteVertexChannels(uint32_t requested) { return (requested & 0x82u) | 0x0Du; }
+inline uint32_t GetSpriteVertexChannels(uint32_t requested)
+{
+    return (requested & 0x82u) | 0x0Du;
+}
 
 // Sets the rebuild mark of every live sprite (texture sizes may have changed).
 void MarkAllSpritesForRebuild();

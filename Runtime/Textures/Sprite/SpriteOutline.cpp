@@ -81,8 +81,8 @@ void SpriteMeshEdgeMap::CollectBoundaryEdges(dynamic_array<Edge>& edges) const
 // ---------------------------------------------------------------------------
 // Outlines
 
-void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices, const dynamic_array<SpriteVertex>& vertices,
-                              SpriteOutlinePath& path)
+void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices,
+                              const dynamic_array<SpriteVertex>& vertices, SpriteOutlinePath& path)
 {
     SpriteMeshEdgeMap map;
     const size_t vertexCount = vertices.size();
@@ -175,8 +175,9 @@ void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Ve
         pixels.resize_uninitialized(pixelCount);
         if (!texture->GetPixels32(0, pixels.data(), static_cast<int>(pixelCount)))
         {
-            ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to "
-                        "make the texture readable?");
+            ErrorString(
+                "Sprite outline generation failed - could not read texture pixel data. Did you forget to "
+                "make the texture readable?");
             return;
         }
         // A rectangle smaller than the texture is copied out of it first.
@@ -194,8 +195,8 @@ void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Ve
         }
         const int reach = extrude == 0 ? 1 : static_cast<int>(std::min<uint32_t>(extrude, kMaxExtrude));
         const float tolerance = detail >= 0.0f ? 1.0f - std::clamp(detail, 0.0f, 1.0f) : detail;
-        generator.Generate(reinterpret_cast<const uint8_t*>(traced), w, h, alphaTolerance, holeDetection, reach,
-                           flag, tolerance, 1.0f);
+        generator.Generate(reinterpret_cast<const uint8_t*>(traced), w, h, alphaTolerance, holeDetection,
+                           reach, flag, tolerance, 1.0f);
         if (paths != nullptr)
         {
             paths->clear();
@@ -218,12 +219,14 @@ void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Ve
         {
             outVertices->clear();
             outIndices->clear();
-            outIndices->assign(std::make_reverse_iterator(indices.end()), std::make_reverse_iterator(indices.begin()));
+            outIndices->assign(std::make_reverse_iterator(indices.end()),
+                               std::make_reverse_iterator(indices.begin()));
             outVertices->reserve(points.size());
             for (const Vector2f& point : points)
             {
                 SpriteVertex vertex;
-                vertex.pos = Vector3f((point.x - pivotX) / pixelsToUnits, (point.y - pivotY) / pixelsToUnits, 0.0f);
+                vertex.pos =
+                    Vector3f((point.x - pivotX) / pixelsToUnits, (point.y - pivotY) / pixelsToUnits, 0.0f);
                 vertex.uv = Vector2f(0.0f, 0.0f);
                 outVertices->push_back(vertex);
             }

@@ -44,8 +44,8 @@ private:
 // The boundary of a triangle mesh as one path of positions (several loops
 // follow one another). Triangles with an index not below the vertex count are
 // skipped.
-void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices, const dynamic_array<SpriteVertex>& vertices,
-                              SpriteOutlinePath& path);
+void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices,
+                              const dynamic_array<SpriteVertex>& vertices, SpriteOutlinePath& path);
 
 // The whole pixels a rect covers: from the floor of its start to the ceiling
 // of its end, the end limited to the texture size. False when the rect starts

@@ -13,11 +13,9 @@ namespace
 {
 } // namespace
 
-template <>
-struct SerializeTraits<Rectf>
+template <> struct SerializeTraits<Rectf>
 {
-    template <class TransferFunction>
-    static void Transfer(Rectf& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Rectf& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.x, "x");
@@ -28,8 +26,7 @@ struct SerializeTraits<Rectf>
 };
 ORVEX_SERIALIZE_TYPE_NAME(Rectf, "Rectf");
 
-template <class TransferFunction>
-void SpriteVertex::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SpriteVertex::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(pos, "pos", kVectorFieldFlag);
@@ -40,8 +37,7 @@ void SpriteVertex::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void SpriteRenderData::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SpriteRenderData::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(texture, "texture");
     transfer.Transfer(alphaTexture, "alphaTexture");
@@ -58,8 +54,7 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     }
 }
 
-template <class TransferFunction>
-void Sprite::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Sprite::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)

@@ -43,10 +43,12 @@ struct TextureClassRegistration
         InstallPlayerClassCallbacks(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr,
                                     nullptr);
         InstallPlayerClassCallbacks(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, nullptr, nullptr);
-        InstallPlayerClassCallbacks(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr,
+                                    nullptr);
         // The built-in textures are made after the render settings' classes
         // are initialised, once the device exists.
-        InstallPlayerClassCallbacks(kRenderSettingsClassID, nullptr, nullptr, &InitBuiltinTexturesAtStartup, nullptr);
+        InstallPlayerClassCallbacks(kRenderSettingsClassID, nullptr, nullptr, &InitBuiltinTexturesAtStartup,
+                                    nullptr);
     }
 } s_TextureClassRegistration;
 
@@ -66,8 +68,7 @@ int NextPowerOfTwo(int value)
 }
 
 // Every live texture, as the policies visit them.
-template <class Function>
-void ForEachTexture(bool sorted, Function function)
+template <class Function> void ForEachTexture(bool sorted, Function function)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
     FindObjectsOfClassID(Texture::kClassID, objects, sorted);
@@ -104,8 +105,7 @@ Texture::Texture(MemoryLabel label, CreationMode mode)
 
 Texture::~Texture() = default;
 
-template <class TransferFunction>
-void Texture::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Texture::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
 }

@@ -180,7 +180,8 @@ struct SharedTextureDataDeviceHook
 {
     SharedTextureDataDeviceHook()
     {
-        GetGfxDeviceTextureHooks().releaseSharedTextureData = [](SharedTextureData* data) { data->Release(); };
+        GetGfxDeviceTextureHooks().releaseSharedTextureData = [](SharedTextureData* data)
+        { data->Release(); };
     }
 } s_SharedTextureDataDeviceHook;
 } // namespace

@@ -79,8 +79,9 @@ bool ConvertLevelIntoFreshMemory(const ImageReference& level, ColorRGBA32* color
 
 const char kUnsupportedFormatMessage[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
-const char kNotReadableMessage[] = "Texture '%s' is not readable, the texture memory can not be accessed from "
-                                   "scripts. You can make the texture readable in the Texture Import Settings.";
+const char kNotReadableMessage[] =
+    "Texture '%s' is not readable, the texture memory can not be accessed from "
+    "scripts. You can make the texture readable in the Texture Import Settings.";
 } // namespace
 
 bool Texture2D::CheckPixelAccess() const
@@ -97,7 +98,8 @@ void Texture2D::ReportNoPixelAccess() const
     const bool hasData = m_TexData != nullptr && m_TexData->HasBuffer();
     EngineString message;
     if (hasData)
-        message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(), m_DataWidth, m_DataHeight);
+        message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(), m_DataWidth,
+                               m_DataHeight);
     else if (m_IsReadable)
         message = FormatString("Texture '%s' has no data", GetName());
     else
@@ -113,7 +115,8 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
     if (image < 0 || image >= imageCount)
     {
         ErrorStringObject(
-            FormatString("SetPixel called on an undefined image (valid values are 0 - %d", imageCount - 1).c_str(),
+            FormatString("SetPixel called on an undefined image (valid values are 0 - %d", imageCount - 1)
+                .c_str(),
             GetInstanceID());
         return;
     }
@@ -125,16 +128,17 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
     const TextureFormat format = data.GetFormat();
     if (!data.HasBuffer() || IsCompressedTextureFormat(format))
     {
-        ErrorStringObject(IsCompressedTextureFormat(GetTextureFormat()) ? kUnsupportedFormatMessage
-                                                                        : "Unable to retrieve image reference",
+        ErrorStringObject(IsCompressedTextureFormat(GetTextureFormat())
+                              ? kUnsupportedFormatMessage
+                              : "Unable to retrieve image reference",
                           GetInstanceID());
         return;
     }
     const int width = std::max(1, data.GetWidth());
     const int height = std::max(1, data.GetHeight());
     uint8_t* base = data.GetData() + static_cast<size_t>(image) * static_cast<size_t>(data.GetImageSize());
-    SetLevelPixel(base, width, height, GetRowBytesFromWidthAndFormat(width, format), format, x, y, GetWrapMode() != 0,
-                  color);
+    SetLevelPixel(base, width, height, GetRowBytesFromWidthAndFormat(width, format), format, x, y,
+                  GetWrapMode() != 0, color);
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
@@ -146,7 +150,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
     if (image < 0 || image >= imageCount)
     {
         ErrorStringObject(
-            FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d", imageCount - 1)
+            FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
+                         imageCount - 1)
                 .c_str(),
             GetInstanceID());
         return white;
@@ -176,16 +181,17 @@ bool ReadTextureBlock(const Texture2D& texture, int blockWidth, int blockHeight,
     }
     if (image < 0 || image >= data.GetImageCount())
     {
-        ErrorStringObject(
-            FormatString("GetPixels called on an undefined image (valid values are 0 - %d", data.GetImageCount() - 1)
-                .c_str(),
-            texture.GetInstanceID());
+        ErrorStringObject(FormatString("GetPixels called on an undefined image (valid values are 0 - %d",
+                                       data.GetImageCount() - 1)
+                              .c_str(),
+                          texture.GetInstanceID());
         return false;
     }
     const int width = data.GetWidth();
     const int height = data.GetHeight();
     const TextureFormat format = data.GetFormat();
-    const uint8_t* start = data.GetImageData(image, 0) + CalculateImageMipMapSize(width, height, format, mipLevel);
+    const uint8_t* start =
+        data.GetImageData(image, 0) + CalculateImageMipMapSize(width, height, format, mipLevel);
     return reader(start, std::max(1, width >> mipLevel), std::max(1, height >> mipLevel), format);
 }
 } // namespace
@@ -193,21 +199,19 @@ bool ReadTextureBlock(const Texture2D& texture, int blockWidth, int blockHeight,
 bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colors,
                           int image) const
 {
-    return ReadTextureBlock(*this, blockWidth, blockHeight, mipLevel, image,
-                            [&](const uint8_t* start, int width, int height, TextureFormat format) {
-                                return GetImageBlock(start, width, height, format, x, y, blockWidth, blockHeight,
-                                                     colors);
-                            });
+    return ReadTextureBlock(
+        *this, blockWidth, blockHeight, mipLevel, image,
+        [&](const uint8_t* start, int width, int height, TextureFormat format)
+        { return GetImageBlock(start, width, height, format, x, y, blockWidth, blockHeight, colors); });
 }
 
-bool Texture2D::GetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBA32* colors,
-                                 int image) const
+bool Texture2D::GetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mipLevel,
+                                 ColorRGBA32* colors, int image) const
 {
-    return ReadTextureBlock(*this, blockWidth, blockHeight, mipLevel, image,
-                            [&](const uint8_t* start, int width, int height, TextureFormat format) {
-                                return GetImageBlock32(start, width, height, format, x, y, blockWidth, blockHeight,
-                                                       colors);
-                            });
+    return ReadTextureBlock(
+        *this, blockWidth, blockHeight, mipLevel, image,
+        [&](const uint8_t* start, int width, int height, TextureFormat format)
+        { return GetImageBlock32(start, width, height, format, x, y, blockWidth, blockHeight, colors); });
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool toFreshMemory) const
@@ -216,18 +220,20 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
         return false;
     if (m_DataWidth == 0 || m_DataHeight == 0)
     {
-        ErrorStringObject(
-            FormatString("GetPixels32 called on a degenerate image (dimensions %dx%d)", m_DataWidth, m_DataHeight)
-                .c_str(),
-            GetInstanceID());
+        ErrorStringObject(FormatString("GetPixels32 called on a degenerate image (dimensions %dx%d)",
+                                       m_DataWidth, m_DataHeight)
+                              .c_str(),
+                          GetInstanceID());
         return false;
     }
     if (mipLevel < 0 || mipLevel >= m_TexData->GetStoredLevelCount())
         return false;
-    const auto reportSmallBuffer = [count](int width, int height) {
-        ErrorString(FormatString("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
-                                 count, width, height)
-                        .c_str());
+    const auto reportSmallBuffer = [count](int width, int height)
+    {
+        ErrorString(
+            FormatString("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                         count, width, height)
+                .c_str());
     };
     const TextureFormat format = m_TexData->GetFormat();
     ImageReference level;
@@ -243,8 +249,10 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
         const size_t bytes = static_cast<size_t>(width) * height * 4;
         if (toFreshMemory && level.GetFormat() == kTexFormatRGBA32 && level.GetRowBytes() == width * 4)
             StreamingCopy(colors, level.GetImageData(), bytes);
-        else if (!(toFreshMemory && bytes >= kStreamingCopyMinBytes && ConvertLevelIntoFreshMemory(level, colors)))
-            BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level, kImageBlitCopy);
+        else if (!(toFreshMemory && bytes >= kStreamingCopyMinBytes &&
+                   ConvertLevelIntoFreshMemory(level, colors)))
+            BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level,
+                      kImageBlitCopy);
         return true;
     }
     if (!IsCompressedTextureFormat(format))
@@ -269,15 +277,16 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
     if (!DecodeCompressedImage(format, width, height, source, sourceSize, scratchWidth, scratchHeight,
                                scratch.GetImageData()))
         return false;
-    BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), scratch.ClipImage(0, 0, width, height),
-              kImageBlitCopy);
+    BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors),
+              scratch.ClipImage(0, 0, width, height), kImageBlitCopy);
     return true;
 }
 
 void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
 {
     // A degenerate texture has no pixels to replace (its level views are one pixel wide).
-    if (m_TexData == nullptr || m_DataWidth == 0 || m_DataHeight == 0 || mipLevel < 0 || mipLevel >= m_TexData->GetStoredLevelCount())
+    if (m_TexData == nullptr || m_DataWidth == 0 || m_DataHeight == 0 || mipLevel < 0 ||
+        mipLevel >= m_TexData->GetStoredLevelCount())
         return;
     ImageReference level;
     if (!GetWritableImageReference(level, 0, mipLevel))
@@ -306,14 +315,15 @@ void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int
     GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     if (device != nullptr && !device->IsInsideFrame() &&
         device->GetActiveRenderColorSurface(0) == device->GetBackBufferColorSurface())
-        ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing "
-                          "frame.",
-                          GetInstanceID());
+        ErrorStringObject(
+            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing "
+            "frame.",
+            GetInstanceID());
     const int imageCount = GetImageCount();
     if (image < 0 || image >= imageCount)
     {
-        ErrorStringObject(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", image,
-                                       imageCount - 1)
+        ErrorStringObject(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d",
+                                       image, imageCount - 1)
                               .c_str(),
                           GetInstanceID());
         return;
@@ -326,9 +336,10 @@ void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int
                           (format == kTexFormatAlpha8 && (renderer == 8 || renderer == 11 || renderer == 16));
     if (!accepted)
     {
-        ErrorStringObject("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
-                          "RGBAHalf",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
+            "RGBAHalf",
+            GetInstanceID());
         return;
     }
     ImageReference level;

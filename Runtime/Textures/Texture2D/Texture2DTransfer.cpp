@@ -45,8 +45,7 @@ bool AreStoredSizesConsistent(int32_t width, int32_t height, int32_t completeIma
 }
 } // namespace
 
-template <class TransferFunction>
-void Texture2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)
 {
     // The texture holds no references.
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)

@@ -74,7 +74,8 @@ uint64_t Texture3D::GetDataSize(int mipCount, int width, int height, int depth, 
 
 bool Texture3D::HoldsLevels(int levelCount) const
 {
-    return m_Data != nullptr && GetDataSize(levelCount, m_Width, m_Height, m_Depth, m_Format) <= m_BufferDataSize;
+    return m_Data != nullptr &&
+           GetDataSize(levelCount, m_Width, m_Height, m_Depth, m_Format) <= m_BufferDataSize;
 }
 
 void Texture3D::FreePixelData()
@@ -88,9 +89,9 @@ void Texture3D::FreePixelData()
 bool Texture3D::AllocatePixelData(uint64_t size, bool fill)
 {
     const uint64_t total = size + static_cast<uint64_t>(GetBytesFromTextureFormat(m_Format));
-    uint8_t* data = static_cast<uint8_t*>(MemoryManagerAllocate(
-        static_cast<size_t>(total), kPixelAlignment, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory,
-        __FILE__, __LINE__));
+    uint8_t* data = static_cast<uint8_t*>(
+        MemoryManagerAllocate(static_cast<size_t>(total), kPixelAlignment, kMemTexture,
+                              kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (data == nullptr)
         return false;
     if (fill)
@@ -135,7 +136,8 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
     if (!AllocatePixelData(size, true))
         return false;
     m_DataSize = static_cast<uint32_t>(size);
-    SetTexelSize(1.0f / static_cast<float>(std::max(1, width)), 1.0f / static_cast<float>(std::max(1, height)));
+    SetTexelSize(1.0f / static_cast<float>(std::max(1, width)),
+                 1.0f / static_cast<float>(std::max(1, height)));
     return true;
 }
 
@@ -198,18 +200,20 @@ void Texture3D::UploadTexture(bool forceFull)
     if (!HoldsLevels(mipCount) || GetDataSize(mipCount, m_Width, m_Height, m_Depth, m_Format) > m_DataSize)
     {
         char message[512];
-        std::snprintf(message, sizeof(message),
-                      "Texture3D '%s': its %llu bytes of pixel data are fewer than the %llu bytes of its %d x %d x "
-                      "%d size and %d mip levels; nothing is uploaded",
-                      GetName(), static_cast<unsigned long long>(std::min<uint64_t>(m_BufferDataSize, m_DataSize)),
-                      static_cast<unsigned long long>(GetDataSize(mipCount, m_Width, m_Height, m_Depth, m_Format)),
-                      m_Width, m_Height, m_Depth, mipCount);
+        std::snprintf(
+            message, sizeof(message),
+            "Texture3D '%s': its %llu bytes of pixel data are fewer than the %llu bytes of its %d x %d x "
+            "%d size and %d mip levels; nothing is uploaded",
+            GetName(), static_cast<unsigned long long>(std::min<uint64_t>(m_BufferDataSize, m_DataSize)),
+            static_cast<unsigned long long>(GetDataSize(mipCount, m_Width, m_Height, m_Depth, m_Format)),
+            m_Width, m_Height, m_Depth, mipCount);
         ErrorStringObject(message, GetInstanceID());
         return;
     }
     GfxDevice& device = GetGfxDevice();
     const uint32_t flags = (forceFull || !m_Uploaded) ? uint32_t(kUploadTextureDontUseSubImage) : 0u;
-    device.UploadTexture3D(m_TexID, m_Data, m_DataSize, m_Width, m_Height, m_Depth, m_Format, mipCount, flags);
+    device.UploadTexture3D(m_TexID, m_Data, m_DataSize, m_Width, m_Height, m_Depth, m_Format, mipCount,
+                           flags);
     TextureObjectMap::Insert(m_TexID, this);
     ApplySettings();
     device.SetTextureDebugName(m_TexID, GetName());
@@ -228,7 +232,8 @@ void Texture3D::DestroyGfxTexture()
 bool Texture3D::ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool /*pickMip*/,
                              int /*imageIndex*/) const
 {
-    const uint64_t sliceBytes = static_cast<uint64_t>(m_Width) * m_Height * GetBytesFromTextureFormat(m_Format);
+    const uint64_t sliceBytes =
+        static_cast<uint64_t>(m_Width) * m_Height * GetBytesFromTextureFormat(m_Format);
     if (m_Data == nullptr || sliceBytes > m_BufferDataSize)
         return false;
     ImageReference source(m_Width, m_Height, m_Width * GetBytesFromTextureFormat(m_Format), m_Format, m_Data);
@@ -250,6 +255,6 @@ Texture3D* Texture3D::CreateFromCode(int awakeMode, MemoryLabel label)
 void Texture3D::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Texture::kClassID);
-    RegisterObjectClass(kClassID, Texture::kClassID, "Texture3D", sizeof(Texture3D), &ProduceObjectOfClass<Texture3D>,
-                        false);
+    RegisterObjectClass(kClassID, Texture::kClassID, "Texture3D", sizeof(Texture3D),
+                        &ProduceObjectOfClass<Texture3D>, false);
 }

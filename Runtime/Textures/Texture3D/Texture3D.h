@@ -35,7 +35,8 @@ public:
     int GetDataHeight() const override { return m_Height; }
     void UnloadFromGfxDevice(bool /*forceUnloadAll*/) override { DestroyGfxTexture(); }
     void UploadToGfxDevice() override { UploadTexture(true); }
-    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip, int imageIndex) const override;
+    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                      int imageIndex) const override;
 
     bool InitTexture(int width, int height, int depth, TextureFormat format, bool mipMaps);
     // Writes one mip level as a block of width x (height * depth) colours.

@@ -17,8 +17,7 @@ bool IsStoredSizeValid(int32_t size)
 }
 } // namespace
 
-template <class TransferFunction>
-void Texture3D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Texture3D::Transfer(TransferFunction& transfer)
 {
     Texture::Transfer(transfer);
     transfer.SetVersion(2);
@@ -66,17 +65,18 @@ void Texture3D::Transfer(TransferFunction& transfer)
             FreePixelData();
             DestroyGfxTexture();
             m_Format = format;
-            const bool valid = IsValidTextureFormat(format) && format <= kTexFormatAlpha16 &&
-                               IsStoredSizeValid(m_Width) && IsStoredSizeValid(m_Height) &&
-                               IsStoredSizeValid(m_Depth) && mipCount >= 1 &&
-                               mipCount <= CalculateMipMapCount3D(m_Width, m_Height, m_Depth) && byteCount >= 0;
+            const bool valid =
+                IsValidTextureFormat(format) && format <= kTexFormatAlpha16 && IsStoredSizeValid(m_Width) &&
+                IsStoredSizeValid(m_Height) && IsStoredSizeValid(m_Depth) && mipCount >= 1 &&
+                mipCount <= CalculateMipMapCount3D(m_Width, m_Height, m_Depth) && byteCount >= 0;
             if (!valid)
             {
                 char message[512];
-                std::snprintf(message, sizeof(message),
-                              "Texture3D '%s': the stored size %d x %d x %d, format %d and mip count %d are not "
-                              "those of a 3D texture; it is read without pixels",
-                              GetName(), m_Width, m_Height, m_Depth, format, mipCount);
+                std::snprintf(
+                    message, sizeof(message),
+                    "Texture3D '%s': the stored size %d x %d x %d, format %d and mip count %d are not "
+                    "those of a 3D texture; it is read without pixels",
+                    GetName(), m_Width, m_Height, m_Depth, format, mipCount);
                 ErrorStringObject(message, GetInstanceID());
                 m_Width = m_Height = m_Depth = 0;
                 m_Format = kTexFormatARGB32;

@@ -30,8 +30,8 @@ BENCHMARK(BM_InitBuiltinTextures)->Iterations(1)->Unit(benchmark::kMillisecond)-
 
 void BM_Texture3DRebuildMipMap64(benchmark::State& state)
 {
-    Texture3D& texture =
-        *static_cast<Texture3D*>(ProduceObject(Texture3D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Texture3D& texture = *static_cast<Texture3D*>(
+        ProduceObject(Texture3D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     texture.InitTexture(64, 64, 64, kTexFormatRGBA32, true);
     for (uint32_t i = 0; i < texture.GetDataSize(); ++i)
         texture.GetPixelBuffer()[i] = static_cast<uint8_t>(i * 31);

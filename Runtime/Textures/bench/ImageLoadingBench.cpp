@@ -22,7 +22,8 @@ constexpr int kImageSize = 1024;
 
 Texture2D& NewTexture()
 {
-    return *static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    return *static_cast<Texture2D*>(
+        ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
 }
 
 // A photo-like image: smooth gradients with a little noise.
@@ -45,7 +46,8 @@ std::vector<uint8_t> PhotoRgb()
 
 const std::vector<uint8_t>& PngBytes()
 {
-    static const std::vector<uint8_t> bytes = [] {
+    static const std::vector<uint8_t> bytes = []
+    {
         const std::vector<uint8_t> rgb = PhotoRgb();
         std::vector<std::vector<uint8_t>> rows;
         for (int y = 0; y < kImageSize; ++y)
@@ -58,7 +60,8 @@ const std::vector<uint8_t>& PngBytes()
 
 const std::vector<uint8_t>& JpegBytes()
 {
-    static const std::vector<uint8_t> bytes = image_fixtures::WriteJpeg(kImageSize, kImageSize, PhotoRgb(), 90);
+    static const std::vector<uint8_t> bytes =
+        image_fixtures::WriteJpeg(kImageSize, kImageSize, PhotoRgb(), 90);
     return bytes;
 }
 
@@ -152,7 +155,8 @@ void BM_BaselineLibjpegDecode1024(benchmark::State& state)
         jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height)
         {
-            JSAMPROW row = pixels.data() + static_cast<size_t>(kImageSize - 1 - info.output_scanline) * kImageSize * 3;
+            JSAMPROW row =
+                pixels.data() + static_cast<size_t>(kImageSize - 1 - info.output_scanline) * kImageSize * 3;
             jpeg_read_scanlines(&info, &row, 1);
         }
         jpeg_finish_decompress(&info);
@@ -166,7 +170,8 @@ constexpr int kLevelSize = 512;
 
 Texture2D& PatternTexture()
 {
-    static Texture2D& texture = [] () -> Texture2D& {
+    static Texture2D& texture = []() -> Texture2D&
+    {
         Texture2D& t = NewTexture();
         t.InitTexture(kLevelSize, kLevelSize, kTexFormatARGB32, 0, 1, -1, nullptr);
         ImageReference level;

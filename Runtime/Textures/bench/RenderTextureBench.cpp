@@ -32,7 +32,10 @@ public:
         color = setup.color[0];
         depth = setup.depth;
     }
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override { return index == 0 ? color : nullptr; }
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override
+    {
+        return index == 0 ? color : nullptr;
+    }
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return depth; }
 
     RenderSurfaceBase* color = nullptr;
@@ -79,7 +82,8 @@ RenderTexture* ScanForActive()
     const RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(0);
     if (surface == nullptr)
         surface = device.GetActiveRenderDepthSurface();
-    for (RenderTexture* texture = RenderTextureList::GetFirst(); texture != nullptr; texture = texture->m_ListNext)
+    for (RenderTexture* texture = RenderTextureList::GetFirst(); texture != nullptr;
+         texture = texture->m_ListNext)
     {
         if (texture->GetColorSurface() == surface || texture->GetDepthSurface() == surface)
             return texture;
@@ -87,8 +91,7 @@ RenderTexture* ScanForActive()
     return nullptr;
 }
 
-template <RenderTexture* (*kLookup)()>
-void RunLookup(benchmark::State& state)
+template <RenderTexture* (*kLookup)()> void RunLookup(benchmark::State& state)
 {
     LiveTextures& live = Live();
     size_t next = 0;
@@ -102,18 +105,28 @@ void RunLookup(benchmark::State& state)
     }
 }
 
-RenderTexture* MapLookup() { return RenderTexture::GetActive(0); }
+RenderTexture* MapLookup()
+{
+    return RenderTexture::GetActive(0);
+}
 
-void BM_GetActiveThroughOwnerMap(benchmark::State& state) { RunLookup<&MapLookup>(state); }
+void BM_GetActiveThroughOwnerMap(benchmark::State& state)
+{
+    RunLookup<&MapLookup>(state);
+}
 BENCHMARK(BM_GetActiveThroughOwnerMap);
 
-void BM_BaselineLinearScanOfRenderTextures(benchmark::State& state) { RunLookup<&ScanForActive>(state); }
+void BM_BaselineLinearScanOfRenderTextures(benchmark::State& state)
+{
+    RunLookup<&ScanForActive>(state);
+}
 BENCHMARK(BM_BaselineLinearScanOfRenderTextures);
 
 // A ring with a hole and some noise at its edge: an outline of a few paths.
 std::vector<ColorRGBA32> OutlinePixels()
 {
-    std::vector<ColorRGBA32> pixels(static_cast<size_t>(kOutlineSize) * kOutlineSize, ColorRGBA32(0, 0, 0, 0));
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(kOutlineSize) * kOutlineSize,
+                                    ColorRGBA32(0, 0, 0, 0));
     for (int y = 0; y < kOutlineSize; ++y)
     {
         for (int x = 0; x < kOutlineSize; ++x)
@@ -130,12 +143,13 @@ std::vector<ColorRGBA32> OutlinePixels()
 
 void BM_SpriteGenerateOutline(benchmark::State& state)
 {
-    auto* texture = static_cast<Texture2D*>(
-        ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* texture =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     texture->InitTexture(kOutlineSize, kOutlineSize, kTexFormatRGBA32, 0, 1, 1, nullptr);
     const std::vector<ColorRGBA32> pixels = OutlinePixels();
     texture->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
-    auto* sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* sprite =
+        static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     sprite->Reset();
     sprite->m_RD.texture = texture;
     sprite->m_Rect = Rectf(0, 0, kOutlineSize, kOutlineSize);
@@ -155,8 +169,8 @@ void BM_BaselineOutlineTracerAlone(benchmark::State& state)
     for (auto _ : state)
     {
         SpriteOutlineGenerator generator;
-        generator.Generate(reinterpret_cast<const uint8_t*>(pixels.data()), kOutlineSize, kOutlineSize, 0, 1, 1,
-                           OutlinePath::kSimplifyAreaCost, 0.75f, 1.0f);
+        generator.Generate(reinterpret_cast<const uint8_t*>(pixels.data()), kOutlineSize, kOutlineSize, 0, 1,
+                           1, OutlinePath::kSimplifyAreaCost, 0.75f, 1.0f);
         benchmark::DoNotOptimize(generator.GetPathCount());
     }
 }

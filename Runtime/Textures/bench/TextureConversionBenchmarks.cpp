@@ -46,7 +46,8 @@ void BM_RGB565ToRGBA32_PerPixelBaseline(benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < kSize * kSize; ++i)
-            SetPixelColor(&destination[i * 4], GetPixelColor(&source[i * 2], kTexFormatRGB565), kTexFormatRGBA32);
+            SetPixelColor(&destination[i * 4], GetPixelColor(&source[i * 2], kTexFormatRGB565),
+                          kTexFormatRGBA32);
         benchmark::DoNotOptimize(destination.data());
     }
     state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
@@ -79,8 +80,9 @@ void BM_BilinearHalving_PerPixelBaseline(benchmark::State& state)
             {
                 const uint8_t* top = &source[((2 * y) * kSize + 2 * x) * 4];
                 const uint8_t* bottom = top + kSize * 4;
-                ColorRGBAf c = GetPixelColor(top, kTexFormatRGBA32) + GetPixelColor(top + 4, kTexFormatRGBA32) +
-                               GetPixelColor(bottom, kTexFormatRGBA32) + GetPixelColor(bottom + 4, kTexFormatRGBA32);
+                ColorRGBAf c =
+                    GetPixelColor(top, kTexFormatRGBA32) + GetPixelColor(top + 4, kTexFormatRGBA32) +
+                    GetPixelColor(bottom, kTexFormatRGBA32) + GetPixelColor(bottom + 4, kTexFormatRGBA32);
                 SetPixelColor(&destination[(y * half + x) * 4], c * 0.25f, kTexFormatRGBA32);
             }
         benchmark::DoNotOptimize(destination.data());

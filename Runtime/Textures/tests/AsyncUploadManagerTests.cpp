@@ -36,8 +36,8 @@ public:
                          int colorSpace) override
     {
         s_FakeNow += uploadSeconds;
-        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, usageMode, colorSpace);
+        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format,
+                                            mipCount, uploadFlags, usageMode, colorSpace);
     }
 };
 
@@ -370,7 +370,8 @@ TEST_F(AsyncUploadTest, ConvertedCopiesGoToBothTextureIDs)
     EXPECT_EQ(4, padded.width);
     ASSERT_EQ(64u, padded.bytes.size());
     // The padded copy keeps the pixels at their own place.
-    EXPECT_EQ(std::vector<uint8_t>({10, 11, 12, 13}), std::vector<uint8_t>(padded.bytes.begin(), padded.bytes.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>({10, 11, 12, 13}),
+              std::vector<uint8_t>(padded.bytes.begin(), padded.bytes.begin() + 4));
     EXPECT_EQ(22, padded.bytes[16 + 0]); // row 1 starts after 4 pixels
     EXPECT_EQ(2, m_Device.Count("SetTextureParams"));
 }

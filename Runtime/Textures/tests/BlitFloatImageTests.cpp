@@ -58,7 +58,8 @@ TEST(BlitFloatImageTests, EveryFormatTakesAndGivesBackItsChannelsOfAnARGB32Pixel
             const int byteIndex = c.argbOrder ? k : rgbaOrder[k];
             const float expected = static_cast<float>(argb[byteIndex]) * (1.0f / 255.0f);
             if (c.half)
-                EXPECT_EQ(FloatToHalfRounded(expected), FloatToHalfRounded(ChannelValue(pixel, c, k))) << c.format;
+                EXPECT_EQ(FloatToHalfRounded(expected), FloatToHalfRounded(ChannelValue(pixel, c, k)))
+                    << c.format;
             else
                 EXPECT_EQ(expected, ChannelValue(pixel, c, k)) << c.format << " channel " << k;
         }
@@ -68,8 +69,9 @@ TEST(BlitFloatImageTests, EveryFormatTakesAndGivesBackItsChannelsOfAnARGB32Pixel
         const uint8_t expectedBack[4] = {static_cast<uint8_t>(c.channels == 4 ? 10 : 255), 20,
                                          static_cast<uint8_t>(c.channels >= 2 ? 30 : 255),
                                          static_cast<uint8_t>(c.channels >= 3 ? 40 : 255)};
-        EXPECT_EQ(0, std::memcmp(expectedBack, back, 4)) << c.format << ": " << int(back[0]) << " " << int(back[1])
-                                                         << " " << int(back[2]) << " " << int(back[3]);
+        EXPECT_EQ(0, std::memcmp(expectedBack, back, 4))
+            << c.format << ": " << int(back[0]) << " " << int(back[1]) << " " << int(back[2]) << " "
+            << int(back[3]);
     }
 }
 
@@ -77,8 +79,8 @@ TEST(BlitFloatImageTests, RFloatHalfBecomesOpaqueRedOnWhite)
 {
     float value = 0.5f;
     uint8_t argb[4] = {};
-    BlitFloatImage(ImageReference(1, 1, 4, kTexFormatRFloat, &value), ImageReference(1, 1, 4, kTexFormatARGB32, argb),
-                   kImageBlitCopy);
+    BlitFloatImage(ImageReference(1, 1, 4, kTexFormatRFloat, &value),
+                   ImageReference(1, 1, 4, kTexFormatARGB32, argb), kImageBlitCopy);
     const uint8_t expected[4] = {255, 128, 255, 255};
     EXPECT_EQ(0, std::memcmp(expected, argb, 4));
 }
@@ -161,11 +163,16 @@ TEST(BlitFloatImageTests, ScalingRefusalsWriteNothing)
         const char* message;
     };
     const Case cases[] = {
-        {kTexFormatRGBAHalf, kTexFormatRGBAHalf, "Bilinear floating-point blitter is only supported for RGBA float formats"},
-        {kTexFormatRGFloat, kTexFormatRGBAFloat, "Bilinear floating-point blitter is not supported for different pixel formats"},
-        {kTexFormatRFloat, kTexFormatRFloat, "Bilinear floating-point blitter is only supported for RGBA float formats"},
-        {kTexFormatARGB32, kTexFormatRGBAHalf, "Bilinear floating-point blitter is only supported for RGBA float formats"},
-        {kTexFormatRGBAHalf, kTexFormatARGB32, "Bilinear floating-point blitter is only supported for RGBA float formats"},
+        {kTexFormatRGBAHalf, kTexFormatRGBAHalf,
+         "Bilinear floating-point blitter is only supported for RGBA float formats"},
+        {kTexFormatRGFloat, kTexFormatRGBAFloat,
+         "Bilinear floating-point blitter is not supported for different pixel formats"},
+        {kTexFormatRFloat, kTexFormatRFloat,
+         "Bilinear floating-point blitter is only supported for RGBA float formats"},
+        {kTexFormatARGB32, kTexFormatRGBAHalf,
+         "Bilinear floating-point blitter is only supported for RGBA float formats"},
+        {kTexFormatRGBAHalf, kTexFormatARGB32,
+         "Bilinear floating-point blitter is only supported for RGBA float formats"},
     };
     for (const Case& c : cases)
     {
@@ -176,7 +183,8 @@ TEST(BlitFloatImageTests, ScalingRefusalsWriteNothing)
             LogCapture capture;
             capture.Expect(c.message);
             BlitFloatImage(ImageReference(2, 2, 2 * sb, c.source, source.data()),
-                           ImageReference(4, 4, 4 * db, c.destination, destination.data()), kImageBlitBilinear);
+                           ImageReference(4, 4, 4 * db, c.destination, destination.data()),
+                           kImageBlitBilinear);
         }
         for (uint8_t byte : destination)
             ASSERT_EQ(0xAB, byte) << c.source << " to " << c.destination;
@@ -226,8 +234,8 @@ TEST(BlitFloatImageTests, ImageBlitterHandsHalfAndFloatBlitsHere)
 {
     float value = 0.5f;
     uint8_t argb[4] = {};
-    BlitImage(ImageReference(1, 1, 4, kTexFormatARGB32, argb), ImageReference(1, 1, 4, kTexFormatRFloat, &value),
-              kImageBlitCopy);
+    BlitImage(ImageReference(1, 1, 4, kTexFormatARGB32, argb),
+              ImageReference(1, 1, 4, kTexFormatRFloat, &value), kImageBlitCopy);
     EXPECT_EQ(128, argb[1]);
     EXPECT_EQ(255, argb[2]);
 }

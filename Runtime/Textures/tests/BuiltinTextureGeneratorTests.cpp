@@ -99,7 +99,8 @@ void RecordDirection(uint8_t* texel, const float* direction)
 
 TEST_F(TextureTest, BuildersFillUploadAndHideTheirTextures)
 {
-    Texture2D* texture = CreateBuiltinTexture2D("Ramp", 256, 2, kTexFormatRGBA32, GenerateGrayscaleRampTexel, 1, false);
+    Texture2D* texture =
+        CreateBuiltinTexture2D("Ramp", 256, 2, kTexFormatRGBA32, GenerateGrayscaleRampTexel, 1, false);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(61, texture->GetHideFlags());
     EXPECT_STREQ("Ramp", texture->GetName());
@@ -123,6 +124,7 @@ TEST_F(TextureTest, BuildersFillUploadAndHideTheirTextures)
     EXPECT_EQ(128, volume->GetPixelBuffer()[31]);
     EXPECT_EQ(1, device.Count("UploadTexture3D"));
 
-    for (Object* object : {static_cast<Object*>(texture), static_cast<Object*>(cube), static_cast<Object*>(volume)})
+    for (Object* object :
+         {static_cast<Object*>(texture), static_cast<Object*>(cube), static_cast<Object*>(volume)})
         DestroyObjectImmediate(object, 0);
 }

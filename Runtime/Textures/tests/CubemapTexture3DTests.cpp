@@ -48,8 +48,7 @@ protected:
         GetGraphicsCaps().has3DTexture = m_Saved3D;
         TextureTest::TearDown();
     }
-    template <class T>
-    T& Produce()
+    template <class T> T& Produce()
     {
         Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister);
         EXPECT_NE(nullptr, object);
@@ -190,7 +189,8 @@ TEST_F(VolumeTextureTest, Texture3DAllocatesTheWholeMipChain)
     EXPECT_EQ(6, texture.CountMipmaps());
     EXPECT_EQ(205, texture.GetPixelBuffer()[149796 + 3]);
     EXPECT_EQ(uint64_t(149796), Texture3D::GetDataSize(6, 32, 32, 32, kTexFormatRGBA32));
-    EXPECT_EQ(uint64_t(2048) * 2048 * 2048 * 4, Texture3D::GetDataSize(1, 2048, 2048, 2048, kTexFormatRGBA32));
+    EXPECT_EQ(uint64_t(2048) * 2048 * 2048 * 4,
+              Texture3D::GetDataSize(1, 2048, 2048, 2048, kTexFormatRGBA32));
     EXPECT_EQ(kTexDim3D, texture.GetDimension());
     EXPECT_STREQ("Texture3D", ClassIDToName(texture.GetClassID()));
 }

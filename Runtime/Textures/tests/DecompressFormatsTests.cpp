@@ -64,12 +64,15 @@ TEST(DecompressFormatsTests, EtcEdgeBlocksClipToTheDestination)
     // which in individual mode gives (2, 2, 2) everywhere.
     const std::vector<uint8_t> source(18, 0);
     std::vector<uint8_t> large(8 * 8 * 4, 0xCD);
-    ASSERT_TRUE(DecodeCompressedImage(kTexFormatETC2_RGB, 6, 6, source.data(), source.size(), 8, 8, large.data()));
+    ASSERT_TRUE(
+        DecodeCompressedImage(kTexFormatETC2_RGB, 6, 6, source.data(), source.size(), 8, 8, large.data()));
     for (size_t i = 0; i < large.size(); i += 4)
-        ASSERT_EQ(large[i] | large[i + 1] << 8 | large[i + 2] << 16 | large[i + 3] << 24, 0xFF020202) << i / 4;
+        ASSERT_EQ(large[i] | large[i + 1] << 8 | large[i + 2] << 16 | large[i + 3] << 24, 0xFF020202)
+            << i / 4;
 
     std::vector<uint8_t> exact(6 * 6 * 4, 0xCD);
-    ASSERT_TRUE(DecodeCompressedImage(kTexFormatETC_RGB4, 6, 6, source.data(), source.size(), 6, 6, exact.data()));
+    ASSERT_TRUE(
+        DecodeCompressedImage(kTexFormatETC_RGB4, 6, 6, source.data(), source.size(), 6, 6, exact.data()));
     for (size_t i = 0; i < exact.size(); i += 4)
         ASSERT_EQ(exact[i], 2);
 
@@ -85,15 +88,15 @@ TEST(DecompressFormatsTests, EtcEdgeBlocksClipToTheDestination)
 TEST(DecompressFormatsTests, PunchThroughAndEacAlpha)
 {
     int indices[16] = {};
-    indices[0] = 2;  // pixel (0, 0)
-    indices[4] = 1;  // pixel (1, 0)
+    indices[0] = 2; // pixel (0, 0)
+    indices[4] = 1; // pixel (1, 0)
     const std::vector<uint8_t> transparent = Bytes(DifferentialBlock(false, indices));
     std::vector<uint8_t> out(4 * 4 * 4, 0xCD);
     DecodeCompressedImage(kTexFormatETC2_RGBA1, 4, 4, transparent.data(), 8, 4, 4, out.data());
     EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0);
     EXPECT_EQ(out[4], 132 + 8);
     EXPECT_EQ(out[7], 255);
-    EXPECT_EQ(out[8], 132);  // index 0 has no modifier while transparent pixels are on
+    EXPECT_EQ(out[8], 132); // index 0 has no modifier while transparent pixels are on
 
     const std::vector<uint8_t> opaque = Bytes(DifferentialBlock(true, indices));
     DecodeCompressedImage(kTexFormatETC2_RGBA1, 4, 4, opaque.data(), 8, 4, 4, out.data());
@@ -145,8 +148,9 @@ TEST(DecompressFormatsTests, AstcFootprintIsTheEdgeItsNameGives)
     {
         TextureFormat format;
         int footprint;
-    } cases[] = {{48, 4}, {49, 5}, {50, 6}, {51, 8}, {52, 10}, {53, 12}, {54, 4}, {55, 5}, {56, 6},
-                 {57, 8}, {58, 10}, {59, 12}, {47, 0}, {60, 0}, {kTexFormatRGBA32, 0}};
+    } cases[] = {{48, 4},  {49, 5},  {50, 6}, {51, 8}, {52, 10},
+                 {53, 12}, {54, 4},  {55, 5}, {56, 6}, {57, 8},
+                 {58, 10}, {59, 12}, {47, 0}, {60, 0}, {kTexFormatRGBA32, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(c.footprint, GetASTCFootprint(c.format)) << "format " << c.format;
 }
@@ -162,13 +166,14 @@ TEST(DecompressFormatsTests, PvrtcDecodesOnAWrappedGrid)
     for (int size : {4, 8})
     {
         std::vector<uint8_t> out(size * size * 4, 0xCD);
-        ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGBA4, size, size, source.data(), source.size(), size, size,
-                                          out.data()));
+        ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGBA4, size, size, source.data(), source.size(),
+                                          size, size, out.data()));
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], 255) << size << " " << i;
     }
     std::vector<uint8_t> two(16 * 8 * 4, 0xCD);
-    ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGB2, 16, 8, source.data(), source.size(), 16, 8, two.data()));
+    ASSERT_TRUE(
+        DecodeCompressedImage(kTexFormatPVRTC_RGB2, 16, 8, source.data(), source.size(), 16, 8, two.data()));
     EXPECT_EQ(two[0], 255);
 }
 
@@ -192,9 +197,9 @@ TEST(DecompressFormatsTests, BadSourcesAndDestinationsStayInsideTheBuffers)
     // the image: ASan checks that nothing outside is touched.
     const std::vector<uint8_t> five(5, 0x55), three(3, 0x33);
     std::vector<uint8_t> small(2 * 2 * 4, 0xCD);
-    for (TextureFormat format : {kTexFormatETC_RGB4, kTexFormatETC2_RGBA8, kTexFormatETC2_RGBA1,
-                                 kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA4, kTexFormatASTC_RGBA_4x4,
-                                 kTexFormatASTC_RGB_12x12})
+    for (TextureFormat format :
+         {kTexFormatETC_RGB4, kTexFormatETC2_RGBA8, kTexFormatETC2_RGBA1, kTexFormatPVRTC_RGB2,
+          kTexFormatPVRTC_RGBA4, kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGB_12x12})
     {
         EXPECT_TRUE(DecodeCompressedImage(format, 16, 16, five.data(), five.size(), 2, 2, small.data()));
         EXPECT_TRUE(DecodeCompressedImage(format, 16, 16, three.data(), three.size(), 2, 2, small.data()));
@@ -217,7 +222,8 @@ TEST(DecompressFormatsTests, WarningsNameTheFormatFamily)
     InstallTestLogListener();
     ASSERT_EQ(gConsole.size(), 6u);
     EXPECT_EQ(gConsole[0], "WARNING: Crunch texture format is not supported, decompressing texture\n");
-    EXPECT_EQ(gConsole[1], "WARNING: Compressed texture format (40) is not supported, decompressing texture\n");
+    EXPECT_EQ(gConsole[1],
+              "WARNING: Compressed texture format (40) is not supported, decompressing texture\n");
     EXPECT_EQ(gConsole[2], "WARNING: DXT texture format is not supported, decompressing texture\n");
     EXPECT_EQ(gConsole[3], "WARNING: ETC texture format is not supported, decompressing texture\n");
     EXPECT_EQ(gConsole[4], "WARNING: ETC2 texture format is not supported, decompressing texture\n");

@@ -41,7 +41,8 @@ bool DecodeOnDriver(GLenum internalFormat, const std::vector<uint8_t>& blocks, s
     if (getPlatformDisplay == nullptr)
         return false;
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_ES_API))
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
+        !eglBindAPI(EGL_OPENGL_ES_API))
         return false;
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
     // Surfaceless displays may list no configs; a context then needs none.
@@ -63,8 +64,8 @@ bool DecodeOnDriver(GLenum internalFormat, const std::vector<uint8_t>& blocks, s
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glCompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, kSize, kSize, 0, static_cast<GLsizei>(blocks.size()),
-                           blocks.data());
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, kSize, kSize, 0,
+                           static_cast<GLsizei>(blocks.size()), blocks.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
@@ -72,11 +73,12 @@ bool DecodeOnDriver(GLenum internalFormat, const std::vector<uint8_t>& blocks, s
     glAttachShader(program, Compile(GL_VERTEX_SHADER, "#version 300 es\n"
                                                       "layout(location = 0) in vec2 p;\n"
                                                       "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n"));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, "#version 300 es\n"
-                                                        "precision highp float;\n"
-                                                        "uniform highp sampler2D t;\n"
-                                                        "out vec4 c;\n"
-                                                        "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n"));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER,
+                                    "#version 300 es\n"
+                                    "precision highp float;\n"
+                                    "uniform highp sampler2D t;\n"
+                                    "out vec4 c;\n"
+                                    "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n"));
     glLinkProgram(program);
     glUseProgram(program);
     const float triangle[6] = {-1, -1, 3, -1, -1, 3};
@@ -93,7 +95,8 @@ bool DecodeOnDriver(GLenum internalFormat, const std::vector<uint8_t>& blocks, s
 }
 
 // The driver decode in a child process; false when it could not run.
-bool DecodeOnDriverInChild(GLenum internalFormat, const std::vector<uint8_t>& blocks, std::vector<uint8_t>& pixels)
+bool DecodeOnDriverInChild(GLenum internalFormat, const std::vector<uint8_t>& blocks,
+                           std::vector<uint8_t>& pixels)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -158,7 +161,8 @@ TEST(EtcGoldenGLTests, DecodersMatchTheDriverExactly)
         if (!DecodeOnDriverInChild(c.internalFormat, blocks, expected))
             GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
         // The driver really drew: its image is not one flat value.
-        ASSERT_NE(std::count(expected.begin(), expected.end(), expected[0]), static_cast<long>(expected.size()));
+        ASSERT_NE(std::count(expected.begin(), expected.end(), expected[0]),
+                  static_cast<long>(expected.size()));
         std::vector<uint8_t> decoded(kSize * kSize * 4, 0xCD);
         ASSERT_TRUE(DecodeCompressedImage(c.format, kSize, kSize, blocks.data(), blocks.size(), kSize, kSize,
                                           decoded.data()));
@@ -167,11 +171,11 @@ TEST(EtcGoldenGLTests, DecodersMatchTheDriverExactly)
             if (std::memcmp(&decoded[i * 4], &expected[i * 4], 4) != 0)
             {
                 ++mismatches;
-                ADD_FAILURE() << "format " << c.format << " pixel (" << i % kSize << ", " << i / kSize << "): ours "
-                              << int(decoded[i * 4]) << "," << int(decoded[i * 4 + 1]) << "," << int(decoded[i * 4 + 2])
-                              << "," << int(decoded[i * 4 + 3]) << " driver " << int(expected[i * 4]) << ","
-                              << int(expected[i * 4 + 1]) << "," << int(expected[i * 4 + 2]) << ","
-                              << int(expected[i * 4 + 3]);
+                ADD_FAILURE() << "format " << c.format << " pixel (" << i % kSize << ", " << i / kSize
+                              << "): ours " << int(decoded[i * 4]) << "," << int(decoded[i * 4 + 1]) << ","
+                              << int(decoded[i * 4 + 2]) << "," << int(decoded[i * 4 + 3]) << " driver "
+                              << int(expected[i * 4]) << "," << int(expected[i * 4 + 1]) << ","
+                              << int(expected[i * 4 + 2]) << "," << int(expected[i * 4 + 3]);
             }
     }
 }

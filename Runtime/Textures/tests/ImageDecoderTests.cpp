@@ -12,8 +12,7 @@ using namespace image_fixtures;
 
 namespace
 {
-template <class Decoder>
-struct Decoded
+template <class Decoder> struct Decoded
 {
     bool failed = true;
     int width = 0;
@@ -42,17 +41,19 @@ Decoded<Decoder> DecodeBytes(const std::vector<uint8_t>& bytes, TextureFormat fo
     return result;
 }
 
-std::vector<uint8_t> Encode(bool png, const std::vector<uint8_t>& pixels, int width, int height, TextureFormat format,
-                            std::vector<size_t>* pieces = nullptr)
+std::vector<uint8_t> Encode(bool png, const std::vector<uint8_t>& pixels, int width, int height,
+                            TextureFormat format, std::vector<size_t>* pieces = nullptr)
 {
     struct Sink
     {
         std::vector<uint8_t> bytes;
         std::vector<size_t>* pieces;
     } sink{{}, pieces};
-    auto write = [](void* user, const void* data, size_t count) {
+    auto write = [](void* user, const void* data, size_t count)
+    {
         Sink& s = *static_cast<Sink*>(user);
-        s.bytes.insert(s.bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
+        s.bytes.insert(s.bytes.end(), static_cast<const uint8_t*>(data),
+                       static_cast<const uint8_t*>(data) + count);
         if (s.pieces)
             s.pieces->push_back(count);
     };
@@ -99,7 +100,10 @@ TEST(PngDecoderTest, InputKindsBecomeEightBitColour)
         {"palette with tRNS", WritePng(2, 1, {{0, 1}}, palette), kTexFormatRGBA32, {200, 100, 50, 77}},
         {"palette entry without tRNS", WritePng(2, 1, {{1, 0}}, palette), kTexFormatRGBA32, {1, 2, 3, 255}},
         {"palette to ARGB32", WritePng(2, 1, {{0, 1}}, palette), kTexFormatARGB32, {77, 200, 100, 50}},
-        {"16-bit", WritePng(1, 1, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}, deep), kTexFormatRGBA32, {0x12, 0x56, 0x9A, 255}},
+        {"16-bit",
+         WritePng(1, 1, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}, deep),
+         kTexFormatRGBA32,
+         {0x12, 0x56, 0x9A, 255}},
         {"RGBA to ARGB32", WritePng(1, 1, {{1, 2, 3, 4}}, rgba), kTexFormatARGB32, {4, 1, 2, 3}},
         {"RGBA to BGRA32", WritePng(1, 1, {{1, 2, 3, 4}}, rgba), kTexFormatBGRA32, {3, 2, 1, 4}},
     };
@@ -107,7 +111,8 @@ TEST(PngDecoderTest, InputKindsBecomeEightBitColour)
     {
         auto decoded = DecodeBytes<PngDecoder>(c.file, c.format, false);
         ASSERT_FALSE(decoded.failed) << c.name;
-        EXPECT_EQ(c.firstPixel, std::vector<uint8_t>(decoded.pixels.begin(), decoded.pixels.begin() + 4)) << c.name;
+        EXPECT_EQ(c.firstPixel, std::vector<uint8_t>(decoded.pixels.begin(), decoded.pixels.begin() + 4))
+            << c.name;
     }
 
     // Interlaced: every pixel of every pass lands in place.
@@ -157,7 +162,9 @@ TEST(ImageDecoderTest, TargetFormatsEachDecoderAccepts)
         TextureFormat format;
         std::vector<int> order; // channel index per byte, 3 = alpha 255
     } layouts[] = {
-        {kTexFormatRGBA32, {0, 1, 2, 3}}, {kTexFormatARGB32, {3, 0, 1, 2}}, {kTexFormatBGR24, {2, 1, 0}},
+        {kTexFormatRGBA32, {0, 1, 2, 3}},
+        {kTexFormatARGB32, {3, 0, 1, 2}},
+        {kTexFormatBGR24, {2, 1, 0}},
         {kTexFormatBGRA32, {2, 1, 0, 3}},
     };
     for (const auto& layout : layouts)
@@ -195,7 +202,8 @@ TEST(JpegDecoderTest, DataCutAfterHalfTheScanStillDecodesAtFullSize)
 TEST(ImageDecoderTest, BadDataFailsCleanly)
 {
     PngOptions options;
-    const std::vector<uint8_t> png = WritePng(4, 4, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 9)), options);
+    const std::vector<uint8_t> png =
+        WritePng(4, 4, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 9)), options);
     const std::vector<uint8_t> jpeg = WriteJpeg(16, 16, SolidRgb(16, 16, 1, 2, 3));
     std::vector<uint8_t> hugePng = png;
     WriteBE32(hugePng, kIHDRWidth, 100000);

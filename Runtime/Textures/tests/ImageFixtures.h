@@ -17,9 +17,9 @@ struct PngOptions
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    double gamma = 0.0;                     // a gAMA chunk when non-zero
-    std::vector<png_color> palette;         // PLTE for palette images
-    std::vector<uint8_t> transparency;      // tRNS alphas of palette entries
+    double gamma = 0.0;                // a gAMA chunk when non-zero
+    std::vector<png_color> palette;    // PLTE for palette images
+    std::vector<uint8_t> transparency; // tRNS alphas of palette entries
 };
 
 inline void AppendPng(png_structp png, png_bytep bytes, size_t count)
@@ -47,7 +47,8 @@ inline std::vector<uint8_t> WritePng(int width, int height, const std::vector<st
     if (!options.palette.empty())
         png_set_PLTE(png, info, options.palette.data(), static_cast<int>(options.palette.size()));
     if (!options.transparency.empty())
-        png_set_tRNS(png, info, options.transparency.data(), static_cast<int>(options.transparency.size()), nullptr);
+        png_set_tRNS(png, info, options.transparency.data(), static_cast<int>(options.transparency.size()),
+                     nullptr);
     if (options.gamma != 0.0)
         png_set_gAMA(png, info, options.gamma);
     png_write_info(png, info);
@@ -61,7 +62,8 @@ inline std::vector<uint8_t> WritePng(int width, int height, const std::vector<st
 }
 
 // A width x height RGB JPEG of the pixels (top row first, 3 bytes a pixel).
-inline std::vector<uint8_t> WriteJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 90)
+inline std::vector<uint8_t> WriteJpeg(int width, int height, const std::vector<uint8_t>& rgb,
+                                      int quality = 90)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -100,8 +102,8 @@ inline std::vector<uint8_t> SolidRgb(int width, int height, uint8_t r, uint8_t g
 // Big-endian 32-bit value at offset.
 inline uint32_t ReadBE32(const std::vector<uint8_t>& bytes, size_t offset)
 {
-    return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) | (uint32_t(bytes[offset + 2]) << 8) |
-           bytes[offset + 3];
+    return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) |
+           (uint32_t(bytes[offset + 2]) << 8) | bytes[offset + 3];
 }
 inline void WriteBE32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 {

@@ -36,7 +36,9 @@ std::string RowLetters(const ImageReference& image, int y)
     for (int x = 0; x < image.GetWidth(); ++x)
     {
         const uint8_t* p = PixelAt(image, x, y);
-        letters += (p[0] == 255 && p[1] == 0 && p[2] == 0) ? 'R' : (p[0] == 255 && p[1] == 255 && p[2] == 255) ? 'W' : '?';
+        letters += (p[0] == 255 && p[1] == 0 && p[2] == 0)       ? 'R'
+                   : (p[0] == 255 && p[1] == 255 && p[2] == 255) ? 'W'
+                                                                 : '?';
     }
     return letters;
 }
@@ -70,8 +72,10 @@ TEST_F(LoadImageTest, FirstByteChoosesTheDecoderAndRowsEndUpBottomUp)
     EXPECT_EQ(kTexFormatARGB32, png.GetTextureFormat());
     EXPECT_EQ(2, png.GetDataWidth());
     const ImageReference pngLevel = Level0(png);
-    EXPECT_EQ(std::vector<uint8_t>({100, 0, 0, 255}), std::vector<uint8_t>(PixelAt(pngLevel, 0, 0), PixelAt(pngLevel, 0, 0) + 4));
-    EXPECT_EQ(std::vector<uint8_t>({200, 255, 0, 0}), std::vector<uint8_t>(PixelAt(pngLevel, 1, 1), PixelAt(pngLevel, 1, 1) + 4));
+    EXPECT_EQ(std::vector<uint8_t>({100, 0, 0, 255}),
+              std::vector<uint8_t>(PixelAt(pngLevel, 0, 0), PixelAt(pngLevel, 0, 0) + 4));
+    EXPECT_EQ(std::vector<uint8_t>({200, 255, 0, 0}),
+              std::vector<uint8_t>(PixelAt(pngLevel, 1, 1), PixelAt(pngLevel, 1, 1) + 4));
     EXPECT_TRUE(png.IsUploaded());
 
     Texture2D& jpeg = Make();
@@ -93,12 +97,8 @@ TEST_F(LoadImageTest, UndecodableDataGivesTheQuestionMarkAndSucceeds)
     std::vector<uint8_t> truncatedPng = SmallPng();
     truncatedPng.resize(truncatedPng.size() - 20);
     const std::vector<uint8_t> cases[] = {
-        {},
-        {0x47, 0x49, 0x46, 0x38},
-        {0x89, 0x50, 0x4E, 0x47},
-        truncatedPng,
-        {0xFF, 0xD8, 0xFF},
-        std::vector<uint8_t>(1000, 0xFF),
+        {},           {0x47, 0x49, 0x46, 0x38}, {0x89, 0x50, 0x4E, 0x47},
+        truncatedPng, {0xFF, 0xD8, 0xFF},       std::vector<uint8_t>(1000, 0xFF),
     };
     for (const auto& bytes : cases)
     {
@@ -121,7 +121,8 @@ TEST_F(LoadImageTest, UndecodableDataGivesTheQuestionMarkAndSucceeds)
 // be made at that size: the size error once, the texture as it was.
 TEST_F(LoadImageTest, HeaderAboveTheTextureLimitFailsAndKeepsTheTexture)
 {
-    auto png = [](uint32_t width, uint32_t height) {
+    auto png = [](uint32_t width, uint32_t height)
+    {
         std::vector<uint8_t> bytes = SmallPng();
         WriteBE32(bytes, kIHDRWidth, width);
         WriteBE32(bytes, kIHDRHeight, height);
@@ -231,7 +232,8 @@ TEST_F(LoadImageTest, EncodersConvertToWhatTheyAccept)
         TextureFormat format;
         int colorType;
     } cases[] = {
-        {kTexFormatRGB24, 2}, {kTexFormatRGBA32, 6}, {kTexFormatRGB565, 2}, {kTexFormatARGB4444, 6}, {kTexFormatAlpha8, 6},
+        {kTexFormatRGB24, 2},    {kTexFormatRGBA32, 6}, {kTexFormatRGB565, 2},
+        {kTexFormatARGB4444, 6}, {kTexFormatAlpha8, 6},
     };
     for (const auto& c : cases)
     {

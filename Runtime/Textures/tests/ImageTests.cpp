@@ -29,7 +29,8 @@ TEST(ImageTests, CopyBlitCopiesTheOverlappingArea)
         source[i] = static_cast<uint8_t>(i);
     BlitImage(ImageReference(2, 8, 2, kTexFormatAlpha8, destination.data()),
               ImageReference(4, 4, 4, kTexFormatAlpha8, source.data()), kImageBlitCopy);
-    const std::vector<uint8_t> expected = {0, 1, 4, 5, 8, 9, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    const std::vector<uint8_t> expected = {0,    1,    4,    5,    8,    9,    12,   13,
+                                           0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(destination, expected);
 }
 
@@ -65,8 +66,8 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
     for (int i = 0; i < 16; ++i)
         words[i] = i % 2 ? 0xF800 : 0x001F;
     std::vector<uint8_t> rgb(8 * 8 * 3, 0);
-    BlitImage(ImageReference(8, 8, 24, kTexFormatRGB24, rgb.data()), ImageReference(4, 4, 8, kTexFormatRGB565, words),
-              kImageBlitPoint);
+    BlitImage(ImageReference(8, 8, 24, kTexFormatRGB24, rgb.data()),
+              ImageReference(4, 4, 8, kTexFormatRGB565, words), kImageBlitPoint);
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[2], 255);
     EXPECT_EQ(rgb[3 * 2], 255);
@@ -77,7 +78,7 @@ TEST(ImageTests, HighQualityConvertsThroughWorkingTemporaries)
 {
     // ARGB4444 to RGB565: converted to ARGB32, resized, converted back; a
     // flat image stays flat.
-    std::vector<uint16_t> source(8 * 8, 0xF0F0);  // A 15, R 0, G 15, B 0
+    std::vector<uint16_t> source(8 * 8, 0xF0F0); // A 15, R 0, G 15, B 0
     std::vector<uint16_t> destination(4 * 4, 0x1234);
     BlitImage(ImageReference(4, 4, 8, kTexFormatRGB565, destination.data()),
               ImageReference(8, 8, 16, kTexFormatARGB4444, source.data()), kImageBlitHighQuality);
@@ -102,8 +103,8 @@ TEST(ImageTests, FloatBlitsConvertAndScaleOnlyFourFloatImages)
 
     float four[2 * 4] = {0, 0, 0, 0, 1, 1, 1, 1};
     float one[4] = {};
-    BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one), ImageReference(2, 1, 32, kTexFormatRGBAFloat, four),
-              kImageBlitBilinear);
+    BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one),
+              ImageReference(2, 1, 32, kTexFormatRGBAFloat, four), kImageBlitBilinear);
     EXPECT_FLOAT_EQ(one[0], 0.5f);
 
     uint16_t halves[8] = {};
@@ -111,10 +112,10 @@ TEST(ImageTests, FloatBlitsConvertAndScaleOnlyFourFloatImages)
     LogCapture capture;
     capture.Expect("Bilinear floating-point blitter is only supported for RGBA float formats");
     capture.Expect("Bilinear floating-point blitter is not supported for different pixel formats");
-    BlitImage(ImageReference(1, 1, 8, kTexFormatRGBAHalf, halfOut), ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves),
-              kImageBlitBilinear);
-    BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one), ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves),
-              kImageBlitBilinear);
+    BlitImage(ImageReference(1, 1, 8, kTexFormatRGBAHalf, halfOut),
+              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), kImageBlitBilinear);
+    BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one),
+              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), kImageBlitBilinear);
     EXPECT_EQ(halfOut[0], 0x1111);
 }
 

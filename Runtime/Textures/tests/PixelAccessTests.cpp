@@ -10,8 +10,9 @@
 
 namespace
 {
-const char kUnsupportedRead[] = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, "
-                                "RGBAFloat, RGBAHalf or one of supported compressed formats.";
+const char kUnsupportedRead[] =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, "
+    "RGBAFloat, RGBAHalf or one of supported compressed formats.";
 const char kUnsupportedWrite[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
@@ -87,9 +88,11 @@ TEST(PixelAccessTests, AddressingWrapsOrClamps)
 
 TEST(PixelAccessTests, BilinearSamplesFourTexels)
 {
-    const uint8_t pixels[4] = {0, 40, 80, 120};  // 2 x 2 Alpha8
-    ExpectColor(GetImagePixelBilinear(pixels, 2, 2, kTexFormatAlpha8, true, 0.75f, 0.75f), 1, 1, 1, 120 / 255.0f);
-    EXPECT_NEAR(GetImagePixelBilinear(pixels, 2, 2, kTexFormatAlpha8, false, 0.75f, 0.75f).a, 60 / 255.0f, 1e-6f);
+    const uint8_t pixels[4] = {0, 40, 80, 120}; // 2 x 2 Alpha8
+    ExpectColor(GetImagePixelBilinear(pixels, 2, 2, kTexFormatAlpha8, true, 0.75f, 0.75f), 1, 1, 1,
+                120 / 255.0f);
+    EXPECT_NEAR(GetImagePixelBilinear(pixels, 2, 2, kTexFormatAlpha8, false, 0.75f, 0.75f).a, 60 / 255.0f,
+                1e-6f);
 
     LogCapture capture;
     capture.Expect(kUnsupportedRead);
@@ -147,7 +150,8 @@ TEST(PixelAccessTests, BlockReadsDecodeEtcRegions)
     EXPECT_FLOAT_EQ(texel.r, 1.0f);
     EXPECT_FLOAT_EQ(texel.a, 1.0f);
     // Bilinear between the two blocks at the seam, and wrapped at the edge.
-    const ColorRGBAf seam = GetImagePixelBilinear(blocks.data(), 8, 4, kTexFormatETC_RGB4, true, 4.0f / 8, 0.25f);
+    const ColorRGBAf seam =
+        GetImagePixelBilinear(blocks.data(), 8, 4, kTexFormatETC_RGB4, true, 4.0f / 8, 0.25f);
     EXPECT_FLOAT_EQ(seam.r, 1.0f);
     GetImagePixelBilinear(blocks.data(), 8, 4, kTexFormatETC_RGB4, false, 0.99f, 0.99f);
     // A 6 x 6 image of 18 bytes reads its missing blocks as zero.
@@ -194,8 +198,9 @@ TEST(PixelAccessTests, DecodeValues)
         float expected[4];
     };
     const Case cases[] = {
-        {2, true, {34.493244f, 2.2f, 0, 0}}, {5, false, {5.0f, 1.0f, 0, 0}}, {1, true, {4.594794f, 0.01f, 0, 0}},
-        {4, true, {2.0f, 0.01f, -1.0f, 0}},  {0, false, {1.0f, 0.01f, 0, 0}},
+        {2, true, {34.493244f, 2.2f, 0, 0}}, {5, false, {5.0f, 1.0f, 0, 0}},
+        {1, true, {4.594794f, 0.01f, 0, 0}}, {4, true, {2.0f, 0.01f, -1.0f, 0}},
+        {0, false, {1.0f, 0.01f, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -218,8 +223,10 @@ TEST(PixelAccessTests, BlockRowsOfFourByteFormatsMatchSingleTexels)
     // Out-of-range, NaN and rounding values, in a sub-rectangle of a 4 x 3
     // image so that the row stride and offset matter.
     const std::vector<ColorRGBAf> colors = {
-        ColorRGBAf(-0.5f, 1.5f, 0.5f, 0.25f), ColorRGBAf(std::nanf(""), 0.0f, 1.0f, 0.998f),
-        ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f),   ColorRGBAf(1.0f, 0.00196f, 0.00197f, 0.0f),
+        ColorRGBAf(-0.5f, 1.5f, 0.5f, 0.25f),
+        ColorRGBAf(std::nanf(""), 0.0f, 1.0f, 0.998f),
+        ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f),
+        ColorRGBAf(1.0f, 0.00196f, 0.00197f, 0.0f),
     };
     for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatBGRA32})
     {
@@ -252,23 +259,49 @@ TEST(PixelAccessTests, WideBlockWritesMatchSingleTexels)
 {
     // Rows long enough to be written four texels at a time, with a tail,
     // over the values where clamping and rounding decide the byte.
-    const float values[] = {-0.5f, 1.5f, 0.5f, std::nanf(""), INFINITY, -INFINITY, -0.0f, 0.0f, 1.0f, 0.998f,
-                            0.00196f, 0.00197f, 0.5f / 255.0f, 127.5f / 255.0f, 254.5f / 255.0f, 0.99999994f,
-                            1.00000012f, 1e-8f, -1e-8f, 0.25f, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.9f};
+    const float values[] = {-0.5f,
+                            1.5f,
+                            0.5f,
+                            std::nanf(""),
+                            INFINITY,
+                            -INFINITY,
+                            -0.0f,
+                            0.0f,
+                            1.0f,
+                            0.998f,
+                            0.00196f,
+                            0.00197f,
+                            0.5f / 255.0f,
+                            127.5f / 255.0f,
+                            254.5f / 255.0f,
+                            0.99999994f,
+                            1.00000012f,
+                            1e-8f,
+                            -1e-8f,
+                            0.25f,
+                            0.75f,
+                            0.1f,
+                            0.2f,
+                            0.3f,
+                            0.4f,
+                            0.6f,
+                            0.7f,
+                            0.9f};
     // 28 texels, so that each value comes in each channel once.
     constexpr int kCount = static_cast<int>(sizeof(values) / sizeof(values[0]));
     constexpr int kWidth = 7;
     constexpr int kHeight = 4;
     std::vector<ColorRGBAf> colors;
     for (int i = 0; i < kWidth * kHeight; ++i)
-        colors.emplace_back(values[(i * 5) % kCount], values[(i * 5 + 3) % kCount], values[(i * 5 + 6) % kCount],
-                            values[(i * 5 + 9) % kCount]);
+        colors.emplace_back(values[(i * 5) % kCount], values[(i * 5 + 3) % kCount],
+                            values[(i * 5 + 6) % kCount], values[(i * 5 + 9) % kCount]);
     for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32})
     {
         SCOPED_TRACE(format);
         std::vector<uint8_t> pixels(9 * 5 * 4, 0x5a);
         std::vector<uint8_t> expected = pixels;
-        EXPECT_TRUE(SetImageBlock(pixels.data(), 9, 5, format, 1, 1, kWidth, kHeight, kWidth * kHeight, colors.data()));
+        EXPECT_TRUE(SetImageBlock(pixels.data(), 9, 5, format, 1, 1, kWidth, kHeight, kWidth * kHeight,
+                                  colors.data()));
         for (int j = 0; j < kHeight; ++j)
             for (int i = 0; i < kWidth; ++i)
                 SetPixelColor(&expected[((1 + j) * 9 + 1 + i) * 4], colors[j * kWidth + i], format);

@@ -16,10 +16,17 @@ TEST(HalfConversionTests, RoundedAndTruncatedConversions)
         uint16_t rounded;
     };
     const Case cases[] = {
-        {1.0f, 0x3C00},          {-2.0f, 0xC000},           {65504.0f, 0x7BFF},
-        {65520.0f, 0x7C00},      {1e10f, 0x7C00},           {std::ldexp(1.0f, -24), 0x0001},
-        {std::ldexp(1.0f, -26), 0x0000}, {-0.0f, 0x0000},   {1.0f + std::ldexp(1.0f, -11), 0x3C01},
-        {INFINITY, 0x7C00},      {-INFINITY, 0xFC00},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {65520.0f, 0x7C00},
+        {1e10f, 0x7C00},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.0f, -26), 0x0000},
+        {-0.0f, 0x0000},
+        {1.0f + std::ldexp(1.0f, -11), 0x3C01},
+        {INFINITY, 0x7C00},
+        {-INFINITY, 0xFC00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HalfFromFloatRounded(c.value), c.rounded) << c.value;
@@ -156,7 +163,7 @@ TEST(PixelConversionTests, ScalersInterpolateInFixedPoint)
     job.source2 = row;
     job.destination = out;
     job.pixelCount = 2;
-    job.xStart = 0x80;                 // fx = 0 at the first pixel, then 128, then 255 below
+    job.xStart = 0x80; // fx = 0 at the first pixel, then 128, then 255 below
     job.xStep = 0x8000 - 0x80;
     job.sourceWidth = 2;
     RowFunction bilinear = GetRowFunction(kTexFormatL8, kTexFormatL8, kRowBilinearScale);

@@ -83,9 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CreateFailure{"ZeroWidth", 0, 64, 2, nullptr,
                       "RenderTexture.Create failed: width & height must be larger than 0"},
-        CreateFailure{"CubeNotSquare", 128, 64, 4, [](GraphicsCaps& caps) { caps.hasRenderToCubemap = true; },
-                      "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
-        CreateFailure{"CubeUnsupported", 128, 128, 4, nullptr, "RenderTexture.Create failed: cubemap not supported."},
+        CreateFailure{
+            "CubeNotSquare", 128, 64, 4, [](GraphicsCaps& caps) { caps.hasRenderToCubemap = true; },
+            "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+        CreateFailure{"CubeUnsupported", 128, 128, 4, nullptr,
+                      "RenderTexture.Create failed: cubemap not supported."},
         CreateFailure{"TooLargeNotPowerOfTwo", 3000, 3000, 2, nullptr,
                       "RenderTexture.Create failed: requested size is too large."},
         CreateFailure{"FormatUnsupported", 64, 64, 2,
@@ -155,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderTextureSamples,
                                          SampleCase{"ThreeEndsAtOne", 3, 2, 1u << 4, 1},
                                          SampleCase{"CubeMapGetsOne", 4, 4, 0xFFFFFFFFu, 1},
                                          SampleCase{"AllowedCountKept", 2, 2, 0xFFFFFFFFu, 2}),
-                         [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SampleCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(RenderTextureTest, MultisampledTextureGetsAResolveSurfaceThatIsResolvedWhenSwitchedAway)
 {
@@ -185,8 +188,9 @@ TEST_F(RenderTextureTest, NativeDepthWithoutDepthBufferGetsSixteenBits)
     texture.SetDepthFormat(kDepthFormatNone);
     LogCapture log;
     ASSERT_TRUE(texture.Create());
-    log.Expect("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to "
-               "a 16 bit depth buffer.");
+    log.Expect(
+        "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to "
+        "a 16 bit depth buffer.");
     EXPECT_EQ(kDepthFormat16, texture.GetDepthFormat());
     EXPECT_EQ(texture.GetTextureID(), texture.GetDepthSurface()->textureID);
     EXPECT_EQ(0, texture.GetColorSurface()->textureID);
@@ -257,13 +261,19 @@ TEST_F(RenderTextureTest, SettersCheckTheirValuesAndRefuseOnceCreated)
         std::function<void()> set;
         const char* message;
     } refusals[] = {
-        {[&] { texture.SetAntiAliasing(4); }, "Setting anti-aliasing of already created render texture is not supported!"},
+        {[&] { texture.SetAntiAliasing(4); },
+         "Setting anti-aliasing of already created render texture is not supported!"},
         {[&] { texture.SetWidth(32); }, "Setting width of already created render texture is not supported!"},
-        {[&] { texture.SetHeight(32); }, "Setting height of already created render texture is not supported!"},
-        {[&] { texture.SetDepthFormat(0); }, "Setting depth format of already created render texture is not supported!"},
-        {[&] { texture.SetColorFormat(1); }, "Setting color format of already created render texture is not supported!"},
-        {[&] { texture.SetDimension(4); }, "Setting dimension of already created render texture is not supported!"},
-        {[&] { texture.SetMipMap(true); }, "Setting mipmap mode of already created render texture is not supported!"},
+        {[&] { texture.SetHeight(32); },
+         "Setting height of already created render texture is not supported!"},
+        {[&] { texture.SetDepthFormat(0); },
+         "Setting depth format of already created render texture is not supported!"},
+        {[&] { texture.SetColorFormat(1); },
+         "Setting color format of already created render texture is not supported!"},
+        {[&] { texture.SetDimension(4); },
+         "Setting dimension of already created render texture is not supported!"},
+        {[&] { texture.SetMipMap(true); },
+         "Setting mipmap mode of already created render texture is not supported!"},
         {[&] { texture.SetGenerateMips(false); },
          "Setting mipmap generation of already created render texture is not supported!"},
         {[&] { texture.SetSRGBReadWrite(true); },
@@ -474,7 +484,7 @@ private:
     int m_Width;
     int m_Height;
 };
-}
+} // namespace
 
 TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewport)
 {
@@ -532,7 +542,8 @@ TEST_F(RenderTextureTest, OpenGLESPointFiltersFormatsItCannotFilter)
         int renderer;
         bool halfFilter;
         int filterMode;
-    } cases[] = {{kGfxRendererOpenGLES3x, false, 0}, {kGfxRendererOpenGLES3x, true, 1}, {kGfxRendererMetal, false, 1}};
+    } cases[] = {
+        {kGfxRendererOpenGLES3x, false, 0}, {kGfxRendererOpenGLES3x, true, 1}, {kGfxRendererMetal, false, 1}};
     for (const auto& c : cases)
     {
         device.SetRenderer(c.renderer);

@@ -94,7 +94,8 @@ TEST_F(SpriteTest, UVsForEachPackingRotation)
         vertex.pos = Vector3f(1, 0, 0);
         vertex.uv = Vector2f(7, 9);
         vertices.push_back(vertex);
-        GenerateSpriteUVs(vertices, texture, pivot, rect, uvTransform, textureRect, Vector2f(0, 0), c.rotation);
+        GenerateSpriteUVs(vertices, texture, pivot, rect, uvTransform, textureRect, Vector2f(0, 0),
+                          c.rotation);
         EXPECT_FLOAT_EQ(c.u, vertices[0].uv.x) << "rotation " << c.rotation;
         EXPECT_FLOAT_EQ(c.v, vertices[0].uv.y) << "rotation " << c.rotation;
     }
@@ -266,11 +267,12 @@ TEST_F(SpriteTest, TextureOutlineIsTracedAroundTheSolidPixels)
 TEST_F(SpriteTest, ExtrudeIsLimitedToThirtyTwoAndZeroMeansOne)
 {
     Texture2D& texture = MakeTexture(128, 128, 64, 64, 1, 1);
-    const auto traced = [&](uint32_t extrude) {
+    const auto traced = [&](uint32_t extrude)
+    {
         SpriteOutlinePaths paths(kMemTempAlloc);
         Rectf bounds;
-        GenerateSpriteOutline(&texture, Rectf(0, 0, 128, 128), Vector2f(0, 0), 0, 0, extrude, 1, false, 1.0f, 0.0f,
-                              &paths, nullptr, nullptr, &bounds, nullptr);
+        GenerateSpriteOutline(&texture, Rectf(0, 0, 128, 128), Vector2f(0, 0), 0, 0, extrude, 1, false, 1.0f,
+                              0.0f, &paths, nullptr, nullptr, &bounds, nullptr);
         return bounds;
     };
     EXPECT_EQ(traced(32), traced(50));
@@ -289,7 +291,7 @@ TEST(SpritePixelRect, CoversWholePixelsAndRefusesRectsOutsideTheTexture)
     // A 32 x 16 texture.
     const Case cases[] = {
         {Rectf(0, 0, 32, 16), true, 0, 0, 32, 16},
-        {Rectf(1.5f, 2.25f, 3.0f, 4.5f), true, 1, 2, 4, 5}, // floor of the start, ceiling of the end
+        {Rectf(1.5f, 2.25f, 3.0f, 4.5f), true, 1, 2, 4, 5},    // floor of the start, ceiling of the end
         {Rectf(30.5f, 15.5f, 2.0f, 1.0f), true, 30, 15, 2, 1}, // up to a pixel past the end is cut back
         {Rectf(31, 0, 3, 16), false, 0, 0, 0, 0},              // two pixels past the end
         {Rectf(-0.5f, 0, 8, 8), false, 0, 0, 0, 0},
@@ -318,19 +320,19 @@ TEST_F(SpriteTest, OutlineOfUnusableSourcesGivesNothing)
     SpriteOutlinePaths paths(kMemTempAlloc);
     {
         LogCapture log; // outside the texture: no message
-        GenerateSpriteOutline(&texture, Rectf(-1, 0, 8, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f, &paths,
-                              nullptr, nullptr, nullptr, nullptr);
-        GenerateSpriteOutline(&texture, Rectf(0, 0, 40, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f, &paths,
-                              nullptr, nullptr, nullptr, nullptr);
-        GenerateSpriteOutline(nullptr, Rectf(0, 0, 8, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f, &paths,
-                              nullptr, nullptr, nullptr, nullptr);
+        GenerateSpriteOutline(&texture, Rectf(-1, 0, 8, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f,
+                              &paths, nullptr, nullptr, nullptr, nullptr);
+        GenerateSpriteOutline(&texture, Rectf(0, 0, 40, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f,
+                              &paths, nullptr, nullptr, nullptr, nullptr);
+        GenerateSpriteOutline(nullptr, Rectf(0, 0, 8, 8), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f,
+                              &paths, nullptr, nullptr, nullptr, nullptr);
     }
     EXPECT_TRUE(paths.empty());
 
     Texture2D& empty = Make();
     LogCapture log;
-    GenerateSpriteOutline(&empty, Rectf(0, 0, 0, 0), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f, &paths, nullptr,
-                          nullptr, nullptr, nullptr);
+    GenerateSpriteOutline(&empty, Rectf(0, 0, 0, 0), Vector2f(0, 0), 0, 0, 1, 1, false, 1.0f, 0.0f, &paths,
+                          nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(paths.empty());
 }
 
@@ -341,8 +343,8 @@ TEST_F(SpriteTest, OutlineTriangulatesIntoSpriteVertices)
     dynamic_array<SpriteVertex> vertices(kMemTempAlloc);
     dynamic_array<uint16_t> indices(kMemTempAlloc);
     Vector4f uvTransform;
-    GenerateSpriteOutline(&texture, Rectf(0, 0, 32, 32), Vector2f(0, 0), 0, 0, 1, 1, false, 16.0f, 0.0f, &paths,
-                          &vertices, &indices, nullptr, &uvTransform);
+    GenerateSpriteOutline(&texture, Rectf(0, 0, 32, 32), Vector2f(0, 0), 0, 0, 1, 1, false, 16.0f, 0.0f,
+                          &paths, &vertices, &indices, nullptr, &uvTransform);
     EXPECT_EQ(Vector4f(16, 16, 16, 16), uvTransform);
     ASSERT_FALSE(indices.empty());
     EXPECT_EQ(0u, indices.size() % 3);
@@ -408,8 +410,7 @@ struct OldSpriteVertex
     Vector3f pos;
     Vector2f uv;
     static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(pos, "pos", 0x200000);
@@ -417,13 +418,11 @@ struct OldSpriteVertex
     }
 };
 
-template <class Vertex>
-struct StoredVertices
+template <class Vertex> struct StoredVertices
 {
     dynamic_array<Vertex> vertices{kMemTempAlloc};
     static const char* GetTypeString() { return "StoredVertices"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(vertices, "vertices");
     }

@@ -31,7 +31,8 @@ void ExpectCopiesLikeMemcpy(const CopyCase& c)
         source[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
     std::vector<uint8_t> destination(c.size + c.destinationOffset + 64, 0xA5);
     StreamingCopy(destination.data() + c.destinationOffset, source.data() + c.sourceOffset, c.size);
-    EXPECT_EQ(0, std::memcmp(destination.data() + c.destinationOffset, source.data() + c.sourceOffset, c.size));
+    EXPECT_EQ(0,
+              std::memcmp(destination.data() + c.destinationOffset, source.data() + c.sourceOffset, c.size));
     for (size_t i = 0; i < c.destinationOffset; ++i)
         ASSERT_EQ(0xA5, destination[i]) << "before, at " << i;
     for (size_t i = c.destinationOffset + c.size; i < destination.size(); ++i)
@@ -75,12 +76,9 @@ TEST(StreamingCopy, PartCountFollowsSizeAndWorkers)
     {
         size_t size;
         int parts;
-    } cases[] = {{0, 1},
-                 {2 * kPart - 1, 1},
-                 {2 * kPart, 2},
-                 {3 * kPart - 1, 2},
-                 {16 * kPart, 16},
-                 {kFreshMemoryMaxParts * kPart + kPart, kFreshMemoryMaxParts}};
+    } cases[] = {{0, 1},           {2 * kPart - 1, 1},
+                 {2 * kPart, 2},   {3 * kPart - 1, 2},
+                 {16 * kPart, 16}, {kFreshMemoryMaxParts * kPart + kPart, kFreshMemoryMaxParts}};
     for (const auto& c : cases)
         EXPECT_EQ(c.parts, CountFreshMemoryParts(c.size)) << c.size << " bytes";
 }
@@ -119,7 +117,8 @@ TEST(StreamingCopy, SplitCopyFromAJobWorker)
     JobWaitHandle fence;
     ScheduleJob(
         fence,
-        [](void* userData) {
+        [](void* userData)
+        {
             Copies& c = *static_cast<Copies*>(userData);
             StreamingCopy(c.destination.data() + 1, c.source.data(), c.source.size());
         },
@@ -144,7 +143,8 @@ TEST(StreamingCopy, FillInPartsRunsEachPartOnce)
     } record;
     FillFreshMemoryInParts(
         16 * kFreshMemoryPartBytes,
-        [](void* userData, int part, int parts) {
+        [](void* userData, int part, int parts)
+        {
             Record& r = *static_cast<Record*>(userData);
             if (parts != 16 || part < 0 || part >= parts)
                 r.wrongCount.fetch_add(1);

@@ -18,7 +18,8 @@ namespace
 class ReadbackDevice : public RecordingGfxDevice
 {
 public:
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override
     {
         RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destX, destY);
         rectangles.push_back({x, y, width, height, destX, destY});
@@ -97,7 +98,9 @@ TEST_F(PixelAccessTest, AccessCheckReportsOncePerTextureAndText)
     locked.SetName("Locked");
     locked.SetIsReadable(false);
     EXPECT_FALSE(locked.CheckPixelAccess());
-    EXPECT_EQ(1, capture.Count("Texture 'Locked' is not readable, the texture memory can not be accessed from scripts."));
+    EXPECT_EQ(1,
+              capture.Count(
+                  "Texture 'Locked' is not readable, the texture memory can not be accessed from scripts."));
 
     Texture2D& flat = Make(0, 4, kTexFormatRGBA32, 0);
     flat.SetName("Flat");
@@ -125,7 +128,8 @@ TEST_F(PixelAccessTest, SetPixelAndReadItBack)
 
     Texture2D& compressed = Make(4, 4, kTexFormatETC2_RGB, 0);
     LogCapture capture;
-    capture.Expect("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats");
+    capture.Expect(
+        "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats");
     compressed.SetPixel(0, 0, 0, ColorRGBAf(1, 1, 1, 1));
 }
 
@@ -200,11 +204,11 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
     // conversions, rows too long for a band, and levels below the streaming
     // size all match the plain read and write nothing past the level.
     const LevelCase cases[] = {
-        {600, 121, kTexFormatARGB32},  // 6 rows a band, the last band one row
-        {257, 300, kTexFormatRGB24},   // rows of 1028 bytes, two-stage
-        {320, 240, kTexFormatRGB565},  // two-stage from 16 bits
-        {4100, 17, kTexFormatARGB32},  // a row longer than a band: the plain path
-        {200, 200, kTexFormatARGB32},  // below the streaming size: the plain path
+        {600, 121, kTexFormatARGB32}, // 6 rows a band, the last band one row
+        {257, 300, kTexFormatRGB24},  // rows of 1028 bytes, two-stage
+        {320, 240, kTexFormatRGB565}, // two-stage from 16 bits
+        {4100, 17, kTexFormatARGB32}, // a row longer than a band: the plain path
+        {200, 200, kTexFormatARGB32}, // below the streaming size: the plain path
         {512, 130, kTexFormatAlpha8},
     };
     for (const LevelCase& c : cases)
@@ -301,7 +305,8 @@ TEST_F(PixelAccessTest, ReadPixelsRefusals)
     Texture2D& rgba = Make(4, 4, kTexFormatRGBA32, 0);
     Texture2D& rgb = Make(4, 4, kTexFormatRGB24, 0);
     LogCapture capture;
-    capture.Expect("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf");
+    capture.Expect(
+        "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf");
     capture.Expect("Trying to read pixels out of bounds", 2);
     capture.Expect("Negative read pixels rectangle width|height");
     capture.Expect("ReadPixels called on undefined image 1 (valid values are 0 - 0");
@@ -319,7 +324,8 @@ TEST_F(PixelAccessTest, ReadPixelsOutsideAFrameFromTheBackBufferWarnsAndReads)
     ScopedGfxDevice useReadback(&readback);
     Texture2D& texture = Make(4, 4, kTexFormatARGB32, 0);
     LogCapture capture;
-    capture.Expect("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
+    capture.Expect(
+        "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     texture.ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
     EXPECT_EQ(1u, readback.rectangles.size());
 }
@@ -330,7 +336,8 @@ TEST_F(PixelAccessTest, EncodeToRefusesBlockFormatsAndNamesTheKind)
     dynamic_array<uint8_t> out;
     {
         LogCapture capture;
-        capture.Expect("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats");
+        capture.Expect(
+            "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats");
         EXPECT_FALSE(compressed.EncodeToPNG(out));
     }
     Texture2D& texture = Make(4, 4, kTexFormatRGB24, 0);

@@ -514,7 +514,8 @@ TEST_F(TextureTest, PropertySheetTakesTheTexturesIDSizesAndDecodeValues)
     cube.requiredDimension = kTexDimCUBE;
     sheet.SetTextureEntry(PropertyID("_Cube"), cube);
     LogCapture capture;
-    capture.Expect("Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match", 1);
+    capture.Expect("Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match",
+                   1);
     sheet.SetTextureNoScaleOffset(PropertyID("_Cube"), &texture);
 }
 

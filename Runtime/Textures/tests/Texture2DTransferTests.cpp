@@ -32,8 +32,7 @@
 
 namespace
 {
-template <class Writer, class Source>
-std::vector<uint8_t> WriteWith(Source& source)
+template <class Writer, class Source> std::vector<uint8_t> WriteWith(Source& source)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     StreamWrite write(0);
@@ -104,8 +103,7 @@ void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const Typ
 struct Bytes
 {
     std::vector<uint8_t> data;
-    template <class T>
-    Bytes& Put(T value)
+    template <class T> Bytes& Put(T value)
     {
         AppendValue(data, value, false);
         return *this;
@@ -159,8 +157,7 @@ struct Texture2DVersion1
     std::vector<uint8_t> image;
     StreamingInfo stream;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(name, "m_Name");
@@ -670,7 +667,10 @@ void CountingStartUpload(Object& object, void*& command, uint64_t& sequence)
     if (static_cast<uint32_t>(sequence) != 0)
         ++s_AnnouncedUploads;
 }
-uint64_t ProcessUploadSequence(const void* command) { return s_ProcessHooks->currentSequence(command); }
+uint64_t ProcessUploadSequence(const void* command)
+{
+    return s_ProcessHooks->currentSequence(command);
+}
 const TextureUploadHooks kCountingHooks = {&CountingStartUpload, &ProcessUploadSequence};
 } // namespace
 

@@ -11,10 +11,17 @@ TEST(TextureFormatTests, ImageSizesFollowTheBlockAndBitRules)
         int size;
     };
     const Case cases[] = {
-        {1, 1, kTexFormatDXT1, 8},          {5, 5, kTexFormatDXT1, 32},      {1, 1, kTexFormatPVRTC_RGB2, 32},
-        {1, 1, kTexFormatPVRTC_RGB4, 32},   {1, 1, kTexFormatETC_RGB4, 8},   {6, 6, kTexFormatETC_RGB4, 18},
-        {13, 13, kTexFormatASTC_RGB_5x5, 144}, {3, 5, kTexFormatPacked16, 30}, {3, 5, kTexFormatRGB24, 45},
-        {4, 4, kTexFormatETC2_RGBA8, 16},   {12, 12, kTexFormatASTC_RGBA_12x12, 16},
+        {1, 1, kTexFormatDXT1, 8},
+        {5, 5, kTexFormatDXT1, 32},
+        {1, 1, kTexFormatPVRTC_RGB2, 32},
+        {1, 1, kTexFormatPVRTC_RGB4, 32},
+        {1, 1, kTexFormatETC_RGB4, 8},
+        {6, 6, kTexFormatETC_RGB4, 18},
+        {13, 13, kTexFormatASTC_RGB_5x5, 144},
+        {3, 5, kTexFormatPacked16, 30},
+        {3, 5, kTexFormatRGB24, 45},
+        {4, 4, kTexFormatETC2_RGBA8, 16},
+        {12, 12, kTexFormatASTC_RGBA_12x12, 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.size)

@@ -41,8 +41,7 @@ struct CanvasCameraReference
 
 ORVEX_SERIALIZE_TYPE_NAME(CanvasCameraReference, "PPtr<Camera>");
 
-template <>
-struct SerializeTraits<CanvasCameraReference>
+template <> struct SerializeTraits<CanvasCameraReference>
 {
     template <class TransferFunction>
     static void Transfer(CanvasCameraReference& data, TransferFunction& transfer)
@@ -99,7 +98,8 @@ void MarkCanvasMoved(const Transform& transform, const Canvas& canvas)
     Component* other = gameObject->FindComponentByExactClassID(Canvas::kClassID);
     if (other != nullptr && other != &canvas)
         return;
-    if (CanvasRenderer* renderer = DynamicCastToCanvasRenderer(gameObject->FindComponentByExactClassID(CanvasRenderer::kClassID)))
+    if (CanvasRenderer* renderer =
+            DynamicCastToCanvasRenderer(gameObject->FindComponentByExactClassID(CanvasRenderer::kClassID)))
         renderer->SetCanvasMoved();
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         MarkCanvasMoved(transform.GetChild(i), canvas);
@@ -116,29 +116,17 @@ struct CanvasClassRegistration
 {
     CanvasClassRegistration()
     {
-        InstallPlayerClassCallbacks(Canvas::kClassID, &Canvas::RegisterClass, &Canvas::InitializeClass, nullptr,
-                                    &Canvas::CleanupClass);
+        InstallPlayerClassCallbacks(Canvas::kClassID, &Canvas::RegisterClass, &Canvas::InitializeClass,
+                                    nullptr, &Canvas::CleanupClass);
     }
 } s_CanvasClassRegistration;
 } // namespace
 
 Canvas::Canvas(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_RenderMode(kWorldSpace),
-      m_PlaneDistance(100.0f),
-      m_PixelPerfect(false),
-      m_ReceivesEvents(true),
-      m_OverrideSorting(false),
-      m_OverridePixelPerfect(false),
-      m_SortingLayerID(0),
-      m_SortingOrder(0),
-      m_TargetDisplay(0),
-      m_ScaleFactor(1.0f),
-      m_ReferencePixelsPerUnit(100.0f),
-      m_ParentCanvas(nullptr),
-      m_NestedCanvases(kMemRenderer),
-      m_SortIndex(0.0f),
-      m_SortingLayerValue(0),
+    : Behaviour(label, mode), m_RenderMode(kWorldSpace), m_PlaneDistance(100.0f), m_PixelPerfect(false),
+      m_ReceivesEvents(true), m_OverrideSorting(false), m_OverridePixelPerfect(false), m_SortingLayerID(0),
+      m_SortingOrder(0), m_TargetDisplay(0), m_ScaleFactor(1.0f), m_ReferencePixelsPerUnit(100.0f),
+      m_ParentCanvas(nullptr), m_NestedCanvases(kMemRenderer), m_SortIndex(0.0f), m_SortingLayerValue(0),
       m_HierarchyBoundsDirty(1)
 {
     m_BatchSource.batchData = &m_BatchData;
@@ -161,8 +149,7 @@ Canvas::~Canvas()
     m_BatchSource.Free();
 }
 
-template <class TransferFunction>
-void Canvas::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Canvas::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.SetVersion(2);
@@ -192,7 +179,10 @@ Canvas& Canvas::GetRootCanvas()
     return *canvas;
 }
 
-const Canvas& Canvas::GetRootCanvas() const { return const_cast<Canvas*>(this)->GetRootCanvas(); }
+const Canvas& Canvas::GetRootCanvas() const
+{
+    return const_cast<Canvas*>(this)->GetRootCanvas();
+}
 
 Canvas& Canvas::GetSortingRoot()
 {
@@ -202,7 +192,10 @@ Canvas& Canvas::GetSortingRoot()
     return *canvas;
 }
 
-const Canvas& Canvas::GetSortingRoot() const { return const_cast<Canvas*>(this)->GetSortingRoot(); }
+const Canvas& Canvas::GetSortingRoot() const
+{
+    return const_cast<Canvas*>(this)->GetSortingRoot();
+}
 
 Camera* Canvas::GetCamera() const
 {
@@ -493,8 +486,8 @@ void Canvas::SetSortingLayerID(int uniqueID)
     if (GetRenderMode() == kScreenSpaceOverlay || (m_ParentCanvas != nullptr && !m_OverrideSorting))
         return;
     TagManager* tags = GetTagManagerPtr();
-    const bool known =
-        uniqueID == 0 || (tags != nullptr && tags->IsSortingLayerUniqueIDValid(static_cast<uint32_t>(uniqueID)));
+    const bool known = uniqueID == 0 || (tags != nullptr &&
+                                         tags->IsSortingLayerUniqueIDValid(static_cast<uint32_t>(uniqueID)));
     if (!known)
         uniqueID = 0;
     if (uniqueID == m_SortingLayerID)
@@ -589,7 +582,8 @@ uint32_t Canvas::PlaceCanvasInFrontOfCamera()
     Vector3f cameraPosition;
     Quaternionf cameraRotation;
     cameraTransform.GetPositionAndRotation(cameraPosition, cameraRotation);
-    const Vector3f target = cameraPosition + RotateVectorByQuat(cameraRotation, Vector3f(0.0f, 0.0f, m_PlaneDistance));
+    const Vector3f target =
+        cameraPosition + RotateVectorByQuat(cameraRotation, Vector3f(0.0f, 0.0f, m_PlaneDistance));
     uint32_t mask = 0;
     if (rect->GetPosition() != target)
     {
@@ -663,7 +657,8 @@ float Canvas::GetInheritedAlpha() const
         return 1.0f;
     if (m_ParentCanvas == nullptr || m_ParentCanvas->GetGameObjectPtr() == nullptr)
         return GetInheritedCanvasGroupAlpha(gameObject->GetTransform(), nullptr, 1.0f);
-    return GetInheritedCanvasGroupAlpha(gameObject->GetTransform(), &m_ParentCanvas->GetGameObject().GetTransform(),
+    return GetInheritedCanvasGroupAlpha(gameObject->GetTransform(),
+                                        &m_ParentCanvas->GetGameObject().GetTransform(),
                                         m_ParentCanvas->GetInheritedAlpha());
 }
 
@@ -723,13 +718,15 @@ Material* Canvas::GetDefaultCanvasMaterial()
 void Canvas::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Canvas", sizeof(Canvas), &ProduceObjectOfClass<Canvas>, false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Canvas", sizeof(Canvas),
+                        &ProduceObjectOfClass<Canvas>, false);
 }
 
 void Canvas::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
-    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
+    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged,
+                           kMessageParameterNone);
     CreateCanvasManager();
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.CanvasUpdateAll = &UpdateCanvasRectTransformsHook;
@@ -750,6 +747,7 @@ void Canvas::CleanupClass()
 
 Canvas* DynamicCastToCanvas(Object* object)
 {
-    return object != nullptr && object->GetClassID() == Canvas::kClassID ? static_cast<Canvas*>(object) : nullptr;
+    return object != nullptr && object->GetClassID() == Canvas::kClassID ? static_cast<Canvas*>(object)
+                                                                         : nullptr;
 }
 } // namespace UI

@@ -48,8 +48,8 @@ inline Lanes4f LoadLanes(const float* p)
 // overlap[k] is non-zero when the chunk's entry k and the rect pair (a, b)
 // overlap: each A below the other's B in every lane. False when no entry
 // overlaps.
-[[gnu::always_inline]] inline bool ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a, const float* b,
-                                              int32_t* overlap)
+[[gnu::always_inline]] inline bool ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a,
+                                                 const float* b, int32_t* overlap)
 {
     Lanes4i any = {0, 0, 0, 0};
     for (int k = 0; k < CanvasDepthGrid::kChunkEntries; k += 4)
@@ -382,7 +382,8 @@ void SortCanvasInstructionKeys(const CanvasDrawInstruction* instructions, const 
                         }
                         if (highestInstruction == -1)
                             continue;
-                        const CanvasDrawInstruction& a = instructions[static_cast<size_t>(highestInstruction)];
+                        const CanvasDrawInstruction& a =
+                            instructions[static_cast<size_t>(highestInstruction)];
                         const int32_t cellDepth = CanShareCanvasBatch(a, b) ? highestDepth : highestDepth + 1;
                         depth = std::max(depth, cellDepth);
                     }
@@ -556,9 +557,9 @@ void InstructionBlockJob(void* userData, uint32_t block)
     const BlockRange& range = scratch.ranges[block];
     // Each block writes only its own slots: 8 per element of the block.
     CanvasDrawInstruction* slots = scratch.blockInstructions.data() + range.startIndex * kMaxCanvasSubMeshes;
-    scratch.blockKept[block] =
-        BuildCanvasInstructionSlots(scratch.elements, static_cast<int>(range.startIndex),
-                                    static_cast<int>(range.startIndex + range.rangeSize), scratch.culling, slots);
+    scratch.blockKept[block] = BuildCanvasInstructionSlots(
+        scratch.elements, static_cast<int>(range.startIndex),
+        static_cast<int>(range.startIndex + range.rangeSize), scratch.culling, slots);
 }
 
 // The blocks' kept instructions, in block order, are the rebuild's
@@ -623,8 +624,8 @@ void FillPartJob(void* userData, uint32_t part)
     const CanvasFillPart& fill = scratch.fillParts[part];
     FillCanvasRecords(scratch.records.data(), fill.firstRecord, fill.endRecord,
                       static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
-                      static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), fill.firstVertex, fill.firstIndex,
-                      scratch.linearColorSpace);
+                      static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), fill.firstVertex,
+                      fill.firstIndex, scratch.linearColorSpace);
 }
 
 // Splits the records into parts of about equal vertex counts, one for each
@@ -636,8 +637,9 @@ bool SplitCanvasFill(CanvasRebuildScratch& scratch)
     uint64_t total = 0;
     for (const CanvasDrawRecord& record : scratch.records)
         total += record.valid != 0 && record.meshData != nullptr ? record.vertexCount : 0;
-    const uint64_t parts = std::min<uint64_t>({static_cast<uint64_t>(threads), total / kCanvasFillPartVertices,
-                                               static_cast<uint64_t>(kCanvasMaxFillParts)});
+    const uint64_t parts =
+        std::min<uint64_t>({static_cast<uint64_t>(threads), total / kCanvasFillPartVertices,
+                            static_cast<uint64_t>(kCanvasMaxFillParts)});
     if (parts < 2)
         return false;
     scratch.fillParts.clear();
@@ -680,7 +682,8 @@ void CanvasGeometryJob(void* geometryOutput)
         // The parts write apart ranges of the mapped memory; this job waits
         // for them (running parts itself), then drops the references.
         JobWaitHandle parts;
-        ScheduleJobForEach(parts, &FillPartJob, &scratch, static_cast<uint32_t>(scratch.fillParts.size()), nullptr);
+        ScheduleJobForEach(parts, &FillPartJob, &scratch, static_cast<uint32_t>(scratch.fillParts.size()),
+                           nullptr);
         SyncFence(parts);
         ReleaseCanvasDrawRecords(scratch.records);
         return;
@@ -719,8 +722,10 @@ void ScheduleCanvasGeometry(CanvasBatchData& data, CanvasRebuildScratch& scratch
     }
     const size_t vertexBytes = static_cast<size_t>(vertexTotal) * kCanvasVertexStride;
     const size_t indexBytes = static_cast<size_t>(indexTotal) * sizeof(uint16_t);
-    const bool vertices = EnsureBufferSize(device, data.vertexBuffer, &GfxDevice::CreateVertexBuffer, vertexBytes);
-    const bool indices = EnsureBufferSize(device, data.indexBuffer, &GfxDevice::CreateIndexBuffer, indexBytes);
+    const bool vertices =
+        EnsureBufferSize(device, data.vertexBuffer, &GfxDevice::CreateVertexBuffer, vertexBytes);
+    const bool indices =
+        EnsureBufferSize(device, data.indexBuffer, &GfxDevice::CreateIndexBuffer, indexBytes);
     if (data.vertexDeclaration == nullptr)
     {
         MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(kCanvasVertexChannels);
@@ -843,7 +848,6 @@ struct CanvasVertexLayout
     }
 };
 
-
 uint8_t ToByte(float value)
 {
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -873,9 +877,12 @@ bool GetDirectChannels(const VertexData& source, uint32_t firstVertex, DirectCha
         ChannelFormat format;
         uint8_t dimension;
     } kWanted[6] = {
-        {kShaderChannelVertex, ChannelFormat::Float32, 3},    {kShaderChannelNormal, ChannelFormat::Float32, 3},
-        {kShaderChannelColor, ChannelFormat::UNorm8, 4},      {kShaderChannelTexCoord0, ChannelFormat::Float32, 2},
-        {kShaderChannelTexCoord1, ChannelFormat::Float32, 2}, {kShaderChannelTangent, ChannelFormat::Float32, 4},
+        {kShaderChannelVertex, ChannelFormat::Float32, 3},
+        {kShaderChannelNormal, ChannelFormat::Float32, 3},
+        {kShaderChannelColor, ChannelFormat::UNorm8, 4},
+        {kShaderChannelTexCoord0, ChannelFormat::Float32, 2},
+        {kShaderChannelTexCoord1, ChannelFormat::Float32, 2},
+        {kShaderChannelTangent, ChannelFormat::Float32, 4},
     };
     const uint32_t mask = kCanvasVertexChannels & source.GetChannelMask();
     for (int i = 0; i < 6; ++i)
@@ -897,7 +904,8 @@ bool GetDirectChannels(const VertexData& source, uint32_t firstVertex, DirectCha
 // when asked) times the record's colour.
 void WriteVertexColour(const uint8_t* meshColour, const Vector4f& recordColour, bool linear, uint8_t* colour)
 {
-    float c[4] = {meshColour[0] / 255.0f, meshColour[1] / 255.0f, meshColour[2] / 255.0f, meshColour[3] / 255.0f};
+    float c[4] = {meshColour[0] / 255.0f, meshColour[1] / 255.0f, meshColour[2] / 255.0f,
+                  meshColour[3] / 255.0f};
     if (linear)
         for (int k = 0; k < 3; ++k)
             c[k] = GammaToLinearSpace(c[k]);
@@ -911,8 +919,8 @@ void WriteVertexColour(const uint8_t* meshColour, const Vector4f& recordColour, 
 // `count` vertices when the channel is present, fill(vertex) for the rest (all
 // of them when it is absent).
 template <class Read, class Fill>
-void PlaceChannel(uint8_t* out, uint32_t total, const uint8_t* data, uint32_t stride, uint32_t count, Read read,
-                  Fill fill)
+void PlaceChannel(uint8_t* out, uint32_t total, const uint8_t* data, uint32_t stride, uint32_t count,
+                  Read read, Fill fill)
 {
     const uint32_t readCount = data != nullptr ? std::min(count, total) : 0;
     for (uint32_t j = 0; j < readCount; ++j)
@@ -1108,7 +1116,8 @@ void FillCanvasRecords(const CanvasDrawRecord* records, size_t begin, size_t end
         const CanvasDrawRecord& record = records[r];
         if (record.valid == 0 || record.meshData == nullptr)
             continue;
-        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear, kept);
+        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear,
+                           kept);
         uint32_t available = 0;
         SubMesh range;
         range.firstByte = record.firstIndexByte;

@@ -59,12 +59,13 @@ DrawBuffersRange ToDrawRange(const SubMeshDrawRange& range)
 Material* ResolveMaterial(int32_t instanceID)
 {
     Object* object = DereferenceInstanceID(instanceID);
-    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID) ? static_cast<Material*>(object)
-                                                                                          : nullptr;
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID)
+               ? static_cast<Material*>(object)
+               : nullptr;
 }
 
-void SubmitBatch(Canvas& canvas, const CanvasBatch& batch, Camera* camera, int layer, const Matrix4x4f& rootMatrix,
-                 uint16_t drawNumber)
+void SubmitBatch(Canvas& canvas, const CanvasBatch& batch, Camera* camera, int layer,
+                 const Matrix4x4f& rootMatrix, uint16_t drawNumber)
 {
     const MinMaxAABB& bounds = canvas.GetSortingRoot().GetHierarchyBounds();
     if (IsEmptyBounds(bounds))
@@ -79,7 +80,8 @@ void SubmitBatch(Canvas& canvas, const CanvasBatch& batch, Camera* camera, int l
     if (renderer == nullptr)
         return;
     const Canvas& sortingRoot = canvas.GetSortingRoot();
-    renderer->m_SortingKey = CanvasSortingValue(sortingRoot.GetSortingLayerValue(), sortingRoot.GetSortingOrder());
+    renderer->m_SortingKey =
+        CanvasSortingValue(sortingRoot.GetSortingLayerValue(), sortingRoot.GetSortingOrder());
     for (int32_t i = 0; i < batch.subBatchCount; ++i)
     {
         const CanvasSubBatch& sub = data.subBatches[static_cast<size_t>(batch.firstSubBatch + i)];
@@ -135,15 +137,24 @@ void SubmitSortingRoots(Camera* camera, bool ownCamera, bool forced, bool (*want
     }
 }
 
-bool IsWorldSpace(Canvas& canvas, Camera*) { return canvas.GetRenderMode() == kWorldSpace; }
-bool IsCameraSpace(Canvas& canvas, Camera*) { return canvas.GetRenderMode() == kScreenSpaceCamera; }
+bool IsWorldSpace(Canvas& canvas, Camera*)
+{
+    return canvas.GetRenderMode() == kWorldSpace;
+}
+bool IsCameraSpace(Canvas& canvas, Camera*)
+{
+    return canvas.GetRenderMode() == kScreenSpaceCamera;
+}
 bool IsForCamera(Canvas& canvas, Camera* camera)
 {
     const int mode = canvas.GetRenderMode();
     return mode == kWorldSpace || (mode == kScreenSpaceCamera && canvas.GetCamera() == camera);
 }
 
-void SubmitCanvasesForCameraCallback(Camera& camera) { SubmitCanvasesForCamera(camera); }
+void SubmitCanvasesForCameraCallback(Camera& camera)
+{
+    SubmitCanvasesForCamera(camera);
+}
 
 // The managed Canvas.SendWillRenderCanvases: looked up once per load of the
 // scripting classes (the class cache's clear forgets it).
@@ -152,7 +163,8 @@ bool s_SendWillRenderLookedUp = false;
 
 void FillWillRenderMethod()
 {
-    s_SendWillRender = LookupScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
+    s_SendWillRender =
+        LookupScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
     s_SendWillRenderLookedUp = true;
 }
 
@@ -185,7 +197,8 @@ void SendWillRenderCanvases()
 
 uint32_t CanvasSortingValue(int sortingLayerValue, int sortingOrder)
 {
-    return Renderer::ComputeSortingKey(static_cast<int16_t>(sortingLayerValue), static_cast<int16_t>(sortingOrder));
+    return Renderer::ComputeSortingKey(static_cast<int16_t>(sortingLayerValue),
+                                       static_cast<int16_t>(sortingOrder));
 }
 
 void SubmitCanvasToCamera(Canvas& canvas, Camera* camera, bool forced, uint16_t& drawNumber)
@@ -261,11 +274,20 @@ void SendWillRenderAndUpdateCanvasBatches()
         manager->UpdateCanvasBatches();
 }
 
-void SubmitWorldSpaceCanvases() { SubmitSortingRoots(nullptr, false, false, &IsWorldSpace); }
+void SubmitWorldSpaceCanvases()
+{
+    SubmitSortingRoots(nullptr, false, false, &IsWorldSpace);
+}
 
-void SubmitCameraSpaceCanvases() { SubmitSortingRoots(nullptr, true, false, &IsCameraSpace); }
+void SubmitCameraSpaceCanvases()
+{
+    SubmitSortingRoots(nullptr, true, false, &IsCameraSpace);
+}
 
-void SubmitCanvasesForCamera(Camera& camera) { SubmitSortingRoots(&camera, false, true, &IsForCamera); }
+void SubmitCanvasesForCamera(Camera& camera)
+{
+    SubmitSortingRoots(&camera, false, true, &IsForCamera);
+}
 
 void DrawOverlayCanvases(int displayIndex)
 {

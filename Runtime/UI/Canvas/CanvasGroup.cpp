@@ -14,27 +14,30 @@ namespace UI
 {
 namespace
 {
-void HandleHierarchyChange(Object* receiver, int32_t, MessageData&) { static_cast<CanvasGroup*>(receiver)->Notify(); }
+void HandleHierarchyChange(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<CanvasGroup*>(receiver)->Notify();
+}
 
 struct CanvasGroupClassRegistration
 {
     CanvasGroupClassRegistration()
     {
-        InstallPlayerClassCallbacks(CanvasGroup::kClassID, &CanvasGroup::RegisterClass, &CanvasGroup::InitializeClass,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(CanvasGroup::kClassID, &CanvasGroup::RegisterClass,
+                                    &CanvasGroup::InitializeClass, nullptr, nullptr);
     }
 } s_CanvasGroupClassRegistration;
 } // namespace
 
 CanvasGroup::CanvasGroup(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode), m_Alpha(1.0f), m_Interactable(true), m_BlocksRaycasts(true), m_IgnoreParentGroups(false)
+    : Behaviour(label, mode), m_Alpha(1.0f), m_Interactable(true), m_BlocksRaycasts(true),
+      m_IgnoreParentGroups(false)
 {
 }
 
 CanvasGroup::~CanvasGroup() = default;
 
-template <class TransferFunction>
-void CanvasGroup::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CanvasGroup::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_Alpha, "m_Alpha");
@@ -76,9 +79,15 @@ void CanvasGroup::Notify()
     gameObject->GetTransform().DispatchMessageToHierarchy(kOnCanvasGroupChanged, data);
 }
 
-void CanvasGroup::AddToManager() { Notify(); }
+void CanvasGroup::AddToManager()
+{
+    Notify();
+}
 
-void CanvasGroup::RemoveFromManager() { Notify(); }
+void CanvasGroup::RemoveFromManager()
+{
+    Notify();
+}
 
 void CanvasGroup::RegisterClass()
 {
@@ -89,14 +98,17 @@ void CanvasGroup::RegisterClass()
 
 void CanvasGroup::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnTransformParentChanged, &HandleHierarchyChange, kMessageParameterNone);
-    RegisterMessageHandler(kClassID, kOnTransformChildrenChanged, &HandleHierarchyChange, kMessageParameterNone);
+    RegisterMessageHandler(kClassID, kOnTransformParentChanged, &HandleHierarchyChange,
+                           kMessageParameterNone);
+    RegisterMessageHandler(kClassID, kOnTransformChildrenChanged, &HandleHierarchyChange,
+                           kMessageParameterNone);
 }
 
 float GetInheritedCanvasGroupAlpha(const Transform& from, const Transform* stop, float start)
 {
     float alpha = 1.0f;
-    for (const Transform* transform = &from; transform != nullptr && transform != stop; transform = transform->GetParent())
+    for (const Transform* transform = &from; transform != nullptr && transform != stop;
+         transform = transform->GetParent())
     {
         const GameObject* gameObject = transform->GetGameObjectPtr();
         if (gameObject == nullptr)

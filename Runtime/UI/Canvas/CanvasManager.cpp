@@ -71,7 +71,10 @@ void CanvasManager::RemoveSortingRoot(Canvas& canvas)
         m_SortingRoots.erase(m_SortingRoots.begin() + index);
 }
 
-bool CanvasManager::IsSortingRoot(const Canvas& canvas) const { return IndexOfSortingRoot(canvas) >= 0; }
+bool CanvasManager::IsSortingRoot(const Canvas& canvas) const
+{
+    return IndexOfSortingRoot(canvas) >= 0;
+}
 
 int CanvasManager::IndexOfSortingRoot(const Canvas& canvas) const
 {
@@ -86,7 +89,8 @@ int CanvasManager::IndexOfSortingRoot(const Canvas& canvas) const
 void CanvasManager::SortSortingRoots()
 {
     SortEntriesOfMode(m_SortingRoots, kScreenSpaceOverlay, m_SortScratch, m_SlotScratch,
-                      [](const Canvas& a, const Canvas& b) { return a.GetSortingOrder() < b.GetSortingOrder(); });
+                      [](const Canvas& a, const Canvas& b)
+                      { return a.GetSortingOrder() < b.GetSortingOrder(); });
     SortEntriesOfMode(m_SortingRoots, kScreenSpaceCamera, m_SortScratch, m_SlotScratch,
                       [](const Canvas& a, const Canvas& b) {
                           return a.GetRootCanvas().GetPlaneDistance() > b.GetRootCanvas().GetPlaneDistance();
@@ -119,7 +123,10 @@ void CanvasManager::PlaceScreenSpaceCameraCanvases()
     }
 }
 
-void CanvasManager::AddDirtyRenderer(Canvas& canvas, CanvasRenderer& renderer) { m_DirtySets[&canvas].insert(&renderer); }
+void CanvasManager::AddDirtyRenderer(Canvas& canvas, CanvasRenderer& renderer)
+{
+    m_DirtySets[&canvas].insert(&renderer);
+}
 
 void CanvasManager::RemoveDirtyRenderer(Canvas& canvas, CanvasRenderer& renderer)
 {
@@ -128,7 +135,8 @@ void CanvasManager::RemoveDirtyRenderer(Canvas& canvas, CanvasRenderer& renderer
         found->second.erase(&renderer);
 }
 
-void CanvasManager::ConsumeDirtyRenderers(Canvas& canvas, const std::function<void(CanvasRenderer&)>& function)
+void CanvasManager::ConsumeDirtyRenderers(Canvas& canvas,
+                                          const std::function<void(CanvasRenderer&)>& function)
 {
     DirtySets::iterator found = m_DirtySets.find(&canvas);
     if (found == m_DirtySets.end())
@@ -145,10 +153,19 @@ size_t CanvasManager::GetDirtyRendererCount(const Canvas& canvas) const
     return found == m_DirtySets.end() ? 0 : found->second.size();
 }
 
-void CanvasManager::ForgetCanvas(const Canvas& canvas) { m_DirtySets.erase(&canvas); }
+void CanvasManager::ForgetCanvas(const Canvas& canvas)
+{
+    m_DirtySets.erase(&canvas);
+}
 
-CanvasManager* GetCanvasManagerPtr() { return s_CanvasManager; }
-CanvasManager& GetCanvasManager() { return *s_CanvasManager; }
+CanvasManager* GetCanvasManagerPtr()
+{
+    return s_CanvasManager;
+}
+CanvasManager& GetCanvasManager()
+{
+    return *s_CanvasManager;
+}
 
 void CreateCanvasManager()
 {

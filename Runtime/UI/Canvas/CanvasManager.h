@@ -60,7 +60,8 @@ public:
     void ForgetCanvas(const Canvas& canvas);
 
 private:
-    typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>, LabelledAllocator<CanvasRenderer*, kMemRenderer>>
+    typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>,
+                     LabelledAllocator<CanvasRenderer*, kMemRenderer>>
         RendererSet;
     typedef std::map<const Canvas*, RendererSet, std::less<const Canvas*>,
                      LabelledAllocator<std::pair<const Canvas* const, RendererSet>, kMemRenderer>>

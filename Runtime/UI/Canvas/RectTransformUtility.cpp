@@ -115,7 +115,8 @@ bool GetPixelSnapSpace(const Transform& element, const Canvas* canvas, PixelSnap
 Vector2f SnapPoint(const PixelSnapSpace& space, const Vector2f& point)
 {
     Vector3f q;
-    TransformPointProjective(space.toCanvas, Vector3f(point.x + space.residue.x, point.y + space.residue.y, space.residue.z), q);
+    TransformPointProjective(
+        space.toCanvas, Vector3f(point.x + space.residue.x, point.y + space.residue.y, space.residue.z), q);
     const float s = space.scale;
     const Vector3f snapped((space.rectX + std::floor(s * q.x - space.rectX + 0.5f)) / s,
                            (space.rectY + std::floor(s * q.y - space.rectY + 0.5f)) / s, q.z);
@@ -125,7 +126,8 @@ Vector2f SnapPoint(const PixelSnapSpace& space, const Vector2f& point)
 }
 } // namespace
 
-bool RectangleContainsScreenPoint(RectTransform* rectTransform, const Vector2f& screenPoint, const Camera* camera)
+bool RectangleContainsScreenPoint(RectTransform* rectTransform, const Vector2f& screenPoint,
+                                  const Camera* camera)
 {
     if (rectTransform == nullptr)
         return false;

@@ -16,7 +16,8 @@ class Canvas;
 // camera, the camera's ray through the point must hit one of the rectangle's
 // two triangles; without one, the point is tested in the world x-y plane and
 // a point on an edge counts as inside. False without a rect transform.
-bool RectangleContainsScreenPoint(RectTransform* rectTransform, const Vector2f& screenPoint, const Camera* camera);
+bool RectangleContainsScreenPoint(RectTransform* rectTransform, const Vector2f& screenPoint,
+                                  const Camera* camera);
 
 // The point of the element's space moved so that it lands on a whole pixel of
 // the canvas; unchanged for a world-space canvas, a zero scale factor or a

@@ -65,8 +65,10 @@ void MakeCanvases()
 {
     for (int i = 0; i < kCanvasCount; ++i)
     {
-        GameObject& object = CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
-        UI::Canvas& canvas = *static_cast<UI::Canvas*>(object.FindComponentByExactClassID(UI::Canvas::kClassID));
+        GameObject& object =
+            CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+        UI::Canvas& canvas =
+            *static_cast<UI::Canvas*>(object.FindComponentByExactClassID(UI::Canvas::kClassID));
         canvas.SetRenderMode(UI::kScreenSpaceOverlay);
         canvas.SetSortingOrder(i % 7);
         object.Activate();
@@ -116,7 +118,8 @@ void MakeRects()
         Objects().push_back(&object);
         RectTransform& rect = *DynamicCastToRectTransform(object.GetTransformPtr());
         rect.SetSizeDelta(Vector2f(20.0f + static_cast<float>(i % 13), 10.0f + static_cast<float>(i % 7)));
-        rect.SetPosition(Vector3f(static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 7.0f, 0.0f));
+        rect.SetPosition(
+            Vector3f(static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 7.0f, 0.0f));
         rect.SetLocalEulerAngles(Vector3f(0.0f, 0.0f, static_cast<float>(i % 30)));
         field.rects.push_back(&rect);
         const Rectf& r = rect.GetRect();
@@ -125,8 +128,9 @@ void MakeRects()
         field.corners.push_back(toWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)));
         field.corners.push_back(toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)));
         field.corners.push_back(toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f)));
-        field.points.push_back(Vector2f(static_cast<float>(i % 100) * 10.0f + static_cast<float>(i % 17) - 8.0f,
-                                        static_cast<float>(i / 100) * 7.0f + static_cast<float>(i % 11) - 5.0f));
+        field.points.push_back(
+            Vector2f(static_cast<float>(i % 100) * 10.0f + static_cast<float>(i % 17) - 8.0f,
+                     static_cast<float>(i / 100) * 7.0f + static_cast<float>(i % 11) - 5.0f));
     }
 }
 
@@ -152,7 +156,8 @@ bool PlainPointInQuad(const Vector3f* c, const Vector2f& p)
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++)
     {
-        if ((c[i].y > p.y) != (c[j].y > p.y) && p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+        if ((c[i].y > p.y) != (c[j].y > p.y) &&
+            p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
             inside = !inside;
     }
     return inside;
@@ -189,10 +194,11 @@ void BM_PlainPointInQuadFromRectBaseline(benchmark::State& state)
             RectTransform& rect = *field.rects[i];
             const Rectf& r = rect.GetRect();
             const Matrix4x4f toWorld = rect.GetLocalToWorldMatrix();
-            const Vector3f corners[4] = {toWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
-                                         toWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
-                                         toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
-                                         toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
+            const Vector3f corners[4] = {
+                toWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
+                toWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
+                toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
             hits += PlainPointInQuad(corners, field.points[i]) ? 1 : 0;
         }
         benchmark::DoNotOptimize(hits);
@@ -256,7 +262,8 @@ void MakeQuadCanvas(QuadCanvas& quads, int count, MappedMemoryDevice* device)
     quads.device = device;
     quads.mesh = static_cast<Mesh*>(
         AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0),
+                                   Vector3f(0, 10, 0)};
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
     quads.mesh->SetVertices(positions, 4);
     quads.mesh->SetUv(0, uvs, 4);
@@ -269,19 +276,20 @@ void MakeQuadCanvas(QuadCanvas& quads, int count, MappedMemoryDevice* device)
     quads.canvas->SetRenderMode(UI::kWorldSpace);
     root.Activate();
     Objects().push_back(&root);
-    Shader* shader =
-        static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    Shader* shader = static_cast<Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
     Material* material = Material::CreateMaterial(*shader, 0);
     const Matrix4x4f canvasFromWorld = root.GetTransform().GetWorldToLocalMatrix();
     for (int i = 0; i < count; ++i)
     {
-        GameObject& object = CreateGameObjectWithHideFlags("Quad", false, 0, "RectTransform", "CanvasRenderer", nullptr);
+        GameObject& object =
+            CreateGameObjectWithHideFlags("Quad", false, 0, "RectTransform", "CanvasRenderer", nullptr);
         object.GetTransform().SetParent(&root.GetTransform(), Transform::kLocalPositionStays);
         object.GetTransform().SetLocalPosition(
             Vector3f(static_cast<float>(i % 40) * 20.0f, static_cast<float>(i / 40) * 20.0f, 0.0f));
         object.Activate();
-        UI::CanvasRenderer& renderer =
-            *UI::DynamicCastToCanvasRenderer(object.FindComponentByExactClassID(UI::CanvasRenderer::kClassID));
+        UI::CanvasRenderer& renderer = *UI::DynamicCastToCanvasRenderer(
+            object.FindComponentByExactClassID(UI::CanvasRenderer::kClassID));
         renderer.SetMesh(quads.mesh);
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material, 0);
@@ -341,8 +349,8 @@ void BM_PlainQuadCopyBaseline(benchmark::State& state)
     {
         for (int q = 0; q < kQuadCount; ++q)
         {
-            std::memcpy(vertices.data() + static_cast<size_t>(q) * quads.vertexBytes.size(), quads.vertexBytes.data(),
-                        quads.vertexBytes.size());
+            std::memcpy(vertices.data() + static_cast<size_t>(q) * quads.vertexBytes.size(),
+                        quads.vertexBytes.data(), quads.vertexBytes.size());
             for (int k = 0; k < 6; ++k)
                 indices[static_cast<size_t>(q) * 6 + k] = static_cast<uint16_t>(q * 4 + quads.indices[k]);
         }
@@ -362,7 +370,8 @@ BENCHMARK(BM_PlainQuadCopyBaseline);
 void BM_PlainQuadTransformSortBaseline(benchmark::State& state)
 {
     QuadCanvas& quads = Quads();
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0),
+                                   Vector3f(0, 10, 0)};
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
     const Vector3f normal(0.0f, 0.0f, -1.0f);
     const float tangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
@@ -377,8 +386,9 @@ void BM_PlainQuadTransformSortBaseline(benchmark::State& state)
         {
             const Matrix4x4f& matrix = quads.quadToCanvas[static_cast<size_t>(q)];
             const ColorRGBAf& tint = quads.colors[static_cast<size_t>(q)];
-            const ColorRGBA32 colour(static_cast<uint8_t>(meshColour.r * tint.r), static_cast<uint8_t>(meshColour.g * tint.g),
-                                     static_cast<uint8_t>(meshColour.b * tint.b), static_cast<uint8_t>(meshColour.a * tint.a));
+            const ColorRGBA32 colour(
+                static_cast<uint8_t>(meshColour.r * tint.r), static_cast<uint8_t>(meshColour.g * tint.g),
+                static_cast<uint8_t>(meshColour.b * tint.b), static_cast<uint8_t>(meshColour.a * tint.a));
             for (int v = 0; v < 4; ++v, out += UI::kCanvasVertexStride)
             {
                 const Vector3f position = matrix.MultiplyPoint3(positions[v]);

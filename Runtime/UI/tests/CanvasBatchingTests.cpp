@@ -322,7 +322,8 @@ TEST_F(CanvasGeometryTest, InLinearSpaceMeshColoursAreConvertedFirst)
 // whose third the canvas drops); both give the same bytes.
 TEST_F(CanvasGeometryTest, EveryChannelIsPlacedAlikeReadInPlaceOrConverted)
 {
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                   Vector3f(0, 1, 0)};
     const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)};
     const Vector4f tangents[4] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, -1), Vector4f(0, 0, 1, 1),
                                   Vector4f(1, 1, 0, -1)};
@@ -372,7 +373,8 @@ TEST_F(CanvasGeometryTest, EveryChannelIsPlacedAlikeReadInPlaceOrConverted)
     float values[15];
     std::memcpy(values, filled[0].data() + kCanvasVertexStride, sizeof(values));
     EXPECT_EQ((std::vector<float>{7, 0, 0, 0, 1, 0}), std::vector<float>(values, values + 6));
-    EXPECT_EQ((std::vector<float>{0.75f, 1.0f, 3, 4, 0, 1, 0, -1}), std::vector<float>(values + 7, values + 15));
+    EXPECT_EQ((std::vector<float>{0.75f, 1.0f, 3, 4, 0, 1, 0, -1}),
+              std::vector<float>(values + 7, values + 15));
     const uint8_t* colour = filled[0].data() + 24;
     EXPECT_EQ((std::vector<int>{255, 0, 0, 64}), std::vector<int>(colour, colour + 4));
 }
@@ -388,7 +390,8 @@ TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
     ColorRGBA32 colours[8];
     for (int i = 0; i < 8; ++i)
     {
-        positions[i] = Vector3f(static_cast<float>(i), static_cast<float>(i % 3), 0.5f * static_cast<float>(i));
+        positions[i] =
+            Vector3f(static_cast<float>(i), static_cast<float>(i % 3), 0.5f * static_cast<float>(i));
         uvs[i] = Vector2f(0.125f * static_cast<float>(i), 1.0f - 0.125f * static_cast<float>(i));
         uv3[3 * i] = uvs[i].x, uv3[3 * i + 1] = uvs[i].y, uv3[3 * i + 2] = 7.0f;
         colours[i] = ColorRGBA32(static_cast<uint8_t>(30 * i), 200, static_cast<uint8_t>(255 - 20 * i), 255);
@@ -447,7 +450,8 @@ TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
         dynamic_array<CanvasDrawRecord> one(kMemRenderer);
         one.push_back(record(cases[i], static_cast<int>(i)));
         // Alone at the same place; its indices start from 0 there.
-        FillCanvasGeometry(one, alone.data() + written * kCanvasVertexStride, aloneIndices.data() + 6 * i, false);
+        FillCanvasGeometry(one, alone.data() + written * kCanvasVertexStride, aloneIndices.data() + 6 * i,
+                           false);
         for (size_t k = 6 * i; k < 6 * i + 6; ++k)
             aloneIndices[k] = static_cast<uint16_t>(aloneIndices[k] + written);
         written += cases[i].vertexCount;
@@ -489,7 +493,8 @@ TEST_F(CanvasGeometryTest, AFillSharedAmongWorkersWritesWhatOneThreadWrites)
     MappedMemoryDevice device;
     {
         ScopedGfxDevice scoped(&device);
-        const int32_t materials[2] = {Make("A", nullptr, {}).GetInstanceID(), Make("B", nullptr, {}).GetInstanceID()};
+        const int32_t materials[2] = {Make("A", nullptr, {}).GetInstanceID(),
+                                      Make("B", nullptr, {}).GetInstanceID()};
         constexpr int kElements = 3000;
         SharedMeshData* shared = mesh->AcquireSharedMeshData();
         CanvasBatchSource source;

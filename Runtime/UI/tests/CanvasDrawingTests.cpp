@@ -261,7 +261,8 @@ TEST_F(CanvasDrawingTest, OverlayCanvasesDrawOnTheirDisplayWithZTestAlways)
     // The test shader has no pass that applies, so nothing is drawn here.
     GetPlayerLoopHooks().CanvasOverlayRender(0);
     const ShaderPropertySheet& globals = GlobalPassContext().properties;
-    const int index = globals.FindIndex(kShaderPropFloat, FastPropertyName::LookupOrRegister("orvex_GUIZTestMode"));
+    const int index =
+        globals.FindIndex(kShaderPropFloat, FastPropertyName::LookupOrRegister("orvex_GUIZTestMode"));
     ASSERT_GE(index, 0);
     EXPECT_EQ(kCanvasZTestAlways, globals.GetFloatAt(index));
 }

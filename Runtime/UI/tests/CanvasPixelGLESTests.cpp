@@ -66,7 +66,8 @@ protected:
         m_Shader = ProduceShaderFromRecord(WriteShaderRecord(MakeUIDefaultShaderFixture(1)));
         ASSERT_NE(nullptr, m_Shader);
         m_Material = Material::CreateMaterial(*m_Shader, 0);
-        m_White = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_White = static_cast<Texture2D*>(
+            ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         ASSERT_TRUE(m_White->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, -1, nullptr));
         const ColorRGBA32 white(255, 255, 255, 255);
         m_White->SetPixels32(0, &white, 1);
@@ -132,19 +133,19 @@ TEST_F(CanvasPixelGLESTest, QuadsDrawInHierarchyOrderAndAnOverridingNestedCanvas
     } cases[] = {
         // Sorted on its own with order 1: after its parent.
         {true,
-         {{2, 2, {0, 0, 0}},        // outside every quad
-          {16, 16, {255, 0, 0}},    // red alone
-          {52, 52, {0, 128, 0}},    // half green over the clear colour
-          {28, 28, {128, 128, 0}},  // half green over red: green drew second
-          {36, 36, {64, 64, 128}},  // half blue over both: the nested canvas drew last
-          {44, 44, {0, 64, 128}},   // half blue over half green, once
-          {20, 36, {255, 0, 0}}}},  // red only, left of the green quad
+         {{2, 2, {0, 0, 0}},       // outside every quad
+          {16, 16, {255, 0, 0}},   // red alone
+          {52, 52, {0, 128, 0}},   // half green over the clear colour
+          {28, 28, {128, 128, 0}}, // half green over red: green drew second
+          {36, 36, {64, 64, 128}}, // half blue over both: the nested canvas drew last
+          {44, 44, {0, 64, 128}},  // half blue over half green, once
+          {20, 36, {255, 0, 0}}}}, // red only, left of the green quad
         // Not overriding: drawn in place, first.
         {false,
          {{16, 16, {255, 0, 0}},
           {28, 28, {128, 128, 0}},
-          {36, 36, {128, 128, 0}},   // red covers the blue, green over it
-          {44, 44, {0, 128, 64}}}},  // half green over half blue
+          {36, 36, {128, 128, 0}},  // red covers the blue, green over it
+          {44, 44, {0, 128, 64}}}}, // half green over half blue
     };
     for (const auto& c : cases)
     {

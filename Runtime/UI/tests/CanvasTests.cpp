@@ -157,7 +157,8 @@ TEST_F(CanvasTest, SettersApplyToTheRootOrTheSortingRootAndNeverFail)
     };
     const Case cases[] = {
         {"scale factor 0 is raised, NaN ignored, the check raises further",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& canvas = t.MakeCanvas("Canvas");
              canvas.SetScaleFactor(0.0f);
              EXPECT_FLOAT_EQ(0.0001f, canvas.GetScaleFactor());
@@ -167,7 +168,8 @@ TEST_F(CanvasTest, SettersApplyToTheRootOrTheSortingRootAndNeverFail)
              EXPECT_FLOAT_EQ(0.001f, canvas.GetScaleFactor());
          }},
         {"reference pixels per unit is raised to 0.0001 and NaN ignored",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& canvas = t.MakeCanvas("Canvas");
              canvas.SetReferencePixelsPerUnit(-5.0f);
              EXPECT_FLOAT_EQ(0.0001f, canvas.GetReferencePixelsPerUnit());
@@ -175,13 +177,15 @@ TEST_F(CanvasTest, SettersApplyToTheRootOrTheSortingRootAndNeverFail)
              EXPECT_FLOAT_EQ(0.0001f, canvas.GetReferencePixelsPerUnit());
          }},
         {"override sorting on a root is not stored",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& canvas = t.MakeCanvas("Canvas");
              canvas.SetOverrideSorting(true);
              EXPECT_FALSE(canvas.GetOverrideSorting());
          }},
         {"a nested canvas reports the root's values and its own sorting only when it overrides",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Camera& camera = t.MakeCamera("Camera");
              Canvas& root = t.MakeCanvas("Root", nullptr, UI::kWorldSpace);
              root.SetCamera(&camera);
@@ -205,7 +209,8 @@ TEST_F(CanvasTest, SettersApplyToTheRootOrTheSortingRootAndNeverFail)
              EXPECT_EQ(7, root.GetSortingOrder());
          }},
         {"an unknown sorting layer becomes 0; overlays ignore the layer",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& world = t.MakeCanvas("World", nullptr, UI::kWorldSpace);
              world.SetSortingLayerID(987654);
              EXPECT_EQ(0, world.GetSortingLayerID());
@@ -214,13 +219,15 @@ TEST_F(CanvasTest, SettersApplyToTheRootOrTheSortingRootAndNeverFail)
              EXPECT_EQ(0, overlay.GetSortingLayerID());
          }},
         {"the sorting order is stored as 16 bits",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& canvas = t.MakeCanvas("Canvas");
              canvas.SetSortingOrder(40000);
              EXPECT_EQ(static_cast<int16_t>(40000), canvas.GetSortingOrder());
          }},
         {"render order of a nested canvas that does not override is the list's length",
-         [](CanvasTest& t) {
+         [](CanvasTest& t)
+         {
              Canvas& root = t.MakeCanvas("Root");
              Canvas& nested = t.MakeCanvas("Nested", &root.GetGameObject());
              const int length = static_cast<int>(Manager().GetSortingRoots().size());
@@ -401,7 +408,8 @@ TEST_F(CanvasTest, ResortKeepsEachModeInItsSlotsAndOrdersOverlaysStably)
         }
     }
     std::stable_sort(overlaysBefore.begin(), overlaysBefore.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->GetSortingOrder() < b->GetSortingOrder(); });
+                     [](const Canvas* a, const Canvas* b)
+                     { return a->GetSortingOrder() < b->GetSortingOrder(); });
     EXPECT_EQ(overlaysBefore, overlaysAfter) << "overlays in order, equal orders in their previous order";
 }
 } // namespace
@@ -423,7 +431,8 @@ TEST_F(CanvasTest, DirtyRenderersAreKeptOncePerCanvasUntilConsumed)
     EXPECT_EQ(2u, Manager().GetDirtyRendererCount(first));
     Manager().RemoveDirtyRenderer(first, b);
     std::vector<UI::CanvasRenderer*> visited;
-    Manager().ConsumeDirtyRenderers(first, [&](UI::CanvasRenderer& renderer) { visited.push_back(&renderer); });
+    Manager().ConsumeDirtyRenderers(first,
+                                    [&](UI::CanvasRenderer& renderer) { visited.push_back(&renderer); });
     EXPECT_EQ((std::vector<UI::CanvasRenderer*>{&a}), visited);
     EXPECT_EQ(0u, Manager().GetDirtyRendererCount(first));
     EXPECT_EQ(1u, Manager().GetDirtyRendererCount(second));
@@ -432,15 +441,14 @@ TEST_F(CanvasTest, DirtyRenderersAreKeptOncePerCanvasUntilConsumed)
 }
 } // namespace
 
-
 namespace
 {
 TEST_F(CanvasTest, DefaultMaterialIsMadeOnceFromTheUIShader)
 {
     auto* mapper = static_cast<ScriptMapper*>(
         AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
-    auto* shader =
-        static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    auto* shader = static_cast<Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
     mapper->AddShader(*shader, "UI/Default");
     SetGameManagerInSlot(kScriptMapperSlot, mapper);
 
@@ -480,9 +488,9 @@ TEST_F(CanvasTest, UIShaderReadsItsStencilClipAndDepthStateFromProperties)
     std::vector<std::string> properties;
     for (const Tintforge::ParserProperty& property : shader->properties)
         properties.push_back(property.name.c_str());
-    EXPECT_EQ((std::vector<std::string>{"_MainTex", "_Color", "_StencilRef", "_StencilPass", "_StencilCompare",
-                                        "_StencilReadMask", "_StencilWriteMask", "_ColorWriteMask", "_UseClipRect",
-                                        "_ClipRect", "_AlphaClip"}),
+    EXPECT_EQ((std::vector<std::string>{"_MainTex", "_Color", "_StencilRef", "_StencilPass",
+                                        "_StencilCompare", "_StencilReadMask", "_StencilWriteMask",
+                                        "_ColorWriteMask", "_UseClipRect", "_ClipRect", "_AlphaClip"}),
               properties);
 
     ASSERT_EQ(1u, shader->subShaders.size());
@@ -494,23 +502,23 @@ TEST_F(CanvasTest, UIShaderReadsItsStencilClipAndDepthStateFromProperties)
         const char* property;
         int32_t id;
     };
-    for (const Case& c : {Case{"_StencilRef", state.stencilRef.id}, Case{"_StencilReadMask", state.stencilReadMask.id},
-                          Case{"_StencilWriteMask", state.stencilWriteMask.id},
-                          Case{"_StencilCompare", state.stencilOp[Tintforge::kStencilOpComp].id},
-                          Case{"_StencilPass", state.stencilOp[Tintforge::kStencilOpPass].id},
-                          Case{"_ColorWriteMask", state.colorMask.id}, Case{"orvex_GUIZTestMode", state.zTest.id}})
+    for (const Case& c :
+         {Case{"_StencilRef", state.stencilRef.id}, Case{"_StencilReadMask", state.stencilReadMask.id},
+          Case{"_StencilWriteMask", state.stencilWriteMask.id},
+          Case{"_StencilCompare", state.stencilOp[Tintforge::kStencilOpComp].id},
+          Case{"_StencilPass", state.stencilOp[Tintforge::kStencilOpPass].id},
+          Case{"_ColorWriteMask", state.colorMask.id}, Case{"orvex_GUIZTestMode", state.zTest.id}})
         EXPECT_EQ(FastPropertyName::LookupOrRegister(c.property), c.id) << c.property;
     EXPECT_EQ(4u, fixture.entries.size()) << "vertex and fragment programs at both levels";
 }
 } // namespace
 
-
 namespace
 {
 TEST_F(CanvasTest, KnownSortingLayerIsStoredWithItsValue)
 {
-    auto* tags =
-        static_cast<TagManager*>(AllocateInstanceID(ProduceObjectOfClass<TagManager>(kMemBaseObject, kCreationModeRegister)));
+    auto* tags = static_cast<TagManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<TagManager>(kMemBaseObject, kCreationModeRegister)));
     tags->Reset();
     dynamic_array<SortingLayerEntry> layers;
     SortingLayerEntry back;

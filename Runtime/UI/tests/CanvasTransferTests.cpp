@@ -116,7 +116,8 @@ TEST_F(CanvasTransferTest, CanvasTypeTreeNamesTypesAndFlags)
         {"m_TargetDisplay", "SInt8", 1},
     };
     size_t index = 0;
-    for (TypeTreeCursor child = tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling(), ++index)
+    for (TypeTreeCursor child = tree.Root().FirstChild(); child.IsValid();
+         child = child.NextSibling(), ++index)
     {
         ASSERT_LT(index, std::size(expected));
         const Expected& e = expected[index];
@@ -136,7 +137,6 @@ TEST_F(CanvasTransferTest, CanvasTypeTreeNamesTypesAndFlags)
         }
     }
     EXPECT_EQ(std::size(expected), index);
-
 }
 
 class RemapToCamera : public GenerateIDFunctor

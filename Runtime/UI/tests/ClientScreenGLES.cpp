@@ -9,7 +9,10 @@ namespace
 {
 ios::EAGLContext* s_Context = nullptr;
 
-void MakeTestContextCurrent() { ios::EAGLContext::SetCurrentContext(s_Context); }
+void MakeTestContextCurrent()
+{
+    ios::EAGLContext::SetCurrentContext(s_Context);
+}
 
 class Screen final : public ClientScreenGLES
 {
@@ -25,8 +28,8 @@ public:
         TextureIdMap::Initialize();
         {
             ConsoleCapture console;
-            m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(GetGLESTestContextMajorVersion() >= 3 ? 11 : 8,
-                                                                       false));
+            m_Device = static_cast<GfxDeviceGLES*>(
+                CreateGfxDeviceGLES(GetGLESTestContextMajorVersion() >= 3 ? 11 : 8, false));
         }
         if (m_Device == nullptr)
             return false;
@@ -40,9 +43,11 @@ public:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(2));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_Depth.renderbuffer);
         m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_Device->SetViewport(RectInt{0, 0, m_Size, m_Size});
         if (m_Mode == kDevice)

@@ -63,8 +63,8 @@ protected:
         GameObject& bone = Make("Bone", nullptr, {}, true, "Transform");
         bone.GetTransform().SetPosition(Vector3f(0.25f, 0.125f, 0));
         GameObject& skinned = Make("Skinned", nullptr, {}, true, "Transform");
-        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
-            AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(AllocateInstanceID(
+            ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
         skinned.AttachComponentNoAwake(*renderer);
         renderer->SetMesh(&skin);
         renderer->SetQuality(1);
@@ -109,12 +109,16 @@ protected:
             GpuProgramBlobDescription description;
             description.programType = es3 ? 4 : 5;
             description.code = std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
-                               " vec4 _glesVertex;\n" + in + " vec4 _glesColor;\nuniform highp mat4 "
-                               "glstate_matrix_mvp;\n" + out + " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = "
+                               " vec4 _glesVertex;\n" + in +
+                               " vec4 _glesColor;\nuniform highp mat4 "
+                               "glstate_matrix_mvp;\n" +
+                               out +
+                               " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = "
                                "glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
-                               "#ifdef FRAGMENT\nprecision mediump float;\n" + (es3 ? "in" : "varying") +
-                               " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\nvoid main() { color" :
-                               "void main() { gl_FragColor") + " = xlv_COLOR; }\n#endif\n";
+                               "#ifdef FRAGMENT\nprecision mediump float;\n" +
+                               (es3 ? "in" : "varying") + " lowp vec4 xlv_COLOR;\n" +
+                               (es3 ? "out vec4 color;\nvoid main() { color" : "void main() { gl_FragColor") +
+                               " = xlv_COLOR; }\n#endif\n";
             description.bindings = {{0, 0}, {2, 1}};
             shader.entries.push_back(GpuProgramBlobWriter::Write(description));
             shader.entries.push_back(GpuProgramBlobWriter::Write(description));
@@ -132,8 +136,8 @@ protected:
     }
 
     // A quad of a canvas renderer covering screen pixels [x0, x1) x [y0, y1).
-    void Quad(GameObject& parent, std::vector<Mesh*>& meshes, Material& material, int x0, int y0, int x1, int y1,
-              const ColorRGBAf& color)
+    void Quad(GameObject& parent, std::vector<Mesh*>& meshes, Material& material, int x0, int y0, int x1,
+              int y1, const ColorRGBAf& color)
     {
         Mesh* mesh = static_cast<Mesh*>(
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
@@ -162,7 +166,8 @@ protected:
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         meshes.push_back(mesh);
         mesh->GetSharedMeshData().GetBoneWeights().resize_fill(3, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
-        const Vector3f positions[3] = {Vector3f(-0.9f, -0.9f, 0), Vector3f(0.3f, -0.8f, 0), Vector3f(-0.4f, 0.5f, 0)};
+        const Vector3f positions[3] = {Vector3f(-0.9f, -0.9f, 0), Vector3f(0.3f, -0.8f, 0),
+                                       Vector3f(-0.4f, 0.5f, 0)};
         mesh->SetVertices(positions, 3);
         const Vector3f normals[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
         mesh->SetNormals(normals, 3);

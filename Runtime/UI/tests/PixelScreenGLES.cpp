@@ -44,8 +44,8 @@ GoldenRenderer PixelScreenGLES::Renderer() const
 
 GoldenRenderer PixelScreenGLES::GlyphRenderer() const
 {
-    return {Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
-                                     "." + std::to_string(FREETYPE_PATCH)};
+    return {Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
+                                     std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH)};
 }
 
 GoldenImage ScreenImage(const std::vector<uint8_t>& pixels, int size)

@@ -29,11 +29,13 @@ TEST_F(RectTransformUtilityTest, WithoutACameraTheBorderCountsAsInside)
         bool inside;
     };
     const Case cases[] = {
-        {{200.0f, 100.0f}, true}, {{150.0f, 100.0f}, true}, {{250.0f, 125.0f}, true}, {{200.0f, 75.0f}, true},
-        {{150.0f, 75.0f}, true},  {{149.9f, 100.0f}, false}, {{200.0f, 125.1f}, false}, {{0.0f, 0.0f}, false},
+        {{200.0f, 100.0f}, true},  {{150.0f, 100.0f}, true}, {{250.0f, 125.0f}, true},
+        {{200.0f, 75.0f}, true},   {{150.0f, 75.0f}, true},  {{149.9f, 100.0f}, false},
+        {{200.0f, 125.1f}, false}, {{0.0f, 0.0f}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.inside, UI::RectangleContainsScreenPoint(&rect, c.point, nullptr)) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(c.inside, UI::RectangleContainsScreenPoint(&rect, c.point, nullptr))
+            << c.point.x << ", " << c.point.y;
     EXPECT_FALSE(UI::RectangleContainsScreenPoint(nullptr, Vector2f(0.0f, 0.0f), nullptr));
 }
 
@@ -61,7 +63,8 @@ TEST_F(RectTransformUtilityTest, WithACameraEitherTriangleIsHit)
         {{160.0f, 180.0f}, false}, // above
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.inside, UI::RectangleContainsScreenPoint(&rect, c.point, &camera)) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(c.inside, UI::RectangleContainsScreenPoint(&rect, c.point, &camera))
+            << c.point.x << ", " << c.point.y;
 }
 
 TEST_F(WideScreenUtilityTest, PixelAdjustPointSnapsInCanvasSpace)

@@ -15,8 +15,7 @@ void RegisterListenerClass()
                         sizeof(CanvasMessageListener), &ProduceObjectOfClass<CanvasMessageListener>, false);
 }
 
-template <int CanvasMessageListener::*kCounter>
-void Count(Object* receiver, int32_t, MessageData&)
+template <int CanvasMessageListener::*kCounter> void Count(Object* receiver, int32_t, MessageData&)
 {
     ++(static_cast<CanvasMessageListener*>(receiver)->*kCounter);
 }
@@ -26,7 +25,8 @@ class UITestEnvironment : public ObjectModelTestEnvironment
 protected:
     void RegisterTestClasses() override
     {
-        RegisterClassCallbacks(CanvasMessageListener::kClassID, &RegisterListenerClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(CanvasMessageListener::kClassID, &RegisterListenerClass, nullptr, nullptr,
+                               nullptr);
     }
 
     void RegisterTestMessageHandlers() override

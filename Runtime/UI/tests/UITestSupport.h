@@ -32,7 +32,10 @@ public:
 class UIFixture : public ::testing::Test
 {
 public:
-    explicit UIFixture(int width = 320, int height = 240) { SetScreenManager(new FixedScreen(width, height)); }
+    explicit UIFixture(int width = 320, int height = 240)
+    {
+        SetScreenManager(new FixedScreen(width, height));
+    }
     ~UIFixture() override
     {
         for (GameObject* object : m_Roots)
@@ -57,7 +60,8 @@ public:
             object.Activate();
         return object;
     }
-    UI::Canvas& MakeCanvas(const char* name, GameObject* parent = nullptr, int renderMode = UI::kScreenSpaceOverlay)
+    UI::Canvas& MakeCanvas(const char* name, GameObject* parent = nullptr,
+                           int renderMode = UI::kScreenSpaceOverlay)
     {
         GameObject& object = Make(name, parent, {"Canvas"}, false);
         UI::Canvas& canvas = CanvasOf(object);
@@ -88,9 +92,13 @@ public:
     }
     static CanvasMessageListener& ListenerOf(GameObject& object)
     {
-        return *static_cast<CanvasMessageListener*>(object.FindComponentByExactClassID(CanvasMessageListener::kClassID));
+        return *static_cast<CanvasMessageListener*>(
+            object.FindComponentByExactClassID(CanvasMessageListener::kClassID));
     }
-    static RectTransform& RectOf(GameObject& object) { return *DynamicCastToRectTransform(object.GetTransformPtr()); }
+    static RectTransform& RectOf(GameObject& object)
+    {
+        return *DynamicCastToRectTransform(object.GetTransformPtr());
+    }
     static RectTransform& RectOf(UI::Canvas& canvas) { return RectOf(canvas.GetGameObject()); }
     static UI::CanvasManager& Manager() { return UI::GetCanvasManager(); }
 

@@ -27,9 +27,12 @@ const Binding kBindings[] = {
     {&AppDelegateListener::didReceiveRemoteNotification, "kOrvexDidReceiveRemoteNotification"},
     {&AppDelegateListener::didReceiveLocalNotification, "kOrvexDidReceiveLocalNotification"},
     {&AppDelegateListener::onOpenURL, "kOrvexOnOpenURL"},
-    {&AppDelegateListener::applicationDidReceiveMemoryWarning, "UIApplicationDidReceiveMemoryWarningNotification"},
-    {&AppDelegateListener::applicationSignificantTimeChange, "UIApplicationSignificantTimeChangeNotification"},
-    {&AppDelegateListener::applicationWillChangeStatusBarFrame, "UIApplicationWillChangeStatusBarFrameNotification"},
+    {&AppDelegateListener::applicationDidReceiveMemoryWarning,
+     "UIApplicationDidReceiveMemoryWarningNotification"},
+    {&AppDelegateListener::applicationSignificantTimeChange,
+     "UIApplicationSignificantTimeChangeNotification"},
+    {&AppDelegateListener::applicationWillChangeStatusBarFrame,
+     "UIApplicationWillChangeStatusBarFrameNotification"},
     {&AppDelegateListener::applicationWillChangeStatusBarOrientation,
      "UIApplicationWillChangeStatusBarOrientationNotification"},
     {&AppDelegateListener::didFinishLaunching, "UIApplicationDidFinishLaunchingNotification"},
@@ -40,17 +43,16 @@ const Binding kBindings[] = {
     {&AppDelegateListener::willTerminate, "UIApplicationWillTerminateNotification"},
 };
 
-template <size_t Index>
-void Forward(void* observer, const ios::Notification& notification)
+template <size_t Index> void Forward(void* observer, const ios::Notification& notification)
 {
     auto* listener = static_cast<AppDelegateListener*>(observer);
     if (AppDelegateListener::Handler handler = listener->*kBindings[Index].handler)
         handler(listener, notification);
 }
 
-const ios::NotificationCallback kForwarders[] = {Forward<0>,  Forward<1>,  Forward<2>,  Forward<3>,  Forward<4>,
-                                                 Forward<5>,  Forward<6>,  Forward<7>,  Forward<8>,  Forward<9>,
-                                                 Forward<10>, Forward<11>, Forward<12>, Forward<13>, Forward<14>};
+const ios::NotificationCallback kForwarders[] = {
+    Forward<0>, Forward<1>, Forward<2>,  Forward<3>,  Forward<4>,  Forward<5>,  Forward<6>, Forward<7>,
+    Forward<8>, Forward<9>, Forward<10>, Forward<11>, Forward<12>, Forward<13>, Forward<14>};
 static_assert(std::size(kForwarders) == std::size(kBindings));
 } // namespace
 
@@ -63,4 +65,7 @@ void RegisterAppDelegateListener(AppDelegateListener* listener)
     }
 }
 
-void UnregisterAppDelegateListener(AppDelegateListener* listener) { ios::RemoveObserver(listener); }
+void UnregisterAppDelegateListener(AppDelegateListener* listener)
+{
+    ios::RemoveObserver(listener);
+}

@@ -15,10 +15,16 @@
 
 namespace
 {
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 // The number after the comma of a model text with that prefix.
-int ModelNumber(const char* model, const char* prefix) { return std::atoi(model + std::strlen(prefix)); }
+int ModelNumber(const char* model, const char* prefix)
+{
+    return std::atoi(model + std::strlen(prefix));
+}
 } // namespace
 
 int DeviceGenerationForModel(const char* model)
@@ -79,32 +85,38 @@ float DeviceDPIForGeneration(int generation)
 {
     switch (generation)
     {
-        case 3:
-        case 15: return 163.0f;
-        case 10: return 132.0f;
-        case 12:
-        case 16:
-        case 19:
-        case 24:
-        case 27:
-        case 10002: return 264.0f;
-        case 22:
-        case 26: return 401.0f;
-        case 8:
-        case 9:
-        case 11:
-        case 13:
-        case 14:
-        case 17:
-        case 18:
-        case 20:
-        case 21:
-        case 23:
-        case 25:
-        case 28:
-        case 10001:
-        case 10003: return 326.0f;
-        default: return 0.0f;
+    case 3:
+    case 15:
+        return 163.0f;
+    case 10:
+        return 132.0f;
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 27:
+    case 10002:
+        return 264.0f;
+    case 22:
+    case 26:
+        return 401.0f;
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 25:
+    case 28:
+    case 10001:
+    case 10003:
+        return 326.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -116,11 +128,20 @@ int QueryDeviceGeneration()
     return s_Generation;
 }
 
-std::string QueryHardwareModel() { return ios::GetHardwareModel(); }
+std::string QueryHardwareModel()
+{
+    return ios::GetHardwareModel();
+}
 
-const char* GetSystemName() { return "iOS"; }
+const char* GetSystemName()
+{
+    return "iOS";
+}
 
-std::string GetOSDescription() { return std::string(GetSystemName()) + " " + ios::GetSystemVersion(); }
+std::string GetOSDescription()
+{
+    return std::string(GetSystemName()) + " " + ios::GetSystemVersion();
+}
 
 std::string GetCPUArchitectureName()
 {
@@ -130,13 +151,16 @@ std::string GetCPUArchitectureName()
     return name.machine;
 }
 
-int GetCPUFrequency() { return 0; }
+int GetCPUFrequency()
+{
+    return 0;
+}
 
 namespace
 {
 // Negative until the table has been read (or after a test override ends).
 float s_ScreenDpi = -1.0f;
-}
+} // namespace
 
 float GetDeviceDPI()
 {
@@ -168,13 +192,25 @@ int GetInternetReachability()
     return ReachabilityForFlags(read, flags);
 }
 
-bool IsIdleTimerEnabled() { return !ios::IsIdleTimerDisabled(); }
+bool IsIdleTimerEnabled()
+{
+    return !ios::IsIdleTimerDisabled();
+}
 
-void SetIdleTimerEnabled(bool enabled) { ios::SetIdleTimerDisabled(!enabled); }
+void SetIdleTimerEnabled(bool enabled)
+{
+    ios::SetIdleTimerDisabled(!enabled);
+}
 
-void VibrateDevice() { ios::PlaySystemSound(4095); }
+void VibrateDevice()
+{
+    ios::PlaySystemSound(4095);
+}
 
-void OpenURLWithApplication(const char* url) { ios::OpenURL(url); }
+void OpenURLWithApplication(const char* url)
+{
+    ios::OpenURL(url);
+}
 
 std::shared_ptr<ios::DictionaryValue> NewMutableDictionaryWithCapacity(size_t capacity)
 {
@@ -202,7 +238,10 @@ const char* GetVendorIdentifier()
     return s_Identifier.empty() ? nullptr : s_Identifier.c_str();
 }
 
-const char* GetDeviceIdentifier() { return GetVendorIdentifier(); }
+const char* GetDeviceIdentifier()
+{
+    return GetVendorIdentifier();
+}
 
 const char* GetLaunchStoryboardName()
 {

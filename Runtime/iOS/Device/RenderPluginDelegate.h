@@ -36,8 +36,14 @@ public:
     virtual void onFrameResolved();
 
     // Whether the delegate answers the hook of that name.
-    virtual bool answersBeforeMainDisplaySurfaceRecreate() const { return beforeSurfaceRecreateHook != nullptr; }
-    virtual bool answersAfterMainDisplaySurfaceRecreate() const { return afterSurfaceRecreateHook != nullptr; }
+    virtual bool answersBeforeMainDisplaySurfaceRecreate() const
+    {
+        return beforeSurfaceRecreateHook != nullptr;
+    }
+    virtual bool answersAfterMainDisplaySurfaceRecreate() const
+    {
+        return afterSurfaceRecreateHook != nullptr;
+    }
     virtual bool answersFrameResolved() const { return frameResolvedHook != nullptr; }
 
     OrvexDisplaySurfaceBase* mainDisplaySurface() const { return m_MainDisplaySurface; }

@@ -18,7 +18,10 @@ struct OpenAsset
     uint64_t position;
 };
 
-OpenAsset* Record(FileSystemEntry& entry) { return static_cast<OpenAsset*>(entry.m_File); }
+OpenAsset* Record(FileSystemEntry& entry)
+{
+    return static_cast<OpenAsset*>(entry.m_File);
+}
 
 std::shared_ptr<ios::DataAsset> Lookup(const char* name)
 {
@@ -72,13 +75,14 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int32_t mode, u
     return true;
 }
 
-bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer,
-                                           uint64_t* countRead)
+bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count,
+                                           void* buffer, uint64_t* countRead)
 {
     return ReadFrom(Record(entry), offset, count, buffer, countRead);
 }
 
-bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t count, void* buffer, uint64_t* countRead)
+bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t count, void* buffer,
+                                         uint64_t* countRead)
 {
     OpenAsset* record = Record(entry);
     return record != nullptr && ReadFrom(record, record->position, count, buffer, countRead);
@@ -104,10 +108,18 @@ bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset,
     int64_t position;
     switch (origin)
     {
-        case 1: position = offset; break;
-        case 2: position = static_cast<int64_t>(record->position) + offset; break;
-        case 3: position = length - offset; break;
-        default: record->position = 0; return true;
+    case 1:
+        position = offset;
+        break;
+    case 2:
+        position = static_cast<int64_t>(record->position) + offset;
+        break;
+    case 3:
+        position = length - offset;
+        break;
+    default:
+        record->position = 0;
+        return true;
     }
     // A position before the start is refused like one past the end.
     if (position < 0 || position > length)
@@ -130,14 +142,20 @@ uint64_t AssetCatalogFileSystemHandler::Size(FileSystemEntry& entry)
     return asset != nullptr ? asset->data().size() : 0;
 }
 
-bool AssetCatalogFileSystemHandler::IsPathHandled(const char* path) const { return BeginsWith(path, m_Prefix.c_str()); }
+bool AssetCatalogFileSystemHandler::IsPathHandled(const char* path) const
+{
+    return BeginsWith(path, m_Prefix.c_str());
+}
 
 EngineString AssetCatalogFileSystemHandler::ToAbsolute(const char* path) const
 {
     return AppendPathName(m_Prefix.c_str(), path);
 }
 
-bool AssetCatalogFileSystemHandler::IsAbsolute(const char* path) const { return BeginsWith(path, m_Prefix.c_str()); }
+bool AssetCatalogFileSystemHandler::IsAbsolute(const char* path) const
+{
+    return BeginsWith(path, m_Prefix.c_str());
+}
 
 void AssetCatalogFileSystemHandler::InitEntry(FileSystemEntry& entry)
 {
@@ -145,4 +163,7 @@ void AssetCatalogFileSystemHandler::InitEntry(FileSystemEntry& entry)
     entry.m_Handler = this;
 }
 
-bool AssetCatalogFileSystemHandler::Exists(FileSystemEntry& entry) { return Lookup(AssetName(entry.Path())) != nullptr; }
+bool AssetCatalogFileSystemHandler::Exists(FileSystemEntry& entry)
+{
+    return Lookup(AssetName(entry.Path())) != nullptr;
+}

@@ -82,9 +82,9 @@ void GameCenterReportProgress(const char* identifier, double progress)
 void GameCenterResetAllAchievements()
 {
     if (const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass())
-        klass->resetAchievements([](ios::gamekit::NSErrorPtr error) {
-            QueueGameCenterCallback("TriggerResetAchievementCallback", error == nullptr ? 1 : 0);
-        });
+        klass->resetAchievements(
+            [](ios::gamekit::NSErrorPtr error)
+            { QueueGameCenterCallback("TriggerResetAchievementCallback", error == nullptr ? 1 : 0); });
 }
 
 void GameCenterSetShowCompletionBanner(bool show)
@@ -111,7 +111,9 @@ void AchievementWrapper::loadAchievementDescriptions()
     if (klass == nullptr)
         return;
     klass->loadAchievementDescriptions(
-        [](std::optional<std::vector<ios::gamekit::GKAchievementDescriptionPtr>> descriptions, ios::gamekit::NSErrorPtr error) {
+        [](std::optional<std::vector<ios::gamekit::GKAchievementDescriptionPtr>> descriptions,
+           ios::gamekit::NSErrorPtr error)
+        {
             if (error != nullptr || !descriptions)
             {
                 ios::SystemLog("Failed to load achievement descriptions %s\n",
@@ -121,37 +123,43 @@ void AchievementWrapper::loadAchievementDescriptions()
                 return;
             }
             const int32_t count = static_cast<int32_t>(descriptions->size());
-            RunGameCenterCallbackWork([list = *descriptions, count] {
-                InvokeGameCenterCallbackInt("ClearAchievementDescriptions", count);
-                for (int32_t i = 0; i < count; ++i)
+            RunGameCenterCallbackWork(
+                [list = *descriptions, count]
                 {
-                    const ios::gamekit::GKAchievementDescription& description = *list[static_cast<size_t>(i)];
-                    GcAchievementDescriptionData record{};
-                    record.identifier = ManagedText(description.identifier);
-                    record.title = ManagedText(description.title);
-                    record.achievedDescription = ManagedText(description.achievedDescription);
-                    record.unachievedDescription = ManagedText(description.unachievedDescription);
-                    record.hidden = description.isHidden ? 1 : 0;
-                    record.points = static_cast<int32_t>(description.maximumPoints);
-                    InvokeGameCenterCallbackRecord("SetAchievementDescription", &record, i);
-                }
-            });
+                    InvokeGameCenterCallbackInt("ClearAchievementDescriptions", count);
+                    for (int32_t i = 0; i < count; ++i)
+                    {
+                        const ios::gamekit::GKAchievementDescription& description =
+                            *list[static_cast<size_t>(i)];
+                        GcAchievementDescriptionData record{};
+                        record.identifier = ManagedText(description.identifier);
+                        record.title = ManagedText(description.title);
+                        record.achievedDescription = ManagedText(description.achievedDescription);
+                        record.unachievedDescription = ManagedText(description.unachievedDescription);
+                        record.hidden = description.isHidden ? 1 : 0;
+                        record.points = static_cast<int32_t>(description.maximumPoints);
+                        InvokeGameCenterCallbackRecord("SetAchievementDescription", &record, i);
+                    }
+                });
             if (count == 0)
             {
                 QueueGameCenterCallbackNoArg("TriggerAchievementDescriptionCallback");
                 return;
             }
             for (int32_t i = 0; i < count; ++i)
-                (*descriptions)[static_cast<size_t>(i)]->loadImage([count, i](ios::UIImagePtr image,
-                                                                               ios::gamekit::NSErrorPtr imageError) {
-                    if (imageError == nullptr)
-                        RunGameCenterCallbackWork([image, i] {
-                            InvokeGameCenterCallbackObject("SetAchievementDescriptionImage", TextureFromUIImage(image), i);
-                        });
-                    int32_t done = s_DescriptionImageCounter.fetch_add(1) + 1;
-                    if (done == count && s_DescriptionImageCounter.compare_exchange_strong(done, 0))
-                        QueueGameCenterCallbackNoArg("TriggerAchievementDescriptionCallback");
-                });
+                (*descriptions)[static_cast<size_t>(i)]->loadImage(
+                    [count, i](ios::UIImagePtr image, ios::gamekit::NSErrorPtr imageError)
+                    {
+                        if (imageError == nullptr)
+                            RunGameCenterCallbackWork(
+                                [image, i] {
+                                    InvokeGameCenterCallbackObject("SetAchievementDescriptionImage",
+                                                                   TextureFromUIImage(image), i);
+                                });
+                        int32_t done = s_DescriptionImageCounter.fetch_add(1) + 1;
+                        if (done == count && s_DescriptionImageCounter.compare_exchange_strong(done, 0))
+                            QueueGameCenterCallbackNoArg("TriggerAchievementDescriptionCallback");
+                    });
         });
 }
 
@@ -160,32 +168,39 @@ void AchievementWrapper::loadAchievements()
     const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass();
     if (klass == nullptr)
         return;
-    klass->loadAchievements([](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error) {
-        std::vector<ios::gamekit::GKAchievementPtr> list;
-        if (error != nullptr || !achievements)
-            ios::SystemLog("Failed to load achievements %s\n", error != nullptr ? error->localizedDescription.c_str() : "");
-        else
+    klass->loadAchievements(
+        [](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error)
         {
-            list = *achievements;
-            std::lock_guard<std::mutex> lock(s_CacheMutex);
-            BuildCache(list);
-        }
-        RunGameCenterCallbackWork([list] {
-            const int32_t count = static_cast<int32_t>(list.size());
-            ScriptingArrayPtr array = NewGameCenterRecordArray(GetCommonScriptingClasses().gcAchievementData,
-                                                               "GcAchievementData", kAchievementRecordSize, count);
-            for (int32_t i = 0; array != nullptr && i < count; ++i)
+            std::vector<ios::gamekit::GKAchievementPtr> list;
+            if (error != nullptr || !achievements)
+                ios::SystemLog("Failed to load achievements %s\n",
+                               error != nullptr ? error->localizedDescription.c_str() : "");
+            else
             {
-                const ios::gamekit::GKAchievement& achievement = *list[static_cast<size_t>(i)];
-                ios::SystemLog("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.value_or("(null)").c_str(),
-                               achievement.isCompleted() ? 1 : 0, achievement.lastReportedDate);
-                FillAchievement(*static_cast<GcAchievementData*>(
-                                    ScriptingArrayElementAddress(array, i, kAchievementRecordSize)),
-                                achievement);
+                list = *achievements;
+                std::lock_guard<std::mutex> lock(s_CacheMutex);
+                BuildCache(list);
             }
-            InvokeGameCenterCallbackArray("AchievementCallbackWrapper", array);
+            RunGameCenterCallbackWork(
+                [list]
+                {
+                    const int32_t count = static_cast<int32_t>(list.size());
+                    ScriptingArrayPtr array =
+                        NewGameCenterRecordArray(GetCommonScriptingClasses().gcAchievementData,
+                                                 "GcAchievementData", kAchievementRecordSize, count);
+                    for (int32_t i = 0; array != nullptr && i < count; ++i)
+                    {
+                        const ios::gamekit::GKAchievement& achievement = *list[static_cast<size_t>(i)];
+                        ios::SystemLog("Nr %d: %s - %d - %.0f\n", i,
+                                       achievement.identifier.value_or("(null)").c_str(),
+                                       achievement.isCompleted() ? 1 : 0, achievement.lastReportedDate);
+                        FillAchievement(*static_cast<GcAchievementData*>(
+                                            ScriptingArrayElementAddress(array, i, kAchievementRecordSize)),
+                                        achievement);
+                    }
+                    InvokeGameCenterCallbackArray("AchievementCallbackWrapper", array);
+                });
         });
-    });
 }
 
 void AchievementWrapper::reportProgress(double progress, const std::string& identifier)
@@ -198,16 +213,18 @@ void AchievementWrapper::reportProgress(double progress, const std::string& iden
     const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass();
     if (klass == nullptr)
         return;
-    klass->loadAchievements([progress, identifier](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error) {
-        if (error != nullptr || !achievements)
-            return;
+    klass->loadAchievements(
+        [progress, identifier](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error)
         {
-            std::lock_guard<std::mutex> lock(s_CacheMutex);
-            if (!s_ProgressCache)
-                BuildCache(*achievements);
-        }
-        reportProgressWithCache(progress, identifier);
-    });
+            if (error != nullptr || !achievements)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(s_CacheMutex);
+                if (!s_ProgressCache)
+                    BuildCache(*achievements);
+            }
+            reportProgressWithCache(progress, identifier);
+        });
 }
 
 void AchievementWrapper::reportProgressWithCache(double progress, const std::string& identifier)
@@ -245,9 +262,9 @@ void AchievementWrapper::reportProgressWithCache(double progress, const std::str
     }
     try
     {
-        reportSingleAchievement(achievement, [](ios::gamekit::NSErrorPtr error) {
-            QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0);
-        });
+        reportSingleAchievement(
+            achievement, [](ios::gamekit::NSErrorPtr error)
+            { QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0); });
     }
     catch (const ios::gamekit::NSException& exception)
     {
@@ -269,14 +286,15 @@ void AchievementWrapper::showAchievementsUI()
     m_AchievementsView = klass != nullptr ? klass->init() : nullptr;
     if (m_AchievementsView == nullptr)
         return;
-    m_AchievementsView->gameCenterViewControllerDidFinish = [this](ios::gamekit::GKGameCenterViewController* controller) {
-        gameCenterViewControllerDidFinish(controller);
-    };
+    m_AchievementsView->gameCenterViewControllerDidFinish =
+        [this](ios::gamekit::GKGameCenterViewController* controller)
+    { gameCenterViewControllerDidFinish(controller); };
     NotifyApplicationFocus(false);
     m_AchievementsView->PresentModally();
 }
 
-void AchievementWrapper::gameCenterViewControllerDidFinish(ios::gamekit::GKGameCenterViewController* controller)
+void AchievementWrapper::gameCenterViewControllerDidFinish(
+    ios::gamekit::GKGameCenterViewController* controller)
 {
     NotifyApplicationFocus(true);
     controller->Dismiss();

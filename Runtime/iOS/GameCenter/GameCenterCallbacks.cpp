@@ -37,13 +37,15 @@ void Append(GameCenterCallbackEntry entry)
 
 struct HookInstaller
 {
-    HookInstaller() { GetPlayerServiceHooks().dispatchGameServicesCallbacks = &ProcessGameCenterCallbackQueue; }
+    HookInstaller()
+    {
+        GetPlayerServiceHooks().dispatchGameServicesCallbacks = &ProcessGameCenterCallbackQueue;
+    }
 } s_HookInstaller;
 
 // The common steps of the four calls: attach, look the method up by name, add
 // the arguments, invoke (an exception is handled by the invocation).
-template<class AddArguments>
-bool InvokeByName(const char* name, AddArguments&& addArguments)
+template <class AddArguments> bool InvokeByName(const char* name, AddArguments&& addArguments)
 {
     ScriptingThreadAttachScope scope;
     if (!scope.CanCallManaged())
@@ -100,37 +102,45 @@ void InvokeGameCenterCallbackInt(const char* name, int32_t value)
 void InvokeGameCenterCallbackArray(const char* name, ScriptingArrayPtr array)
 {
     if (!InvokeByName(name, [array](ScriptingInvocation& invocation) { invocation.AddArray(array); }))
-        ErrorString(FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
+        ErrorString(
+            FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
 }
 
-ScriptingArrayPtr NewGameCenterRecordArray(ScriptingClassPtr recordClass, const char* className, int32_t recordSize,
-                                           int32_t count)
+ScriptingArrayPtr NewGameCenterRecordArray(ScriptingClassPtr recordClass, const char* className,
+                                           int32_t recordSize, int32_t count)
 {
     ScriptingArrayPtr array = ScriptingArrayNew(recordClass, recordSize, count);
     if (array == nullptr)
-        ErrorString(FormatString("Game services: no array of OrvexEngine.SocialPlatforms.GameCenter.%s could be made; "
-                                 "the callback gets none",
-                                 className)
+        ErrorString(FormatString(
+                        "Game services: no array of OrvexEngine.SocialPlatforms.GameCenter.%s could be made; "
+                        "the callback gets none",
+                        className)
                         .c_str());
     return array;
 }
 
 void InvokeGameCenterCallbackObject(const char* name, ScriptingObjectPtr object, int32_t index)
 {
-    if (!InvokeByName(name, [object, index](ScriptingInvocation& invocation) {
-            invocation.AddObject(object);
-            invocation.AddInt(index);
-        }))
-        ErrorString(FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
+    if (!InvokeByName(name,
+                      [object, index](ScriptingInvocation& invocation)
+                      {
+                          invocation.AddObject(object);
+                          invocation.AddInt(index);
+                      }))
+        ErrorString(
+            FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
 }
 
 void InvokeGameCenterCallbackRecord(const char* name, void* record, int32_t index)
 {
-    if (!InvokeByName(name, [record, index](ScriptingInvocation& invocation) {
-            invocation.AddStruct(record);
-            invocation.AddInt(index);
-        }))
-        ErrorString(FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
+    if (!InvokeByName(name,
+                      [record, index](ScriptingInvocation& invocation)
+                      {
+                          invocation.AddStruct(record);
+                          invocation.AddInt(index);
+                      }))
+        ErrorString(
+            FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
 }
 
 void QueueGameCenterCallback(const char* name, int32_t value)

@@ -56,8 +56,8 @@ void InvokeGameCenterCallbackArray(const char* name, ScriptingArrayPtr array);
 // A result array of `count` records of the class (GcAchievementData,
 // GcScoreData); null, with one error naming the class, when it cannot be
 // made (the class is missing from the managed assemblies).
-ScriptingArrayPtr NewGameCenterRecordArray(ScriptingClassPtr recordClass, const char* className, int32_t recordSize,
-                                           int32_t count);
+ScriptingArrayPtr NewGameCenterRecordArray(ScriptingClassPtr recordClass, const char* className,
+                                           int32_t recordSize, int32_t count);
 void InvokeGameCenterCallbackObject(const char* name, ScriptingObjectPtr object, int32_t index);
 // A record parameter: the address of the record's data.
 void InvokeGameCenterCallbackRecord(const char* name, void* record, int32_t index);

@@ -11,7 +11,7 @@ Texture2D* NativeTexture(ScriptingObjectPtr texture)
 {
     ::Object* native = texture != nullptr ? ScriptingObjectGetCachedPtr(texture) : nullptr;
     return native != nullptr && native->GetClassID() == Texture2D::kClassID ? static_cast<Texture2D*>(native)
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 
 // A texture made in code, awake; its managed handle.
@@ -59,7 +59,8 @@ ScriptingObjectPtr TextureFromUIImage(const ios::UIImagePtr& image)
     return texture;
 }
 
-ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo, const ios::gamekit::NSErrorPtr& error)
+ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo,
+                                            const ios::gamekit::NSErrorPtr& error)
 {
     if (error == nullptr || photo != nullptr)
         return TextureFromUIImage(photo);

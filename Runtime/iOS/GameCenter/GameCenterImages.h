@@ -18,7 +18,8 @@ constexpr int32_t kPlaceholderImageSize = 8;
 
 ScriptingObjectPtr CreateBlankUserImage();
 ScriptingObjectPtr TextureFromUIImage(const ios::UIImagePtr& image);
-ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo, const ios::gamekit::NSErrorPtr& error);
+ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo,
+                                            const ios::gamekit::NSErrorPtr& error);
 
 // Initialises the handle's texture to that size: refuses a side above 16384
 // ("Texture has out of range width / height"); false for a handle without a texture.

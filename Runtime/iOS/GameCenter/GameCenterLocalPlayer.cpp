@@ -18,9 +18,18 @@ std::atomic<bool> s_SignInViewShown{false};
 // Shared by friend and user photo loads; completions run on the framework's threads.
 std::atomic<int32_t> s_PlayerPhotoCounter{0};
 
-const char* ClearCallback(bool friends) { return friends ? "ClearFriends" : "ClearUsers"; }
-const char* SetCallback(bool friends) { return friends ? "SetFriends" : "SetUser"; }
-const char* ImageCallback(bool friends) { return friends ? "SetFriendImage" : "SetUserImage"; }
+const char* ClearCallback(bool friends)
+{
+    return friends ? "ClearFriends" : "ClearUsers";
+}
+const char* SetCallback(bool friends)
+{
+    return friends ? "SetFriends" : "SetUser";
+}
+const char* ImageCallback(bool friends)
+{
+    return friends ? "SetFriendImage" : "SetUserImage";
+}
 
 void TriggerPlayersCallback(bool friends)
 {
@@ -35,8 +44,7 @@ zembla::Ref<zembla::String> ManagedText(const ios::gamekit::Text& text)
     return zembla::Ref<zembla::String>(text ? ScriptingStringNew(text->c_str()) : nullptr);
 }
 
-template<class T>
-zembla::Ref<T> AsRef(ScriptingObjectPtr object)
+template <class T> zembla::Ref<T> AsRef(ScriptingObjectPtr object)
 {
     return zembla::Ref<T>::FromObjectUnchecked(ToManagedObject(object));
 }
@@ -45,7 +53,8 @@ zembla::Ref<T> AsRef(ScriptingObjectPtr object)
 // ---- the record ----
 GameCenterLocalPlayer& GetGameCenterLocalPlayer()
 {
-    static GameCenterLocalPlayer* s_Player = [] {
+    static GameCenterLocalPlayer* s_Player = []
+    {
         StoreGameCenterDomain();
         return new GameCenterLocalPlayer(GetGKLocalPlayerClass() != nullptr);
     }();
@@ -66,9 +75,9 @@ void GameCenterLocalPlayer::Authenticate()
         return;
     }
     std::weak_ptr<const ios::gamekit::GKLocalPlayer> weakPlayer = player;
-    player->setAuthenticateHandler([weakPlayer](ios::gamekit::UIViewControllerPtr viewController, ios::gamekit::NSErrorPtr) {
-        OnAuthenticationResult(weakPlayer.lock(), viewController);
-    });
+    player->setAuthenticateHandler(
+        [weakPlayer](ios::gamekit::UIViewControllerPtr viewController, ios::gamekit::NSErrorPtr)
+        { OnAuthenticationResult(weakPlayer.lock(), viewController); });
 }
 
 void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPlayer>& player,
@@ -78,22 +87,27 @@ void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPla
     {
         s_SignInViewShown = true;
         // Focus and views belong to the main thread.
-        QueueGameCenterMainThreadWork([viewController] {
-            NotifyApplicationFocus(false);
-            viewController->PresentModally();
-        });
+        QueueGameCenterMainThreadWork(
+            [viewController]
+            {
+                NotifyApplicationFocus(false);
+                viewController->PresentModally();
+            });
         return;
     }
     if (s_SignInViewShown.exchange(false))
         QueueGameCenterMainThreadWork([] { NotifyApplicationFocus(true); });
     if (player != nullptr && player->isAuthenticated())
     {
-        player->loadPhotoForSize(0, [](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error) {
-            RunGameCenterCallbackWork([photo, error] {
-                GetGameCenterLocalPlayer().SetUserImage(UserImageFromPhotoResult(photo, error));
+        player->loadPhotoForSize(
+            0,
+            [](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error)
+            {
+                RunGameCenterCallbackWork(
+                    [photo, error]
+                    { GetGameCenterLocalPlayer().SetUserImage(UserImageFromPhotoResult(photo, error)); });
+                QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
             });
-            QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
-        });
         return;
     }
     QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
@@ -180,10 +194,13 @@ void PlayerWrapper::loadFriends()
     std::shared_ptr<const ios::gamekit::GKLocalPlayer> player = GetGKLocalPlayer();
     if (player == nullptr)
         return;
-    player->loadFriendPlayers([](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr) {
-        static const std::vector<ios::gamekit::GKPlayerPtr> kNone;
-        processUsers(players ? *players : kNone, true, [](const ios::gamekit::GKPlayer&) { return true; });
-    });
+    player->loadFriendPlayers(
+        [](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr)
+        {
+            static const std::vector<ios::gamekit::GKPlayerPtr> kNone;
+            processUsers(players ? *players : kNone, true,
+                         [](const ios::gamekit::GKPlayer&) { return true; });
+        });
 }
 
 void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCondition)
@@ -196,24 +213,25 @@ void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCo
     const ios::gamekit::GKPlayerClass* playerClass = GetGKPlayerClass();
     if (playerClass == nullptr)
         return;
-    playerClass->loadPlayersForIdentifiers(*ids, [withCondition](ios::gamekit::GKPlayerList players,
-                                                                 ios::gamekit::NSErrorPtr error) {
-        if (!players || error != nullptr)
+    playerClass->loadPlayersForIdentifiers(
+        *ids,
+        [withCondition](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr error)
         {
-            TriggerPlayersCallback(withCondition);
-            return;
-        }
-        if (withCondition)
-        {
-            processUsers(*players, true, [](const ios::gamekit::GKPlayer&) { return true; });
-            return;
-        }
-        std::shared_ptr<const ios::gamekit::GKLocalPlayer> local = GetGKLocalPlayer();
-        std::vector<ios::gamekit::GKPlayerPtr> users = *players;
-        local->loadFriendPlayers([users](ios::gamekit::GKPlayerList friends, ios::gamekit::NSErrorPtr) {
-            processNonFriendUsersUsingNewAPI(users, friends);
+            if (!players || error != nullptr)
+            {
+                TriggerPlayersCallback(withCondition);
+                return;
+            }
+            if (withCondition)
+            {
+                processUsers(*players, true, [](const ios::gamekit::GKPlayer&) { return true; });
+                return;
+            }
+            std::shared_ptr<const ios::gamekit::GKLocalPlayer> local = GetGKLocalPlayer();
+            std::vector<ios::gamekit::GKPlayerPtr> users = *players;
+            local->loadFriendPlayers([users](ios::gamekit::GKPlayerList friends, ios::gamekit::NSErrorPtr)
+                                     { processNonFriendUsersUsingNewAPI(users, friends); });
         });
-    });
 }
 
 void PlayerWrapper::processNonFriendUsersUsingNewAPI(const std::vector<ios::gamekit::GKPlayerPtr>& users,
@@ -224,30 +242,33 @@ void PlayerWrapper::processNonFriendUsersUsingNewAPI(const std::vector<ios::game
         for (const ios::gamekit::GKPlayerPtr& player : *friends)
             if (player->playerID)
                 friendIDs.Insert(*player->playerID);
-    processUsers(users, false, [friendIDs](const ios::gamekit::GKPlayer& player) {
-        return player.playerID && friendIDs.Contains(*player.playerID);
-    });
+    processUsers(users, false,
+                 [friendIDs](const ios::gamekit::GKPlayer& player)
+                 { return player.playerID && friendIDs.Contains(*player.playerID); });
 }
 
 void PlayerWrapper::processUsers(const std::vector<ios::gamekit::GKPlayerPtr>& players, bool withCondition,
                                  const FriendTest& friendCallback)
 {
     const int32_t count = static_cast<int32_t>(players.size());
-    RunGameCenterCallbackWork([players, withCondition, friendCallback, count] {
-        InvokeGameCenterCallbackInt(ClearCallback(withCondition), count);
-        for (int32_t i = 0; i < count; ++i)
+    RunGameCenterCallbackWork(
+        [players, withCondition, friendCallback, count]
         {
-            const ios::gamekit::GKPlayer& player = *players[static_cast<size_t>(i)];
-            GcUserProfileData record{};
-            record.userName = ManagedText(player.alias);
-            record.userID = ManagedText(player.playerID);
-            record.isFriend = friendCallback(player) ? 1 : 0;
-            record.image = AsRef<OrvexEngine::Texture2D>(CreateBlankUserImage());
-            InvokeGameCenterCallbackRecord(SetCallback(withCondition), &record, i);
-        }
-    });
+            InvokeGameCenterCallbackInt(ClearCallback(withCondition), count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const ios::gamekit::GKPlayer& player = *players[static_cast<size_t>(i)];
+                GcUserProfileData record{};
+                record.userName = ManagedText(player.alias);
+                record.userID = ManagedText(player.playerID);
+                record.isFriend = friendCallback(player) ? 1 : 0;
+                record.image = AsRef<OrvexEngine::Texture2D>(CreateBlankUserImage());
+                InvokeGameCenterCallbackRecord(SetCallback(withCondition), &record, i);
+            }
+        });
     for (int32_t i = 0; i < count; ++i)
-        loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(players[static_cast<size_t>(i)], withCondition, i, count);
+        loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(players[static_cast<size_t>(i)], withCondition, i,
+                                                       count);
     if (count == 0)
         TriggerPlayersCallback(withCondition);
 }
@@ -256,14 +277,20 @@ void PlayerWrapper::loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::ga
                                                                    bool withCondition, int32_t index,
                                                                    int32_t totalSize)
 {
-    player->loadPhotoForSize(0, [withCondition, index, totalSize](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error) {
-        RunGameCenterCallbackWork([withCondition, index, photo, error] {
-            InvokeGameCenterCallbackObject(ImageCallback(withCondition), UserImageFromPhotoResult(photo, error), index);
+    player->loadPhotoForSize(
+        0,
+        [withCondition, index, totalSize](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error)
+        {
+            RunGameCenterCallbackWork(
+                [withCondition, index, photo, error]
+                {
+                    InvokeGameCenterCallbackObject(ImageCallback(withCondition),
+                                                   UserImageFromPhotoResult(photo, error), index);
+                });
+            int32_t done = s_PlayerPhotoCounter.fetch_add(1) + 1;
+            if (done == totalSize && s_PlayerPhotoCounter.compare_exchange_strong(done, 0))
+                TriggerPlayersCallback(withCondition);
         });
-        int32_t done = s_PlayerPhotoCounter.fetch_add(1) + 1;
-        if (done == totalSize && s_PlayerPhotoCounter.compare_exchange_strong(done, 0))
-            TriggerPlayersCallback(withCondition);
-    });
 }
 
 // ---- SortedStringSet ----

@@ -63,7 +63,8 @@ public:
     static void processNonFriendUsersUsingNewAPI(const std::vector<ios::gamekit::GKPlayerPtr>& users,
                                                  const ios::gamekit::GKPlayerList& friends);
     static void loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::gamekit::GKPlayerPtr& player,
-                                                               bool withCondition, int32_t index, int32_t totalSize);
+                                                               bool withCondition, int32_t index,
+                                                               int32_t totalSize);
 };
 
 // A sorted set of UTF-8 strings, compared bytewise.

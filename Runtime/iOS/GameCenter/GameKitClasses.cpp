@@ -22,15 +22,13 @@ struct GameKitClassTable
 GameKitClassTable s_Classes;
 std::once_flag s_LoadAttempted;
 
-template<class C>
-const C* LookUp(const char* name)
+template <class C> const C* LookUp(const char* name)
 {
     return dynamic_cast<const C*>(ios::ClassFromString(name));
 }
 
 // After the one load the table is only read; the once-flag orders that read.
-template<class C>
-const C* Loaded(const C* const& entry)
+template <class C> const C* Loaded(const C* const& entry)
 {
     LoadGameKitClasses();
     return entry;
@@ -39,21 +37,25 @@ const C* Loaded(const C* const& entry)
 
 void LoadGameKitClasses()
 {
-    std::call_once(s_LoadAttempted, [] {
-        ios::FrameworkBundle* bundle = ios::BundleWithPath(kGameKitPath);
-        if (bundle == nullptr || !bundle->Load())
-            return;
-        s_Classes.leaderboardViewController = ios::ClassFromString("GKLeaderboardViewController");
-        s_Classes.score = LookUp<ios::gamekit::GKScoreClass>("GKScore");
-        s_Classes.achievement = LookUp<ios::gamekit::GKAchievementClass>("GKAchievement");
-        s_Classes.achievementDescription = LookUp<ios::gamekit::GKAchievementDescriptionClass>("GKAchievementDescription");
-        s_Classes.leaderboard = LookUp<ios::gamekit::GKLeaderboardClass>("GKLeaderboard");
-        s_Classes.player = LookUp<ios::gamekit::GKPlayerClass>("GKPlayer");
-        s_Classes.achievementViewController = ios::ClassFromString("GKAchievementViewController");
-        s_Classes.gameCenterViewController =
-            LookUp<ios::gamekit::GKGameCenterViewControllerClass>("GKGameCenterViewController");
-        s_Classes.localPlayer = LookUp<ios::gamekit::GKLocalPlayerClass>("GKLocalPlayer");
-    });
+    std::call_once(
+        s_LoadAttempted,
+        []
+        {
+            ios::FrameworkBundle* bundle = ios::BundleWithPath(kGameKitPath);
+            if (bundle == nullptr || !bundle->Load())
+                return;
+            s_Classes.leaderboardViewController = ios::ClassFromString("GKLeaderboardViewController");
+            s_Classes.score = LookUp<ios::gamekit::GKScoreClass>("GKScore");
+            s_Classes.achievement = LookUp<ios::gamekit::GKAchievementClass>("GKAchievement");
+            s_Classes.achievementDescription =
+                LookUp<ios::gamekit::GKAchievementDescriptionClass>("GKAchievementDescription");
+            s_Classes.leaderboard = LookUp<ios::gamekit::GKLeaderboardClass>("GKLeaderboard");
+            s_Classes.player = LookUp<ios::gamekit::GKPlayerClass>("GKPlayer");
+            s_Classes.achievementViewController = ios::ClassFromString("GKAchievementViewController");
+            s_Classes.gameCenterViewController =
+                LookUp<ios::gamekit::GKGameCenterViewControllerClass>("GKGameCenterViewController");
+            s_Classes.localPlayer = LookUp<ios::gamekit::GKLocalPlayerClass>("GKLocalPlayer");
+        });
 }
 
 const ios::gamekit::GKGameCenterViewControllerClass* GetGKGameCenterViewControllerClass()

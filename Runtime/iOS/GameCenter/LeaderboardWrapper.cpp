@@ -34,7 +34,10 @@ const ios::gamekit::Text& ScoreLeaderboardID(const ios::gamekit::GKScore& score)
     return score.leaderboardIdentifier;
 }
 
-const ios::gamekit::Text& ScorePlayerID(const ios::gamekit::GKScore& score) { return score.playerID; }
+const ios::gamekit::Text& ScorePlayerID(const ios::gamekit::GKScore& score)
+{
+    return score.playerID;
+}
 
 void FillScoreData(GcScoreData& record, const ios::gamekit::GKScore& score)
 {
@@ -89,55 +92,63 @@ void SetLeaderboardIdentifier(ios::gamekit::GKLeaderboard& leaderboard, const ch
     leaderboard.identifier = std::string(identifier != nullptr ? identifier : "");
 }
 
-void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingGCHandle owner, bool leaderboardRequest)
+void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingGCHandle owner,
+                   bool leaderboardRequest)
 {
     if (leaderboard == nullptr)
         return;
-    leaderboard->loadScores([leaderboard, owner, leaderboardRequest](
-                                std::optional<std::vector<ios::gamekit::GKScorePtr>> scores, ios::gamekit::NSErrorPtr error) {
-        RunGameCenterCallbackWork([leaderboard, owner, leaderboardRequest, scores, error] {
-            const int32_t count = scores ? static_cast<int32_t>(scores->size()) : 0;
-            ScriptingArrayPtr array =
-                NewGameCenterRecordArray(GetCommonScriptingClasses().gcScoreData, "GcScoreData", kScoreRecordSize, count);
-            if (error != nullptr)
-            {
-                ios::SystemLog("Failed to load scores %s\n", error->localizedDescription.c_str());
-                if (leaderboardRequest)
-                    QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
-            }
-            else
-            {
-                for (int32_t i = 0; array != nullptr && i < count; ++i)
+    leaderboard->loadScores(
+        [leaderboard, owner, leaderboardRequest](std::optional<std::vector<ios::gamekit::GKScorePtr>> scores,
+                                                 ios::gamekit::NSErrorPtr error)
+        {
+            RunGameCenterCallbackWork(
+                [leaderboard, owner, leaderboardRequest, scores, error]
                 {
-                    const ios::gamekit::GKScore& score = *(*scores)[static_cast<size_t>(i)];
-                    ios::SystemLog("Nr %d: %s - %s - %.0f\n", i, ScorePlayerID(score).value_or("(null)").c_str(),
-                                   score.formattedValue.value_or("(null)").c_str(), score.date);
-                    FillScoreData(*static_cast<GcScoreData*>(ScriptingArrayElementAddress(array, i, kScoreRecordSize)),
-                                  score);
-                }
-                if (leaderboardRequest)
-                {
-                    // The owner may have been collected meanwhile: then nobody waits for the scores.
-                    ScriptingObjectPtr target = owner != 0 ? ScriptingGCHandleGetTarget(owner) : nullptr;
-                    if (target != nullptr)
+                    const int32_t count = scores ? static_cast<int32_t>(scores->size()) : 0;
+                    ScriptingArrayPtr array = NewGameCenterRecordArray(
+                        GetCommonScriptingClasses().gcScoreData, "GcScoreData", kScoreRecordSize, count);
+                    if (error != nullptr)
                     {
-                        ScriptingInvocation setScores(OwnerMethod(target, "SetScores", 1));
-                        setScores.object = target;
-                        setScores.AddArray(array);
-                        if (setScores.Check())
-                        {
-                            ScriptingExceptionPtr exception = nullptr;
-                            setScores.Invoke(&exception);
-                        }
-                        PassLeaderboardExtras(*leaderboard, target);
+                        ios::SystemLog("Failed to load scores %s\n", error->localizedDescription.c_str());
+                        if (leaderboardRequest)
+                            QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
                     }
-                    QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
-                }
-            }
-            if (!leaderboardRequest)
-                InvokeGameCenterCallbackArray("ScoreLoaderCallbackWrapper", array);
+                    else
+                    {
+                        for (int32_t i = 0; array != nullptr && i < count; ++i)
+                        {
+                            const ios::gamekit::GKScore& score = *(*scores)[static_cast<size_t>(i)];
+                            ios::SystemLog("Nr %d: %s - %s - %.0f\n", i,
+                                           ScorePlayerID(score).value_or("(null)").c_str(),
+                                           score.formattedValue.value_or("(null)").c_str(), score.date);
+                            FillScoreData(*static_cast<GcScoreData*>(
+                                              ScriptingArrayElementAddress(array, i, kScoreRecordSize)),
+                                          score);
+                        }
+                        if (leaderboardRequest)
+                        {
+                            // The owner may have been collected meanwhile: then nobody waits for the scores.
+                            ScriptingObjectPtr target =
+                                owner != 0 ? ScriptingGCHandleGetTarget(owner) : nullptr;
+                            if (target != nullptr)
+                            {
+                                ScriptingInvocation setScores(OwnerMethod(target, "SetScores", 1));
+                                setScores.object = target;
+                                setScores.AddArray(array);
+                                if (setScores.Check())
+                                {
+                                    ScriptingExceptionPtr exception = nullptr;
+                                    setScores.Invoke(&exception);
+                                }
+                                PassLeaderboardExtras(*leaderboard, target);
+                            }
+                            QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
+                        }
+                    }
+                    if (!leaderboardRequest)
+                        InvokeGameCenterCallbackArray("ScoreLoaderCallbackWrapper", array);
+                });
         });
-    });
 }
 
 // ---- entry points ----
@@ -146,7 +157,8 @@ void GameCenterReportScore(int64_t score, const char* leaderboardID)
     const ios::gamekit::GKScoreClass* klass = GetGKScoreClass();
     if (klass == nullptr)
         return;
-    ios::gamekit::GKScorePtr report = klass->initWithLeaderboardIdentifier(leaderboardID != nullptr ? leaderboardID : "");
+    ios::gamekit::GKScorePtr report =
+        klass->initWithLeaderboardIdentifier(leaderboardID != nullptr ? leaderboardID : "");
     report->value = score;
     GameCenterSubmitScore(report);
 }
@@ -156,9 +168,8 @@ void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score)
     const ios::gamekit::GKScoreClass* klass = GetGKScoreClass();
     if (klass == nullptr || score == nullptr)
         return;
-    klass->reportScores({score}, [](ios::gamekit::NSErrorPtr error) {
-        QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0);
-    });
+    klass->reportScores({score}, [](ios::gamekit::NSErrorPtr error)
+                        { QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0); });
 }
 
 void GameCenterLoadScores(const char* category)
@@ -247,12 +258,14 @@ void LeaderboardWrapper::showLeaderboardUI(const std::string&, int32_t)
     if (m_LeaderboardController == nullptr)
         return;
     m_LeaderboardController->gameCenterViewControllerDidFinish =
-        [this](ios::gamekit::GKGameCenterViewController* controller) { gameCenterViewControllerDidFinish(controller); };
+        [this](ios::gamekit::GKGameCenterViewController* controller)
+    { gameCenterViewControllerDidFinish(controller); };
     NotifyApplicationFocus(false);
     m_LeaderboardController->PresentModally();
 }
 
-void LeaderboardWrapper::gameCenterViewControllerDidFinish(ios::gamekit::GKGameCenterViewController* controller)
+void LeaderboardWrapper::gameCenterViewControllerDidFinish(
+    ios::gamekit::GKGameCenterViewController* controller)
 {
     // The call comes from inside this view's own handler: the released owner
     // is kept until the next one is released.

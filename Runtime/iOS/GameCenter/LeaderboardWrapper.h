@@ -30,11 +30,14 @@ void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score);
 const ios::gamekit::Text& ScoreLeaderboardID(const ios::gamekit::GKScore& score);
 const ios::gamekit::Text& ScorePlayerID(const ios::gamekit::GKScore& score);
 // A score record from a platform score: the value split into its low and high 32 bits.
-void FillScoreData(OrvexEngine::SocialPlatforms::GameCenter::GcScoreData& record, const ios::gamekit::GKScore& score);
+void FillScoreData(OrvexEngine::SocialPlatforms::GameCenter::GcScoreData& record,
+                   const ios::gamekit::GKScore& score);
 // Sets the query's identifier.
 void SetLeaderboardIdentifier(ios::gamekit::GKLeaderboard& leaderboard, const char* identifier);
-// Starts the load; the completion keeps the leaderboard alive. The owner handle may be 0 (a load by category).
-void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingGCHandle owner, bool leaderboardRequest);
+// Starts the load; the completion keeps the leaderboard alive. The owner handle may be 0 (a load by
+// category).
+void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingGCHandle owner,
+                   bool leaderboardRequest);
 
 struct GcLeaderboardNative
 {
@@ -46,7 +49,8 @@ struct GcLeaderboardNative
     void CreateLeaderboard();
     void CreateLeaderboardWithPlayerIDs(const std::vector<std::string>& playerIDs);
     void SetOwner(ScriptingObjectPtr object);
-    void LoadScores(const char* identifier, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope);
+    void LoadScores(const char* identifier, int32_t from, int32_t count, int32_t playerScope,
+                    int32_t timeScope);
     bool IsLoading() const;
     // Releases the leaderboard and the owner handle.
     void Destroy();

@@ -32,7 +32,8 @@ void EmulateMouseFromTouches(int displayIndex)
     for (int i = 0; i < 3; ++i)
     {
         pressed[i] = i < active;
-        if (input != nullptr && input->GetSimulateMouseWithTouches() && (i < active || i < s_PreviousTouchCount))
+        if (input != nullptr && input->GetSimulateMouseWithTouches() &&
+            (i < active || i < s_PreviousTouchCount))
             input->SetKeyState(kMouseButtonKeyCode + i, pressed[i]);
     }
     s_PreviousTouchCount = active;
@@ -57,7 +58,8 @@ void EmulateMouseFromTouches(int displayIndex)
         {
             const Vector2f position(sum.x / static_cast<float>(summed), sum.y / static_cast<float>(summed));
             input->SetMousePosition(position);
-            input->SetMouseDelta(Vector2f(position.x - s_LastMousePosition.x, position.y - s_LastMousePosition.y));
+            input->SetMouseDelta(
+                Vector2f(position.x - s_LastMousePosition.x, position.y - s_LastMousePosition.y));
             input->SetScrollDelta(Vector2f(0.0f, 0.0f));
             s_LastMousePosition = position;
         }
@@ -72,7 +74,8 @@ void SendMouseMotionEvents(int displayIndex, const bool pressed[3])
         return;
     const Vector2f& delta = input->GetMouseDelta();
     const Vector2f& scroll = input->GetScrollDelta();
-    const float lengthSquared = delta.x * delta.x + delta.y * delta.y + scroll.x * scroll.x + scroll.y * scroll.y;
+    const float lengthSquared =
+        delta.x * delta.x + delta.y * delta.y + scroll.x * scroll.x + scroll.y * scroll.y;
     if (lengthSquared > 1e-6f)
     {
         GUIEvent event(displayIndex);

@@ -47,8 +47,9 @@ void ReportAcceleration(float x, float y, float z, double timestamp)
         s_Acceleration.count = 0;
     if (s_Acceleration.count < kMaxAccelerationEvents)
     {
-        const float delta =
-            s_Acceleration.lastTimestamp > 0.0 ? static_cast<float>(timestamp - s_Acceleration.lastTimestamp) : 0.0f;
+        const float delta = s_Acceleration.lastTimestamp > 0.0
+                                ? static_cast<float>(timestamp - s_Acceleration.lastTimestamp)
+                                : 0.0f;
         s_Acceleration.events[s_Acceleration.count++] = AccelerationEvent{x, y, z, delta};
     }
     Store(s_LastAcceleration, x, y, z);
@@ -85,33 +86,62 @@ void GetAcceleration(float out[3])
     Load(s_LastAcceleration, out);
 }
 
-void ReportRotationRate(float x, float y, float z) { Store(s_RotationRate, x, y, z); }
-void ReportRotationRateUnbiased(float x, float y, float z) { Store(s_RotationRateUnbiased, x, y, z); }
-void ReportUserAcceleration(float x, float y, float z) { Store(s_UserAcceleration, x, y, z); }
-void ReportGravity(float x, float y, float z) { Store(s_Gravity, x, y, z); }
+void ReportRotationRate(float x, float y, float z)
+{
+    Store(s_RotationRate, x, y, z);
+}
+void ReportRotationRateUnbiased(float x, float y, float z)
+{
+    Store(s_RotationRateUnbiased, x, y, z);
+}
+void ReportUserAcceleration(float x, float y, float z)
+{
+    Store(s_UserAcceleration, x, y, z);
+}
+void ReportGravity(float x, float y, float z)
+{
+    Store(s_Gravity, x, y, z);
+}
 void ReportAttitude(float x, float y, float z, float w)
 {
     s_Attitude[0] = x, s_Attitude[1] = y, s_Attitude[2] = z, s_Attitude[3] = w;
 }
-void GetGyroRotationRate(float out[3]) { Load(s_RotationRate, out); }
-void GetRotationRateUnbiased(float out[3]) { Load(s_RotationRateUnbiased, out); }
-void GetGyroUserAcceleration(float out[3]) { Load(s_UserAcceleration, out); }
-void GetGravity(float out[3]) { Load(s_Gravity, out); }
+void GetGyroRotationRate(float out[3])
+{
+    Load(s_RotationRate, out);
+}
+void GetRotationRateUnbiased(float out[3])
+{
+    Load(s_RotationRateUnbiased, out);
+}
+void GetGyroUserAcceleration(float out[3])
+{
+    Load(s_UserAcceleration, out);
+}
+void GetGravity(float out[3])
+{
+    Load(s_Gravity, out);
+}
 void GetGyroAttitude(float out[4])
 {
     for (int i = 0; i < 4; ++i)
         out[i] = s_Attitude[i];
 }
 
-void ReportLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
-                    float verticalAccuracy)
+void ReportLocation(double timestamp, float latitude, float longitude, float altitude,
+                    float horizontalAccuracy, float verticalAccuracy)
 {
-    s_Location = LocationReading{timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy, 0.0f};
+    s_Location =
+        LocationReading{timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy, 0.0f};
 }
 
-LocationReading GetLastLocation() { return s_Location; }
+LocationReading GetLastLocation()
+{
+    return s_Location;
+}
 
-void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp)
+void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ,
+                   double timestamp)
 {
     s_Heading.magneticHeading = magneticHeading;
     s_Heading.trueHeading = trueHeading;
@@ -119,7 +149,10 @@ void ReportHeading(float magneticHeading, float trueHeading, float rawX, float r
     s_Heading.timestamp = timestamp;
 }
 
-const HeadingReading& GetHeading() { return s_Heading; }
+const HeadingReading& GetHeading()
+{
+    return s_Heading;
+}
 
 void SetJoystickAxis(int joystick, int axis, float value)
 {
@@ -133,4 +166,7 @@ void ReportKeyState(int keyCode, bool pressed)
         input->SetKeyState(keyCode, pressed);
 }
 
-int KeyCodeFromName(const char* name) { return StringToKey(name); }
+int KeyCodeFromName(const char* name)
+{
+    return StringToKey(name);
+}

@@ -58,10 +58,11 @@ void GetGyroUserAcceleration(float out[3]);
 void GetGravity(float out[3]);
 void GetGyroAttitude(float out[4]);
 
-void ReportLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
-                    float verticalAccuracy);
+void ReportLocation(double timestamp, float latitude, float longitude, float altitude,
+                    float horizontalAccuracy, float verticalAccuracy);
 LocationReading GetLastLocation();
-void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp);
+void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ,
+                   double timestamp);
 const HeadingReading& GetHeading();
 
 // Game controllers to the input manager; nothing happens before it exists.

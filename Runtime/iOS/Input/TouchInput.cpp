@@ -44,9 +44,15 @@ void Remove(std::vector<const ios::UIView*>& views, const ios::UIView* view)
     views.erase(std::remove(views.begin(), views.end(), view), views.end());
 }
 
-bool IsEndPhase(int32_t phase) { return phase == kTouchPhaseEnded || phase == kTouchPhaseCanceled; }
+bool IsEndPhase(int32_t phase)
+{
+    return phase == kTouchPhaseEnded || phase == kTouchPhaseCanceled;
+}
 
-bool SystemAtLeast(double version) { return std::atof(ios::GetSystemVersion().c_str()) >= version; }
+bool SystemAtLeast(double version)
+{
+    return std::atof(ios::GetSystemVersion().c_str()) >= version;
+}
 
 // Screen pixels, origin bottom-left, of a location in `view`'s points.
 Vector2f ScreenPosition(const ios::CGPoint& location, const ios::UIView* view)
@@ -174,8 +180,9 @@ void CancelStaleTouches(const ios::UIEvent& event)
         TouchSlot& slot = s_Live[i];
         if (slot.object == nullptr || IsEndPhase(slot.touch.phase) || IsEndPhase(slot.deferredEndPhase))
             continue;
-        const bool present = std::any_of(event.allTouches.begin(), event.allTouches.end(),
-                                         [&](const ios::UITouchRef& touch) { return touch.get() == slot.object; });
+        const bool present =
+            std::any_of(event.allTouches.begin(), event.allTouches.end(),
+                        [&](const ios::UITouchRef& touch) { return touch.get() == slot.object; });
         if (present)
             continue;
         slot.touch.phase = kTouchPhaseCanceled;
@@ -282,7 +289,8 @@ void ResetTouches()
 
 void ResetInput()
 {
-    s_ForceTouchAvailable = SystemAtLeast(9.0) && s_MainView != nullptr && s_MainView->ForceTouchCapability() == 2;
+    s_ForceTouchAvailable =
+        SystemAtLeast(9.0) && s_MainView != nullptr && s_MainView->ForceTouchCapability() == 2;
     const std::string model = ios::GetHardwareModel();
     s_StylusDevice = SystemAtLeast(9.1) && model.size() > 6 && model.compare(0, 6, "iPad6,") == 0 &&
                      (model[6] == '7' || model[6] == '8');
@@ -305,7 +313,10 @@ void StopOrientationNotifications()
         ios::EndGeneratingDeviceOrientationNotifications();
 }
 
-uint32_t GetInputFrame() { return s_InputFrame; }
+uint32_t GetInputFrame()
+{
+    return s_InputFrame;
+}
 
 int CountActiveDirectTouches()
 {
@@ -313,19 +324,32 @@ int CountActiveDirectTouches()
     for (int i = 0; i < g_PublishedTouches.count; ++i)
     {
         const TouchSlot& slot = g_PublishedTouches.slots[i];
-        if (slot.object != nullptr && !IsEndPhase(slot.touch.phase) && slot.touch.type != ios::UITouchTypeIndirect)
+        if (slot.object != nullptr && !IsEndPhase(slot.touch.phase) &&
+            slot.touch.type != ios::UITouchTypeIndirect)
             ++count;
     }
     return count;
 }
 
-void SetMainTouchView(ios::UIView* view) { s_MainView = view; }
+void SetMainTouchView(ios::UIView* view)
+{
+    s_MainView = view;
+}
 
-void SetStylusTouchSupport(bool enabled) { s_StylusSupport = enabled; }
+void SetStylusTouchSupport(bool enabled)
+{
+    s_StylusSupport = enabled;
+}
 
-bool IsMultiTouchEnabled() { return s_MainView != nullptr && s_MainView->IsMultipleTouchEnabled(); }
+bool IsMultiTouchEnabled()
+{
+    return s_MainView != nullptr && s_MainView->IsMultipleTouchEnabled();
+}
 
-bool IsMousePresent() { return false; }
+bool IsMousePresent()
+{
+    return false;
+}
 
 Vector2f GetTouchScreenSize()
 {
@@ -333,7 +357,8 @@ Vector2f GetTouchScreenSize()
     if (screen != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
         return Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
     if (s_MainView != nullptr)
-        return Vector2f(static_cast<float>(s_MainView->BoundsWidth()), static_cast<float>(s_MainView->BoundsHeight()));
+        return Vector2f(static_cast<float>(s_MainView->BoundsWidth()),
+                        static_cast<float>(s_MainView->BoundsHeight()));
     return Vector2f(0.0f, 0.0f);
 }
 

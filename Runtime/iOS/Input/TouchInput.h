@@ -89,12 +89,16 @@ struct PublishedTouchTable
 };
 extern PublishedTouchTable g_PublishedTouches;
 
-inline int GetTouchCount() { return g_PublishedTouches.count; }
+inline int GetTouchCount()
+{
+    return g_PublishedTouches.count;
+}
 // Copies the public part of published touch `index`; false when the index
 // is not below the count.
 inline bool CopyTouch(int index, Touch* outTouch)
 {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(g_PublishedTouches.count) || outTouch == nullptr)
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(g_PublishedTouches.count) ||
+        outTouch == nullptr)
         return false;
     *outTouch = g_PublishedTouches.slots[index].touch;
     return true;

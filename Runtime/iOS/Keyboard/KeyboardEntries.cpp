@@ -11,10 +11,13 @@ KeyboardController* s_Controller = nullptr;
 uint8_t s_KeyboardShowPending = 0;
 } // namespace
 
-void SetKeyboardController(KeyboardController* controller) { s_Controller = controller; }
+void SetKeyboardController(KeyboardController* controller)
+{
+    s_Controller = controller;
+}
 
-void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, bool autocorrection, bool multiline,
-                    bool secure, bool alert, const char* placeholder)
+void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, bool autocorrection,
+                    bool multiline, bool secure, bool alert, const char* placeholder)
 {
     record.keyboardType = keyboardType;
     record.placeholder = placeholder != nullptr ? placeholder : "";
@@ -24,20 +27,32 @@ void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, 
     record.alert = alert;
     if (s_Controller != nullptr)
     {
-        s_Controller->SetupKeyboard(KeyboardController::Params{keyboardType, autocorrection, multiline, secure, alert,
-                                                           text != nullptr ? text : "",
-                                                           record.placeholder.c_str()});
+        s_Controller->SetupKeyboard(KeyboardController::Params{keyboardType, autocorrection, multiline,
+                                                               secure, alert, text != nullptr ? text : "",
+                                                               record.placeholder.c_str()});
     }
     QueueKeyboardShow();
 }
 
-void DestroyKeyboard(KeyboardRecord& record) { record.placeholder = EngineString(); }
+void DestroyKeyboard(KeyboardRecord& record)
+{
+    record.placeholder = EngineString();
+}
 
-bool IsKeyboardActive() { return s_Controller != nullptr && s_Controller->IsActive(); }
+bool IsKeyboardActive()
+{
+    return s_Controller != nullptr && s_Controller->IsActive();
+}
 
-bool IsKeyboardDone() { return s_Controller != nullptr && s_Controller->IsDone(); }
+bool IsKeyboardDone()
+{
+    return s_Controller != nullptr && s_Controller->IsDone();
+}
 
-bool WasKeyboardCanceled() { return s_Controller != nullptr && s_Controller->WasCanceled(); }
+bool WasKeyboardCanceled()
+{
+    return s_Controller != nullptr && s_Controller->WasCanceled();
+}
 
 void SetKeyboardInputHidden(bool hidden)
 {
@@ -45,7 +60,10 @@ void SetKeyboardInputHidden(bool hidden)
         s_Controller->SetInputHidden(hidden);
 }
 
-EngineString GetKeyboardText() { return s_Controller != nullptr ? s_Controller->GetText() : EngineString(); }
+EngineString GetKeyboardText()
+{
+    return s_Controller != nullptr ? s_Controller->GetText() : EngineString();
+}
 
 void SetKeyboardText(const char* text)
 {
@@ -78,7 +96,10 @@ struct HideOnSceneLoadInstaller
 } s_HideOnSceneLoadInstaller;
 } // namespace
 
-void QueueKeyboardShow() { s_KeyboardShowPending = 1; }
+void QueueKeyboardShow()
+{
+    s_KeyboardShowPending = 1;
+}
 
 void ShowPendingKeyboard()
 {

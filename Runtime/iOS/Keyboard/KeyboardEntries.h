@@ -49,8 +49,8 @@ struct KeyboardRecord
 
 // Fills the record, hands the parameters to the shell's keyboard and queues
 // its show for the next repaint.
-void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, bool autocorrection, bool multiline,
-                    bool secure, bool alert, const char* placeholder);
+void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, bool autocorrection,
+                    bool multiline, bool secure, bool alert, const char* placeholder);
 void DestroyKeyboard(KeyboardRecord& record);
 bool IsKeyboardActive();
 bool IsKeyboardDone();

@@ -23,7 +23,10 @@ MessageString::MessageString(const char* text, int32_t textLength)
 
 MessageString::MessageString(const MessageString& other) : MessageString(other.data, other.length) {}
 
-MessageString::MessageString(MessageString&& other) noexcept { Swap(other); }
+MessageString::MessageString(MessageString&& other) noexcept
+{
+    Swap(other);
+}
 
 MessageString& MessageString::operator=(MessageString other) noexcept
 {
@@ -31,7 +34,10 @@ MessageString& MessageString::operator=(MessageString other) noexcept
     return *this;
 }
 
-MessageString::~MessageString() { delete[] data; }
+MessageString::~MessageString()
+{
+    delete[] data;
+}
 
 void MessageString::Swap(MessageString& other) noexcept
 {
@@ -47,7 +53,10 @@ MessageArgument::MessageArgument(const MessageArgument& other)
         arrayValue[i] = other.arrayValue[i];
 }
 
-MessageArgument::MessageArgument(MessageArgument&& other) noexcept { Swap(other); }
+MessageArgument::MessageArgument(MessageArgument&& other) noexcept
+{
+    Swap(other);
+}
 
 MessageArgument& MessageArgument::operator=(MessageArgument other) noexcept
 {
@@ -55,7 +64,10 @@ MessageArgument& MessageArgument::operator=(MessageArgument other) noexcept
     return *this;
 }
 
-MessageArgument::~MessageArgument() { delete[] arrayValue; }
+MessageArgument::~MessageArgument()
+{
+    delete[] arrayValue;
+}
 
 void MessageArgument::Swap(MessageArgument& other) noexcept
 {
@@ -130,25 +142,26 @@ ScriptingObjectPtr MessageArgumentToManaged(const MessageArgument& argument)
         return nullptr;
     switch (argument.type)
     {
-        case kMessageArgumentInt:
-            return ScriptingBox(zembla::ClassOf<int32_t>(), &argument.intValue);
-        case kMessageArgumentFloat:
-            return ScriptingBox(zembla::ClassOf<float>(), &argument.floatValue);
-        case kMessageArgumentString:
-            return FromManagedObject(
-                zembla::String::FromUtf8(std::string_view(argument.stringValue.CStr(),
-                                                          static_cast<size_t>(argument.stringValue.length)))
-                    .AsObject());
-        case kMessageArgumentArray:
-        {
-            zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> array =
-                zembla::Array<zembla::Ref<zembla::Object>>::New(argument.arrayCount);
-            for (int32_t i = 0; i < argument.arrayCount; ++i)
-                array->Data()[i] = zembla::Ref<zembla::Object>(ToManagedObject(MessageArgumentToManaged(argument.arrayValue[i])));
-            return FromManagedObject(array.AsObject());
-        }
-        default:
-            return nullptr;
+    case kMessageArgumentInt:
+        return ScriptingBox(zembla::ClassOf<int32_t>(), &argument.intValue);
+    case kMessageArgumentFloat:
+        return ScriptingBox(zembla::ClassOf<float>(), &argument.floatValue);
+    case kMessageArgumentString:
+        return FromManagedObject(
+            zembla::String::FromUtf8(std::string_view(argument.stringValue.CStr(),
+                                                      static_cast<size_t>(argument.stringValue.length)))
+                .AsObject());
+    case kMessageArgumentArray:
+    {
+        zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> array =
+            zembla::Array<zembla::Ref<zembla::Object>>::New(argument.arrayCount);
+        for (int32_t i = 0; i < argument.arrayCount; ++i)
+            array->Data()[i] = zembla::Ref<zembla::Object>(
+                ToManagedObject(MessageArgumentToManaged(argument.arrayValue[i])));
+        return FromManagedObject(array.AsObject());
+    }
+    default:
+        return nullptr;
     }
 }
 
@@ -178,17 +191,23 @@ void DispatchQueuedMessages(SendMessageQueue& queue)
     }
 }
 
-void DispatchQueuedMessages() { DispatchQueuedMessages(GetSendMessageQueue()); }
+void DispatchQueuedMessages()
+{
+    DispatchQueuedMessages(GetSendMessageQueue());
+}
 
 extern "C" void OrvexSendMessage(const char* objectName, const char* methodName, const char* message)
 {
     QueuedMessage queued;
-    queued.objectName = MessageString(objectName, objectName != nullptr ? static_cast<int32_t>(std::strlen(objectName)) : 0);
-    queued.methodName = MessageString(methodName, methodName != nullptr ? static_cast<int32_t>(std::strlen(methodName)) : 0);
+    queued.objectName =
+        MessageString(objectName, objectName != nullptr ? static_cast<int32_t>(std::strlen(objectName)) : 0);
+    queued.methodName =
+        MessageString(methodName, methodName != nullptr ? static_cast<int32_t>(std::strlen(methodName)) : 0);
     queued.argument.type = kMessageArgumentString;
     queued.argument.intValue = -1;
     queued.argument.floatValue = -1.0f;
     // A null message is the empty text, as the names are.
-    queued.argument.stringValue = MessageString(message, message != nullptr ? static_cast<int32_t>(std::strlen(message)) : 0);
+    queued.argument.stringValue =
+        MessageString(message, message != nullptr ? static_cast<int32_t>(std::strlen(message)) : 0);
     GetSendMessageQueue().Push(std::move(queued));
 }

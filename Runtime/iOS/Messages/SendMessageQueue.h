@@ -106,8 +106,9 @@ void DispatchQueuedMessages();
 // than ten levels end in null) or null.
 ScriptingObjectPtr MessageArgumentToManaged(const MessageArgument& argument);
 
-extern "C" {
-// Queues `message` for the method of the object named by the path. Null
-// texts are the empty text. Any thread.
-void OrvexSendMessage(const char* objectName, const char* methodName, const char* message);
+extern "C"
+{
+    // Queues `message` for the method of the object named by the path. Null
+    // texts are the empty text. Any thread.
+    void OrvexSendMessage(const char* objectName, const char* methodName, const char* message);
 }

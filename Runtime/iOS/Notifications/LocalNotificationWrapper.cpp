@@ -10,9 +10,10 @@
 namespace
 {
 const char* const kCalendarTable[] = {
-    ios::kGregorianCalendar,       ios::kBuddhistCalendar, ios::kChineseCalendar, ios::kHebrewCalendar,
-    ios::kIslamicCalendar,         ios::kIslamicCivilCalendar, ios::kJapaneseCalendar,
-    ios::kRepublicOfChinaCalendar, ios::kPersianCalendar,  ios::kIndianCalendar,  ios::kISO8601Calendar,
+    ios::kGregorianCalendar, ios::kBuddhistCalendar,        ios::kChineseCalendar,
+    ios::kHebrewCalendar,    ios::kIslamicCalendar,         ios::kIslamicCivilCalendar,
+    ios::kJapaneseCalendar,  ios::kRepublicOfChinaCalendar, ios::kPersianCalendar,
+    ios::kIndianCalendar,    ios::kISO8601Calendar,
 };
 constexpr int kCalendarsBeforeVersion4 = 7;
 
@@ -27,10 +28,14 @@ std::optional<std::string>* TextField(ios::LocalNotification& notification, Loca
 {
     switch (which)
     {
-        case kLocalNotificationAlertBody: return &notification.alertBody;
-        case kLocalNotificationAlertAction: return &notification.alertAction;
-        case kLocalNotificationAlertLaunchImage: return &notification.alertLaunchImage;
-        case kLocalNotificationSoundName: return &notification.soundName;
+    case kLocalNotificationAlertBody:
+        return &notification.alertBody;
+    case kLocalNotificationAlertAction:
+        return &notification.alertAction;
+    case kLocalNotificationAlertLaunchImage:
+        return &notification.alertLaunchImage;
+    case kLocalNotificationSoundName:
+        return &notification.soundName;
     }
     return nullptr;
 }
@@ -41,7 +46,10 @@ ios::LocalNotification* NotificationOf(const LocalNotificationWrapper* wrapper)
 }
 } // namespace
 
-int GetCalendarTableSize() { return SystemVersionIsAtLeast4() ? 11 : kCalendarsBeforeVersion4; }
+int GetCalendarTableSize()
+{
+    return SystemVersionIsAtLeast4() ? 11 : kCalendarsBeforeVersion4;
+}
 
 const char* CalendarIdentifierForNumber(int number)
 {
@@ -65,7 +73,10 @@ LocalNotificationWrapper* CreateLocalNotification()
     return wrapper;
 }
 
-void DestroyLocalNotification(LocalNotificationWrapper* wrapper) { delete wrapper; }
+void DestroyLocalNotification(LocalNotificationWrapper* wrapper)
+{
+    delete wrapper;
+}
 
 double GetLocalNotificationFireDate(const LocalNotificationWrapper* wrapper)
 {
@@ -82,8 +93,9 @@ void SetLocalNotificationFireDate(LocalNotificationWrapper* wrapper, double seco
 const char* GetLocalNotificationTimeZone(const LocalNotificationWrapper* wrapper)
 {
     const ios::LocalNotification* notification = NotificationOf(wrapper);
-    return notification != nullptr && notification->timeZone != nullptr ? notification->timeZone->GetName().c_str()
-                                                                          : nullptr;
+    return notification != nullptr && notification->timeZone != nullptr
+               ? notification->timeZone->GetName().c_str()
+               : nullptr;
 }
 
 void SetLocalNotificationTimeZone(LocalNotificationWrapper* wrapper, const char* name)
@@ -107,7 +119,8 @@ void SetLocalNotificationRepeatInterval(LocalNotificationWrapper* wrapper, uint3
 int GetLocalNotificationRepeatCalendar(const LocalNotificationWrapper* wrapper)
 {
     const ios::LocalNotification* notification = NotificationOf(wrapper);
-    std::shared_ptr<ios::Calendar> calendar = notification != nullptr ? notification->repeatCalendar : nullptr;
+    std::shared_ptr<ios::Calendar> calendar =
+        notification != nullptr ? notification->repeatCalendar : nullptr;
     if (calendar == nullptr)
         calendar = ios::Calendar::Current();
     const int number = CalendarNumberForIdentifier(calendar->GetIdentifier().c_str());
@@ -131,7 +144,8 @@ const char* GetLocalNotificationText(const LocalNotificationWrapper* wrapper, Lo
     return field != nullptr && field->has_value() ? (*field)->c_str() : nullptr;
 }
 
-void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificationText which, const char* text)
+void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificationText which,
+                              const char* text)
 {
     ios::LocalNotification* notification = NotificationOf(wrapper);
     if (notification == nullptr)

@@ -56,7 +56,8 @@ enum LocalNotificationText
     kLocalNotificationSoundName,
 };
 const char* GetLocalNotificationText(const LocalNotificationWrapper* wrapper, LocalNotificationText which);
-void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificationText which, const char* text);
+void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificationText which,
+                              const char* text);
 
 bool GetLocalNotificationHasAction(const LocalNotificationWrapper* wrapper);
 void SetLocalNotificationHasAction(LocalNotificationWrapper* wrapper, bool hasAction);

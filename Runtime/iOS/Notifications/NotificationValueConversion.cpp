@@ -13,7 +13,10 @@ namespace
 {
 constexpr const char* kInvalidKeyValueType = "Invalid key/value type.";
 
-zembla::Class* ClassOfObject(ScriptingObjectPtr object) { return ToManagedObject(object)->GetManagedClass(); }
+zembla::Class* ClassOfObject(ScriptingObjectPtr object)
+{
+    return ToManagedObject(object)->GetManagedClass();
+}
 
 // The method of the object's class (or a base) with that name and parameter
 // count; the explicit interface name when the plain one is absent.
@@ -41,20 +44,17 @@ bool CallBool(ScriptingObjectPtr target, ScriptingMethodPtr method)
     return result != nullptr && *static_cast<bool*>(ScriptingUnbox(result));
 }
 
-template<class T>
-bool IsBoxed(ScriptingObjectPtr value)
+template <class T> bool IsBoxed(ScriptingObjectPtr value)
 {
     return ClassOfObject(value) == zembla::ClassOf<T>();
 }
 
-template<class T>
-T Unboxed(ScriptingObjectPtr value)
+template <class T> T Unboxed(ScriptingObjectPtr value)
 {
     return *static_cast<T*>(ScriptingUnbox(value));
 }
 
-template<class T>
-ScriptingObjectPtr Box(T value)
+template <class T> ScriptingObjectPtr Box(T value)
 {
     return ScriptingBox(zembla::ClassOf<T>(), &value);
 }
@@ -78,22 +78,24 @@ void ArrayListAdd(ScriptingObjectPtr list, ScriptingMethodPtr add, ScriptingObje
 }
 
 // Each element of an enumerable managed collection, in order.
-template<class F>
-void Enumerate(ScriptingObjectPtr collection, F&& each)
+template <class F> void Enumerate(ScriptingObjectPtr collection, F&& each)
 {
     ScriptingObjectPtr enumerator =
-        Call(collection, FindMember(collection, "GetEnumerator", 0, "System.Collections.IEnumerable.GetEnumerator"));
+        Call(collection,
+             FindMember(collection, "GetEnumerator", 0, "System.Collections.IEnumerable.GetEnumerator"));
     if (enumerator == nullptr)
         RaiseOrvexException("%s", kInvalidKeyValueType);
     ScriptingMethodPtr moveNext = FindMember(enumerator, "MoveNext", 0);
-    ScriptingMethodPtr current = FindMember(enumerator, "get_Current", 0, "System.Collections.IEnumerator.get_Current");
+    ScriptingMethodPtr current =
+        FindMember(enumerator, "get_Current", 0, "System.Collections.IEnumerator.get_Current");
     while (CallBool(enumerator, moveNext))
         each(Call(enumerator, current));
 }
 
 ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
 {
-    ScriptingObjectPtr countBox = Call(list, FindMember(list, "get_Count", 0, "System.Collections.ICollection.get_Count"));
+    ScriptingObjectPtr countBox =
+        Call(list, FindMember(list, "get_Count", 0, "System.Collections.ICollection.get_Count"));
     const int32_t count = countBox != nullptr ? Unboxed<int32_t>(countBox) : 0;
     bool isBytes = false;
     if (count > 0)
@@ -108,18 +110,22 @@ ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
     {
         std::vector<uint8_t> bytes;
         bytes.reserve(static_cast<size_t>(count));
-        Enumerate(list, [&](ScriptingObjectPtr element) {
-            if (element == nullptr || !IsBoxed<uint8_t>(element))
-                RaiseOrvexException("%s", kInvalidKeyValueType);
-            bytes.push_back(Unboxed<uint8_t>(element));
-        });
+        Enumerate(list,
+                  [&](ScriptingObjectPtr element)
+                  {
+                      if (element == nullptr || !IsBoxed<uint8_t>(element))
+                          RaiseOrvexException("%s", kInvalidKeyValueType);
+                      bytes.push_back(Unboxed<uint8_t>(element));
+                  });
         return std::make_shared<ios::DataValue>(std::move(bytes));
     }
     auto array = std::make_shared<ios::ArrayValue>();
-    Enumerate(list, [&](ScriptingObjectPtr element) {
-        if (ios::ValueRef converted = ManagedToFoundation(element))
-            array->Add(std::move(converted));
-    });
+    Enumerate(list,
+              [&](ScriptingObjectPtr element)
+              {
+                  if (ios::ValueRef converted = ManagedToFoundation(element))
+                      array->Add(std::move(converted));
+              });
     return array;
 }
 } // namespace
@@ -140,7 +146,8 @@ ScriptingObjectPtr NSDictionaryToHashtable(const ios::DictionaryValue* dictionar
         if (value == nullptr)
             continue;
         ScriptingStringPtr managedKey = ScriptingStringNewWithLength(key->data(), key->size());
-        void* arguments[] = {ToManagedObject(reinterpret_cast<ScriptingObjectPtr>(managedKey)), ToManagedObject(value)};
+        void* arguments[] = {ToManagedObject(reinterpret_cast<ScriptingObjectPtr>(managedKey)),
+                             ToManagedObject(value)};
         Call(table, add, arguments);
     }
     return table;
@@ -152,57 +159,63 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
         return nullptr;
     switch (value->GetKind())
     {
-        case ios::ValueKind::kDictionary:
-            return NSDictionaryToHashtable(static_cast<const ios::DictionaryValue*>(value.get()));
-        case ios::ValueKind::kArray:
+    case ios::ValueKind::kDictionary:
+        return NSDictionaryToHashtable(static_cast<const ios::DictionaryValue*>(value.get()));
+    case ios::ValueKind::kArray:
+    {
+        const auto& array = static_cast<const ios::ArrayValue&>(*value);
+        ScriptingObjectPtr list = NewArrayList();
+        ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
+        for (size_t i = 0; i < array.GetCount(); ++i)
+            if (ScriptingObjectPtr element = FoundationToManaged(array.GetItem(i)))
+                ArrayListAdd(list, add, element);
+        return list;
+    }
+    case ios::ValueKind::kString:
+    {
+        const std::string& text = static_cast<const ios::StringValue&>(*value).GetText();
+        return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size()));
+    }
+    case ios::ValueKind::kData:
+    {
+        ScriptingObjectPtr list = NewArrayList();
+        ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
+        for (uint8_t byte : static_cast<const ios::DataValue&>(*value).GetBytes())
+            ArrayListAdd(list, add, Box<uint8_t>(byte));
+        return list;
+    }
+    case ios::ValueKind::kDate:
+    {
+        const double seconds = static_cast<const ios::DateValue&>(*value).GetTimeIntervalSinceReferenceDate();
+        const int64_t ticks = static_cast<int64_t>(std::trunc(seconds * 10000000.0)) + kReferenceDateTicks;
+        zembla::DateTime date;
+        date.Ctor(ticks);
+        return ScriptingBox(zembla::ClassOf<zembla::DateTime>(), &date);
+    }
+    case ios::ValueKind::kNumber:
+    {
+        const auto& number = static_cast<const ios::NumberValue&>(*value);
+        const char* encoding = number.GetObjCType();
+        if (std::strlen(encoding) != 1)
+            return nullptr;
+        switch (encoding[0])
         {
-            const auto& array = static_cast<const ios::ArrayValue&>(*value);
-            ScriptingObjectPtr list = NewArrayList();
-            ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
-            for (size_t i = 0; i < array.GetCount(); ++i)
-                if (ScriptingObjectPtr element = FoundationToManaged(array.GetItem(i)))
-                    ArrayListAdd(list, add, element);
-            return list;
+        case 'c':
+            return Box<bool>(number.BoolValue());
+        case 'd':
+            return Box<double>(number.DoubleValue());
+        case 'f':
+            return Box<float>(number.FloatValue());
+        case 'i':
+            return Box<int32_t>(number.IntValue());
+        case 'q':
+            return Box<int64_t>(number.LongLongValue());
+        default:
+            return nullptr;
         }
-        case ios::ValueKind::kString:
-        {
-            const std::string& text = static_cast<const ios::StringValue&>(*value).GetText();
-            return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size()));
-        }
-        case ios::ValueKind::kData:
-        {
-            ScriptingObjectPtr list = NewArrayList();
-            ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
-            for (uint8_t byte : static_cast<const ios::DataValue&>(*value).GetBytes())
-                ArrayListAdd(list, add, Box<uint8_t>(byte));
-            return list;
-        }
-        case ios::ValueKind::kDate:
-        {
-            const double seconds = static_cast<const ios::DateValue&>(*value).GetTimeIntervalSinceReferenceDate();
-            const int64_t ticks = static_cast<int64_t>(std::trunc(seconds * 10000000.0)) + kReferenceDateTicks;
-            zembla::DateTime date;
-            date.Ctor(ticks);
-            return ScriptingBox(zembla::ClassOf<zembla::DateTime>(), &date);
-        }
-        case ios::ValueKind::kNumber:
-        {
-            const auto& number = static_cast<const ios::NumberValue&>(*value);
-            const char* encoding = number.GetObjCType();
-            if (std::strlen(encoding) != 1)
-                return nullptr;
-            switch (encoding[0])
-            {
-                case 'c': return Box<bool>(number.BoolValue());
-                case 'd': return Box<double>(number.DoubleValue());
-                case 'f': return Box<float>(number.FloatValue());
-                case 'i': return Box<int32_t>(number.IntValue());
-                case 'q': return Box<int64_t>(number.LongLongValue());
-                default: return nullptr;
-            }
-        }
-        case ios::ValueKind::kOther:
-            break;
+    }
+    case ios::ValueKind::kOther:
+        break;
     }
     RaiseOrvexException("%s", kInvalidKeyValueType);
 }
@@ -212,12 +225,14 @@ std::shared_ptr<ios::DictionaryValue> IDictionaryToNSDictionary(ScriptingObjectP
     auto result = std::make_shared<ios::DictionaryValue>();
     if (dictionary == nullptr)
         return result;
-    ScriptingObjectPtr enumerator = Call(
-        dictionary, FindMember(dictionary, "GetEnumerator", 0, "System.Collections.IDictionary.GetEnumerator"));
+    ScriptingObjectPtr enumerator =
+        Call(dictionary,
+             FindMember(dictionary, "GetEnumerator", 0, "System.Collections.IDictionary.GetEnumerator"));
     if (enumerator == nullptr)
         RaiseOrvexException("%s", kInvalidKeyValueType);
     ScriptingMethodPtr moveNext = FindMember(enumerator, "MoveNext", 0);
-    ScriptingMethodPtr getKey = FindMember(enumerator, "get_Key", 0, "System.Collections.IDictionaryEnumerator.get_Key");
+    ScriptingMethodPtr getKey =
+        FindMember(enumerator, "get_Key", 0, "System.Collections.IDictionaryEnumerator.get_Key");
     ScriptingMethodPtr getValue =
         FindMember(enumerator, "get_Value", 0, "System.Collections.IDictionaryEnumerator.get_Value");
     while (CallBool(enumerator, moveNext))
@@ -247,7 +262,8 @@ ios::ValueRef ManagedToFoundation(ScriptingObjectPtr value)
     if (klass == zembla::ClassOf<zembla::DateTime>())
     {
         const zembla::DateTime utc = Unboxed<zembla::DateTime>(value).ToUniversalTime();
-        return std::make_shared<ios::DateValue>(static_cast<double>(utc.get_Ticks() - kReferenceDateTicks) / 10000000.0);
+        return std::make_shared<ios::DateValue>(static_cast<double>(utc.get_Ticks() - kReferenceDateTicks) /
+                                                10000000.0);
     }
     if (klass == zembla::ClassOf<int32_t>())
         return ios::NumberValue::WithInt(Unboxed<int32_t>(value));

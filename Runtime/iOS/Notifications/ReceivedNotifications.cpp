@@ -34,23 +34,34 @@ void QueueReceivedRemoteNotification(const ios::DictionaryValue& payload)
     Received().remote.push_back(std::move(record));
 }
 
-void StoreDeviceToken(const std::vector<uint8_t>& token) { Received().deviceToken = token; }
+void StoreDeviceToken(const std::vector<uint8_t>& token)
+{
+    Received().deviceToken = token;
+}
 
 void StoreRegistrationError(const char* localizedDescription)
 {
-    Received().registrationError =
-        localizedDescription != nullptr && *localizedDescription != '\0' ? localizedDescription : "unknown error";
+    Received().registrationError = localizedDescription != nullptr && *localizedDescription != '\0'
+                                       ? localizedDescription
+                                       : "unknown error";
 }
 
-int GetReceivedLocalNotificationCount() { return static_cast<int>(Received().local.size()); }
+int GetReceivedLocalNotificationCount()
+{
+    return static_cast<int>(Received().local.size());
+}
 
 const LocalNotificationWrapper* GetReceivedLocalNotification(int index)
 {
-    return index >= 0 && index < GetReceivedLocalNotificationCount() ? Received().local[static_cast<size_t>(index)].get()
-                                                                      : nullptr;
+    return index >= 0 && index < GetReceivedLocalNotificationCount()
+               ? Received().local[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
-int GetReceivedRemoteNotificationCount() { return static_cast<int>(Received().remote.size()); }
+int GetReceivedRemoteNotificationCount()
+{
+    return static_cast<int>(Received().remote.size());
+}
 
 const RemoteNotificationRecord* GetReceivedRemoteNotification(int index)
 {
@@ -59,8 +70,14 @@ const RemoteNotificationRecord* GetReceivedRemoteNotification(int index)
                : nullptr;
 }
 
-const std::vector<uint8_t>& GetDeviceToken() { return Received().deviceToken; }
-const std::string& GetRegistrationError() { return Received().registrationError; }
+const std::vector<uint8_t>& GetDeviceToken()
+{
+    return Received().deviceToken;
+}
+const std::string& GetRegistrationError()
+{
+    return Received().registrationError;
+}
 
 void ClearReceivedNotifications()
 {

@@ -61,4 +61,7 @@ RemoteNotificationRecord* CreateRemoteNotificationRecord(const ios::DictionaryVa
     return record;
 }
 
-void DestroyRemoteNotificationRecord(RemoteNotificationRecord* record) { delete record; }
+void DestroyRemoteNotificationRecord(RemoteNotificationRecord* record)
+{
+    delete record;
+}

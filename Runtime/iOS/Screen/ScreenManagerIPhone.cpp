@@ -26,8 +26,14 @@ struct ScreenRecord
 
 ScreenRecord s_Screen;
 
-bool IsPortrait(int orientation) { return orientation == kPortrait || orientation == kPortraitUpsideDown; }
-bool IsLandscape(int orientation) { return orientation == kLandscapeLeft || orientation == kLandscapeRight; }
+bool IsPortrait(int orientation)
+{
+    return orientation == kPortrait || orientation == kPortraitUpsideDown;
+}
+bool IsLandscape(int orientation)
+{
+    return orientation == kLandscapeLeft || orientation == kLandscapeRight;
+}
 
 // Swaps the requested width and height when they disagree with the orientation.
 void NormalizeRequestedSize(int orientation)
@@ -40,7 +46,10 @@ void NormalizeRequestedSize(int orientation)
 }
 } // namespace
 
-ScreenManagerIPhone::ScreenManagerIPhone() { s_Screen = ScreenRecord(); }
+ScreenManagerIPhone::ScreenManagerIPhone()
+{
+    s_Screen = ScreenRecord();
+}
 
 ScreenManagerIPhone::~ScreenManagerIPhone() = default;
 
@@ -57,15 +66,30 @@ ScreenManager::Resolution ScreenManagerIPhone::GetCurrentResolution() const
     return Resolution{s_Screen.currentWidth, s_Screen.currentHeight, kRefreshRate};
 }
 
-int ScreenManagerIPhone::GetSleepTimeout() const { return IsIdleTimerEnabled() ? kIdleSleepTimeout : kNeverSleep; }
+int ScreenManagerIPhone::GetSleepTimeout() const
+{
+    return IsIdleTimerEnabled() ? kIdleSleepTimeout : kNeverSleep;
+}
 
-void ScreenManagerIPhone::SetSleepTimeout(int timeout) { SetIdleTimerEnabled(timeout != kNeverSleep); }
+void ScreenManagerIPhone::SetSleepTimeout(int timeout)
+{
+    SetIdleTimerEnabled(timeout != kNeverSleep);
+}
 
-int ScreenManagerIPhone::GetWidth() const { return s_Screen.currentWidth; }
+int ScreenManagerIPhone::GetWidth() const
+{
+    return s_Screen.currentWidth;
+}
 
-int ScreenManagerIPhone::GetHeight() const { return s_Screen.currentHeight; }
+int ScreenManagerIPhone::GetHeight() const
+{
+    return s_Screen.currentHeight;
+}
 
-float ScreenManagerIPhone::GetDPI() const { return GetDeviceDPI(); }
+float ScreenManagerIPhone::GetDPI() const
+{
+    return GetDeviceDPI();
+}
 
 void ScreenManagerIPhone::RequestOrientation(int orientation)
 {
@@ -74,11 +98,20 @@ void ScreenManagerIPhone::RequestOrientation(int orientation)
     NormalizeRequestedSize(GetEffectiveRequestedOrientation());
 }
 
-int ScreenManagerIPhone::GetScreenOrientation() const { return s_Screen.actualOrientation; }
+int ScreenManagerIPhone::GetScreenOrientation() const
+{
+    return s_Screen.actualOrientation;
+}
 
-void ScreenManagerIPhone::SetScreenOrientation(int) { PrintConsole("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n"); }
+void ScreenManagerIPhone::SetScreenOrientation(int)
+{
+    PrintConsole("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
+}
 
-void InitScreenManager() { SetScreenManager(new ScreenManagerIPhone()); }
+void InitScreenManager()
+{
+    SetScreenManager(new ScreenManagerIPhone());
+}
 
 int OnUpdateSurfaceSize(int width, int height, int orientation)
 {
@@ -111,10 +144,14 @@ void GetRequestedSurfaceSize(int* width, int* height)
 
 int GetEffectiveRequestedOrientation()
 {
-    return s_Screen.requestedOrientation == kAutoRotation ? s_Screen.actualOrientation : s_Screen.requestedOrientation;
+    return s_Screen.requestedOrientation == kAutoRotation ? s_Screen.actualOrientation
+                                                          : s_Screen.requestedOrientation;
 }
 
-bool IsAutorotationRequested() { return s_Screen.requestedOrientation == kAutoRotation; }
+bool IsAutorotationRequested()
+{
+    return s_Screen.requestedOrientation == kAutoRotation;
+}
 
 bool IsOrientationEnabled(int orientation)
 {

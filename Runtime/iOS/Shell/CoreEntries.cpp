@@ -73,14 +73,26 @@ void BroadcastPause(bool paused)
     BroadcastMessageToActiveGameObjects(kOnApplicationPause, data);
 }
 
-const PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
+const PlayerSettings* Settings()
+{
+    return GetPlayerSettingsPtr();
+}
 } // namespace
 
-ShellCallbacks& GetShellCallbacks() { return s_ShellCallbacks; }
+ShellCallbacks& GetShellCallbacks()
+{
+    return s_ShellCallbacks;
+}
 
-PlatformEventFlags& GetPlatformEventFlags() { return s_PlatformEvents; }
+PlatformEventFlags& GetPlatformEventFlags()
+{
+    return s_PlatformEvents;
+}
 
-void SetPlatformEventPending(PlatformEvent event) { s_PlatformEvents.pending[event] = 1; }
+void SetPlatformEventPending(PlatformEvent event)
+{
+    s_PlatformEvents.pending[event] = 1;
+}
 
 void EntryInitRuntimeAndEngine(const char* bundlePath)
 {
@@ -190,7 +202,10 @@ void EntryRunFrame()
     }
 }
 
-void EntryBeforeRepaint() { ShowPendingKeyboard(); }
+void EntryBeforeRepaint()
+{
+    ShowPendingKeyboard();
+}
 
 void EntrySetPaused(int paused)
 {
@@ -199,9 +214,15 @@ void EntrySetPaused(int paused)
         GetPlayerServiceHooks().synchronizeUserDefaults();
 }
 
-bool EntryIsPaused() { return GetPlayerPause() == 2; }
+bool EntryIsPaused()
+{
+    return GetPlayerPause() == 2;
+}
 
-void EntrySetFocus(int focused) { NotifyApplicationFocus(focused != 0); }
+void EntrySetFocus(int focused)
+{
+    NotifyApplicationFocus(focused != 0);
+}
 
 int EntryWillResignActive(int backgroundBehavior)
 {
@@ -209,14 +230,20 @@ int EntryWillResignActive(int backgroundBehavior)
     return backgroundBehavior;
 }
 
-void EntryDidBecomeActive() { SetPlatformEventPending(kPlatformEventApplicationResume); }
+void EntryDidBecomeActive()
+{
+    SetPlatformEventPending(kPlatformEventApplicationResume);
+}
 
 namespace
 {
 void (*s_StopMoviePlaybackHandler)() = nullptr;
 } // namespace
 
-void SetStopMoviePlaybackHandler(void (*handler)()) { s_StopMoviePlaybackHandler = handler; }
+void SetStopMoviePlaybackHandler(void (*handler)())
+{
+    s_StopMoviePlaybackHandler = handler;
+}
 
 void EntryStopMoviePlayback()
 {
@@ -224,7 +251,10 @@ void EntryStopMoviePlayback()
         s_StopMoviePlaybackHandler();
 }
 
-void EntryStopMovies() { EntryStopMoviePlayback(); }
+void EntryStopMovies()
+{
+    EntryStopMoviePlayback();
+}
 
 void EntrySetLogCallback(EntryLogCallback callback)
 {
@@ -232,21 +262,63 @@ void EntrySetLogCallback(EntryLogCallback callback)
     SetConsoleCallback(callback != nullptr ? &ForwardToLogCallback : nullptr);
 }
 
-void EntryBannerActionFinished(void*) { SetPlatformEventPending(kPlatformEventBannerWasClicked); }
-void EntryBannerLoaded(void*) { SetPlatformEventPending(kPlatformEventBannerWasLoaded); }
-void EntryBannerFailed(void*) { SetPlatformEventPending(kPlatformEventBannerFailedToLoad); }
-void EntryInterstitialLoaded(void*) { SetPlatformEventPending(kPlatformEventInterstitialWasLoaded); }
-void EntryInterstitialActionFinished(void*) { SetPlatformEventPending(kPlatformEventInterstitialWasViewed); }
-void EntryADBannerClicked() { SetPlatformEventPending(kPlatformEventBannerWasClicked); }
-void EntryADBannerLoaded() { SetPlatformEventPending(kPlatformEventBannerWasLoaded); }
-void EntryADBannerFailed() { SetPlatformEventPending(kPlatformEventBannerFailedToLoad); }
-void EntryADInterstitialLoaded() { SetPlatformEventPending(kPlatformEventInterstitialWasLoaded); }
-void EntryADInterstitialViewed() { SetPlatformEventPending(kPlatformEventInterstitialWasViewed); }
+void EntryBannerActionFinished(void*)
+{
+    SetPlatformEventPending(kPlatformEventBannerWasClicked);
+}
+void EntryBannerLoaded(void*)
+{
+    SetPlatformEventPending(kPlatformEventBannerWasLoaded);
+}
+void EntryBannerFailed(void*)
+{
+    SetPlatformEventPending(kPlatformEventBannerFailedToLoad);
+}
+void EntryInterstitialLoaded(void*)
+{
+    SetPlatformEventPending(kPlatformEventInterstitialWasLoaded);
+}
+void EntryInterstitialActionFinished(void*)
+{
+    SetPlatformEventPending(kPlatformEventInterstitialWasViewed);
+}
+void EntryADBannerClicked()
+{
+    SetPlatformEventPending(kPlatformEventBannerWasClicked);
+}
+void EntryADBannerLoaded()
+{
+    SetPlatformEventPending(kPlatformEventBannerWasLoaded);
+}
+void EntryADBannerFailed()
+{
+    SetPlatformEventPending(kPlatformEventBannerFailedToLoad);
+}
+void EntryADInterstitialLoaded()
+{
+    SetPlatformEventPending(kPlatformEventInterstitialWasLoaded);
+}
+void EntryADInterstitialViewed()
+{
+    SetPlatformEventPending(kPlatformEventInterstitialWasViewed);
+}
 
-bool GetDisableDepthAndStencil() { return Settings() != nullptr && Settings()->disableDepthAndStencilBuffers; }
-bool GetUseOSAutorotation() { return Settings() != nullptr && Settings()->useOSAutorotation; }
-int GetAccelerometerFrequency() { return Settings() != nullptr ? Settings()->accelerometerFrequency : 0; }
-int GetAppInBackgroundBehavior() { return Settings() != nullptr ? Settings()->iosAppInBackgroundBehavior : 0; }
+bool GetDisableDepthAndStencil()
+{
+    return Settings() != nullptr && Settings()->disableDepthAndStencilBuffers;
+}
+bool GetUseOSAutorotation()
+{
+    return Settings() != nullptr && Settings()->useOSAutorotation;
+}
+int GetAccelerometerFrequency()
+{
+    return Settings() != nullptr ? Settings()->accelerometerFrequency : 0;
+}
+int GetAppInBackgroundBehavior()
+{
+    return Settings() != nullptr ? Settings()->iosAppInBackgroundBehavior : 0;
+}
 
 int GetAntiAliasingSampleCount(int defaultSampleCount)
 {
@@ -257,7 +329,10 @@ int GetAntiAliasingSampleCount(int defaultSampleCount)
     return samples < 0 ? 0 : samples > 4 ? 4 : samples;
 }
 
-bool IsLinearColorSpace() { return GetActiveColorSpace() == 1; }
+bool IsLinearColorSpace()
+{
+    return GetActiveColorSpace() == 1;
+}
 
 int GetDisplayLinkFrameRate()
 {
@@ -265,9 +340,18 @@ int GetDisplayLinkFrameRate()
     return rate <= 0 ? 30 : rate > 60 ? 60 : rate;
 }
 
-int GetSelectedRenderingApi() { return ios::OrvexSelectedRenderingAPI(); }
-bool IsDisplayRendered(int displayIndex) { return displayIndex == 0; }
-int GetMainGyroIndex() { return 0; }
+int GetSelectedRenderingApi()
+{
+    return ios::OrvexSelectedRenderingAPI();
+}
+bool IsDisplayRendered(int displayIndex)
+{
+    return displayIndex == 0;
+}
+int GetMainGyroIndex()
+{
+    return 0;
+}
 void SetGyroEnabled(bool enabled)
 {
     if (enabled)
@@ -275,7 +359,10 @@ void SetGyroEnabled(bool enabled)
     else
         GetSensorServices().stopGyroscopeUpdates();
 }
-int PlatformCoreInitHook() { return 1; }
+int PlatformCoreInitHook()
+{
+    return 1;
+}
 
 void DeliverQueuedPlatformEvents()
 {

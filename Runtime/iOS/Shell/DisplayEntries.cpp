@@ -69,7 +69,8 @@ void BindGLESFramebuffer(int kind, uint32_t framebuffer)
     // Without the GL device the display binds for itself; OpenGL ES 2 has one
     // framebuffer binding for both.
     if (ios::EAGLContext::CurrentContext() != nullptr)
-        glBindFramebuffer(IsES2Context() ? GL_FRAMEBUFFER : (kind == 0 ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER),
+        glBindFramebuffer(IsES2Context() ? GL_FRAMEBUFFER
+                                         : (kind == 0 ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER),
                           framebuffer);
     if (IsGfxDevice())
         GetGfxDevice().BindDisplayFramebuffer(kind, framebuffer);
@@ -102,7 +103,10 @@ void SetGLESSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* dept
         GetGfxDevice().RegisterDisplayFramebuffer(color, depth, framebuffer);
 }
 
-void EntryForgetSurfaceFramebuffer(uint32_t framebuffer) { ForgetDisplayFramebufferGLES(framebuffer); }
+void EntryForgetSurfaceFramebuffer(uint32_t framebuffer)
+{
+    ForgetDisplayFramebufferGLES(framebuffer);
+}
 
 void EntryDestroySurface(RenderSurfaceBase* surface)
 {
@@ -124,8 +128,8 @@ void BlitLowResolutionSurface(RenderSurfaceBase* source, RenderSurfaceBase* syst
         // A target of the screen's own size (a texture-cache target) is
         // copied where the level has framebuffer blits; a smaller one is
         // drawn scaled through the blit texture.
-        const bool sameSize = source != nullptr && systemColor != nullptr && source->width == systemColor->width &&
-                              source->height == systemColor->height;
+        const bool sameSize = source != nullptr && systemColor != nullptr &&
+                              source->width == systemColor->width && source->height == systemColor->height;
         if (sameSize && GetGraphicsCaps().gles.hasFramebufferBlit)
             GetRealGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
         else
@@ -217,7 +221,10 @@ RenderSurfaceBase* CreateMetalDepthSurface(RenderSurfaceBase* existing, void* de
     return GetGfxDevice().WrapMetalDepthDisplaySurface(existing, depth, stencil, desc);
 }
 
-void EntrySetRenderTargetMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth) { EntrySetRenderTarget(color, depth); }
+void EntrySetRenderTargetMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    EntrySetRenderTarget(color, depth);
+}
 
 void EntrySetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {

@@ -38,7 +38,10 @@ void ReleaseGLESBlitState()
     state.program.reset();
 }
 
-void ClearGLESBlitState() { BlitState().program.reset(); }
+void ClearGLESBlitState()
+{
+    BlitState().program.reset();
+}
 
 void BlitLowResolutionSurfaceGLES(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                                   RenderSurfaceBase* systemDepth)

@@ -31,10 +31,17 @@ int ListRenderingApis(int capacity, int* apis)
         {
             switch (renderers[i])
             {
-                case 16: apis[count++] = 4; break;
-                case 11: apis[count++] = 3; break;
-                case 8: apis[count++] = 2; break;
-                default: break;
+            case 16:
+                apis[count++] = 4;
+                break;
+            case 11:
+                apis[count++] = 3;
+                break;
+            case 8:
+                apis[count++] = 2;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -46,7 +53,10 @@ int ListRenderingApis(int capacity, int* apis)
     return 1;
 }
 
-void SetPresentCallback(PresentCallback callback) { s_PresentCallback = callback; }
+void SetPresentCallback(PresentCallback callback)
+{
+    s_PresentCallback = callback;
+}
 
 void PresentFrameToShell()
 {
@@ -98,7 +108,10 @@ void BeginFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         SetBackBufferSurfaces(color, depth);
 }
 
-void UpdateDisplayList() { SetPlatformEventPending(kPlatformEventDisplaysUpdated); }
+void UpdateDisplayList()
+{
+    SetPlatformEventPending(kPlatformEventDisplaysUpdated);
+}
 
 DisplaySurfaceInfo* GetDisplaySurfaceInfo(int displayIndex)
 {
@@ -121,7 +134,10 @@ namespace
 DisplaySurfaceSizeQuery s_DisplaySurfaceSizeQuery = nullptr;
 }
 
-void SetDisplaySurfaceSizeQuery(DisplaySurfaceSizeQuery query) { s_DisplaySurfaceSizeQuery = query; }
+void SetDisplaySurfaceSizeQuery(DisplaySurfaceSizeQuery query)
+{
+    s_DisplaySurfaceSizeQuery = query;
+}
 
 void DisplaySurfaceSize(void* screen, int32_t* width, int32_t* height)
 {

@@ -16,7 +16,6 @@
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 
-
 #include <cstdio>
 #include <cstring>
 
@@ -60,10 +59,10 @@ uint32_t RenderTextureFormatBits(const GraphicsCaps& caps)
 uint32_t FeatureBits(const GraphicsCaps& caps)
 {
     uint32_t bits = caps.npotTextureSupport == 2 ? 3u : 1u;
-    const bool facts[12] = {caps.hasRenderToTexture, caps.hasRenderToCubemap,  caps.has3DTexture,
-                            caps.hasComputeShaders,  caps.hasInstancing,       caps.hasDepthRenderTexture,
-                            caps.hasShadows,         caps.hasStencil,          caps.hasTwoSidedStencil,
-                            caps.hasSRGBReadWrite,   caps.hasAnisoFilter,      caps.hasMipLevelBias};
+    const bool facts[12] = {caps.hasRenderToTexture, caps.hasRenderToCubemap, caps.has3DTexture,
+                            caps.hasComputeShaders,  caps.hasInstancing,      caps.hasDepthRenderTexture,
+                            caps.hasShadows,         caps.hasStencil,         caps.hasTwoSidedStencil,
+                            caps.hasSRGBReadWrite,   caps.hasAnisoFilter,     caps.hasMipLevelBias};
     for (int i = 0; i < 12; ++i)
         SetBitIf(bits, i + 2, facts[i]);
     return bits;
@@ -296,4 +295,7 @@ void ReleaseHardwareStatsRequest()
     s_Request = nullptr;
 }
 
-WWW* GetHardwareStatsRequest() { return s_Request; }
+WWW* GetHardwareStatsRequest()
+{
+    return s_Request;
+}

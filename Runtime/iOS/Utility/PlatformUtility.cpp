@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-std::string SHA1HexDigest(const void* bytes, size_t length) { return ComputeSHA1Hex(bytes, length); }
+std::string SHA1HexDigest(const void* bytes, size_t length)
+{
+    return ComputeSHA1Hex(bytes, length);
+}
 
 bool IsValidUTF8(const char* bytes, size_t length)
 {

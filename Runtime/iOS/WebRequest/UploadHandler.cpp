@@ -20,7 +20,8 @@ UploadHandler::~UploadHandler()
     m_GCHandle = 0;
 }
 
-UploadHandlerRaw::UploadHandlerRaw(const uint8_t* data, uint64_t length) : m_Data(nullptr), m_Length(0), m_Position(0)
+UploadHandlerRaw::UploadHandlerRaw(const uint8_t* data, uint64_t length)
+    : m_Data(nullptr), m_Length(0), m_Position(0)
 {
     if (data == nullptr || length == 0)
         return;

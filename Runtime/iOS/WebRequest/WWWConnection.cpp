@@ -49,10 +49,12 @@ public:
                 text += field.first + ": " + field.second + "\n";
             m_ResponseHeader = text;
             m_HasResponseHeader = true;
-            m_EstimatedLength = response.expectedContentLength > 0 ? static_cast<uint64_t>(response.expectedContentLength)
-                                                                    : 0;
+            m_EstimatedLength = response.expectedContentLength > 0
+                                    ? static_cast<uint64_t>(response.expectedContentLength)
+                                    : 0;
             if (static_cast<uint32_t>(m_Status - 200) >= 100)
-                WWWConnectionReportError(m_UData, m_Status, ios::URLResponse::LocalizedStringForStatusCode(m_Status));
+                WWWConnectionReportError(m_UData, m_Status,
+                                         ios::URLResponse::LocalizedStringForStatusCode(m_Status));
         }
         WWWConnectionReportResponse(m_UData, m_Status, static_cast<int64_t>(m_EstimatedLength),
                                     m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
@@ -126,16 +128,18 @@ public:
         // complete if no body chunk arrived: cancel on the main queue and
         // complete it there.
         std::shared_ptr<OrvexWWWConnectionDelegate> self = shared_from_this();
-        ios::DispatchAsyncMain([self]() {
-            std::shared_ptr<ios::URLConnection> connection;
+        ios::DispatchAsyncMain(
+            [self]()
             {
-                std::lock_guard<std::mutex> lock(self->m_ConditionMutex);
-                connection = self->m_Connection;
-            }
-            if (connection)
-                connection->Cancel();
-            self->Complete();
-        });
+                std::shared_ptr<ios::URLConnection> connection;
+                {
+                    std::lock_guard<std::mutex> lock(self->m_ConditionMutex);
+                    connection = self->m_Connection;
+                }
+                if (connection)
+                    connection->Cancel();
+                self->Complete();
+            });
     }
 
     void Wait()
@@ -200,7 +204,10 @@ void WriteClassName(std::string& setting, const char* name)
     setting = name != nullptr ? name : "";
 }
 
-void ReportClassAssertion(const char* message) { ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0); }
+void ReportClassAssertion(const char* message)
+{
+    ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0);
+}
 
 // The built-in classes, registered with the object runtime on first use so
 // that the settings' initial names find them.
@@ -208,7 +215,8 @@ struct BuiltinClasses
 {
     std::shared_ptr<const OrvexWWWConnectionDelegateClass> delegateClass =
         std::make_shared<OrvexWWWConnectionDelegateClass>();
-    std::shared_ptr<const OrvexWWWRequestDefaultProvider> provider = std::make_shared<OrvexWWWRequestDefaultProvider>();
+    std::shared_ptr<const OrvexWWWRequestDefaultProvider> provider =
+        std::make_shared<OrvexWWWRequestDefaultProvider>();
     BuiltinClasses()
     {
         ios::RegisterApplicationClass(delegateClass);
@@ -236,9 +244,9 @@ const Kind& RegisteredClassOr(const std::string& name, const Kind& builtin, cons
 // newDelegateWithURL:udata: by the delegate setting.
 std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char* url)
 {
-    const OrvexWWWConnectionDelegateClass& klass =
-        RegisteredClassOr<OrvexWWWConnectionDelegateClass>(GetWebConnectionDelegateClassName(), *Builtins().delegateClass,
-                                                           "You MUST subclass OrvexWWWConnectionDelegate");
+    const OrvexWWWConnectionDelegateClass& klass = RegisteredClassOr<OrvexWWWConnectionDelegateClass>(
+        GetWebConnectionDelegateClassName(), *Builtins().delegateClass,
+        "You MUST subclass OrvexWWWConnectionDelegate");
     return klass.newDelegateWithURL(udata, url);
 }
 
@@ -252,14 +260,15 @@ ios::URLRequest NewRequest(const char* method, const std::string& url, const ios
 }
 } // namespace
 
-std::shared_ptr<OrvexWWWConnectionDelegate> OrvexWWWConnectionDelegateClass::newDelegateWithURL(void* udata,
-                                                                                              const char* url) const
+std::shared_ptr<OrvexWWWConnectionDelegate>
+OrvexWWWConnectionDelegateClass::newDelegateWithURL(void* udata, const char* url) const
 {
     return std::make_shared<OrvexWWWConnectionDelegate>(udata, url);
 }
 
-ios::URLRequest OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                                          const ios::DictionaryValue* headers) const
+ios::URLRequest
+OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                          const ios::DictionaryValue* headers) const
 {
     ios::URLRequest request;
     request.url = url;
@@ -274,16 +283,28 @@ ios::URLRequest OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const 
     return request;
 }
 
-std::string GetWebConnectionDelegateClassName() { return ReadClassName(s_WebConnectionDelegateClassName); }
+std::string GetWebConnectionDelegateClassName()
+{
+    return ReadClassName(s_WebConnectionDelegateClassName);
+}
 
-void SetWebConnectionDelegateClassName(const char* name) { WriteClassName(s_WebConnectionDelegateClassName, name); }
+void SetWebConnectionDelegateClassName(const char* name)
+{
+    WriteClassName(s_WebConnectionDelegateClassName, name);
+}
 
-std::string GetWebRequestProviderClassName() { return ReadClassName(s_WebRequestProviderClassName); }
+std::string GetWebRequestProviderClassName()
+{
+    return ReadClassName(s_WebRequestProviderClassName);
+}
 
-void SetWebRequestProviderClassName(const char* name) { WriteClassName(s_WebRequestProviderClassName, name); }
+void SetWebRequestProviderClassName(const char* name)
+{
+    WriteClassName(s_WebRequestProviderClassName, name);
+}
 
-OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const ios::DictionaryValue* headers,
-                                                const char* url)
+OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method,
+                                                const ios::DictionaryValue* headers, const char* url)
 {
     std::shared_ptr<OrvexWWWConnectionDelegate> delegate = NewDelegate(udata, url);
     delegate->m_Request = NewRequest(method, delegate->GetUrl(), headers);

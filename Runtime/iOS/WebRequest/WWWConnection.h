@@ -27,7 +27,8 @@ class OrvexWWWConnectionDelegateClass : public ios::ObjectClass
 {
 public:
     const char* GetName() const override { return "OrvexWWWConnectionDelegate"; }
-    virtual std::shared_ptr<OrvexWWWConnectionDelegate> newDelegateWithURL(void* udata, const char* url) const;
+    virtual std::shared_ptr<OrvexWWWConnectionDelegate> newDelegateWithURL(void* udata,
+                                                                           const char* url) const;
 };
 
 // What makes the request a connection sends. A class named by the provider
@@ -63,8 +64,8 @@ void SetWebConnectionDelegateClassName(const char* name);
 std::string GetWebRequestProviderClassName();
 void SetWebRequestProviderClassName(const char* name);
 
-OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const ios::DictionaryValue* headers,
-                                                const char* url);
+OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method,
+                                                const ios::DictionaryValue* headers, const char* url);
 // A non-null body with a non-zero (32-bit) length is sent with a
 // "Content-Length" field; the connection starts on the main queue.
 void StartWWWConnection(OrvexWWWConnectionDelegate* connection, const void* body, uint64_t length);

@@ -76,7 +76,10 @@ void ParseHeaderText(HeaderMapNoCase& map, const char* text)
 
 namespace
 {
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 std::string EscapeLineBreaks(const std::string& text)
 {
@@ -169,7 +172,8 @@ float iPhoneWWWDownloadBuffer::GetProgress()
     if (m_Complete)
         return 1.0f;
     // Against the announced length when the reservation stopped short of it.
-    const uint64_t expected = m_AnnouncedLength > m_Buffer.capacity() ? m_AnnouncedLength : m_Buffer.capacity();
+    const uint64_t expected =
+        m_AnnouncedLength > m_Buffer.capacity() ? m_AnnouncedLength : m_Buffer.capacity();
     if (expected != 0)
         return static_cast<float>(m_Buffer.size()) / static_cast<float>(expected);
     return 0.5f;
@@ -192,8 +196,8 @@ void WebRequestTransfer::DestroyConnection()
 }
 
 int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int32_t methodIndex,
-                                  const char* customMethod, const HeaderMapNoCase& headers, UploadHandler* upload,
-                                  DownloadHandler* download, ResponseSink* sink)
+                                  const char* customMethod, const HeaderMapNoCase& headers,
+                                  UploadHandler* upload, DownloadHandler* download, ResponseSink* sink)
 {
     if (m_Aborted)
         return 17;
@@ -323,34 +327,29 @@ void WWWConnectionReportBytesSent(void* udata, int64_t totalBytesWritten, int64_
 
 // ---------------------------------------------------------------------------
 
-WWW* WWW::Create(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers, bool cached,
-                 uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
+WWW* WWW::Create(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
+                 bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
 {
     const WWWHeaders requestHeaders = MakeRequestHeaders(url, headers);
-    return new iPhoneWWW(url, postData, postLength, requestHeaders, cached, versionHashLow, versionHashHigh, crc);
+    return new iPhoneWWW(url, postData, postLength, requestHeaders, cached, versionHashLow, versionHashHigh,
+                         crc);
 }
 
 iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
                      bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
-    : WWW(cached, versionHashLow, versionHashHigh, crc),
-      m_UploadHandler(nullptr),
-      m_DownloadBuffer(nullptr),
-      m_Sink{&m_Status, &m_ResponseHeaders},
-      m_Url(url != nullptr ? url : ""),
-      m_StartTime(GetTimeSinceStartup()),
-      m_ETA(0.0),
-      m_UploadProgress(0.0),
-      m_ReceivedData(false)
+    : WWW(cached, versionHashLow, versionHashHigh, crc), m_UploadHandler(nullptr),
+      m_DownloadBuffer(nullptr), m_Sink{&m_Status, &m_ResponseHeaders}, m_Url(url != nullptr ? url : ""),
+      m_StartTime(GetTimeSinceStartup()), m_ETA(0.0), m_UploadProgress(0.0), m_ReceivedData(false)
 {
     if (postData != nullptr && postLength > 0)
-        m_UploadHandler = ORVEX_NEW_ALIGNED(iPhoneWWWUploadHandler, kMemWebRequest, 16)(
-            *this, postData, static_cast<uint64_t>(postLength));
+        m_UploadHandler = ORVEX_NEW_ALIGNED(iPhoneWWWUploadHandler, kMemWebRequest,
+                                            16)(*this, postData, static_cast<uint64_t>(postLength));
     m_DownloadBuffer = ORVEX_NEW_ALIGNED(iPhoneWWWDownloadBuffer, kMemWebRequest, 16)(*this);
     HeaderMapNoCase requestHeaders;
     for (const std::pair<const std::string, std::string>& entry : headers)
         requestHeaders.emplace(entry.first, entry.second);
-    m_Transfer.Start(m_Url.c_str(), -1, m_UploadHandler != nullptr ? 1 : 0, "", requestHeaders, m_UploadHandler,
-                     m_DownloadBuffer, &m_Sink);
+    m_Transfer.Start(m_Url.c_str(), -1, m_UploadHandler != nullptr ? 1 : 0, "", requestHeaders,
+                     m_UploadHandler, m_DownloadBuffer, &m_Sink);
 }
 
 iPhoneWWW::~iPhoneWWW()

@@ -47,7 +47,10 @@ public:
     }
     virtual bool IsErrorStatus() const { return m_Code >= 400; }
     virtual bool IsFinalStatus() const { return !IsRedirectStatus() && m_Code != 100 && m_Code != 101; }
-    virtual bool IsRedirectStatus() const { return m_Code >= 300 && m_Code <= 307 && m_Code != 304 && m_Code != 306; }
+    virtual bool IsRedirectStatus() const
+    {
+        return m_Code >= 300 && m_Code <= 307 && m_Code != 304 && m_Code != 306;
+    }
 
 private:
     int64_t m_Code = 0;
@@ -151,8 +154,8 @@ private:
 class iPhoneWWW : public WWW
 {
 public:
-    iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers, bool cached,
-              uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc);
+    iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
+              bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc);
 
     const uint8_t* GetData() override { return m_DownloadBuffer->GetData(); }
     const uint8_t* GetPartialData() override { return m_DownloadBuffer->GetData(); }

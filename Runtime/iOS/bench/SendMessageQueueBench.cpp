@@ -84,18 +84,19 @@ void PushToDeque(const char* objectName, const char* methodName, const char* mes
 }
 
 // Four producers released together; the time from the release until the last is done.
-template<class Send>
-double ProduceFromFourThreads(Send send)
+template <class Send> double ProduceFromFourThreads(Send send)
 {
     std::atomic<bool> go{false};
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t)
-        producers.emplace_back([&] {
-            while (!go.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            for (int i = 0; i < kPerThread; ++i)
-                send(kObject, kMethod, kText);
-        });
+        producers.emplace_back(
+            [&]
+            {
+                while (!go.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                for (int i = 0; i < kPerThread; ++i)
+                    send(kObject, kMethod, kText);
+            });
     // Lets every producer reach its start line.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto start = std::chrono::steady_clock::now();
@@ -148,7 +149,8 @@ void StartEngine()
     StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("send-message-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("send-message-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
@@ -159,8 +161,8 @@ void StartEngine()
     std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
 
-    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject,
-                                                            kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     SetConsoleCallback([](int, const char*, va_list) { return 0; });
     manager->AwakeAfterLoad(0);

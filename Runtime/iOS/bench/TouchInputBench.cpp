@@ -33,7 +33,8 @@ constexpr int kFingers = 10;
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("touch-input-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("touch-input-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -50,7 +51,8 @@ void InstallInputManager()
 {
     if (!IsClassRegistered(InputManager::kClassID))
         StartBenchmarkObjectModel();
-    s_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    s_Input = static_cast<InputManager*>(
+        ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     SetGameManagerInSlot(kInputManagerSlot, s_Input);
     s_Input->SetSimulateMouseWithTouches(true);
 }

@@ -75,8 +75,10 @@ private:
             if (end != std::string::npos)
             {
                 request.erase(0, end + 4);
-                const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_Body.size()) + "\r\n\r\n";
-                if (!SendAll(client, head.data(), head.size()) || !SendAll(client, m_Body.data(), m_Body.size()))
+                const std::string head =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_Body.size()) + "\r\n\r\n";
+                if (!SendAll(client, head.data(), head.size()) ||
+                    !SendAll(client, m_Body.data(), m_Body.size()))
                     break;
                 continue;
             }
@@ -118,8 +120,9 @@ void BM_CurlToNowhere(benchmark::State& state)
 {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, Server().Url().c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION,
-                     +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
     for (auto _ : state)
     {
         if (curl_easy_perform(easy) != CURLE_OK)

@@ -85,7 +85,7 @@ TEST_F(AssetCatalogTests, NamesOutsideTheCatalogAndWritesAreRefused)
         const char* path;
         bool found;
     } cases[] = {
-        {"res:sky/a.bytes", true}, {"res:/sky/a.bytes", true}, {"res:../secret", false},
+        {"res:sky/a.bytes", true},         {"res:/sky/a.bytes", true}, {"res:../secret", false},
         {"res:sky/../stars.bytes", false}, {"res:missing", false},
     };
     for (const auto& test : cases)

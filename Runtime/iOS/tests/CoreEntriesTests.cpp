@@ -27,8 +27,7 @@ namespace
 // The settings managers are engine objects.
 testing::Environment* const s_ObjectModel = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 
-template <class T>
-T* NewManager()
+template <class T> T* NewManager()
 {
     return static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
 }
@@ -42,13 +41,15 @@ TEST(CoreEntries, TerminateImmediatelyWritesPendingOutputAndRunsNoExitHandler)
     std::remove(s_TerminationFile.c_str());
     EXPECT_EXIT(
         {
-            std::atexit([] {
-                if (FILE* file = std::fopen(s_TerminationFile.c_str(), "a"))
+            std::atexit(
+                []
                 {
-                    std::fputs(" exit handler", file);
-                    std::fclose(file);
-                }
-            });
+                    if (FILE* file = std::fopen(s_TerminationFile.c_str(), "a"))
+                    {
+                        std::fputs(" exit handler", file);
+                        std::fclose(file);
+                    }
+                });
             FILE* file = std::fopen(s_TerminationFile.c_str(), "w");
             std::fputs("pending line", file);
             TerminateImmediately();
@@ -96,7 +97,8 @@ TEST(CoreEntries, AntiAliasingSampleCountIsTheQualityLevelsClampedToFour)
     } cases[] = {{8, 4}, {-1, 0}, {2, 2}, {4, 4}};
     for (const auto& test : cases)
     {
-        quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())].antiAliasing = test.antiAliasing;
+        quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())].antiAliasing =
+            test.antiAliasing;
         EXPECT_EQ(GetAntiAliasingSampleCount(1), test.expected) << test.antiAliasing;
     }
     SetGameManagerInSlot(kQualitySettingsSlot, nullptr);

@@ -25,12 +25,14 @@ TEST(DeviceServices, ModelsGiveTheirGenerationAndScreenDensity)
         int generation;
         float dpi;
     } cases[] = {
-        {"iPad6,7", 27, 264.0f},   {"iPad6,3", 28, 326.0f},    {"iPad5,1", 10002, 264.0f},
-        {"iPad5,3", 24, 264.0f},   {"iPhone5,3", 17, 326.0f},  {"iPhone5,1", 13, 326.0f},
-        {"iPhone7,1", 22, 401.0f}, {"iPhone7,2", 21, 326.0f},  {"iPhone9,1", 10001, 326.0f},
-        {"iPhone2,1", 3, 163.0f},  {"iPod4,1", 9, 326.0f},     {"iPod4,2", 10003, 326.0f},
-        {"iPad2,5", 15, 163.0f},   {"iPad4,7", 23, 326.0f},    {"Watch1,1", 0, 0.0f},
-        {"", 0, 0.0f},
+        {"iPad6,7", 27, 264.0f},      {"iPad6,3", 28, 326.0f},
+        {"iPad5,1", 10002, 264.0f},   {"iPad5,3", 24, 264.0f},
+        {"iPhone5,3", 17, 326.0f},    {"iPhone5,1", 13, 326.0f},
+        {"iPhone7,1", 22, 401.0f},    {"iPhone7,2", 21, 326.0f},
+        {"iPhone9,1", 10001, 326.0f}, {"iPhone2,1", 3, 163.0f},
+        {"iPod4,1", 9, 326.0f},       {"iPod4,2", 10003, 326.0f},
+        {"iPad2,5", 15, 163.0f},      {"iPad4,7", 23, 326.0f},
+        {"Watch1,1", 0, 0.0f},        {"", 0, 0.0f},
     };
     for (const auto& test : cases)
     {
@@ -52,7 +54,8 @@ TEST(DeviceServices, ReachabilityFollowsTheNetworkFlags)
     {
         ios::Reachability network;
         int expected;
-    } cases[] = {{ios::Reachability::kWiFi, 2}, {ios::Reachability::kCellular, 1}, {ios::Reachability::kNone, 0}};
+    } cases[] = {
+        {ios::Reachability::kWiFi, 2}, {ios::Reachability::kCellular, 1}, {ios::Reachability::kNone, 0}};
     for (const auto& test : cases)
     {
         ios::SetReachability(test.network);
@@ -96,7 +99,8 @@ TEST(DeviceServices, DigestsFollowTheirStandards)
     } cases[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
     for (const auto& test : cases)
@@ -128,10 +132,12 @@ TEST(DeviceServices, ResetSemaphoreDropsPendingSignals)
     semaphore.Signal();
     semaphore.Reset();
     std::atomic<bool> woke{false};
-    std::thread waiter([&] {
-        semaphore.WaitForSignal();
-        woke = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woke = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(woke.load()) << "the wait blocks after a reset";
     semaphore.Signal();
@@ -151,7 +157,8 @@ TEST(DeviceServices, AListenerIsRegisteredOnlyForTheEventsItAnswers)
 {
     s_OpenedURLs = 0;
     AppDelegateListener listener;
-    listener.onOpenURL = [](AppDelegateListener*, const ios::Notification& notification) {
+    listener.onOpenURL = [](AppDelegateListener*, const ios::Notification& notification)
+    {
         ++s_OpenedURLs;
         EXPECT_EQ(notification.userInfo.at("url"), "orvex://sky");
     };

@@ -74,11 +74,12 @@ std::string ReferenceForm(const HardwareStatsValues& v, const std::string& salt)
                        "&gfxdriver=" + Escape(v.gfxDriver) + "&gfxshader=" + n(v.gfxShader);
     if (v.hasGfxDevice)
         body += "&gfxapi=" + n(v.gfxApi);
-    body += "&gfxtex=" + n(v.gfxTex) + "&gfxrt=" + n(v.gfxRT) + "&gfxflags=" + n(v.gfxFlags) + "&cpucount=" +
-            n(v.cpuCount) + "&cpufreq=" + n(v.cpuFrequency) + "&ram=" + n(v.ram) + "&vram=" + n(v.vram) +
-            "&screen=" + Escape(v.screen) + "&dpi=" + n(v.dpi) + "&platform=" + n(v.platform) + "&flags=" +
-            n(int64_t(v.flags) | 0xC0000000ll) + "&hash=" + hash + "&appId=" + Escape(v.appId) + "&uuid=" + v.uuid +
-            "&model=" + v.model + "&orvex=" + v.engineVersion + "&build=" + v.buildVersion;
+    body += "&gfxtex=" + n(v.gfxTex) + "&gfxrt=" + n(v.gfxRT) + "&gfxflags=" + n(v.gfxFlags) +
+            "&cpucount=" + n(v.cpuCount) + "&cpufreq=" + n(v.cpuFrequency) + "&ram=" + n(v.ram) +
+            "&vram=" + n(v.vram) + "&screen=" + Escape(v.screen) + "&dpi=" + n(v.dpi) +
+            "&platform=" + n(v.platform) + "&flags=" + n(int64_t(v.flags) | 0xC0000000ll) + "&hash=" + hash +
+            "&appId=" + Escape(v.appId) + "&uuid=" + v.uuid + "&model=" + v.model +
+            "&orvex=" + v.engineVersion + "&build=" + v.buildVersion;
     if (!v.projectId.empty())
         body += "&projectId=" + v.projectId;
     return body;
@@ -195,10 +196,14 @@ TEST(HardwareStatsFormTest, OnlySecureEndpointsOrTheLoopbackAddressOfATestAreAcc
         const char* endpoint;
         bool accepted;
         bool acceptedWithLoopback;
-    } cases[] = {{"https://stats.example.org/report", true, true}, {"http://stats.example.org/report", false, false},
-                 {"http://127.0.0.1:8080/stats", false, true},     {"http://127.0.0.1", false, true},
-                 {"http://127.0.0.1.example.org/", false, false},  {"ftp://127.0.0.1/", false, false},
-                 {"https://", false, false},                       {"", false, false}};
+    } cases[] = {{"https://stats.example.org/report", true, true},
+                 {"http://stats.example.org/report", false, false},
+                 {"http://127.0.0.1:8080/stats", false, true},
+                 {"http://127.0.0.1", false, true},
+                 {"http://127.0.0.1.example.org/", false, false},
+                 {"ftp://127.0.0.1/", false, false},
+                 {"https://", false, false},
+                 {"", false, false}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(IsAcceptedStatsEndpoint(c.endpoint), c.accepted) << c.endpoint;

@@ -40,8 +40,10 @@ TEST_F(PlayerPrefsTest, IntegersOfEveryIntegerKindReadTruncatedTo32Bits)
         int64_t stored;
         int32_t expected;
     } cases[] = {
-        {'c', 0, 0},  {'c', 1, 1},          {'C', 1, 1},         {'s', -5, -5},
-        {'q', -3, -3}, {'q', 0x100000005LL, 5}, {'Q', -1, -1},  {'L', 0xFFFFFFFFLL, -1},
+        {'c', 0, 0},   {'c', 1, 1},
+        {'C', 1, 1},   {'s', -5, -5},
+        {'q', -3, -3}, {'q', 0x100000005LL, 5},
+        {'Q', -1, -1}, {'L', 0xFFFFFFFFLL, -1},
     };
     for (const auto& c : cases)
     {

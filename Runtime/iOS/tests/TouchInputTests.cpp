@@ -220,7 +220,8 @@ TEST_F(TouchInputTest, IgnoredViewsDropTheirTouches)
 
 TEST_F(TouchInputTest, ForceAndStylusReadingsOnlyWhereTheDeviceHasThem)
 {
-    const auto press = [this](ios::UITouchType type) {
+    const auto press = [this](ios::UITouchType type)
+    {
         ios::UITouchRef touch = ios::MakeTouch(&m_View, 100.0, 100.0, m_Time);
         touch->type = type;
         touch->force = 3.5;

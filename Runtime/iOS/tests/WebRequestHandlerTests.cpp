@@ -9,8 +9,7 @@
 
 namespace
 {
-template <class T>
-struct HandlerRelease
+template <class T> struct HandlerRelease
 {
     void operator()(T* handler) const { handler->Release(); }
 };

@@ -104,7 +104,8 @@ protected:
     }
     static std::string BundleArchive(const std::string& data)
     {
-        return WriteArchiveFixtureFS({{kCompressionLzma, false, data}}, {{"CAB-web", 0, int64_t(data.size()), 4}});
+        return WriteArchiveFixtureFS({{kCompressionLzma, false, data}},
+                                     {{"CAB-web", 0, int64_t(data.size()), 4}});
     }
 
     LoopbackHttpServer m_Server;
@@ -138,10 +139,10 @@ TEST_F(iPhoneWWWTest, PostCarriesTheFormBodyAndAnEmptyBodyStaysAGet)
     m_Server.Serve("/form", LoopbackHttpResponse());
     const std::string form = "name=sky&count=5";
     RequestPtr post(WWW::Create(m_Server.Url("/form").c_str(), reinterpret_cast<const uint8_t*>(form.data()),
-                                int32_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}}, false,
-                                0, 0, 0));
-    RequestPtr empty(WWW::Create(m_Server.Url("/form").c_str(), reinterpret_cast<const uint8_t*>(form.data()), 0, {},
-                                 false, 0, 0, 0));
+                                int32_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                false, 0, 0, 0));
+    RequestPtr empty(WWW::Create(m_Server.Url("/form").c_str(), reinterpret_cast<const uint8_t*>(form.data()),
+                                 0, {}, false, 0, 0, 0));
     ASSERT_TRUE(FramesUntil([&] { return post->IsDone() && empty->IsDone(); }));
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
     std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
@@ -198,10 +199,12 @@ TEST_F(iPhoneWWWTest, ProgressRisesWhileASlowBodyArrives)
     m_Server.Serve("/slow", slow);
     RequestPtr request = Get("/slow");
     std::vector<float> seen;
-    ASSERT_TRUE(FramesUntil([&] {
-        seen.push_back(request->GetProgress());
-        return request->IsDone();
-    }));
+    ASSERT_TRUE(FramesUntil(
+        [&]
+        {
+            seen.push_back(request->GetProgress());
+            return request->IsDone();
+        }));
     bool partial = false;
     for (float progress : seen)
         partial = partial || (progress > 0.0f && progress < 1.0f && progress != 0.5f);
@@ -375,30 +378,33 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     // which joins the server's threads before it ends.
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_IN_A_FRESH_PROCESS_THEN([&] { m_Server.Stop(); }, [&] {
-        const BaseAllocator& heap = *GetMemoryManager().GetAllocatorForLabel(kMemWebRequest);
-        for (const char* announced : {"209715200", "3221225472"})
+    EXPECT_IN_A_FRESH_PROCESS_THEN(
+        [&] { m_Server.Stop(); },
+        [&]
         {
-            SCOPED_TRACE(announced);
-            LoopbackHttpResponse liar;
-            liar.body = "ten bytes!";
-            liar.omitContentLength = true;
-            liar.headers = {{"Content-Length", announced}};
-            m_Server.Serve("/liar", liar);
+            const BaseAllocator& heap = *GetMemoryManager().GetAllocatorForLabel(kMemWebRequest);
+            for (const char* announced : {"209715200", "3221225472"})
+            {
+                SCOPED_TRACE(announced);
+                LoopbackHttpResponse liar;
+                liar.body = "ten bytes!";
+                liar.omitContentLength = true;
+                liar.headers = {{"Content-Length", announced}};
+                m_Server.Serve("/liar", liar);
 
-            const size_t usedBefore = heap.GetUsedBytes();
-            const size_t ceiling = usedBefore + kUpFrontLimit + (1u << 20);
-            ASSERT_LT(heap.GetPeakUsedBytes(), ceiling) << "an earlier peak would hide a reservation";
-            RequestPtr lying = Get("/liar");
-            ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
-            EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
-            if (lying->GetError() == nullptr)
-                EXPECT_EQ(Body(*lying), "ten bytes!");
-            else
-                EXPECT_LE(lying->GetSize(), 10u);
-            EXPECT_LT(heap.GetPeakUsedBytes(), ceiling) << "peak bytes under the label";
-        }
-    });
+                const size_t usedBefore = heap.GetUsedBytes();
+                const size_t ceiling = usedBefore + kUpFrontLimit + (1u << 20);
+                ASSERT_LT(heap.GetPeakUsedBytes(), ceiling) << "an earlier peak would hide a reservation";
+                RequestPtr lying = Get("/liar");
+                ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
+                EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
+                if (lying->GetError() == nullptr)
+                    EXPECT_EQ(Body(*lying), "ten bytes!");
+                else
+                    EXPECT_LE(lying->GetSize(), 10u);
+                EXPECT_LT(heap.GetPeakUsedBytes(), ceiling) << "peak bytes under the label";
+            }
+        });
     GTEST_FLAG_SET(death_test_style, style);
     LoopbackHttpResponse large;
     large.body = std::string(kUpFrontLimit + (4u << 20), 'L');
@@ -432,14 +438,16 @@ TEST_F(iPhoneWWWTest, RepeatedLargeDownloadGrowsItsBufferInPlace)
         RequestPtr request = Get("/again");
         int moves = 0;
         const uint8_t* buffer = nullptr;
-        ASSERT_TRUE(FramesUntil([&] {
-            const uint8_t* now = request->GetSize() != 0 ? request->GetData() : nullptr;
-            if (buffer != nullptr && now != buffer)
-                ++moves;
-            if (now != nullptr)
-                buffer = now;
-            return request->IsDone();
-        }));
+        ASSERT_TRUE(FramesUntil(
+            [&]
+            {
+                const uint8_t* now = request->GetSize() != 0 ? request->GetData() : nullptr;
+                if (buffer != nullptr && now != buffer)
+                    ++moves;
+                if (now != nullptr)
+                    buffer = now;
+                return request->IsDone();
+            }));
         EXPECT_EQ(request->GetError(), nullptr);
         ASSERT_EQ(request->GetSize(), large.body.size());
         EXPECT_TRUE(Body(*request) == large.body);
@@ -526,7 +534,8 @@ TEST_F(iPhoneWWWTest, RedirectCarryingCredentialsOverPlainHttpFailsAndSendsNone)
         EXPECT_NE(request->GetError(), nullptr);
         if (request->GetError() != nullptr)
         {
-            EXPECT_NE(std::string(request->GetError()).find("credentials"), std::string::npos) << request->GetError();
+            EXPECT_NE(std::string(request->GetError()).find("credentials"), std::string::npos)
+                << request->GetError();
         }
         EXPECT_NE(Body(*request), "secret");
     }
@@ -594,8 +603,9 @@ TEST_F(iPhoneWWWTest, UploadProgressIsFullFromTheFirstResponseByte)
     slow.chunkDelaySeconds = 0.05;
     m_Server.Serve("/upload", slow);
     const std::string form(5000, 'f');
-    RequestPtr post(WWW::Create(m_Server.Url("/upload").c_str(), reinterpret_cast<const uint8_t*>(form.data()),
-                                int32_t(form.size()), {}, false, 0, 0, 0));
+    RequestPtr post(WWW::Create(m_Server.Url("/upload").c_str(),
+                                reinterpret_cast<const uint8_t*>(form.data()), int32_t(form.size()), {},
+                                false, 0, 0, 0));
     iPhoneWWW& request = static_cast<iPhoneWWW&>(*post);
     ASSERT_NE(request.GetUploadHandler(), nullptr);
     EXPECT_EQ(request.GetUploadHandler()->GetLength(), form.size());
@@ -630,7 +640,8 @@ int CountPlainHttpNotices(int, const char* format, va_list args)
 {
     char text[512];
     vsnprintf(text, sizeof(text), format, args);
-    if (strstr(text, "You are using download over http. Currently orvex adds NSAllowsArbitraryLoads") != nullptr)
+    if (strstr(text, "You are using download over http. Currently orvex adds NSAllowsArbitraryLoads") !=
+        nullptr)
         ++s_PlainHttpNotices;
     return 1;
 }
@@ -643,8 +654,9 @@ TEST_F(iPhoneWWWTest, PlainHttpIsNoticedOncePerRequestAndHttpsNever)
     SetConsoleCallback(&CountPlainHttpNotices);
     {
         RequestPtr first = Get("/plain");
-        RequestPtr second(WWW::Create(("HTTP://127.0.0.1:" + std::to_string(m_Server.Port()) + "/plain").c_str(),
-                                      nullptr, -1, {}, false, 0, 0, 0));
+        RequestPtr second(
+            WWW::Create(("HTTP://127.0.0.1:" + std::to_string(m_Server.Port()) + "/plain").c_str(), nullptr,
+                        -1, {}, false, 0, 0, 0));
         ASSERT_TRUE(FramesUntil([&] { return first->IsDone() && second->IsDone(); }));
         EXPECT_EQ(s_PlainHttpNotices, 2);
         RequestPtr secure(WWW::Create("https://127.0.0.1:1/none", nullptr, -1, {}, false, 0, 0, 0));
@@ -664,7 +676,8 @@ public:
     ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
                                               const ios::DictionaryValue* headers) const override
     {
-        ios::URLRequest request = OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
+        ios::URLRequest request =
+            OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
         request.headers.emplace_back("X-Provider", "marking");
         return request;
     }
@@ -725,11 +738,14 @@ TEST_F(iPhoneWWWTest, ClassNamesThatFindNoClassOfTheirKindFallBackToTheBuiltInCl
         const char* providerName;
         const char* expected;
     } cases[] = {
-        {"OrvexWWWConnectionDelegate", "NoSuchProvider", "You MUST implement OrvexWWWRequestProvider protocol"},
-        {"OrvexWWWConnectionDelegate", "UnrelatedWWWClass", "You MUST implement OrvexWWWRequestProvider protocol"},
+        {"OrvexWWWConnectionDelegate", "NoSuchProvider",
+         "You MUST implement OrvexWWWRequestProvider protocol"},
+        {"OrvexWWWConnectionDelegate", "UnrelatedWWWClass",
+         "You MUST implement OrvexWWWRequestProvider protocol"},
         {"OrvexWWWConnectionDelegate", "OrvexWWWConnectionDelegate",
          "You MUST implement OrvexWWWRequestProvider protocol"},
-        {"UnrelatedWWWClass", "OrvexWWWRequestDefaultProvider", "You MUST subclass OrvexWWWConnectionDelegate"},
+        {"UnrelatedWWWClass", "OrvexWWWRequestDefaultProvider",
+         "You MUST subclass OrvexWWWConnectionDelegate"},
         {"OrvexWWWRequestDefaultProvider", "OrvexWWWRequestDefaultProvider",
          "You MUST subclass OrvexWWWConnectionDelegate"},
     };

@@ -97,10 +97,11 @@ protected:
     // A texture of the texels in a row, sampled at the nearest texel.
     Texture2D& MakeTexture(const std::vector<ColorRGBA32>& texels)
     {
-        Texture2D* texture =
-            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Texture2D* texture = static_cast<Texture2D*>(
+            ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Assets.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(static_cast<int>(texels.size()), 1, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        EXPECT_TRUE(
+            texture->InitTexture(static_cast<int>(texels.size()), 1, kTexFormatRGBA32, 0, 1, -1, nullptr));
         texture->SetPixels32(0, texels.data(), static_cast<int>(texels.size()));
         texture->Apply(false, false);
         return *texture;
@@ -121,7 +122,8 @@ protected:
     {
         GameObject& object = CreateGameObject("Particles", "Transform", "ParticleSystem", nullptr);
         m_Objects.push_back(&object);
-        ParticleSystem& system = *static_cast<ParticleSystem*>(object.FindComponentByExactClassID(ParticleSystem::kClassID));
+        ParticleSystem& system =
+            *static_cast<ParticleSystem*>(object.FindComponentByExactClassID(ParticleSystem::kClassID));
         system.Stop();
         system.GetSettings().moveWithTransform = false;
         ParticleArrays& particles = system.GetParticles();
@@ -161,8 +163,8 @@ protected:
         EXPECT_TRUE(m_Target->Create());
         RenderTexture::SetActive(m_Target);
         m_Device->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
-        m_Device->Clear(kGfxClearAll, ColorRGBA(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f),
-                        1.0f, 0);
+        m_Device->Clear(kGfxClearAll,
+                        ColorRGBA(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f), 1.0f, 0);
         m_Device->SetProjectionMatrix(m_Camera->GetProjectionMatrix());
         m_Device->SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
         GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
@@ -197,9 +199,11 @@ protected:
 
     static void ExpectCornersCleared(const std::vector<uint8_t>& pixels)
     {
-        for (const auto& [x, y] : {std::pair{0, 0}, {kFrameSize - 1, 0}, {0, kFrameSize - 1}, {kFrameSize - 1, kFrameSize - 1}})
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {kFrameSize - 1, 0}, {0, kFrameSize - 1}, {kFrameSize - 1, kFrameSize - 1}})
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(kClear[c], pixels[(size_t(y) * kFrameSize + x) * 4 + c]) << "corner " << x << "," << y;
+                EXPECT_EQ(kClear[c], pixels[(size_t(y) * kFrameSize + x) * 4 + c])
+                    << "corner " << x << "," << y;
     }
 
     CameraFrameManagers m_Managers;
@@ -240,9 +244,12 @@ TEST_F(ParticleShaderGLESTest, SixtyFourParticlesOfAFixedSeedMatchTheGolden)
     for (uint32_t i = 0; i < 64; ++i)
     {
         const uint32_t seed = 20261228u + 7u * i;
-        positions.emplace_back(8.0f * Random01(seed) - 4.0f, 8.0f * Random01(seed + 1) - 4.0f, kDepth + Random01(seed + 2));
-        colors.emplace_back(static_cast<uint8_t>(255.0f * Random01(seed + 3)), static_cast<uint8_t>(255.0f * Random01(seed + 4)),
-                            static_cast<uint8_t>(255.0f * Random01(seed + 5)), static_cast<uint8_t>(128 + 127.0f * Random01(seed + 6)));
+        positions.emplace_back(8.0f * Random01(seed) - 4.0f, 8.0f * Random01(seed + 1) - 4.0f,
+                               kDepth + Random01(seed + 2));
+        colors.emplace_back(static_cast<uint8_t>(255.0f * Random01(seed + 3)),
+                            static_cast<uint8_t>(255.0f * Random01(seed + 4)),
+                            static_cast<uint8_t>(255.0f * Random01(seed + 5)),
+                            static_cast<uint8_t>(128 + 127.0f * Random01(seed + 6)));
     }
     ParticleSystem& system = MakeSystem(material, positions, colors, 0.8f);
     const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
@@ -316,12 +323,12 @@ TEST_F(ParticleShaderGLESTest, TheCarriedMaterialLoadsWithTheShaderAndDrawsAPart
     CreateAsyncReadManager();
     CreatePersistentManager();
     EXPECT_EQ(0, GetPersistentManager().LoadFileCompletely(path.c_str()));
-    Object* loaded =
-        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleMaterialPathID), 0);
-    Object* loadedShader =
-        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleShaderPathID), 0);
-    Object* loadedTexture =
-        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleTexturePathID), 0);
+    Object* loaded = InstanceIDToObject(
+        GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleMaterialPathID), 0);
+    Object* loadedShader = InstanceIDToObject(
+        GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleShaderPathID), 0);
+    Object* loadedTexture = InstanceIDToObject(
+        GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleTexturePathID), 0);
     if (loaded != nullptr && loaded->GetClassID() == Material::kClassID)
     {
         Material& material = static_cast<Material&>(*loaded);
@@ -333,7 +340,8 @@ TEST_F(ParticleShaderGLESTest, TheCarriedMaterialLoadsWithTheShaderAndDrawsAPart
             EXPECT_STREQ(kParticleShaderName, material.GetShader()->GetName());
             EXPECT_TRUE(material.GetShader()->IsSupported());
         }
-        EXPECT_EQ(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), material.GetColor(FastPropertyName::LookupOrRegister("_TintColor")));
+        EXPECT_EQ(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f),
+                  material.GetColor(FastPropertyName::LookupOrRegister("_TintColor")));
         // The shader's white texture and tint leave the particle's own colour.
         const ColorRGBA32 color(255, 128, 64, 255);
         ParticleSystem& system = MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);

@@ -36,7 +36,10 @@ void Playable::Dispose()
     zembla::SuppressFinalize(this);
 }
 
-void Playable::Finalize() { Release(); }
+void Playable::Finalize()
+{
+    Release();
+}
 
 bool Playable::op_Equality(zembla::Ref<Playable> a, zembla::Ref<Playable> b)
 {
@@ -50,8 +53,9 @@ bool Playable::op_Equality(zembla::Ref<Playable> a, zembla::Ref<Playable> b)
 bool Playable::Equals(zembla::Ref<zembla::Object> other)
 {
     zembla::Object* object = other.AsObject();
-    if (object == nullptr || (object->GetManagedClass() != zembla::ClassOf<Playable>() &&
-                              !zembla::ClassIsSubclassOf(object->GetManagedClass(), zembla::ClassOf<Playable>(), false)))
+    if (object == nullptr ||
+        (object->GetManagedClass() != zembla::ClassOf<Playable>() &&
+         !zembla::ClassIsSubclassOf(object->GetManagedClass(), zembla::ClassOf<Playable>(), false)))
         return false;
     return op_Equality(zembla::Ref<Playable>(this), zembla::Ref<Playable>(static_cast<Playable*>(object)));
 }
@@ -73,8 +77,8 @@ bool Playable::CheckInputBounds(int32_t inputIndex, bool acceptAny)
     if (inputIndex < inputCount)
         return true;
     const std::string message = "inputIndex " + std::to_string(inputIndex) +
-                                " is greater than the number of available inputs (" + std::to_string(inputCount) +
-                                ").";
+                                " is greater than the number of available inputs (" +
+                                std::to_string(inputCount) + ").";
     RaiseIndexOutOfRange(message.c_str());
 }
 
@@ -124,8 +128,11 @@ void Playable::Disconnect(zembla::Ref<Playable> target, int32_t inputPort)
     DisconnectInternal(target, inputPort);
 }
 
-#define PLAYABLE_SLOT(Binding, member) \
-    static constinit zembla::BindingSlot<Binding::Function> s_Binding { "OrvexEngine.Experimental.Director.Playable::" member }
+#define PLAYABLE_SLOT(Binding, member)                                                                       \
+    static constinit zembla::BindingSlot<Binding::Function> s_Binding                                        \
+    {                                                                                                        \
+        "OrvexEngine.Experimental.Director.Playable::" member                                                \
+    }
 
 void Playable::InstantiateEnginePlayable()
 {
@@ -187,8 +194,8 @@ void Playable::set_state(PlayState value)
     s_Binding(this, value);
 }
 
-bool Playable::ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playable> target, int32_t sourceOutputPort,
-                               int32_t targetInputPort)
+bool Playable::ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playable> target,
+                               int32_t sourceOutputPort, int32_t targetInputPort)
 {
     PLAYABLE_SLOT(Playable_Connect, "ConnectInternal(OrvexEngine.Experimental.Director.Playable,"
                                     "OrvexEngine.Experimental.Director.Playable,System.Int32,System.Int32)");
@@ -197,7 +204,8 @@ bool Playable::ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playabl
 
 void Playable::DisconnectInternal(zembla::Ref<Playable> target, int32_t inputPort)
 {
-    PLAYABLE_SLOT(Playable_Disconnect, "DisconnectInternal(OrvexEngine.Experimental.Director.Playable,System.Int32)");
+    PLAYABLE_SLOT(Playable_Disconnect,
+                  "DisconnectInternal(OrvexEngine.Experimental.Director.Playable,System.Int32)");
     s_Binding(target.Get(), inputPort);
 }
 
@@ -259,12 +267,16 @@ void Playable::ClearInputs()
 
 ZEMBLA_ENUM(PlayState)
 {
-    c.Name("OrvexEngine.Experimental.Director", "PlayState").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.Experimental.Director", "PlayState")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<FrameData>& c)
 {
-    c.Name("OrvexEngine.Experimental.Director", "FrameData").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.Experimental.Director", "FrameData")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, FrameData, m_UpdateId, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, FrameData, m_Time, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, FrameData, m_LastTime, zembla::kFieldAttrPrivate);
@@ -273,7 +285,9 @@ void ZemblaDescribe(zembla::ClassBuilder<FrameData>& c)
 
 void ZemblaDescribe(zembla::ClassBuilder<Playable>& c)
 {
-    c.Name("OrvexEngine.Experimental.Director", "Playable").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.Experimental.Director", "Playable")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, Playable, m_Ptr, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Playable, m_UniqueId, zembla::kFieldAttrPrivate);
     c.Method<&Playable::Release>("Release", kPublic);

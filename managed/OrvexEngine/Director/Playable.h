@@ -38,8 +38,8 @@ struct FrameData
     double get_lastTime() const { return m_LastTime; }
     float get_timeScale() const { return m_TimeScale; }
 };
-static_assert(sizeof(FrameData) == 32 && offsetof(FrameData, m_Time) == 8 && offsetof(FrameData, m_LastTime) == 16 &&
-                  offsetof(FrameData, m_TimeScale) == 24,
+static_assert(sizeof(FrameData) == 32 && offsetof(FrameData, m_Time) == 8 &&
+                  offsetof(FrameData, m_LastTime) == 16 && offsetof(FrameData, m_TimeScale) == 24,
               "the frame data the director hands over");
 
 class Playable : public zembla::Object
@@ -55,7 +55,10 @@ public:
     void Dispose();
     void Finalize();
     // Alive while the native node exists.
-    static bool IsAlive(const Playable* playable) { return playable != nullptr && playable->m_Ptr != nullptr; }
+    static bool IsAlive(const Playable* playable)
+    {
+        return playable != nullptr && playable->m_Ptr != nullptr;
+    }
     // Both dead (or null) are equal; a dead and a live one are not; two live
     // ones compare their native unique IDs.
     static bool op_Equality(zembla::Ref<Playable> a, zembla::Ref<Playable> b);
@@ -90,8 +93,8 @@ public:
     PlayState get_state();
     void set_state(PlayState value);
 
-    static bool ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playable> target, int32_t sourceOutputPort,
-                                int32_t targetInputPort);
+    static bool ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playable> target,
+                                int32_t sourceOutputPort, int32_t targetInputPort);
     static void DisconnectInternal(zembla::Ref<Playable> target, int32_t inputPort);
     static bool Connect(zembla::Ref<Playable> source, zembla::Ref<Playable> target)
     {
@@ -123,5 +126,6 @@ public:
     void* m_Ptr;
     int32_t m_UniqueId;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(Playable, m_Ptr) == zembla::kObjectHeaderSize, "the native-node field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Playable, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-node field comes first");
 } // namespace OrvexEngine::Experimental::Director

@@ -37,12 +37,17 @@ ORVEX_NATIVE_BINDING(Playable_SetInputWeight, void (*)(director_binding::Managed
 ORVEX_NATIVE_BINDING(Playable_GetInputWeight, float (*)(director_binding::ManagedPlayable*, int32_t));
 ORVEX_NATIVE_BINDING(Playable_GetTime, double (*)(director_binding::ManagedPlayable*));
 ORVEX_NATIVE_BINDING(Playable_SetTime, void (*)(director_binding::ManagedPlayable*, double));
-ORVEX_NATIVE_BINDING(Playable_GetState, director_binding::ManagedPlayState (*)(director_binding::ManagedPlayable*));
-ORVEX_NATIVE_BINDING(Playable_SetState, void (*)(director_binding::ManagedPlayable*, director_binding::ManagedPlayState));
-ORVEX_NATIVE_BINDING(Playable_Connect, int32_t (*)(director_binding::ManagedPlayable*, director_binding::ManagedPlayable*,
-                                                int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Playable_GetState,
+                     director_binding::ManagedPlayState (*)(director_binding::ManagedPlayable*));
+ORVEX_NATIVE_BINDING(Playable_SetState,
+                     void (*)(director_binding::ManagedPlayable*, director_binding::ManagedPlayState));
+ORVEX_NATIVE_BINDING(Playable_Connect, int32_t (*)(director_binding::ManagedPlayable*,
+                                                   director_binding::ManagedPlayable*, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Playable_Disconnect, void (*)(director_binding::ManagedPlayable*, int32_t));
-ORVEX_NATIVE_BINDING(Playable_GetAt, director_binding::ManagedPlayable* (*)(director_binding::ManagedPlayable*, int32_t));
-ORVEX_NATIVE_BINDING(Playable_GetAll, director_binding::ManagedPlayableArray* (*)(director_binding::ManagedPlayable*));
-ORVEX_NATIVE_BINDING(Playable_FillList, void (*)(director_binding::ManagedPlayable*, director_binding::ManagedPlayableList*));
+ORVEX_NATIVE_BINDING(Playable_GetAt,
+                     director_binding::ManagedPlayable* (*)(director_binding::ManagedPlayable*, int32_t));
+ORVEX_NATIVE_BINDING(Playable_GetAll,
+                     director_binding::ManagedPlayableArray* (*)(director_binding::ManagedPlayable*));
+ORVEX_NATIVE_BINDING(Playable_FillList,
+                     void (*)(director_binding::ManagedPlayable*, director_binding::ManagedPlayableList*));
 ORVEX_NATIVE_BINDING(Playable_GetCount, int32_t (*)(director_binding::ManagedPlayable*));

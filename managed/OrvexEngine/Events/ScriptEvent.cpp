@@ -23,8 +23,8 @@ Class* Definition(Class* (&definitions)[5], int arity, const char* name, Class* 
     if (definitions[arity] == nullptr)
     {
         const std::string generic = std::string(name) + "`" + std::to_string(arity);
-        definitions[arity] = zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.Events", generic.c_str(), parent,
-                                                          kGenericFlags);
+        definitions[arity] = zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.Events",
+                                                          generic.c_str(), parent, kGenericFlags);
     }
     return definitions[arity];
 }
@@ -58,7 +58,8 @@ Class* PresetArgumentListenerDefinition()
 
 // ---- DelegateHelpers -----------------------------------------------------------
 
-Ref<zembla::Delegate> DelegateHelpers::CreateDelegate(Ref<zembla::MethodInfo> method, Ref<zembla::SystemType> type,
+Ref<zembla::Delegate> DelegateHelpers::CreateDelegate(Ref<zembla::MethodInfo> method,
+                                                      Ref<zembla::SystemType> type,
                                                       Ref<zembla::Object> target)
 {
     return zembla::Delegate::CreateDelegate(type, target, method);
@@ -117,8 +118,11 @@ bool ListenerBase::FindDelegate(zembla::Delegate* action, zembla::Object* target
 
 void ZemblaDescribe(zembla::ClassBuilder<ListenerBase>& c)
 {
-    c.Name("OrvexEngine.Events", "ListenerBase").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    c.Name("OrvexEngine.Events", "ListenerBase")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     c.Method<&ListenerBase::Invoke>("Invoke", kVirtual);
     c.Method<&ListenerBase::Find>("Find", kVirtual);
     c.Method<&ListenerBase::AllowInvoke>("AllowInvoke", zembla::kMethodAttrFamily);
@@ -211,8 +215,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ListenerList>& c)
     c.Method<&ListenerList::AddListener>("AddListener", zembla::kMethodAttrPublic);
     c.Method<&ListenerList::RemoveListener>("RemoveListener", zembla::kMethodAttrPublic);
     c.Method<&ListenerList::ClearStoredListeners>("ClearStoredListeners", zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (ListenerList::*)(Ref<ObjectArray>)>(&ListenerList::Invoke)>("Invoke",
-                                                                                       zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (ListenerList::*)(Ref<ObjectArray>)>(&ListenerList::Invoke)>(
+        "Invoke", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ListenerList);
 
@@ -270,7 +274,8 @@ Ref<zembla::MethodInfo> ScriptEventBase::ResolveMethod(Ref<StoredCall> call)
 }
 
 Ref<zembla::MethodInfo> ScriptEventBase::ResolveMethod(Ref<zembla::String> name, Ref<zembla::Object> target,
-                                                       StoredCallMode mode, Ref<zembla::SystemType> argumentType)
+                                                       StoredCallMode mode,
+                                                       Ref<zembla::SystemType> argumentType)
 {
     switch (mode)
     {
@@ -279,8 +284,8 @@ Ref<zembla::MethodInfo> ScriptEventBase::ResolveMethod(Ref<zembla::String> name,
     case StoredCallMode::NoArguments:
         return FindValidMethod(target, name, {});
     case StoredCallMode::ObjectArgument:
-        return FindValidMethod(target, name,
-                               {argumentType ? argumentType->m_Class : zembla::ClassOf<::OrvexEngine::Object>()});
+        return FindValidMethod(
+            target, name, {argumentType ? argumentType->m_Class : zembla::ClassOf<::OrvexEngine::Object>()});
     case StoredCallMode::IntArgument:
         return FindValidMethod(target, name, {zembla::ClassOf<int32_t>()});
     case StoredCallMode::FloatArgument:
@@ -293,8 +298,9 @@ Ref<zembla::MethodInfo> ScriptEventBase::ResolveMethod(Ref<zembla::String> name,
     return nullptr;
 }
 
-Ref<zembla::MethodInfo> ScriptEventBase::FindValidMethod(Ref<zembla::Object> target, Ref<zembla::String> name,
-                                                         Ref<zembla::Array<Ref<zembla::SystemType>>> argumentTypes)
+Ref<zembla::MethodInfo>
+ScriptEventBase::FindValidMethod(Ref<zembla::Object> target, Ref<zembla::String> name,
+                                 Ref<zembla::Array<Ref<zembla::SystemType>>> argumentTypes)
 {
     if (target.IsNull() || argumentTypes.IsNull())
         zembla::RaiseNullReferenceException();
@@ -306,8 +312,8 @@ Ref<zembla::MethodInfo> ScriptEventBase::FindValidMethod(Ref<zembla::Object> tar
     for (Class* klass = target->GetManagedClass(); klass != nullptr && klass != root; klass = klass->parent)
     {
         zembla::Method* method = zembla::FindMethodByParameterTypes(
-            klass, methodName.c_str(), zembla::kBindingInstance | zembla::kBindingPublic | zembla::kBindingNonPublic,
-            types);
+            klass, methodName.c_str(),
+            zembla::kBindingInstance | zembla::kBindingPublic | zembla::kBindingNonPublic, types);
         if (method == nullptr)
             continue;
         bool accepted = true;
@@ -315,7 +321,8 @@ Ref<zembla::MethodInfo> ScriptEventBase::FindValidMethod(Ref<zembla::Object> tar
         {
             const bool requestedPrimitive = types[i]->isValueType && types[i]->kind != zembla::kTypeValueType;
             const Class* parameter = method->parameters[i]->klass;
-            const bool parameterPrimitive = parameter->isValueType && parameter->kind != zembla::kTypeValueType;
+            const bool parameterPrimitive =
+                parameter->isValueType && parameter->kind != zembla::kTypeValueType;
             accepted = requestedPrimitive == parameterPrimitive;
         }
         if (accepted)
@@ -337,7 +344,8 @@ Ref<zembla::MethodInfo> ScriptEventBase::FindValidMethod(Ref<zembla::Object> tar
 
 Ref<zembla::String> ScriptEventBase::ToString()
 {
-    return zembla::String::FromUtf8(zembla::Object::ToString()->ToUtf8() + " " + zembla::ClassFullName(GetManagedClass()));
+    return zembla::String::FromUtf8(zembla::Object::ToString()->ToUtf8() + " " +
+                                    zembla::ClassFullName(GetManagedClass()));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<ScriptEventBase>& c)
@@ -351,9 +359,11 @@ void ZemblaDescribe(zembla::ClassBuilder<ScriptEventBase>& c)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("m_PersistentListeners");
     ZEMBLA_FIELD(c, ScriptEventBase, m_TypeName, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
-    ZEMBLA_FIELD(c, ScriptEventBase, m_CallsDirty, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, ScriptEventBase, m_CallsDirty,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
-    constexpr uint32_t kInterface = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kInterface =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&ScriptEventBase::AddCall>("AddCall", zembla::kMethodAttrFamily);
     c.Method<static_cast<void (ScriptEventBase::*)(Ref<zembla::Object>, Ref<zembla::MethodInfo>)>(
         &ScriptEventBase::RemoveListener)>("RemoveListener", zembla::kMethodAttrFamily);

@@ -42,7 +42,7 @@ zembla::Class* ListenerDefinition(int arity);
 zembla::Class* ScriptEventDefinition(int arity);
 zembla::Class* PresetArgumentListenerDefinition();
 
-template<class C, class... T>
+template <class C, class... T>
 void NameGenericFamilyMember(zembla::ClassBuilder<C>& c, const char* name, zembla::Class* (*definition)(int))
 {
     if constexpr (sizeof...(T) == 0)
@@ -59,8 +59,7 @@ void NameGenericFamilyMember(zembla::ClassBuilder<C>& c, const char* name, zembl
 
 // ---- delegates ---------------------------------------------------------------
 
-template<class... T>
-class ScriptAction final : public zembla::MulticastDelegate
+template <class... T> class ScriptAction final : public zembla::MulticastDelegate
 {
 public:
     using ZemblaSelf = ScriptAction;
@@ -84,7 +83,8 @@ private:
     {
         NameGenericFamilyMember<ScriptAction, T...>(c, "ScriptAction", &ScriptActionDefinition);
         c.Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-        c.template Method<&ScriptAction::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+        c.template Method<&ScriptAction::Invoke>("Invoke",
+                                                 zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     }
 };
 
@@ -134,13 +134,13 @@ public:
             return true;
         // Listeners are called from the main thread only, mostly on the same
         // target class over and over: the last answer is kept.
-        const bool isEngineObject = ClassWordOf(target) == s_LastTargetClassWord ? s_LastTargetIsEngineObject
-                                                                                 : TargetClassIsEngineObject(target);
+        const bool isEngineObject = ClassWordOf(target) == s_LastTargetClassWord
+                                        ? s_LastTargetIsEngineObject
+                                        : TargetClassIsEngineObject(target);
         return !isEngineObject || static_cast<::OrvexEngine::Object*>(target)->m_CachedPtr != nullptr;
     }
     // Returns for null or a T; otherwise ArgumentException naming both types.
-    template<class T>
-    static void CheckArgument(zembla::Ref<zembla::Object> argument);
+    template <class T> static void CheckArgument(zembla::Ref<zembla::Object> argument);
 
 protected:
     // Fills the kept answer of AllowInvoke for the target's class.
@@ -148,19 +148,18 @@ protected:
     static inline const void* s_LastTargetClassWord = nullptr;
     static inline bool s_LastTargetIsEngineObject = false;
 
-    [[noreturn]] static void RaiseWrongArgumentType(zembla::Ref<zembla::Object> argument, zembla::Class* expected);
+    [[noreturn]] static void RaiseWrongArgumentType(zembla::Ref<zembla::Object> argument,
+                                                    zembla::Class* expected);
     [[noreturn]] static void RaiseWrongArgumentCount();
     static bool FindDelegate(zembla::Delegate* action, zembla::Object* target, zembla::MethodInfo* method);
 };
 
-template<class T>
-zembla::Class* ArgumentClassOf()
+template <class T> zembla::Class* ArgumentClassOf()
 {
     return zembla::TypeClassOf<T>();
 }
 
-template<class T>
-void ListenerBase::CheckArgument(zembla::Ref<zembla::Object> argument)
+template <class T> void ListenerBase::CheckArgument(zembla::Ref<zembla::Object> argument)
 {
     if (argument.IsNull())
         return;
@@ -178,8 +177,7 @@ void ListenerBase::CheckArgument(zembla::Ref<zembla::Object> argument)
 
 // An argument array element as T: a checked cast for a reference, unboxing
 // for a value (null raises NullReferenceException).
-template<class T>
-T ArgumentAs(zembla::Object* argument)
+template <class T> T ArgumentAs(zembla::Object* argument)
 {
     if constexpr (zembla::IsRef<T>::value)
         return T::FromObject(argument);
@@ -194,8 +192,7 @@ T ArgumentAs(zembla::Object* argument)
 }
 
 // An argument array element already known to be a T (null for a reference).
-template<class T>
-T UncheckedArgumentAs(zembla::Object* argument)
+template <class T> T UncheckedArgumentAs(zembla::Object* argument)
 {
     if constexpr (zembla::IsRef<T>::value)
         return T::FromObjectUnchecked(argument);
@@ -206,10 +203,10 @@ T UncheckedArgumentAs(zembla::Object* argument)
 // The class CheckArgument<T> and ArgumentAs<T> both accept, resolved once:
 // a base of the argument's class for a reference, exactly its class for a
 // value (null when no value could pass both).
-template<class T>
-zembla::Class* AcceptedArgumentClass()
+template <class T> zembla::Class* AcceptedArgumentClass()
 {
-    static zembla::Class* const s_Class = [] {
+    static zembla::Class* const s_Class = []
+    {
         if constexpr (zembla::IsRef<T>::value)
             return ArgumentClassOf<T>();
         else
@@ -219,8 +216,7 @@ zembla::Class* AcceptedArgumentClass()
 }
 
 // Whether an argument array element passes CheckArgument<T> and ArgumentAs<T>.
-template<class T>
-bool ArgumentIsA(zembla::Object* argument)
+template <class T> bool ArgumentIsA(zembla::Object* argument)
 {
     zembla::Class* accepted = AcceptedArgumentClass<T>();
     if constexpr (zembla::IsRef<T>::value)
@@ -230,8 +226,7 @@ bool ArgumentIsA(zembla::Object* argument)
 }
 
 // The object an argument array holds for a value: the reference itself, or a box.
-template<class T>
-zembla::Object* BoxArgument(const T& value)
+template <class T> zembla::Object* BoxArgument(const T& value)
 {
     if constexpr (zembla::IsRef<T>::value)
         return value.AsObject();
@@ -239,8 +234,7 @@ zembla::Object* BoxArgument(const T& value)
         return zembla::BoxResult<T>(value);
 }
 
-template<class... T>
-class Listener : public ListenerBase
+template <class... T> class Listener : public ListenerBase
 {
 public:
     using ZemblaSelf = Listener;
@@ -253,11 +247,13 @@ public:
         ListenerBase::Ctor(target, method);
         zembla::Ref<zembla::Delegate> created =
             DelegateHelpers::CreateDelegate(method, zembla::GetSystemType(zembla::ClassOf<Action>()), target);
-        m_Delegate = zembla::Ref<Action>::FromObject(zembla::Delegate::Combine(m_Delegate, created).AsObject());
+        m_Delegate =
+            zembla::Ref<Action>::FromObject(zembla::Delegate::Combine(m_Delegate, created).AsObject());
     }
     void Ctor(zembla::Ref<Action> action)
     {
-        m_Delegate = zembla::Ref<Action>::FromObject(zembla::Delegate::Combine(m_Delegate, action).AsObject());
+        m_Delegate =
+            zembla::Ref<Action>::FromObject(zembla::Delegate::Combine(m_Delegate, action).AsObject());
     }
 
     void Invoke(zembla::Ref<ObjectArray> args) override
@@ -281,8 +277,7 @@ public:
     zembla::Ref<Action> m_Delegate;
 
 private:
-    template<size_t... I>
-    void InvokeChecked([[maybe_unused]] ObjectArray* args, std::index_sequence<I...>)
+    template <size_t... I> void InvokeChecked([[maybe_unused]] ObjectArray* args, std::index_sequence<I...>)
     {
         Action* action = m_Delegate.Get();
         if (!TargetAllowsInvoke(action))
@@ -290,8 +285,7 @@ private:
         action->Invoke(UncheckedArgumentAs<T>(args->Data()[I].AsObject())...);
     }
 
-    template<size_t... I>
-    void InvokeWith(zembla::Ref<ObjectArray> args, std::index_sequence<I...>)
+    template <size_t... I> void InvokeWith(zembla::Ref<ObjectArray> args, std::index_sequence<I...>)
     {
         if (args.IsNull())
             zembla::RaiseNullReferenceException();
@@ -313,18 +307,19 @@ private:
         ZEMBLA_FIELD(c, Listener, m_Delegate, zembla::kFieldAttrPrivate);
         constexpr uint32_t kCtor =
             zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
-        c.template Method<static_cast<void (Listener::*)(zembla::Ref<zembla::Object>, zembla::Ref<zembla::MethodInfo>)>(
-            &Listener::Ctor)>(".ctor", kCtor);
-        c.template Method<static_cast<void (Listener::*)(zembla::Ref<Action>)>(&Listener::Ctor)>(".ctor", kCtor);
-        c.template Method<&Listener::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+        c.template Method<static_cast<void (Listener::*)(
+            zembla::Ref<zembla::Object>, zembla::Ref<zembla::MethodInfo>)>(&Listener::Ctor)>(".ctor", kCtor);
+        c.template Method<static_cast<void (Listener::*)(zembla::Ref<Action>)>(&Listener::Ctor)>(".ctor",
+                                                                                                 kCtor);
+        c.template Method<&Listener::Invoke>("Invoke",
+                                             zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
         c.template Method<&Listener::Find>("Find", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     }
 };
 
 // A one-argument listener that always passes the argument fixed at
 // construction, whatever the event passes.
-template<class T>
-class PresetArgumentListener final : public Listener<T>
+template <class T> class PresetArgumentListener final : public Listener<T>
 {
 public:
     using ZemblaSelf = PresetArgumentListener;
@@ -350,11 +345,12 @@ private:
             .GenericInstanceOf(PresetArgumentListenerDefinition(), {zembla::TypeClassOf<T>()});
         ZEMBLA_FIELD(c, PresetArgumentListener, m_Arguments, zembla::kFieldAttrPrivate);
         c.template Method<static_cast<void (PresetArgumentListener::*)(zembla::Ref<::OrvexEngine::Object>,
-                                                                        zembla::Ref<zembla::MethodInfo>, T)>(
-            &PresetArgumentListener::Ctor)>(
-            ".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
-        c.template Method<&PresetArgumentListener::Invoke>("Invoke",
-                                                           zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+                                                                       zembla::Ref<zembla::MethodInfo>, T)>(
+            &PresetArgumentListener::Ctor)>(".ctor", zembla::kMethodAttrPublic |
+                                                         zembla::kMethodAttrSpecialName |
+                                                         zembla::kMethodAttrRTSpecialName);
+        c.template Method<&PresetArgumentListener::Invoke>("Invoke", zembla::kMethodAttrPublic |
+                                                                         zembla::kMethodAttrVirtual);
     }
 };
 
@@ -425,13 +421,14 @@ public:
     void OnAfterDeserialize() override;
 
     zembla::Ref<zembla::MethodInfo> ResolveMethod(zembla::Ref<StoredCall> call);
-    zembla::Ref<zembla::MethodInfo> ResolveMethod(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> target,
-                                                  StoredCallMode mode, zembla::Ref<zembla::SystemType> argumentType);
+    zembla::Ref<zembla::MethodInfo> ResolveMethod(zembla::Ref<zembla::String> name,
+                                                  zembla::Ref<zembla::Object> target, StoredCallMode mode,
+                                                  zembla::Ref<zembla::SystemType> argumentType);
     // The instance method with exactly these parameter types, searched from
     // the target's class up to (not including) the root object class.
-    static zembla::Ref<zembla::MethodInfo> FindValidMethod(zembla::Ref<zembla::Object> target,
-                                                           zembla::Ref<zembla::String> name,
-                                                           zembla::Ref<zembla::Array<zembla::Ref<zembla::SystemType>>> argumentTypes);
+    static zembla::Ref<zembla::MethodInfo>
+    FindValidMethod(zembla::Ref<zembla::Object> target, zembla::Ref<zembla::String> name,
+                    zembla::Ref<zembla::Array<zembla::Ref<zembla::SystemType>>> argumentTypes);
     zembla::Ref<zembla::String> ToString() override;
 
     virtual zembla::Ref<zembla::MethodInfo> ResolveMethodForEvent(zembla::Ref<zembla::String> name,
@@ -448,13 +445,12 @@ public:
 
 protected:
     // The type array of ResolveMethodForEvent for the argument classes.
-    static zembla::Ref<zembla::MethodInfo> FindValidMethod(zembla::Ref<zembla::Object> target,
-                                                           zembla::Ref<zembla::String> name,
-                                                           std::initializer_list<zembla::Class*> argumentClasses);
+    static zembla::Ref<zembla::MethodInfo>
+    FindValidMethod(zembla::Ref<zembla::Object> target, zembla::Ref<zembla::String> name,
+                    std::initializer_list<zembla::Class*> argumentClasses);
 };
 
-template<class... T>
-class ScriptEvent : public ScriptEventBase
+template <class... T> class ScriptEvent : public ScriptEventBase
 {
 public:
     using ZemblaSelf = ScriptEvent;
@@ -523,8 +519,7 @@ public:
     zembla::Ref<ObjectArray> m_InvokeArray;
 
 private:
-    template<class V>
-    void StoreArgument(int32_t index, const V& value)
+    template <class V> void StoreArgument(int32_t index, const V& value)
     {
         // Bounds-checked: the array is a field reflection can replace.
         zembla::Ref<zembla::Object>& slot = (*m_InvokeArray)[index];
@@ -542,24 +537,21 @@ private:
         else
             slot = value;
     }
-    template<size_t... I>
-    void StoreArguments(std::index_sequence<I...>, const T&... values)
+    template <size_t... I> void StoreArguments(std::index_sequence<I...>, const T&... values)
     {
         (StoreArgument<T>(static_cast<int32_t>(I), values), ...);
     }
     // Whether the slot StoreArgument<V> has just filled passes ArgumentIsA<V>:
     // for a value it holds a box of exactly V's class, which passes whenever
     // any value can.
-    template<class V>
-    static bool StoredArgumentIsA(zembla::Object* argument)
+    template <class V> static bool StoredArgumentIsA(zembla::Object* argument)
     {
         if constexpr (zembla::IsRef<V>::value)
             return ArgumentIsA<V>(argument);
         else
             return AcceptedArgumentClass<V>() != nullptr;
     }
-    template<size_t... I>
-    bool ArgumentsAreChecked(std::index_sequence<I...>)
+    template <size_t... I> bool ArgumentsAreChecked(std::index_sequence<I...>)
     {
         ObjectArray* args = m_InvokeArray.Get();
         return args != nullptr && args->Length() == static_cast<int32_t>(sizeof...(T)) &&
@@ -574,19 +566,20 @@ private:
         NameGenericFamilyMember<ScriptEvent, T...>(c, "ScriptEvent", &ScriptEventDefinition);
         c.Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
         ZEMBLA_FIELD(c, ScriptEvent, m_InvokeArray, zembla::kFieldAttrPrivate);
-        c.template Method<&ScriptEvent::Ctor>(
-            ".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+        c.template Method<&ScriptEvent::Ctor>(".ctor", zembla::kMethodAttrPublic |
+                                                           zembla::kMethodAttrSpecialName |
+                                                           zembla::kMethodAttrRTSpecialName);
         c.template Method<static_cast<void (ScriptEvent::*)(zembla::Ref<Action>)>(&ScriptEvent::AddListener)>(
             "AddListener", zembla::kMethodAttrPublic);
-        c.template Method<static_cast<void (ScriptEvent::*)(zembla::Ref<Action>)>(&ScriptEvent::RemoveListener)>(
-            "RemoveListener", zembla::kMethodAttrPublic);
-        c.template Method<static_cast<void (ScriptEvent::*)(T...)>(&ScriptEvent::Invoke)>("Invoke",
-                                                                                        zembla::kMethodAttrPublic);
+        c.template Method<static_cast<void (ScriptEvent::*)(zembla::Ref<Action>)>(
+            &ScriptEvent::RemoveListener)>("RemoveListener", zembla::kMethodAttrPublic);
+        c.template Method<static_cast<void (ScriptEvent::*)(T...)>(&ScriptEvent::Invoke)>(
+            "Invoke", zembla::kMethodAttrPublic);
         c.template Method<&ScriptEvent::ResolveMethodForEvent>(
             "ResolveMethodForEvent", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
-        c.template Method<static_cast<zembla::Ref<ListenerBase> (ScriptEvent::*)(zembla::Ref<zembla::Object>,
-                                                                                  zembla::Ref<zembla::MethodInfo>)>(
-            &ScriptEvent::CreateListener)>("CreateListener", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
+        c.template Method<static_cast<zembla::Ref<ListenerBase> (ScriptEvent::*)(
+            zembla::Ref<zembla::Object>, zembla::Ref<zembla::MethodInfo>)>(&ScriptEvent::CreateListener)>(
+            "CreateListener", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
     }
 };
 } // namespace OrvexEngine

@@ -71,16 +71,19 @@ void ZemblaDescribe(zembla::ClassBuilder<StoredCallArguments>& c)
     ZEMBLA_FIELD(c, StoredCallArguments, m_StringArgument, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("stringArgument");
-    ZEMBLA_FIELD(c, StoredCallArguments, m_BoolArgument, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, StoredCallArguments, m_BoolArgument, zembla::kFieldAttrPrivate)
+        .Attribute<SerializeField>();
     constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&StoredCallArguments::get_objectArgument>("get_objectArgument", kGetter);
-    c.Method<&StoredCallArguments::get_objectArgumentAssemblyTypeName>("get_objectArgumentAssemblyTypeName", kGetter);
+    c.Method<&StoredCallArguments::get_objectArgumentAssemblyTypeName>("get_objectArgumentAssemblyTypeName",
+                                                                       kGetter);
     c.Method<&StoredCallArguments::get_intArgument>("get_intArgument", kGetter);
     c.Method<&StoredCallArguments::get_floatArgument>("get_floatArgument", kGetter);
     c.Method<&StoredCallArguments::get_stringArgument>("get_stringArgument", kGetter);
     c.Method<&StoredCallArguments::get_boolArgument>("get_boolArgument", kGetter);
     c.Method<&StoredCallArguments::TidyTypeName>("TidyTypeName", zembla::kMethodAttrPrivate);
-    constexpr uint32_t kInterface = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kInterface =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&StoredCallArguments::OnBeforeSerialize>("OnBeforeSerialize", kInterface);
     c.Method<&StoredCallArguments::OnAfterDeserialize>("OnAfterDeserialize", kInterface);
 }
@@ -97,7 +100,8 @@ void StoredCall::Ctor()
 
 bool StoredCall::IsValid()
 {
-    return !::OrvexEngine::Object::compareEngineObjects(m_Target.Get(), nullptr) && !IsNullOrEmpty(m_MethodName);
+    return !::OrvexEngine::Object::compareEngineObjects(m_Target.Get(), nullptr) &&
+           !IsNullOrEmpty(m_MethodName);
 }
 
 Ref<ListenerBase> StoredCall::CreateListener(Ref<ScriptEventBase> event)
@@ -158,7 +162,9 @@ Ref<ListenerBase> StoredCall::CreateObjectArgumentListener(Ref<::OrvexEngine::Ob
 
 void ZemblaDescribe(zembla::ClassBuilder<StoredCall>& c)
 {
-    c.Name("OrvexEngine.Events", "StoredCall").Image("OrvexEngine").Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.Events", "StoredCall")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, StoredCall, m_Target, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("instance");
@@ -213,7 +219,9 @@ void StoredCallList::BuildListeners(Ref<ListenerList> list, Ref<ScriptEventBase>
 
 void ZemblaDescribe(zembla::ClassBuilder<StoredCallList>& c)
 {
-    c.Name("OrvexEngine.Events", "StoredCallList").Image("OrvexEngine").Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.Events", "StoredCallList")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, StoredCallList, m_Calls, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("m_Listeners");

@@ -22,7 +22,10 @@ class StoredCallArguments final : public zembla::Object, public ISerializationCa
     ZEMBLA_CLASS(StoredCallArguments, zembla::Object)
 public:
     zembla::Ref<::OrvexEngine::Object> get_objectArgument() { return m_ObjectArgument; }
-    zembla::Ref<zembla::String> get_objectArgumentAssemblyTypeName() { return m_ObjectArgumentAssemblyTypeName; }
+    zembla::Ref<zembla::String> get_objectArgumentAssemblyTypeName()
+    {
+        return m_ObjectArgumentAssemblyTypeName;
+    }
     int32_t get_intArgument() { return m_IntArgument; }
     float get_floatArgument() { return m_FloatArgument; }
     zembla::Ref<zembla::String> get_stringArgument() { return m_StringArgument; }

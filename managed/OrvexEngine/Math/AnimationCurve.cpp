@@ -73,18 +73,23 @@ void AnimationCurve::Init(Ref<Array<Keyframe>> keys)
 
 void AnimationCurve::Cleanup()
 {
-    static constinit zembla::BindingSlot<AnimationCurve_Cleanup::Function> s_Binding{"OrvexEngine.AnimationCurve::Cleanup()"};
+    static constinit zembla::BindingSlot<AnimationCurve_Cleanup::Function> s_Binding{
+        "OrvexEngine.AnimationCurve::Cleanup()"};
     s_Binding(this);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AnimationCurve>& c)
 {
-    c.Name("OrvexEngine", "AnimationCurve").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "AnimationCurve")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, AnimationCurve, nativeCurve, zembla::kFieldAttrPrivate);
     c.Method<static_cast<void (AnimationCurve::*)(Ref<Array<Keyframe>>)>(&AnimationCurve::Ctor)>(
-        ".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+        ".ctor",
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
     c.Method<static_cast<void (AnimationCurve::*)()>(&AnimationCurve::Ctor)>(
-        ".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+        ".ctor",
+        zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
     c.Method<&AnimationCurve::Evaluate>("Evaluate", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(AnimationCurve);

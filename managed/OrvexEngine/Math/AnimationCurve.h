@@ -66,5 +66,6 @@ public:
 };
 
 static_assert(kIsBindingValue<Keyframe> && sizeof(Keyframe) == 16 && offsetof(Keyframe, outSlope) == 12);
-static_assert(ZEMBLA_FIELD_OFFSET(AnimationCurve, nativeCurve) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(AnimationCurve, nativeCurve) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -25,7 +25,9 @@ Color Color::Lerp(Color a, Color b, float t)
 
 void ZemblaDescribe(zembla::ClassBuilder<Color>& c)
 {
-    c.Name("OrvexEngine", "Color").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Color")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Color, r, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Color, g, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Color, b, zembla::kFieldAttrPublic);
@@ -57,7 +59,9 @@ Ref<String> Color32::ToString() const
 
 void ZemblaDescribe(zembla::ClassBuilder<Color32>& c)
 {
-    c.Name("OrvexEngine", "Color32").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Color32")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Color32, r, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Color32, g, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Color32, b, zembla::kFieldAttrPublic);

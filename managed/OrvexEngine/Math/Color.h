@@ -38,7 +38,10 @@ struct Color
     static Color op_Multiply(Color a, Color b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
     static Color op_Multiply(Color a, float d) { return Color(a.r * d, a.g * d, a.b * d, a.a * d); }
     static Color op_Multiply(float d, Color a) { return Color(a.r * d, a.g * d, a.b * d, a.a * d); }
-    static bool op_Equality(Color lhs, Color rhs) { return Vector4::op_Equality(op_Implicit(lhs), op_Implicit(rhs)); }
+    static bool op_Equality(Color lhs, Color rhs)
+    {
+        return Vector4::op_Equality(op_Implicit(lhs), op_Implicit(rhs));
+    }
     static bool op_Inequality(Color lhs, Color rhs) { return !op_Equality(lhs, rhs); }
     static Vector4 op_Implicit(Color c) { return Vector4(c.r, c.g, c.b, c.a); }
 };
@@ -58,13 +61,28 @@ struct Color32
     Ref<String> ToString() const;
     // Each channel: 0 below 0 (and for NaN), 255 above 1, else c * 255 truncated.
     static Color32 op_Implicit(Color c);
-    static Color op_Implicit(Color32 c) { return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+    static Color op_Implicit(Color32 c)
+    {
+        return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
 };
 
-inline Color operator*(Color a, Color b) { return Color::op_Multiply(a, b); }
-inline Color operator*(Color a, float d) { return Color::op_Multiply(a, d); }
-inline Color operator*(float d, Color a) { return Color::op_Multiply(d, a); }
-inline bool operator==(Color a, Color b) { return Color::op_Equality(a, b); }
+inline Color operator*(Color a, Color b)
+{
+    return Color::op_Multiply(a, b);
+}
+inline Color operator*(Color a, float d)
+{
+    return Color::op_Multiply(a, d);
+}
+inline Color operator*(float d, Color a)
+{
+    return Color::op_Multiply(d, a);
+}
+inline bool operator==(Color a, Color b)
+{
+    return Color::op_Equality(a, b);
+}
 
 static_assert(kIsBindingValue<Color> && sizeof(Color) == 16 && offsetof(Color, a) == 12);
 static_assert(kIsBindingValue<Color32> && sizeof(Color32) == 4 && offsetof(Color32, a) == 3);

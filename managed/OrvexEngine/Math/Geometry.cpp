@@ -9,7 +9,8 @@ namespace OrvexEngine
 
 Ref<String> Rect::ToString() const
 {
-    return EngineApiString::Format("(x {0}, y {1}, width {2}, height {3})", BoxArguments(x, y, width, height));
+    return EngineApiString::Format("(x {0}, y {1}, width {2}, height {3})",
+                                   BoxArguments(x, y, width, height));
 }
 
 int32_t Rect::GetHashCode() const
@@ -27,7 +28,9 @@ bool Rect::Equals(Ref<zembla::Object> other) const
 
 void ZemblaDescribe(zembla::ClassBuilder<Rect>& c)
 {
-    c.Name("OrvexEngine", "Rect").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Rect")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Rect, x, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Rect, y, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Rect, width, zembla::kFieldAttrPrivate);
@@ -52,13 +55,16 @@ bool Bounds::Equals(Ref<zembla::Object> other) const
     const Bounds* b = UnboxExactly<Bounds>(other);
     if (b == nullptr)
         return false;
-    auto box = [](Vector3 v) { return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<Vector3>(v)); };
+    auto box = [](Vector3 v)
+    { return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<Vector3>(v)); };
     return m_Center.Equals(box(b->m_Center)) && m_Extent.Equals(box(b->m_Extent));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Bounds>& c)
 {
-    c.Name("OrvexEngine", "Bounds").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Bounds")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Bounds, m_Center, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Bounds, m_Extent, zembla::kFieldAttrPrivate);
 }

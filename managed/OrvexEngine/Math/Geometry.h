@@ -19,10 +19,19 @@ struct Rect
     float height;
 
     Rect() = default;
-    Rect(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    Rect(float inX, float inY, float inWidth, float inHeight)
+        : x(inX), y(inY), width(inWidth), height(inHeight)
+    {
+    }
 
-    static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return Rect(xmin, ymin, xmax - xmin, ymax - ymin); }
-    void Set(float newX, float newY, float newWidth, float newHeight) { *this = Rect(newX, newY, newWidth, newHeight); }
+    static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax)
+    {
+        return Rect(xmin, ymin, xmax - xmin, ymax - ymin);
+    }
+    void Set(float newX, float newY, float newWidth, float newHeight)
+    {
+        *this = Rect(newX, newY, newWidth, newHeight);
+    }
     float get_x() const { return x; }
     void set_x(float value) { x = value; }
     float get_y() const { return y; }
@@ -53,7 +62,8 @@ struct Rect
     // Strict: rectangles that only share an edge do not overlap.
     bool Overlaps(Rect other) const
     {
-        return other.x + other.width > x && other.x < x + width && other.y + other.height > y && other.y < y + height;
+        return other.x + other.width > x && other.x < x + width && other.y + other.height > y &&
+               other.y < y + height;
     }
     int32_t GetHashCode() const;
     bool Equals(Ref<zembla::Object> other) const;
@@ -89,7 +99,10 @@ struct Bounds
     }
     void set_min(Vector3 value) { SetMinMax(value, get_max()); }
     void set_max(Vector3 value) { SetMinMax(get_min(), value); }
-    void Encapsulate(Vector3 point) { SetMinMax(Vector3::Min(get_min(), point), Vector3::Max(get_max(), point)); }
+    void Encapsulate(Vector3 point)
+    {
+        SetMinMax(Vector3::Min(get_min(), point), Vector3::Max(get_max(), point));
+    }
     Ref<String> ToString() const;
     int32_t GetHashCode() const;
     bool Equals(Ref<zembla::Object> other) const;
@@ -109,7 +122,9 @@ struct Ray
 
     Ray() = default;
     // The direction is normalised; one too short to have a direction becomes zero.
-    Ray(Vector3 inOrigin, Vector3 inDirection) : origin(inOrigin), direction(Vector3::Normalize(inDirection)) {}
+    Ray(Vector3 inOrigin, Vector3 inDirection) : origin(inOrigin), direction(Vector3::Normalize(inDirection))
+    {
+    }
 
     Vector3 get_origin() const { return origin; }
     Vector3 get_direction() const { return direction; }

@@ -26,7 +26,8 @@ ORVEX_NATIVE_BINDING(AnimationCurve_Init, void (*)(AnimationCurve*, Array<Keyfra
 ORVEX_NATIVE_BINDING(AnimationCurve_Cleanup, void (*)(AnimationCurve*));
 ORVEX_NATIVE_BINDING(AnimationCurve_Evaluate, float (*)(AnimationCurve*, float));
 ORVEX_NATIVE_BINDING(AnimationCurve_get_length, int32_t (*)(AnimationCurve*));
-ORVEX_NATIVE_BINDING(AnimationCurve_INTERNAL_CALL_GetKey_Internal, void (*)(AnimationCurve*, int32_t, Keyframe*));
+ORVEX_NATIVE_BINDING(AnimationCurve_INTERNAL_CALL_GetKey_Internal,
+                     void (*)(AnimationCurve*, int32_t, Keyframe*));
 ORVEX_NATIVE_BINDING(AnimationCurve_GetKeys, Array<Keyframe>* (*)(AnimationCurve*));
 ORVEX_NATIVE_BINDING(Gradient_Init, void (*)(Gradient*));
 ORVEX_NATIVE_BINDING(Gradient_Cleanup, void (*)(Gradient*));

@@ -15,15 +15,30 @@ int32_t TruncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
-float Mathf::Sin(float f) { return static_cast<float>(std::sin(static_cast<double>(f))); }
-float Mathf::Cos(float f) { return static_cast<float>(std::cos(static_cast<double>(f))); }
-float Mathf::Tan(float f) { return static_cast<float>(std::tan(static_cast<double>(f))); }
-float Mathf::Acos(float f) { return static_cast<float>(std::acos(static_cast<double>(f))); }
+float Mathf::Sin(float f)
+{
+    return static_cast<float>(std::sin(static_cast<double>(f)));
+}
+float Mathf::Cos(float f)
+{
+    return static_cast<float>(std::cos(static_cast<double>(f)));
+}
+float Mathf::Tan(float f)
+{
+    return static_cast<float>(std::tan(static_cast<double>(f)));
+}
+float Mathf::Acos(float f)
+{
+    return static_cast<float>(std::acos(static_cast<double>(f)));
+}
 float Mathf::Atan2(float y, float x)
 {
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
-float Mathf::Sqrt(float f) { return std::sqrt(f); }
+float Mathf::Sqrt(float f)
+{
+    return std::sqrt(f);
+}
 int32_t Mathf::Abs(int32_t value)
 {
     // The smallest value has no positive twin and stays itself.
@@ -43,8 +58,14 @@ float Mathf::Log(float f, float p)
     return static_cast<float>(result);
 }
 
-float Mathf::Ceil(float f) { return std::ceil(f); }
-float Mathf::Floor(float f) { return std::floor(f); }
+float Mathf::Ceil(float f)
+{
+    return std::ceil(f);
+}
+float Mathf::Floor(float f)
+{
+    return std::floor(f);
+}
 
 namespace
 {
@@ -66,10 +87,22 @@ double RoundHalfEven(float f)
 }
 } // namespace
 
-float Mathf::Round(float f) { return static_cast<float>(RoundHalfEven(f)); }
-int32_t Mathf::CeilToInt(float f) { return TruncateToInt32(std::ceil(f)); }
-int32_t Mathf::FloorToInt(float f) { return TruncateToInt32(std::floor(f)); }
-int32_t Mathf::RoundToInt(float f) { return TruncateToInt32(RoundHalfEven(f)); }
+float Mathf::Round(float f)
+{
+    return static_cast<float>(RoundHalfEven(f));
+}
+int32_t Mathf::CeilToInt(float f)
+{
+    return TruncateToInt32(std::ceil(f));
+}
+int32_t Mathf::FloorToInt(float f)
+{
+    return TruncateToInt32(std::floor(f));
+}
+int32_t Mathf::RoundToInt(float f)
+{
+    return TruncateToInt32(RoundHalfEven(f));
+}
 
 float Mathf::InverseLerp(float a, float b, float value)
 {
@@ -110,12 +143,12 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
 
 float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime)
 {
-    return SmoothDampAngle(current, target, currentVelocity, smoothTime, std::numeric_limits<float>::infinity(),
-                           Time::get_deltaTime());
+    return SmoothDampAngle(current, target, currentVelocity, smoothTime,
+                           std::numeric_limits<float>::infinity(), Time::get_deltaTime());
 }
 
-float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                             float deltaTime)
+float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
+                             float maxSpeed, float deltaTime)
 {
     target = current + DeltaAngle(current, target);
     return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
@@ -134,7 +167,8 @@ float Mathf::DeltaAngle(float current, float target)
 
 int32_t Mathf::NextPowerOfTwo(int32_t value)
 {
-    static constinit zembla::BindingSlot<Mathf_NextPowerOfTwo::Function> s_Binding{"OrvexEngine.Mathf::NextPowerOfTwo(System.Int32)"};
+    static constinit zembla::BindingSlot<Mathf_NextPowerOfTwo::Function> s_Binding{
+        "OrvexEngine.Mathf::NextPowerOfTwo(System.Int32)"};
     return s_Binding(value);
 }
 

@@ -80,11 +80,11 @@ struct Mathf
         return Abs(b - a) < Max(9.99999997E-07f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
     }
     static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime);
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                            float deltaTime);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime);
     static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime);
-    static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                                 float deltaTime);
+    static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
+                                 float maxSpeed, float deltaTime);
     static float Repeat(float t, float length);
     static float DeltaAngle(float current, float target);
     // In the core (binding "OrvexEngine.Mathf::NextPowerOfTwo(System.Int32)").

@@ -48,7 +48,8 @@ bool Matrix4x4::Equals(Ref<zembla::Object> other) const
     for (int32_t i = 0; i < 4; ++i)
     {
         const Vector4 column = m->GetColumn(i);
-        Ref<zembla::Object> boxed = Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<Vector4>(column));
+        Ref<zembla::Object> boxed =
+            Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<Vector4>(column));
         if (!GetColumn(i).Equals(boxed))
             return false;
     }
@@ -130,9 +131,9 @@ Matrix4x4 Matrix4x4::get_identity()
 
 Ref<String> Matrix4x4::ToString() const
 {
-    return EngineApiString::Format("{0}\t{1}\t{2}\t{3}\n{4}\t{5}\t{6}\t{7}\n{8}\t{9}\t{10}\t{11}\n{12}\t{13}\t{14}\t{15}\n",
-                                   BoxArguments(e00, e01, e02, e03, e10, e11, e12, e13, e20, e21, e22, e23, e30, e31,
-                                                e32, e33));
+    return EngineApiString::Format(
+        "{0}\t{1}\t{2}\t{3}\n{4}\t{5}\t{6}\t{7}\n{8}\t{9}\t{10}\t{11}\n{12}\t{13}\t{14}\t{15}\n",
+        BoxArguments(e00, e01, e02, e03, e10, e11, e12, e13, e20, e21, e22, e23, e30, e31, e32, e33));
 }
 
 Matrix4x4 Matrix4x4::op_Multiply(const Matrix4x4& lhs, const Matrix4x4& rhs)
@@ -145,9 +146,9 @@ Matrix4x4 Matrix4x4::op_Multiply(const Matrix4x4& lhs, const Matrix4x4& rhs)
     {
         for (int column = 0; column < 4; ++column)
         {
-            out[row + column * 4] = ((l[row] * r[column * 4] + l[row + 4] * r[1 + column * 4]) +
-                                     l[row + 8] * r[2 + column * 4]) +
-                                    l[row + 12] * r[3 + column * 4];
+            out[row + column * 4] =
+                ((l[row] * r[column * 4] + l[row + 4] * r[1 + column * 4]) + l[row + 8] * r[2 + column * 4]) +
+                l[row + 12] * r[3 + column * 4];
         }
     }
     return result;
@@ -165,7 +166,9 @@ bool Matrix4x4::op_Equality(const Matrix4x4& lhs, const Matrix4x4& rhs)
 
 void ZemblaDescribe(zembla::ClassBuilder<Matrix4x4>& c)
 {
-    c.Name("OrvexEngine", "Matrix4x4").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Matrix4x4")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Matrix4x4, e00, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Matrix4x4, e10, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Matrix4x4, e20, zembla::kFieldAttrPublic);

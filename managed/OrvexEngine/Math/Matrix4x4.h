@@ -47,10 +47,17 @@ struct Matrix4x4
     float* Data() { return &e00; }
 };
 
-inline Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs) { return Matrix4x4::op_Multiply(lhs, rhs); }
-inline bool operator==(const Matrix4x4& lhs, const Matrix4x4& rhs) { return Matrix4x4::op_Equality(lhs, rhs); }
+inline Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs)
+{
+    return Matrix4x4::op_Multiply(lhs, rhs);
+}
+inline bool operator==(const Matrix4x4& lhs, const Matrix4x4& rhs)
+{
+    return Matrix4x4::op_Equality(lhs, rhs);
+}
 
 static_assert(kIsBindingValue<Matrix4x4> && sizeof(Matrix4x4) == 64);
-static_assert(offsetof(Matrix4x4, e10) == 4 && offsetof(Matrix4x4, e01) == 16 && offsetof(Matrix4x4, e03) == 48 &&
-              offsetof(Matrix4x4, e33) == 60, "column by column: e10 is the second stored float");
+static_assert(offsetof(Matrix4x4, e10) == 4 && offsetof(Matrix4x4, e01) == 16 &&
+                  offsetof(Matrix4x4, e03) == 48 && offsetof(Matrix4x4, e33) == 60,
+              "column by column: e10 is the second stored float");
 } // namespace OrvexEngine

@@ -20,28 +20,47 @@
 
 namespace OrvexEngine
 {
-template<class Managed> struct NativeTwin;
-template<> struct NativeTwin<Vector3> { using Type = Vector3f; };
-template<> struct NativeTwin<Quaternion> { using Type = Quaternionf; };
-template<> struct NativeTwin<Matrix4x4> { using Type = Matrix4x4f; };
-template<> struct NativeTwin<Color> { using Type = ColorRGBA; };
-template<> struct NativeTwin<Color32> { using Type = ColorRGBA32; };
-template<> struct NativeTwin<Keyframe> { using Type = ::Keyframe; };
-template<> struct NativeTwin<Bounds> { using Type = AABB; };
-
-template<class Managed>
-using NativeTwinOf = typename NativeTwin<Managed>::Type;
-
-template<class Managed>
-NativeTwinOf<Managed> ToNative(const Managed& value)
+template <class Managed> struct NativeTwin;
+template <> struct NativeTwin<Vector3>
 {
-    static_assert(sizeof(Managed) == sizeof(NativeTwinOf<Managed>) && std::is_trivially_copyable_v<NativeTwinOf<Managed>>,
+    using Type = Vector3f;
+};
+template <> struct NativeTwin<Quaternion>
+{
+    using Type = Quaternionf;
+};
+template <> struct NativeTwin<Matrix4x4>
+{
+    using Type = Matrix4x4f;
+};
+template <> struct NativeTwin<Color>
+{
+    using Type = ColorRGBA;
+};
+template <> struct NativeTwin<Color32>
+{
+    using Type = ColorRGBA32;
+};
+template <> struct NativeTwin<Keyframe>
+{
+    using Type = ::Keyframe;
+};
+template <> struct NativeTwin<Bounds>
+{
+    using Type = AABB;
+};
+
+template <class Managed> using NativeTwinOf = typename NativeTwin<Managed>::Type;
+
+template <class Managed> NativeTwinOf<Managed> ToNative(const Managed& value)
+{
+    static_assert(sizeof(Managed) == sizeof(NativeTwinOf<Managed>) &&
+                      std::is_trivially_copyable_v<NativeTwinOf<Managed>>,
                   "a value and its native twin are the same bytes");
     return std::bit_cast<NativeTwinOf<Managed>>(value);
 }
 
-template<class Managed>
-Managed FromNative(const NativeTwinOf<Managed>& value)
+template <class Managed> Managed FromNative(const NativeTwinOf<Managed>& value)
 {
     return std::bit_cast<Managed>(value);
 }

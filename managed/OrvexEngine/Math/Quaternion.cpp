@@ -158,7 +158,9 @@ Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
 
 void ZemblaDescribe(zembla::ClassBuilder<Quaternion>& c)
 {
-    c.Name("OrvexEngine", "Quaternion").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Quaternion")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Quaternion, x, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Quaternion, y, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Quaternion, z, zembla::kFieldAttrPublic);

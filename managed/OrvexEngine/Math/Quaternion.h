@@ -49,9 +49,18 @@ struct Quaternion
     static void INTERNAL_CALL_Internal_FromEulerRad(Vector3& euler, Quaternion& result);
 };
 
-inline Quaternion operator*(Quaternion lhs, Quaternion rhs) { return Quaternion::op_Multiply(lhs, rhs); }
-inline Vector3 operator*(Quaternion rotation, Vector3 point) { return Quaternion::op_Multiply(rotation, point); }
-inline bool operator!=(Quaternion lhs, Quaternion rhs) { return Quaternion::op_Inequality(lhs, rhs); }
+inline Quaternion operator*(Quaternion lhs, Quaternion rhs)
+{
+    return Quaternion::op_Multiply(lhs, rhs);
+}
+inline Vector3 operator*(Quaternion rotation, Vector3 point)
+{
+    return Quaternion::op_Multiply(rotation, point);
+}
+inline bool operator!=(Quaternion lhs, Quaternion rhs)
+{
+    return Quaternion::op_Inequality(lhs, rhs);
+}
 
 static_assert(kIsBindingValue<Quaternion> && sizeof(Quaternion) == 16 && offsetof(Quaternion, w) == 12);
 } // namespace OrvexEngine

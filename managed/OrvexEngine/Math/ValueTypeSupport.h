@@ -54,8 +54,7 @@ inline bool FloatEquals(float a, float b)
 [[noreturn]] void RaiseIndexOutOfRange(const char* message);
 
 // The value inside a boxed object when it is a box of exactly V, else null.
-template<class V>
-const V* UnboxExactly(Ref<zembla::Object> boxed)
+template <class V> const V* UnboxExactly(Ref<zembla::Object> boxed)
 {
     zembla::Object* object = boxed.AsObject();
     if (object == nullptr || object->GetManagedClass() != zembla::ClassOf<V>())
@@ -64,16 +63,16 @@ const V* UnboxExactly(Ref<zembla::Object> boxed)
 }
 
 // A new object array of boxed values, for the composite formatting of ToString.
-template<class... V>
-Ref<Array<Ref<zembla::Object>>> BoxArguments(const V&... values)
+template <class... V> Ref<Array<Ref<zembla::Object>>> BoxArguments(const V&... values)
 {
     Ref<Array<Ref<zembla::Object>>> arguments = Array<Ref<zembla::Object>>::New(sizeof...(V));
     int32_t index = 0;
-    ((arguments->Data()[index++] = Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<V>(values))), ...);
+    ((arguments->Data()[index++] = Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<V>(values))),
+     ...);
     return arguments;
 }
 
 // A binding value: the same bytes on both sides of the binding boundary.
-template<class V>
-inline constexpr bool kIsBindingValue = std::is_standard_layout_v<V> && std::is_trivially_copyable_v<V>;
+template <class V>
+inline constexpr bool kIsBindingValue = std::is_standard_layout_v<V>&& std::is_trivially_copyable_v<V>;
 } // namespace OrvexEngine

@@ -22,9 +22,12 @@ float Vector2::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    default: RaiseIndexOutOfRange("Vector2 index out of range (0 to 1)");
+    case 0:
+        return x;
+    case 1:
+        return y;
+    default:
+        RaiseIndexOutOfRange("Vector2 index out of range (0 to 1)");
     }
 }
 
@@ -32,9 +35,14 @@ void Vector2::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    default: RaiseIndexOutOfRange("Vector2 index out of range (0 to 1)");
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    default:
+        RaiseIndexOutOfRange("Vector2 index out of range (0 to 1)");
     }
 }
 
@@ -89,7 +97,9 @@ float Vector2::get_magnitude() const
 
 void ZemblaDescribe(zembla::ClassBuilder<Vector2>& c)
 {
-    c.Name("OrvexEngine", "Vector2").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Vector2")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Vector2, x, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Vector2, y, zembla::kFieldAttrPublic);
 }
@@ -127,10 +137,14 @@ float Vector3::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    default: RaiseIndexOutOfRange("Vector3 index out of range (0 to 2)");
+    case 0:
+        return x;
+    case 1:
+        return y;
+    case 2:
+        return z;
+    default:
+        RaiseIndexOutOfRange("Vector3 index out of range (0 to 2)");
     }
 }
 
@@ -138,10 +152,17 @@ void Vector3::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    default: RaiseIndexOutOfRange("Vector3 index out of range (0 to 2)");
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    case 2:
+        z = value;
+        break;
+    default:
+        RaiseIndexOutOfRange("Vector3 index out of range (0 to 2)");
     }
 }
 
@@ -173,11 +194,11 @@ float Vector3::Distance(Vector3 a, Vector3 b)
     return std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z);
 }
 
-
-
 void ZemblaDescribe(zembla::ClassBuilder<Vector3>& c)
 {
-    c.Name("OrvexEngine", "Vector3").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Vector3")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Vector3, x, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Vector3, y, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Vector3, z, zembla::kFieldAttrPublic);
@@ -190,11 +211,16 @@ float Vector4::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    case 3: return w;
-    default: RaiseIndexOutOfRange("Vector4 index out of range (0 to 3)");
+    case 0:
+        return x;
+    case 1:
+        return y;
+    case 2:
+        return z;
+    case 3:
+        return w;
+    default:
+        RaiseIndexOutOfRange("Vector4 index out of range (0 to 3)");
     }
 }
 
@@ -202,11 +228,20 @@ void Vector4::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    case 3: w = value; break;
-    default: RaiseIndexOutOfRange("Vector4 index out of range (0 to 3)");
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    case 2:
+        z = value;
+        break;
+    case 3:
+        w = value;
+        break;
+    default:
+        RaiseIndexOutOfRange("Vector4 index out of range (0 to 3)");
     }
 }
 
@@ -230,7 +265,9 @@ Ref<String> Vector4::ToString() const
 
 void ZemblaDescribe(zembla::ClassBuilder<Vector4>& c)
 {
-    c.Name("OrvexEngine", "Vector4").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine", "Vector4")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Vector4, x, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Vector4, y, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, Vector4, z, zembla::kFieldAttrPublic);

@@ -142,7 +142,10 @@ struct Vector3
     static Vector3 op_Multiply(Vector3 a, float d) { return Vector3(a.x * d, a.y * d, a.z * d); }
     static Vector3 op_Multiply(float d, Vector3 a) { return Vector3(a.x * d, a.y * d, a.z * d); }
     static Vector3 op_Division(Vector3 a, float d) { return Vector3(a.x / d, a.y / d, a.z / d); }
-    static bool op_Equality(Vector3 a, Vector3 b) { return SqrMagnitude(op_Subtraction(a, b)) < kVectorEqualityTolerance; }
+    static bool op_Equality(Vector3 a, Vector3 b)
+    {
+        return SqrMagnitude(op_Subtraction(a, b)) < kVectorEqualityTolerance;
+    }
     static bool op_Inequality(Vector3 a, Vector3 b) { return !op_Equality(a, b); }
 };
 
@@ -169,45 +172,117 @@ struct Vector4
     float get_sqrMagnitude() const { return SqrMagnitude(*this); }
     static Vector4 get_zero() { return Vector4(0.0f, 0.0f, 0.0f, 0.0f); }
     static Vector4 get_one() { return Vector4(1.0f, 1.0f, 1.0f, 1.0f); }
-    static Vector4 op_Addition(Vector4 a, Vector4 b) { return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-    static Vector4 op_Subtraction(Vector4 a, Vector4 b) { return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+    static Vector4 op_Addition(Vector4 a, Vector4 b)
+    {
+        return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+    }
+    static Vector4 op_Subtraction(Vector4 a, Vector4 b)
+    {
+        return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+    }
     static Vector4 op_Multiply(Vector4 a, float d) { return Vector4(a.x * d, a.y * d, a.z * d, a.w * d); }
     static Vector4 op_Multiply(float d, Vector4 a) { return Vector4(a.x * d, a.y * d, a.z * d, a.w * d); }
     static Vector4 op_Division(Vector4 a, float d) { return Vector4(a.x / d, a.y / d, a.z / d, a.w / d); }
-    static bool op_Equality(Vector4 a, Vector4 b) { return SqrMagnitude(op_Subtraction(a, b)) < kVectorEqualityTolerance; }
+    static bool op_Equality(Vector4 a, Vector4 b)
+    {
+        return SqrMagnitude(op_Subtraction(a, b)) < kVectorEqualityTolerance;
+    }
     static bool op_Inequality(Vector4 a, Vector4 b) { return !op_Equality(a, b); }
     static Vector4 op_Implicit(Vector3 v) { return Vector4(v.x, v.y, v.z, 0.0f); }
     static Vector3 op_Implicit(Vector4 v) { return Vector3(v.x, v.y, v.z); }
     static Vector4 op_Implicit(Vector2 v) { return Vector4(v.x, v.y, 0.0f, 0.0f); }
 };
 
-inline Vector2 Vector2::op_Implicit(const Vector3& v) { return Vector2(v.x, v.y); }
-inline Vector3 Vector2::op_Implicit(Vector2 v) { return Vector3(v.x, v.y, 0.0f); }
+inline Vector2 Vector2::op_Implicit(const Vector3& v)
+{
+    return Vector2(v.x, v.y);
+}
+inline Vector3 Vector2::op_Implicit(Vector2 v)
+{
+    return Vector3(v.x, v.y, 0.0f);
+}
 
 // The operators scripts write, over the members above.
-inline Vector2 operator+(Vector2 a, Vector2 b) { return Vector2::op_Addition(a, b); }
-inline Vector2 operator-(Vector2 a, Vector2 b) { return Vector2::op_Subtraction(a, b); }
-inline Vector2 operator-(Vector2 a) { return Vector2::op_UnaryNegation(a); }
-inline Vector2 operator*(Vector2 a, float d) { return Vector2::op_Multiply(a, d); }
-inline Vector2 operator/(Vector2 a, float d) { return Vector2::op_Division(a, d); }
-inline bool operator==(Vector2 a, Vector2 b) { return Vector2::op_Equality(a, b); }
-inline Vector3 operator+(Vector3 a, Vector3 b) { return Vector3::op_Addition(a, b); }
-inline Vector3 operator-(Vector3 a, Vector3 b) { return Vector3::op_Subtraction(a, b); }
-inline Vector3 operator-(Vector3 a) { return Vector3::op_UnaryNegation(a); }
-inline Vector3 operator*(Vector3 a, float d) { return Vector3::op_Multiply(a, d); }
-inline Vector3 operator*(float d, Vector3 a) { return Vector3::op_Multiply(d, a); }
-inline Vector3 operator/(Vector3 a, float d) { return Vector3::op_Division(a, d); }
-inline bool operator==(Vector3 a, Vector3 b) { return Vector3::op_Equality(a, b); }
-inline Vector4 operator+(Vector4 a, Vector4 b) { return Vector4::op_Addition(a, b); }
-inline Vector4 operator-(Vector4 a, Vector4 b) { return Vector4::op_Subtraction(a, b); }
-inline Vector4 operator*(Vector4 a, float d) { return Vector4::op_Multiply(a, d); }
-inline Vector4 operator*(float d, Vector4 a) { return Vector4::op_Multiply(d, a); }
-inline Vector4 operator/(Vector4 a, float d) { return Vector4::op_Division(a, d); }
-inline bool operator==(Vector4 a, Vector4 b) { return Vector4::op_Equality(a, b); }
+inline Vector2 operator+(Vector2 a, Vector2 b)
+{
+    return Vector2::op_Addition(a, b);
+}
+inline Vector2 operator-(Vector2 a, Vector2 b)
+{
+    return Vector2::op_Subtraction(a, b);
+}
+inline Vector2 operator-(Vector2 a)
+{
+    return Vector2::op_UnaryNegation(a);
+}
+inline Vector2 operator*(Vector2 a, float d)
+{
+    return Vector2::op_Multiply(a, d);
+}
+inline Vector2 operator/(Vector2 a, float d)
+{
+    return Vector2::op_Division(a, d);
+}
+inline bool operator==(Vector2 a, Vector2 b)
+{
+    return Vector2::op_Equality(a, b);
+}
+inline Vector3 operator+(Vector3 a, Vector3 b)
+{
+    return Vector3::op_Addition(a, b);
+}
+inline Vector3 operator-(Vector3 a, Vector3 b)
+{
+    return Vector3::op_Subtraction(a, b);
+}
+inline Vector3 operator-(Vector3 a)
+{
+    return Vector3::op_UnaryNegation(a);
+}
+inline Vector3 operator*(Vector3 a, float d)
+{
+    return Vector3::op_Multiply(a, d);
+}
+inline Vector3 operator*(float d, Vector3 a)
+{
+    return Vector3::op_Multiply(d, a);
+}
+inline Vector3 operator/(Vector3 a, float d)
+{
+    return Vector3::op_Division(a, d);
+}
+inline bool operator==(Vector3 a, Vector3 b)
+{
+    return Vector3::op_Equality(a, b);
+}
+inline Vector4 operator+(Vector4 a, Vector4 b)
+{
+    return Vector4::op_Addition(a, b);
+}
+inline Vector4 operator-(Vector4 a, Vector4 b)
+{
+    return Vector4::op_Subtraction(a, b);
+}
+inline Vector4 operator*(Vector4 a, float d)
+{
+    return Vector4::op_Multiply(a, d);
+}
+inline Vector4 operator*(float d, Vector4 a)
+{
+    return Vector4::op_Multiply(d, a);
+}
+inline Vector4 operator/(Vector4 a, float d)
+{
+    return Vector4::op_Division(a, d);
+}
+inline bool operator==(Vector4 a, Vector4 b)
+{
+    return Vector4::op_Equality(a, b);
+}
 
 // A critically damped spring step; inline, as scripts call it every frame.
-inline Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime)
+inline Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity,
+                                   float smoothTime, float maxSpeed, float deltaTime)
 {
     smoothTime = 0.0001f > smoothTime ? 0.0001f : smoothTime; // Mathf.Max(0.0001, smoothTime)
     const float omega = 2.0f / smoothTime;

@@ -21,7 +21,8 @@ public:
     // result code.
     static int32_t Connect(zembla::Ref<zembla::String> guid);
     static int32_t Connect(zembla::Ref<zembla::String> guid, zembla::Ref<zembla::String> password);
-    static int32_t Internal_ConnectToGuid(zembla::Ref<zembla::String> guid, zembla::Ref<zembla::String> password);
+    static int32_t Internal_ConnectToGuid(zembla::Ref<zembla::String> guid,
+                                          zembla::Ref<zembla::String> password);
     // Closes the connections within the timeout.
     static void Disconnect(int32_t timeout = kDefaultDisconnectTimeout);
     // This device's player.

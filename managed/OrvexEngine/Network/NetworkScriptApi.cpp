@@ -17,7 +17,8 @@ using zembla::String;
 
 NetworkPlayer NetworkPlayer::Create(Ref<String>, int32_t)
 {
-    Debug::LogError(String::FromUtf8("Players cannot be made from an address and port; the result is player 0"));
+    Debug::LogError(
+        String::FromUtf8("Players cannot be made from an address and port; the result is player 0"));
     return NetworkPlayer{0};
 }
 
@@ -99,9 +100,15 @@ Ref<String> NetworkPlayer::get_guid() const
     return index == Internal_GetPlayerIndex() ? Internal_GetLocalGUID() : Internal_GetGUID(index);
 }
 
-Ref<String> NetworkPlayer::get_externalIP() { return Internal_GetExternalIP(); }
+Ref<String> NetworkPlayer::get_externalIP()
+{
+    return Internal_GetExternalIP();
+}
 
-int32_t NetworkPlayer::get_externalPort() { return Internal_GetExternalPort(); }
+int32_t NetworkPlayer::get_externalPort()
+{
+    return Internal_GetExternalPort();
+}
 
 bool NetworkPlayer::Equals(Ref<zembla::Object> other) const
 {
@@ -109,7 +116,10 @@ bool NetworkPlayer::Equals(Ref<zembla::Object> other) const
     return player != nullptr && player->index == index;
 }
 
-Ref<String> NetworkPlayer::ToString() const { return zembla::Int32ToString(index); }
+Ref<String> NetworkPlayer::ToString() const
+{
+    return zembla::Int32ToString(index);
+}
 
 NetworkViewID NetworkViewID::get_unassigned()
 {
@@ -172,8 +182,9 @@ Ref<NetworkView> NetworkMessageInfo::get_networkView() const
 {
     if (NetworkViewID::op_Equality(m_ViewID, NetworkViewID::get_unassigned()))
     {
-        Debug::LogError(String::FromUtf8("No NetworkView is assigned to this NetworkMessageInfo object. Note that "
-                                         "this is expected in OnNetworkInstantiate()."));
+        Debug::LogError(
+            String::FromUtf8("No NetworkView is assigned to this NetworkMessageInfo object. Note that "
+                             "this is expected in OnNetworkInstantiate()."));
         return NullNetworkView();
     }
     return NetworkView::Find(m_ViewID);
@@ -188,13 +199,15 @@ Ref<NetworkView> NetworkMessageInfo::NullNetworkView()
 
 bool BitStream::get_isReading()
 {
-    static constinit BindingSlot<BitStream_get_isReading::Function> s_Binding{"OrvexEngine.BitStream::get_isReading()"};
+    static constinit BindingSlot<BitStream_get_isReading::Function> s_Binding{
+        "OrvexEngine.BitStream::get_isReading()"};
     return s_Binding(this);
 }
 
 bool BitStream::get_isWriting()
 {
-    static constinit BindingSlot<BitStream_get_isWriting::Function> s_Binding{"OrvexEngine.BitStream::get_isWriting()"};
+    static constinit BindingSlot<BitStream_get_isWriting::Function> s_Binding{
+        "OrvexEngine.BitStream::get_isWriting()"};
     return s_Binding(this);
 }
 
@@ -249,7 +262,10 @@ void BitStream::Serialize(Vector3& value, float maxDelta)
     s_Binding(this, &value, maxDelta);
 }
 
-void BitStream::Serialize(NetworkPlayer& value) { Serialize(value.index); }
+void BitStream::Serialize(NetworkPlayer& value)
+{
+    Serialize(value.index);
+}
 
 void BitStream::Serialize(NetworkViewID& value)
 {
@@ -267,9 +283,15 @@ void BitStream::Serialize(Ref<String>& value)
     value = Ref<String>(crossing);
 }
 
-int32_t Network::Connect(Ref<String> guid) { return Internal_ConnectToGuid(guid, String::FromUtf8("")); }
+int32_t Network::Connect(Ref<String> guid)
+{
+    return Internal_ConnectToGuid(guid, String::FromUtf8(""));
+}
 
-int32_t Network::Connect(Ref<String> guid, Ref<String> password) { return Internal_ConnectToGuid(guid, password); }
+int32_t Network::Connect(Ref<String> guid, Ref<String> password)
+{
+    return Internal_ConnectToGuid(guid, password);
+}
 
 int32_t Network::Internal_ConnectToGuid(Ref<String> guid, Ref<String> password)
 {
@@ -280,7 +302,8 @@ int32_t Network::Internal_ConnectToGuid(Ref<String> guid, Ref<String> password)
 
 void Network::Disconnect(int32_t timeout)
 {
-    static constinit BindingSlot<Network_Disconnect::Function> s_Binding{"OrvexEngine.Network::Disconnect(System.Int32)"};
+    static constinit BindingSlot<Network_Disconnect::Function> s_Binding{
+        "OrvexEngine.Network::Disconnect(System.Int32)"};
     s_Binding(timeout);
 }
 
@@ -293,7 +316,9 @@ NetworkPlayer Network::get_player()
 
 void ZemblaDescribe(zembla::ClassBuilder<Network>& c)
 {
-    c.Name("OrvexEngine", "Network").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Network")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&Network::Disconnect>("Disconnect", kStatic);
     c.Method<&Network::get_player>("get_player", kStatic | zembla::kMethodAttrSpecialName);
@@ -302,7 +327,9 @@ ZEMBLA_REGISTER(Network);
 
 void ZemblaDescribe(zembla::ClassBuilder<HostData>& c)
 {
-    c.Name("OrvexEngine", "HostData").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "HostData")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, HostData, m_Nat, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, HostData, m_GameType, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, HostData, m_GameName, zembla::kFieldAttrPrivate);

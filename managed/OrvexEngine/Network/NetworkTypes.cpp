@@ -36,7 +36,9 @@ ZEMBLA_REGISTER(BitStream);
 
 void ZemblaDescribe(zembla::ClassBuilder<RPC>& c)
 {
-    c.Name("OrvexEngine", "RPC").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "RPC")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
 }
 ZEMBLA_REGISTER(RPC);
 

@@ -135,5 +135,6 @@ public:
 static_assert(sizeof(NetworkPlayer) == 4);
 static_assert(sizeof(NetworkViewID) == 12 && offsetof(NetworkViewID, c) == 8);
 static_assert(offsetof(NetworkMessageInfo, m_Sender) == 8 && offsetof(NetworkMessageInfo, m_ViewID) == 12);
-static_assert(ZEMBLA_FIELD_OFFSET(BitStream, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(BitStream, m_Ptr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -72,7 +72,9 @@ void Rigidbody::set_centerOfMass(Vector3 value)
 
 void ZemblaDescribe(zembla::ClassBuilder<BoxCollider>& c)
 {
-    c.Name("OrvexEngine", "BoxCollider").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "BoxCollider")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&BoxCollider::get_center>("get_center", kAccessor);
     c.Method<&BoxCollider::set_center>("set_center", kAccessor);
@@ -83,7 +85,9 @@ ZEMBLA_REGISTER(BoxCollider);
 
 void ZemblaDescribe(zembla::ClassBuilder<MeshCollider>& c)
 {
-    c.Name("OrvexEngine", "MeshCollider").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "MeshCollider")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&MeshCollider::get_sharedMesh>("get_sharedMesh", kAccessor);
     c.Method<&MeshCollider::set_sharedMesh>("set_sharedMesh", kAccessor);
@@ -94,8 +98,11 @@ ZEMBLA_REGISTER(MeshCollider);
 
 void ZemblaDescribe(zembla::ClassBuilder<Rigidbody>& c)
 {
-    c.Name("OrvexEngine", "Rigidbody").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&Rigidbody::set_centerOfMass>("set_centerOfMass", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Name("OrvexEngine", "Rigidbody")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&Rigidbody::set_centerOfMass>("set_centerOfMass",
+                                           zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Rigidbody);
 } // namespace OrvexEngine

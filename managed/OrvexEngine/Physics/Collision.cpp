@@ -18,7 +18,8 @@ zembla::Ref<zembla::Object> ContactPointEnumerator::get_Current()
 {
     if (m_Index < 0 || m_Index >= m_Contacts->Length())
         zembla::RaiseInvalidOperationException("Enumeration has either not started or has already finished.");
-    return zembla::Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<ContactPoint>(), &m_Contacts->Data()[m_Index]));
+    return zembla::Ref<zembla::Object>(
+        zembla::BoxValue(zembla::ClassOf<ContactPoint>(), &m_Contacts->Data()[m_Index]));
 }
 
 zembla::Ref<zembla::IEnumerator> Collision::GetEnumerator() const
@@ -31,9 +32,15 @@ zembla::Ref<zembla::IEnumerator> Collision::GetEnumerator() const
     return zembla::Ref<zembla::IEnumerator>(enumerator.Get());
 }
 
-zembla::Ref<Transform> Collision::get_transform() const { return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+zembla::Ref<Transform> Collision::get_transform() const
+{
+    return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get());
+}
 
-zembla::Ref<GameObject> Collision::get_gameObject() const { return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+zembla::Ref<GameObject> Collision::get_gameObject() const
+{
+    return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get());
+}
 
 zembla::Ref<Component> Collision::get_other() const
 {
@@ -104,7 +111,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Collision>& c)
     c.Method<&Collision::get_contacts>("get_contacts", kAccessor);
     c.Method<&Collision::get_transform>("get_transform", kAccessor);
     c.Method<&Collision::get_gameObject>("get_gameObject", kAccessor);
-    c.Method<&Collision::GetEnumerator>("GetEnumerator", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&Collision::GetEnumerator>("GetEnumerator",
+                                        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&Collision::get_impactForceSum>("get_impactForceSum", kAccessor);
     c.Method<&Collision::get_frictionForceSum>("get_frictionForceSum", kAccessor);
     c.Method<&Collision::get_other>("get_other", kAccessor);

@@ -14,9 +14,11 @@ float NavMeshAgent::get_remainingDistance()
 
 void ZemblaDescribe(zembla::ClassBuilder<NavMeshAgent>& c)
 {
-    c.Name("OrvexEngine", "NavMeshAgent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&NavMeshAgent::get_remainingDistance>("get_remainingDistance",
-                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Name("OrvexEngine", "NavMeshAgent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&NavMeshAgent::get_remainingDistance>(
+        "get_remainingDistance", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(NavMeshAgent);
 } // namespace OrvexEngine

@@ -10,8 +10,8 @@ namespace OrvexEngine
 ORVEX_NATIVE_BINDING(RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord,
                      void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
 
-Vector2 RaycastHit::CalculateRaycastTexCoord(Component* collider, Vector2 barycentric, Vector3 point, int32_t face,
-                                             int32_t textureChannel)
+Vector2 RaycastHit::CalculateRaycastTexCoord(Component* collider, Vector2 barycentric, Vector3 point,
+                                             int32_t face, int32_t textureChannel)
 {
     static constinit zembla::BindingSlot<RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord::Function> s_Binding{
         "OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord(OrvexEngine.Vector2&,OrvexEngine.Collider,"

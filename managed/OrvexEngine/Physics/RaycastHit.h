@@ -32,9 +32,15 @@ struct RaycastHit
     zembla::Ref<Transform> get_transform() const;
     // The hit's coordinate in the first and second texture-coordinate sets of
     // a mesh collider's mesh; (0, 0) for other colliders.
-    Vector2 get_textureCoord() const { return CalculateRaycastTexCoord(m_Collider.Get(), m_UV, m_Point, m_FaceID, 0); }
-    Vector2 get_textureCoord2() const { return CalculateRaycastTexCoord(m_Collider.Get(), m_UV, m_Point, m_FaceID, 1); }
-    static Vector2 CalculateRaycastTexCoord(Component* collider, Vector2 barycentric, Vector3 point, int32_t face,
-                                            int32_t textureChannel);
+    Vector2 get_textureCoord() const
+    {
+        return CalculateRaycastTexCoord(m_Collider.Get(), m_UV, m_Point, m_FaceID, 0);
+    }
+    Vector2 get_textureCoord2() const
+    {
+        return CalculateRaycastTexCoord(m_Collider.Get(), m_UV, m_Point, m_FaceID, 1);
+    }
+    static Vector2 CalculateRaycastTexCoord(Component* collider, Vector2 barycentric, Vector3 point,
+                                            int32_t face, int32_t textureChannel);
 };
 } // namespace OrvexEngine

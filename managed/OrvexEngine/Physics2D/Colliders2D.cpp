@@ -82,7 +82,9 @@ ZEMBLA_REGISTER(Collider2D);
 
 void ZemblaDescribe(zembla::ClassBuilder<BoxCollider2D>& c)
 {
-    c.Name("OrvexEngine", "BoxCollider2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "BoxCollider2D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&BoxCollider2D::set_size>("set_size", kAccessor);
 }
 ZEMBLA_REGISTER(BoxCollider2D);
@@ -98,7 +100,9 @@ ZEMBLA_REGISTER(PolygonCollider2D);
 
 void ZemblaDescribe(zembla::ClassBuilder<EdgeCollider2D>& c)
 {
-    c.Name("OrvexEngine", "EdgeCollider2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "EdgeCollider2D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&EdgeCollider2D::set_points>("set_points", kAccessor);
 }
 ZEMBLA_REGISTER(EdgeCollider2D);

@@ -27,7 +27,8 @@ zembla::Ref<zembla::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, V
         s_Binding(&origin, &direction, distance, layerMask, minDepth, maxDepth));
 }
 
-zembla::Ref<Component> Physics2D::OverlapPoint(Vector2 point, int32_t layerMask, float minDepth, float maxDepth)
+zembla::Ref<Component> Physics2D::OverlapPoint(Vector2 point, int32_t layerMask, float minDepth,
+                                               float maxDepth)
 {
     static constinit zembla::BindingSlot<Physics2D_INTERNAL_CALL_OverlapPoint::Function> s_Binding{
         "OrvexEngine.Physics2D::INTERNAL_CALL_OverlapPoint"};

@@ -18,9 +18,15 @@ zembla::Ref<Transform> RaycastHit2D::get_transform() const
     return TransformOfSide(body.Get(), m_Collider.Get());
 }
 
-zembla::Ref<Transform> Collision2D::get_transform() const { return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+zembla::Ref<Transform> Collision2D::get_transform() const
+{
+    return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get());
+}
 
-zembla::Ref<GameObject> Collision2D::get_gameObject() const { return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+zembla::Ref<GameObject> Collision2D::get_gameObject() const
+{
+    return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get());
+}
 
 void ZemblaDescribe(zembla::ClassBuilder<RaycastHit2D>& c)
 {

@@ -20,24 +20,25 @@ zembla::Class* TweenRunnerDefinition()
 
 zembla::Class* TweenCoroutineDefinition()
 {
-    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
-        "OrvexEngine", "OrvexEngine.UI", "TweenCoroutine`1", zembla::ClassOf<zembla::Object>(),
-        zembla::kTypeAttrSealed);
+    static zembla::Class* s_Definition =
+        zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.UI", "TweenCoroutine`1",
+                                     zembla::ClassOf<zembla::Object>(), zembla::kTypeAttrSealed);
     return s_Definition;
 }
 
 void StartTweenRoutine(MonoBehaviour* host, zembla::Object* routine)
 {
-    static constinit zembla::BindingSlot<MonoBehaviour_Internal_StartCoroutineWithoutHandle::Function> s_Binding{
-        "OrvexEngine.MonoBehaviour::Internal_StartCoroutineWithoutHandle(System.Collections.IEnumerator)"};
+    static constinit zembla::BindingSlot<MonoBehaviour_Internal_StartCoroutineWithoutHandle::Function>
+        s_Binding{
+            "OrvexEngine.MonoBehaviour::Internal_StartCoroutineWithoutHandle(System.Collections.IEnumerator)"};
     s_Binding(host, routine);
 }
 
 zembla::Class* UniqueIndexedListDefinition()
 {
-    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
-        "OrvexEngine", "OrvexEngine.UI", "UniqueIndexedList`1", zembla::ClassOf<zembla::Object>(),
-        kFlags | zembla::kTypeAttrSealed);
+    static zembla::Class* s_Definition =
+        zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.UI", "UniqueIndexedList`1",
+                                     zembla::ClassOf<zembla::Object>(), kFlags | zembla::kTypeAttrSealed);
     return s_Definition;
 }
 } // namespace OrvexEngine

@@ -39,8 +39,7 @@ zembla::Class* TweenCoroutineDefinition();
 void StartTweenRoutine(MonoBehaviour* host, zembla::Object* routine);
 
 // The coroutine object of one tween over record type R.
-template<class R>
-class TweenCoroutine final : public zembla::Object, public zembla::IEnumerator
+template <class R> class TweenCoroutine final : public zembla::Object, public zembla::IEnumerator
 {
 public:
     using ZemblaSelf = TweenCoroutine;
@@ -74,7 +73,8 @@ public:
         const float duration = m_TweenInfo.get_duration();
         if (m_ElapsedTime < duration)
         {
-            m_ElapsedTime += m_TweenInfo.get_ignoreTimeScale() ? Time::get_unscaledDeltaTime() : Time::get_deltaTime();
+            m_ElapsedTime +=
+                m_TweenInfo.get_ignoreTimeScale() ? Time::get_unscaledDeltaTime() : Time::get_deltaTime();
             const float progress = m_ElapsedTime / duration;
             m_Percentage = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
             m_TweenInfo.ApplyProgress(m_Percentage);
@@ -125,16 +125,17 @@ private:
         ZEMBLA_FIELD(c, TweenCoroutine, m_State, zembla::kFieldAttrPrivate);
         ZEMBLA_FIELD(c, TweenCoroutine, m_Current, zembla::kFieldAttrPrivate);
         ZEMBLA_FIELD(c, TweenCoroutine, m_SavedTweenInfo, zembla::kFieldAttrPrivate);
-        constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+        constexpr uint32_t kVirtual =
+            zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
         c.template Method<&TweenCoroutine::MoveNext>("MoveNext", kVirtual);
-        c.template Method<&TweenCoroutine::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
+        c.template Method<&TweenCoroutine::get_Current>("get_Current",
+                                                        kVirtual | zembla::kMethodAttrSpecialName);
         c.template Method<&TweenCoroutine::Dispose>("Dispose", kVirtual);
         c.template Method<&TweenCoroutine::Reset>("Reset", kVirtual);
     }
 };
 
-template<class R>
-class TweenRunner final : public zembla::Object
+template <class R> class TweenRunner final : public zembla::Object
 {
 public:
     using ZemblaSelf = TweenRunner;

@@ -17,8 +17,7 @@ namespace OrvexEngine
 {
 zembla::Class* UniqueIndexedListDefinition();
 
-template<class T>
-class UniqueIndexedList final : public zembla::Object
+template <class T> class UniqueIndexedList final : public zembla::Object
 {
 public:
     using ZemblaSelf = UniqueIndexedList;
@@ -87,11 +86,15 @@ public:
     }
     int32_t get_Count() { return m_List->get_Count(); }
     bool get_IsReadOnly() { return false; }
-    void CopyTo(zembla::Ref<zembla::Array<T>> array, int32_t arrayIndex) { m_List->CopyTo(array, arrayIndex); }
+    void CopyTo(zembla::Ref<zembla::Array<T>> array, int32_t arrayIndex)
+    {
+        m_List->CopyTo(array, arrayIndex);
+    }
     // The structure keeps no caller-chosen order.
     void Insert(int32_t, T)
     {
-        zembla::RaiseNotSupportedException("Random Access is not supported by this list: its order is not kept.");
+        zembla::RaiseNotSupportedException(
+            "Random Access is not supported by this list: its order is not kept.");
     }
     zembla::Ref<zembla::Object> GetEnumerator()
     {
@@ -104,8 +107,7 @@ public:
     }
     // Puts the elements in a new order: itemAt(i) is the element that goes to
     // index i (a permutation of the list's elements), then rewrites the indices.
-    template<class ItemAt>
-    void Reorder(ItemAt itemAt)
+    template <class ItemAt> void Reorder(ItemAt itemAt)
     {
         const int32_t count = m_List->get_Count();
         T* items = m_List->_items->Data();
@@ -132,7 +134,8 @@ private:
             .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed)
             .GenericInstanceOf(UniqueIndexedListDefinition(), {zembla::TypeClassOf<T>()});
         ZEMBLA_FIELD(c, UniqueIndexedList, m_List, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
-        ZEMBLA_FIELD(c, UniqueIndexedList, m_Dictionary, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+        ZEMBLA_FIELD(c, UniqueIndexedList, m_Dictionary,
+                     zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
         constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
         c.template Method<&UniqueIndexedList::Add>("Add", kPublic);

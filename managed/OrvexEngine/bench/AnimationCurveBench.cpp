@@ -45,7 +45,8 @@ float SampleTime(int i)
 
 void BM_ManagedAnimationCurveEvaluate(benchmark::State& state)
 {
-    zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(kKeyCount);
+    zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys =
+        zembla::Array<OrvexEngine::Keyframe>::New(kKeyCount);
     for (int i = 0; i < kKeyCount; ++i)
         keys->Data()[i] = KeyAt(i);
     zembla::Ref<OrvexEngine::AnimationCurve> curve = zembla::New<OrvexEngine::AnimationCurve>(keys);

@@ -52,10 +52,22 @@ constexpr int32_t kColumns = 20;
 constexpr int32_t kLabelsPerColumn = 10;
 constexpr int32_t kBehaviour = 31337;
 
-void QuietLabel(Rect* position, OrvexEngine::GUIContent*, void*) { benchmark::DoNotOptimize(position->x); }
-void FixedTextSize(void*, OrvexEngine::GUIContent*, Vector2*, Vector2* size) { *size = Vector2(60.0f, 18.0f); }
-int32_t ScreenWidth() { return 1280; }
-int32_t ScreenHeight() { return 720; }
+void QuietLabel(Rect* position, OrvexEngine::GUIContent*, void*)
+{
+    benchmark::DoNotOptimize(position->x);
+}
+void FixedTextSize(void*, OrvexEngine::GUIContent*, Vector2*, Vector2* size)
+{
+    *size = Vector2(60.0f, 18.0f);
+}
+int32_t ScreenWidth()
+{
+    return 1280;
+}
+int32_t ScreenHeight()
+{
+    return 720;
+}
 void QuietDraw(void*, Rect*, OrvexEngine::GUIContent*, int32_t, bool) {}
 
 constexpr const char* kDoLabelName =
@@ -110,24 +122,29 @@ bool StartRuntime()
     }
     InstallQuietCalls();
     zembla_add_internal_call("OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&ScreenWidth));
-    zembla_add_internal_call("OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&ScreenHeight));
+    zembla_add_internal_call("OrvexEngine.Screen::get_height()",
+                             reinterpret_cast<const void*>(&ScreenHeight));
     InitGUIStates();
     Event::Internal_MakeMasterEventCurrent(0);
     return true;
 }
 
-GUIEvent& CurrentRecord() { return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent); }
+GUIEvent& CurrentRecord()
+{
+    return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent);
+}
 
 struct Labels
 {
     Ref<OrvexEngine::GUIStyle> style = zembla::New<OrvexEngine::GUIStyle>();
-    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Vega"));
+    Ref<OrvexEngine::GUIContent> content =
+        zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Vega"));
     ObjectGUIState objectState;
     // The explicit rectangles' size: the quiet measure's answer, or what the
     // style measures for the content, so that neither side clips its text.
     Vector2 labelSize = Vector2(60.0f, 18.0f);
 
-    template<class Body> void Pass(int32_t type, int32_t layoutType, Body&& body)
+    template <class Body> void Pass(int32_t type, int32_t layoutType, Body&& body)
     {
         // As the module runs a behaviour's OnGUI: a fresh root clip around
         // the state's pass.
@@ -177,9 +194,11 @@ void BM_AutomaticLayoutLabels(benchmark::State& state)
         const size_t after = zembla::GetHeapUsedSize();
         repaintBytes += after > before ? after - before : 0;
     }
-    state.counters["repaintBytes"] = benchmark::Counter(static_cast<double>(repaintBytes), benchmark::Counter::kAvgIterations);
-    state.counters["collections"] = benchmark::Counter(static_cast<double>(zembla::GetCollectionCount() - collectionsBefore),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["repaintBytes"] =
+        benchmark::Counter(static_cast<double>(repaintBytes), benchmark::Counter::kAvgIterations);
+    state.counters["collections"] =
+        benchmark::Counter(static_cast<double>(zembla::GetCollectionCount() - collectionsBefore),
+                           benchmark::Counter::kAvgIterations);
     labels.style->Cleanup();
 }
 BENCHMARK(BM_AutomaticLayoutLabels);
@@ -225,7 +244,8 @@ struct DrawnLabels
     {
         for (bool text : {false, true})
         {
-            shaders.push_back(ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
+            shaders.push_back(
+                ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
             materials.push_back(::Material::CreateMaterial(*shaders.back(), 0));
         }
         SetGUIClipMaterials(materials[0], materials[1]);
@@ -252,7 +272,7 @@ struct DrawnLabels
 
     // Both passes of one frame; the recording device's call list is emptied
     // every few frames so that it does not grow without bound.
-    template<class Body> void Frame(int32_t layoutType, Body&& body)
+    template <class Body> void Frame(int32_t layoutType, Body&& body)
     {
         labels.Pass(OrvexEngine::kEventLayout, layoutType, body);
         labels.Pass(OrvexEngine::kEventRepaint, layoutType, body);
@@ -275,7 +295,7 @@ struct DrawnLabels
 
     // The mesh draws one frame of the body makes, reported with the row so
     // that a row whose labels stopped reaching the device shows it.
-    template<class Body> double MeshDrawsPerFrame(int32_t layoutType, Body&& body)
+    template <class Body> double MeshDrawsPerFrame(int32_t layoutType, Body&& body)
     {
         device.ClearCalls();
         labels.Pass(OrvexEngine::kEventLayout, layoutType, body);
@@ -291,7 +311,8 @@ struct DrawnLabels
 void BM_AutomaticLayoutLabelsDrawn(benchmark::State& state)
 {
     DrawnLabels drawn;
-    state.counters["mesh_draws_per_frame"] = drawn.MeshDrawsPerFrame(1, [&] { drawn.labels.AutomaticBody(); });
+    state.counters["mesh_draws_per_frame"] =
+        drawn.MeshDrawsPerFrame(1, [&] { drawn.labels.AutomaticBody(); });
     for (auto _ : state)
         drawn.Frame(1, [&] { drawn.labels.AutomaticBody(); });
     drawn.labels.style->Cleanup();

@@ -74,7 +74,8 @@ struct SixtyStyles
     {
         // The skin without its engine twin: this program has no scene to
         // hold one. A look-up only asks whether the twin is there.
-        skin = zembla::Ref<OrvexEngine::GUISkin>::FromObject(zembla::AllocateObject(zembla::ClassOf<OrvexEngine::GUISkin>()));
+        skin = zembla::Ref<OrvexEngine::GUISkin>::FromObject(
+            zembla::AllocateObject(zembla::ClassOf<OrvexEngine::GUISkin>()));
         skin->m_CachedPtr = &s_Twin;
         auto styles = OrvexEngine::GUISkin::StyleArray::New(kCustomCount);
         for (int32_t i = 0; i < kCustomCount; ++i)

@@ -31,7 +31,8 @@ const char* const kShaderText = R"(Shader "Bench" {
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("material-binding-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("material-binding-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};

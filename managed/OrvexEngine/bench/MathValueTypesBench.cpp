@@ -26,7 +26,8 @@ struct Inputs
 
 const Inputs& GetInputs()
 {
-    static const Inputs inputs = [] {
+    static const Inputs inputs = []
+    {
         Inputs result;
         for (int i = 0; i < kCount; ++i)
         {
@@ -79,8 +80,8 @@ void BM_NativeRotateVectorByQuat(benchmark::State& state)
 BENCHMARK(BM_NativeRotateVectorByQuat);
 
 // The same spring step over the core's Vector3f.
-Vector3f NativeSmoothDamp(Vector3f current, Vector3f target, Vector3f& velocity, float smoothTime, float maxSpeed,
-                          float deltaTime)
+Vector3f NativeSmoothDamp(Vector3f current, Vector3f target, Vector3f& velocity, float smoothTime,
+                          float maxSpeed, float deltaTime)
 {
     smoothTime = smoothTime > 0.0001f ? smoothTime : 0.0001f;
     const float omega = 2.0f / smoothTime;
@@ -128,8 +129,8 @@ void BM_ManagedVector3SmoothDamp(benchmark::State& state)
     {
         for (int i = 0; i < kCount; ++i)
         {
-            Vector3 r = Vector3::SmoothDamp(in.points[i], in.targets[i], velocities[i], p.smoothTime, p.maxSpeed,
-                                            p.deltaTime);
+            Vector3 r = Vector3::SmoothDamp(in.points[i], in.targets[i], velocities[i], p.smoothTime,
+                                            p.maxSpeed, p.deltaTime);
             benchmark::DoNotOptimize(r);
         }
     }
@@ -153,7 +154,8 @@ void BM_NativeVector3fSmoothDamp(benchmark::State& state)
     {
         for (int i = 0; i < kCount; ++i)
         {
-            Vector3f r = NativeSmoothDamp(points[i], targets[i], velocities[i], p.smoothTime, p.maxSpeed, p.deltaTime);
+            Vector3f r =
+                NativeSmoothDamp(points[i], targets[i], velocities[i], p.smoothTime, p.maxSpeed, p.deltaTime);
             benchmark::DoNotOptimize(r);
         }
     }

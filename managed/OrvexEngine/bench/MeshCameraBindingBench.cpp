@@ -44,7 +44,8 @@ public:
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("mesh-camera-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("mesh-camera-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -159,7 +160,8 @@ int RunBenchmarkBody()
     SetScreenManager(new FixedScreen());
 
     zembla::Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
-    zembla::Ref<zembla::Array<OrvexEngine::Vector3>> positions = zembla::Array<OrvexEngine::Vector3>::New(kVertexCount);
+    zembla::Ref<zembla::Array<OrvexEngine::Vector3>> positions =
+        zembla::Array<OrvexEngine::Vector3>::New(kVertexCount);
     std::vector<Vector3f> nativePositions(kVertexCount);
     for (int i = 0; i < kVertexCount; ++i)
     {

@@ -31,7 +31,8 @@ const char kStateName[] = "Base Layer.Jump";
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("physics-animator-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("physics-animator-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -88,7 +89,6 @@ void BM_DirectCRC32(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DirectCRC32);
-
 
 bool SetUpBenchmarks()
 {

@@ -17,14 +17,15 @@
 
 namespace
 {
-using zembla::Ref;
 using OrvexEngine::ScriptAction;
 using OrvexEngine::ScriptEvent;
+using zembla::Ref;
 
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("script-event-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("script-event-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -74,9 +75,11 @@ Fixture s_Fixture;
 
 Fixture& GetFixture()
 {
-    static Fixture* s_Made = [] {
+    static Fixture* s_Made = []
+    {
         Fixture* fixture = &s_Fixture;
-        fixture->target = Ref<Listening>::FromObjectUnchecked(zembla::AllocateObject(zembla::ClassOf<Listening>()));
+        fixture->target =
+            Ref<Listening>::FromObjectUnchecked(zembla::AllocateObject(zembla::ClassOf<Listening>()));
         static int s_Native = 0;
         fixture->target->m_InstanceID = -1;
         fixture->target->m_CachedPtr = &s_Native;
@@ -89,21 +92,22 @@ Fixture& GetFixture()
     return *s_Made;
 }
 
-template<class F>
-void ReportHeapGrowth(benchmark::State& state, F&& invoke)
+template <class F> void ReportHeapGrowth(benchmark::State& state, F&& invoke)
 {
     zembla::CollectGarbage();
     const size_t before = zembla::GetHeapUsedSize();
     for (int i = 0; i < 1000; ++i)
         invoke();
     const size_t after = zembla::GetHeapUsedSize();
-    state.counters["heapBytesPerInvoke"] = after > before ? static_cast<double>(after - before) / 1000.0 : 0.0;
+    state.counters["heapBytesPerInvoke"] =
+        after > before ? static_cast<double>(after - before) / 1000.0 : 0.0;
 }
 
 void BM_DirectDelegates(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    auto invoke = [&] {
+    auto invoke = [&]
+    {
         for (int i = 0; i < kListeners; ++i)
             fixture.actions->Data()[i]->Invoke(0.5f);
     };

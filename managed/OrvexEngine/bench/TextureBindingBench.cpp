@@ -34,7 +34,8 @@ constexpr int kSize = 512;
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("texture-binding-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("texture-binding-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -73,7 +74,8 @@ BENCHMARK(BM_Texture2DGetPixels32)->Arg(0)->Arg(1);
 // that already exists, and the new managed array alone.
 void BM_CoreGetPixels32IntoBuffer(benchmark::State& state)
 {
-    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[state.range(0)])));
+    auto* native =
+        static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[state.range(0)])));
     std::vector<ColorRGBA32> target(size_t(kSize) * kSize);
     for (auto _ : state)
     {
@@ -104,8 +106,7 @@ BENCHMARK(BM_NewColor32Array)->Arg(0)->Arg(1);
 // The baseline: the same level's bytes copied into a buffer of the same size.
 void BM_MemcpySamePixels(benchmark::State& state)
 {
-    auto* native = static_cast<::Texture2D*>(
-        ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[0])));
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[0])));
     const uint8_t* source = static_cast<const SharedTextureData*>(native->GetPixelData())->GetData();
     std::vector<uint8_t> target(size_t(kSize) * kSize * 4);
     for (auto _ : state)

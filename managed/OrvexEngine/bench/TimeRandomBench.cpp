@@ -26,7 +26,8 @@ namespace
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("time-random-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("time-random-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -38,14 +39,18 @@ bool StartRuntime()
 }
 
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 
 void InstallTimeManager()
 {
     TimeManager::SetRealtimeSource(&FakeNow);
     if (!IsClassRegistered(TimeManager::kClassID))
         StartBenchmarkObjectModel();
-    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* time = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     time->Reset();
     time->ResetTime();
     SetGameManagerInSlot(kTimeManagerSlot, time);

@@ -17,8 +17,7 @@ constexpr uint32_t kStaticPublic = zembla::kMethodAttrPublic | zembla::kMethodAt
 constexpr uint32_t kConstructor =
     zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName;
 
-template<class D>
-void InvokeIfSet(const zembla::Ref<D>& callbacks)
+template <class D> void InvokeIfSet(const zembla::Ref<D>& callbacks)
 {
     // A copy: a handler may replace the field while the others run.
     zembla::Ref<D> handlers = callbacks;
@@ -26,8 +25,7 @@ void InvokeIfSet(const zembla::Ref<D>& callbacks)
         handlers->Invoke();
 }
 
-template<class D>
-void DescribeCallback(zembla::ClassBuilder<D>& c, const char* name)
+template <class D> void DescribeCallback(zembla::ClassBuilder<D>& c, const char* name)
 {
     c.Name("OrvexEngine.iOS", name)
         .Image("OrvexEngine")
@@ -43,9 +41,18 @@ void ADBannerView::Native_DestroyBanner(void* banner)
     s_Binding(banner);
 }
 
-void ADBannerView::FireBannerWasClicked() { InvokeIfSet(bannerWasClickedCallbacks); }
-void ADBannerView::FireBannerWasLoaded() { InvokeIfSet(bannerWasLoadedCallbacks); }
-void ADBannerView::FireBannerFailedToLoad() { InvokeIfSet(bannerFailedToLoadCallbacks); }
+void ADBannerView::FireBannerWasClicked()
+{
+    InvokeIfSet(bannerWasClickedCallbacks);
+}
+void ADBannerView::FireBannerWasLoaded()
+{
+    InvokeIfSet(bannerWasLoadedCallbacks);
+}
+void ADBannerView::FireBannerFailedToLoad()
+{
+    InvokeIfSet(bannerFailedToLoadCallbacks);
+}
 
 void ADInterstitialAd::Native_DestroyInterstitial(void* interstitial)
 {
@@ -54,8 +61,14 @@ void ADInterstitialAd::Native_DestroyInterstitial(void* interstitial)
     s_Binding(interstitial);
 }
 
-void ADInterstitialAd::FireInterstitialWasLoaded() { InvokeIfSet(interstitialWasLoadedCallbacks); }
-void ADInterstitialAd::FireInterstitialWasViewed() { InvokeIfSet(interstitialWasViewedCallbacks); }
+void ADInterstitialAd::FireInterstitialWasLoaded()
+{
+    InvokeIfSet(interstitialWasLoadedCallbacks);
+}
+void ADInterstitialAd::FireInterstitialWasViewed()
+{
+    InvokeIfSet(interstitialWasViewedCallbacks);
+}
 
 void ZemblaDescribe(zembla::ClassBuilder<BannerWasClickedCallback>& c)
 {
@@ -90,13 +103,19 @@ ZEMBLA_REGISTER(InterstitialWasViewedCallback);
 
 void ZemblaDescribe(zembla::ClassBuilder<ADBannerView>& c)
 {
-    c.Name("OrvexEngine.iOS", "ADBannerView").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.iOS", "ADBannerView")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, ADBannerView, bannerPtr, zembla::kFieldAttrPrivate);
-    c.StaticField("bannerWasClickedCallbacks", &ADBannerView::bannerWasClickedCallbacks, zembla::kFieldAttrPrivate);
-    c.StaticField("bannerWasLoadedCallbacks", &ADBannerView::bannerWasLoadedCallbacks, zembla::kFieldAttrPrivate);
-    c.StaticField("bannerFailedToLoadCallbacks", &ADBannerView::bannerFailedToLoadCallbacks, zembla::kFieldAttrPrivate);
+    c.StaticField("bannerWasClickedCallbacks", &ADBannerView::bannerWasClickedCallbacks,
+                  zembla::kFieldAttrPrivate);
+    c.StaticField("bannerWasLoadedCallbacks", &ADBannerView::bannerWasLoadedCallbacks,
+                  zembla::kFieldAttrPrivate);
+    c.StaticField("bannerFailedToLoadCallbacks", &ADBannerView::bannerFailedToLoadCallbacks,
+                  zembla::kFieldAttrPrivate);
     c.Method<&ADBannerView::Ctor>(".ctor", kConstructor);
-    c.Method<&ADBannerView::Native_DestroyBanner>("Native_DestroyBanner", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&ADBannerView::Native_DestroyBanner>("Native_DestroyBanner",
+                                                  zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
     c.Method<&ADBannerView::FireBannerWasClicked>("FireBannerWasClicked", kStaticPublic);
     c.Method<&ADBannerView::FireBannerWasLoaded>("FireBannerWasLoaded", kStaticPublic);
     c.Method<&ADBannerView::FireBannerFailedToLoad>("FireBannerFailedToLoad", kStaticPublic);
@@ -105,15 +124,17 @@ ZEMBLA_REGISTER(ADBannerView);
 
 void ZemblaDescribe(zembla::ClassBuilder<ADInterstitialAd>& c)
 {
-    c.Name("OrvexEngine.iOS", "ADInterstitialAd").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.iOS", "ADInterstitialAd")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, ADInterstitialAd, interstitialPtr, zembla::kFieldAttrPrivate);
     c.StaticField("interstitialWasLoadedCallbacks", &ADInterstitialAd::interstitialWasLoadedCallbacks,
                   zembla::kFieldAttrPrivate);
     c.StaticField("interstitialWasViewedCallbacks", &ADInterstitialAd::interstitialWasViewedCallbacks,
                   zembla::kFieldAttrPrivate);
     c.Method<&ADInterstitialAd::Ctor>(".ctor", kConstructor);
-    c.Method<&ADInterstitialAd::Native_DestroyInterstitial>("Native_DestroyInterstitial",
-                                                            zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&ADInterstitialAd::Native_DestroyInterstitial>(
+        "Native_DestroyInterstitial", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
     c.Method<&ADInterstitialAd::FireInterstitialWasLoaded>("FireInterstitialWasLoaded", kStaticPublic);
     c.Method<&ADInterstitialAd::FireInterstitialWasViewed>("FireInterstitialWasViewed", kStaticPublic);
 }

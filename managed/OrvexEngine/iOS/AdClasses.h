@@ -13,12 +13,12 @@
 
 namespace OrvexEngine::iOS
 {
-#define ORVEX_AD_CALLBACK(Name)                                  \
-    class Name final : public zembla::MulticastDelegate          \
-    {                                                            \
-        ZEMBLA_CLASS(Name, zembla::MulticastDelegate)            \
-    public:                                                      \
-        void Invoke() { InvokeWithArguments(nullptr); }          \
+#define ORVEX_AD_CALLBACK(Name)                                                                              \
+    class Name final : public zembla::MulticastDelegate                                                      \
+    {                                                                                                        \
+        ZEMBLA_CLASS(Name, zembla::MulticastDelegate)                                                        \
+    public:                                                                                                  \
+        void Invoke() { InvokeWithArguments(nullptr); }                                                      \
     }
 
 ORVEX_AD_CALLBACK(BannerWasClickedCallback);
@@ -47,7 +47,8 @@ public:
     static zembla::Ref<BannerWasLoadedCallback> bannerWasLoadedCallbacks;
     static zembla::Ref<BannerFailedToLoadCallback> bannerFailedToLoadCallbacks;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(ADBannerView, bannerPtr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(ADBannerView, bannerPtr) == zembla::kObjectHeaderSize,
+              "the native-handle field comes first");
 
 class ADInterstitialAd final : public zembla::Object
 {

@@ -14,8 +14,11 @@ int32_t Device::get_generation()
 
 void ZemblaDescribe(zembla::ClassBuilder<Device>& c)
 {
-    c.Name("OrvexEngine.iOS", "Device").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&Device::get_generation>("get_generation", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Name("OrvexEngine.iOS", "Device")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&Device::get_generation>("get_generation",
+                                      zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Device);
 } // namespace OrvexEngine::iOS

@@ -236,8 +236,8 @@ bool RemoteNotification::get_hasAction()
 
 int32_t RemoteNotification::get_applicationIconBadgeNumber()
 {
-    static constinit zembla::BindingSlot<RemoteNotification_get_applicationIconBadgeNumber::Function> s_Binding{
-        "OrvexEngine.iOS.RemoteNotification::get_applicationIconBadgeNumber()"};
+    static constinit zembla::BindingSlot<RemoteNotification_get_applicationIconBadgeNumber::Function>
+        s_Binding{"OrvexEngine.iOS.RemoteNotification::get_applicationIconBadgeNumber()"};
     return s_Binding(this);
 }
 
@@ -276,10 +276,13 @@ ZEMBLA_REGISTER(CalendarIdentifier);
 
 void ZemblaDescribe(zembla::ClassBuilder<LocalNotification>& c)
 {
-    c.Name("OrvexEngine.iOS", "LocalNotification").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.iOS", "LocalNotification")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, LocalNotification, nativeWrapper, zembla::kFieldAttrPrivate);
     c.StaticField("referenceDateTicks", &LocalNotification::referenceDateTicks, zembla::kFieldAttrPrivate);
-    c.Method<&LocalNotification::Ctor>(".ctor", kPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+    c.Method<&LocalNotification::Ctor>(".ctor", kPublic | zembla::kMethodAttrSpecialName |
+                                                    zembla::kMethodAttrRTSpecialName);
     c.Method<&LocalNotification::InitWrapper>("InitWrapper", kPrivate);
     c.Method<&LocalNotification::GetFireDate>("GetFireDate", kPrivate);
     c.Method<&LocalNotification::SetFireDate>("SetFireDate", kPrivate);
@@ -312,11 +315,14 @@ ZEMBLA_REGISTER(LocalNotification);
 
 void ZemblaDescribe(zembla::ClassBuilder<RemoteNotification>& c)
 {
-    c.Name("OrvexEngine.iOS", "RemoteNotification").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.iOS", "RemoteNotification")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, RemoteNotification, nativeRecord, zembla::kFieldAttrPrivate);
     c.Method<&RemoteNotification::get_alertBody>("get_alertBody", kAccessor);
     c.Method<&RemoteNotification::get_hasAction>("get_hasAction", kAccessor);
-    c.Method<&RemoteNotification::get_applicationIconBadgeNumber>("get_applicationIconBadgeNumber", kAccessor);
+    c.Method<&RemoteNotification::get_applicationIconBadgeNumber>("get_applicationIconBadgeNumber",
+                                                                  kAccessor);
     c.Method<&RemoteNotification::get_soundName>("get_soundName", kAccessor);
     c.Method<&RemoteNotification::get_userInfo>("get_userInfo", kAccessor);
     c.Method<&RemoteNotification::Destroy>("Destroy", kPrivate);

@@ -63,8 +63,8 @@ TEST(AnimationCurve, KeysAreSortedAndInvalidKeysDropped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    Ref<AnimationCurve> curve = NewCurve(Keys({Keyframe(2, 20), Keyframe(0, 0), Keyframe(nan, 5), Keyframe(1, 10),
-                                               Keyframe(3, nan), Keyframe(4, inf)}));
+    Ref<AnimationCurve> curve = NewCurve(Keys({Keyframe(2, 20), Keyframe(0, 0), Keyframe(nan, 5),
+                                               Keyframe(1, 10), Keyframe(3, nan), Keyframe(4, inf)}));
     Finalizing finalizing{curve};
     EXPECT_EQ(curve->get_length(), 3);
     EXPECT_EQ(Times(curve->get_keys()), (std::vector<float>{0, 1, 2}));
@@ -90,8 +90,10 @@ TEST(AnimationCurve, KeyIndexesOutsideTheCurveRaise)
     Finalizing finalizing{curve};
     EXPECT_EQ(curve->get_Item(1).time, 1.0f);
     using Raised = std::pair<std::string, std::string>;
-    EXPECT_EQ(RaisedException([&] { curve->get_Item(2); }), Raised("System.IndexOutOfRangeException", "GetKey"));
-    EXPECT_EQ(RaisedException([&] { curve->get_Item(-1); }), Raised("System.IndexOutOfRangeException", "GetKey"));
+    EXPECT_EQ(RaisedException([&] { curve->get_Item(2); }),
+              Raised("System.IndexOutOfRangeException", "GetKey"));
+    EXPECT_EQ(RaisedException([&] { curve->get_Item(-1); }),
+              Raised("System.IndexOutOfRangeException", "GetKey"));
 }
 
 TEST(AnimationCurve, ADisposedCurveRaisesGetRefButANegativeIndexStillGetKey)
@@ -107,7 +109,8 @@ TEST(AnimationCurve, ADisposedCurveRaisesGetRefButANegativeIndexStillGetKey)
     EXPECT_EQ(RaisedException([&] { curve->get_length(); }), getRef);
     EXPECT_EQ(RaisedException([&] { curve->get_keys(); }), getRef);
     EXPECT_EQ(RaisedException([&] { curve->get_Item(0); }), getRef);
-    EXPECT_EQ(RaisedException([&] { curve->get_Item(-1); }), Raised("System.IndexOutOfRangeException", "GetKey"));
+    EXPECT_EQ(RaisedException([&] { curve->get_Item(-1); }),
+              Raised("System.IndexOutOfRangeException", "GetKey"));
 }
 
 TEST(AnimationCurve, KeyframeModeIsNotStored)

@@ -20,9 +20,15 @@
 
 namespace
 {
-zembla::Ref<zembla::String> Text(const char* text) { return zembla::String::FromUtf8(text); }
+zembla::Ref<zembla::String> Text(const char* text)
+{
+    return zembla::String::FromUtf8(text);
+}
 
-int32_t Hash(const char* text) { return OrvexEngine::Animator::StringToHash(Text(text)); }
+int32_t Hash(const char* text)
+{
+    return OrvexEngine::Animator::StringToHash(Text(text));
+}
 
 // One layer: "Idle" leads to "Slide" on the trigger "Go"; "Speed" is a float.
 AnimatorController* IdleAndSlide()

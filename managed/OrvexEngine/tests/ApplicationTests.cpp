@@ -65,8 +65,8 @@ Ref<LogCallback> Handler(const char* method)
 
 void Log(const char* text, bool mainThread)
 {
-    Application::CallLogCallback(zembla::String::FromUtf8(text), zembla::String::FromUtf8(""), OrvexEngine::LogType::Log,
-                                 mainThread);
+    Application::CallLogCallback(zembla::String::FromUtf8(text), zembla::String::FromUtf8(""),
+                                 OrvexEngine::LogType::Log, mainThread);
 }
 
 class ApplicationLogTest : public ::testing::Test
@@ -117,11 +117,13 @@ TEST_F(ApplicationLogTest, EngineLogsFromAWorkerThreadReachOnlyTheThreadedHandle
     Application::add_logMessageReceived(Handler("OnFirst"));
     Application::add_logMessageReceivedThreaded(Handler("OnSecond"));
     LogString("on main");
-    std::thread worker([] {
-        ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
-        LogString("on worker");
-        ScriptingThreadDetach(thread);
-    });
+    std::thread worker(
+        []
+        {
+            ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
+            LogString("on worker");
+            ScriptingThreadDetach(thread);
+        });
     worker.join();
     const std::vector<std::string> expected = {"first:on main:3", "second:on main", "second:on worker"};
     EXPECT_EQ(s_Heard, expected);
@@ -132,16 +134,18 @@ TEST_F(ApplicationLogTest, EngineLogsFromAWorkerThreadReachOnlyTheThreadedHandle
 TEST(UnhandledExceptionHandler, TheNativeHandlerEndsTheProcessOnlyOnTheMainThread)
 {
     bool workerWentOn = false;
-    std::thread worker([&] {
-        ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
-        OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler();
-        workerWentOn = true;
-        ScriptingThreadDetach(thread);
-    });
+    std::thread worker(
+        [&]
+        {
+            ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
+            OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler();
+            workerWentOn = true;
+            ScriptingThreadDetach(thread);
+        });
     worker.join();
     EXPECT_TRUE(workerWentOn);
-    EXPECT_EXIT(OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler(), ::testing::ExitedWithCode(1),
-                "");
+    EXPECT_EXIT(OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler(),
+                ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ApplicationLogTest, HandlersAddedTwiceRunTwiceInOrder)
@@ -227,7 +231,8 @@ TEST(SystemInfoTest, FormatNumbersFromTwentyTwoOnAreRefused)
 {
     using OrvexEngine::testing::RaisedException;
     const std::pair<std::string, std::string> refused{
-        "System.ArgumentException", "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat"};
+        "System.ArgumentException",
+        "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat"};
     EXPECT_EQ(RaisedException([] { OrvexEngine::SystemInfo::SupportsRenderTextureFormat(22); }), refused);
     EXPECT_EQ(RaisedException([] { OrvexEngine::SystemInfo::SupportsRenderTextureFormat(21); }).first, "");
 }
@@ -272,8 +277,9 @@ TEST(TouchScreenKeyboardTest, OpenHandsTheOptionsOverAndDestroyLeavesNeutralAnsw
     FakeKeyboard keyboard;
     SetKeyboardController(&keyboard);
     using OrvexEngine::TouchScreenKeyboard;
-    Ref<TouchScreenKeyboard> opened = TouchScreenKeyboard::Open(
-        zembla::String::FromUtf8("draft"), OrvexEngine::TouchScreenKeyboardType::EmailAddress, true, false, true);
+    Ref<TouchScreenKeyboard> opened =
+        TouchScreenKeyboard::Open(zembla::String::FromUtf8("draft"),
+                                  OrvexEngine::TouchScreenKeyboardType::EmailAddress, true, false, true);
     ASSERT_NE(opened->nativePtr, nullptr);
     EXPECT_EQ(keyboard.params.keyboardType, 7);
     EXPECT_TRUE(keyboard.params.autocorrection);

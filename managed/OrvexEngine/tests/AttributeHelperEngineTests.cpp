@@ -18,7 +18,10 @@ namespace OrvexEngine::attributetests
 using zembla::Ref;
 using zembla::SystemType;
 
-Ref<SystemType> TypeOf(zembla::Class* klass) { return Ref<SystemType>(zembla::GetSystemType(klass)); }
+Ref<SystemType> TypeOf(zembla::Class* klass)
+{
+    return Ref<SystemType>(zembla::GetSystemType(klass));
+}
 
 // B derives from MonoBehaviour, A from B; both allow a single instance, and
 // B runs in edit mode.
@@ -51,12 +54,14 @@ zembla::Object* RequiresTransform()
 }
 zembla::Object* RequiresBehaviourAndNull()
 {
-    return zembla::New<RequiresComponentsAttribute>(TypeOf(zembla::ClassOf<Behaviour>()), Ref<SystemType>(nullptr))
+    return zembla::New<RequiresComponentsAttribute>(TypeOf(zembla::ClassOf<Behaviour>()),
+                                                    Ref<SystemType>(nullptr))
         .AsObject();
 }
 zembla::Object* RequiresComponentAndTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<SystemType>(nullptr), TypeOf(zembla::ClassOf<Component>()),
+    return zembla::New<RequiresComponentsAttribute>(Ref<SystemType>(nullptr),
+                                                    TypeOf(zembla::ClassOf<Component>()),
                                                     TypeOf(zembla::ClassOf<Transform>()))
         .AsObject();
 }
@@ -111,12 +116,13 @@ std::vector<zembla::Class*> Classes(const Ref<zembla::Array<Ref<SystemType>>>& t
 
 TEST(AttributeHelperEngineTest, TheMostBasicSingleInstanceClassAnswers)
 {
-    Ref<SystemType> answer = AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(
-        TypeOf(zembla::ClassOf<SingleA>()));
+    Ref<SystemType> answer =
+        AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOf(zembla::ClassOf<SingleA>()));
     ASSERT_FALSE(answer.IsNull());
     EXPECT_EQ(zembla::ClassOf<SingleB>(), answer->m_Class);
-    EXPECT_TRUE(AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOf(zembla::ClassOf<NeedsOne>()))
-                    .IsNull());
+    EXPECT_TRUE(
+        AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOf(zembla::ClassOf<NeedsOne>()))
+            .IsNull());
     EXPECT_TRUE(AttributeHelperEngine::CheckIsEditorScript(TypeOf(zembla::ClassOf<SingleA>())));
     EXPECT_FALSE(AttributeHelperEngine::CheckIsEditorScript(TypeOf(zembla::ClassOf<NeedsTwo>())));
 }
@@ -126,8 +132,9 @@ TEST(AttributeHelperEngineTest, RequiredComponents)
     zembla::Class* transform = zembla::ClassOf<Transform>();
     EXPECT_EQ((std::vector<zembla::Class*>{transform, nullptr, nullptr}),
               Classes(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<NeedsOne>()))));
-    EXPECT_EQ((std::vector<zembla::Class*>{zembla::ClassOf<Behaviour>(), zembla::ClassOf<Component>(), transform}),
-              Classes(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<NeedsTwo>()))));
+    EXPECT_EQ(
+        (std::vector<zembla::Class*>{zembla::ClassOf<Behaviour>(), zembla::ClassOf<Component>(), transform}),
+        Classes(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<NeedsTwo>()))));
     // The class's own attribute comes before its base's, nulls left out.
     EXPECT_EQ((std::vector<zembla::Class*>{zembla::ClassOf<Behaviour>(), transform}),
               Classes(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<NeedsMore>()))));
@@ -137,14 +144,16 @@ TEST(AttributeHelperEngineTest, RequiredComponents)
 TEST(AttributeHelperEngineTest, ClassAttributesAreBuiltAnewInDeclarationOrder)
 {
     zembla::Class* klass = zembla::ClassOf<SingleB>();
-    Ref<zembla::Array<Ref<zembla::Object>>> all = Ref<zembla::Array<Ref<zembla::Object>>>::FromObjectUnchecked(
-        zembla::GetClassCustomAttributes(klass, nullptr).AsObject());
+    Ref<zembla::Array<Ref<zembla::Object>>> all =
+        Ref<zembla::Array<Ref<zembla::Object>>>::FromObjectUnchecked(
+            zembla::GetClassCustomAttributes(klass, nullptr).AsObject());
     ASSERT_EQ(3, all->Length());
     EXPECT_EQ(zembla::ClassOf<SingleInstanceAttribute>(), all->Data()[0]->GetManagedClass());
     ASSERT_EQ(zembla::ClassOf<HelpTextAttribute>(), all->Data()[1]->GetManagedClass());
     EXPECT_EQ("one of a kind", static_cast<HelpTextAttribute*>(all->Data()[1].AsObject())->text->ToUtf8());
     EXPECT_EQ(zembla::ClassOf<RunInEditModeAttribute>(), all->Data()[2]->GetManagedClass());
-    Ref<zembla::Object> again = zembla::GetClassCustomAttributes(klass, zembla::ClassOf<SingleInstanceAttribute>());
+    Ref<zembla::Object> again =
+        zembla::GetClassCustomAttributes(klass, zembla::ClassOf<SingleInstanceAttribute>());
     EXPECT_EQ(zembla::ArrayClassOf(zembla::ClassOf<SingleInstanceAttribute>(), 1), again->GetManagedClass());
     auto* typed = static_cast<zembla::Array<Ref<SingleInstanceAttribute>>*>(again.AsObject());
     ASSERT_EQ(1, typed->Length());

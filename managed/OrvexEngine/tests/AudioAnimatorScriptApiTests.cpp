@@ -37,7 +37,10 @@ using audio_test::AudioManagerTest;
 using OrvexEngine::testing::RaisedException;
 using OrvexEngine::testing::ReplacedBinding;
 
-zembla::Ref<zembla::String> Text(const char* text) { return zembla::String::FromUtf8(text); }
+zembla::Ref<zembla::String> Text(const char* text)
+{
+    return zembla::String::FromUtf8(text);
+}
 
 struct PlayCall
 {
@@ -89,15 +92,13 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioListenerScript>& c)
 }
 ZEMBLA_REGISTER(AudioListenerScript);
 
-template<class D>
-zembla::Ref<D> Handler(const char* method)
+template <class D> zembla::Ref<D> Handler(const char* method)
 {
-    return zembla::NewDelegate<D>(nullptr,
-                                  zembla_class_find_method(zembla::ClassOf<AudioListenerScript>(), method, -1, 0));
+    return zembla::NewDelegate<D>(
+        nullptr, zembla_class_find_method(zembla::ClassOf<AudioListenerScript>(), method, -1, 0));
 }
 
-template<class Managed, class Native>
-Managed* Wrap(Native& native)
+template <class Managed, class Native> Managed* Wrap(Native& native)
 {
     return reinterpret_cast<Managed*>(ScriptingWrapperFor(&native));
 }
@@ -111,8 +112,16 @@ TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
     std::string longTail = "Base.";
     for (int i = 0; i < 150; ++i)
         longTail += "\xC3\xBC";
-    const std::string names[] = {"Jump", "Base Layer.Jump", "Sprung \xC3\xBC" "ber", "\xC3\x9C" "ber",
-                                 "Base.\xF0\x9F\x98\x80.Run", longAscii, longAscii + "\xE2\x82\xAC", longTail};
+    const std::string names[] = {"Jump",
+                                 "Base Layer.Jump",
+                                 "Sprung \xC3\xBC"
+                                 "ber",
+                                 "\xC3\x9C"
+                                 "ber",
+                                 "Base.\xF0\x9F\x98\x80.Run",
+                                 longAscii,
+                                 longAscii + "\xE2\x82\xAC",
+                                 longTail};
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name.substr(0, 20));
@@ -137,7 +146,8 @@ TEST(AnimatorScriptApi, PlayPassesHashLayerAndTimeAndTriggersWithoutControllerSt
     }
     {
         ReplacedBinding<OrvexEngine::Animator_Play> recorder(
-            "OrvexEngine.Animator::Play", [](OrvexEngine::Animator*, int32_t hash, int32_t layer, float time) {
+            "OrvexEngine.Animator::Play",
+            [](OrvexEngine::Animator*, int32_t hash, int32_t layer, float time) {
                 g_Play = PlayCall{hash, layer, time};
             });
         animator->Play(77, -1, 0.5f);
@@ -214,7 +224,8 @@ TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
     }
     {
         LogCapture capture;
-        capture.Expect("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        capture.Expect(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
         source->Play(uint64_t(44100));
     }
     source->Stop();
@@ -235,7 +246,8 @@ TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
     EXPECT_EQ(1.25f, native.GetPitch());
     {
         // A clip destroyed under its script object: the one-shot is dropped quietly.
-        auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* clip = static_cast<::AudioClip*>(
+            ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         zembla::Ref<OrvexEngine::AudioClip> destroyed(Wrap<OrvexEngine::AudioClip>(*clip));
         DestroyObjectImmediate(clip, 0);
         LogCapture capture;
@@ -246,7 +258,8 @@ TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
     }
     {
         ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_Play> recorder(
-            "OrvexEngine.AudioSource::Play", [](OrvexEngine::AudioSource*, uint64_t delay) { g_Delay = delay; });
+            "OrvexEngine.AudioSource::Play",
+            [](OrvexEngine::AudioSource*, uint64_t delay) { g_Delay = delay; });
         source->Play(uint64_t(44100));
         EXPECT_EQ(44100u, g_Delay) << "the delay in samples; the core starts a second late";
         source->Play();
@@ -342,9 +355,10 @@ TEST_F(ManualKitScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
     ChangeDevice();
     {
         LogCapture capture;
-        capture.Expect("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
-                       "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
-                       "AudioSettings.SetConfiguration in response to device changes.");
+        capture.Expect(
+            "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+            "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+            "AudioSettings.SetConfiguration in response to device changes.");
         GetAudioManager().Update();
     }
     EXPECT_EQ((std::vector<std::string>{"device", "settings"}), s_Heard);
@@ -354,21 +368,25 @@ TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
 {
     // A constant tone of one second at the output's rate, read by the kit itself.
     const StreamedResource tone = audio_test::WriteToneBank("script_play_tone.fsb", 48000);
-    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
-    auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     -1);
+    auto* clip = static_cast<::AudioClip*>(
+        ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     clip->m_Resource = tone;
     clip->m_Channels = 1;
     clip->m_Frequency = 48000;
     clip->m_Length = 1.0f;
     clip->AwakeAfterLoad(0);
-    GameObject& object = CreateGameObjectWithHideFlags("Speaker", false, 0, "Transform", "AudioSource", nullptr);
+    GameObject& object =
+        CreateGameObjectWithHideFlags("Speaker", false, 0, "Transform", "AudioSource", nullptr);
     auto& native = *static_cast<::AudioSource*>(object.FindComponentDerivedFrom(::AudioSource::kClassID));
     native.SetPlayOnAwake(false);
     object.Activate();
     native.SetAudioClip(clip);
     {
         LogCapture capture;
-        capture.Expect("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        capture.Expect(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
         Wrap<OrvexEngine::AudioSource>(native)->Play(uint64_t(44100));
         GetAudioManager().Update();
         GetSoundManager()->Update();
@@ -384,8 +402,7 @@ TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
     std::remove(tone.m_Source.c_str());
 }
 
-template<class Cache>
-void ExpectBuiltOnceAndRebuiltAfterClear()
+template <class Cache> void ExpectBuiltOnceAndRebuiltAfterClear()
 {
     const auto* first = &Cache::Get();
     EXPECT_TRUE(Cache::IsRegistered());

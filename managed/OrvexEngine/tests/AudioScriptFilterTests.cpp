@@ -96,7 +96,8 @@ protected:
         AudioManagerTest::SetUp();
         ManualDriver(2);
         MakeManager();
-        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                         -1);
         GetAudioManager().GetFMODSystem()->getDSPBufferSize(&m_BlockLength, nullptr);
         m_PreviousAudio = GetIAudio();
         SetIAudio(&m_Module);
@@ -134,9 +135,11 @@ protected:
     // A source playing a constant tone, from the next update on.
     AudioSource& PlayTone(GameObject& object)
     {
-        auto* clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* clip = static_cast<AudioClip*>(
+            ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Clips.push_back(clip);
-        clip->m_Resource = audio_test::WriteToneBank("filter_tone_" + std::to_string(m_Clips.size()) + ".fsb", 48000);
+        clip->m_Resource =
+            audio_test::WriteToneBank("filter_tone_" + std::to_string(m_Clips.size()) + ".fsb", 48000);
         m_BankPaths.emplace_back(clip->m_Resource.m_Source.c_str());
         clip->m_Channels = 1;
         clip->m_Length = 1.0f;
@@ -176,17 +179,19 @@ protected:
     std::vector<float> Mix(unsigned int frames, int blocks = 1, long* heapGrowth = nullptr)
     {
         std::vector<float> out(static_cast<size_t>(frames) * 2 * static_cast<size_t>(blocks));
-        std::thread mixer([&] {
-            audiokit::System* system = GetAudioManager().GetFMODSystem();
-            system->advance(frames, out.data());
-            const size_t before = zembla::GetHeapUsedSize();
-            for (int i = 1; i < blocks; ++i)
-                system->advance(frames, out.data() + static_cast<size_t>(i) * frames * 2);
-            if (heapGrowth != nullptr)
-                *heapGrowth = static_cast<long>(zembla::GetHeapUsedSize()) - static_cast<long>(before);
-            if (ScriptingThreadPtr thread = ScriptingThreadCurrent())
-                ScriptingThreadDetach(thread);
-        });
+        std::thread mixer(
+            [&]
+            {
+                audiokit::System* system = GetAudioManager().GetFMODSystem();
+                system->advance(frames, out.data());
+                const size_t before = zembla::GetHeapUsedSize();
+                for (int i = 1; i < blocks; ++i)
+                    system->advance(frames, out.data() + static_cast<size_t>(i) * frames * 2);
+                if (heapGrowth != nullptr)
+                    *heapGrowth = static_cast<long>(zembla::GetHeapUsedSize()) - static_cast<long>(before);
+                if (ScriptingThreadPtr thread = ScriptingThreadCurrent())
+                    ScriptingThreadDetach(thread);
+            });
         mixer.join();
         return out;
     }
@@ -381,7 +386,8 @@ protected:
         for (const std::string& line : audiokit::TakeChannelCallLog())
         {
             float px = 0, py = 0, pz = 0, vx = 0, vy = 0, vz = 0;
-            if (std::sscanf(line.c_str(), "set3DAttributes (%g,%g,%g) (%g,%g,%g)", &px, &py, &pz, &vx, &vy, &vz) == 6)
+            if (std::sscanf(line.c_str(), "set3DAttributes (%g,%g,%g) (%g,%g,%g)", &px, &py, &pz, &vx, &vy,
+                            &vz) == 6)
             {
                 sent.any = true;
                 sent.positionX = px;

@@ -57,7 +57,8 @@ TEST(BindingRegistryWalk, EachAudioAnimatorPlayableAndSceneBindingIsRegisteredOn
             ++byUnits[binding.name];
     std::map<std::string, int> listed;
     zembla_foreach_internal_call(
-        [](const char* name, const void* function, void* userData) {
+        [](const char* name, const void* function, void* userData)
+        {
             if (function != nullptr)
                 ++(*static_cast<std::map<std::string, int>*>(userData))[name];
         },

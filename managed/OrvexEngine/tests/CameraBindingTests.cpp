@@ -101,7 +101,8 @@ TEST_F(CameraBindingTest, GetAllCamerasFillsOnlyTheCountAndRefusesShortArrays)
     EXPECT_EQ(OrvexEngine::Camera::GetAllCameras(longer.Get()), count);
     EXPECT_TRUE(longer->Data()[count].IsNull());
 
-    std::tie(name, message) = OrvexEngine::testing::RaisedException([] { OrvexEngine::Camera::GetAllCameras(nullptr); });
+    std::tie(name, message) =
+        OrvexEngine::testing::RaisedException([] { OrvexEngine::Camera::GetAllCameras(nullptr); });
     EXPECT_EQ(message, "(null)");
 }
 
@@ -217,7 +218,8 @@ TEST_F(CameraBindingTest, RaycastTryUsesTheCameraMasksNotTheArgument)
     EXPECT_EQ(static_cast<void*>(hit), static_cast<void*>(ScriptingWrapperFor(&target)));
     EXPECT_EQ(0, physics.mode);
     EXPECT_EQ(physics.mask, static_cast<int>(native.GetCullingMask() & native.GetEventMask()) & ~4);
-    EXPECT_EQ(camera->RaycastTry(OrvexEngine::Ray(Vector3(), Vector3(0.0f, 0.0f, 0.0f)), 100.0f, -1), nullptr);
+    EXPECT_EQ(camera->RaycastTry(OrvexEngine::Ray(Vector3(), Vector3(0.0f, 0.0f, 0.0f)), 100.0f, -1),
+              nullptr);
     SetIRaycast(published);
     DestroyObjectImmediate(&target, 0);
 }
@@ -231,8 +233,14 @@ public:
         static std::vector<std::string> s_Log;
         return s_Log;
     }
-    static void First(Ref<OrvexEngine::Camera> camera) { Log().push_back("first " + std::to_string(camera->GetInstanceID())); }
-    static void Second(Ref<OrvexEngine::Camera> camera) { Log().push_back("second " + std::to_string(camera->GetInstanceID())); }
+    static void First(Ref<OrvexEngine::Camera> camera)
+    {
+        Log().push_back("first " + std::to_string(camera->GetInstanceID()));
+    }
+    static void Second(Ref<OrvexEngine::Camera> camera)
+    {
+        Log().push_back("second " + std::to_string(camera->GetInstanceID()));
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CameraHandlers>& c)
@@ -247,10 +255,13 @@ TEST_F(CameraBindingTest, CombinedPreRenderHandlersRunInOrderOncePerCamera)
 {
     CameraHandlers::Log().clear();
     zembla::Class* handlers = zembla::ClassOf<CameraHandlers>();
-    auto first = zembla::NewDelegate<OrvexEngine::CameraCallback>(nullptr, ScriptingClassGetMethod(handlers, "First", 1));
-    auto second = zembla::NewDelegate<OrvexEngine::CameraCallback>(nullptr, ScriptingClassGetMethod(handlers, "Second", 1));
+    auto first = zembla::NewDelegate<OrvexEngine::CameraCallback>(
+        nullptr, ScriptingClassGetMethod(handlers, "First", 1));
+    auto second = zembla::NewDelegate<OrvexEngine::CameraCallback>(
+        nullptr, ScriptingClassGetMethod(handlers, "Second", 1));
     OrvexEngine::Camera::onPreRender = Ref<OrvexEngine::CameraCallback>::FromObjectUnchecked(
-        zembla::Delegate::Combine(Ref<zembla::Delegate>(first.Get()), Ref<zembla::Delegate>(second.Get())).AsObject());
+        zembla::Delegate::Combine(Ref<zembla::Delegate>(first.Get()), Ref<zembla::Delegate>(second.Get()))
+            .AsObject());
 
     ::Camera& a = Make();
     ::Camera& b = Make();
@@ -284,7 +295,8 @@ TEST_F(CameraBindingTest, PreCullFiresOnceAndRecursiveCullingIsRefused)
         CullResults results;
         camera.Cull(results);
     }
-    EXPECT_EQ(CameraHandlers::Log(), std::vector<std::string>{"first " + std::to_string(camera.GetInstanceID())});
+    EXPECT_EQ(CameraHandlers::Log(),
+              std::vector<std::string>{"first " + std::to_string(camera.GetInstanceID())});
     camera.SetIsCulling(true);
     {
         LogCapture capture;
@@ -332,8 +344,8 @@ ZEMBLA_REGISTER(UpdateOnlyScript);
 
 TEST_F(CameraBindingTest, OnlyAScriptThatDefinesOnWillRenderObjectMakesCullingSendItToItsRenderer)
 {
-    ::Mesh* mesh =
-        static_cast<::Mesh*>(AllocateInstanceID(ProduceObjectOfClass<::Mesh>(kMemBaseObject, kCreationModeRegister)));
+    ::Mesh* mesh = static_cast<::Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Mesh>(kMemBaseObject, kCreationModeRegister)));
     const Vector3f positions[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
     mesh->SetVertices(positions, 3);
     const uint16_t indices[3] = {0, 1, 2};
@@ -348,10 +360,13 @@ TEST_F(CameraBindingTest, OnlyAScriptThatDefinesOnWillRenderObjectMakesCullingSe
 
     WillRenderScript::s_Heard = 0;
     // The renderer's flag after a cull (-1 while it is not in the scene).
-    auto cull = [&] {
+    auto cull = [&]
+    {
         CullResults results;
         camera.Cull(results);
-        return renderer->IsInScene() ? int(GetRendererScene().GetNode(renderer->GetSceneHandle()).gameObjectFlag) : -1;
+        return renderer->IsInScene()
+                   ? int(GetRendererScene().GetNode(renderer->GetSceneHandle()).gameObjectFlag)
+                   : -1;
     };
     ASSERT_NE(scripted->AddComponent<UpdateOnlyScript>(), nullptr);
     EXPECT_EQ(cull(), 0);
@@ -414,10 +429,12 @@ TEST(DisplayTest, DefaultListThenTheListTheCoreReports)
 
 TEST(DisplayTest, RenderingAndSystemSizesAreTheSamePair)
 {
-    SetDisplaySurfaceSizeQuery([](void* screen, int32_t* width, int32_t* height) {
-        *width = screen != nullptr ? 640 : 320;
-        *height = 480;
-    });
+    SetDisplaySurfaceSizeQuery(
+        [](void* screen, int32_t* width, int32_t* height)
+        {
+            *width = screen != nullptr ? 640 : 320;
+            *height = 480;
+        });
     int screen = 0;
     Ref<OrvexEngine::Display> display = zembla::New<OrvexEngine::Display>(static_cast<void*>(&screen));
     EXPECT_EQ(display->get_systemWidth(), 640);

@@ -60,8 +60,7 @@ protected:
         m_Created.push_back(&gameObject);
         return gameObject;
     }
-    template <class Managed>
-    static Managed* Wrap(::Object* native)
+    template <class Managed> static Managed* Wrap(::Object* native)
     {
         return reinterpret_cast<Managed*>(ScriptingWrapperFor(native));
     }
@@ -129,9 +128,11 @@ TEST_F(CanvasBindingTest, CanvasGroupMembersReachTheNativeGroup)
 
 TEST_F(CanvasBindingTest, DestroyedCanvasAndGroupRaiseNullReference)
 {
-    ::GameObject& canvasObject = CreateGameObject("Canvas", "RectTransform", "Canvas", "CanvasGroup", nullptr);
+    ::GameObject& canvasObject =
+        CreateGameObject("Canvas", "RectTransform", "Canvas", "CanvasGroup", nullptr);
     Canvas* canvas = Wrap<Canvas>(canvasObject.FindComponentByExactClassID(::UI::Canvas::kClassID));
-    CanvasGroup* group = Wrap<CanvasGroup>(canvasObject.FindComponentByExactClassID(::UI::CanvasGroup::kClassID));
+    CanvasGroup* group =
+        Wrap<CanvasGroup>(canvasObject.FindComponentByExactClassID(::UI::CanvasGroup::kClassID));
     DestroyObjectImmediate(&canvasObject, 1);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { canvas->get_renderMode(); }).first);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { canvas->set_sortingOrder(1); }).first);
@@ -157,9 +158,11 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     renderer->DisableRectClipping();
     EXPECT_FALSE(native.GetRectClipping());
 
-    Ref<Material> material = zembla::New<Material>(zembla::String::FromUtf8(
-        "Shader \"Renderer Test\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
-        "Program \"fp\" { SubProgram { \"f\" } } } } }").Get());
+    Ref<Material> material = zembla::New<Material>(
+        zembla::String::FromUtf8(
+            "Shader \"Renderer Test\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+            "Program \"fp\" { SubProgram { \"f\" } } } } }")
+            .Get());
     renderer->set_materialCount(3);
     EXPECT_EQ(3, renderer->get_materialCount());
     EXPECT_TRUE(renderer->GetMaterial(2).IsNull());
@@ -227,12 +230,12 @@ TEST_F(CanvasBindingTest, UtilityTestsAndSnapsThroughItsBindings)
 
     // The overlay canvas sits at (160, 120) unscaled: the element's point
     // (10.3, 7.6) is (50.3, -12.4) in canvas space and snaps to (50, -12).
-    const Vector2 snapped =
-        RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 7.6f), Ref<Transform>(managedRect), Ref<Canvas>(canvas));
+    const Vector2 snapped = RectTransformUtility::PixelAdjustPoint(
+        Vector2(10.3f, 7.6f), Ref<Transform>(managedRect), Ref<Canvas>(canvas));
     EXPECT_NEAR(10.0f, snapped.x, 1e-4f);
     EXPECT_NEAR(8.0f, snapped.y, 1e-4f);
-    const Vector2 unchanged =
-        RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 7.6f), Ref<Transform>(managedRect), Ref<Canvas>());
+    const Vector2 unchanged = RectTransformUtility::PixelAdjustPoint(
+        Vector2(10.3f, 7.6f), Ref<Transform>(managedRect), Ref<Canvas>());
     EXPECT_FLOAT_EQ(10.3f, unchanged.x);
 
     const Rect none = RectTransformUtility::PixelAdjustRect(Ref<RectTransform>(), Ref<Canvas>(canvas));
@@ -273,8 +276,10 @@ TEST_F(CanvasBindingTest, WillRenderListenersRunInTheOrderAdded)
 
     Ref<WillRenderProbe> probe = zembla::New<WillRenderProbe>();
     zembla::Class* probeClass = zembla::ClassOf<WillRenderProbe>();
-    auto first = zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "First", 0, 0));
-    auto second = zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "Second", 0, 0));
+    auto first =
+        zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "First", 0, 0));
+    auto second =
+        zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "Second", 0, 0));
     Canvas::add_willRenderCanvases(first);
     Canvas::add_willRenderCanvases(second);
     Canvas::SendWillRenderCanvases();
@@ -379,7 +384,10 @@ TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
     {
         int32_t size;
         std::vector<uint16_t> indices;
-    } cases[] = {{0, {}}, {4, {0, 1, 2, 2, 3, 0}}, {8, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}, {5, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}};
+    } cases[] = {{0, {}},
+                 {4, {0, 1, 2, 2, 3, 0}},
+                 {8, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
+                 {5, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}};
     for (const auto& c : cases)
     {
         renderer->SetVertices(vertices, c.size);
@@ -392,7 +400,8 @@ TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
         EXPECT_EQ((c.size + 3) / 4 * 4, static_cast<int32_t>(data->GetVertexCount())) << c.size;
     }
 
-    EXPECT_EQ("System.IndexOutOfRangeException", RaisedException([&] { renderer->SetVertices(vertices, 9); }).first);
+    EXPECT_EQ("System.IndexOutOfRangeException",
+              RaisedException([&] { renderer->SetVertices(vertices, 9); }).first);
     EXPECT_EQ("System.NullReferenceException",
               RaisedException([&] { renderer->SetVertices(Ref<zembla::Array<UIVertex>>(), 4); }).first);
 }
@@ -418,10 +427,14 @@ TEST_F(CanvasBindingTest, ScreenPointsMeetTheRectsPlane)
                                                                          Ref<Camera>(), local));
     EXPECT_FLOAT_EQ(10.0f, local.x);
     EXPECT_FLOAT_EQ(-10.0f, local.y);
-    EXPECT_EQ("System.NullReferenceException", RaisedException([&] {
-                  RectTransformUtility::ScreenPointToWorldPointInRectangle(Ref<RectTransform>(), Vector2(0, 0),
-                                                                           Ref<Camera>(), world);
-              }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException(
+                  [&]
+                  {
+                      RectTransformUtility::ScreenPointToWorldPointInRectangle(
+                          Ref<RectTransform>(), Vector2(0, 0), Ref<Camera>(), world);
+                  })
+                  .first);
 }
 
 TEST_F(CanvasBindingTest, LayoutFlipsMirrorAndTranspose)
@@ -455,9 +468,10 @@ TEST_F(CanvasBindingTest, LayoutFlipsMirrorAndTranspose)
     EXPECT_NEAR(0.75f, child->get_pivot().x, 1e-6f);
     EXPECT_NEAR(0.7f, child->get_anchorMin().x, 1e-6f);
     EXPECT_NEAR(-5.0f, child->get_anchoredPosition().x, 1e-4f);
-    EXPECT_EQ("System.IndexOutOfRangeException", RaisedException([&] {
-                  RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform>(parent), 2, true, false);
-              }).first);
+    EXPECT_EQ("System.IndexOutOfRangeException",
+              RaisedException(
+                  [&] { RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform>(parent), 2, true, false); })
+                  .first);
 
     parent->set_pivot(Vector2(0.2f, 0.8f));
     parent->set_sizeDelta(Vector2(100.0f, 30.0f));

@@ -83,8 +83,8 @@ TEST_F(FontTextGeneratorBindingTest, HasCharacterAsksTheFontKind)
         uint16_t code;
         bool has;
     } cases[] = {
-        {true, 'A', true},  {true, 0x4E2D, true}, {true, ' ', true},   {true, 31, false},
-        {true, '\n', false}, {false, 'A', true},  {false, ' ', true}, {false, 'B', false},
+        {true, 'A', true},   {true, 0x4E2D, true},   {true, ' ', true},  {true, 31, false},
+        {true, '\n', false}, {false, 'A', true},     {false, ' ', true}, {false, 'B', false},
         {false, 'C', false}, {false, 0x4E2D, false},
     };
     for (const auto& c : cases)
@@ -129,8 +129,9 @@ TextGenerationSettings NativeSettingsOf(TextRenderingPrivate::Font& font,
 {
     TextGenerationSettings native;
     native.font = &font;
-    native.color = ColorRGBA32(ColorRGBA(settings.color.r, settings.color.g, settings.color.b, settings.color.a))
-                       .GetUInt32();
+    native.color =
+        ColorRGBA32(ColorRGBA(settings.color.r, settings.color.g, settings.color.b, settings.color.a))
+            .GetUInt32();
     native.fontSize = settings.fontSize;
     native.scale = settings.scaleFactor;
     native.lineSpacing = settings.lineSpacing;
@@ -161,11 +162,11 @@ void ExpectSameVertices(const Delivered& delivered, const ::TextGenerator& expec
     {
         const OrvexEngine::UIVertex& got = delivered.vertices[k];
         const ::UIVertex& want = expected.GetVertices()[k];
-        const bool same = got.position.x == want.position.x && got.position.y == want.position.y &&
-                          got.position.z == want.position.z && got.normal.z == want.normal.z &&
-                          ColorRGBA32(got.color.r, got.color.g, got.color.b, got.color.a).GetUInt32() ==
-                              want.color &&
-                          got.tangent.w == want.tangent.w;
+        const bool same =
+            got.position.x == want.position.x && got.position.y == want.position.y &&
+            got.position.z == want.position.z && got.normal.z == want.normal.z &&
+            ColorRGBA32(got.color.r, got.color.g, got.color.b, got.color.a).GetUInt32() == want.color &&
+            got.tangent.w == want.tangent.w;
         if (!same)
         {
             ADD_FAILURE() << "vertex " << k << " at (" << got.position.x << ", " << got.position.y

@@ -85,13 +85,17 @@ void RecordDraw(GUIContent*, OrvexEngine::Internal_DrawArguments* arguments)
 
 constexpr const char* kDraw2Name =
     "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)";
-constexpr const char* kDrawName = "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)";
+constexpr const char* kDrawName =
+    "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)";
 
 constexpr int64_t kMillisecond = 10000;
 // 2026-03-29 00:59:59.9 UTC, just before a daylight-saving change in much of Europe.
 constexpr int64_t kStartTicks = 639103103999000000;
 
-::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
+::GUIStyle& Record(const Ref<GUIStyle>& style)
+{
+    return *static_cast<::GUIStyle*>(style->nativeStyle);
+}
 
 class GUIControlTest : public ::testing::Test
 {
@@ -155,7 +159,8 @@ protected:
     static GUIEvent& Current() { return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent); }
 
     // One GUI pass of the event: the pass's IDs repeat from pass to pass.
-    void Pass(int32_t type, Vector2 mouse, const std::function<void()>& body, Vector2 delta = Vector2(0.0f, 0.0f))
+    void Pass(int32_t type, Vector2 mouse, const std::function<void()>& body,
+              Vector2 delta = Vector2(0.0f, 0.0f))
     {
         GUIEvent& event = Current();
         event.m_Type = type;
@@ -191,12 +196,14 @@ protected:
             OrvexEngine::testing::ReleaseSkinStyles(*m_Skin);
             OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
         }
-        m_Skin = Ref<GUISkin>::FromObject(
-            OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(OrvexEngine::TypeOf<GUISkin>())).AsObject());
+        m_Skin = Ref<GUISkin>::FromObject(OrvexEngine::ScriptableObject::CreateInstanceFromType(
+                                              Ref<zembla::Object>(OrvexEngine::TypeOf<GUISkin>()))
+                                              .AsObject());
         ASSERT_FALSE(m_Skin.IsNull());
         const std::string h = horizontalBar;
         const std::string v = verticalBar;
-        const std::string names[] = {h + "thumb", h + "leftbutton", h + "rightbutton", v + "thumb", v + "upbutton", v + "downbutton"};
+        const std::string names[] = {h + "thumb", h + "leftbutton", h + "rightbutton",
+                                     v + "thumb", v + "upbutton",   v + "downbutton"};
         auto styles = GUISkin::StyleArray::New(6);
         for (int32_t i = 0; i < 6; ++i)
             styles->Data()[i] = NewStyle(names[i].c_str());
@@ -247,15 +254,19 @@ TEST_F(GUIControlTest, ABoxTakesAnIDOnEveryEventAndDrawsOnlyOnRepaint)
     const Rect position(1, 2, 30, 40);
     int32_t afterLayout = 0;
     int32_t afterRepaint = 0;
-    Pass(OrvexEngine::kEventLayout, Vector2(0, 0), [&] {
-        GUI::Box(position, GUIContent::get_none(), style);
-        afterLayout = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
-    });
+    Pass(OrvexEngine::kEventLayout, Vector2(0, 0),
+         [&]
+         {
+             GUI::Box(position, GUIContent::get_none(), style);
+             afterLayout = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
+         });
     EXPECT_TRUE(Draws().empty());
-    Pass(OrvexEngine::kEventRepaint, Vector2(0, 0), [&] {
-        GUI::Box(position, GUIContent::get_none(), style);
-        afterRepaint = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
-    });
+    Pass(OrvexEngine::kEventRepaint, Vector2(0, 0),
+         [&]
+         {
+             GUI::Box(position, GUIContent::get_none(), style);
+             afterRepaint = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
+         });
     EXPECT_EQ(afterLayout, afterRepaint);
     ASSERT_EQ(1u, Draws().size());
     ExpectRect(position, Draws()[0].position);
@@ -305,12 +316,14 @@ TEST_F(GUIControlTest, AnEmptyGroupPushesItsClipWithoutDrawingOrUsingTheMouse)
     int32_t depth = 0;
     for (int32_t type : {OrvexEngine::kEventMouseMove, OrvexEngine::kEventRepaint})
     {
-        Pass(type, Vector2(15, 25), [&] {
-            GUI::BeginGroup(position, GUIContent::get_none(), GUIStyle::get_none());
-            depth = State().m_ClipState.GetCount();
-            GUI::EndGroup();
-            nextID = GUIUtility::GetControlID(5, OrvexEngine::FocusType::NoKeyboardFocus);
-        });
+        Pass(type, Vector2(15, 25),
+             [&]
+             {
+                 GUI::BeginGroup(position, GUIContent::get_none(), GUIStyle::get_none());
+                 depth = State().m_ClipState.GetCount();
+                 GUI::EndGroup();
+                 nextID = GUIUtility::GetControlID(5, OrvexEngine::FocusType::NoKeyboardFocus);
+             });
         EXPECT_EQ(2, depth);
         EXPECT_FALSE(State().m_MouseUsed);
     }
@@ -319,16 +332,20 @@ TEST_F(GUIControlTest, AnEmptyGroupPushesItsClipWithoutDrawingOrUsingTheMouse)
 
     // With a style the group draws, and other events over it use the mouse.
     Ref<GUIStyle> style = NewStyle("group");
-    Pass(OrvexEngine::kEventRepaint, Vector2(15, 25), [&] {
-        GUI::BeginGroup(position, GUIContent::get_none(), style);
-        GUI::EndGroup();
-    });
+    Pass(OrvexEngine::kEventRepaint, Vector2(15, 25),
+         [&]
+         {
+             GUI::BeginGroup(position, GUIContent::get_none(), style);
+             GUI::EndGroup();
+         });
     EXPECT_EQ(1, DrawsOf(style));
     EXPECT_FALSE(State().m_MouseUsed);
-    Pass(OrvexEngine::kEventMouseMove, Vector2(15, 25), [&] {
-        GUI::BeginGroup(position, GUIContent::get_none(), style);
-        GUI::EndGroup();
-    });
+    Pass(OrvexEngine::kEventMouseMove, Vector2(15, 25),
+         [&]
+         {
+             GUI::BeginGroup(position, GUIContent::get_none(), style);
+             GUI::EndGroup();
+         });
     EXPECT_TRUE(State().m_MouseUsed);
     State().m_MouseUsed = false;
 }
@@ -348,13 +365,17 @@ TEST_F(GUIControlTest, AScrollViewTooWideForItsBarsShowsBothAndAddsTheTopMargin)
         Record(horizontal).m_Margin.m_Top = c.marginTop;
         InstallSkinFor("hbar", "vbar");
         Rect clip;
-        Pass(OrvexEngine::kEventRepaint, Vector2(0, 0), [&] {
-            GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(0, 0), Rect(0, 0, 300, 200), false, false, horizontal,
-                                 vertical, GUIStyle::get_none());
-            clip = Rect(State().m_ClipState.GetTopClip()->screenRect.x, State().m_ClipState.GetTopClip()->screenRect.y,
-                        State().m_ClipState.GetTopClip()->screenRect.width, State().m_ClipState.GetTopClip()->screenRect.height);
-            GUI::EndScrollView(true);
-        });
+        Pass(OrvexEngine::kEventRepaint, Vector2(0, 0),
+             [&]
+             {
+                 GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(0, 0), Rect(0, 0, 300, 200), false, false,
+                                      horizontal, vertical, GUIStyle::get_none());
+                 clip = Rect(State().m_ClipState.GetTopClip()->screenRect.x,
+                             State().m_ClipState.GetTopClip()->screenRect.y,
+                             State().m_ClipState.GetTopClip()->screenRect.width,
+                             State().m_ClipState.GetTopClip()->screenRect.height);
+                 GUI::EndScrollView(true);
+             });
         ExpectRect(Rect(0, 0, 185, c.screenHeight), clip);
         const DrawCall* hbar = FirstDrawOf(horizontal);
         const DrawCall* vbar = FirstDrawOf(vertical);
@@ -436,11 +457,13 @@ TEST_F(GUIControlTest, AStyleNamedByAStringComesFromTheCurrentSkinOrIsTheErrorSt
     {
         LogCapture log;
         log.Expect("There is no current GUISkin to find a GUIStyle by name in.");
-        EXPECT_EQ(GUISkin::get_error().Get(), GUIStyle::op_Implicit(zembla::String::FromUtf8("button")).Get());
+        EXPECT_EQ(GUISkin::get_error().Get(),
+                  GUIStyle::op_Implicit(zembla::String::FromUtf8("button")).Get());
     }
     InstallSkinFor("hbar", "vbar");
     m_Skin->MakeCurrent();
-    EXPECT_EQ(m_Skin->get_buttonStyle().Get(), GUIStyle::op_Implicit(zembla::String::FromUtf8("Button")).Get());
+    EXPECT_EQ(m_Skin->get_buttonStyle().Get(),
+              GUIStyle::op_Implicit(zembla::String::FromUtf8("Button")).Get());
     Current().m_Type = OrvexEngine::kEventRepaint;
     {
         LogCapture log;
@@ -463,24 +486,35 @@ namespace cursor
 {
 float s_Now = 0.0f;
 std::vector<OrvexEngine::Color> s_Drawn;
-float Now() { return s_Now; }
-float FlashOffset() { return 0.0f; }
-void RecordCursor(void*, Rect*, OrvexEngine::GUIContent*, int32_t, OrvexEngine::Color* color) { s_Drawn.push_back(*color); }
+float Now()
+{
+    return s_Now;
+}
+float FlashOffset()
+{
+    return 0.0f;
+}
+void RecordCursor(void*, Rect*, OrvexEngine::GUIContent*, int32_t, OrvexEngine::Color* color)
+{
+    s_Drawn.push_back(*color);
+}
 } // namespace cursor
 
 TEST_F(GUIControlTest, TheCursorDrawsOnlyInARepaintAndBlinksUnlessItsFlashSpeedIsZero)
 {
     using OrvexEngine::testing::ReplacedBinding;
-    ReplacedBinding<OrvexEngine::Time_get_realtimeSinceStartup> now("OrvexEngine.Time::get_realtimeSinceStartup", &cursor::Now);
-    ReplacedBinding<OrvexEngine::GUIStyle_CursorFlashOffset> offset("OrvexEngine.GUIStyle::Internal_GetCursorFlashOffset()",
-                                                                    &cursor::FlashOffset);
+    ReplacedBinding<OrvexEngine::Time_get_realtimeSinceStartup> now(
+        "OrvexEngine.Time::get_realtimeSinceStartup", &cursor::Now);
+    ReplacedBinding<OrvexEngine::GUIStyle_CursorFlashOffset> offset(
+        "OrvexEngine.GUIStyle::Internal_GetCursorFlashOffset()", &cursor::FlashOffset);
     ReplacedBinding<OrvexEngine::GUIStyle_DrawCursor> draw(
         "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,"
         "System.Int32,OrvexEngine.Color&)",
         &cursor::RecordCursor);
     InstallSkinFor("hbar", "vbar");
     Ref<GUIStyle> style = NewStyle("field");
-    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("abc"));
+    Ref<OrvexEngine::GUIContent> content =
+        zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("abc"));
     const OrvexEngine::Color cursorColour = m_Skin->get_settings()->get_cursorColor();
     struct Case
     {
@@ -491,8 +525,10 @@ TEST_F(GUIControlTest, TheCursorDrawsOnlyInARepaintAndBlinksUnlessItsFlashSpeedI
         bool visible;
     };
     const Case cases[] = {
-        {OrvexEngine::kEventLayout, 0.0f, 0.0f, false, false},  {OrvexEngine::kEventMouseDown, 0.0f, 0.0f, false, false},
-        {OrvexEngine::kEventRepaint, 0.0f, 0.75f, true, true}, {OrvexEngine::kEventRepaint, 1.0f, 2.25f, true, true},
+        {OrvexEngine::kEventLayout, 0.0f, 0.0f, false, false},
+        {OrvexEngine::kEventMouseDown, 0.0f, 0.0f, false, false},
+        {OrvexEngine::kEventRepaint, 0.0f, 0.75f, true, true},
+        {OrvexEngine::kEventRepaint, 1.0f, 2.25f, true, true},
         {OrvexEngine::kEventRepaint, 1.0f, 2.75f, true, false},
     };
     for (const Case& c : cases)
@@ -504,7 +540,8 @@ TEST_F(GUIControlTest, TheCursorDrawsOnlyInARepaintAndBlinksUnlessItsFlashSpeedI
         ASSERT_EQ(c.drawn ? 1u : 0u, cursor::s_Drawn.size()) << c.type << " " << c.now;
         if (!c.drawn)
             continue;
-        const OrvexEngine::Color expected = c.visible ? cursorColour : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+        const OrvexEngine::Color expected =
+            c.visible ? cursorColour : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(expected.a, cursor::s_Drawn[0].a) << c.now;
         EXPECT_EQ(expected.r, cursor::s_Drawn[0].r) << c.now;
     }
@@ -518,11 +555,13 @@ TEST_F(GUIControlTest, AFittingScrollViewResetsItsPositionExceptOnLayoutAndUsed)
                          OrvexEngine::kEventMouseMove, OrvexEngine::kEventMouseDown})
     {
         Vector2 result;
-        Pass(type, Vector2(500, 500), [&] {
-            result = GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(5, 7), Rect(0, 0, 100, 100), false, false,
-                                          horizontal, vertical, GUIStyle::get_none());
-            GUI::EndScrollView(true);
-        });
+        Pass(type, Vector2(500, 500),
+             [&]
+             {
+                 result = GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(5, 7), Rect(0, 0, 100, 100),
+                                               false, false, horizontal, vertical, GUIStyle::get_none());
+                 GUI::EndScrollView(true);
+             });
         const bool keeps = type == OrvexEngine::kEventLayout || type == OrvexEngine::kEventUsed;
         EXPECT_EQ(keeps ? 5.0f : 0.0f, result.x) << type;
         EXPECT_EQ(keeps ? 7.0f : 0.0f, result.y) << type;
@@ -536,29 +575,38 @@ TEST_F(GUIControlTest, AFittingScrollViewResetsItsPositionExceptOnLayoutAndUsed)
 
 TEST_F(GUIControlTest, TheWheelMovesTheNextBeginAndClipOffsetsRoundToEven)
 {
-    const auto view = [&](Vector2 scroll) {
+    const auto view = [&](Vector2 scroll)
+    {
         return GUI::BeginScrollView(Rect(0, 0, 200, 200), scroll, Rect(0, 0, 200, 300), false, false,
                                     GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
     };
-    Pass(OrvexEngine::kEventScrollWheel, Vector2(50, 50), [&] {
-        view(Vector2(0, 10));
-        GUI::EndScrollView(true);
-    }, Vector2(0, 3));
+    Pass(
+        OrvexEngine::kEventScrollWheel, Vector2(50, 50),
+        [&]
+        {
+            view(Vector2(0, 10));
+            GUI::EndScrollView(true);
+        },
+        Vector2(0, 3));
     EXPECT_EQ(OrvexEngine::kEventUsed, Current().m_Type);
     Vector2 next;
-    Pass(OrvexEngine::kEventLayout, Vector2(50, 50), [&] {
-        next = view(Vector2(0, 10));
-        GUI::EndScrollView(true);
-    });
+    Pass(OrvexEngine::kEventLayout, Vector2(50, 50),
+         [&]
+         {
+             next = view(Vector2(0, 10));
+             GUI::EndScrollView(true);
+         });
     EXPECT_EQ(70.0f, next.y);
 
     Vector2f offset;
-    Pass(OrvexEngine::kEventLayout, Vector2(50, 50), [&] {
-        GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(2.5f, 3.5f), Rect(0, 0, 400, 400), false, false,
-                             GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
-        offset = State().m_ClipState.GetTopClip()->scrollOffset;
-        GUI::EndScrollView(false);
-    });
+    Pass(OrvexEngine::kEventLayout, Vector2(50, 50),
+         [&]
+         {
+             GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(2.5f, 3.5f), Rect(0, 0, 400, 400), false,
+                                  false, GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
+             offset = State().m_ClipState.GetTopClip()->scrollOffset;
+             GUI::EndScrollView(false);
+         });
     EXPECT_EQ(-2.0f, offset.x);
     EXPECT_EQ(-4.0f, offset.y);
 }
@@ -581,7 +629,8 @@ TEST_F(GUIControlTest, ControlsRefuseToRunOutsideAPass)
 TEST_F(GUIControlTest, ASkinFindsStylesIgnoringCaseAndWarnsOfMissingOnes)
 {
     InstallSkinFor("HBar", "vbar");
-    EXPECT_EQ(m_Skin->get_customStyles()->Data()[0].Get(), m_Skin->FindStyle(zembla::String::FromUtf8("hbarTHUMB")).Get());
+    EXPECT_EQ(m_Skin->get_customStyles()->Data()[0].Get(),
+              m_Skin->FindStyle(zembla::String::FromUtf8("hbarTHUMB")).Get());
     EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumbs")).IsNull());
     Current().m_Type = OrvexEngine::kEventRepaint;
     {
@@ -654,7 +703,8 @@ TEST_F(GUIControlTest, DraggingTheThumbFollowsThePointer)
     Ref<GUIStyle> thumb = NewStyle("thumb", 10.0f, 0.0f);
     constexpr int32_t kID = 4242;
     float value = 50.0f;
-    const auto slide = [&] { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
+    const auto slide = [&]
+    { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
     Pass(OrvexEngine::kEventMouseDown, Vector2(50, 10), slide);
     EXPECT_EQ(kID, State().GetHotControl());
     EXPECT_EQ(50.0f, value);
@@ -666,9 +716,9 @@ TEST_F(GUIControlTest, DraggingTheThumbFollowsThePointer)
     Pass(OrvexEngine::kEventMouseUp, Vector2(200, 10), slide);
     EXPECT_EQ(0, State().GetHotControl());
     // Null styles make the slider inert.
-    Pass(OrvexEngine::kEventMouseDown, Vector2(50, 10), [&] {
-        EXPECT_EQ(33.0f, GUI::Slider(Rect(0, 0, 100, 20), 33, 10, 0, 100, nullptr, thumb, true, kID));
-    });
+    Pass(OrvexEngine::kEventMouseDown, Vector2(50, 10),
+         [&]
+         { EXPECT_EQ(33.0f, GUI::Slider(Rect(0, 0, 100, 20), 33, 10, 0, 100, nullptr, thumb, true, kID)); });
     EXPECT_EQ(0, State().GetHotControl());
 }
 
@@ -679,13 +729,15 @@ TEST_F(GUIControlTest, PagingStepsAtThePressThenAfter250MsThenEvery30Ms)
     constexpr int32_t kID = 4243;
     float value = 0.0f;
     const Vector2 pointer(80, 10);
-    const auto slide = [&] { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
+    const auto slide = [&]
+    { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
     Pass(OrvexEngine::kEventMouseDown, pointer, slide);
     EXPECT_FLOAT_EQ(9.0f, value);
     EXPECT_EQ(1, GUI::s_ScrollTroughSide);
 
     // (milliseconds since the press, value after the repaint)
-    const std::pair<int64_t, float> repaints[] = {{100, 9.0f}, {250, 18.0f}, {270, 18.0f}, {280, 27.0f}, {310, 36.0f}};
+    const std::pair<int64_t, float> repaints[] = {
+        {100, 9.0f}, {250, 18.0f}, {270, 18.0f}, {280, 27.0f}, {310, 36.0f}};
     int64_t elapsed = 0;
     for (const auto& [at, expected] : repaints)
     {
@@ -722,9 +774,8 @@ TEST_F(GUIControlTest, AReversedScrollerStepsBackwardsAndAReleaseResetsTheRepeat
     Ref<GUIStyle> left = NewStyle("left", 10.0f, 0.0f);
     Ref<GUIStyle> right = NewStyle("right", 10.0f, 0.0f);
     float value = 50.0f;
-    const auto scroll = [&] {
-        value = GUI::Scroller(Rect(0, 0, 120, 20), value, 10, 100, 0, track, thumb, left, right, true);
-    };
+    const auto scroll = [&]
+    { value = GUI::Scroller(Rect(0, 0, 120, 20), value, 10, 100, 0, track, thumb, left, right, true); };
     const Vector2 onLeftArrow(5, 10);
     Pass(OrvexEngine::kEventMouseDown, onLeftArrow, scroll);
     EXPECT_EQ(50.0f, value);
@@ -754,9 +805,9 @@ TEST_F(GUIControlTest, AReversedScrollerStepsBackwardsAndAReleaseResetsTheRepeat
 
     // The right arrow steps down, and the value stays within [right, left - size].
     float high = 95.0f;
-    Pass(OrvexEngine::kEventRepaint, Vector2(500, 500), [&] {
-        high = GUI::Scroller(Rect(0, 0, 120, 20), high, 10, 100, 0, track, thumb, left, right, true);
-    });
+    Pass(OrvexEngine::kEventRepaint, Vector2(500, 500),
+         [&]
+         { high = GUI::Scroller(Rect(0, 0, 120, 20), high, 10, 100, 0, track, thumb, left, right, true); });
     EXPECT_EQ(90.0f, high);
 }
 
@@ -779,7 +830,8 @@ protected:
         // holds no error shader for them.
         for (bool text : {false, true})
         {
-            ::Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
+            ::Shader* shader =
+                ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
             ASSERT_NE(nullptr, shader);
             m_Shaders.push_back(shader);
             m_Materials.push_back(::Material::CreateMaterial(*shader, 0));
@@ -814,7 +866,8 @@ protected:
     }
 
     // A style of the name drawn as a solid colour.
-    Ref<GUIStyle> SolidStyle(const char* name, ColorRGBA32 color, float fixedWidth = 0.0f, float fixedHeight = 0.0f)
+    Ref<GUIStyle> SolidStyle(const char* name, ColorRGBA32 color, float fixedWidth = 0.0f,
+                             float fixedHeight = 0.0f)
     {
         Texture2D* texture = static_cast<Texture2D*>(
             ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
@@ -853,16 +906,19 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
     m_Skin->set_customStyles(m_Skin->get_customStyles());
     Ref<GUIStyle> track = SolidStyle("track", ColorRGBA32(40, 60, 200, 255));
     Ref<GUIStyle> thumb = SolidStyle("thumb", ColorRGBA32(250, 220, 0, 255), 8.0f, 0.0f);
-    Pass(OrvexEngine::kEventRepaint, Vector2(-100, -100), [&] {
-        GUI::BeginScrollView(Rect(4, 4, 40, 40), Vector2(0, 0), Rect(0, 0, 80, 80), false, false, horizontal,
-                             vertical, GUIStyle::get_none());
-        GUI::EndScrollView(true);
-        GUI::Slider(Rect(4, 50, 56, 8), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true,
-                    GUIUtility::GetControlID(1, OrvexEngine::FocusType::NoKeyboardFocus));
-    });
+    Pass(OrvexEngine::kEventRepaint, Vector2(-100, -100),
+         [&]
+         {
+             GUI::BeginScrollView(Rect(4, 4, 40, 40), Vector2(0, 0), Rect(0, 0, 80, 80), false, false,
+                                  horizontal, vertical, GUIStyle::get_none());
+             GUI::EndScrollView(true);
+             GUI::Slider(Rect(4, 50, 56, 8), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true,
+                         GUIUtility::GetControlID(1, OrvexEngine::FocusType::NoKeyboardFocus));
+         });
     const GoldenImage image = ScreenImage();
     const std::vector<uint8_t> pixels = m_Screen->Pixels();
-    const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4]; };
+    const auto at = [&](int x, int y)
+    { return &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4]; };
     // The bars: the horizontal one along the view's bottom, the vertical one at its right.
     EXPECT_GT(at(10, 41)[0], 60);
     EXPECT_GT(at(41, 10)[0], 60);
@@ -874,6 +930,7 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
     EXPECT_EQ(200, at(8, 54)[2]);
     EXPECT_EQ(200, at(56, 54)[2]);
 
-    EXPECT_MATCHES_GOLDEN(image, ScreenGolden(ORVEX_MANAGED_GOLDEN_DIR, "GUIScrollViewAndSlider", m_Screen->Renderer()));
+    EXPECT_MATCHES_GOLDEN(
+        image, ScreenGolden(ORVEX_MANAGED_GOLDEN_DIR, "GUIScrollViewAndSlider", m_Screen->Renderer()));
 }
 } // namespace

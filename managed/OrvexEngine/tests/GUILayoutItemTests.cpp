@@ -28,7 +28,10 @@ using OrvexEngine::GUIScrollStack;
 using OrvexEngine::GUIStyle;
 using zembla::Ref;
 
-::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
+::GUIStyle& Record(const Ref<GUIStyle>& style)
+{
+    return *static_cast<::GUIStyle*>(style->nativeStyle);
+}
 
 // The styles a test made; their native records are freed
 // when it ends (finalizers run on demand only).
@@ -45,7 +48,7 @@ Ref<GUIStyle> NewStyle()
     return style;
 }
 
-template<class S> Ref<S> NewStack()
+template <class S> Ref<S> NewStack()
 {
     Ref<S> stack = zembla::New<S>();
     return stack;
@@ -140,17 +143,20 @@ TEST_F(GUILayoutItemTest, ParamsApplyInOrderAndKeepMaximumsAboveMinimums)
         EXPECT_EQ(c.stretchWidth, item->stretchWidth);
         EXPECT_EQ(c.stretchHeight, item->stretchHeight);
     }
-    Ref<GUILayoutItem> stretching = zembla::New<GUILayoutItem>(
-        0.0f, 0.0f, 0.0f, 0.0f, style,
-        Params({GUILayoutParam::FromInt(GUILayoutParam::kStretchWidth, 0), GUILayoutParam::FromInt(GUILayoutParam::kStretchHeight, 3)}));
+    Ref<GUILayoutItem> stretching =
+        zembla::New<GUILayoutItem>(0.0f, 0.0f, 0.0f, 0.0f, style,
+                                   Params({GUILayoutParam::FromInt(GUILayoutParam::kStretchWidth, 0),
+                                           GUILayoutParam::FromInt(GUILayoutParam::kStretchHeight, 3)}));
     EXPECT_EQ(0, stretching->stretchWidth);
     EXPECT_EQ(3, stretching->stretchHeight);
 
     // A value of another boxed type does not convert.
-    auto [name, message] = OrvexEngine::testing::RaisedException([&] {
-        zembla::New<GUILayoutItem>(0.0f, 0.0f, 0.0f, 0.0f, style,
-                                   Params({GUILayoutParam::FromInt(GUILayoutParam::kFixedWidth, 10)}));
-    });
+    auto [name, message] = OrvexEngine::testing::RaisedException(
+        [&]
+        {
+            zembla::New<GUILayoutItem>(0.0f, 0.0f, 0.0f, 0.0f, style,
+                                       Params({GUILayoutParam::FromInt(GUILayoutParam::kFixedWidth, 10)}));
+        });
     EXPECT_EQ("System.InvalidCastException", name);
 }
 
@@ -359,13 +365,17 @@ void FakeMinMaxWidth(void*, OrvexEngine::GUIContent*, float* minWidth, float* ma
     *minWidth = 40.0f;
     *maxWidth = 120.0f;
 }
-float FakeHeight(void*, OrvexEngine::GUIContent*, float width) { return width > 0.0f ? 1200.0f / width : 0.0f; }
+float FakeHeight(void*, OrvexEngine::GUIContent*, float width)
+{
+    return width > 0.0f ? 1200.0f / width : 0.0f;
+}
 
 TEST_F(GUILayoutItemTest, WrappedTextMeasuresItsHeightAtThePlacedWidth)
 {
     const char* const kMinMax =
         "OrvexEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,OrvexEngine.GUIContent,System.Single&,System.Single&)";
-    const char* const kHeight = "OrvexEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,OrvexEngine.GUIContent,System.Single)";
+    const char* const kHeight =
+        "OrvexEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,OrvexEngine.GUIContent,System.Single)";
     const void* realMinMax = zembla_resolve_internal_call(kMinMax);
     const void* realHeight = zembla_resolve_internal_call(kHeight);
     zembla_add_internal_call(kMinMax, reinterpret_cast<const void*>(&FakeMinMaxWidth));
@@ -373,8 +383,10 @@ TEST_F(GUILayoutItemTest, WrappedTextMeasuresItsHeightAtThePlacedWidth)
 
     Ref<GUIStyle> style = FixedStyle();
     Record(style).m_WordWrap = true;
-    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Betelgeuse"));
-    Ref<OrvexEngine::GUIWrappedTextItem> text = zembla::New<OrvexEngine::GUIWrappedTextItem>(style, content, nullptr);
+    Ref<OrvexEngine::GUIContent> content =
+        zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Betelgeuse"));
+    Ref<OrvexEngine::GUIWrappedTextItem> text =
+        zembla::New<OrvexEngine::GUIWrappedTextItem>(style, content, nullptr);
     EXPECT_NE(content.Get(), text->content.Get());
     Ref<OrvexEngine::GUIWrappedTextItem> tall = zembla::New<OrvexEngine::GUIWrappedTextItem>(
         style, content, Params({GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, 25.0f)}));
@@ -398,7 +410,8 @@ TEST_F(GUILayoutItemTest, NextItemPastTheEndNamesTheRawEventType)
     if (started)
         InitGUIStates();
     OrvexEngine::Event::Internal_MakeMasterEventCurrent(0);
-    static_cast<GUIEvent*>(OrvexEngine::Event::get_current()->m_NativeEvent)->m_Type = OrvexEngine::kEventRepaint;
+    static_cast<GUIEvent*>(OrvexEngine::Event::get_current()->m_NativeEvent)->m_Type =
+        OrvexEngine::kEventRepaint;
     Ref<GUILayoutItem> only = Item(1, 1, 1, FixedStyle());
     Ref<GUILayoutStack> stack = Stack({only});
     EXPECT_EQ(only.Get(), stack->NextItem().Get());

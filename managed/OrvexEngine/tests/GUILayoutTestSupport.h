@@ -37,7 +37,10 @@ inline void ReleaseSkinStyles(GUISkin& skin)
 class SharedStylesGuard
 {
 public:
-    SharedStylesGuard() : m_HadNone(!GUIStyle::s_None.IsNull()), m_HadGap(!GUILayoutUtility::s_GapStyle.IsNull()) {}
+    SharedStylesGuard()
+        : m_HadNone(!GUIStyle::s_None.IsNull()), m_HadGap(!GUILayoutUtility::s_GapStyle.IsNull())
+    {
+    }
     ~SharedStylesGuard()
     {
         Drop(GUIStyle::s_None, m_HadNone);

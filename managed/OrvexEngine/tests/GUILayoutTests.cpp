@@ -54,7 +54,10 @@ Fakes& Native()
     return s_Fakes;
 }
 
-void FakeDoLabel(Rect* position, GUIContent*, void*) { Native().labels.push_back(*position); }
+void FakeDoLabel(Rect* position, GUIContent*, void*)
+{
+    Native().labels.push_back(*position);
+}
 bool FakeDoButton(Rect* position, GUIContent*, void*)
 {
     Native().labels.push_back(*position);
@@ -66,10 +69,22 @@ void FakeCalcSize(void*, GUIContent*, Vector2* constraints, Vector2* size)
     if (constraints->x > 0.0f && size->x > constraints->x)
         size->x = constraints->x;
 }
-int32_t FakeScreenWidth() { return Native().screenWidth; }
-int32_t FakeScreenHeight() { return Native().screenHeight; }
-void FakeGetWindowRect(int32_t, Rect* rect) { *rect = Native().windowRect; }
-void FakeMoveWindow(int32_t, Rect* rect) { Native().moves.push_back(*rect); }
+int32_t FakeScreenWidth()
+{
+    return Native().screenWidth;
+}
+int32_t FakeScreenHeight()
+{
+    return Native().screenHeight;
+}
+void FakeGetWindowRect(int32_t, Rect* rect)
+{
+    *rect = Native().windowRect;
+}
+void FakeMoveWindow(int32_t, Rect* rect)
+{
+    Native().moves.push_back(*rect);
+}
 void FakeDraw2(void*, Rect*, GUIContent*, int32_t, bool) {}
 // The native window list, reduced to the last window declared; its contents
 // run after the pass that declared it, as the end of the windows runs them.
@@ -87,8 +102,8 @@ DeclaredWindow& Declared()
     static DeclaredWindow s_Window;
     return s_Window;
 }
-void FakeDoWindow(int32_t id, Rect* clientRect, OrvexEngine::GUIWindowFunction* function, GUIContent*, GUIStyle* style,
-                  OrvexEngine::GUISkin* skin, bool forceRect, Rect* result)
+void FakeDoWindow(int32_t id, Rect* clientRect, OrvexEngine::GUIWindowFunction* function, GUIContent*,
+                  GUIStyle* style, OrvexEngine::GUISkin* skin, bool forceRect, Rect* result)
 {
     Declared() = {id, *clientRect, function, style, skin, forceRect};
     *result = *clientRect;
@@ -147,7 +162,10 @@ const FakeBinding kFakes[] = {
 };
 constexpr size_t kFakeCount = std::size(kFakes);
 
-::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
+::GUIStyle& Record(const Ref<GUIStyle>& style)
+{
+    return *static_cast<::GUIStyle*>(style->nativeStyle);
+}
 
 class GUILayoutTest : public ::testing::Test
 {
@@ -255,10 +273,12 @@ TEST_F(GUILayoutTest, ASingleLabelGetsAPlaceholderThenTheOriginWithItsMarginsMov
     EXPECT_EQ(4, top->ownMargin->get_top());
     ExpectRect(Rect(0, 0, 50, 20), top->rect);
     // A max-width param constrains the measure.
-    Pass(OrvexEngine::kEventLayout, [&] {
-        GUILayoutControls::Label(GUIContent::get_none(), m_Label,
-                                 Params({GUILayoutParam::FromFloat(GUILayoutParam::kMaxWidth, 30.0f)}));
-    });
+    Pass(OrvexEngine::kEventLayout,
+         [&]
+         {
+             GUILayoutControls::Label(GUIContent::get_none(), m_Label,
+                                      Params({GUILayoutParam::FromFloat(GUILayoutParam::kMaxWidth, 30.0f)}));
+         });
     EXPECT_EQ(30.0f, GUILayoutUtility::get_current()->top->items->get_Item(0)->maxWidth);
 }
 
@@ -283,7 +303,8 @@ TEST_F(GUILayoutTest, APanelKeepsItsRectangleAndColumnsNest)
 {
     Native().contentSize = Vector2(300, 500);
     Ref<GUILayoutStack> panel;
-    const auto body = [&] {
+    const auto body = [&]
+    {
         GUILayoutControls::BeginPanel(Rect(10, 20, 100, 60));
         GUILayoutControls::BeginColumn(nullptr);
         GUILayoutControls::Label(GUIContent::get_none(), m_Label, nullptr);
@@ -299,7 +320,8 @@ TEST_F(GUILayoutTest, APanelKeepsItsRectangleAndColumnsNest)
     ASSERT_EQ(2u, Native().labels.size());
     // In the panel's own coordinates; the empty styles move the label's margins out.
     ExpectRect(Rect(0, 0, 300, 500), Native().labels[1]);
-    EXPECT_EQ(GUILayoutUtility::get_current()->top.Get(), GUILayoutUtility::get_current()->openStacks->Peek().Get());
+    EXPECT_EQ(GUILayoutUtility::get_current()->top.Get(),
+              GUILayoutUtility::get_current()->openStacks->Peek().Get());
 }
 
 TEST_F(GUILayoutTest, AWindowBelowItsMinimumIsMovedToIt)
@@ -329,20 +351,25 @@ TEST_F(GUILayoutTest, ALayoutWindowRunsItsContentsInItsOwnStateAndIsMovedToFitTh
     Native().windowRect = Rect(5, 6, 10, 10);
     constexpr int32_t kWindow = 77;
     auto contents = zembla::NewDelegate<OrvexEngine::GUIWindowFunction>(
-        nullptr, zembla::FindMethodByName(zembla::ClassOf<WindowContents>(), "Fill", zembla::kBindingStatic | zembla::kBindingPublic));
+        nullptr, zembla::FindMethodByName(zembla::ClassOf<WindowContents>(), "Fill",
+                                          zembla::kBindingStatic | zembla::kBindingPublic));
     // The behaviour's pass declares the window; the window's run follows.
-    const auto passWithWindow = [&](int32_t type) {
-        Pass(type, [&] {
-            GUILayoutControls::Window(kWindow, Rect(5, 6, 10, 10), contents, GUIContent::get_none(), GUIStyle::get_none(),
-                                      nullptr);
-        });
+    const auto passWithWindow = [&](int32_t type)
+    {
+        Pass(type,
+             [&]
+             {
+                 GUILayoutControls::Window(kWindow, Rect(5, 6, 10, 10), contents, GUIContent::get_none(),
+                                           GUIStyle::get_none(), nullptr);
+             });
         const DeclaredWindow window = Declared();
         Declared() = DeclaredWindow();
         ASSERT_NE(nullptr, window.function);
         State().BeginOnGUI(m_ObjectState);
         OrvexEngine::GUI::CallWindowDelegate(Ref<OrvexEngine::GUIWindowFunction>(window.function), window.id,
                                              Ref<OrvexEngine::GUISkin>(window.skin), window.forceRect ? 1 : 0,
-                                             window.clientRect.width, window.clientRect.height, Ref<GUIStyle>(window.style));
+                                             window.clientRect.width, window.clientRect.height,
+                                             Ref<GUIStyle>(window.style));
         State().EndOnGUI();
     };
     passWithWindow(OrvexEngine::kEventLayout);
@@ -371,9 +398,10 @@ TEST_F(GUILayoutTest, AScrollAreaStretchesBothWaysAndTheUsedEventMovesNoCursor)
     Ref<OrvexEngine::GUIScrollStack> area;
     int32_t stretchWidth = 0;
     int32_t stretchHeight = 0;
-    const auto body = [&] {
-        GUILayoutControls::BeginScrollArea(Vector2(0, 0), false, false, GUIStyle::get_none(), GUIStyle::get_none(),
-                                           GUIStyle::get_none(), nullptr);
+    const auto body = [&]
+    {
+        GUILayoutControls::BeginScrollArea(Vector2(0, 0), false, false, GUIStyle::get_none(),
+                                           GUIStyle::get_none(), GUIStyle::get_none(), nullptr);
         area = Ref<OrvexEngine::GUIScrollStack>::FromObject(GUILayoutUtility::get_current()->top.AsObject());
         stretchWidth = area->stretchWidth;
         stretchHeight = area->stretchHeight;
@@ -388,7 +416,9 @@ TEST_F(GUILayoutTest, AScrollAreaStretchesBothWaysAndTheUsedEventMovesNoCursor)
     Ref<GUILayoutStack> top = GUILayoutUtility::get_current()->top;
 
     Rect used;
-    Pass(OrvexEngine::kEventUsed, [&] { used = GUILayoutUtility::ReserveRect(GUIContent::get_none(), m_Label, nullptr); }, 2);
+    Pass(
+        OrvexEngine::kEventUsed,
+        [&] { used = GUILayoutUtility::ReserveRect(GUIContent::get_none(), m_Label, nullptr); }, 2);
     ExpectRect(Rect(0, 0, 1, 1), used);
     EXPECT_EQ(0, top->cursor);
     Pass(OrvexEngine::kEventRepaint, body, 2);
@@ -398,15 +428,20 @@ TEST_F(GUILayoutTest, AScrollAreaStretchesBothWaysAndTheUsedEventMovesNoCursor)
 
 TEST_F(GUILayoutTest, MismatchedRequestsAndCallsOutsideAPassRaise)
 {
-    Pass(OrvexEngine::kEventLayout, [&] { GUILayoutControls::Label(GUIContent::get_none(), m_Label, nullptr); });
-    Pass(OrvexEngine::kEventRepaint, [&] {
-        auto [name, message] = OrvexEngine::testing::RaisedException([] { GUILayoutControls::BeginColumn(nullptr); });
-        EXPECT_EQ("System.ArgumentException", name);
-        EXPECT_NE(std::string::npos, message.find("Repaint")) << message;
-    });
-    EXPECT_EQ("System.ArgumentException", OrvexEngine::testing::RaisedException([] {
-                                              GUILayoutUtility::CreateStack(zembla::ClassOf<OrvexEngine::GUILayoutItem>());
-                                          }).first);
+    Pass(OrvexEngine::kEventLayout,
+         [&] { GUILayoutControls::Label(GUIContent::get_none(), m_Label, nullptr); });
+    Pass(OrvexEngine::kEventRepaint,
+         [&]
+         {
+             auto [name, message] =
+                 OrvexEngine::testing::RaisedException([] { GUILayoutControls::BeginColumn(nullptr); });
+             EXPECT_EQ("System.ArgumentException", name);
+             EXPECT_NE(std::string::npos, message.find("Repaint")) << message;
+         });
+    EXPECT_EQ("System.ArgumentException",
+              OrvexEngine::testing::RaisedException(
+                  [] { GUILayoutUtility::CreateStack(zembla::ClassOf<OrvexEngine::GUILayoutItem>()); })
+                  .first);
 
     ASSERT_EQ(0, State().m_OnGUIDepth);
     Ref<GUILayoutStack> top = GUILayoutUtility::get_current()->top;
@@ -414,9 +449,10 @@ TEST_F(GUILayoutTest, MismatchedRequestsAndCallsOutsideAPassRaise)
     const std::function<void()> calls[] = {
         [&] { GUILayoutUtility::ReserveRect(GUIContent::get_none(), m_Label, nullptr); },
         [&] { GUILayoutControls::BeginPanel(Rect(0, 0, 10, 10)); },
-        [&] {
-            GUILayoutControls::BeginScrollArea(Vector2(0, 0), false, false, GUIStyle::get_none(), GUIStyle::get_none(),
-                                               GUIStyle::get_none(), nullptr);
+        [&]
+        {
+            GUILayoutControls::BeginScrollArea(Vector2(0, 0), false, false, GUIStyle::get_none(),
+                                               GUIStyle::get_none(), GUIStyle::get_none(), nullptr);
         },
     };
     for (const auto& call : calls)

@@ -48,8 +48,8 @@ std::vector<Rectf> s_Texts;
 class RecordingTextRendering final : public TextRendering::ITextRendering
 {
 public:
-    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t, int32_t,
-                               float, float, float, float, int32_t) override
+    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t,
+                               int32_t, float, float, float, float, int32_t) override
     {
         s_Length = text.GetLength();
         return &s_Length;
@@ -60,7 +60,8 @@ public:
     }
     int32_t GetCursorIndexAtPoint(void*, const Rectf&, const Vector2f&) override { return 0; }
     void ClearTextMeshGeneratorCache() override {}
-    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t, float width) override
+    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t,
+                                     float width) override
     {
         return std::min(count, static_cast<int32_t>(width / kGlyph));
     }
@@ -79,7 +80,8 @@ void InstallRecordingHooks()
         spacing = kLine;
         size = 15;
     };
-    hooks.GetTextSize = [](void* generator) { return Vector2f(*static_cast<int32_t*>(generator) * kGlyph, kLine); };
+    hooks.GetTextSize = [](void* generator)
+    { return Vector2f(*static_cast<int32_t*>(generator) * kGlyph, kLine); };
     hooks.DrawText = [](void*, Object&, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
 }
 
@@ -92,7 +94,8 @@ public:
     {
         Ran().push_back(windowID);
         // A nested declaration is refused.
-        s_Nested = GUI::DoWindow(windowID + 1, Rect(0, 0, 10, 10), nullptr, GUIContent::get_none(), nullptr, nullptr, true);
+        s_Nested = GUI::DoWindow(windowID + 1, Rect(0, 0, 10, 10), nullptr, GUIContent::get_none(), nullptr,
+                                 nullptr, true);
     }
     static std::vector<int32_t>& Ran()
     {
@@ -105,7 +108,9 @@ Rect NativeWindowContents::s_Nested;
 
 void ZemblaDescribe(zembla::ClassBuilder<NativeWindowContents>& c)
 {
-    c.Name("OrvexEngine.GUITests", "NativeWindowContents").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.GUITests", "NativeWindowContents")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     c.Method<&NativeWindowContents::Fill>("Fill", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(NativeWindowContents);
@@ -153,7 +158,7 @@ protected:
     ::GUIStyle& Record() { return *static_cast<::GUIStyle*>(m_Style->nativeStyle); }
     static GUIEvent& Current() { return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent); }
 
-    template<class F> void Pass(int32_t type, Vector2f mouse, F&& body)
+    template <class F> void Pass(int32_t type, Vector2f mouse, F&& body)
     {
         GUIEvent& event = Current();
         event.m_Type = type;
@@ -191,7 +196,10 @@ TEST_F(GUINativeDrawTest, ALabelDrawsItsTextOnRepaintOnly)
 
     // A prefix label draws the same way through its own content record.
     Pass(kEventRepaint, Vector2f(0, 0),
-         [&] { GUIStyle::Internal_DrawPrefixLabel(m_Style->nativeStyle, Rect(10, 40, 100, 20), content, 0, false); });
+         [&] {
+             GUIStyle::Internal_DrawPrefixLabel(m_Style->nativeStyle, Rect(10, 40, 100, 20), content, 0,
+                                                false);
+         });
     ASSERT_EQ(2u, s_Texts.size());
     EXPECT_EQ(Rectf(12, 41, 5 * kGlyph, kLine), s_Texts[1]);
 }
@@ -202,12 +210,14 @@ TEST_F(GUINativeDrawTest, WithoutTheBuiltinSkinAPassSaysSoOnceAndExplicitStylesS
     {
         LogCapture log;
         log.Expect("The default GUI skin GameSkin/GameSkin.guiskin is missing from the built-in resources.");
-        Pass(kEventRepaint, Vector2f(0, 0), [&] {
-            OrvexEngine::GUIUtility::BeginGUI(0, 1234, 0);
-            EXPECT_TRUE(GUI::get_skin().IsNull());
-            GUI::Label(Rect(10, 10, 100, 20), content, m_Style);
-            OrvexEngine::GUIUtility::EndGUI(0);
-        });
+        Pass(kEventRepaint, Vector2f(0, 0),
+             [&]
+             {
+                 OrvexEngine::GUIUtility::BeginGUI(0, 1234, 0);
+                 EXPECT_TRUE(GUI::get_skin().IsNull());
+                 GUI::Label(Rect(10, 10, 100, 20), content, m_Style);
+                 OrvexEngine::GUIUtility::EndGUI(0);
+             });
     }
     OrvexEngine::testing::ReleaseLayoutStates();
     EXPECT_TRUE(OrvexEngine::GUISkin::current.IsNull());
@@ -274,7 +284,8 @@ TEST_F(GUINativeDrawTest, AWindowFromScriptsIsKeptRunAndDrawnWithItsFrame)
     for (int32_t type : {kEventLayout, kEventRepaint})
     {
         Pass(type, Vector2f(500, 500),
-             [&] { declared = GUI::DoWindow(3, Rect(20, 30, 100, 80), contents, title, m_Style, skin, false); });
+             [&]
+             { declared = GUI::DoWindow(3, Rect(20, 30, 100, 80), contents, title, m_Style, skin, false); });
         LogCapture log;
         log.Expect("GUI Error: You called GUI.Window inside a another window's function.");
         state.m_ClipState.BeginOnGUI(Current());

@@ -33,11 +33,20 @@ using OrvexEngine::Vector2;
 using zembla::Ref;
 using zembla::String;
 
-::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
+::GUIStyle& Record(const Ref<GUIStyle>& style)
+{
+    return *static_cast<::GUIStyle*>(style->nativeStyle);
+}
 
-Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+Ref<String> Text(const char* utf8)
+{
+    return String::FromUtf8(utf8);
+}
 
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string("<null>") : text->ToUtf8(); }
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string("<null>") : text->ToUtf8();
+}
 
 void ExpectColor(const Color& expected, const Color& actual)
 {
@@ -109,8 +118,11 @@ TEST(GUIStyleTest, HeightDependsOnWidthOnlyForWrappedTextWithoutFixedHeight)
         int32_t imagePosition;
         bool expected;
     };
-    const Case cases[] = {{0.0f, true, 0, true},  {0.0f, true, 3, true},   {0.0f, true, 2, false},
-                          {0.0f, false, 0, false}, {10.0f, true, 0, false}};
+    const Case cases[] = {{0.0f, true, 0, true},
+                          {0.0f, true, 3, true},
+                          {0.0f, true, 2, false},
+                          {0.0f, false, 0, false},
+                          {10.0f, true, 0, false}};
     Ref<GUIStyle> style = zembla::New<GUIStyle>();
     for (const Case& c : cases)
     {
@@ -143,7 +155,8 @@ TEST(GUIStyleTest, PaddedSizeKeepsFixedSidesAndRoundsUpTheRest)
 
 TEST(GUIStyleTest, LineHeightRoundsTiesToEven)
 {
-    ::Object* fontObject = ProduceObject(TextRendering::Font::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+    ::Object* fontObject =
+        ProduceObject(TextRendering::Font::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     ASSERT_NE(nullptr, fontObject);
     auto& font = *static_cast<TextRenderingPrivate::Font*>(fontObject);
     font.SetFontSize(0);
@@ -222,7 +235,8 @@ TEST(GUIStyleTest, AssigningAStateCopiesItAndDoesNotFollowTheSource)
     EXPECT_EQ(texture.Get(), second->get_normal()->GetBackgroundInternal().Get());
     first->Cleanup();
     second->Cleanup();
-    DestroyObjectImmediate(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture.Get())), 0);
+    DestroyObjectImmediate(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture.Get())),
+                           0);
 }
 
 TEST(GUIStyleStateTest, AStateOfItsOwnStartsBlackAndOpaque)
@@ -250,12 +264,9 @@ TEST(GUIStyleTest, AccessWithoutARecordRaisesGetRef)
     style->Cleanup();
     state->Cleanup();
     const std::function<void()> accesses[] = {
-        [&] { style->get_fontSize(); },
-        [&] { style->set_name(Text("x")); },
-        [&] { style->get_margin(); },
-        [&] { GUIStyle::Internal_GetLineHeight(nullptr); },
-        [&] { state->get_textColor(); },
-        [&] { zembla::New<GUIStyle>(style.Get()); },
+        [&] { style->get_fontSize(); },  [&] { style->set_name(Text("x")); },
+        [&] { style->get_margin(); },    [&] { GUIStyle::Internal_GetLineHeight(nullptr); },
+        [&] { state->get_textColor(); }, [&] { zembla::New<GUIStyle>(style.Get()); },
     };
     for (const auto& access : accesses)
     {
@@ -294,7 +305,10 @@ __attribute__((noinline)) void DropBorrowersOf(GUIStyle* style)
 }
 
 // Native style records come from the default label's allocator.
-int LiveDefaultBlocks() { return GetMemoryManager().GetAllocatorForLabel(kMemDefault)->GetAllocationCount(); }
+int LiveDefaultBlocks()
+{
+    return GetMemoryManager().GetAllocatorForLabel(kMemDefault)->GetAllocationCount();
+}
 
 TEST(GUIStyleTest, FinalizersFreeOwnedRecordsOnceAndBorrowersNothing)
 {
@@ -361,6 +375,7 @@ TEST(GUIContentTest, ConstructorsAndTheSharedTemporaries)
     EXPECT_EQ("", Utf8(image->get_tooltip()));
     EXPECT_TRUE(GUIContent::s_TextImage->get_text().IsNull());
     EXPECT_TRUE(GUIContent::s_TextImage->get_image().IsNull());
-    DestroyObjectImmediate(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture.Get())), 0);
+    DestroyObjectImmediate(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture.Get())),
+                           0);
 }
 } // namespace

@@ -47,8 +47,14 @@ class PlainBehaviour : public MonoBehaviour
     ZEMBLA_CLASS(PlainBehaviour, MonoBehaviour)
 };
 
-zembla::Object* DisplaysZeroAndOne() { return zembla::New<GUITargetAttribute>(0, 1).AsObject(); }
-zembla::Object* DisplayThree() { return zembla::New<GUITargetAttribute>(3).AsObject(); }
+zembla::Object* DisplaysZeroAndOne()
+{
+    return zembla::New<GUITargetAttribute>(0, 1).AsObject();
+}
+zembla::Object* DisplayThree()
+{
+    return zembla::New<GUITargetAttribute>(3).AsObject();
+}
 
 void ZemblaDescribe(zembla::ClassBuilder<FirstState>& c)
 {
@@ -118,7 +124,8 @@ protected:
         return s_Events;
     }
 
-    static Ref<Event> MakeEvent(int32_t type, int32_t modifiers, int32_t keyCode = 0, Vector2f mouse = Vector2f(0, 0))
+    static Ref<Event> MakeEvent(int32_t type, int32_t modifiers, int32_t keyCode = 0,
+                                Vector2f mouse = Vector2f(0, 0))
     {
         Ref<Event> event = zembla::New<Event>();
         MadeEvents().push_back(event.Get());
@@ -130,7 +137,10 @@ protected:
         return event;
     }
 
-    static Ref<zembla::SystemType> TypeOf(zembla::Class* klass) { return Ref<zembla::SystemType>(zembla::GetSystemType(klass)); }
+    static Ref<zembla::SystemType> TypeOf(zembla::Class* klass)
+    {
+        return Ref<zembla::SystemType>(zembla::GetSystemType(klass));
+    }
 
     bool m_StartedStates = false;
     std::optional<testing::SharedStylesGuard> m_SharedStyles{std::in_place};
@@ -245,7 +255,8 @@ TEST_F(GUIUtilityTest, EndGUIFromExceptionClaimsOnlyExitRequests)
     EXPECT_TRUE(GUIUtility::EndGUIFromException(exit));
     Ref<zembla::Exception> wrapping = zembla::New<zembla::Exception>(zembla::String::FromUtf8("outer"), exit);
     EXPECT_TRUE(GUIUtility::EndGUIFromException(wrapping));
-    EXPECT_FALSE(GUIUtility::EndGUIFromException(zembla::New<zembla::Exception>(zembla::String::FromUtf8("plain"))));
+    EXPECT_FALSE(
+        GUIUtility::EndGUIFromException(zembla::New<zembla::Exception>(zembla::String::FromUtf8("plain"))));
     EXPECT_FALSE(GUIUtility::EndGUIFromException(nullptr));
 }
 
@@ -309,8 +320,10 @@ TEST_F(GUIUtilityTest, CursorFlashSpeedFallsBackToThePlatformsForNegativeValues)
 TEST_F(GUIUtilityTest, GUITargetMaskIsTheFirstAttributesOrMinusOne)
 {
     auto onGUI = zembla::String::FromUtf8("OnGUI");
-    EXPECT_EQ(3, GUITargetAttribute::GetGUITargetAttrValue(TypeOf(zembla::ClassOf<TargetedBehaviour>()), onGUI));
-    EXPECT_EQ(-1, GUITargetAttribute::GetGUITargetAttrValue(TypeOf(zembla::ClassOf<PlainBehaviour>()), onGUI));
+    EXPECT_EQ(3,
+              GUITargetAttribute::GetGUITargetAttrValue(TypeOf(zembla::ClassOf<TargetedBehaviour>()), onGUI));
+    EXPECT_EQ(-1,
+              GUITargetAttribute::GetGUITargetAttrValue(TypeOf(zembla::ClassOf<PlainBehaviour>()), onGUI));
     EXPECT_EQ(-1, GUITargetAttribute::GetGUITargetAttrValue(TypeOf(zembla::ClassOf<TargetedBehaviour>()),
                                                             zembla::String::FromUtf8("Update")));
 }

@@ -90,7 +90,8 @@ TEST_F(GameCenterPlatformTest, AuthenticateCallbackRunsOnceThenOnlyRepopulates)
     GameCenterPlatform::s_LocalUser->SetUserID(zembla::String::FromUtf8("stale"));
     GameCenterPlatform::AuthenticateCallbackWrapper(1);
     EXPECT_EQ(s_Bools, std::vector<bool>{true});
-    EXPECT_EQ(GameCenterPlatform::get_localUser()->get_id()->ToUtf8(), "") << "repopulated from the native side";
+    EXPECT_EQ(GameCenterPlatform::get_localUser()->get_id()->ToUtf8(), "")
+        << "repopulated from the native side";
 }
 
 TEST_F(GameCenterPlatformTest, ClearFriendsKeepsAnArrayOfTheSameLength)
@@ -182,7 +183,8 @@ TEST_F(GameCenterPlatformTest, RecordDatesCountSecondsFrom1970)
     // The current culture's (en-US) general form.
     EXPECT_EQ(date.ToString()->ToUtf8(), "1/2/1970 12:00:00 AM");
     EXPECT_TRUE(achievement->get_completed());
-    EXPECT_EQ(zembla::New<Achievement>(zembla::String::FromUtf8("b"), 5.0)->get_lastReportedDate().get_Ticks(), 0);
+    EXPECT_EQ(
+        zembla::New<Achievement>(zembla::String::FromUtf8("b"), 5.0)->get_lastReportedDate().get_Ticks(), 0);
 }
 
 TEST_F(GameCenterPlatformTest, NewLeaderboardHasTheDefaultQuery)
@@ -223,11 +225,13 @@ TEST_F(GameCenterPlatformTest, LeaderboardLoadRefusesOtherTypesAndKeepsTheReques
 {
     GameCenterPlatform::get_localUser()->SetAuthenticated(true);
     const int32_t before = GameCenterPlatform::s_Leaderboards->get_Count();
-    EXPECT_THROW(GameCenterPlatform::LoadScores(Ref<zembla::Object>(zembla::String::FromUtf8("x").Get()), OnBool()),
-                 zembla::ManagedThrow);
+    EXPECT_THROW(
+        GameCenterPlatform::LoadScores(Ref<zembla::Object>(zembla::String::FromUtf8("x").Get()), OnBool()),
+        zembla::ManagedThrow);
     EXPECT_EQ(GameCenterPlatform::s_Leaderboards->get_Count(), before);
     EXPECT_THROW(GameCenterPlatform::LoadScores(Ref<zembla::Object>(), OnBool()), zembla::ManagedThrow);
-    EXPECT_EQ(GameCenterPlatform::s_Leaderboards->get_Count(), before + 1) << "appended before the null is found";
+    EXPECT_EQ(GameCenterPlatform::s_Leaderboards->get_Count(), before + 1)
+        << "appended before the null is found";
     EXPECT_TRUE(s_Bools.empty());
     GameCenterPlatform::get_localUser()->SetAuthenticated(false);
 }

@@ -19,8 +19,13 @@ zembla::Ref<zembla::Object> Box(const auto& value)
 TEST(Rect, ContainsIsHalfOpenAndOverlapsIsStrict)
 {
     const Rect r(0, 0, 10, 5);
-    struct Case { Vector2 point; bool inside; };
-    const Case cases[] = {{{0, 0}, true}, {{9.99f, 4.99f}, true}, {{10, 2}, false}, {{2, 5}, false}, {{-0.01f, 1}, false}};
+    struct Case
+    {
+        Vector2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0}, true}, {{9.99f, 4.99f}, true}, {{10, 2}, false}, {{2, 5}, false}, {{-0.01f, 1}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(r.Contains(c.point), c.inside) << c.point.x << " " << c.point.y;
     EXPECT_TRUE(r.Contains(Vector3(1, 1, 99)));
@@ -73,10 +78,15 @@ TEST(Plane, RaycastCases)
     const Plane plane(Vector3(0, 2, 0), Vector3(0, 3, 0));
     EXPECT_EQ(plane.get_normal().y, 1.0f);
     EXPECT_EQ(plane.get_distance(), -3.0f);
-    struct Case { Ray ray; bool hit; float enter; };
+    struct Case
+    {
+        Ray ray;
+        bool hit;
+        float enter;
+    };
     const Case cases[] = {
-        {Ray(Vector3(0, 0, 0), Vector3(1, 0, 0)), false, 0.0f},  // parallel
-        {Ray(Vector3(0, 3, 0), Vector3(0, 1, 0)), false, 0.0f},  // starts on the plane
+        {Ray(Vector3(0, 0, 0), Vector3(1, 0, 0)), false, 0.0f},   // parallel
+        {Ray(Vector3(0, 3, 0), Vector3(0, 1, 0)), false, 0.0f},   // starts on the plane
         {Ray(Vector3(0, 0, 0), Vector3(0, -1, 0)), false, -3.0f}, // points away
         {Ray(Vector3(0, 0, 0), Vector3(0, 1, 0)), true, 3.0f},
     };

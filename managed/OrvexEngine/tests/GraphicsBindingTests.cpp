@@ -186,7 +186,8 @@ TEST_F(RecordingDeviceTest, DrawMeshNowDrawsWithTheChannelsOfTheAppliedPass)
 {
     Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
     ::Mesh& native = *static_cast<::Mesh*>(mesh->GetCachedPtr());
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                   Vector3f(0, 1, 0)};
     native.SetVertices(positions, 4);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ASSERT_TRUE(native.SetIndices(indices, 6, 0, kPrimitiveTriangles, ::Mesh::kIndices16Bit));
@@ -299,8 +300,9 @@ TEST_F(RendererBindingTest, SortingOrderKeepsTheLowSixteenBits)
 TEST_F(RendererBindingTest, UnknownSortingLayerIsRefused)
 {
     LogCapture capture;
-    capture.Expect("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in "
-                   "the list).");
+    capture.Expect(
+        "Invalid layer id. Please use the unique id of the layer (which is not the same as its index in "
+        "the list).");
     m_Renderer->set_sortingLayerID(987654);
     EXPECT_EQ(m_Renderer->get_sortingLayerID(), 0);
 }
@@ -318,8 +320,8 @@ TEST_F(RendererBindingTest, SettingMaterialNullKeepsThePlacesAndClearsPlaceZero)
 
     materials.clear();
     ::Material* shared = NewMaterial();
-    m_Renderer->set_sharedMaterial(Ref<OrvexEngine::Material>(
-        reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(shared))));
+    m_Renderer->set_sharedMaterial(
+        Ref<OrvexEngine::Material>(reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(shared))));
     ASSERT_EQ(materials.size(), 1u);
     EXPECT_EQ(materials[0].GetInstanceID(), shared->GetInstanceID());
 
@@ -437,7 +439,8 @@ TEST(CullingGroupTest, HandlerRemovingItselfHearsOnlyTheFirstEvent)
         nullptr, ScriptingClassGetMethod(zembla::ClassOf<CullingHandlers>(), "Record", 1)));
     auto* native = new ::CullingGroup();
     native->AddToList();
-    native->SetManagedHandles(ScriptingGCHandleNewPinned(reinterpret_cast<ScriptingObjectPtr>(group.Get())), 0);
+    native->SetManagedHandles(ScriptingGCHandleNewPinned(reinterpret_cast<ScriptingObjectPtr>(group.Get())),
+                              0);
     group->m_Ptr = native;
     return *native;
 }
@@ -505,8 +508,9 @@ TEST(CullingGroupTest, FinalizerOfAnUndisposedGroupLogsAndFreesIt)
     MakeLinkedGroup(group);
     {
         LogCapture capture;
-        capture.Expect("Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
-                       "This will likely result in a crash.");
+        capture.Expect(
+            "Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
+            "This will likely result in a crash.");
         group->Finalize();
     }
     EXPECT_EQ(group->m_Ptr, nullptr);
@@ -518,10 +522,12 @@ TEST(CullingGroupTest, FinalizerOfAnUndisposedGroupLogsAndFreesIt)
 
 TEST(QualitySettingsTest, ActiveColorSpaceComesFromThePlayerSettings)
 {
-    SetPlayerColorSpaceQuery([](int* colorSpace) {
-        *colorSpace = kLinearColorSpace;
-        return true;
-    });
+    SetPlayerColorSpaceQuery(
+        [](int* colorSpace)
+        {
+            *colorSpace = kLinearColorSpace;
+            return true;
+        });
     EXPECT_EQ(OrvexEngine::QualitySettings::get_activeColorSpace(), OrvexEngine::kColorSpaceLinear);
     SetPlayerColorSpaceQuery(nullptr);
 }

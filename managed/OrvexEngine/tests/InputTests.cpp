@@ -75,8 +75,11 @@ TEST_F(ManagedInputTest, KeyCodesOutsideTheTableRaiseAndCodeZeroIsNoKey)
     EXPECT_FALSE(Input::GetKeyDownInt(0));
     for (int32_t code : {570, -1})
     {
-        EXPECT_EQ(RaisedException([&] { Input::GetKeyInt(code); }), ArgumentError("Invalid KeyCode enum.")) << code;
-        EXPECT_EQ(RaisedException([&] { Input::GetKeyDownInt(code); }), ArgumentError("Invalid KeyCode enum.")) << code;
+        EXPECT_EQ(RaisedException([&] { Input::GetKeyInt(code); }), ArgumentError("Invalid KeyCode enum."))
+            << code;
+        EXPECT_EQ(RaisedException([&] { Input::GetKeyDownInt(code); }),
+                  ArgumentError("Invalid KeyCode enum."))
+            << code;
     }
     m_Input->SetKeyState(97, true);
     EXPECT_TRUE(Input::GetKeyInt(97));
@@ -90,7 +93,8 @@ TEST_F(ManagedInputTest, KeyCodesOutsideTheTableRaiseAndCodeZeroIsNoKey)
 TEST_F(ManagedInputTest, MouseButtonsZeroToSixAreKeysFrom323)
 {
     for (int32_t button : {7, -1})
-        EXPECT_EQ(RaisedException([&] { Input::GetMouseButton(button); }), ArgumentError("Invalid mouse button index."))
+        EXPECT_EQ(RaisedException([&] { Input::GetMouseButton(button); }),
+                  ArgumentError("Invalid mouse button index."))
             << button;
     EXPECT_EQ(RaisedException([] { Input::GetMouseButton(6); }), kNoException);
     m_Input->SetKeyState(323, true);
@@ -126,7 +130,8 @@ TEST_F(ManagedInputTest, TouchesOfTheFrameAndTheIndexCheck)
     EXPECT_EQ(std::memcmp(&touch, &stored, sizeof(touch)), 0) << "the 68 bytes cross unchanged";
     EXPECT_EQ(touch.get_phase(), OrvexEngine::TouchPhase::Began);
     EXPECT_EQ(Input::get_touches()->Length(), 1);
-    EXPECT_EQ(RaisedException([] { Input::GetTouch(Input::get_touchCount()); }), ArgumentError("Index out of bounds."));
+    EXPECT_EQ(RaisedException([] { Input::GetTouch(Input::get_touchCount()); }),
+              ArgumentError("Index out of bounds."));
     EXPECT_EQ(RaisedException([] { Input::GetTouch(-1); }), ArgumentError("Index out of bounds."));
     ResetInput();
 }

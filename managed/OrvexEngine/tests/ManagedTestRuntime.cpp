@@ -32,8 +32,8 @@ public:
 #endif
         ASSERT_TRUE(StartTestScriptingRuntime("orvexengine-tests", images, "OrvexEngineTests"));
         // The scripting manager of the player, with the engine assembly loaded.
-        auto* manager =
-            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* manager = static_cast<MonoManager*>(
+            ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
 #ifdef ORVEX_TEST_LOADS_APP_SCRIPTS
         manager->GetAssemblyNames().push_back(EngineString("AppScripts.dll"));

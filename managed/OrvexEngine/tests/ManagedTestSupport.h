@@ -12,8 +12,7 @@ namespace OrvexEngine::testing
 {
 // The class name and message of the managed exception the body raises;
 // empty class name when it raises none.
-template<class F>
-std::pair<std::string, std::string> RaisedException(F&& body)
+template <class F> std::pair<std::string, std::string> RaisedException(F&& body)
 {
     try
     {
@@ -23,7 +22,8 @@ std::pair<std::string, std::string> RaisedException(F&& body)
     {
         zembla::Exception* exception = thrown.GetException();
         zembla::Ref<zembla::String> message = exception->get_Message();
-        return {zembla::ClassFullName(exception->GetManagedClass()), message.IsNull() ? "" : message->ToUtf8()};
+        return {zembla::ClassFullName(exception->GetManagedClass()),
+                message.IsNull() ? "" : message->ToUtf8()};
     }
     return {};
 }

@@ -301,7 +301,8 @@ TEST_F(MaterialBindingTest, TexturesByNameAndByID)
     const char* const texturedShader = R"(Shader "Textured" {
         Properties { _MainTex ("Base", 2D) = "white" {} _Detail ("Detail", 2D) = "gray" {} }
         SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
-    Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(String::FromUtf8(texturedShader).Get());
+    Ref<OrvexEngine::Material> material =
+        zembla::New<OrvexEngine::Material>(String::FromUtf8(texturedShader).Get());
     m_Created.push_back(ScriptingObjectGetCachedPtr(FromManagedObject(material->get_shader().Get())));
     Track(material);
     Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(4, 4);
@@ -328,10 +329,12 @@ TEST_F(MaterialBindingTest, BlitsRefuseANullMaterialOrNullOffsetsAndForwardTheRe
     using OrvexEngine::testing::RaisedException;
     const std::pair<std::string, std::string> noMaterial{"System.ArgumentException", "material is null"};
     EXPECT_EQ(noMaterial, RaisedException([] { Graphics::Blit(nullptr, nullptr, nullptr, -1); }));
-    EXPECT_EQ(noMaterial, RaisedException([] { Graphics::BlitMultiTap(nullptr, nullptr, nullptr, nullptr); }));
+    EXPECT_EQ(noMaterial,
+              RaisedException([] { Graphics::BlitMultiTap(nullptr, nullptr, nullptr, nullptr); }));
     Ref<OrvexEngine::Material> material = NewMaterial();
     const std::pair<std::string, std::string> noOffsets{"System.ArgumentException", "offsets is null"};
-    EXPECT_EQ(noOffsets, RaisedException([&] { Graphics::BlitMultiTap(nullptr, nullptr, material, nullptr); }));
+    EXPECT_EQ(noOffsets,
+              RaisedException([&] { Graphics::BlitMultiTap(nullptr, nullptr, material, nullptr); }));
 
     LogCapture capture;
     capture.Expect("Invalid pass number (5) for Graphics.Blit. Material=");
@@ -345,7 +348,8 @@ TEST_F(MaterialBindingTest, SetBufferStoresTheDeviceHandleAndZeroForNullOrReleas
 {
     Ref<OrvexEngine::Material> material = NewMaterial();
     ::Material& native = *static_cast<::Material*>(material->GetCachedPtr());
-    auto stored = [&native](const char* name) {
+    auto stored = [&native](const char* name)
+    {
         const ShaderPropertySheet& sheet = native.GetProperties();
         const int offset = sheet.FindBufferOffset(OrvexEngine::Shader::PropertyToID(Text(name)));
         int32_t handle = -1;

@@ -20,10 +20,15 @@ bool SameBits(float a, float b)
 
 TEST(Mathf, RoundsHalfToEven)
 {
-    struct Case { float in; float expected; int32_t expectedInt; };
+    struct Case
+    {
+        float in;
+        float expected;
+        int32_t expectedInt;
+    };
     const Case cases[] = {
-        {2.5f, 2.0f, 2}, {3.5f, 4.0f, 4}, {-2.5f, -2.0f, -2}, {-3.5f, -4.0f, -4},
-        {2.4999f, 2.0f, 2}, {-0.5f, -0.0f, 0}, {0.5f, 0.0f, 0}, {1.5f, 2.0f, 2}, {-1.2f, -1.0f, -1},
+        {2.5f, 2.0f, 2},   {3.5f, 4.0f, 4}, {-2.5f, -2.0f, -2}, {-3.5f, -4.0f, -4}, {2.4999f, 2.0f, 2},
+        {-0.5f, -0.0f, 0}, {0.5f, 0.0f, 0}, {1.5f, 2.0f, 2},    {-1.2f, -1.0f, -1},
     };
     for (const Case& c : cases)
     {
@@ -38,10 +43,14 @@ TEST(Mathf, RoundsHalfToEven)
 TEST(Mathf, ApproximatelyUsesARelativeToleranceAndEightEpsilons)
 {
     EXPECT_EQ(Mathf::Epsilon, 1.17549435E-38f);
-    struct Case { float a, b; bool expected; };
+    struct Case
+    {
+        float a, b;
+        bool expected;
+    };
     const Case cases[] = {
-        {0.0f, 1E-38f, true}, {0.0f, 1E-37f, false}, {1000000.0f, 1000000.9f, true}, {1.0f, 1.00001f, false},
-        {5.0f, 5.0f, true},
+        {0.0f, 1E-38f, true},    {0.0f, 1E-37f, false}, {1000000.0f, 1000000.9f, true},
+        {1.0f, 1.00001f, false}, {5.0f, 5.0f, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.expected) << c.a << " " << c.b;
@@ -49,7 +58,10 @@ TEST(Mathf, ApproximatelyUsesARelativeToleranceAndEightEpsilons)
 
 TEST(Mathf, AngleArithmetic)
 {
-    struct Case { float current, target, expected; };
+    struct Case
+    {
+        float current, target, expected;
+    };
     const Case cases[] = {{10, 350, -20}, {350, 10, 20}, {0, 180, 180}, {0, 540, 180}, {0, -180, 180}};
     for (const Case& c : cases)
         EXPECT_EQ(Mathf::DeltaAngle(c.current, c.target), c.expected) << c.current << " " << c.target;
@@ -85,10 +97,21 @@ TEST(Mathf, IntegerAbsAndWideningFunctions)
 TEST(Mathf, NextPowerOfTwoCrossesIntoTheCore)
 {
     // The unsigned algorithm gives -2^31 back for -2^31; other negatives give 0.
-    struct Case { int32_t in, expected; };
+    struct Case
+    {
+        int32_t in, expected;
+    };
     const Case cases[] = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {64, 64}, {1025, 2048},
-        {(1 << 30) + 1, std::numeric_limits<int32_t>::min()}, {-7, 0}, {-1, 0},
+        {0, 0},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {5, 8},
+        {64, 64},
+        {1025, 2048},
+        {(1 << 30) + 1, std::numeric_limits<int32_t>::min()},
+        {-7, 0},
+        {-1, 0},
         {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()},
     };
     for (const Case& c : cases)

@@ -93,7 +93,8 @@ TEST_F(MeshBindingTest, UnreadableMeshRefusesEveryAccessByName)
     mesh->RecalculateNormals();
     mesh->MarkDynamic();
     EXPECT_EQ(Native(mesh).GetVertexCount(), 3u);
-    EXPECT_EQ(Native(mesh).GetStateFlags() & ::Mesh::kDynamic, 0) << "MarkDynamic is silent on unreadable meshes";
+    EXPECT_EQ(Native(mesh).GetStateFlags() & ::Mesh::kDynamic, 0)
+        << "MarkDynamic is silent on unreadable meshes";
 }
 
 TEST_F(MeshBindingTest, VerticesRoundTripAndListsUseOnlyTheirCount)
@@ -130,8 +131,8 @@ TEST_F(MeshBindingTest, VerticesOfEveryPositionLayoutReadBackWhole)
         bool converted;
     };
     const Case cases[] = {
-        {ChannelFormat::Float32, 3, false, true}, {ChannelFormat::Float32, 3, true, true},
-        {ChannelFormat::Float32, 4, false, true}, {ChannelFormat::Float32, 4, true, true},
+        {ChannelFormat::Float32, 3, false, true},  {ChannelFormat::Float32, 3, true, true},
+        {ChannelFormat::Float32, 4, false, true},  {ChannelFormat::Float32, 4, true, true},
         {ChannelFormat::Float16, 4, false, false},
     };
     for (const Case& c : cases)
@@ -146,7 +147,8 @@ TEST_F(MeshBindingTest, VerticesOfEveryPositionLayoutReadBackWhole)
         if (!c.converted)
             capture.Expect("Unsupported conversion of vertex formats");
         Native(mesh).SetChannelFormat(kShaderChannelVertex, c.format, c.dimension);
-        const ChannelInfo& channel = Native(mesh).GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelVertex);
+        const ChannelInfo& channel =
+            Native(mesh).GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelVertex);
         ASSERT_EQ(channel.GetFormat(), c.format);
         ASSERT_EQ(channel.dimension, c.dimension);
         Ref<Array<Vector3>> read = mesh->get_vertices();
@@ -173,7 +175,8 @@ TEST_F(MeshBindingTest, TrianglesReplaceEverySubMeshAndBadCountsKeepTheOldOnes)
     EXPECT_EQ(mesh->get_triangles()->Length(), 6);
 
     LogCapture capture;
-    capture.Expect("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+    capture.Expect(
+        "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
     mesh->set_triangles(Ints({0, 1, 2, 3}));
     Ref<Array<int32_t>> kept = mesh->GetIndices(0);
     ASSERT_EQ(kept->Length(), 6);

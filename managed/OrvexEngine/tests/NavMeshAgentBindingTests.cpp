@@ -44,12 +44,14 @@ TEST(NavMeshAgentBindingTest, AnAgentOffTheMeshAnswersInfinityWithTheError)
         capture.Expect("Failed to create agent because there is no valid NavMesh");
         Component* agent = AddComponent(object, NavMeshAgent::kClassID, nullptr);
         ASSERT_NE(agent, nullptr);
-        capture.Expect("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
-                       "NavMesh.",
-                       2);
+        capture.Expect(
+            "\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
+            "NavMesh.",
+            2);
         const float first = remaining(Wrap(*agent));
         EXPECT_TRUE(std::isinf(first) && first > 0.0f);
-        EXPECT_TRUE(std::isinf(static_cast<OrvexEngine::NavMeshAgent*>(Wrap(*agent))->get_remainingDistance()))
+        EXPECT_TRUE(
+            std::isinf(static_cast<OrvexEngine::NavMeshAgent*>(Wrap(*agent))->get_remainingDistance()))
             << "the managed agent reads the same binding";
     }
     DestroyGameObjectHierarchy(object);

@@ -22,10 +22,10 @@ using OrvexEngine::testing::RaisedException;
 namespace
 {
 // The callback registered under a binding's resolution name, as a managed member resolves it.
-template<class Binding>
-typename Binding::Function Resolve(const char* resolutionName)
+template <class Binding> typename Binding::Function Resolve(const char* resolutionName)
 {
-    return reinterpret_cast<typename Binding::Function>(const_cast<void*>(zembla_resolve_internal_call(resolutionName)));
+    return reinterpret_cast<typename Binding::Function>(
+        const_cast<void*>(zembla_resolve_internal_call(resolutionName)));
 }
 
 std::string Text(zembla::String* string)
@@ -37,8 +37,8 @@ std::string Text(zembla::String* string)
 struct InstalledManager
 {
     InstalledManager()
-        : manager(static_cast<NetworkManager*>(
-              AllocateInstanceID(ProduceObjectOfClass<NetworkManager>(kMemBaseObject, kCreationModeRegister))))
+        : manager(static_cast<NetworkManager*>(AllocateInstanceID(
+              ProduceObjectOfClass<NetworkManager>(kMemBaseObject, kCreationModeRegister))))
     {
         SetNetworkManager(manager);
     }
@@ -84,13 +84,16 @@ TEST(NetworkBindings, ValuesRoundTripThroughTheStream)
     Vector3 vector(1.5f, -2.0f, 3.25f);
     NetworkViewID viewID{3, 700, 1};
     zembla::String* text = zembla::String::FromUtf8("héllo").Get();
-    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(), &shortValue);
-    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(), &character);
+    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(),
+                                                                                      &shortValue);
+    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(),
+                                                                                     &character);
     Resolve<BitStream_INTERNAL_CALL_Serializev>(
         "OrvexEngine.BitStream::INTERNAL_CALL_Serializev(OrvexEngine.BitStream,OrvexEngine.Vector3&,System.Single)")(
         handle.Get(), &vector, 1e-5f);
     Resolve<BitStream_INTERNAL_CALL_Serializen>(
-        "OrvexEngine.BitStream::INTERNAL_CALL_Serializen(OrvexEngine.BitStream,OrvexEngine.NetworkViewID&)")(handle.Get(), &viewID);
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializen(OrvexEngine.BitStream,OrvexEngine.NetworkViewID&)")(
+        handle.Get(), &viewID);
     Resolve<BitStream_Serialize>("OrvexEngine.BitStream::Serialize(System.String&)")(handle.Get(), &text);
 
     StatePacker reader(&stream, true);
@@ -100,10 +103,14 @@ TEST(NetworkBindings, ValuesRoundTripThroughTheStream)
     Vector3 vectorRead(0, 0, 0);
     NetworkViewID viewIDRead{0, 0, 0};
     zembla::String* textRead = nullptr;
-    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(), &shortRead);
-    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(), &characterRead);
-    Resolve<BitStream_INTERNAL_CALL_Serializev>("OrvexEngine.BitStream::INTERNAL_CALL_Serializev")(handle.Get(), &vectorRead, 1e-5f);
-    Resolve<BitStream_INTERNAL_CALL_Serializen>("OrvexEngine.BitStream::INTERNAL_CALL_Serializen")(handle.Get(), &viewIDRead);
+    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(),
+                                                                                      &shortRead);
+    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(),
+                                                                                     &characterRead);
+    Resolve<BitStream_INTERNAL_CALL_Serializev>("OrvexEngine.BitStream::INTERNAL_CALL_Serializev")(
+        handle.Get(), &vectorRead, 1e-5f);
+    Resolve<BitStream_INTERNAL_CALL_Serializen>("OrvexEngine.BitStream::INTERNAL_CALL_Serializen")(
+        handle.Get(), &viewIDRead);
     Resolve<BitStream_Serialize>("OrvexEngine.BitStream::Serialize")(handle.Get(), &textRead);
     EXPECT_EQ(shortRead, -2);
     EXPECT_EQ(characterRead, u'\u0141');
@@ -120,23 +127,46 @@ TEST(NetworkBindings, AStreamWithoutPackerRaisesCheckPtr)
     using Raised = std::pair<std::string, std::string>;
     const Raised checkPtr("System.NullReferenceException", "CHECK_PTR");
     int32_t value = 1;
-    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(handle.Get(), &value); }), checkPtr);
-    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading")(handle.Get()); }), checkPtr);
-    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb")(nullptr, &value); }), checkPtr);
+    EXPECT_EQ(
+        RaisedException(
+            [&]
+            { Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(handle.Get(), &value); }),
+        checkPtr);
+    EXPECT_EQ(
+        RaisedException(
+            [&] { Resolve<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading")(handle.Get()); }),
+        checkPtr);
+    EXPECT_EQ(RaisedException(
+                  [&]
+                  { Resolve<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb")(nullptr, &value); }),
+              checkPtr);
 }
 
 TEST(NetworkBindings, WithoutANetworkManagerQueriesAnswerTheUnassignedForms)
 {
     ASSERT_EQ(GetNetworkManagerPtr(), nullptr);
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID(System.Int32)")(4)), "0");
-    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPort>("OrvexEngine.NetworkPlayer::Internal_GetPort(System.Int32)")(4), 0);
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetIPAddress>("OrvexEngine.NetworkPlayer::Internal_GetIPAddress")(4)), "");
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalIP>("OrvexEngine.NetworkPlayer::Internal_GetLocalIP()")()), "0.0.0.0");
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetGUID(System.Int32)")(4)),
+              "0");
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPort>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetPort(System.Int32)")(4),
+              0);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetIPAddress>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetIPAddress")(4)),
+              "");
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalIP>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetLocalIP()")()),
+              "0.0.0.0");
     EXPECT_EQ(Resolve<Network_Internal_GetPlayer>("OrvexEngine.Network::Internal_GetPlayer()")(), -1);
     NetworkViewID viewID{0, 5, 0};
-    EXPECT_EQ(Resolve<NetworkView_INTERNAL_CALL_Find>("OrvexEngine.NetworkView::INTERNAL_CALL_Find(OrvexEngine.NetworkViewID&)")(&viewID), nullptr);
-    EXPECT_FALSE(Resolve<NetworkViewID_INTERNAL_CALL_Internal_IsMine>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine")(&viewID));
-    EXPECT_EQ(Resolve<NetworkMessageInfo_NullNetworkView>("OrvexEngine.NetworkMessageInfo::NullNetworkView()")(), nullptr);
+    EXPECT_EQ(Resolve<NetworkView_INTERNAL_CALL_Find>(
+                  "OrvexEngine.NetworkView::INTERNAL_CALL_Find(OrvexEngine.NetworkViewID&)")(&viewID),
+              nullptr);
+    EXPECT_FALSE(Resolve<NetworkViewID_INTERNAL_CALL_Internal_IsMine>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine")(&viewID));
+    EXPECT_EQ(
+        Resolve<NetworkMessageInfo_NullNetworkView>("OrvexEngine.NetworkMessageInfo::NullNetworkView()")(),
+        nullptr);
     Resolve<Network_Disconnect>("OrvexEngine.Network::Disconnect(System.Int32)")(200);
 }
 
@@ -147,40 +177,56 @@ TEST(NetworkBindings, QueriesAndConnectionsGoToTheNetworkManager)
     InstalledManager installed;
     NetworkManager& manager = *installed.manager;
     manager.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP")()),
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetExternalIP>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetExternalIP")()),
               "UNASSIGNED_SYSTEM_ADDRESS");
-    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPlayerIndex>("OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex")(), -1);
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID")(4)), "0");
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalGUID>("OrvexEngine.NetworkPlayer::Internal_GetLocalGUID")()),
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPlayerIndex>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex")(),
+              -1);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID")(4)),
+              "0");
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalGUID>(
+                  "OrvexEngine.NetworkPlayer::Internal_GetLocalGUID")()),
               manager.GetPeer()->GetMyGUID().ToString());
     NetworkViewID sceneView{0, 5, 1};
     NetworkPlayer owner{99};
-    Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner")(&sceneView, &owner);
+    Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner")(&sceneView, &owner);
     EXPECT_EQ(owner.index, 0); // scene views belong to the server
 
-    auto connect = Resolve<Network_Internal_ConnectToGuid>("OrvexEngine.Network::Internal_ConnectToGuid(System.String,System.String)");
-    EXPECT_EQ(connect(zembla::String::FromUtf8("18446744073709551614").Get(), zembla::String::FromUtf8("pässword").Get()), 0);
+    auto connect = Resolve<Network_Internal_ConnectToGuid>(
+        "OrvexEngine.Network::Internal_ConnectToGuid(System.String,System.String)");
+    EXPECT_EQ(connect(zembla::String::FromUtf8("18446744073709551614").Get(),
+                      zembla::String::FromUtf8("pässword").Get()),
+              0);
     EXPECT_TRUE(manager.GetPeer()->IsActive());
-    EXPECT_NE(Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(), 0);
+    EXPECT_NE(
+        Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(),
+        0);
 
     Resolve<Network_Disconnect>("OrvexEngine.Network::Disconnect")(150);
     EXPECT_FALSE(manager.GetPeer()->IsActive());
-    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(), 0);
+    EXPECT_EQ(
+        Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(),
+        0);
 }
 
 TEST(NetworkBindings, ViewIDTextAndComparison)
 {
-    auto text = Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetString>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(OrvexEngine.NetworkViewID&)");
+    auto text = Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetString>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(OrvexEngine.NetworkViewID&)");
     NetworkViewID scene{2, 17, 1};
     NetworkViewID allocated{0, 300, 0};
     EXPECT_EQ(Text(text(&scene)), "SceneID: 17 Level Prefix: 2");
     EXPECT_EQ(Text(text(&allocated)), "AllocatedID: 300");
-    auto compare = Resolve<NetworkViewID_INTERNAL_CALL_Internal_Compare>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare");
+    auto compare = Resolve<NetworkViewID_INTERNAL_CALL_Internal_Compare>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare");
     NetworkViewID same{2, 17, 1};
     EXPECT_TRUE(compare(&scene, &same));
     EXPECT_FALSE(compare(&scene, &allocated));
     NetworkViewID unassigned{1, 1, 1};
-    Resolve<NetworkViewID_INTERNAL_get_unassigned>("OrvexEngine.NetworkViewID::INTERNAL_get_unassigned(OrvexEngine.NetworkViewID&)")(&unassigned);
+    Resolve<NetworkViewID_INTERNAL_get_unassigned>(
+        "OrvexEngine.NetworkViewID::INTERNAL_get_unassigned(OrvexEngine.NetworkViewID&)")(&unassigned);
     EXPECT_EQ(unassigned.a | unassigned.b | unassigned.c, 0);
 }
 } // namespace OrvexEngine
@@ -211,7 +257,8 @@ void ZemblaDescribe(zembla::ClassBuilder<NetworkStateScript>& c)
 {
     c.Name("OrvexEngine.NetworkTests", "NetworkStateScript").Image("OrvexEngine");
     ZEMBLA_FIELD(c, NetworkStateScript, count, zembla::kFieldAttrPublic);
-    c.Method<&NetworkStateScript::OnSerializeNetworkView>("OnSerializeNetworkView", zembla::kMethodAttrPrivate);
+    c.Method<&NetworkStateScript::OnSerializeNetworkView>("OnSerializeNetworkView",
+                                                          zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(NetworkStateScript);
 
@@ -228,8 +275,8 @@ protected:
     std::pair<NetworkStateScript*, ::NetworkView*> MakeScriptedView(const char* name)
     {
         Ref<GameObject> gameObject = NewGameObject(name);
-        auto* script = static_cast<NetworkStateScript*>(
-            OrvexEngine::testing::AddScriptComponent(gameObject.Get(), zembla::ClassOf<NetworkStateScript>()));
+        auto* script = static_cast<NetworkStateScript*>(OrvexEngine::testing::AddScriptComponent(
+            gameObject.Get(), zembla::ClassOf<NetworkStateScript>()));
         auto* native = static_cast<::GameObject*>(gameObject->GetCachedPtr());
         auto* view = static_cast<::NetworkView*>(AddComponent(*native, ::NetworkView::kClassID, nullptr));
         view->SetObserved(static_cast<::Component*>(script->GetCachedPtr()));
@@ -258,10 +305,12 @@ TEST_F(NetworkViewScriptTest, AScriptSerializesItsStateThroughAStreamItMayNotKee
 
     // The handle kept after the callback has no packer any more.
     int32_t value = 0;
-    EXPECT_EQ(OrvexEngine::testing::RaisedException([&] {
-                  Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(NetworkStateScript::s_Kept.Get(),
-                                                                                     &value);
-              }),
+    EXPECT_EQ(OrvexEngine::testing::RaisedException(
+                  [&]
+                  {
+                      Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(
+                          NetworkStateScript::s_Kept.Get(), &value);
+                  }),
               (std::pair<std::string, std::string>("System.NullReferenceException", "CHECK_PTR")));
 
     auto [mirror, mirrorView] = MakeScriptedView("mirror");
@@ -319,7 +368,8 @@ TEST(NetworkViewRigidbody, ARigidBodyTravelsThroughThePhysicsModule)
     RecordingPhysics physics;
     IPhysics* previous = GetIPhysics();
     SetIPhysics(&physics);
-    physics.current = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, 4, 0), Vector3f(0, 0, 5)};
+    physics.current = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, 4, 0),
+                       Vector3f(0, 0, 5)};
     netkit::BitStream stream;
     EXPECT_TRUE(view->PackState(stream, nullptr, nullptr, 0, ::NetworkView::kInitialState));
     // The header (27, the clock, the ID, a 16-bit view ID), then thirteen floats.

@@ -15,8 +15,7 @@ namespace OrvexEngine
 {
 namespace
 {
-template<class V>
-zembla::Ref<zembla::Object> Boxed(const V& value)
+template <class V> zembla::Ref<zembla::Object> Boxed(const V& value)
 {
     return zembla::Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<V>(), &value));
 }
@@ -69,10 +68,11 @@ TEST(NetworkScriptApi, ABoolCrossesAsOneAndAnyNonZeroReadsTrue)
     bool value = true;
     {
         testing::ReplacedBinding<BitStream_Serializeb> recorder("OrvexEngine.BitStream::Serializeb",
-                                                       [](BitStream*, int32_t* crossing) {
-                                                           g_Written = *crossing;
-                                                           *crossing = 7;
-                                                       });
+                                                                [](BitStream*, int32_t* crossing)
+                                                                {
+                                                                    g_Written = *crossing;
+                                                                    *crossing = 7;
+                                                                });
         handle->Serialize(value);
         EXPECT_EQ(1, g_Written);
         value = false;
@@ -84,13 +84,14 @@ TEST(NetworkScriptApi, ABoolCrossesAsOneAndAnyNonZeroReadsTrue)
     EXPECT_TRUE(handle->get_isWriting());
     EXPECT_EQ(1u, stream.GetNumberOfBitsUsed());
     handle->m_Ptr = nullptr;
-    EXPECT_EQ("System.NullReferenceException", testing::RaisedException([&] { handle->Serialize(value); }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              testing::RaisedException([&] { handle->Serialize(value); }).first);
 }
 
 TEST(NetworkScriptApi, DisconnectWithoutATimeoutPasses200)
 {
     testing::ReplacedBinding<Network_Disconnect> recorder("OrvexEngine.Network::Disconnect",
-                                                 [](int32_t timeout) { g_Timeout = timeout; });
+                                                          [](int32_t timeout) { g_Timeout = timeout; });
     Network::Disconnect();
     EXPECT_EQ(200, g_Timeout);
     Network::Disconnect(15);

@@ -36,7 +36,10 @@ struct Hit
     int32_t other;
     bool operator==(const Hit&) const = default;
 };
-void PrintTo(const Hit& hit, std::ostream* out) { *out << hit.receiver << " <- " << hit.other; }
+void PrintTo(const Hit& hit, std::ostream* out)
+{
+    *out << hit.receiver << " <- " << hit.other;
+}
 
 std::vector<Hit>& Hits()
 {
@@ -74,7 +77,9 @@ public:
 };
 void ZemblaDescribe(zembla::ClassBuilder<ParticleHitListener>& c)
 {
-    c.Name("OrvexEngine.ParticleTests", "ParticleHitListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.ParticleTests", "ParticleHitListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     c.Method<&ParticleHitListener::OnParticleCollision>("OnParticleCollision", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ParticleHitListener);
@@ -88,7 +93,9 @@ public:
 };
 void ZemblaDescribe(zembla::ClassBuilder<TransformHitListener>& c)
 {
-    c.Name("OrvexEngine.ParticleTests", "TransformHitListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.ParticleTests", "TransformHitListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     c.Method<&TransformHitListener::OnParticleCollision>("OnParticleCollision", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TransformHitListener);
@@ -125,7 +132,8 @@ protected:
         Hits().clear();
         // Scene loads earlier tests of the program queued without running a
         // frame would be read by this world's frames: they are dropped.
-        if (PreloadManager* preload = GetPreloadManagerPtr(); preload != nullptr && preload->HasPendingOperations())
+        if (PreloadManager* preload = GetPreloadManagerPtr();
+            preload != nullptr && preload->HasPendingOperations())
         {
             StopPreloadManager();
             ReleasePreloadManager();
@@ -146,7 +154,8 @@ protected:
     ParticleSystem* MakeEmitter(OrvexEngine::GameObject* emitter)
     {
         NativeOf(emitter).GetTransform().SetPosition(Vector3f(0.0f, kEmitterHeight, 0.0f));
-        auto* system = static_cast<ParticleSystem*>(AddComponent(NativeOf(emitter), ParticleSystem::kClassID, nullptr));
+        auto* system =
+            static_cast<ParticleSystem*>(AddComponent(NativeOf(emitter), ParticleSystem::kClassID, nullptr));
         EXPECT_NE(system, nullptr);
         if (system == nullptr)
             return nullptr;
@@ -229,7 +238,10 @@ struct DestroyCase
     size_t expectedHits;
     bool wallDestroyed;
 };
-void PrintTo(const DestroyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DestroyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ParticleCollisionDestroyTest : public ParticleCollisionScriptTest,
                                      public ::testing::WithParamInterface<DestroyCase>
@@ -247,7 +259,8 @@ TEST_P(ParticleCollisionDestroyTest, TheDestroyedObjectIsToldNoMore)
     PlaceFallingParticles(2);
     m_World->Step();
     const std::vector<Hit> all = {{"Emitter", wallID}, {"Wall", emitterID}, {"Wall", emitterID}};
-    EXPECT_EQ(Hits(), std::vector<Hit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.expectedHits)));
+    EXPECT_EQ(Hits(),
+              std::vector<Hit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.expectedHits)));
     if (!c.wallDestroyed)
     {
         EXPECT_EQ(InstanceIDToObject(emitterID, 0), nullptr);
@@ -264,10 +277,10 @@ TEST_P(ParticleCollisionDestroyTest, TheDestroyedObjectIsToldNoMore)
 
 INSTANTIATE_TEST_SUITE_P(
     Destroyers, ParticleCollisionDestroyTest,
-    ::testing::Values(DestroyCase{"TheEmitterDestroysTheWall", AfterHit::kDestroyOther, AfterHit::kNothing, 1, true},
-                      DestroyCase{"TheWallDestroysItself", AfterHit::kNothing, AfterHit::kDestroyOwnObject, 2, true},
-                      DestroyCase{"TheEmitterDestroysItself", AfterHit::kDestroyOwnObject, AfterHit::kNothing, 1,
-                                  false}),
+    ::testing::Values(
+        DestroyCase{"TheEmitterDestroysTheWall", AfterHit::kDestroyOther, AfterHit::kNothing, 1, true},
+        DestroyCase{"TheWallDestroysItself", AfterHit::kNothing, AfterHit::kDestroyOwnObject, 2, true},
+        DestroyCase{"TheEmitterDestroysItself", AfterHit::kDestroyOwnObject, AfterHit::kNothing, 1, false}),
     [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParticleCollisionScriptTest, AnEmitterDestroyingItselfLeavesTheOthersMessagesOfTheFrame)
@@ -296,8 +309,9 @@ TEST_P(ParticleCollisionRefusedListenerTest, IsReportedAndNotCalled)
 {
     {
         LogCapture capture;
-        capture.Expect("Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\n"
-                       "The message will be ignored.");
+        capture.Expect(
+            "Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\n"
+            "The message will be ignored.");
         m_World->AddScript(m_Wall, GetParam()());
     }
     m_World->AddScript<ParticleHitListener>(m_Emitter);
@@ -308,5 +322,6 @@ TEST_P(ParticleCollisionRefusedListenerTest, IsReportedAndNotCalled)
 }
 
 INSTANTIATE_TEST_SUITE_P(ParameterTypes, ParticleCollisionRefusedListenerTest,
-                         ::testing::Values(&zembla::ClassOf<TransformHitListener>, &zembla::ClassOf<IntHitListener>));
+                         ::testing::Values(&zembla::ClassOf<TransformHitListener>,
+                                           &zembla::ClassOf<IntHitListener>));
 } // namespace

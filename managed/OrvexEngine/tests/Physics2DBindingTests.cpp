@@ -136,9 +136,9 @@ TEST_F(Physics2DBindingTest, OneEdgePointIsRefusedWithAnErrorAndChangesNothing)
         capture.Expect("Invalid points assigned to 2D edge collider.", 3);
         setPoints(Wrap(edge), one.Get());
         setPoints(Wrap(edge), nullptr);
-        EXPECT_TRUE(RaisedException([&] {
-                        static_cast<OrvexEngine::EdgeCollider2D*>(Wrap(edge))->set_points(one);
-                    }).first.empty())
+        EXPECT_TRUE(
+            RaisedException([&] { static_cast<OrvexEngine::EdgeCollider2D*>(Wrap(edge))->set_points(one); })
+                .first.empty())
             << "the managed setter raises nothing";
     }
     ASSERT_EQ(2u, edge.GetPoints().size());
@@ -260,7 +260,9 @@ public:
 };
 void ZemblaDescribe(zembla::ClassBuilder<Collision2DListener>& c)
 {
-    c.Name("OrvexEngine.PhysicsTests", "Collision2DListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.PhysicsTests", "Collision2DListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, Collision2DListener, received, zembla::kFieldAttrPublic);
     c.Method<&Collision2DListener::OnCollisionEnter2D>("OnCollisionEnter2D", zembla::kMethodAttrPublic);
 }
@@ -271,8 +273,8 @@ TEST_F(Physics2DBindingTest, AScriptsCollisionMessageCarriesTheManagedCollisionO
     ::BoxCollider2D& a = Add<::BoxCollider2D>(Vector3f(0.0f, 0.0f, 0.0f));
     ::BoxCollider2D& b = Add<::BoxCollider2D>(Vector3f(0.0f, 1.0f, 0.0f));
     auto* managedObject = reinterpret_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&a.GetGameObject()));
-    auto* listener = static_cast<Collision2DListener*>(OrvexEngine::testing::AddScriptComponent(
-        managedObject, zembla::ClassOf<Collision2DListener>()));
+    auto* listener = static_cast<Collision2DListener*>(
+        OrvexEngine::testing::AddScriptComponent(managedObject, zembla::ClassOf<Collision2DListener>()));
     ASSERT_NE(listener, nullptr);
     Collision2DRecord record{};
     record.colliderA = &a;

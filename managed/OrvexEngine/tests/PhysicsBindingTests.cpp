@@ -42,8 +42,7 @@ using OrvexEngine::RaycastHit;
 using OrvexEngine::Vector3;
 using OrvexEngine::testing::RaisedException;
 
-template <class Function>
-Function Resolve(const char* name)
+template <class Function> Function Resolve(const char* name)
 {
     return reinterpret_cast<Function>(const_cast<void*>(zembla_resolve_internal_call(name)));
 }
@@ -91,7 +90,10 @@ protected:
         object.GetTransform().SetPosition(position);
         return *static_cast<::BoxCollider*>(AddComponent(object, ::BoxCollider::kClassID, nullptr));
     }
-    static Component* Wrap(::Object& native) { return reinterpret_cast<Component*>(ScriptingWrapperFor(&native)); }
+    static Component* Wrap(::Object& native)
+    {
+        return reinterpret_cast<Component*>(ScriptingWrapperFor(&native));
+    }
 
     PhysicsManager* m_Manager = nullptr;
     std::vector<GameObject*> m_Objects;
@@ -211,8 +213,8 @@ TEST_F(PhysicsBindingTest, BoxSizeAndCentreByName)
     Resolve<Vector3ByRefFunction>("OrvexEngine.BoxCollider::INTERNAL_get_center")(Wrap(box), &read);
     EXPECT_EQ(1.0f, read.y);
     OrvexEngine::Bounds bounds;
-    Resolve<void (*)(Component*, OrvexEngine::Bounds*)>("OrvexEngine.Collider::INTERNAL_get_bounds")(Wrap(box),
-                                                                                                    &bounds);
+    Resolve<void (*)(Component*, OrvexEngine::Bounds*)>("OrvexEngine.Collider::INTERNAL_get_bounds")(
+        Wrap(box), &bounds);
     EXPECT_FLOAT_EQ(1.0f, bounds.m_Center.y);
     EXPECT_FLOAT_EQ(1.5f, bounds.m_Extent.y);
 }
@@ -255,11 +257,10 @@ TEST_F(PhysicsBindingTest, ACameraRayThroughTheViewCentrePicksTheBodysObject)
     EXPECT_EQ(&bodyObject, raycast->GetHitGameObject(hit));
 
     OrvexEngine::Camera* managedCamera = reinterpret_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(&camera));
-    OrvexEngine::GameObject* picked =
-        managedCamera->RaycastTry(OrvexEngine::Ray(Vector3(cameraRay.origin.x, cameraRay.origin.y, cameraRay.origin.z),
-                                                   Vector3(cameraRay.direction.x, cameraRay.direction.y,
-                                                           cameraRay.direction.z)),
-                                  kFar, -1);
+    OrvexEngine::GameObject* picked = managedCamera->RaycastTry(
+        OrvexEngine::Ray(Vector3(cameraRay.origin.x, cameraRay.origin.y, cameraRay.origin.z),
+                         Vector3(cameraRay.direction.x, cameraRay.direction.y, cameraRay.direction.z)),
+        kFar, -1);
     EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject)), static_cast<void*>(picked));
     DestroyObjectImmediate(&cameraObject, 0);
     SetScreenManager(nullptr);
@@ -267,7 +268,8 @@ TEST_F(PhysicsBindingTest, ACameraRayThroughTheViewCentrePicksTheBodysObject)
 
 TEST_F(PhysicsBindingTest, ASecondResetFitsTheRenderersLocalBounds)
 {
-    ::Mesh& mesh = *static_cast<::Mesh*>(ProduceObject(::Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ::Mesh& mesh =
+        *static_cast<::Mesh*>(ProduceObject(::Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     mesh.SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 2.0f, 1.0f)));
     GameObject& object = CreateGameObject("Rock", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     object.GetTransform().SetLocalScale(Vector3f(3, 3, 3));
@@ -401,9 +403,10 @@ TEST_F(PhysicsBindingTest, MeshColliderConvexAndSharedMeshByName)
     Mesh& mesh = *static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     auto setConvex = Resolve<SetEnabledFunction>("OrvexEngine.MeshCollider::set_convex");
     // Called through the registered functions' own types.
-    auto setMesh =
-        Resolve<void (*)(OrvexEngine::Component*, OrvexEngine::Object*)>("OrvexEngine.MeshCollider::set_sharedMesh");
-    auto getMesh = Resolve<OrvexEngine::Object* (*)(OrvexEngine::Component*)>("OrvexEngine.MeshCollider::get_sharedMesh");
+    auto setMesh = Resolve<void (*)(OrvexEngine::Component*, OrvexEngine::Object*)>(
+        "OrvexEngine.MeshCollider::set_sharedMesh");
+    auto getMesh = Resolve<OrvexEngine::Object* (*)(OrvexEngine::Component*)>(
+        "OrvexEngine.MeshCollider::get_sharedMesh");
     ASSERT_TRUE(setConvex != nullptr && setMesh != nullptr && getMesh != nullptr);
     setConvex(Wrap(collider), 1);
     EXPECT_TRUE(collider.GetConvex());
@@ -518,8 +521,10 @@ TEST_F(PhysicsBindingTest, AHitsTransformIsTheBodysElseTheCollidersElseNull)
     auto* second = static_cast<zembla::Boxed<OrvexEngine::ContactPoint>*>(contacts->get_Current().AsObject());
     EXPECT_EQ(7.0f, second->m_Value.m_Point.y);
 
-    zembla::Ref<OrvexEngine::ControllerColliderHit> controllerHit = zembla::New<OrvexEngine::ControllerColliderHit>();
-    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { controllerHit->get_transform(); }).first);
+    zembla::Ref<OrvexEngine::ControllerColliderHit> controllerHit =
+        zembla::New<OrvexEngine::ControllerColliderHit>();
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException([&] { controllerHit->get_transform(); }).first);
     controllerHit->m_Collider = zembla::Ref<Component>(Wrap(child));
     EXPECT_EQ(Wrap(body), controllerHit->get_rigidbody().Get());
     EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&child.GetGameObject().GetTransform())),

@@ -76,7 +76,8 @@ TEST_F(PlayableScriptApiTest, ConnectChecksPortsBeforeConnecting)
               RaisedException([&] { Playable::Connect(second, mixer, -1, 5); }).first);
     EXPECT_EQ("System.NullReferenceException",
               RaisedException([&] { Playable::Connect(released, mixer); }).first);
-    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { Playable::Connect(second, nullptr); }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException([&] { Playable::Connect(second, nullptr); }).first);
     EXPECT_EQ(2, mixer->get_inputCount()) << "nothing connected by a refused call";
     EXPECT_EQ(nullptr, mixer->GetInput(-1).Get());
 
@@ -100,7 +101,8 @@ TEST_F(PlayableScriptApiTest, ConnectChecksPortsBeforeConnecting)
 
     Playable::Disconnect(mixer, 0);
     EXPECT_EQ(nullptr, mixer->GetInput(0).Get());
-    EXPECT_EQ("System.IndexOutOfRangeException", RaisedException([&] { Playable::Disconnect(mixer, -1); }).first);
+    EXPECT_EQ("System.IndexOutOfRangeException",
+              RaisedException([&] { Playable::Disconnect(mixer, -1); }).first);
     mixer->Dispose();
     clip->Dispose();
     second->Dispose();

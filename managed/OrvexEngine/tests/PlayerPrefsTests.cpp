@@ -13,10 +13,16 @@ using zembla::String;
 
 namespace
 {
-Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+Ref<String> Text(const char* utf8)
+{
+    return String::FromUtf8(utf8);
+}
 
 constexpr const char* kTrySetBinding = "OrvexEngine.PlayerPrefs::TrySetSetString";
-bool RefuseEveryValue(String*, String*) { return false; }
+bool RefuseEveryValue(String*, String*)
+{
+    return false;
+}
 
 class ManagedPlayerPrefsTest : public testing::Test
 {
@@ -74,8 +80,8 @@ TEST_F(ManagedPlayerPrefsTest, NullStringsCrossAsTheEmptyText)
 TEST_F(ManagedPlayerPrefsTest, AValueTheStoreRefusesRaisesPrefsExceptionAndStoresNothing)
 {
     {
-        OrvexEngine::testing::ReplacedBinding<OrvexEngine::PlayerPrefs_TrySetSetString> refusing(kTrySetBinding,
-                                                                                             &RefuseEveryValue);
+        OrvexEngine::testing::ReplacedBinding<OrvexEngine::PlayerPrefs_TrySetSetString> refusing(
+            kTrySetBinding, &RefuseEveryValue);
         EXPECT_FALSE(PlayerPrefs::TrySetSetString(Text("key"), Text("value")));
         try
         {

@@ -50,7 +50,8 @@ TEST(Quaternion, ProductsMatchTheCoreMaths)
     const Quaternionf nativeProduct = ToNative(a) * ToNative(b);
     EXPECT_NEAR(product.x, nativeProduct.x, 1e-7f);
     EXPECT_NEAR(product.w, nativeProduct.w, 1e-7f);
-    ExpectNear(a * Vector3(1, 2, 3), FromNative<Vector3>(RotateVectorByQuat(ToNative(a), Vector3f(1, 2, 3))), 1e-5f);
+    ExpectNear(a * Vector3(1, 2, 3), FromNative<Vector3>(RotateVectorByQuat(ToNative(a), Vector3f(1, 2, 3))),
+               1e-5f);
     // No normalisation: a quaternion of length 2 scales the point by 4.
     ExpectNear(Quaternion(0, 0, 0, 2) * Vector3(1, 0, 0), Vector3(1, 0, 0));
     ExpectNear(Quaternion(0, 2, 0, 0) * Vector3(1, 0, 0), Vector3(-7, 0, 0));
@@ -58,14 +59,16 @@ TEST(Quaternion, ProductsMatchTheCoreMaths)
 
 TEST(Quaternion, RotationOfAPointMatchesItsScalarStepsBitForBit)
 {
-    const Quaternion rotations[] = {Quaternion::Euler(10, 20, 30), Quaternion(0.3f, -0.5f, 0.1f, 2.0f), Quaternion(0, 0, 0, 0)};
+    const Quaternion rotations[] = {Quaternion::Euler(10, 20, 30), Quaternion(0.3f, -0.5f, 0.1f, 2.0f),
+                                    Quaternion(0, 0, 0, 0)};
     const Vector3 points[] = {Vector3(1, 2, 3), Vector3(-0.1f, 1e6f, 7.5f)};
     for (const Quaternion& q : rotations)
     {
         for (const Vector3& p : points)
         {
             const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-            const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2, xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+            const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2, xy = q.x * y2, xz = q.x * z2,
+                        yz = q.y * z2;
             const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
             const Vector3 expected(((1 - (yy + zz)) * p.x + (xy - wz) * p.y) + (xz + wy) * p.z,
                                    ((xy + wz) * p.x + (1 - (xx + zz)) * p.y) + (yz - wx) * p.z,
@@ -171,7 +174,8 @@ TEST(Matrix4x4, EqualityAndEqualsWorkColumnByColumn)
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a.Equals(zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult(b))));
     EXPECT_TRUE(a.Equals(zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult(a))));
-    EXPECT_FALSE(a.Equals(zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult(Vector4(1, 0, 0, 0)))));
+    EXPECT_FALSE(
+        a.Equals(zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult(Vector4(1, 0, 0, 0)))));
     b.e12 = 1.0f;
     EXPECT_TRUE(Matrix4x4::op_Inequality(a, b));
     EXPECT_EQ(a.ToString()->ToUtf8(), "1\t0\t0\t0\n0\t1\t0\t0\n0\t0\t1\t0\n0\t0\t0\t1\n");

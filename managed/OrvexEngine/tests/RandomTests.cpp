@@ -103,7 +103,8 @@ TEST(Random, DrawsFollowTheXorshiftStep)
     SetState(123456789u, 362436069u, 521288629u, 88675123u);
     Rand reference = GetScriptRandomState();
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Random::get_value(), static_cast<float>(reference.Get() & 0x7FFFFFu) * 1.1920930376e-7f) << i;
+        EXPECT_EQ(Random::get_value(), static_cast<float>(reference.Get() & 0x7FFFFFu) * 1.1920930376e-7f)
+            << i;
 }
 
 TEST(Random, ReversedSmallRangeAndTheOneValueRange)

@@ -37,9 +37,12 @@ TEST(RectOffsetTest, AccessAfterCleanupRaisesGetRef)
 TEST(GizmosTest, EveryCallIsAcceptedWithoutEffect)
 {
     OrvexEngine::Gizmos::set_color(OrvexEngine::Color(1.0f, 0.0f, 0.0f, 1.0f));
-    OrvexEngine::Gizmos::DrawLine(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Vector3(1.0f, 2.0f, 3.0f));
-    OrvexEngine::Gizmos::DrawCube(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
-    OrvexEngine::Gizmos::DrawWireCube(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
+    OrvexEngine::Gizmos::DrawLine(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f),
+                                  OrvexEngine::Vector3(1.0f, 2.0f, 3.0f));
+    OrvexEngine::Gizmos::DrawCube(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f),
+                                  OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
+    OrvexEngine::Gizmos::DrawWireCube(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f),
+                                      OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
     OrvexEngine::Gizmos::set_matrix(OrvexEngine::Matrix4x4::get_identity());
     SUCCEED();
 }

@@ -106,8 +106,8 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
     RectTransform* rect = NewRect("Child");
     ::RectTransform& parent = NewNativeRect("Parent");
     ::RectTransform& top = NewNativeRect("Top");
-    ::RectTransform& native =
-        *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
+    ::RectTransform& native = *static_cast<::RectTransform*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
     ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
     ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
 
@@ -127,9 +127,9 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
         Vector3f topScale;
     };
     const Case cases[] = {
-        {"turned and scaled levels", Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f), Vector3f(0.3f, 1.7f, 1.0f),
-         Quaternionf(0.1f, 0.3f, -0.2f, 0.9f), Vector3f(1.5f, 0.75f, -2.0f), Vector3f(3.5f, -7.25f, 2.0f),
-         Vector3f(1.25f, 1.25f, 1.0f)},
+        {"turned and scaled levels", Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f),
+         Vector3f(0.3f, 1.7f, 1.0f), Quaternionf(0.1f, 0.3f, -0.2f, 0.9f), Vector3f(1.5f, 0.75f, -2.0f),
+         Vector3f(3.5f, -7.25f, 2.0f), Vector3f(1.25f, 1.25f, 1.0f)},
         {"no level turned or scaled", unit, one, unit, one, Vector3f(3.5f, -7.25f, 2.0f), one},
         {"unturned levels, scaled", unit, Vector3f(-0.5f, 2.0f, 0.0f), unit, Vector3f(1.5f, -0.75f, 3.0f),
          Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, -1.0f)},
@@ -159,9 +159,12 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
         {
             const Vector3 expected = rect->TransformPoint(local->Data()[i]);
             const Vector3& got = world->Data()[i];
-            EXPECT_TRUE(sameBits(expected.x, got.x)) << c.name << ", corner " << i << ": " << expected.x << " " << got.x;
-            EXPECT_TRUE(sameBits(expected.y, got.y)) << c.name << ", corner " << i << ": " << expected.y << " " << got.y;
-            EXPECT_TRUE(sameBits(expected.z, got.z)) << c.name << ", corner " << i << ": " << expected.z << " " << got.z;
+            EXPECT_TRUE(sameBits(expected.x, got.x))
+                << c.name << ", corner " << i << ": " << expected.x << " " << got.x;
+            EXPECT_TRUE(sameBits(expected.y, got.y))
+                << c.name << ", corner " << i << ": " << expected.y << " " << got.y;
+            EXPECT_TRUE(sameBits(expected.z, got.z))
+                << c.name << ", corner " << i << ": " << expected.z << " " << got.z;
         }
     }
     // The infinite cases give not-a-numbers, so the table checks them too.
@@ -177,8 +180,8 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
     RectTransform* space = Wrap(spaceNative);
     ::RectTransform& parent = NewNativeRect("Parent");
     ::RectTransform& top = NewNativeRect("Top");
-    ::RectTransform& native =
-        *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
+    ::RectTransform& native = *static_cast<::RectTransform*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
     ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
     ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
     top.SetLocalScale(Vector3f(1.25f, 1.25f, 1.0f));
@@ -191,7 +194,8 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
     spaceNative.SetLocalScale(Vector3f(-1.25f, 0.5f, 1.0f));
 
     CornerBoundsInSpace bounds{};
-    auto expectTheLongWay = [&](const char* when) {
+    auto expectTheLongWay = [&](const char* when)
+    {
         Ref<zembla::Array<Vector3>> world = zembla::Array<Vector3>::New(4);
         rect->GetWorldCorners(world);
         const Matrix4x4 toSpace = space->get_worldToLocalMatrix();
@@ -229,12 +233,14 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
         {"the space scaled", [&] { spaceNative.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f)); }},
         {"the rect resized", [&] { rect->set_sizeDelta(Vector2(30.0f, 80.0f)); }},
         {"the rect moved", [&] { rect->set_anchoredPosition(Vector2(12.0f, -3.0f)); }},
-        {"under the space, world kept", [&] { native.SetParent(&spaceNative, ::Transform::kWorldPositionStays); }},
+        {"under the space, world kept",
+         [&] { native.SetParent(&spaceNative, ::Transform::kWorldPositionStays); }},
         {"back under the parent, local kept",
          [&] { native.SetParent(&parent, ::Transform::kLocalPositionStays); }},
         {"made a root", [&] { native.SetParent(nullptr, ::Transform::kWorldPositionStays); }},
         {"under the parent again, whose parent moved",
-         [&] {
+         [&]
+         {
              native.SetParent(&parent, ::Transform::kLocalPositionStays);
              top.SetLocalPosition(Vector3f(4.0f, 0.0f, -1.0f));
          }},

@@ -143,8 +143,8 @@ TEST_F(ResourcesTest, ResourceRequestLoadsItsPathAndTypeThroughTheTable)
 {
     Ref<OrvexEngine::ResourceRequest> request = zembla::New<OrvexEngine::ResourceRequest>();
     request->resourcePath = zembla::String::FromUtf8("DATA/Stars");
-    request->resourceType =
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<OrvexEngine::GameObject>()));
+    request->resourceType = Ref<zembla::Object>(
+        reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<OrvexEngine::GameObject>()));
     EXPECT_EQ(m_Stars, request->get_asset().Get());
     request->resourcePath = zembla::String::FromUtf8("data/moon");
     EXPECT_TRUE(request->get_asset().IsNull());
@@ -204,7 +204,8 @@ TEST_F(SceneLoadBindingTest, SceneOutsideTheBuildLoadsNothing)
     {
         LogCapture capture;
         capture.Expect("Scene 'Moon' (-1) couldn't be loaded");
-        EXPECT_TRUE(OrvexEngine::SceneManagement::SceneManager::LoadScene(zembla::String::FromUtf8("Moon")).IsNull());
+        EXPECT_TRUE(
+            OrvexEngine::SceneManagement::SceneManager::LoadScene(zembla::String::FromUtf8("Moon")).IsNull());
     }
     EXPECT_EQ(before, GetRuntimeSceneManager()->GetSceneCount());
 }
@@ -214,8 +215,9 @@ TEST_F(SceneLoadBindingTest, ASceneLoadedByNameCarriesTheNameAsGiven)
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
     const size_t before = scenes.GetSceneCount();
     auto load = reinterpret_cast<OrvexEngine::AsyncOperation* (*)(zembla::String*, int32_t, bool, bool)>(
-        const_cast<void*>(zembla_resolve_internal_call("OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal("
-                                     "System.String,System.Int32,System.Boolean,System.Boolean)")));
+        const_cast<void*>(zembla_resolve_internal_call(
+            "OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal("
+            "System.String,System.Int32,System.Boolean,System.Boolean)")));
     ASSERT_NE(nullptr, load);
     {
         LogCapture capture;
@@ -228,7 +230,8 @@ TEST_F(SceneLoadBindingTest, ASceneLoadedByNameCarriesTheNameAsGiven)
     EXPECT_STREQ("Stars", scenes.GetSceneAt(before)->GetName().c_str());
     Ref<OrvexEngine::AsyncOperation> byIndex(load(zembla::String::FromUtf8("Ignored").Get(), 0, true, false));
     ASSERT_FALSE(byIndex.IsNull());
-    EXPECT_STRNE("Ignored", scenes.GetSceneAt(before + 1)->GetName().c_str()) << "a load by index keeps its own name";
+    EXPECT_STRNE("Ignored", scenes.GetSceneAt(before + 1)->GetName().c_str())
+        << "a load by index keeps its own name";
 }
 
 #pragma GCC diagnostic push
@@ -244,9 +247,8 @@ TEST_F(SceneLoadBindingTest, LoadLevelLoadsTheBuildIndexSingly)
     EXPECT_EQ(1, scene->GetBuildIndex());
     EXPECT_EQ(1, scene->GetLoadState());
 
-    Ref<OrvexEngine::AsyncOperation> handle =
-        OrvexEngine::SceneManagement::SceneManager::LoadScene(zembla::String::FromUtf8("Stars"),
-                                                              OrvexEngine::SceneManagement::LoadSceneMode::Additive);
+    Ref<OrvexEngine::AsyncOperation> handle = OrvexEngine::SceneManagement::SceneManager::LoadScene(
+        zembla::String::FromUtf8("Stars"), OrvexEngine::SceneManagement::LoadSceneMode::Additive);
     ASSERT_FALSE(handle.IsNull());
     auto* operation = static_cast<LoadSceneOperation*>(static_cast<::AsyncOperation*>(handle->m_Ptr));
     EXPECT_EQ(kSceneLoadAdditive, operation->m_LoadMode);
@@ -255,6 +257,7 @@ TEST_F(SceneLoadBindingTest, LoadLevelLoadsTheBuildIndexSingly)
     // The form LoadLevel calls, with its default mode.
     Ref<OrvexEngine::AsyncOperation> single = OrvexEngine::SceneManagement::SceneManager::LoadScene(1);
     ASSERT_FALSE(single.IsNull());
-    EXPECT_EQ(kSceneLoadSingle, static_cast<LoadSceneOperation*>(static_cast<::AsyncOperation*>(single->m_Ptr))->m_LoadMode);
+    EXPECT_EQ(kSceneLoadSingle,
+              static_cast<LoadSceneOperation*>(static_cast<::AsyncOperation*>(single->m_Ptr))->m_LoadMode);
 }
 #pragma GCC diagnostic pop

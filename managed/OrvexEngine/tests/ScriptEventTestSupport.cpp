@@ -41,7 +41,8 @@ void EventTarget::TakesString(Ref<zembla::String> text)
 
 void EventTarget::TakesObject(Ref<Object> object)
 {
-    EventCallLog().push_back(object ? "TakesObject " + std::to_string(object->GetInstanceID()) : "TakesObject null");
+    EventCallLog().push_back(object ? "TakesObject " + std::to_string(object->GetInstanceID())
+                                    : "TakesObject null");
 }
 
 void EventTarget::TakesGameObject(Ref<GameObject> object)
@@ -76,19 +77,25 @@ ZEMBLA_REGISTER(EventTarget);
 
 void ZemblaDescribe(zembla::ClassBuilder<FloatEvent>& c)
 {
-    c.Name("OrvexEngine.EventTests", "FloatEvent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.EventTests", "FloatEvent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(FloatEvent);
 
 void ZemblaDescribe(zembla::ClassBuilder<BoolEvent>& c)
 {
-    c.Name("OrvexEngine.EventTests", "BoolEvent").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.EventTests", "BoolEvent")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(BoolEvent);
 
 void ZemblaDescribe(zembla::ClassBuilder<EventHolder>& c)
 {
-    c.Name("OrvexEngine.EventTests", "EventHolder").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.EventTests", "EventHolder")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, EventHolder, onClick, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, EventHolder, onValue, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, EventHolder, onToggle, zembla::kFieldAttrPublic);

@@ -16,15 +16,16 @@ zembla::Method* TargetMethod(const char* name, zembla::Class* parameter = nullpt
     if (parameter != nullptr)
         types.push_back(parameter);
     zembla::Method* method = zembla::FindMethodByParameterTypes(
-        zembla::ClassOf<EventTarget>(), name, zembla::kBindingInstance | zembla::kBindingPublic | zembla::kBindingNonPublic,
-        types);
+        zembla::ClassOf<EventTarget>(), name,
+        zembla::kBindingInstance | zembla::kBindingPublic | zembla::kBindingNonPublic, types);
     EXPECT_NE(method, nullptr) << name;
     return method;
 }
 
 Ref<ScriptAction<float>> FloatAction(Ref<EventTarget> target)
 {
-    return zembla::NewDelegate<ScriptAction<float>>(target, TargetMethod("TakesFloat", zembla::ClassOf<float>()));
+    return zembla::NewDelegate<ScriptAction<float>>(target,
+                                                    TargetMethod("TakesFloat", zembla::ClassOf<float>()));
 }
 
 Ref<ScriptAction<>> Action(Ref<zembla::Object> target, const char* name)
@@ -71,14 +72,19 @@ class ArityProbe final : public zembla::Object
 {
     ZEMBLA_CLASS(ArityProbe, zembla::Object)
 public:
-    void Two(int32_t a, float b) { EventCallLog().push_back("Two " + std::to_string(a) + " " + std::to_string(b)); }
+    void Two(int32_t a, float b)
+    {
+        EventCallLog().push_back("Two " + std::to_string(a) + " " + std::to_string(b));
+    }
     void Three(int32_t a, float b, bool c)
     {
-        EventCallLog().push_back("Three " + std::to_string(a) + " " + std::to_string(b) + (c ? " true" : " false"));
+        EventCallLog().push_back("Three " + std::to_string(a) + " " + std::to_string(b) +
+                                 (c ? " true" : " false"));
     }
     void Four(int32_t a, float b, bool c, Ref<zembla::String> d)
     {
-        EventCallLog().push_back("Four " + std::to_string(a) + " " + std::to_string(b) + (c ? " true " : " false ") +
+        EventCallLog().push_back("Four " + std::to_string(a) + " " + std::to_string(b) +
+                                 (c ? " true " : " false ") +
                                  (d.IsNull() ? std::string("null") : d->ToUtf8()));
     }
 };
@@ -135,10 +141,12 @@ TEST_F(ScriptEventTest, ObjectArgumentFallsBackToTheEngineObjectClassAndPassesNu
     };
     const Case cases[] = {
         {"TakesObject", "", argumentObject, "TakesObject " + std::to_string(argumentObject->GetInstanceID())},
-        {"TakesObject", "No.Such.Type", argumentObject, "TakesObject " + std::to_string(argumentObject->GetInstanceID())},
+        {"TakesObject", "No.Such.Type", argumentObject,
+         "TakesObject " + std::to_string(argumentObject->GetInstanceID())},
         {"TakesGameObject", "OrvexEngine.GameObject", argumentObject,
          "TakesGameObject " + std::to_string(argumentObject->GetInstanceID())},
-        {"TakesGameObject", "OrvexEngine.GameObject, OrvexEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
+        {"TakesGameObject",
+         "OrvexEngine.GameObject, OrvexEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
          transform, "TakesGameObject null"},
     };
     for (const Case& testCase : cases)
@@ -163,7 +171,8 @@ TEST_F(ScriptEventTest, TypeNameIsTidiedToTheAssemblyNameWhenSerialized)
     holder->onClick->GetStoredCalls()->m_Calls->Add(call);
     Ref<EventHolder> loaded = RoundTrip(holder);
     Ref<StoredCall> loadedCall = loaded->onClick->GetStoredCalls()->m_Calls->get_Item(0);
-    EXPECT_EQ(loadedCall->m_Arguments->m_ObjectArgumentAssemblyTypeName->ToUtf8(), "OrvexEngine.GameObject, OrvexEngine");
+    EXPECT_EQ(loadedCall->m_Arguments->m_ObjectArgumentAssemblyTypeName->ToUtf8(),
+              "OrvexEngine.GameObject, OrvexEngine");
     EXPECT_EQ(loadedCall->m_Arguments->FindObjectArgumentType(), zembla::ClassOf<GameObject>());
 }
 
@@ -176,18 +185,16 @@ TEST_F(ScriptEventTest, StaticOnlyDifferentlyTypedOrRootClassMethodsYieldNoListe
         StoredCallMode mode;
     };
     const Case cases[] = {
-        {"StaticOnly", StoredCallMode::IntArgument},
-        {"TakesInt", StoredCallMode::FloatArgument},
-        {"TakesInt", StoredCallMode::NoArguments},
-        {"TakesString", StoredCallMode::BoolArgument},
-        {"GetType", StoredCallMode::NoArguments},
-        {"NoArguments", static_cast<StoredCallMode>(9)},
+        {"StaticOnly", StoredCallMode::IntArgument}, {"TakesInt", StoredCallMode::FloatArgument},
+        {"TakesInt", StoredCallMode::NoArguments},   {"TakesString", StoredCallMode::BoolArgument},
+        {"GetType", StoredCallMode::NoArguments},    {"NoArguments", static_cast<StoredCallMode>(9)},
         {"", StoredCallMode::NoArguments},
     };
     for (const Case& testCase : cases)
     {
         Ref<EventHolder> holder = NewHolder();
-        holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, testCase.method, testCase.mode));
+        holder->onValue->GetStoredCalls()->m_Calls->Add(
+            NewStoredCall(target, testCase.method, testCase.mode));
         Ref<EventHolder> loaded = RoundTrip(holder);
         loaded->onValue->Invoke(1.0f);
         EXPECT_EQ(loaded->onValue->m_Calls->m_StoredListeners->get_Count(), 0) << testCase.method;
@@ -199,7 +206,8 @@ TEST_F(ScriptEventTest, MethodOfABaseClassIsFoundAndOverloadsAreTellApartByType)
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onClick->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "Inherited", StoredCallMode::NoArguments));
+    holder->onClick->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "Inherited", StoredCallMode::NoArguments));
     Ref<StoredCall> overloaded = NewStoredCall(target, "Overloaded", StoredCallMode::IntArgument);
     overloaded->m_Arguments->m_IntArgument = 3;
     holder->onClick->GetStoredCalls()->m_Calls->Add(overloaded);
@@ -220,7 +228,8 @@ TEST_F(ScriptEventTest, StoredListenersRunBeforeRuntimeOnesEvenWhenTheRuntimeOne
     // Loading again rebuilds the stored listeners once; the runtime one keeps its place after them.
     loaded->onClick->OnAfterDeserialize();
     loaded->onClick->Invoke();
-    EXPECT_EQ(EventCallLog(), Log({"TakesString stored", "NoArguments", "TakesString stored", "NoArguments"}));
+    EXPECT_EQ(EventCallLog(),
+              Log({"TakesString stored", "NoArguments", "TakesString stored", "NoArguments"}));
 }
 
 TEST_F(ScriptEventTest, ListenerAddedDuringAnInvocationRunsFromTheNextOne)
@@ -239,7 +248,8 @@ TEST_F(ScriptEventTest, RemoveListenerOfAPairAddedTwiceRemovesBothButNotTheStore
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<EventHolder> loaded = RoundTrip(holder);
     loaded->onValue->AddListener(FloatAction(target));
     loaded->onValue->AddListener(FloatAction(target));
@@ -281,7 +291,8 @@ TEST_F(ScriptEventTest, FloatEventPassesItsValueExactlyAndAFloatArgumentCallItsO
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", StoredCallMode::FloatArgument);
     preset->m_Arguments->m_FloatArgument = 2.0f;
     holder->onValue->GetStoredCalls()->m_Calls->Add(preset);
@@ -300,7 +311,8 @@ TEST_F(ScriptEventTest, ArgumentArrayReplacedByAShorterOneRaisesInsteadOfBeingOv
     Ref<EventHolder> holder = NewHolder();
     holder->onValue->AddListener(FloatAction(target));
     holder->onValue->m_InvokeArray = ObjectArray::New(0);
-    EXPECT_EQ(RaisedException([&] { holder->onValue->Invoke(0.5f); }).first, "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedException([&] { holder->onValue->Invoke(0.5f); }).first,
+              "System.IndexOutOfRangeException");
     EXPECT_TRUE(ReceivedFloats().empty());
     holder->onValue->m_InvokeArray = ObjectArray::New(1);
     holder->onValue->Invoke(0.25f);
@@ -314,8 +326,10 @@ TEST_F(ScriptEventTest, ListenersOfSeveralKindsOnOneFloatEventEachGetWhatTheirKi
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "NoArguments", StoredCallMode::NoArguments));
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "NoArguments", StoredCallMode::NoArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", StoredCallMode::FloatArgument);
     preset->m_Arguments->m_FloatArgument = 2.0f;
     holder->onValue->GetStoredCalls()->m_Calls->Add(preset);
@@ -327,7 +341,8 @@ TEST_F(ScriptEventTest, ListenersOfSeveralKindsOnOneFloatEventEachGetWhatTheirKi
     EXPECT_EQ(EventCallLog().front(), "NoArguments");
 
     loaded->onValue->AddCall(zembla::New<Listener<int32_t>>(
-        Ref<zembla::Object>(target), zembla::GetMethodInfo(TargetMethod("TakesInt", zembla::ClassOf<int32_t>()))));
+        Ref<zembla::Object>(target),
+        zembla::GetMethodInfo(TargetMethod("TakesInt", zembla::ClassOf<int32_t>()))));
     loaded->onValue->AddListener(FloatAction(target));
     ReceivedFloats().clear();
     const auto refused = RaisedException([&] { loaded->onValue->Invoke(1.0f); });
@@ -345,10 +360,11 @@ TEST_F(ScriptEventTest, StringEventPassesNullAndTextToEveryListener)
     zembla::Method* takesString = TargetMethod("TakesString", zembla::ClassOf<zembla::String>());
     event->AddListener(zembla::NewDelegate<ScriptAction<Ref<zembla::String>>>(target, takesString));
     event->AddCall(zembla::New<Listener<Ref<zembla::Object>>>(Ref<zembla::Object>(target),
-                                                               zembla::GetMethodInfo(takesString)));
+                                                              zembla::GetMethodInfo(takesString)));
     event->Invoke(Ref<zembla::String>());
     event->Invoke(zembla::String::FromUtf8("hi"));
-    EXPECT_EQ(EventCallLog(), Log({"TakesString null", "TakesString null", "TakesString hi", "TakesString hi"}));
+    EXPECT_EQ(EventCallLog(),
+              Log({"TakesString null", "TakesString null", "TakesString hi", "TakesString hi"}));
 }
 
 TEST_F(ScriptEventTest, ReentrantInvocationChangesTheValueTheOuterListenersSee)
@@ -368,9 +384,12 @@ TEST_F(ScriptEventTest, BoolEventResolvesOnlyAMethodTakingABool)
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesBool", StoredCallMode::UseEventArguments));
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesInt", StoredCallMode::UseEventArguments));
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesBool", StoredCallMode::UseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesInt", StoredCallMode::UseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(
+        NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<EventHolder> loaded = RoundTrip(holder);
     loaded->onToggle->Invoke(true);
     EXPECT_EQ(EventCallLog(), Log({"TakesBool true"}));
@@ -379,8 +398,9 @@ TEST_F(ScriptEventTest, BoolEventResolvesOnlyAMethodTakingABool)
 TEST_F(ScriptEventTest, IntListenerChecksItsArguments)
 {
     Ref<EventTarget> target = NewTarget();
-    Ref<ListenerBase> listener =
-        zembla::New<Listener<int32_t>>(Ref<zembla::Object>(target), zembla::GetMethodInfo(TargetMethod("TakesInt", zembla::ClassOf<int32_t>())));
+    Ref<ListenerBase> listener = zembla::New<Listener<int32_t>>(
+        Ref<zembla::Object>(target),
+        zembla::GetMethodInfo(TargetMethod("TakesInt", zembla::ClassOf<int32_t>())));
     const int32_t seven = 7;
     const float half = 0.5f;
     Ref<ObjectArray> two = ObjectArray::New(2);
@@ -403,15 +423,20 @@ TEST_F(ScriptEventTest, IntListenerChecksItsArguments)
 TEST_F(ScriptEventTest, ListenerConstructorRefusesANullTargetThenANullMethod)
 {
     Ref<EventTarget> target = NewTarget();
-    EXPECT_EQ(RaisedException([&] { zembla::New<Listener<>>(Ref<zembla::Object>(), Ref<zembla::MethodInfo>()); }).second,
-              "target");
-    EXPECT_EQ(RaisedException([&] { zembla::New<Listener<>>(Ref<zembla::Object>(target), Ref<zembla::MethodInfo>()); }).first,
+    EXPECT_EQ(
+        RaisedException([&] { zembla::New<Listener<>>(Ref<zembla::Object>(), Ref<zembla::MethodInfo>()); })
+            .second,
+        "target");
+    EXPECT_EQ(RaisedException(
+                  [&] { zembla::New<Listener<>>(Ref<zembla::Object>(target), Ref<zembla::MethodInfo>()); })
+                  .first,
               "System.ArgumentNullException");
 }
 TEST_F(ScriptEventTest, EventsOfTwoToFourArgumentsPassEveryValueToTheirListenersAndResolveOnlyTheirOwnShape)
 {
     Ref<ArityProbe> probe = zembla::New<ArityProbe>();
-    auto method = [](const char* name, int32_t count) {
+    auto method = [](const char* name, int32_t count)
+    {
         zembla::Method* found = zembla::FindMethod(zembla::ClassOf<ArityProbe>(), name, count, 1);
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -419,10 +444,12 @@ TEST_F(ScriptEventTest, EventsOfTwoToFourArgumentsPassEveryValueToTheirListeners
     using StringRef = Ref<zembla::String>;
     Ref<ScriptEvent<int32_t, float>> two = zembla::New<ScriptEvent<int32_t, float>>();
     Ref<ScriptEvent<int32_t, float, bool>> three = zembla::New<ScriptEvent<int32_t, float, bool>>();
-    Ref<ScriptEvent<int32_t, float, bool, StringRef>> four = zembla::New<ScriptEvent<int32_t, float, bool, StringRef>>();
+    Ref<ScriptEvent<int32_t, float, bool, StringRef>> four =
+        zembla::New<ScriptEvent<int32_t, float, bool, StringRef>>();
     two->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float>>(probe, method("Two", 2)));
     three->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float, bool>>(probe, method("Three", 3)));
-    four->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float, bool, StringRef>>(probe, method("Four", 4)));
+    four->AddListener(
+        zembla::NewDelegate<ScriptAction<int32_t, float, bool, StringRef>>(probe, method("Four", 4)));
 
     two->Invoke(2, 0.5f);
     two->Invoke(-3, 1.5f);
@@ -443,7 +470,8 @@ TEST_F(ScriptEventTest, EventsOfTwoToFourArgumentsPassEveryValueToTheirListeners
         {three.Get(), "Four", false}, {four.Get(), "Four", true},  {four.Get(), "Two", false},
     };
     for (const auto& resolution : resolutions)
-        EXPECT_EQ(!resolution.event->ResolveMethodForEvent(zembla::String::FromUtf8(resolution.name), probe).IsNull(),
+        EXPECT_EQ(!resolution.event->ResolveMethodForEvent(zembla::String::FromUtf8(resolution.name), probe)
+                       .IsNull(),
                   resolution.found)
             << resolution.name;
 }

@@ -129,7 +129,8 @@ const struct
 } kFakeCameraBindings[] = {
     {"OrvexEngine.Camera::get_allCamerasCount()", reinterpret_cast<const void*>(&FakeCount)},
     {"OrvexEngine.Camera::GetAllCameras(OrvexEngine.Camera[])", reinterpret_cast<const void*>(&FakeGetAll)},
-    {"OrvexEngine.Camera::INTERNAL_get_pixelRect(OrvexEngine.Rect&)", reinterpret_cast<const void*>(&FakePixelRect)},
+    {"OrvexEngine.Camera::INTERNAL_get_pixelRect(OrvexEngine.Rect&)",
+     reinterpret_cast<const void*>(&FakePixelRect)},
     {"OrvexEngine.Camera::get_targetTexture()", reinterpret_cast<const void*>(&FakeTargetTexture)},
     {"OrvexEngine.Camera::get_eventMask()", reinterpret_cast<const void*>(&FakeMask)},
     {"OrvexEngine.Camera::get_cullingMask()", reinterpret_cast<const void*>(&FakeMask)},
@@ -205,7 +206,8 @@ protected:
         auto* camera = static_cast<Camera*>(zembla::AllocateObject(zembla::ClassOf<Camera>()));
         camera->m_InstanceID = transform->m_InstanceID;
         camera->m_CachedPtr = transform->m_CachedPtr;
-        Ref<zembla::Array<Ref<Camera>>> handles = zembla::Array<Ref<Camera>>::New(s_CameraHandles->Length() + 1);
+        Ref<zembla::Array<Ref<Camera>>> handles =
+            zembla::Array<Ref<Camera>>::New(s_CameraHandles->Length() + 1);
         for (int32_t i = 0; i < s_CameraHandles->Length(); ++i)
             handles->Data()[i] = s_CameraHandles->Data()[i];
         handles->Data()[s_CameraHandles->Length()] = camera;

@@ -116,7 +116,8 @@ TEST(UniqueIndexedList, InsertAlwaysFailsAndEnumerationIsNotImplemented)
 {
     Ref<NameList> list = zembla::New<NameList>();
     for (int32_t index : {0, 1, -1})
-        EXPECT_EQ(RaisedException([&] { list->Insert(index, Text("x")); }).first, "System.NotSupportedException");
+        EXPECT_EQ(RaisedException([&] { list->Insert(index, Text("x")); }).first,
+                  "System.NotSupportedException");
     EXPECT_EQ(RaisedException([&] { list->GetEnumerator(); }).first, "System.NotImplementedException");
     EXPECT_FALSE(list->get_IsReadOnly());
 }
@@ -208,7 +209,9 @@ TEST(SmallEngineClasses, StateMachineBehaviourSubclassIgnoresEveryMessage)
             zembla::Object* stateArguments[] = {nullptr, boxedInfo, boxedLayer, nullptr};
             zembla::Object* machineArguments[] = {nullptr, boxedLayer, nullptr};
             zembla::Object** arguments = machine ? machineArguments : stateArguments;
-            EXPECT_EQ(RaisedException([&] { zembla::InvokeWithBoxedArguments(method, behaviour, arguments, count); }).first,
+            EXPECT_EQ(RaisedException(
+                          [&] { zembla::InvokeWithBoxedArguments(method, behaviour, arguments, count); })
+                          .first,
                       "");
             ++sent;
         }

@@ -9,7 +9,10 @@ namespace OrvexEngine::testing
 namespace
 {
 double s_Now = 0.0;
-double FakeNow() { return s_Now; }
+double FakeNow()
+{
+    return s_Now;
+}
 } // namespace
 
 TestFrameClock::TestFrameClock()
@@ -18,7 +21,8 @@ TestFrameClock::TestFrameClock()
     TimeManager::SetRealtimeSource(&FakeNow);
     if (!IsClassRegistered(TimeManager::kClassID))
         TimeManager::RegisterClass();
-    m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Time = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     m_Time->Reset();
     m_Time->ResetTime();
     SetGameManagerInSlot(kTimeManagerSlot, m_Time);

@@ -13,7 +13,7 @@ namespace
 struct ClassBindings
 {
     const char* className;
-    const char* members;  // space separated
+    const char* members; // space separated
 };
 
 // clang-format off
@@ -82,7 +82,8 @@ TEST(TextCanvasGUIRegistrationTest, EveryMemberIsRegisteredExactlyOnce)
             size_t end = list.find(' ', start);
             if (end == std::string::npos)
                 end = list.size();
-            const std::string name = std::string("OrvexEngine.") + entry.className + "::" + list.substr(start, end - start);
+            const std::string name =
+                std::string("OrvexEngine.") + entry.className + "::" + list.substr(start, end - start);
             EXPECT_EQ(1, counts[name]) << name;
             ++members;
             start = end + 1;

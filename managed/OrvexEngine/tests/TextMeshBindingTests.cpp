@@ -23,7 +23,8 @@ TEST(TextMeshBindingTest, PropertiesReachTheComponent)
         object.FindComponentByExactClassID(TextRenderingPrivate::TextMesh::kClassID));
     auto* managed = reinterpret_cast<OrvexEngine::TextMesh*>(ScriptingWrapperFor(&native));
     ASSERT_NE(nullptr, managed);
-    Object* fontObject = ProduceObject(TextRendering::Font::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+    Object* fontObject =
+        ProduceObject(TextRendering::Font::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     ASSERT_NE(nullptr, fontObject);
     auto* font = reinterpret_cast<OrvexEngine::Font*>(ScriptingWrapperFor(fontObject));
 

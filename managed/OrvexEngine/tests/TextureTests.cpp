@@ -40,12 +40,12 @@ using zembla::Ref;
 
 namespace
 {
-const char kNotReadable[] = "Texture '' is not readable, the texture memory can not be accessed from scripts. You can "
-                            "make the texture readable in the Texture Import Settings.";
+const char kNotReadable[] =
+    "Texture '' is not readable, the texture memory can not be accessed from scripts. You can "
+    "make the texture readable in the Texture Import Settings.";
 const char kInvalidParameters[] = "Failed to create texture because of invalid parameters.";
 
-template<class T>
-T* Native(zembla::Object* handle)
+template <class T> T* Native(zembla::Object* handle)
 {
     return static_cast<T*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(handle)));
 }
@@ -95,8 +95,7 @@ protected:
         GetGraphicsCaps().SetDefaults();
     }
 
-    template<class T, class... Args>
-    Ref<T> Make(Args... args)
+    template <class T, class... Args> Ref<T> Make(Args... args)
     {
         Ref<T> handle = zembla::New<T>(args...);
         m_Created.push_back(handle->GetInstanceID());
@@ -124,7 +123,8 @@ TEST_F(TextureBindingTest, CreationTakesTheDefaultsAndTheColourSpace)
     EXPECT_FLOAT_EQ(0.125f, texture->get_texelSize().x);
     EXPECT_FLOAT_EQ(0.25f, texture->get_texelSize().y);
 
-    Ref<OrvexEngine::Texture2D> linear = Make<OrvexEngine::Texture2D>(4, 4, ManagedFormat::RGB24, false, true);
+    Ref<OrvexEngine::Texture2D> linear =
+        Make<OrvexEngine::Texture2D>(4, 4, ManagedFormat::RGB24, false, true);
     ::Texture2D* linearNative = Native<::Texture2D>(linear.Get());
     EXPECT_EQ(kTexFormatRGB24, linearNative->GetTextureFormat());
     EXPECT_FALSE(linearNative->HasMipMap());
@@ -269,8 +269,8 @@ TEST_F(TextureBindingTest, ReadPixelsIsRefusedWhileTheScreenMayNotBeRead)
 {
     Ref<OrvexEngine::Texture2D> texture = Make<OrvexEngine::Texture2D>(4, 4);
     SetScreenReadAllowed(false);
-    auto [name, message] =
-        OrvexEngine::testing::RaisedException([&] { texture->ReadPixels(OrvexEngine::Rect(0, 0, 2, 2), 0, 0); });
+    auto [name, message] = OrvexEngine::testing::RaisedException(
+        [&] { texture->ReadPixels(OrvexEngine::Rect(0, 0, 2, 2), 0, 0); });
     SetScreenReadAllowed(true);
     EXPECT_EQ("System.Security.SecurityException", name);
     EXPECT_EQ("Reading from the screen is not allowed when you have used a downloaded texture without proper "
@@ -347,7 +347,8 @@ TEST_F(TextureBindingTest, RenderTextureDescriptionAndDepthKinds)
     EXPECT_TRUE(native->IsCreatedFromScript());
     EXPECT_EQ(64, texture->get_width());
     EXPECT_EQ(32, texture->get_height());
-    EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), static_cast<int>(texture->get_format())) << "the device's default";
+    EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), static_cast<int>(texture->get_format()))
+        << "the device's default";
     EXPECT_FALSE(native->GetSRGBReadWrite()) << "no linear colour space without player settings";
     EXPECT_FALSE(native->IsCreated()) << "surfaces are made when first used";
 
@@ -410,8 +411,8 @@ TEST_F(TextureBindingTest, TemporaryTexturesComeFromAndGoBackToThePool)
     EXPECT_EQ(shortForm.Get(), longForm.Get()) << "one wrapper per texture";
     EXPECT_EQ(1, pool.GetCreatedCount());
 
-    const std::pair<int32_t, int> depths[] = {{24, kDepthFormat24}, {32, kDepthFormat24}, {16, kDepthFormat16},
-                                              {8, kDepthFormat16}};
+    const std::pair<int32_t, int> depths[] = {
+        {24, kDepthFormat24}, {32, kDepthFormat24}, {16, kDepthFormat16}, {8, kDepthFormat16}};
     for (auto [bits, format] : depths)
     {
         Ref<OrvexEngine::RenderTexture> deep = OrvexEngine::RenderTexture::GetTemporary(32, 32, bits);
@@ -529,8 +530,8 @@ TEST_F(TextureBindingTest, DownloadedTexturesWithoutASecurityAnswerMayNotBeReadB
         bool done;
         bool isImage;
         bool markNonReadable;
-        int width;             // 8: the loader's placeholder
-        bool readAllowed;      // the texture's own permission afterwards
+        int width;              // 8: the loader's placeholder
+        bool readAllowed;       // the texture's own permission afterwards
         bool screenReadAllowed; // the global one afterwards
     };
     const Case cases[] = {
@@ -592,8 +593,7 @@ namespace
 {
 // Leaves freed pointer-free arrays of these lengths full of ones, for the
 // next arrays of the same sizes to reuse.
-template <class E>
-__attribute__((noinline)) void DropFilledArrays(std::initializer_list<int32_t> lengths)
+template <class E> __attribute__((noinline)) void DropFilledArrays(std::initializer_list<int32_t> lengths)
 {
     for (int i = 0; i < 64; ++i)
         for (int32_t length : lengths)

@@ -27,8 +27,8 @@ void ExpectSameBits(Vector3 actual, Vector3 expected)
 }
 
 // The damped spring step, written out per component from its definition.
-Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float maxSpeed,
-                            float deltaTime)
+Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
+                            float maxSpeed, float deltaTime)
 {
     smoothTime = smoothTime > 0.0001f ? smoothTime : 0.0001f;
     float omega = 2.0f / smoothTime;
@@ -54,9 +54,11 @@ Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
     float px = (velocity.x + omega * cx) * deltaTime;
     float py = (velocity.y + omega * cy) * deltaTime;
     float pz = (velocity.z + omega * cz) * deltaTime;
-    velocity = Vector3((velocity.x - omega * px) * exp, (velocity.y - omega * py) * exp, (velocity.z - omega * pz) * exp);
+    velocity = Vector3((velocity.x - omega * px) * exp, (velocity.y - omega * py) * exp,
+                       (velocity.z - omega * pz) * exp);
     Vector3 out(tx + (cx + px) * exp, ty + (cy + py) * exp, tz + (cz + pz) * exp);
-    float overshoot = ((gx - current.x) * (out.x - gx) + (gy - current.y) * (out.y - gy)) + (gz - current.z) * (out.z - gz);
+    float overshoot =
+        ((gx - current.x) * (out.x - gx) + (gy - current.y) * (out.y - gy)) + (gz - current.z) * (out.z - gz);
     if (overshoot > 0.0f)
     {
         out = Vector3(gx, gy, gz);
@@ -68,7 +70,11 @@ Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
 
 TEST(Vector, NormalizeGivesZeroAtOrBelowTheThreshold)
 {
-    struct Case { Vector3 in; Vector3 expected; };
+    struct Case
+    {
+        Vector3 in;
+        Vector3 expected;
+    };
     const Case cases[] = {
         {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
         {{1E-05f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
@@ -157,12 +163,16 @@ TEST(Vector, LerpClampsAndMinMaxPreferTheSecondForNaN)
 
 TEST(Vector, SmoothDampMatchesTheSpringStepBitForBit)
 {
-    struct Case { Vector3 current, target, velocity; float smoothTime, maxSpeed, deltaTime; };
+    struct Case
+    {
+        Vector3 current, target, velocity;
+        float smoothTime, maxSpeed, deltaTime;
+    };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {{0, 0, 0}, {10, -4, 2}, {0, 0, 0}, 0.3f, inf, 0.02f},
-        {{0, 0, 0}, {10, -4, 2}, {1, 1, 1}, 0.0f, inf, 0.02f},   // smoothTime 0 acts as 0.0001
-        {{0, 0, 0}, {100, 0, 0}, {0, 0, 0}, 1.0f, 5.0f, 0.1f},   // the change is clamped
+        {{0, 0, 0}, {10, -4, 2}, {1, 1, 1}, 0.0f, inf, 0.02f},    // smoothTime 0 acts as 0.0001
+        {{0, 0, 0}, {100, 0, 0}, {0, 0, 0}, 1.0f, 5.0f, 0.1f},    // the change is clamped
         {{9.99f, 0, 0}, {10, 0, 0}, {50, 0, 0}, 0.1f, inf, 0.5f}, // overshoots and lands on the target
         {{1, 2, 3}, {1, 2, 3}, {0, 0, 0}, 0.2f, inf, 0.016f},
     };
@@ -170,13 +180,16 @@ TEST(Vector, SmoothDampMatchesTheSpringStepBitForBit)
     {
         Vector3 velocity = c.velocity;
         Vector3 referenceVelocity = c.velocity;
-        const Vector3 out = Vector3::SmoothDamp(c.current, c.target, velocity, c.smoothTime, c.maxSpeed, c.deltaTime);
-        const Vector3 expected = ReferenceSmoothDamp(c.current, c.target, referenceVelocity, c.smoothTime, c.maxSpeed, c.deltaTime);
+        const Vector3 out =
+            Vector3::SmoothDamp(c.current, c.target, velocity, c.smoothTime, c.maxSpeed, c.deltaTime);
+        const Vector3 expected = ReferenceSmoothDamp(c.current, c.target, referenceVelocity, c.smoothTime,
+                                                     c.maxSpeed, c.deltaTime);
         ExpectSameBits(out, expected);
         ExpectSameBits(velocity, referenceVelocity);
     }
     Vector3 velocity(50, 0, 0);
-    const Vector3 landed = Vector3::SmoothDamp(Vector3(9.99f, 0, 0), Vector3(10, 0, 0), velocity, 0.1f, inf, 0.5f);
+    const Vector3 landed =
+        Vector3::SmoothDamp(Vector3(9.99f, 0, 0), Vector3(10, 0, 0), velocity, 0.1f, inf, 0.5f);
     ExpectSameBits(landed, Vector3(10, 0, 0));
     ExpectSameBits(velocity, Vector3(0, 0, 0));
 }

@@ -32,7 +32,10 @@ namespace
 const std::pair<std::string, std::string> kDisposed{"System.NullReferenceException",
                                                     "WWW class has already been disposed."};
 
-Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+Ref<String> Text(const char* utf8)
+{
+    return String::FromUtf8(utf8);
+}
 
 Ref<Array<Ref<String>>> Strings(std::initializer_list<const char*> texts)
 {
@@ -379,8 +382,8 @@ TEST_F(WebBindingTest, TheUrlConstructorFetchesAndDisposalCancelsOnce)
 
 TEST(ManagedWWW, ResponseHeaderLinesBecomeUpperCaseKeys)
 {
-    Ref<OrvexEngine::StringDictionary> headers = OrvexEngine::WWW::ParseResponseHeaders(
-        Text("Status: HTTP/1.1 200 no error\r\nno separator here\nContent-Type: text/plain  \rx-a: 1\r\nX-A: 2"));
+    Ref<OrvexEngine::StringDictionary> headers = OrvexEngine::WWW::ParseResponseHeaders(Text(
+        "Status: HTTP/1.1 200 no error\r\nno separator here\nContent-Type: text/plain  \rx-a: 1\r\nX-A: 2"));
     EXPECT_EQ(headers->get_Count(), 3);
     Ref<String> value;
     ASSERT_TRUE(headers->TryGetValue(Text("STATUS"), &value));

@@ -14,7 +14,10 @@ using zembla::String;
 
 namespace
 {
-Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+Ref<String> Text(const char* utf8)
+{
+    return String::FromUtf8(utf8);
+}
 
 Ref<Array<uint8_t>> Bytes(const std::string& bytes)
 {
@@ -51,7 +54,8 @@ TEST(WebTranscoder, UrlAndQuotedPrintableEncodingOfEveryByteClass)
     {
         EXPECT_EQ(ToString(WebTranscoder::UrlEncode(Bytes(c.input))), c.url) << c.input;
         Ref<String> text = Encoding::get_UTF8()->GetString(Bytes(c.input));
-        EXPECT_EQ(WebTranscoder::QuotedPrintableEncode(text, Encoding::get_UTF8())->ToUtf8(), c.quotedPrintable)
+        EXPECT_EQ(WebTranscoder::QuotedPrintableEncode(text, Encoding::get_UTF8())->ToUtf8(),
+                  c.quotedPrintable)
             << c.input;
     }
     EXPECT_TRUE(WebTranscoder::IsSevenBitClean(Bytes(" ~")));
@@ -102,14 +106,13 @@ TEST(WebForm, TextFieldsRenderUrlEncodedUntilAnAttachmentMakesItMultipart)
 
     form->AddBinaryData(Text("caf\xC3\xA9"), Bytes("raw"));
     const std::string boundary = ToString(form->boundary);
-    const std::string expected =
-        "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"" +
-        "\r\nContent-disposition: form-data; name=\"na&me\"\r\n\r\nv 1" +
-        "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"" +
-        "\r\nContent-disposition: form-data; name=\"two\"\r\n\r\n2" +
-        "\r\n--" + boundary + "\r\nContent-Type: application/octet-stream" +
-        "\r\nContent-disposition: form-data; name=\"=?utf-8?Q?caf=C3=A9?=\"" +
-        "; filename=\"=?utf-8?Q?caf=C3=A9.dat?=\"\r\n\r\nraw" +
-        "\r\n--" + boundary + "--\r\n";
+    const std::string expected = "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"" +
+                                 "\r\nContent-disposition: form-data; name=\"na&me\"\r\n\r\nv 1" + "\r\n--" +
+                                 boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"" +
+                                 "\r\nContent-disposition: form-data; name=\"two\"\r\n\r\n2" + "\r\n--" +
+                                 boundary + "\r\nContent-Type: application/octet-stream" +
+                                 "\r\nContent-disposition: form-data; name=\"=?utf-8?Q?caf=C3=A9?=\"" +
+                                 "; filename=\"=?utf-8?Q?caf=C3=A9.dat?=\"\r\n\r\nraw" + "\r\n--" + boundary +
+                                 "--\r\n";
     EXPECT_EQ(ToString(form->get_data()), expected);
 }

@@ -32,7 +32,10 @@ using OrvexEngine::iOS::RemoteNotification;
 using zembla::Ref;
 using zembla::String;
 
-Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+Ref<String> Text(const char* utf8)
+{
+    return String::FromUtf8(utf8);
+}
 
 std::vector<std::string>& HandlerLog()
 {
@@ -85,8 +88,7 @@ private:
     std::string m_Previous;
 };
 
-template<class T>
-T Unboxed(const Ref<zembla::Object>& box)
+template <class T> T Unboxed(const Ref<zembla::Object>& box)
 {
     EXPECT_EQ(box->GetManagedClass(), zembla::ClassOf<T>());
     return *static_cast<T*>(ScriptingUnbox(FromManagedObject(box.AsObject())));
@@ -167,8 +169,10 @@ TEST(ManagedLocalNotification, UserInfoKeepsNumberTypesAndRefusesNonStringKeys)
     Ref<zembla::Hashtable> info = zembla::New<zembla::Hashtable>();
     float single = 0.5f;
     double number = 0.5;
-    info->Add(Ref<zembla::Object>(Text("single").AsObject()), Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<float>(), &single)));
-    info->Add(Ref<zembla::Object>(Text("double").AsObject()), Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<double>(), &number)));
+    info->Add(Ref<zembla::Object>(Text("single").AsObject()),
+              Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<float>(), &single)));
+    info->Add(Ref<zembla::Object>(Text("double").AsObject()),
+              Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<double>(), &number)));
     notification->set_userInfo(Ref<zembla::IDictionary>(info.Get()));
     Ref<zembla::IDictionary> back = notification->get_userInfo();
     ASSERT_FALSE(back.IsNull());
@@ -177,8 +181,10 @@ TEST(ManagedLocalNotification, UserInfoKeepsNumberTypesAndRefusesNonStringKeys)
     EXPECT_EQ(Unboxed<double>(table->get_Item(Ref<zembla::Object>(Text("double").AsObject()))), 0.5);
 
     Ref<zembla::Hashtable> bad = zembla::New<zembla::Hashtable>();
-    bad->Add(Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<double>(), &number)), Ref<zembla::Object>(Text("x").AsObject()));
-    const auto raised = OrvexEngine::testing::RaisedException([&] { notification->set_userInfo(Ref<zembla::IDictionary>(bad.Get())); });
+    bad->Add(Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<double>(), &number)),
+             Ref<zembla::Object>(Text("x").AsObject()));
+    const auto raised = OrvexEngine::testing::RaisedException(
+        [&] { notification->set_userInfo(Ref<zembla::IDictionary>(bad.Get())); });
     EXPECT_EQ(raised.first, "OrvexEngine.OrvexException");
     EXPECT_EQ(raised.second, "Invalid key/value type.");
     notification->Destroy();
@@ -216,8 +222,10 @@ TEST(ManagedAds, CombinedBannerHandlersRunInOrderWhenTheBannerIsClicked)
         nullptr, ScriptingClassGetMethod(handlers, "First", 0));
     auto second = zembla::NewDelegate<OrvexEngine::iOS::BannerWasClickedCallback>(
         Ref<zembla::Object>(target.AsObject()), ScriptingClassGetMethod(handlers, "Second", 0));
-    ADBannerView::bannerWasClickedCallbacks = Ref<OrvexEngine::iOS::BannerWasClickedCallback>::FromObjectUnchecked(
-        zembla::Delegate::Combine(Ref<zembla::Delegate>(first.Get()), Ref<zembla::Delegate>(second.Get())).AsObject());
+    ADBannerView::bannerWasClickedCallbacks =
+        Ref<OrvexEngine::iOS::BannerWasClickedCallback>::FromObjectUnchecked(
+            zembla::Delegate::Combine(Ref<zembla::Delegate>(first.Get()), Ref<zembla::Delegate>(second.Get()))
+                .AsObject());
 
     EntryBannerActionFinished(nullptr);
     EntryBannerLoaded(nullptr);

@@ -19,8 +19,9 @@ void ColorTween::ApplyProgress(float progress)
     // The colour interpolation written out: the same operations as
     // Color::Lerp, without the call.
     const float t = Clamp01(progress);
-    Color value(startColor.r + (targetColor.r - startColor.r) * t, startColor.g + (targetColor.g - startColor.g) * t,
-                startColor.b + (targetColor.b - startColor.b) * t, startColor.a + (targetColor.a - startColor.a) * t);
+    Color value(
+        startColor.r + (targetColor.r - startColor.r) * t, startColor.g + (targetColor.g - startColor.g) * t,
+        startColor.b + (targetColor.b - startColor.b) * t, startColor.a + (targetColor.a - startColor.a) * t);
     if (mode == ColorTweenMode::AlphaOnly)
     {
         value.r = startColor.r;
@@ -57,7 +58,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ITweenValue>& c)
 {
     using V = ITweenValue;
     c.Name("OrvexEngine.UI", "ITweenValue").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrNotPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     c.Method<&V::ApplyProgress>("ApplyProgress", kAbstract);
     c.Method<&V::get_ignoreTimeScale>("get_ignoreTimeScale", kAbstract | zembla::kMethodAttrSpecialName);
     c.Method<&V::get_duration>("get_duration", kAbstract | zembla::kMethodAttrSpecialName);
@@ -73,20 +75,22 @@ ZEMBLA_REGISTER(ColorTweenMode);
 
 void ZemblaDescribe(zembla::ClassBuilder<ColorTweenCallback>& c)
 {
-    c.Name("OrvexEngine.UI", "ColorTweenCallback").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic |
-                                                                                  zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ColorTweenCallback")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(ColorTweenCallback);
 
 void ZemblaDescribe(zembla::ClassBuilder<FloatTweenCallback>& c)
 {
-    c.Name("OrvexEngine.UI", "FloatTweenCallback").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic |
-                                                                                  zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "FloatTweenCallback")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
 }
 ZEMBLA_REGISTER(FloatTweenCallback);
 
-#define ORVEX_TWEEN_PROPERTY(T, Type, name)                                                                       \
-    c.Method<&T::get_##name>("get_" #name, zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);           \
+#define ORVEX_TWEEN_PROPERTY(T, Type, name)                                                                  \
+    c.Method<&T::get_##name>("get_" #name, zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);      \
     c.Method<&T::set_##name>("set_" #name, zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName)
 
 void ZemblaDescribe(zembla::ClassBuilder<ColorTween>& c)

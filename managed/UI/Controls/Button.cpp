@@ -111,7 +111,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ButtonFadeRoutine>& c)
     ZEMBLA_FIELD(c, R, m_Duration, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Elapsed, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Step, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::MoveNext>("MoveNext", kVirtual);
     c.Method<&R::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::Reset>("Reset", kVirtual);

@@ -37,16 +37,22 @@ constexpr const char* kBlockerName = "DropdownBlocker";
 constexpr const char* kItemPrefix = "Entry ";
 constexpr const char* kItemSeparator = ": ";
 
-constexpr const char* kNoTemplateError = "Dropdown: no list template is set; it needs one with a Toggle below it for the entries.";
+constexpr const char* kNoTemplateError =
+    "Dropdown: no list template is set; it needs one with a Toggle below it for the entries.";
 constexpr const char* kNoItemError = "Dropdown: the list template has no Toggle below it for the entries.";
-constexpr const char* kItemParentError = "Dropdown: the parent of the template's entry Toggle has no RectTransform.";
-constexpr const char* kItemTextError = "Dropdown: the entry text is neither on the template's entry Toggle object nor below it.";
-constexpr const char* kItemImageError = "Dropdown: the entry image is neither on the template's entry Toggle object nor below it.";
+constexpr const char* kItemParentError =
+    "Dropdown: the parent of the template's entry Toggle has no RectTransform.";
+constexpr const char* kItemTextError =
+    "Dropdown: the entry text is neither on the template's entry Toggle object nor below it.";
+constexpr const char* kItemImageError =
+    "Dropdown: the entry image is neither on the template's entry Toggle object nor below it.";
 
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
-template<class T>
-bool Alive(const Ref<T>& object)
+template <class T> bool Alive(const Ref<T>& object)
 {
     return !object.IsNull() && OrvexEngine::Object::op_Implicit(object.Get());
 }
@@ -58,7 +64,10 @@ bool OnOrBelow(Component* component, Transform* root)
     return transform == root || transform->IsChildOf(root);
 }
 
-Ref<String> Utf8(const char* text) { return String::FromUtf8(text); }
+Ref<String> Utf8(const char* text)
+{
+    return String::FromUtf8(text);
+}
 
 int32_t SiblingIndex(Transform* transform)
 {
@@ -213,11 +222,20 @@ void Dropdown::Awake()
         m_Template->get_gameObject()->SetActive(false);
 }
 
-void Dropdown::OnPointerClick(Ref<PointerEventData>) { Show(); }
+void Dropdown::OnPointerClick(Ref<PointerEventData>)
+{
+    Show();
+}
 
-void Dropdown::OnSubmit(Ref<EventData>) { Show(); }
+void Dropdown::OnSubmit(Ref<EventData>)
+{
+    Show();
+}
 
-void Dropdown::OnCancel(Ref<EventData>) { Hide(); }
+void Dropdown::OnCancel(Ref<EventData>)
+{
+    Hide();
+}
 
 bool Dropdown::PrepareTemplate()
 {
@@ -400,7 +418,8 @@ Ref<DropdownEntry> Dropdown::AddEntry(Ref<DropdownOption> option, Ref<DropdownEn
         return item;
     item->m_RectTransform->SetParent(itemTemplate->m_RectTransform->get_parent(), false);
     item->get_gameObject()->SetActive(true);
-    Ref<String> name = String::Concat(Utf8(kItemPrefix), String::FromUtf8(std::to_string(m_ListEntries->get_Count())));
+    Ref<String> name =
+        String::Concat(Utf8(kItemPrefix), String::FromUtf8(std::to_string(m_ListEntries->get_Count())));
     if (!option->m_Text.IsNull())
         name = String::Concat(name, Utf8(kItemSeparator), option->m_Text);
     item->get_gameObject()->set_name(name.Get());
@@ -440,14 +459,20 @@ Ref<GameObject> Dropdown::MakeBlocker(Ref<Canvas> canvas)
     return blocker;
 }
 
-void Dropdown::DiscardBlocker(Ref<GameObject> blocker) { OrvexEngine::Object::Destroy(blocker.Get()); }
+void Dropdown::DiscardBlocker(Ref<GameObject> blocker)
+{
+    OrvexEngine::Object::Destroy(blocker.Get());
+}
 
 Ref<GameObject> Dropdown::MakeList(Ref<GameObject> listTemplate)
 {
     return Ref<GameObject>(OrvexEngine::Object::Instantiate(listTemplate.Get()));
 }
 
-void Dropdown::DiscardList(Ref<GameObject> list) { OrvexEngine::Object::Destroy(list.Get()); }
+void Dropdown::DiscardList(Ref<GameObject> list)
+{
+    OrvexEngine::Object::Destroy(list.Get());
+}
 
 Ref<DropdownEntry> Dropdown::MakeEntry(Ref<DropdownEntry> itemTemplate)
 {
@@ -534,7 +559,10 @@ void Dropdown::SetListAlpha(float alpha)
         group->set_alpha(alpha);
 }
 
-void DropdownToggleListener::Changed(bool) { m_Owner->SelectEntryByToggle(m_Toggle); }
+void DropdownToggleListener::Changed(bool)
+{
+    m_Owner->SelectEntryByToggle(m_Toggle);
+}
 
 bool DropdownDestroyRoutine::MoveNext()
 {
@@ -563,7 +591,9 @@ void DropdownDestroyRoutine::Reset()
 void ZemblaDescribe(zembla::ClassBuilder<DropdownOption>& c)
 {
     using O = DropdownOption;
-    c.Name("OrvexEngine.UI", "DropdownOption").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "DropdownOption")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Dropdown>();
     ZEMBLA_FIELD(c, O, m_Text, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, O, m_Image, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
@@ -581,7 +611,9 @@ ZEMBLA_REGISTER(DropdownOption);
 void ZemblaDescribe(zembla::ClassBuilder<DropdownOptionList>& c)
 {
     using L = DropdownOptionList;
-    c.Name("OrvexEngine.UI", "DropdownOptionList").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "DropdownOptionList")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Dropdown>();
     ZEMBLA_FIELD(c, L, m_Options, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     c.Method<&L::Ctor>(".ctor", zembla::kMethodAttrPublic);
@@ -593,7 +625,9 @@ ZEMBLA_REGISTER(DropdownOptionList);
 
 void ZemblaDescribe(zembla::ClassBuilder<SelectionEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "SelectionEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "SelectionEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Dropdown>();
 }
 ZEMBLA_REGISTER(SelectionEvent);
@@ -628,7 +662,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 
@@ -675,12 +710,12 @@ void ZemblaDescribe(zembla::ClassBuilder<Dropdown>& c)
     c.Method<&D::get_value>("get_value", kAccessor);
     c.Method<&D::set_value>("set_value", kAccessor);
     c.Method<&D::RefreshLabel>("RefreshLabel", zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (D::*)(Ref<ManagedList<DropdownOption>>)>(&D::AppendOptions)>("AppendOptions",
-                                                                                          zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (D::*)(Ref<ManagedList<String>>)>(&D::AppendOptions)>("AppendOptions",
-                                                                                  zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (D::*)(Ref<ManagedList<Sprite>>)>(&D::AppendOptions)>("AppendOptions",
-                                                                                  zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (D::*)(Ref<ManagedList<DropdownOption>>)>(&D::AppendOptions)>(
+        "AppendOptions", zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (D::*)(Ref<ManagedList<String>>)>(&D::AppendOptions)>(
+        "AppendOptions", zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (D::*)(Ref<ManagedList<Sprite>>)>(&D::AppendOptions)>(
+        "AppendOptions", zembla::kMethodAttrPublic);
     c.Method<&D::RemoveAllOptions>("RemoveAllOptions", zembla::kMethodAttrPublic);
     c.Method<&D::Show>("Show", zembla::kMethodAttrPublic);
     c.Method<&D::Hide>("Hide", zembla::kMethodAttrPublic);
@@ -723,7 +758,8 @@ void ZemblaDescribe(zembla::ClassBuilder<DropdownDestroyRoutine>& c)
     ZEMBLA_FIELD(c, R, m_Delay, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Current, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Step, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::MoveNext>("MoveNext", kVirtual);
     c.Method<&R::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::Reset>("Reset", kVirtual);

@@ -160,7 +160,8 @@ public:
     bool m_TemplateReady;
 
 private:
-    zembla::Ref<DropdownEntry> AddEntry(zembla::Ref<DropdownOption> option, zembla::Ref<DropdownEntry> itemTemplate);
+    zembla::Ref<DropdownEntry> AddEntry(zembla::Ref<DropdownOption> option,
+                                        zembla::Ref<DropdownEntry> itemTemplate);
     void FadeList(float duration, float alpha);
     void FadeList(float duration, float start, float target);
 };

@@ -46,8 +46,8 @@ constexpr std::u16string_view kEmailSpecialCharacters = u"!#$%&'*+-/=?^_`{|}~";
 bool IsLetter(char16_t c)
 {
     const int8_t category = u_charType(static_cast<UChar32>(c));
-    return category == U_UPPERCASE_LETTER || category == U_LOWERCASE_LETTER || category == U_TITLECASE_LETTER ||
-           category == U_MODIFIER_LETTER || category == U_OTHER_LETTER;
+    return category == U_UPPERCASE_LETTER || category == U_LOWERCASE_LETTER ||
+           category == U_TITLECASE_LETTER || category == U_MODIFIER_LETTER || category == U_OTHER_LETTER;
 }
 
 bool IsAsciiLetterOrDigit(char16_t c)
@@ -102,14 +102,26 @@ void InputField::Ctor()
     Selectable::Ctor();
 }
 
-int32_t InputField::CompositionLength() { return Input::get_compositionString()->get_Length(); }
+int32_t InputField::CompositionLength()
+{
+    return Input::get_compositionString()->get_Length();
+}
 
 bool InputField::IsMobilePlatform()
 {
     switch (Application::get_platform())
     {
-    case 8: case 11: case 21: case 22: case 23: case 26: case 30: case 31: return true;
-    default: return false;
+    case 8:
+    case 11:
+    case 21:
+    case 22:
+    case 23:
+    case 26:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -157,11 +169,26 @@ void InputField::set_caretWidth(int32_t value)
         MarkGeometryAsDirty();
 }
 
-void InputField::set_textComponent(Ref<Text> value) { SetReferenceIfChanged(m_TextComponent, value); }
-void InputField::set_placeholder(Ref<Graphic> value) { SetReferenceIfChanged(m_Placeholder, value); }
-void InputField::set_onEndEdit(Ref<EndEditEvent> value) { SetReferenceIfChanged(m_OnEndEdit, value); }
-void InputField::set_onValueChanged(Ref<ValueChangedEvent> value) { SetReferenceIfChanged(m_OnValueChanged, value); }
-void InputField::set_onValidateInput(Ref<InputValidator> value) { SetReferenceIfChanged(m_OnValidateInput, value); }
+void InputField::set_textComponent(Ref<Text> value)
+{
+    SetReferenceIfChanged(m_TextComponent, value);
+}
+void InputField::set_placeholder(Ref<Graphic> value)
+{
+    SetReferenceIfChanged(m_Placeholder, value);
+}
+void InputField::set_onEndEdit(Ref<EndEditEvent> value)
+{
+    SetReferenceIfChanged(m_OnEndEdit, value);
+}
+void InputField::set_onValueChanged(Ref<ValueChangedEvent> value)
+{
+    SetReferenceIfChanged(m_OnValueChanged, value);
+}
+void InputField::set_onValidateInput(Ref<InputValidator> value)
+{
+    SetReferenceIfChanged(m_OnValidateInput, value);
+}
 
 Color InputField::get_caretColor()
 {
@@ -244,7 +271,10 @@ bool InputField::get_shouldHideMobileInput()
     return PlatformDrawsItsOwnInput(Application::get_platform()) ? m_HideMobileInput : true;
 }
 
-void InputField::set_shouldHideMobileInput(bool value) { SetValueIfChanged(m_HideMobileInput, value); }
+void InputField::set_shouldHideMobileInput(bool value)
+{
+    SetValueIfChanged(m_HideMobileInput, value);
+}
 
 void InputField::set_caretPosition(int32_t value)
 {
@@ -286,7 +316,8 @@ void InputField::SetCaretPositionsClamped(int32_t anchor, int32_t focus)
 void InputField::ApplyContentType()
 {
     auto preset = [this](InputLineType line, InputTextType input, TouchScreenKeyboardType keyboard,
-                         CharacterValidation validation) {
+                         CharacterValidation validation)
+    {
         m_LineType = line;
         m_InputType = input;
         m_KeyboardType = keyboard;
@@ -327,7 +358,8 @@ void InputField::ApplyContentType()
         preset(InputLineType::SingleLine, InputTextType::Password, K::NumberPad,
                CharacterValidation::Integer);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -349,7 +381,10 @@ void InputField::SendOnEndEdit()
         m_OnEndEdit->Invoke(m_Text);
 }
 
-void InputField::StoreText(std::u16string_view text) { m_Text = String::FromUtf16(text); }
+void InputField::StoreText(std::u16string_view text)
+{
+    m_Text = String::FromUtf16(text);
+}
 
 // ---- editing --------------------------------------------------------------------
 
@@ -389,7 +424,8 @@ char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
             return c;
         }
         if (c == u'\'')
-            return last != u' ' && last != u'\'' && next != u'\'' && text.find(u'\'') == std::u16string_view::npos
+            return last != u' ' && last != u'\'' && next != u'\'' &&
+                           text.find(u'\'') == std::u16string_view::npos
                        ? c
                        : 0;
         if (c == u' ')
@@ -412,7 +448,8 @@ char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
         }
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -535,7 +572,10 @@ void InputField::Cut()
     UpdateLabel();
 }
 
-void InputField::Paste() { Append(GUIUtility::get_systemCopyBuffer()); }
+void InputField::Paste()
+{
+    Append(GUIUtility::get_systemCopyBuffer());
+}
 
 void InputField::SelectAll()
 {
@@ -632,7 +672,8 @@ void InputField::MoveUp(bool shift, bool goToFirstChar)
         const int32_t low = std::min(CaretPositionInternal(), CaretSelectPositionInternal());
         SetCaretPositionsClamped(low, low);
     }
-    const int32_t target = get_multiLine() ? LineUpCharacterPosition(CaretSelectPositionInternal(), goToFirstChar) : 0;
+    const int32_t target =
+        get_multiLine() ? LineUpCharacterPosition(CaretSelectPositionInternal(), goToFirstChar) : 0;
     if (shift)
         SetCaretPositionsClamped(CaretPositionInternal(), target);
     else
@@ -646,8 +687,9 @@ void InputField::MoveDown(bool shift, bool goToLastChar)
         const int32_t high = std::max(CaretPositionInternal(), CaretSelectPositionInternal());
         SetCaretPositionsClamped(high, high);
     }
-    const int32_t target = get_multiLine() ? LineDownCharacterPosition(CaretSelectPositionInternal(), goToLastChar)
-                                           : get_text()->get_Length();
+    const int32_t target = get_multiLine()
+                               ? LineDownCharacterPosition(CaretSelectPositionInternal(), goToLastChar)
+                               : get_text()->get_Length();
     if (shift)
         SetCaretPositionsClamped(CaretPositionInternal(), target);
     else
@@ -666,10 +708,18 @@ EditState InputField::KeyPressed(Ref<Event> e)
 
     switch (e->get_keyCode())
     {
-    case 8: Backspace(); return kEditContinue;
-    case 127: ForwardSpace(); return kEditContinue;
-    case 278: MoveTextStart(shift); return kEditContinue;
-    case 279: MoveTextEnd(shift); return kEditContinue;
+    case 8:
+        Backspace();
+        return kEditContinue;
+    case 127:
+        ForwardSpace();
+        return kEditContinue;
+    case 278:
+        MoveTextStart(shift);
+        return kEditContinue;
+    case 279:
+        MoveTextEnd(shift);
+        return kEditContinue;
     case 97:
         if (ctrlOnly)
         {
@@ -698,17 +748,28 @@ EditState InputField::KeyPressed(Ref<Event> e)
             return kEditContinue;
         }
         break;
-    case 276: MoveLeft(shift, ctrl); return kEditContinue;
-    case 275: MoveRight(shift, ctrl); return kEditContinue;
-    case 273: MoveUp(shift, true); return kEditContinue;
-    case 274: MoveDown(shift, true); return kEditContinue;
+    case 276:
+        MoveLeft(shift, ctrl);
+        return kEditContinue;
+    case 275:
+        MoveRight(shift, ctrl);
+        return kEditContinue;
+    case 273:
+        MoveUp(shift, true);
+        return kEditContinue;
+    case 274:
+        MoveDown(shift, true);
+        return kEditContinue;
     case 13:
     case 271:
         if (m_LineType != InputLineType::MultiLineNewline)
             return kEditFinish;
         break;
-    case 27: m_WasCanceled = true; return kEditFinish;
-    default: break;
+    case 27:
+        m_WasCanceled = true;
+        return kEditFinish;
+    default:
+        break;
     }
 
     char16_t c = static_cast<char16_t>(e->get_character());
@@ -869,15 +930,18 @@ void InputField::OnEnable()
     m_DrawStart = 0;
     m_DrawEnd = m_Text->get_Length();
     if (Alive(m_CaretRenderer))
-        m_CaretRenderer->SetMaterial(Graphic::get_sharedDefaultMaterial(), Ref<Texture>(Texture2D::get_whiteTexture().Get()));
+        m_CaretRenderer->SetMaterial(Graphic::get_sharedDefaultMaterial(),
+                                     Ref<Texture>(Texture2D::get_whiteTexture().Get()));
     if (Alive(m_TextComponent))
     {
         if (m_GeometryListener.IsNull())
         {
             m_GeometryListener = zembla::NewDelegate<ScriptAction<>>(
-                Ref<zembla::Object>(this), zembla::FindMethod(zembla::ClassOf<InputField>(), "MarkGeometryAsDirty", 0, 0));
+                Ref<zembla::Object>(this),
+                zembla::FindMethod(zembla::ClassOf<InputField>(), "MarkGeometryAsDirty", 0, 0));
             m_LabelListener = zembla::NewDelegate<ScriptAction<>>(
-                Ref<zembla::Object>(this), zembla::FindMethod(zembla::ClassOf<InputField>(), "UpdateLabel", 0, 0));
+                Ref<zembla::Object>(this),
+                zembla::FindMethod(zembla::ClassOf<InputField>(), "UpdateLabel", 0, 0));
         }
         m_TextComponent->AddGeometryDirtyListener(m_GeometryListener);
         m_TextComponent->AddGeometryDirtyListener(m_LabelListener);
@@ -952,21 +1016,27 @@ ZEMBLA_REGISTER(EditState);
 
 void ZemblaDescribe(zembla::ClassBuilder<EndEditEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "EndEditEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "EndEditEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<InputField>();
 }
 ZEMBLA_REGISTER(EndEditEvent);
 
 void ZemblaDescribe(zembla::ClassBuilder<ValueChangedEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "ValueChangedEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ValueChangedEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<InputField>();
 }
 ZEMBLA_REGISTER(ValueChangedEvent);
 
 void ZemblaDescribe(zembla::ClassBuilder<InputValidator>& c)
 {
-    c.Name("OrvexEngine.UI", "InputValidator").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "InputValidator")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<InputField>();
     c.Method<&InputValidator::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
@@ -976,7 +1046,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 
@@ -1106,8 +1177,10 @@ void ZemblaDescribe(zembla::ClassBuilder<InputField>& c)
     c.Method<&F::UpdateLabel>("UpdateLabel", zembla::kMethodAttrFamily);
     c.Method<&F::Validate>("Validate", zembla::kMethodAttrFamily);
     c.Method<&F::KeyPressed>("KeyPressed", zembla::kMethodAttrFamily);
-    c.Method<static_cast<void (F::*)(Ref<String>)>(&F::Append)>("Append", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
-    c.Method<static_cast<void (F::*)(char16_t)>(&F::Append)>("Append", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
+    c.Method<static_cast<void (F::*)(Ref<String>)>(&F::Append)>("Append", zembla::kMethodAttrFamily |
+                                                                              zembla::kMethodAttrVirtual);
+    c.Method<static_cast<void (F::*)(char16_t)>(&F::Append)>("Append", zembla::kMethodAttrFamily |
+                                                                           zembla::kMethodAttrVirtual);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Method<&F::OnPointerDown>("OnPointerDown", kVirtual);
     c.Method<&F::OnSelect>("OnSelect", kVirtual);
@@ -1138,7 +1211,8 @@ void ZemblaDescribe(zembla::ClassBuilder<InputFieldBlinkRoutine>& c)
     c.Implements<zembla::IEnumerator>();
     ZEMBLA_FIELD(c, R, m_Owner, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Started, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::MoveNext>("MoveNext", kVirtual);
     c.Method<&R::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::Reset>("Reset", kVirtual);
@@ -1154,7 +1228,8 @@ void ZemblaDescribe(zembla::ClassBuilder<InputFieldDragRoutine>& c)
     ZEMBLA_FIELD(c, R, m_Owner, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Event, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Current, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::MoveNext>("MoveNext", kVirtual);
     c.Method<&R::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::Reset>("Reset", kVirtual);

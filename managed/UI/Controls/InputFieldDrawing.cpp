@@ -140,7 +140,10 @@ Ref<TextGenerator> InputField::InputGenerator()
     return m_InputTextCache;
 }
 
-void InputField::MarkGeometryAsDirty() { CanvasUpdateRegistry::RegisterForGraphicRebuild(Ref<ICanvasElement>(this)); }
+void InputField::MarkGeometryAsDirty()
+{
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(Ref<ICanvasElement>(this));
+}
 
 void InputField::RebuildForStage(CanvasUpdateStage stage)
 {
@@ -167,7 +170,8 @@ void InputField::UpdateLabel()
         processed = String::FromUtf16(full);
     }
     if (m_InputType == InputTextType::Password)
-        processed = String::FromUtf16(std::u16string(static_cast<size_t>(processed->get_Length()), m_AsteriskChar));
+        processed =
+            String::FromUtf16(std::u16string(static_cast<size_t>(processed->get_Length()), m_AsteriskChar));
     if (Alive(m_Placeholder))
         m_Placeholder->set_enabled(isEmpty && !m_AllowInput);
     if (!m_AllowInput)
@@ -185,8 +189,8 @@ void InputField::UpdateLabel()
         const int32_t end = std::min(m_DrawEnd, processed->get_Length());
         const int32_t start = std::clamp(m_DrawStart, 0, end);
         if (start > 0 || end < processed->get_Length())
-            processed = String::FromUtf16(processed->View().substr(static_cast<size_t>(start),
-                                                                   static_cast<size_t>(end - start)));
+            processed = String::FromUtf16(
+                processed->View().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         SetCaretVisible();
     }
     m_TextComponent->set_text(processed);
@@ -236,9 +240,8 @@ void InputField::ScrollToCaret(int32_t caretPos)
     if (!get_multiLine())
     {
         Ref<zembla::List<UICharInfo>> characters = gen->get_characters();
-        auto widthOf = [&](int32_t i) {
-            return i < characters->get_Count() ? characters->get_Item(i).charWidth : 0.0f;
-        };
+        auto widthOf = [&](int32_t i)
+        { return i < characters->get_Count() ? characters->get_Item(i).charWidth : 0.0f; };
         m_DrawEnd = std::min(m_DrawEnd, visible);
         float width = 0.0f;
         if (caretPos > m_DrawEnd || (caretPos == m_DrawEnd && m_DrawStart > 0))
@@ -369,7 +372,8 @@ Vector2 InputField::ScreenToLocal(Vector2 screen)
     if (!Alive(camera))
         return Vector2(0.0f, 0.0f);
     Vector2 local(0.0f, 0.0f);
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextComponent->get_rectTransform(), screen, camera, local);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextComponent->get_rectTransform(), screen,
+                                                             camera, local);
     return local;
 }
 
@@ -422,8 +426,8 @@ int32_t InputField::GetCharacterIndexFromPosition(Vector2 position)
 
 bool InputField::MayDrag(Ref<PointerEventData> eventData)
 {
-    return IsActive() && IsInteractable() && eventData->button == kPointerButtonLeft && Alive(m_TextComponent) &&
-           m_Keyboard.IsNull();
+    return IsActive() && IsInteractable() && eventData->button == kPointerButtonLeft &&
+           Alive(m_TextComponent) && m_Keyboard.IsNull();
 }
 
 void InputField::OnPointerDown(Ref<PointerEventData> eventData)
@@ -442,7 +446,8 @@ void InputField::OnPointerDown(Ref<PointerEventData> eventData)
     }
     if (hadFocus)
     {
-        const int32_t index = GetCharacterIndexFromPosition(ScreenToLocal(eventData->pressPosition)) + m_DrawStart;
+        const int32_t index =
+            GetCharacterIndexFromPosition(ScreenToLocal(eventData->pressPosition)) + m_DrawStart;
         SetCaretPositionsClamped(index, index);
     }
     UpdateLabel();
@@ -471,8 +476,8 @@ void InputField::OnDrag(Ref<PointerEventData> eventData)
                                                              eventData->get_pressEventCamera(), local);
     SetCaretPositionsClamped(CaretPositionInternal(), GetCharacterIndexFromPosition(local) + m_DrawStart);
     MarkGeometryAsDirty();
-    m_DragOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(textRect, eventData->position,
-                                                                           eventData->get_pressEventCamera());
+    m_DragOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(
+        textRect, eventData->position, eventData->get_pressEventCamera());
     if (m_DragOutOfBounds && m_DragRoutine.IsNull())
     {
         Ref<InputFieldDragRoutine> routine = zembla::New<InputFieldDragRoutine>();
@@ -491,8 +496,8 @@ bool InputField::DragOutsideStep(Ref<PointerEventData> eventData)
         return false;
     }
     Vector2 local(0.0f, 0.0f);
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextComponent->get_rectTransform(), eventData->position,
-                                                             eventData->get_pressEventCamera(), local);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        m_TextComponent->get_rectTransform(), eventData->position, eventData->get_pressEventCamera(), local);
     const Rect rect = m_TextComponent->get_rectTransform()->get_rect();
     if (get_multiLine())
     {
@@ -516,8 +521,10 @@ bool InputFieldDragRoutine::MoveNext()
 {
     if (!m_Owner->DragOutsideStep(m_Event))
         return false;
-    m_Current = Ref<zembla::Object>(
-        zembla::New<WaitForSeconds>(m_Owner->get_multiLine() ? kMultiLineDragInterval : kSingleLineDragInterval).Get());
+    m_Current =
+        Ref<zembla::Object>(zembla::New<WaitForSeconds>(m_Owner->get_multiLine() ? kMultiLineDragInterval
+                                                                                 : kSingleLineDragInterval)
+                                .Get());
     return true;
 }
 
@@ -588,9 +595,10 @@ void InputField::SyncCaretTransform()
     auto same3 = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
     const Quaternion ra = to->get_localRotation();
     const Quaternion rb = from->get_localRotation();
-    if (same3(to->get_localPosition(), from->get_localPosition()) && ra.x == rb.x && ra.y == rb.y && ra.z == rb.z &&
-        ra.w == rb.w && same3(to->get_localScale(), from->get_localScale()) &&
-        same2(to->get_anchorMin(), from->get_anchorMin()) && same2(to->get_anchorMax(), from->get_anchorMax()) &&
+    if (same3(to->get_localPosition(), from->get_localPosition()) && ra.x == rb.x && ra.y == rb.y &&
+        ra.z == rb.z && ra.w == rb.w && same3(to->get_localScale(), from->get_localScale()) &&
+        same2(to->get_anchorMin(), from->get_anchorMin()) &&
+        same2(to->get_anchorMax(), from->get_anchorMax()) &&
         same2(to->get_anchoredPosition(), from->get_anchoredPosition()) &&
         same2(to->get_sizeDelta(), from->get_sizeDelta()) && same2(to->get_pivot(), from->get_pivot()))
         return;
@@ -649,7 +657,8 @@ void InputField::FillCaretMesh(Ref<VertexHelper> helper)
     const Vector2 refPoint(rect.get_xMin() + (rect.get_xMax() - rect.get_xMin()) * pivot.x,
                            rect.get_yMin() + (rect.get_yMax() - rect.get_yMin()) * pivot.y);
     const Vector2 rounded = m_TextComponent->PixelSnapPoint(refPoint);
-    Vector2 offset(rounded.x - refPoint.x + rect.width * pivot.x, rounded.y - refPoint.y + rect.height * pivot.y);
+    Vector2 offset(rounded.x - refPoint.x + rect.width * pivot.x,
+                   rounded.y - refPoint.y + rect.height * pivot.y);
     offset.x -= std::floor(0.5f + offset.x);
     offset.y -= std::floor(0.5f + offset.y);
     if (!HasSelection())

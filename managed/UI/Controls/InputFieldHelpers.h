@@ -15,8 +15,7 @@ inline bool PlatformDrawsItsOwnInput(int32_t platform)
     return platform == 8 || platform == 11 || platform == 22 || platform == 23 || platform == 31;
 }
 
-template<class T>
-inline bool Alive(const zembla::Ref<T>& object)
+template <class T> inline bool Alive(const zembla::Ref<T>& object)
 {
     return !object.IsNull() && OrvexEngine::Object::op_Implicit(object.Get());
 }

@@ -21,8 +21,7 @@ using zembla::Ref;
 
 namespace
 {
-template<class T>
-bool Alive(const Ref<T>& object)
+template <class T> bool Alive(const Ref<T>& object)
 {
     return !object.IsNull() && OrvexEngine::Object::op_Implicit(object.Get());
 }
@@ -34,9 +33,18 @@ Bounds BoundsOfRect(Rect rect)
     return Bounds(Vector3(center.x, center.y, 0.0f), Vector3(size.x, size.y, 0.0f));
 }
 
-float Axis(Vector2 value, int32_t axis) { return axis == 0 ? value.x : value.y; }
-float Axis(Vector3 value, int32_t axis) { return axis == 0 ? value.x : value.y; }
-void SetAxis(Vector2& value, int32_t axis, float component) { (axis == 0 ? value.x : value.y) = component; }
+float Axis(Vector2 value, int32_t axis)
+{
+    return axis == 0 ? value.x : value.y;
+}
+float Axis(Vector3 value, int32_t axis)
+{
+    return axis == 0 ? value.x : value.y;
+}
+void SetAxis(Vector2& value, int32_t axis, float component)
+{
+    (axis == 0 ? value.x : value.y) = component;
+}
 
 RectTransform* RectOf(Component* component)
 {
@@ -73,7 +81,8 @@ void ScrollRect::ListenToBar(const Ref<Scrollbar>& bar, int32_t axis, bool add)
         return;
     Ref<ScriptAction<float>> action = zembla::NewDelegate<ScriptAction<float>>(
         Ref<zembla::Object>(this),
-        zembla::FindMethod(zembla::ClassOf<ScrollRect>(), axis == 0 ? "SetHorizontalFromBar" : "SetVerticalFromBar", 1, 1));
+        zembla::FindMethod(zembla::ClassOf<ScrollRect>(),
+                           axis == 0 ? "SetHorizontalFromBar" : "SetVerticalFromBar", 1, 1));
     if (add)
         bar->get_valueChanged()->AddListener(action);
     else
@@ -154,7 +163,10 @@ bool ScrollRect::NeedsVerticalScroll()
     return m_ContentBounds.get_size().y > m_ViewBounds.get_size().y + 0.01f;
 }
 
-bool ScrollRect::IsActive() { return UIBehaviour::IsActive() && Alive(m_Content); }
+bool ScrollRect::IsActive()
+{
+    return UIBehaviour::IsActive() && Alive(m_Content);
+}
 
 void ScrollRect::SetDirty()
 {
@@ -188,8 +200,10 @@ void ScrollRect::RebuildForStage(CanvasUpdateStage stage)
 
 void ScrollRect::CacheLayoutData()
 {
-    m_HorizontalBarRect = Ref<RectTransform>(Alive(m_HorizontalScrollbar) ? RectOf(m_HorizontalScrollbar.Get()) : nullptr);
-    m_VerticalBarRect = Ref<RectTransform>(Alive(m_VerticalScrollbar) ? RectOf(m_VerticalScrollbar.Get()) : nullptr);
+    m_HorizontalBarRect =
+        Ref<RectTransform>(Alive(m_HorizontalScrollbar) ? RectOf(m_HorizontalScrollbar.Get()) : nullptr);
+    m_VerticalBarRect =
+        Ref<RectTransform>(Alive(m_VerticalScrollbar) ? RectOf(m_VerticalScrollbar.Get()) : nullptr);
     Transform* own = get_transform();
     const bool viewIsChild = get_viewRect()->get_parent() == own;
     const bool horizontalChild = m_HorizontalBarRect.IsNull() || m_HorizontalBarRect->get_parent() == own;
@@ -344,8 +358,8 @@ void ScrollRect::OnBeginDrag(Ref<PointerEventData> eventData)
         return;
     RecomputeBounds();
     m_DragStartCursor = Vector2(0.0f, 0.0f);
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), eventData->position,
-                                                             eventData->get_pressEventCamera(), m_DragStartCursor);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        get_viewRect(), eventData->position, eventData->get_pressEventCamera(), m_DragStartCursor);
     m_DragStartPosition = m_Content->get_anchoredPosition();
     m_Dragging = true;
 }
@@ -401,8 +415,8 @@ void ScrollRect::LateUpdate()
             {
                 float speed = Axis(m_Velocity, axis);
                 SetAxis(position, axis,
-                        Mathf::SmoothDamp(Axis(anchored, axis), Axis(anchored, axis) + Axis(offset, axis), speed,
-                                          m_SpringTime, std::numeric_limits<float>::infinity(), dt));
+                        Mathf::SmoothDamp(Axis(anchored, axis), Axis(anchored, axis) + Axis(offset, axis),
+                                          speed, m_SpringTime, std::numeric_limits<float>::infinity(), dt));
                 SetAxis(m_Velocity, axis, speed);
             }
             else if (m_Glide)
@@ -441,7 +455,8 @@ void ScrollRect::LateUpdate()
         // listeners may move things, and then they are computed again.
         const bool bars = Alive(m_HorizontalScrollbar) || Alive(m_VerticalScrollbar);
         RefreshScrollbars(offset);
-        m_PositionChanged->Invoke(bars ? get_positionFraction() : Vector2(FractionOfBounds(0), FractionOfBounds(1)));
+        m_PositionChanged->Invoke(bars ? get_positionFraction()
+                                       : Vector2(FractionOfBounds(0), FractionOfBounds(1)));
         RememberFrameState();
     }
 }
@@ -554,7 +569,8 @@ void ScrollRect::ApplyHorizontalLayout()
     }
     if (m_HorizontalBarExpands && NeedsHorizontalScroll())
     {
-        view->set_sizeDelta(Vector2(view->get_sizeDelta().x, -(m_HorizontalBarHeight + m_HorizontalBarSpacing)));
+        view->set_sizeDelta(
+            Vector2(view->get_sizeDelta().x, -(m_HorizontalBarHeight + m_HorizontalBarSpacing)));
         RecomputeLayoutBounds();
     }
     if (m_VerticalBarExpands && NeedsVerticalScroll() && view->get_sizeDelta().x == 0.0f &&
@@ -587,7 +603,8 @@ void ScrollRect::LayoutScrollbars()
         bar->set_anchorMin(Vector2(bar->get_anchorMin().x, 0.0f));
         bar->set_anchorMax(Vector2(bar->get_anchorMax().x, 1.0f));
         bar->set_anchoredPosition(Vector2(bar->get_anchoredPosition().x, 0.0f));
-        const float height = NeedsHorizontalScroll() ? -(m_HorizontalBarHeight + m_HorizontalBarSpacing) : 0.0f;
+        const float height =
+            NeedsHorizontalScroll() ? -(m_HorizontalBarHeight + m_HorizontalBarSpacing) : 0.0f;
         bar->set_sizeDelta(Vector2(bar->get_sizeDelta().x, height));
     }
 }
@@ -632,7 +649,9 @@ ZEMBLA_REGISTER(ScrollbarVisibility);
 
 void ZemblaDescribe(zembla::ClassBuilder<ScrollRectEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "ScrollRectEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ScrollRectEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<ScrollRect>();
 }
 ZEMBLA_REGISTER(ScrollRectEvent);
@@ -641,7 +660,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 
@@ -734,7 +754,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScrollRect>& c)
     c.Method<&S::get_velocity>("get_velocity", kAccessor);
     c.Method<&S::set_velocity>("set_velocity", kAccessor);
     c.Method<&S::get_viewRect>("get_viewRect", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
-    c.Method<&S::get_rectTransform>("get_rectTransform", zembla::kMethodAttrPrivate | zembla::kMethodAttrSpecialName);
+    c.Method<&S::get_rectTransform>("get_rectTransform",
+                                    zembla::kMethodAttrPrivate | zembla::kMethodAttrSpecialName);
     c.Method<&S::get_horizontalFraction>("get_horizontalFraction", kAccessor);
     c.Method<&S::set_horizontalFraction>("set_horizontalFraction", kAccessor);
     c.Method<&S::get_verticalFraction>("get_verticalFraction", kAccessor);

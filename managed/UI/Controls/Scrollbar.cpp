@@ -150,8 +150,8 @@ void Scrollbar::OnBeginDrag(Ref<PointerEventData> eventData)
     Vector2 local;
     if (RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
                                                            eventData->get_enterEventCamera()) &&
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
-                                                  local))
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
+                                                                 eventData->get_pressEventCamera(), local))
         m_GrabOffset = local - m_HandleRect->get_rect().get_center();
 }
 
@@ -171,8 +171,8 @@ void Scrollbar::DragTo(PointerEventData* eventData)
     if (eventData->button != kPointerButtonLeft || !Alive(m_Container.Get()))
         return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Container, eventData->position, eventData->get_pressEventCamera(),
-                                                   local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Container, eventData->position,
+                                                                  eventData->get_pressEventCamera(), local))
         return;
     const Rect track = m_Container->get_rect();
     const Vector2 a = local - m_GrabOffset - track.get_position();
@@ -216,8 +216,8 @@ bool Scrollbar::PageTowards(PointerEventData* eventData)
     Vector2 local;
     if (!RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
                                                             eventData->get_enterEventCamera()) &&
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
-                                                  local))
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
+                                                                 eventData->get_pressEventCamera(), local))
     {
         // A handle filling the track has nowhere to page to.
         if (m_Size < 1.0f)
@@ -244,22 +244,26 @@ void Scrollbar::OnMove(Ref<AxisEventData> eventData)
 
 Ref<Selectable> Scrollbar::FindNeighbourLeft()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourLeft();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourLeft();
 }
 
 Ref<Selectable> Scrollbar::FindNeighbourRight()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourRight();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourRight();
 }
 
 Ref<Selectable> Scrollbar::FindNeighbourUp()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourUp();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourUp();
 }
 
 Ref<Selectable> Scrollbar::FindNeighbourDown()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourDown();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourDown();
 }
 
 void Scrollbar::OnEnable()
@@ -308,7 +312,9 @@ ZEMBLA_REGISTER(ScrollbarDirection);
 
 void ZemblaDescribe(zembla::ClassBuilder<ScrollEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "ScrollEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ScrollEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Scrollbar>();
 }
 ZEMBLA_REGISTER(ScrollEvent);
@@ -317,7 +323,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 
@@ -391,7 +398,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScrollbarRepeatRoutine>& c)
     ZEMBLA_FIELD(c, R, m_Scrollbar, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Event, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, m_Current, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::MoveNext>("MoveNext", kVirtual);
     c.Method<&R::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::Reset>("Reset", kVirtual);

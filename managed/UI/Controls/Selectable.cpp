@@ -387,8 +387,8 @@ Ref<Selectable> Selectable::FindNeighbourInDirection(Vector3 direction)
     const Vector3 d = Vector3::Normalize(direction);
     Transform* self = get_transform();
     const Vector3 local = Quaternion::Inverse(self->get_rotation()) * d;
-    const Vector3 p = self->TransformPoint(
-        EdgePointInDirection(Ref<RectTransform>(dynamic_cast<RectTransform*>(self)), Vector2(local.x, local.y)));
+    const Vector3 p = self->TransformPoint(EdgePointInDirection(
+        Ref<RectTransform>(dynamic_cast<RectTransform*>(self)), Vector2(local.x, local.y)));
     Selectable* best = nullptr;
     float bestScore = -std::numeric_limits<float>::infinity();
     SelectableList* list = get_allSelectables().Get();
@@ -595,7 +595,9 @@ ZEMBLA_REGISTER(TransitionKind);
 void ZemblaDescribe(zembla::ClassBuilder<Navigation>& c)
 {
     using N = Navigation;
-    c.Name("OrvexEngine.UI", "Navigation").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "Navigation")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, N, m_Mode, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("mode");
@@ -688,7 +690,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
     c.Method<&S::get_image>("get_image", kAccessor);
     c.Method<&S::get_animator>("get_animator", kAccessor);
     c.Method<&S::set_image>("set_image", kAccessor);
-    c.Method<&S::get_currentState>("get_currentState", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
+    c.Method<&S::get_currentState>("get_currentState",
+                                   zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Method<&S::IsInteractable>("IsInteractable", kVirtual);
     c.Method<&S::ResetStateInstantly>("ResetStateInstantly", kVirtual);
@@ -709,7 +712,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
     c.Method<static_cast<bool (S::*)(Ref<EventData>)>(&S::IsPressed)>("IsPressed", zembla::kMethodAttrFamily);
     c.Method<&S::IsHighlighted>("IsHighlighted", zembla::kMethodAttrFamily);
     c.Method<&S::FindNeighbourInDirection>("FindNeighbourInDirection", zembla::kMethodAttrPublic);
-    c.Method<&S::EdgePointInDirection>("EdgePointInDirection", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&S::EdgePointInDirection>("EdgePointInDirection",
+                                       zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
     constexpr uint32_t kOverride = zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual;
     c.Method<&S::Awake>("Awake", kOverride);
     c.Method<&S::OnEnable>("OnEnable", kOverride);

@@ -196,7 +196,8 @@ void Slider::LayoutParts()
     {
         m_Tracker.Add(Ref<Object>(this), m_HandleRect, kDrivenTransformPropertiesAll);
         const float at = reversed ? 1.0f - n : n;
-        m_HandleRect->SetAnchors(WithAxis(Vector2(0.0f, 0.0f), axis, at), WithAxis(Vector2(1.0f, 1.0f), axis, at));
+        m_HandleRect->SetAnchors(WithAxis(Vector2(0.0f, 0.0f), axis, at),
+                                 WithAxis(Vector2(1.0f, 1.0f), axis, at));
     }
 }
 
@@ -216,8 +217,8 @@ void Slider::OnPointerDown(Ref<PointerEventData> eventData)
                                                            eventData->get_enterEventCamera()))
     {
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
-                                                      eventData->get_pressEventCamera(), local))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                m_HandleRect, eventData->position, eventData->get_pressEventCamera(), local))
             m_GrabOffset = local;
         return;
     }
@@ -246,9 +247,11 @@ void Slider::DragTo(PointerEventData* eventData, Ref<Camera> camera)
     if (!(length > 0.0f))
         return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(container, eventData->position, camera, local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(container, eventData->position, camera,
+                                                                  local))
         return;
-    const float along = local.get_Item(axis) - rect.get_position().get_Item(axis) - m_GrabOffset.get_Item(axis);
+    const float along =
+        local.get_Item(axis) - rect.get_position().get_Item(axis) - m_GrabOffset.get_Item(axis);
     const float t = Mathf::Clamp01(along / length);
     set_fraction(get_reversed() ? 1.0f - t : t);
 }
@@ -271,22 +274,26 @@ void Slider::OnMove(Ref<AxisEventData> eventData)
 
 Ref<Selectable> Slider::FindNeighbourLeft()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourLeft();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourLeft();
 }
 
 Ref<Selectable> Slider::FindNeighbourRight()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourRight();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourRight();
 }
 
 Ref<Selectable> Slider::FindNeighbourUp()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourUp();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourUp();
 }
 
 Ref<Selectable> Slider::FindNeighbourDown()
 {
-    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourDown();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>()
+                                                                 : Selectable::FindNeighbourDown();
 }
 
 void Slider::ChangeDirection(SliderDirection direction, bool flipLayout)
@@ -328,7 +335,8 @@ void Slider::OnDidApplyAnimationProperties()
         if (FillIsFilledImage())
             old = m_FillImage->get_fillFraction();
         else
-            old = reversed ? 1.0f - m_FillRect->get_anchorMin().get_Item(axis) : m_FillRect->get_anchorMax().get_Item(axis);
+            old = reversed ? 1.0f - m_FillRect->get_anchorMin().get_Item(axis)
+                           : m_FillRect->get_anchorMax().get_Item(axis);
     }
     else if (Alive(m_HandleContainer.Get()))
     {
@@ -350,7 +358,9 @@ ZEMBLA_REGISTER(SliderDirection);
 
 void ZemblaDescribe(zembla::ClassBuilder<SliderEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "SliderEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "SliderEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Slider>();
 }
 ZEMBLA_REGISTER(SliderEvent);
@@ -359,7 +369,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 

@@ -99,8 +99,8 @@ void Toggle::JoinGroup(Ref<ToggleGroup> newGroup, bool storeGroup)
         m_Group = newGroup;
     if (OrvexEngine::Object::op_Implicit(m_Group.Get()) && IsActive())
         m_Group->AddMember(this);
-    if (OrvexEngine::Object::op_Implicit(newGroup.Get()) && !OrvexEngine::Object::op_Equality(newGroup.Get(), old.Get()) &&
-        m_IsOn && IsActive())
+    if (OrvexEngine::Object::op_Implicit(newGroup.Get()) &&
+        !OrvexEngine::Object::op_Equality(newGroup.Get(), old.Get()) && m_IsOn && IsActive())
         m_Group->OnMemberSwitchedOn(this);
 }
 
@@ -173,8 +173,8 @@ void ToggleGroup::CheckMember(Ref<Toggle> toggle)
 {
     if (toggle.IsNull() || !IsMember(toggle.Get()))
     {
-        const std::string message =
-            "Toggle " + NameOrNothing(toggle.Get()) + " is not a member of toggle group " + NameOrNothing(this) + ".";
+        const std::string message = "Toggle " + NameOrNothing(toggle.Get()) +
+                                    " is not a member of toggle group " + NameOrNothing(this) + ".";
         zembla::RaiseArgumentException(message.c_str());
     }
 }
@@ -244,7 +244,9 @@ ZEMBLA_REGISTER(CheckMarkEffect);
 
 void ZemblaDescribe(zembla::ClassBuilder<ToggleEvent>& c)
 {
-    c.Name("OrvexEngine.UI", "ToggleEvent").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ToggleEvent")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.DeclaringClass<Toggle>();
 }
 ZEMBLA_REGISTER(ToggleEvent);
@@ -253,7 +255,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 
@@ -308,7 +311,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ToggleGroup>& c)
     c.Name("OrvexEngine.UI", "ToggleGroup").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Toggle Group", 32>);
     ZEMBLA_FIELD(c, G, m_AllowNoneOn, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
-    ZEMBLA_FIELD(c, G, m_Members, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
+    ZEMBLA_FIELD(c, G, m_Members,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
     c.Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&G::get_allowNoneOn>("get_allowNoneOn", kAccessor);
@@ -325,13 +329,16 @@ ZEMBLA_REGISTER(ToggleGroup);
 void ZemblaDescribe(zembla::ClassBuilder<ToggleGroupOnMembersWalker>& c)
 {
     using W = ToggleGroupOnMembersWalker;
-    c.Name("OrvexEngine.UI", "ToggleGroupOnMembersWalker").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "ToggleGroupOnMembersWalker")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrSealed);
     c.DeclaringClass<ToggleGroup>();
     c.Implements<zembla::IEnumerator>();
     ZEMBLA_FIELD(c, W, m_Group, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, W, m_Current, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, W, m_Index, zembla::kFieldAttrPrivate);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&W::MoveNext>("MoveNext", kVirtual);
     c.Method<&W::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&W::Reset>("Reset", kVirtual);

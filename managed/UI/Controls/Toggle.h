@@ -116,7 +116,11 @@ class ToggleGroupOnMembersWalker final : public zembla::Object, public zembla::I
 public:
     bool MoveNext() override;
     zembla::Ref<zembla::Object> get_Current() override { return m_Current; }
-    void Reset() override { m_Index = -1; m_Current = zembla::Ref<zembla::Object>(); }
+    void Reset() override
+    {
+        m_Index = -1;
+        m_Current = zembla::Ref<zembla::Object>();
+    }
 
     zembla::Ref<ToggleGroup> m_Group;
     zembla::Ref<zembla::Object> m_Current;

@@ -42,7 +42,8 @@ bool ColorBlock::Equals(const ColorBlock& other) const
 bool SpriteState::Equals(const SpriteState& other) const
 {
     return SameSprite(m_HighlightedSprite, other.m_HighlightedSprite) &&
-           SameSprite(m_PressedSprite, other.m_PressedSprite) && SameSprite(m_DisabledSprite, other.m_DisabledSprite);
+           SameSprite(m_PressedSprite, other.m_PressedSprite) &&
+           SameSprite(m_DisabledSprite, other.m_DisabledSprite);
 }
 
 void AnimationTriggers::Ctor()
@@ -56,7 +57,9 @@ void AnimationTriggers::Ctor()
 void ZemblaDescribe(zembla::ClassBuilder<ColorBlock>& c)
 {
     using B = ColorBlock;
-    c.Name("OrvexEngine.UI", "ColorBlock").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "ColorBlock")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, B, m_NormalColor, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("normalColor");
@@ -92,7 +95,9 @@ ZEMBLA_REGISTER(ColorBlock);
 void ZemblaDescribe(zembla::ClassBuilder<SpriteState>& c)
 {
     using S = SpriteState;
-    c.Name("OrvexEngine.UI", "SpriteState").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "SpriteState")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, S, m_HighlightedSprite, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("m_SelectedSprite")
@@ -115,7 +120,9 @@ ZEMBLA_REGISTER(SpriteState);
 void ZemblaDescribe(zembla::ClassBuilder<AnimationTriggers>& c)
 {
     using T = AnimationTriggers;
-    c.Name("OrvexEngine.UI", "AnimationTriggers").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "AnimationTriggers")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, T, m_NormalTrigger, zembla::kFieldAttrPrivate)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("normalTrigger");

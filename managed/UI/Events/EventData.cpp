@@ -42,7 +42,8 @@ std::string Line(const char* label, const std::string& value)
 
 bool UIRaycastResult::get_isValid() const
 {
-    return OrvexEngine::Object::op_Implicit(module.Get()) && OrvexEngine::Object::op_Implicit(gameObject.Get());
+    return OrvexEngine::Object::op_Implicit(module.Get()) &&
+           OrvexEngine::Object::op_Implicit(gameObject.Get());
 }
 
 Ref<String> UIRaycastResult::ToString() const
@@ -106,7 +107,8 @@ namespace
 {
 Ref<Camera> EventCameraOf(const UIRaycastResult& result)
 {
-    return OrvexEngine::Object::op_Implicit(result.module.Get()) ? result.module->get_eventCamera() : Ref<Camera>();
+    return OrvexEngine::Object::op_Implicit(result.module.Get()) ? result.module->get_eventCamera()
+                                                                 : Ref<Camera>();
 }
 } // namespace
 
@@ -140,20 +142,26 @@ Ref<String> PointerEventData::ToString()
 
 void ZemblaDescribe(zembla::ClassBuilder<MoveDirection>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "MoveDirection").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "MoveDirection")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(MoveDirection);
 
 void ZemblaDescribe(zembla::ClassBuilder<PointerButton>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "PointerButton").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "PointerButton")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(PointerButton);
 
 void ZemblaDescribe(zembla::ClassBuilder<UIRaycastResult>& c)
 {
     using R = UIRaycastResult;
-    c.Name("OrvexEngine.EventSystems", "UIRaycastResult").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "UIRaycastResult")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, R, gameObject, zembla::kFieldAttrPrivate);
     // Declared by its base class: the raycaster's description reaches the
     // pointer record, whose fields hold this record, so this record's fields
@@ -188,15 +196,19 @@ void ZemblaDescribe(zembla::ClassBuilder<EventData>& c)
     c.Method<&E::Reset>("Reset", kVirtual);
     c.Method<&E::Use>("Use", kVirtual);
     c.Method<&E::get_used>("get_used", kVirtual | zembla::kMethodAttrSpecialName);
-    c.Method<&E::get_eventSystem>("get_eventSystem", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
-    c.Method<&E::set_selectedObject>("set_selectedObject", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&E::get_eventSystem>("get_eventSystem",
+                                  zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&E::set_selectedObject>("set_selectedObject",
+                                     zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(EventData);
 
 void ZemblaDescribe(zembla::ClassBuilder<PointerEventData>& c)
 {
     using P = PointerEventData;
-    c.Name("OrvexEngine.EventSystems", "PointerEventData").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "PointerEventData")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, P, m_PointerPress, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, P, hovered, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, P, pointerEnter, zembla::kFieldAttrPublic);
@@ -231,7 +243,9 @@ ZEMBLA_REGISTER(PointerEventData);
 void ZemblaDescribe(zembla::ClassBuilder<AxisEventData>& c)
 {
     using A = AxisEventData;
-    c.Name("OrvexEngine.EventSystems", "AxisEventData").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "AxisEventData")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, A, moveVector, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, A, moveDir, zembla::kFieldAttrPublic);
     c.Method<&A::Ctor>(".ctor", zembla::kMethodAttrPublic);

@@ -157,7 +157,8 @@ private:
 
     // The components of the kind in the engine's order, as many as a slot
     // holds; answers how many there are (one past the slot when more).
-    static int32_t Search(GameObject* target, const EventFunction& function, Ref<Component>* handlers, Entry& entry)
+    static int32_t Search(GameObject* target, const EventFunction& function, Ref<Component>* handlers,
+                          Entry& entry)
     {
         for (int32_t i = 0; i < kMostHandlers; ++i)
             handlers[i] = Ref<Component>();

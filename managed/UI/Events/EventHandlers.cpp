@@ -4,20 +4,24 @@ namespace OrvexEngine
 {
 void ZemblaDescribe(zembla::ClassBuilder<IEventHandler>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "IEventHandler").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "IEventHandler")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(IEventHandler);
 
 // Interfaces are described with the kind they extend, so that a search for
 // the marker finds every handler.
-#define ORVEX_HANDLER_KIND(Interface, Operation)                                                                   \
-    void ZemblaDescribe(zembla::ClassBuilder<Interface>& c)                                                     \
-    {                                                                                                           \
-        c.Name("OrvexEngine.EventSystems", #Interface).Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);  \
-        c.Implements<IEventHandler>();                                                                          \
-        c.Method<&Interface::Operation>(#Operation, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |    \
-                                                        zembla::kMethodAttrAbstract);                           \
-    }                                                                                                           \
+#define ORVEX_HANDLER_KIND(Interface, Operation)                                                             \
+    void ZemblaDescribe(zembla::ClassBuilder<Interface>& c)                                                  \
+    {                                                                                                        \
+        c.Name("OrvexEngine.EventSystems", #Interface)                                                       \
+            .Image("OrvexEngine.UI")                                                                         \
+            .Flags(zembla::kTypeAttrPublic);                                                                 \
+        c.Implements<IEventHandler>();                                                                       \
+        c.Method<&Interface::Operation>(#Operation, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | \
+                                                        zembla::kMethodAttrAbstract);                        \
+    }                                                                                                        \
     ZEMBLA_REGISTER(Interface)
 
 ORVEX_HANDLER_KIND(IPointerEnterHandler, OnPointerEnter);

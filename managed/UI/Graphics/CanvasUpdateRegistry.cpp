@@ -37,8 +37,10 @@ void LogElementError(const char* format, const Ref<ICanvasElement>& element)
     Debug::LogError(String::FromUtf8(message));
 }
 
-constexpr const char* kLayoutDuringLayoutPass = "Refused a layout rebuild of {0}: the layout pass is running.";
-constexpr const char* kGraphicDuringGraphicPass = "Refused a graphic rebuild of {0}: the graphic pass is running.";
+constexpr const char* kLayoutDuringLayoutPass =
+    "Refused a layout rebuild of {0}: the layout pass is running.";
+constexpr const char* kGraphicDuringGraphicPass =
+    "Refused a graphic rebuild of {0}: the graphic pass is running.";
 constexpr const char* kUnregisterDuringPass =
     "Refused to take {0} out of a rebuild queue while that queue's pass is running.";
 
@@ -114,7 +116,8 @@ namespace
 bool HoldsEqualRecord(CanvasUpdateRegistry::ElementQueue* queue, const Ref<ICanvasElement>& element)
 {
     zembla::Object* candidate = element.AsObject();
-    if (zembla::ClassIsSubclassOf(candidate->GetManagedClass(), zembla::ClassOf<OrvexEngine::Object>(), false))
+    if (zembla::ClassIsSubclassOf(candidate->GetManagedClass(), zembla::ClassOf<OrvexEngine::Object>(),
+                                  false))
         return false;
     const int32_t count = queue->get_Count();
     for (int32_t i = 0; i < count; ++i)
@@ -241,7 +244,8 @@ void ResolveQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<Resolve
         zembla::Object* object = queue->get_Item(i).AsObject();
         const ElementClassInfo& info = ClassInfoOf(object);
         resolved.push_back({ElementAt(object, info.offset),
-                            info.engineObject ? static_cast<OrvexEngine::Object*>(object) : nullptr, object, 0});
+                            info.engineObject ? static_cast<OrvexEngine::Object*>(object) : nullptr, object,
+                            0});
     }
 }
 
@@ -269,7 +273,8 @@ int32_t CanvasUpdateRegistry::CountAncestors(Ref<Transform> transform)
     if (!OrvexEngine::Object::op_Implicit(transform.Get()))
         return 0;
     int32_t count = 0;
-    for (Transform* parent = transform->get_parent(); OrvexEngine::Object::op_Implicit(parent); parent = parent->get_parent())
+    for (Transform* parent = transform->get_parent(); OrvexEngine::Object::op_Implicit(parent);
+         parent = parent->get_parent())
         ++count;
     return count;
 }
@@ -325,17 +330,19 @@ void SortLayoutQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<Reso
 {
     for (ResolvedElement& entry : resolved)
         entry.ancestors = CanvasUpdateRegistry::CountAncestors(entry.element->get_elementTransform());
-    const auto byAncestors = [](const ResolvedElement& a, const ResolvedElement& b) { return a.ancestors < b.ancestors; };
+    const auto byAncestors = [](const ResolvedElement& a, const ResolvedElement& b)
+    { return a.ancestors < b.ancestors; };
     if (std::is_sorted(resolved.begin(), resolved.end(), byAncestors))
         return;
     std::sort(resolved.begin(), resolved.end(), byAncestors);
-    queue->Reorder([&](int32_t i)
-                   { return Ref<ICanvasElement>::FromObjectUnchecked(resolved[static_cast<size_t>(i)].object); });
+    queue->Reorder(
+        [&](int32_t i)
+        { return Ref<ICanvasElement>::FromObjectUnchecked(resolved[static_cast<size_t>(i)].object); });
 }
 
 // An element's error is logged against its transform and the pass goes on.
-void RebuildResolved(const std::vector<ResolvedElement>& resolved, CanvasUpdateStage first, CanvasUpdateStage last,
-                     void (ICanvasElement::*done)())
+void RebuildResolved(const std::vector<ResolvedElement>& resolved, CanvasUpdateStage first,
+                     CanvasUpdateStage last, void (ICanvasElement::*done)())
 {
     for (int32_t stage = static_cast<int32_t>(first); stage <= static_cast<int32_t>(last); ++stage)
     {
@@ -349,7 +356,8 @@ void RebuildResolved(const std::vector<ResolvedElement>& resolved, CanvasUpdateS
             }
             catch (const zembla::ManagedThrow& thrown)
             {
-                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()), entry.element->get_elementTransform());
+                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()),
+                                    entry.element->get_elementTransform());
             }
         }
     }
@@ -397,7 +405,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ICanvasElement>& c)
 {
     using E = ICanvasElement;
     c.Name("OrvexEngine.UI", "ICanvasElement").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     c.Method<&E::RebuildForStage>("RebuildForStage", kAbstract);
     c.Method<&E::get_elementTransform>("get_elementTransform", kAbstract | zembla::kMethodAttrSpecialName);
     c.Method<&E::OnLayoutPassDone>("OnLayoutPassDone", kAbstract);
@@ -409,7 +418,9 @@ ZEMBLA_REGISTER(ICanvasElement);
 void ZemblaDescribe(zembla::ClassBuilder<CanvasUpdateRegistry>& c)
 {
     using R = CanvasUpdateRegistry;
-    c.Name("OrvexEngine.UI", "CanvasUpdateRegistry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "CanvasUpdateRegistry")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, R, inLayoutPass, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, inGraphicPass, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, R, layoutQueue, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
@@ -427,7 +438,8 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasUpdateRegistry>& c)
     c.Method<&R::IsInGraphicPass>("IsInGraphicPass", kStatic);
     c.Method<&R::RunPasses>("RunPasses", zembla::kMethodAttrPrivate);
     c.Method<&R::CountAncestors>("CountAncestors", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
-    c.Method<&R::CompareByAncestorCount>("CompareByAncestorCount", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&R::CompareByAncestorCount>("CompareByAncestorCount",
+                                         zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(CanvasUpdateRegistry);
 } // namespace OrvexEngine

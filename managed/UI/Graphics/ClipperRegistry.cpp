@@ -40,7 +40,8 @@ void ClipperRegistry::RunClipping()
 void ZemblaDescribe(zembla::ClassBuilder<IClipper>& c)
 {
     c.Name("OrvexEngine.UI", "IClipper").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Method<&IClipper::UpdateClipping>("UpdateClipping", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
+    c.Method<&IClipper::UpdateClipping>("UpdateClipping", zembla::kMethodAttrPublic |
+                                                              zembla::kMethodAttrVirtual |
                                                               zembla::kMethodAttrAbstract);
 }
 ZEMBLA_REGISTER(IClipper);
@@ -48,7 +49,9 @@ ZEMBLA_REGISTER(IClipper);
 void ZemblaDescribe(zembla::ClassBuilder<ClipperRegistry>& c)
 {
     using R = ClipperRegistry;
-    c.Name("OrvexEngine.UI", "ClipperRegistry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "ClipperRegistry")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, R, clippers, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     c.StaticField("s_Instance", &R::s_Instance, zembla::kFieldAttrPrivate);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;

@@ -111,7 +111,9 @@ void FontUpdateTracker::OnFontTextureRebuilt(Ref<Font> font)
 void ZemblaDescribe(zembla::ClassBuilder<FontData>& c)
 {
     using F = FontData;
-    c.Name("OrvexEngine.UI", "FontData").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("OrvexEngine.UI", "FontData")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     c.Implements<ISerializationCallbackReceiver>();
     ZEMBLA_FIELD(c, F, font, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, F, fontSize, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
@@ -130,8 +132,8 @@ void ZemblaDescribe(zembla::ClassBuilder<FontData>& c)
     c.Method<&F::OnAfterDeserialize>("OnAfterDeserialize", kVirtual);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&F::get_defaultSettings>("get_defaultSettings", kAccessor | zembla::kMethodAttrStatic);
-#define ORVEX_FONT_DATA_ACCESSORS(name)                           \
-    c.Method<&F::get_##name>("get_" #name, kAccessor);           \
+#define ORVEX_FONT_DATA_ACCESSORS(name)                                                                      \
+    c.Method<&F::get_##name>("get_" #name, kAccessor);                                                       \
     c.Method<&F::set_##name>("set_" #name, kAccessor)
     ORVEX_FONT_DATA_ACCESSORS(font);
     ORVEX_FONT_DATA_ACCESSORS(fontSize);
@@ -152,13 +154,16 @@ ZEMBLA_REGISTER(FontData);
 void ZemblaDescribe(zembla::ClassBuilder<FontUpdateTracker>& c)
 {
     using T = FontUpdateTracker;
-    c.Name("OrvexEngine.UI", "FontUpdateTracker").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
+    c.Name("OrvexEngine.UI", "FontUpdateTracker")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrAbstract);
     c.StaticField("trackedTexts", &T::trackedTexts, zembla::kFieldAttrPrivate);
     c.StaticField("s_Handler", &T::s_Handler, zembla::kFieldAttrPrivate);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&T::Track>("Track", kStatic);
     c.Method<&T::Untrack>("Untrack", kStatic);
-    c.Method<&T::OnFontTextureRebuilt>("OnFontTextureRebuilt", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&T::OnFontTextureRebuilt>("OnFontTextureRebuilt",
+                                       zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(FontUpdateTracker);
 } // namespace OrvexEngine

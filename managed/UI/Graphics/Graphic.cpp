@@ -31,16 +31,24 @@ namespace
 // The work mesh never reaches a saved scene or the hierarchy.
 constexpr HideFlags kWorkMeshHideFlags = static_cast<HideFlags>(61);
 
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
-bool SameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColor(Color a, Color b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
-Ref<Graphic::DirtyListener> Combined(const Ref<Graphic::DirtyListener>& listeners, const Ref<Graphic::DirtyListener>& action)
+Ref<Graphic::DirtyListener> Combined(const Ref<Graphic::DirtyListener>& listeners,
+                                     const Ref<Graphic::DirtyListener>& action)
 {
     return Ref<Graphic::DirtyListener>::FromObject(zembla::Delegate::Combine(listeners, action).AsObject());
 }
 
-Ref<Graphic::DirtyListener> Removed(const Ref<Graphic::DirtyListener>& listeners, const Ref<Graphic::DirtyListener>& action)
+Ref<Graphic::DirtyListener> Removed(const Ref<Graphic::DirtyListener>& listeners,
+                                    const Ref<Graphic::DirtyListener>& action)
 {
     return Ref<Graphic::DirtyListener>::FromObject(zembla::Delegate::Remove(listeners, action).AsObject());
 }
@@ -56,8 +64,7 @@ void Notify(const Ref<Graphic::DirtyListener>& listeners)
 // the whole class tree (interfaces included), and most components are not
 // modifiers. Keyed by the class's type record; a class seen under two records
 // only takes a second entry. Main thread, as the graphic passes are.
-template<class I>
-I* As(Component* component)
+template <class I> I* As(Component* component)
 {
     if (component == nullptr)
         return nullptr;
@@ -123,7 +130,10 @@ void Graphic::set_color(Color value)
     MarkGeometryDirty();
 }
 
-int32_t Graphic::get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
+int32_t Graphic::get_depth()
+{
+    return get_canvasRenderer()->get_absoluteDepth();
+}
 
 Ref<RectTransform> Graphic::get_rectTransform()
 {
@@ -225,12 +235,30 @@ void Graphic::MarkMaterialDirty()
     Notify(m_MaterialDirtyListeners);
 }
 
-void Graphic::AddLayoutDirtyListener(Ref<DirtyListener> action) { m_LayoutDirtyListeners = Combined(m_LayoutDirtyListeners, action); }
-void Graphic::RemoveLayoutDirtyListener(Ref<DirtyListener> action) { m_LayoutDirtyListeners = Removed(m_LayoutDirtyListeners, action); }
-void Graphic::AddGeometryDirtyListener(Ref<DirtyListener> action) { m_GeometryDirtyListeners = Combined(m_GeometryDirtyListeners, action); }
-void Graphic::RemoveGeometryDirtyListener(Ref<DirtyListener> action) { m_GeometryDirtyListeners = Removed(m_GeometryDirtyListeners, action); }
-void Graphic::AddMaterialDirtyListener(Ref<DirtyListener> action) { m_MaterialDirtyListeners = Combined(m_MaterialDirtyListeners, action); }
-void Graphic::RemoveMaterialDirtyListener(Ref<DirtyListener> action) { m_MaterialDirtyListeners = Removed(m_MaterialDirtyListeners, action); }
+void Graphic::AddLayoutDirtyListener(Ref<DirtyListener> action)
+{
+    m_LayoutDirtyListeners = Combined(m_LayoutDirtyListeners, action);
+}
+void Graphic::RemoveLayoutDirtyListener(Ref<DirtyListener> action)
+{
+    m_LayoutDirtyListeners = Removed(m_LayoutDirtyListeners, action);
+}
+void Graphic::AddGeometryDirtyListener(Ref<DirtyListener> action)
+{
+    m_GeometryDirtyListeners = Combined(m_GeometryDirtyListeners, action);
+}
+void Graphic::RemoveGeometryDirtyListener(Ref<DirtyListener> action)
+{
+    m_GeometryDirtyListeners = Removed(m_GeometryDirtyListeners, action);
+}
+void Graphic::AddMaterialDirtyListener(Ref<DirtyListener> action)
+{
+    m_MaterialDirtyListeners = Combined(m_MaterialDirtyListeners, action);
+}
+void Graphic::RemoveMaterialDirtyListener(Ref<DirtyListener> action)
+{
+    m_MaterialDirtyListeners = Removed(m_MaterialDirtyListeners, action);
+}
 
 // ---- material ----
 
@@ -260,7 +288,10 @@ Ref<Material> Graphic::get_drawMaterial()
     return current;
 }
 
-Ref<Texture> Graphic::get_drawTexture() { return Ref<Texture>(s_SharedWhiteTexture.Get()); }
+Ref<Texture> Graphic::get_drawTexture()
+{
+    return Ref<Texture>(s_SharedWhiteTexture.Get());
+}
 
 // ---- rebuild ----
 
@@ -346,7 +377,8 @@ void Graphic::AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector
     AddRectQuad(vh, Vector2(r.x, r.y), Vector2(r.x + r.width, r.y + r.height), color, uvMin, uvMax);
 }
 
-void Graphic::AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
+void Graphic::AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin,
+                          Vector2 uvMax)
 {
     const float x0 = min.x, y0 = min.y, x1 = max.x, y1 = max.y;
     const int32_t start = vh->get_vertexCount();
@@ -490,7 +522,10 @@ void Graphic::OnTransformParentChanged()
     MarkAllDirty();
 }
 
-void Graphic::OnDidApplyAnimationProperties() { MarkAllDirty(); }
+void Graphic::OnDidApplyAnimationProperties()
+{
+    MarkAllDirty();
+}
 
 void Graphic::OnCanvasHierarchyChanged()
 {
@@ -516,10 +551,12 @@ zembla::Object* RequiresRectTransformAndRenderer()
 void ZemblaDescribe(zembla::ClassBuilder<IMeshModifier>& c)
 {
     c.Name("OrvexEngine.UI", "IMeshModifier").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
-    c.Method<static_cast<void (IMeshModifier::*)(Ref<Mesh>)>(&IMeshModifier::ModifyMesh)>("ModifyMesh", kAbstract);
-    c.Method<static_cast<void (IMeshModifier::*)(Ref<VertexHelper>)>(&IMeshModifier::ModifyMesh)>("ModifyMesh",
-                                                                                                   kAbstract);
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    c.Method<static_cast<void (IMeshModifier::*)(Ref<Mesh>)>(&IMeshModifier::ModifyMesh)>("ModifyMesh",
+                                                                                          kAbstract);
+    c.Method<static_cast<void (IMeshModifier::*)(Ref<VertexHelper>)>(&IMeshModifier::ModifyMesh)>(
+        "ModifyMesh", kAbstract);
 }
 ZEMBLA_REGISTER(IMeshModifier);
 
@@ -568,9 +605,9 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphic>& c)
     c.Method<&G::GetPixelSnappedRect>("GetPixelSnappedRect", zembla::kMethodAttrPublic);
     c.Method<&G::PixelSnapPoint>("PixelSnapPoint", zembla::kMethodAttrPublic);
     c.Method<static_cast<void (G::*)(Color, float, bool, bool)>(&G::FadeColorTo)>("FadeColorTo",
-                                                                                 zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (G::*)(Color, float, bool, bool, bool)>(&G::FadeColorTo)>("FadeColorTo",
-                                                                                       zembla::kMethodAttrPublic);
+                                                                                  zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (G::*)(Color, float, bool, bool, bool)>(&G::FadeColorTo)>(
+        "FadeColorTo", zembla::kMethodAttrPublic);
     c.Method<&G::FadeAlphaTo>("FadeAlphaTo", zembla::kMethodAttrPublic);
     c.Method<&G::RebuildForStage>("RebuildForStage", kVirtual);
     c.Method<&G::MarkAllDirty>("MarkAllDirty", kVirtual);

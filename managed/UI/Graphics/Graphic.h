@@ -121,7 +121,10 @@ public:
     virtual void ApplyMaterial();
     virtual void ApplyGeometry();
     // Obsolete, and never called: a use is a build error.
-    [[deprecated("Use OnPopulateMesh instead.")]] virtual void OnFillVertexList(zembla::Ref<zembla::List<UIVertex>>) {}
+    [[deprecated("Use OnPopulateMesh instead.")]] virtual void
+    OnFillVertexList(zembla::Ref<zembla::List<UIVertex>>)
+    {
+    }
     // Obsolete: "Use OnPopulateMesh(VertexHelper vh) instead."
     virtual void OnPopulateMesh(zembla::Ref<Mesh> mesh);
     // The quad of the pixel-snapped rect in `color`.
@@ -160,7 +163,8 @@ protected:
     // uvMin..uvMax, triangles (0, 1, 2) and (2, 3, 0) from its first vertex.
     static void AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector2 uvMin, Vector2 uvMax);
     // The same from the quad's lower-left and upper-right corners.
-    static void AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
+    static void AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin,
+                            Vector2 uvMax);
 
 private:
     void FindCanvas();

@@ -58,7 +58,9 @@ Ref<GraphicRegistry::GraphicList> GraphicRegistry::GetGraphics(Ref<Canvas> canva
 void ZemblaDescribe(zembla::ClassBuilder<GraphicRegistry>& c)
 {
     using R = GraphicRegistry;
-    c.Name("OrvexEngine.UI", "GraphicRegistry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "GraphicRegistry")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, R, graphicsByCanvas, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     c.StaticField("s_Instance", &R::s_Instance, zembla::kFieldAttrPrivate);
     c.StaticField("s_EmptyList", &R::s_EmptyList, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);

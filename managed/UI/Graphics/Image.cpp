@@ -24,12 +24,27 @@ namespace
 // The centre tiles of one tiled image at most: a mesh holds 65,000 vertices.
 constexpr float kMaxTiles = 65000.0f / 4.0f - 1000.0f;
 
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
-float Axis(const Vector4& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
-float& Axis(Vector4& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
-float Axis(const Vector2& v, int32_t i) { return i == 0 ? v.x : v.y; }
-float& Axis(Vector2& v, int32_t i) { return i == 0 ? v.x : v.y; }
+float Axis(const Vector4& v, int32_t i)
+{
+    return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w;
+}
+float& Axis(Vector4& v, int32_t i)
+{
+    return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w;
+}
+float Axis(const Vector2& v, int32_t i)
+{
+    return i == 0 ? v.x : v.y;
+}
+float& Axis(Vector2& v, int32_t i)
+{
+    return i == 0 ? v.x : v.y;
+}
 
 // Borders (in rect units) shrunk in proportion on an axis the rect is too
 // small for.
@@ -51,8 +66,8 @@ Vector4 FitBorders(Vector4 border, const Rect& rect)
 }
 
 // The arrays' xy set to the part of the area (lerped by fx, fy) and of the UVs.
-void SetSubQuad(Vector3* positions, Vector3* uvs, const Vector4& v, const Vector4& t, float fx0, float fx1, float fy0,
-                float fy1)
+void SetSubQuad(Vector3* positions, Vector3* uvs, const Vector4& v, const Vector4& t, float fx0, float fx1,
+                float fy0, float fy1)
 {
     positions[0].x = positions[1].x = Mathf::Lerp(v.x, v.z, fx0);
     positions[2].x = positions[3].x = Mathf::Lerp(v.x, v.z, fx1);
@@ -156,8 +171,8 @@ bool CutRadial(Vector3* positions, Vector3* uvs, float fill, bool invert, int32_
 
 bool IsOrvexException(const zembla::ManagedThrow& thrown)
 {
-    return zembla::ClassIsSubclassOf(thrown.GetException()->GetManagedClass(), zembla::ClassOf<OrvexException>(),
-                                     false);
+    return zembla::ClassIsSubclassOf(thrown.GetException()->GetManagedClass(),
+                                     zembla::ClassOf<OrvexException>(), false);
 }
 } // namespace
 
@@ -313,7 +328,7 @@ float Image::get_preferredWidth()
     if (!Alive(shown.Get()))
         return 0.0f;
     const float pixels = m_Type == Sliced || m_Type == Tiled ? DataUtility::GetMinSize(shown.Get()).x
-                                                            : shown->get_rect().width;
+                                                             : shown->get_rect().width;
     return pixels / get_pixelsPerUnit();
 }
 
@@ -323,7 +338,7 @@ float Image::get_preferredHeight()
     if (!Alive(shown.Get()))
         return 0.0f;
     const float pixels = m_Type == Sliced || m_Type == Tiled ? DataUtility::GetMinSize(shown.Get()).y
-                                                            : shown->get_rect().height;
+                                                             : shown->get_rect().height;
     return pixels / get_pixelsPerUnit();
 }
 
@@ -359,7 +374,8 @@ Vector4 Image::GetDrawArea(bool keepAspect)
 {
     Ref<Sprite> shown = ShownSprite();
     const bool hasSprite = Alive(shown.Get());
-    const Vector4 padding = hasSprite ? DataUtility::GetPadding(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4 padding =
+        hasSprite ? DataUtility::GetPadding(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     Vector2 size(0.0f, 0.0f);
     if (hasSprite)
     {
@@ -398,7 +414,8 @@ void Image::BuildSimpleMesh(VertexHelper* vh, bool keepAspect)
 {
     const Vector4 v = GetDrawArea(keepAspect);
     Ref<Sprite> shown = ShownSprite();
-    const Vector4 uv = Alive(shown.Get()) ? DataUtility::GetOuterUV(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4 uv =
+        Alive(shown.Get()) ? DataUtility::GetOuterUV(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     vh->Clear();
     AddRectQuad(vh, Vector2(v.x, v.y), Vector2(v.z, v.w), Color32::op_Implicit(m_Color), Vector2(uv.x, uv.y),
                 Vector2(uv.z, uv.w));
@@ -488,13 +505,13 @@ void Image::BuildTiledMesh(VertexHelper* vh)
     const Vector2 uvMin(inner.x, inner.y);
     const Vector2 uvMax(inner.z, inner.w);
     const Color32 color = Color32::op_Implicit(m_Color);
-    const auto quad = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1) {
-        AddRectQuad(vh, Vector2(x0 + r.x, y0 + r.y), Vector2(x1 + r.x, y1 + r.y), color, uv0, uv1);
-    };
+    const auto quad = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1)
+    { AddRectQuad(vh, Vector2(x0 + r.x, y0 + r.y), Vector2(x1 + r.x, y1 + r.y), color, uv0, uv1); };
     vh->Clear();
 
     // The last tile of a row or column is cut, and its UV range with it.
-    const auto clipTile = [](float start, float& end, float limit, float uvLow, float uvHigh, float& clipped) {
+    const auto clipTile = [](float start, float& end, float limit, float uvLow, float uvHigh, float& clipped)
+    {
         if (end > limit)
         {
             clipped = uvLow + (uvHigh - uvLow) * (limit - start) / (end - start);
@@ -569,7 +586,8 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool keepAspect)
         return;
     Vector4 v = GetDrawArea(keepAspect);
     Ref<Sprite> shown = ShownSprite();
-    const Vector4 outer = Alive(shown.Get()) ? DataUtility::GetOuterUV(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4 outer =
+        Alive(shown.Get()) ? DataUtility::GetOuterUV(shown.Get()) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
 
     if (m_FillMethod == Horizontal)
@@ -603,7 +621,8 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool keepAspect)
 
     Vector3* positions = s_QuadPositions->Data();
     Vector3* uvs = s_QuadUVs->Data();
-    const auto reset = [&] {
+    const auto reset = [&]
+    {
         positions[0] = Vector3(v.x, v.y, 0.0f);
         positions[1] = Vector3(v.x, v.w, 0.0f);
         positions[2] = Vector3(v.z, v.w, 0.0f);

@@ -12,7 +12,10 @@ using zembla::Ref;
 
 namespace
 {
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
 // Strict: rects that only touch do not overlap.
 bool Overlaps(const Rect& a, const Rect& b)
@@ -58,8 +61,8 @@ Ref<Material> MaskableGraphic::ModifyMaterial(Ref<Material> baseMaterial)
     if (m_CachedStencilDepth > 0 && GetComponent<Mask>() == nullptr)
     {
         const int32_t bits = StencilBitsBelow(m_CachedStencilDepth);
-        Ref<Material> test = StencilMaterialCache::AddStencilMaterial(baseMaterial, bits, kStencilKeep, kCompareEqual,
-                                                                      kColorWriteAll, bits, 0);
+        Ref<Material> test = StencilMaterialCache::AddStencilMaterial(baseMaterial, bits, kStencilKeep,
+                                                                      kCompareEqual, kColorWriteAll, bits, 0);
         StencilMaterialCache::RemoveStencilMaterial(m_MaskMaterial);
         m_MaskMaterial = test;
         return m_MaskMaterial;
@@ -181,7 +184,8 @@ void ZemblaDescribe(zembla::ClassBuilder<MaskableGraphic>& c)
     ZEMBLA_FIELD(c, G, m_Maskable, kTransient);
     ZEMBLA_FIELD(c, G, m_CullStateChanged, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_CachedStencilDepth, kTransient);
-    ZEMBLA_FIELD(c, G, m_Corners, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
+    ZEMBLA_FIELD(c, G, m_Corners,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
     c.Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;

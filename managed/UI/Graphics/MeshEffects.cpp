@@ -107,7 +107,8 @@ void Shadow::set_multiplyGraphicAlpha(bool value)
     MarkGraphicGeometryDirty();
 }
 
-void Shadow::AppendShadow(List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x, float y)
+void Shadow::AppendShadow(List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x,
+                          float y)
 {
     const int32_t length = vertices->get_Count();
     Reserve(vertices, 2 * length);
@@ -125,8 +126,8 @@ void Shadow::AppendShadow(List<UIVertex>* vertices, Color32 color, int32_t start
     }
 }
 
-void Shadow::AppendShadowReserving(List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x,
-                                   float y)
+void Shadow::AppendShadowReserving(List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end,
+                                   float x, float y)
 {
     Reserve(vertices, 2 * vertices->get_Count());
     AppendShadow(vertices, color, start, end, x, y);
@@ -138,8 +139,8 @@ void Shadow::ModifyMesh(Ref<VertexHelper> verts)
         return;
     Ref<List<UIVertex>> list = VertexListPool::Get();
     verts->GetTriangleStream(list);
-    AppendShadowReserving(list.Get(), Color32::op_Implicit(m_ShadowColor), 0, list->get_Count(), m_ShadowOffset.x,
-                          m_ShadowOffset.y);
+    AppendShadowReserving(list.Get(), Color32::op_Implicit(m_ShadowColor), 0, list->get_Count(),
+                          m_ShadowOffset.x, m_ShadowOffset.y);
     verts->Clear();
     verts->SetTriangleStream(list);
     VertexListPool::Release(list);
@@ -191,8 +192,8 @@ void ZemblaDescribe(zembla::ClassBuilder<MeshEffectBase>& c)
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Method<&B::get_graphic>("get_graphic", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
     c.Method<static_cast<void (B::*)(Ref<Mesh>)>(&B::ModifyMesh)>("ModifyMesh", kVirtual);
-    c.Method<static_cast<void (B::*)(Ref<VertexHelper>)>(&B::ModifyMesh)>("ModifyMesh",
-                                                                         kVirtual | zembla::kMethodAttrAbstract);
+    c.Method<static_cast<void (B::*)(Ref<VertexHelper>)>(&B::ModifyMesh)>(
+        "ModifyMesh", kVirtual | zembla::kMethodAttrAbstract);
 }
 ZEMBLA_REGISTER(MeshEffectBase);
 

@@ -56,9 +56,10 @@ public:
 
     // Vertices [start, end) become the offset copies in `color`; the
     // untouched originals are appended after the list's end.
-    void AppendShadow(zembla::List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x, float y);
-    void AppendShadowReserving(zembla::List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x,
-                               float y);
+    void AppendShadow(zembla::List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end, float x,
+                      float y);
+    void AppendShadowReserving(zembla::List<UIVertex>* vertices, Color32 color, int32_t start, int32_t end,
+                               float x, float y);
 
     Color m_ShadowColor;
     Vector2 m_ShadowOffset;

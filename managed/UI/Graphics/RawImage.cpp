@@ -67,7 +67,8 @@ void RawImage::OnPopulateMesh(Ref<VertexHelper> vh)
     vh->Clear();
     if (!OrvexEngine::Object::op_Implicit(texture.Get()))
         return;
-    AddRectQuad(vh.Get(), GetPixelSnappedRect(), Color32::op_Implicit(m_Color), Vector2(m_UVArea.x, m_UVArea.y),
+    AddRectQuad(vh.Get(), GetPixelSnappedRect(), Color32::op_Implicit(m_Color),
+                Vector2(m_UVArea.x, m_UVArea.y),
                 Vector2(m_UVArea.x + m_UVArea.width, m_UVArea.y + m_UVArea.height));
 }
 

@@ -11,10 +11,12 @@ using zembla::Ref;
 
 namespace
 {
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
-template<class V>
-bool StoreIfChanged(V& field, V value)
+template <class V> bool StoreIfChanged(V& field, V value)
 {
     if (field == value)
         return false;
@@ -94,13 +96,13 @@ void Text::set_text(Ref<zembla::String> value)
     MarkLayoutDirty();
 }
 
-#define ORVEX_TEXT_SETTING(Name, Type)              \
-    void Text::set_##Name(Type value)               \
-    {                                               \
-        if (!StoreIfChanged(fontData->Name, value)) \
-            return;                                 \
-        MarkGeometryDirty();                        \
-        MarkLayoutDirty();                          \
+#define ORVEX_TEXT_SETTING(Name, Type)                                                                       \
+    void Text::set_##Name(Type value)                                                                        \
+    {                                                                                                        \
+        if (!StoreIfChanged(fontData->Name, value))                                                          \
+            return;                                                                                          \
+        MarkGeometryDirty();                                                                                 \
+        MarkLayoutDirty();                                                                                   \
     }
 ORVEX_TEXT_SETTING(fontSize, int32_t)
 ORVEX_TEXT_SETTING(fontStyle, int32_t)
@@ -167,16 +169,26 @@ Vector2 Text::AnchorPivot(int32_t anchor)
 {
     switch (anchor)
     {
-    case 0: return Vector2(0.0f, 1.0f);
-    case 1: return Vector2(0.5f, 1.0f);
-    case 2: return Vector2(1.0f, 1.0f);
-    case 3: return Vector2(0.0f, 0.5f);
-    case 4: return Vector2(0.5f, 0.5f);
-    case 5: return Vector2(1.0f, 0.5f);
-    case 6: return Vector2(0.0f, 0.0f);
-    case 7: return Vector2(0.5f, 0.0f);
-    case 8: return Vector2(1.0f, 0.0f);
-    default: return Vector2(0.0f, 0.0f);
+    case 0:
+        return Vector2(0.0f, 1.0f);
+    case 1:
+        return Vector2(0.5f, 1.0f);
+    case 2:
+        return Vector2(1.0f, 1.0f);
+    case 3:
+        return Vector2(0.0f, 0.5f);
+    case 4:
+        return Vector2(0.5f, 0.5f);
+    case 5:
+        return Vector2(1.0f, 0.5f);
+    case 6:
+        return Vector2(0.0f, 0.0f);
+    case 7:
+        return Vector2(0.5f, 0.0f);
+    case 8:
+        return Vector2(1.0f, 0.0f);
+    default:
+        return Vector2(0.0f, 0.0f);
     }
 }
 
@@ -204,7 +216,8 @@ void Text::OnPopulateMesh(Ref<VertexHelper> toFill)
     const UIVertex* source = n > 0 ? verts->_items->Data() : nullptr;
     toFill->AddQuads(
         source, n > 0 ? n : 0,
-        [&](const UIVertex& from) {
+        [&](const UIVertex& from)
+        {
             UIVertex v = from;
             v.position.x *= scale;
             v.position.y *= scale;
@@ -281,7 +294,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Text>& c)
     ZEMBLA_FIELD(c, T, cachedGenerator, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, T, layoutGenerator, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, T, ignoreFontTextureChanges, zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized);
-    ZEMBLA_FIELD(c, T, quadVertices, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, T, quadVertices,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly | zembla::kFieldAttrNotSerialized);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
@@ -292,8 +306,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Text>& c)
     c.Method<&T::set_font>("set_font", kAccessor);
     c.Method<&T::get_text>("get_text", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&T::set_text>("set_text", kVirtual | zembla::kMethodAttrSpecialName);
-#define ORVEX_TEXT_ACCESSORS(name)                      \
-    c.Method<&T::get_##name>("get_" #name, kAccessor); \
+#define ORVEX_TEXT_ACCESSORS(name)                                                                           \
+    c.Method<&T::get_##name>("get_" #name, kAccessor);                                                       \
     c.Method<&T::set_##name>("set_" #name, kAccessor)
     ORVEX_TEXT_ACCESSORS(fontSize);
     ORVEX_TEXT_ACCESSORS(fontStyle);

@@ -13,8 +13,7 @@ Vector3 VertexHelper::defaultNormal(0.0f, 0.0f, -1.0f);
 
 namespace
 {
-template<class E>
-void AppendArray(List<E>* list, zembla::Array<E>* array)
+template <class E> void AppendArray(List<E>* list, zembla::Array<E>* array)
 {
     if (array == nullptr)
         return;
@@ -24,8 +23,7 @@ void AppendArray(List<E>* list, zembla::Array<E>* array)
 
 // Appends N values, value(i) for i = 0 .. N - 1: straight into the list's
 // array when it has room, through Add (which grows it) otherwise.
-template<int32_t N, class E, class Value>
-void AppendValues(List<E>* list, Value value)
+template <int32_t N, class E, class Value> void AppendValues(List<E>* list, Value value)
 {
     if (list == nullptr)
         zembla::RaiseNullReferenceException();
@@ -42,14 +40,12 @@ void AppendValues(List<E>* list, Value value)
     ++list->_version;
 }
 
-template<class E>
-void AppendChannel(List<E>* list, const UIVertex* quad, E UIVertex::*channel)
+template <class E> void AppendChannel(List<E>* list, const UIVertex* quad, E UIVertex::*channel)
 {
     AppendValues<4>(list, [&](int32_t i) { return quad[i].*channel; });
 }
 
-template<class E>
-void GiveBack(Ref<List<E>>& list)
+template <class E> void GiveBack(Ref<List<E>>& list)
 {
     UIListPool<E>::Release(list);
     list = nullptr;
@@ -143,7 +139,8 @@ void VertexHelper::ReleaseStreams()
     GiveBack(indices);
 }
 
-void VertexHelper::AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+void VertexHelper::AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal,
+                             Vector4 tangent)
 {
     positions->Add(position);
     colors->Add(color);
@@ -194,8 +191,7 @@ void VertexHelper::AddQuad(Ref<zembla::Array<UIVertex>> vertices)
 
 namespace
 {
-template<class E>
-bool HasRoom(List<E>* list, int32_t more)
+template <class E> bool HasRoom(List<E>* list, int32_t more)
 {
     return list != nullptr && !list->_items.IsNull() && list->_items->Length() - list->_size >= more;
 }
@@ -205,8 +201,9 @@ bool VertexHelper::HasRoomFor(int32_t vertices)
 {
     const int32_t start = positions.IsNull() ? 0 : positions->_size;
     // Every channel must stand at the vertex count, as AddQuad's indices assume.
-    return HasRoom(positions.Get(), vertices) && HasRoom(colors.Get(), vertices) && HasRoom(uv0s.Get(), vertices) &&
-           HasRoom(uv1s.Get(), vertices) && HasRoom(normals.Get(), vertices) && HasRoom(tangents.Get(), vertices) &&
+    return HasRoom(positions.Get(), vertices) && HasRoom(colors.Get(), vertices) &&
+           HasRoom(uv0s.Get(), vertices) && HasRoom(uv1s.Get(), vertices) &&
+           HasRoom(normals.Get(), vertices) && HasRoom(tangents.Get(), vertices) &&
            HasRoom(indices.Get(), vertices / 4 * 6) && colors->_size == start && uv0s->_size == start &&
            uv1s->_size == start && normals->_size == start && tangents->_size == start;
 }
@@ -224,7 +221,9 @@ void VertexHelper::GetTriangleStream(Ref<List<UIVertex>> output)
 void ZemblaDescribe(zembla::ClassBuilder<VertexHelper>& c)
 {
     using V = VertexHelper;
-    c.Name("OrvexEngine.UI", "VertexHelper").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine.UI", "VertexHelper")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, V, positions, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, V, colors, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, V, uv0s, zembla::kFieldAttrPrivate);
@@ -232,7 +231,8 @@ void ZemblaDescribe(zembla::ClassBuilder<VertexHelper>& c)
     ZEMBLA_FIELD(c, V, normals, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, V, tangents, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, V, indices, zembla::kFieldAttrPrivate);
-    c.StaticField("defaultTangent", &V::defaultTangent, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    c.StaticField("defaultTangent", &V::defaultTangent,
+                  zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     c.StaticField("defaultNormal", &V::defaultNormal, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
     c.Method<static_cast<void (V::*)()>(&V::Ctor)>(".ctor", kPublic);
@@ -242,7 +242,8 @@ void ZemblaDescribe(zembla::ClassBuilder<VertexHelper>& c)
     c.Method<&V::ReadVertex>("ReadVertex", kPublic);
     c.Method<&V::WriteVertex>("WriteVertex", kPublic);
     c.Method<&V::FillMesh>("FillMesh", kPublic);
-    c.Method<&V::ReleaseStreams>("ReleaseStreams", kPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal);
+    c.Method<&V::ReleaseStreams>("ReleaseStreams",
+                                 kPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal);
     c.Method<static_cast<void (V::*)(Vector3, Color32, Vector2, Vector2, Vector3, Vector4)>(&V::AddVertex)>(
         "AddVertex", kPublic);
     c.Method<static_cast<void (V::*)(Vector3, Color32, Vector2)>(&V::AddVertex)>("AddVertex", kPublic);

@@ -41,7 +41,8 @@ public:
     // The disposal: every list back to its pool.
     void ReleaseStreams();
 
-    void AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
+    void AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal,
+                   Vector4 tangent);
     void AddVertex(Vector3 position, Color32 color, Vector2 uv0);
     void AddVertex(UIVertex vertex);
     void AddTriangle(int32_t i0, int32_t i1, int32_t i2);
@@ -52,7 +53,7 @@ public:
     // and afterwards the last four vertices placed, as a loop filling it
     // and adding it would leave it. When every list has room for all of
     // them they are written in one pass, without a quad at a time.
-    template<class Place>
+    template <class Place>
     void AddQuads(const UIVertex* source, int32_t count, Place place, zembla::Array<UIVertex>* quad);
     // Replaces the content by the records, read as consecutive triangles.
     void SetTriangleStream(zembla::Ref<zembla::List<UIVertex>> vertices);
@@ -76,7 +77,7 @@ private:
     bool HasRoomFor(int32_t vertices);
 };
 
-template<class Place>
+template <class Place>
 void VertexHelper::AddQuads(const UIVertex* source, int32_t count, Place place, zembla::Array<UIVertex>* quad)
 {
     const int32_t quads = count / 4;

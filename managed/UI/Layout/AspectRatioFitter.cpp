@@ -66,7 +66,8 @@ float AspectRatioFitter::SizeDeltaFor(float size, int32_t axis)
     const Vector2 parent = ParentSize();
     const Vector2 anchorMin = rect->get_anchorMin();
     const Vector2 anchorMax = rect->get_anchorMax();
-    return axis == 0 ? size - parent.x * (anchorMax.x - anchorMin.x) : size - parent.y * (anchorMax.y - anchorMin.y);
+    return axis == 0 ? size - parent.x * (anchorMax.x - anchorMin.x)
+                     : size - parent.y * (anchorMax.y - anchorMin.y);
 }
 
 void AspectRatioFitter::ApplyAspect()
@@ -80,36 +81,37 @@ void AspectRatioFitter::ApplyAspect()
     const Ref<OrvexEngine::Object> self(this);
     switch (m_AspectMode)
     {
-        case AspectFitMode::WidthDrivesHeight:
-            if (m_AspectRatio <= 0.0f)
-                return;
-            m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
-            rect->SetSizeWithCurrentAnchors(kRectAxisVertical, rect->get_rect().width / m_AspectRatio);
-            break;
-        case AspectFitMode::HeightDrivesWidth:
-            m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
-            rect->SetSizeWithCurrentAnchors(kRectAxisHorizontal, rect->get_rect().height * m_AspectRatio);
-            break;
-        case AspectFitMode::FitInsideParent:
-        case AspectFitMode::CoverParent:
-        {
-            if (m_AspectRatio <= 0.0f)
-                return;
-            m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
-            rect->set_anchorMin(Vector2(0.0f, 0.0f));
-            rect->set_anchorMax(Vector2(1.0f, 1.0f));
-            rect->set_anchoredPosition(Vector2(0.0f, 0.0f));
-            const Vector2 parent = ParentSize();
-            Vector2 sizeDelta(0.0f, 0.0f);
-            // Fit inside: the parent's wider side is cut; cover: its narrower side is exceeded.
-            if ((parent.y * m_AspectRatio < parent.x) != (m_AspectMode == AspectFitMode::FitInsideParent))
-                sizeDelta.y = SizeDeltaFor(parent.x / m_AspectRatio, 1);
-            else
-                sizeDelta.x = SizeDeltaFor(parent.y * m_AspectRatio, 0);
-            rect->set_sizeDelta(sizeDelta);
-            break;
-        }
-        default: break;
+    case AspectFitMode::WidthDrivesHeight:
+        if (m_AspectRatio <= 0.0f)
+            return;
+        m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
+        rect->SetSizeWithCurrentAnchors(kRectAxisVertical, rect->get_rect().width / m_AspectRatio);
+        break;
+    case AspectFitMode::HeightDrivesWidth:
+        m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
+        rect->SetSizeWithCurrentAnchors(kRectAxisHorizontal, rect->get_rect().height * m_AspectRatio);
+        break;
+    case AspectFitMode::FitInsideParent:
+    case AspectFitMode::CoverParent:
+    {
+        if (m_AspectRatio <= 0.0f)
+            return;
+        m_Tracker.Add(self, rect, kDrivenTransformPropertiesAll);
+        rect->set_anchorMin(Vector2(0.0f, 0.0f));
+        rect->set_anchorMax(Vector2(1.0f, 1.0f));
+        rect->set_anchoredPosition(Vector2(0.0f, 0.0f));
+        const Vector2 parent = ParentSize();
+        Vector2 sizeDelta(0.0f, 0.0f);
+        // Fit inside: the parent's wider side is cut; cover: its narrower side is exceeded.
+        if ((parent.y * m_AspectRatio < parent.x) != (m_AspectMode == AspectFitMode::FitInsideParent))
+            sizeDelta.y = SizeDeltaFor(parent.x / m_AspectRatio, 1);
+        else
+            sizeDelta.x = SizeDeltaFor(parent.y * m_AspectRatio, 0);
+        rect->set_sizeDelta(sizeDelta);
+        break;
+    }
+    default:
+        break;
     }
 }
 

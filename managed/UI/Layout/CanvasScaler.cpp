@@ -52,12 +52,18 @@ float CanvasScaler::UnitsPerInch(PhysicalUnit unit)
 {
     switch (unit)
     {
-        case PhysicalUnit::Centimeters: return 2.54f;
-        case PhysicalUnit::Millimeters: return 25.4f;
-        case PhysicalUnit::Inches: return 1.0f;
-        case PhysicalUnit::Points: return 72.0f;
-        case PhysicalUnit::Picas: return 6.0f;
-        default: return 1.0f;
+    case PhysicalUnit::Centimeters:
+        return 2.54f;
+    case PhysicalUnit::Millimeters:
+        return 25.4f;
+    case PhysicalUnit::Inches:
+        return 1.0f;
+    case PhysicalUnit::Points:
+        return 72.0f;
+    case PhysicalUnit::Picas:
+        return 6.0f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -87,10 +93,17 @@ void CanvasScaler::ApplyScaling()
     }
     switch (m_ScaleMode)
     {
-        case CanvasScaleMode::FixedPixelSize: ApplyFixedPixelSize(); break;
-        case CanvasScaleMode::ScaleWithScreen: ApplyScaleWithScreen(); break;
-        case CanvasScaleMode::FixedPhysicalSize: ApplyFixedPhysicalSize(); break;
-        default: break;
+    case CanvasScaleMode::FixedPixelSize:
+        ApplyFixedPixelSize();
+        break;
+    case CanvasScaleMode::ScaleWithScreen:
+        ApplyScaleWithScreen();
+        break;
+    case CanvasScaleMode::FixedPhysicalSize:
+        ApplyFixedPhysicalSize();
+        break;
+    default:
+        break;
     }
 }
 
@@ -126,17 +139,23 @@ void CanvasScaler::ApplyScaleWithScreen()
     float scale;
     switch (m_ScreenFitMode)
     {
-        case ScreenFitMode::BlendWidthHeight:
-        {
-            const float logWidth = std::log2(rx);
-            const float logHeight = std::log2(ry);
-            scale = std::pow(2.0f, Mathf::Lerp(logWidth, logHeight, m_WidthHeightBlend));
-            break;
-        }
-        case ScreenFitMode::Expand: scale = rx < ry ? rx : ry; break;
-        case ScreenFitMode::Shrink: scale = rx > ry ? rx : ry; break;
-        // A fit mode of corrupted data: the canvas keeps the factor pushed last.
-        default: scale = m_PrevScaleFactor; break;
+    case ScreenFitMode::BlendWidthHeight:
+    {
+        const float logWidth = std::log2(rx);
+        const float logHeight = std::log2(ry);
+        scale = std::pow(2.0f, Mathf::Lerp(logWidth, logHeight, m_WidthHeightBlend));
+        break;
+    }
+    case ScreenFitMode::Expand:
+        scale = rx < ry ? rx : ry;
+        break;
+    case ScreenFitMode::Shrink:
+        scale = rx > ry ? rx : ry;
+        break;
+    // A fit mode of corrupted data: the canvas keeps the factor pushed last.
+    default:
+        scale = m_PrevScaleFactor;
+        break;
     }
     PushScaleFactor(scale);
     PushReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
@@ -204,7 +223,8 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasScaler>& c)
     ZEMBLA_FIELD(c, S, m_DynamicPixelsPerUnit, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, S, m_Canvas, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, S, m_PrevScaleFactor, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
-    ZEMBLA_FIELD(c, S, m_PrevReferencePixelsPerUnit, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, S, m_PrevReferencePixelsPerUnit,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&S::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&S::get_scaleMode>("get_scaleMode", kAccessor);

@@ -66,12 +66,16 @@ void GridLayoutGroup::CalculateHorizontalInput()
     int32_t preferredColumns = 1;
     switch (m_Constraint)
     {
-        case GridConstraint::FixedColumnCount: minColumns = preferredColumns = m_ConstraintCount; break;
-        case GridConstraint::FixedRowCount: minColumns = preferredColumns = LinesFor(n, m_ConstraintCount); break;
-        default:
-            minColumns = 1;
-            preferredColumns = ToCount(std::ceil(std::sqrt(static_cast<float>(n))));
-            break;
+    case GridConstraint::FixedColumnCount:
+        minColumns = preferredColumns = m_ConstraintCount;
+        break;
+    case GridConstraint::FixedRowCount:
+        minColumns = preferredColumns = LinesFor(n, m_ConstraintCount);
+        break;
+    default:
+        minColumns = 1;
+        preferredColumns = ToCount(std::ceil(std::sqrt(static_cast<float>(n))));
+        break;
     }
     const float padding = PaddingSum(0);
     const float step = m_CellSize.x + m_Spacing.x;
@@ -86,19 +90,24 @@ void GridLayoutGroup::CalculateVerticalInput()
     int32_t minRows = 0;
     switch (m_Constraint)
     {
-        case GridConstraint::FixedColumnCount: minRows = LinesFor(n, m_ConstraintCount); break;
-        case GridConstraint::FixedRowCount: minRows = m_ConstraintCount; break;
-        default:
-        {
-            // Cells without width all fit in one row, as PlaceCells puts them.
-            const int32_t cellCountX = m_CellSize.x + m_Spacing.x <= 0.0f
-                                           ? std::max(1, n)
-                                           : CellsFitting(RectSize(0), PaddingSum(0), m_CellSize.x, m_Spacing.x);
-            minRows = ToCount(std::ceil(static_cast<float>(n) / static_cast<float>(cellCountX)));
-            break;
-        }
+    case GridConstraint::FixedColumnCount:
+        minRows = LinesFor(n, m_ConstraintCount);
+        break;
+    case GridConstraint::FixedRowCount:
+        minRows = m_ConstraintCount;
+        break;
+    default:
+    {
+        // Cells without width all fit in one row, as PlaceCells puts them.
+        const int32_t cellCountX = m_CellSize.x + m_Spacing.x <= 0.0f
+                                       ? std::max(1, n)
+                                       : CellsFitting(RectSize(0), PaddingSum(0), m_CellSize.x, m_Spacing.x);
+        minRows = ToCount(std::ceil(static_cast<float>(n) / static_cast<float>(cellCountX)));
+        break;
     }
-    const float minSpace = PaddingSum(1) + (m_CellSize.y + m_Spacing.y) * static_cast<float>(minRows) - m_Spacing.y;
+    }
+    const float minSpace =
+        PaddingSum(1) + (m_CellSize.y + m_Spacing.y) * static_cast<float>(minRows) - m_Spacing.y;
     SetLayoutInput(minSpace, minSpace, -1.0f, 1);
 }
 
@@ -125,18 +134,18 @@ void GridLayoutGroup::PlaceCells(int32_t axis)
     int32_t cellCountY = 1;
     switch (m_Constraint)
     {
-        case GridConstraint::FixedColumnCount:
-            cellCountX = m_ConstraintCount;
-            cellCountY = LinesFor(n, cellCountX);
-            break;
-        case GridConstraint::FixedRowCount:
-            cellCountY = m_ConstraintCount;
-            cellCountX = LinesFor(n, cellCountY);
-            break;
-        default:
-            cellCountX = CellsFitting(RectSize(0), PaddingSum(0), m_CellSize.x, m_Spacing.x);
-            cellCountY = CellsFitting(RectSize(1), PaddingSum(1), m_CellSize.y, m_Spacing.y);
-            break;
+    case GridConstraint::FixedColumnCount:
+        cellCountX = m_ConstraintCount;
+        cellCountY = LinesFor(n, cellCountX);
+        break;
+    case GridConstraint::FixedRowCount:
+        cellCountY = m_ConstraintCount;
+        cellCountX = LinesFor(n, cellCountY);
+        break;
+    default:
+        cellCountX = CellsFitting(RectSize(0), PaddingSum(0), m_CellSize.x, m_Spacing.x);
+        cellCountY = CellsFitting(RectSize(1), PaddingSum(1), m_CellSize.y, m_Spacing.y);
+        break;
     }
     const int32_t corner = static_cast<int32_t>(m_StartCorner);
     const int32_t cornerX = corner % 2;
@@ -185,7 +194,8 @@ void GridLayoutGroup::PlaceCells(int32_t axis)
         if (cornerY == 1)
             row = actualCellCountY - 1 - row;
         Ref<RectTransform> child = m_RectChildren->get_Item(i);
-        PlaceChild(child, 0, startX + (m_CellSize.x + m_Spacing.x) * static_cast<float>(column), m_CellSize.x);
+        PlaceChild(child, 0, startX + (m_CellSize.x + m_Spacing.x) * static_cast<float>(column),
+                   m_CellSize.x);
         PlaceChild(child, 1, startY + (m_CellSize.y + m_Spacing.y) * static_cast<float>(row), m_CellSize.y);
     }
 }

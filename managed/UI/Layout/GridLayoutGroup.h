@@ -53,7 +53,10 @@ public:
     void set_constraint(GridConstraint value) { SetLayoutPropertyIfChanged(m_Constraint, value); }
     int32_t get_constraintCount() { return m_ConstraintCount; }
     // Stores at least 1.
-    void set_constraintCount(int32_t value) { SetLayoutPropertyIfChanged(m_ConstraintCount, value < 1 ? 1 : value); }
+    void set_constraintCount(int32_t value)
+    {
+        SetLayoutPropertyIfChanged(m_ConstraintCount, value < 1 ? 1 : value);
+    }
 
     // The child list, then the minimum and preferred widths of the columns.
     void CalculateHorizontalInput() override;

@@ -45,8 +45,7 @@ public:
     int32_t Count() const { return m_Count; }
     Component* At(int32_t i) const { return m_Spilled.IsNull() ? m_Inline[i] : m_Spilled->get_Item(i).Get(); }
     // Drops, in place and keeping the order, every component the test refuses.
-    template<class Test>
-    void KeepOnly(Test keep)
+    template <class Test> void KeepOnly(Test keep)
     {
         int32_t kept = 0;
         for (int32_t i = 0; i < m_Count; ++i)
@@ -85,8 +84,7 @@ private:
 // The answers sit in a fixed table by the rect's address. Each slot holds its
 // rect, so that the rect cannot be collected while its answer is kept, and a
 // rect that meets another's slot only costs a fresh search.
-template<class I>
-class KeptComponentSearch
+template <class I> class KeptComponentSearch
 {
 public:
     // Puts in `out` what rect->GetComponents(TypeOf<I>(), out) puts there:

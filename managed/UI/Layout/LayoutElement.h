@@ -60,8 +60,7 @@ public:
     float m_FlexibleHeight;
 
 private:
-    template<class T>
-    void SetProperty(T& field, T value)
+    template <class T> void SetProperty(T& field, T value)
     {
         if (SetValueIfChanged(field, value))
             SetDirty();

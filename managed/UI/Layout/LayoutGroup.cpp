@@ -224,7 +224,8 @@ void LinearLayoutGroup::ArrangeAxis(int32_t axis, bool isVertical)
     // Between the totals every child goes the same fraction from its minimum
     // to its preferred size; beyond the preferred total the spare space is
     // shared by flexible size.
-    const float minMaxLerp = totalMin == totalPreferred ? 0.0f : Clamp01((size - totalMin) / (totalPreferred - totalMin));
+    const float minMaxLerp =
+        totalMin == totalPreferred ? 0.0f : Clamp01((size - totalMin) / (totalPreferred - totalMin));
     const float flexibleMultiplier =
         size > totalPreferred && totalFlexible > 0.0f ? (size - totalPreferred) / totalFlexible : 0.0f;
     for (int32_t i = 0; i < count; ++i)
@@ -252,7 +253,8 @@ void VerticalLayoutGroup::CalculateHorizontalInput()
 
 zembla::Object* layout_attributes::RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<LayoutGroup>& c)
@@ -279,8 +281,10 @@ void ZemblaDescribe(zembla::ClassBuilder<LayoutGroup>& c)
     c.Method<&G::set_padding>("set_padding", kAccessor);
     c.Method<&G::get_childAlignment>("get_childAlignment", kAccessor);
     c.Method<&G::set_childAlignment>("set_childAlignment", kAccessor);
-    c.Method<&G::get_rectTransform>("get_rectTransform", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
-    c.Method<&G::get_rectChildren>("get_rectChildren", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
+    c.Method<&G::get_rectTransform>("get_rectTransform",
+                                    zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
+    c.Method<&G::get_rectChildren>("get_rectChildren",
+                                   zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     constexpr uint32_t kGetter = kVirtual | zembla::kMethodAttrSpecialName;
     c.Method<&G::CalculateHorizontalInput>("CalculateHorizontalInput", kVirtual);
@@ -304,7 +308,8 @@ void ZemblaDescribe(zembla::ClassBuilder<LayoutGroup>& c)
     c.Method<&G::GetStartOffset>("GetStartOffset", kFamily);
     c.Method<&G::SetLayoutInput>("SetLayoutInput", kFamily);
     c.Method<&G::PlaceChild>("PlaceChild", kFamily);
-    c.Method<&G::get_isRootGroup>("get_isRootGroup", zembla::kMethodAttrPrivate | zembla::kMethodAttrSpecialName);
+    c.Method<&G::get_isRootGroup>("get_isRootGroup",
+                                  zembla::kMethodAttrPrivate | zembla::kMethodAttrSpecialName);
     c.Method<&G::SetDirty>("SetDirty", kFamily);
 }
 ZEMBLA_REGISTER(LayoutGroup);
@@ -331,8 +336,7 @@ void ZemblaDescribe(zembla::ClassBuilder<LinearLayoutGroup>& c)
 }
 ZEMBLA_REGISTER(LinearLayoutGroup);
 
-template<class G>
-void DescribeLinearGroup(zembla::ClassBuilder<G>& c, const char* name)
+template <class G> void DescribeLinearGroup(zembla::ClassBuilder<G>& c, const char* name)
 {
     c.Name("OrvexEngine.UI", name).Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.template Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);

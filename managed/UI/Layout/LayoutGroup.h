@@ -60,8 +60,14 @@ public:
     virtual void OnTransformChildrenChanged() { SetDirty(); }
 
     float GetTotalMinSize(int32_t axis) { return axis == 0 ? m_TotalMinSize.x : m_TotalMinSize.y; }
-    float GetTotalPreferredSize(int32_t axis) { return axis == 0 ? m_TotalPreferredSize.x : m_TotalPreferredSize.y; }
-    float GetTotalFlexibleSize(int32_t axis) { return axis == 0 ? m_TotalFlexibleSize.x : m_TotalFlexibleSize.y; }
+    float GetTotalPreferredSize(int32_t axis)
+    {
+        return axis == 0 ? m_TotalPreferredSize.x : m_TotalPreferredSize.y;
+    }
+    float GetTotalFlexibleSize(int32_t axis)
+    {
+        return axis == 0 ? m_TotalFlexibleSize.x : m_TotalFlexibleSize.y;
+    }
     // Where a block of the given size (padding excluded) starts along the
     // axis for the child alignment: at the padding, centred in the surplus,
     // or after all of it.
@@ -76,14 +82,12 @@ public:
     void SetDirty();
 
     // Stores the value and marks the group dirty only on a real change.
-    template<class T>
-    void SetLayoutPropertyIfChanged(T& currentValue, T newValue)
+    template <class T> void SetLayoutPropertyIfChanged(T& currentValue, T newValue)
     {
         if (SetValueIfChanged(currentValue, newValue))
             SetDirty();
     }
-    template<class T>
-    void SetLayoutPropertyIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue)
+    template <class T> void SetLayoutPropertyIfChanged(zembla::Ref<T>& currentValue, zembla::Ref<T> newValue)
     {
         if (SetReferenceIfChanged(currentValue, newValue))
             SetDirty();
@@ -118,7 +122,10 @@ public:
     bool get_childForceExpandWidth() { return m_ChildForceExpandWidth; }
     void set_childForceExpandWidth(bool value) { SetLayoutPropertyIfChanged(m_ChildForceExpandWidth, value); }
     bool get_childForceExpandHeight() { return m_ChildForceExpandHeight; }
-    void set_childForceExpandHeight(bool value) { SetLayoutPropertyIfChanged(m_ChildForceExpandHeight, value); }
+    void set_childForceExpandHeight(bool value)
+    {
+        SetLayoutPropertyIfChanged(m_ChildForceExpandHeight, value);
+    }
 
     // The group's totals on the axis from its children's sizes.
     void ComputeAxis(int32_t axis, bool isVertical);

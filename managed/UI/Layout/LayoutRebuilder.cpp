@@ -27,8 +27,7 @@ RectTransform* RectParent(Transform* transform)
     return LayoutUtility::AsRectTransform(parent);
 }
 
-template<class I>
-bool FillEnabled(RectTransform* rect, const Ref<LayoutRebuilder::ComponentList>& list)
+template <class I> bool FillEnabled(RectTransform* rect, const Ref<LayoutRebuilder::ComponentList>& list)
 {
     if (!OrvexEngine::Object::op_Implicit(rect))
         return false;
@@ -39,8 +38,7 @@ bool FillEnabled(RectTransform* rect, const Ref<LayoutRebuilder::ComponentList>&
 
 // The enabled components of the rect that are I, into the snapshot; false
 // when there are none.
-template<class I>
-bool SnapshotEnabled(RectTransform* rect, ComponentSnapshot& components)
+template <class I> bool SnapshotEnabled(RectTransform* rect, ComponentSnapshot& components)
 {
     if (!OrvexEngine::Object::op_Implicit(rect))
         return false;
@@ -103,8 +101,10 @@ UIObjectPool<LayoutRebuilder>* LayoutRebuilder::Rebuilders()
     {
         s_Rebuilders = zembla::New<UIObjectPool<LayoutRebuilder>>(
             static_cast<UIObjectPool<LayoutRebuilder>::NativeAction>(nullptr), &ClearRecord);
-        zembla::Method* handler = zembla::FindMethod(zembla::ClassOf<LayoutRebuilder>(), "OnReapplyDrivenProperties", 1, 2);
-        RectTransform::add_reapplyDrivenProperties(zembla::NewDelegate<DrivenPropertiesHandler>(nullptr, handler));
+        zembla::Method* handler =
+            zembla::FindMethod(zembla::ClassOf<LayoutRebuilder>(), "OnReapplyDrivenProperties", 1, 2);
+        RectTransform::add_reapplyDrivenProperties(
+            zembla::NewDelegate<DrivenPropertiesHandler>(nullptr, handler));
     }
     return s_Rebuilders.Get();
 }
@@ -220,7 +220,8 @@ bool LayoutRebuilder::Equals(Ref<zembla::Object> other)
 Ref<zembla::String> LayoutRebuilder::ToString()
 {
     Ref<zembla::String> root = m_ToRebuild.IsNull() ? Ref<zembla::String>() : m_ToRebuild->ToString();
-    return zembla::String::FromUtf8("(Layout Rebuilder for) " + (root.IsNull() ? std::string("null") : root->ToUtf8()));
+    return zembla::String::FromUtf8("(Layout Rebuilder for) " +
+                                    (root.IsNull() ? std::string("null") : root->ToUtf8()));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<LayoutRebuilder>& c)
@@ -234,8 +235,10 @@ void ZemblaDescribe(zembla::ClassBuilder<LayoutRebuilder>& c)
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&R::MarkForRebuild>("MarkForRebuild", kStatic);
     c.Method<&R::RebuildImmediately>("RebuildImmediately", kStatic);
-    c.Method<&R::OnReapplyDrivenProperties>("OnReapplyDrivenProperties", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
-    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+    c.Method<&R::OnReapplyDrivenProperties>("OnReapplyDrivenProperties",
+                                            zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    constexpr uint32_t kVirtual =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
     c.Method<&R::RebuildForStage>("RebuildForStage", kVirtual);
     c.Method<&R::get_elementTransform>("get_elementTransform", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&R::OnLayoutPassDone>("OnLayoutPassDone", kVirtual);

@@ -43,8 +43,7 @@ struct PropertyResolution
 
 // Calls visit(component, element) for every counted layout element of the
 // rect, in the engine's component order.
-template<class Visit>
-void ForEachCountedElement(RectTransform* rect, Visit visit)
+template <class Visit> void ForEachCountedElement(RectTransform* rect, Visit visit)
 {
     ComponentSnapshot components;
     KeptComponentSearch<ILayoutElement>::Fill(rect, components);
@@ -68,14 +67,17 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, Selector selector, f
     if (!OrvexEngine::Object::op_Implicit(rect))
         return 0.0f;
     PropertyResolution resolution(defaultValue);
-    ForEachCountedElement(rect, [&](Component* component, ILayoutElement* element) {
-        // The priority is read first: an element below the best is not asked for its value.
-        const int32_t priority = element->get_layoutPriority();
-        if (priority < resolution.bestPriority)
-            return;
-        if (resolution.Offer(priority, selector(element)) && source != nullptr)
-            *source = Ref<ILayoutElement>::FromObject(component);
-    });
+    ForEachCountedElement(rect,
+                          [&](Component* component, ILayoutElement* element)
+                          {
+                              // The priority is read first: an element below the best is not asked for its
+                              // value.
+                              const int32_t priority = element->get_layoutPriority();
+                              if (priority < resolution.bestPriority)
+                                  return;
+                              if (resolution.Offer(priority, selector(element)) && source != nullptr)
+                                  *source = Ref<ILayoutElement>::FromObject(component);
+                          });
     return resolution.result;
 }
 
@@ -99,21 +101,23 @@ LayoutUtility::AxisSizes LayoutUtility::GetAxisSizes(RectTransform* rect, int32_
     PropertyResolution minimum;
     PropertyResolution preferred;
     PropertyResolution flexible;
-    ForEachCountedElement(rect, [&](Component*, ILayoutElement* element) {
-        const int32_t priority = element->get_layoutPriority();
-        if (axis == 0)
-        {
-            minimum.Offer(priority, element->get_minWidth());
-            preferred.Offer(priority, element->get_preferredWidth());
-            flexible.Offer(priority, element->get_flexibleWidth());
-        }
-        else
-        {
-            minimum.Offer(priority, element->get_minHeight());
-            preferred.Offer(priority, element->get_preferredHeight());
-            flexible.Offer(priority, element->get_flexibleHeight());
-        }
-    });
+    ForEachCountedElement(rect,
+                          [&](Component*, ILayoutElement* element)
+                          {
+                              const int32_t priority = element->get_layoutPriority();
+                              if (axis == 0)
+                              {
+                                  minimum.Offer(priority, element->get_minWidth());
+                                  preferred.Offer(priority, element->get_preferredWidth());
+                                  flexible.Offer(priority, element->get_flexibleWidth());
+                              }
+                              else
+                              {
+                                  minimum.Offer(priority, element->get_minHeight());
+                                  preferred.Offer(priority, element->get_preferredHeight());
+                                  flexible.Offer(priority, element->get_flexibleHeight());
+                              }
+                          });
     return AxisSizes{minimum.result, minimum.result > preferred.result ? minimum.result : preferred.result,
                      flexible.result};
 }
@@ -171,7 +175,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ILayoutElement>& c)
 {
     using E = ILayoutElement;
     c.Name("OrvexEngine.UI", "ILayoutElement").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     constexpr uint32_t kGetter = kAbstract | zembla::kMethodAttrSpecialName;
     c.Method<&E::CalculateHorizontalInput>("CalculateHorizontalInput", kAbstract);
     c.Method<&E::CalculateVerticalInput>("CalculateVerticalInput", kAbstract);
@@ -189,7 +194,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ILayoutController>& c)
 {
     using C = ILayoutController;
     c.Name("OrvexEngine.UI", "ILayoutController").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     c.Method<&C::ApplyHorizontalLayout>("ApplyHorizontalLayout", kAbstract);
     c.Method<&C::ApplyVerticalLayout>("ApplyVerticalLayout", kAbstract);
 }
@@ -212,9 +218,9 @@ ZEMBLA_REGISTER(ILayoutSelfController);
 void ZemblaDescribe(zembla::ClassBuilder<ILayoutIgnorer>& c)
 {
     c.Name("OrvexEngine.UI", "ILayoutIgnorer").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Method<&ILayoutIgnorer::get_ignoreLayout>("get_ignoreLayout", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
-                                                                        zembla::kMethodAttrAbstract |
-                                                                        zembla::kMethodAttrSpecialName);
+    c.Method<&ILayoutIgnorer::get_ignoreLayout>(
+        "get_ignoreLayout", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
+                                zembla::kMethodAttrAbstract | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(ILayoutIgnorer);
 

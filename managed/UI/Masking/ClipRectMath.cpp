@@ -58,7 +58,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ClipRectMath>& c)
     c.Name("OrvexEngine.UI", "ClipRectMath")
         .Image("OrvexEngine.UI")
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
-    c.Method<&ClipRectMath::IntersectRects>("IntersectRects", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&ClipRectMath::IntersectRects>("IntersectRects",
+                                            zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(ClipRectMath);
 
@@ -68,7 +69,8 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasRectCalculator>& c)
     c.Name("OrvexEngine.UI", "CanvasRectCalculator").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, C, worldCorners, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     ZEMBLA_FIELD(c, C, canvasCorners, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
-    c.Method<&C::Ctor>(".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
+    c.Method<&C::Ctor>(".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName |
+                                    zembla::kMethodAttrRTSpecialName);
     c.Method<&C::ComputeCanvasRect>("ComputeCanvasRect", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(CanvasRectCalculator);

@@ -16,7 +16,10 @@ using zembla::Ref;
 
 namespace
 {
-bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
+bool Alive(OrvexEngine::Object* object)
+{
+    return OrvexEngine::Object::op_Implicit(object);
+}
 
 // Gives the held material back to the cache and holds the new one.
 void Replace(Ref<Material>& held, const Ref<Material>& next)
@@ -26,7 +29,10 @@ void Replace(Ref<Material>& held, const Ref<Material>& next)
 }
 } // namespace
 
-void Mask::Ctor() { m_ShowGraphic = true; }
+void Mask::Ctor()
+{
+    m_ShowGraphic = true;
+}
 
 Ref<RectTransform> Mask::get_rectTransform()
 {
@@ -68,10 +74,11 @@ Ref<Material> Mask::ModifyMaterial(Ref<Material> baseMaterial)
     const int32_t depth = MaskHierarchy::ComputeStencilDepth(own, MaskHierarchy::FindSortingRoot(own));
     if (depth >= kMaxStencilDepth)
     {
-        Debug::LogError(zembla::String::FromUtf8("Attempting to use a stencil mask with depth > 8; this mask writes no "
-                                                 "stencil bit and renders with its own material.")
-                            .AsObject(),
-                        Ref<OrvexEngine::Object>(get_gameObject()));
+        Debug::LogError(
+            zembla::String::FromUtf8("Attempting to use a stencil mask with depth > 8; this mask writes no "
+                                     "stencil bit and renders with its own material.")
+                .AsObject(),
+            Ref<OrvexEngine::Object>(get_gameObject()));
         return baseMaterial;
     }
     const int32_t colorMask = m_ShowGraphic ? kColorWriteAll : kColorWriteNone;
@@ -87,12 +94,12 @@ Ref<Material> Mask::ModifyMaterial(Ref<Material> baseMaterial)
     {
         const int32_t bit = 1 << depth;
         Replace(m_MaskMaterial,
-                StencilMaterialCache::AddStencilMaterial(baseMaterial, bit | (bit - 1), kStencilReplace, kCompareEqual,
-                                                         colorMask, bit - 1, bit | (bit - 1)));
+                StencilMaterialCache::AddStencilMaterial(baseMaterial, bit | (bit - 1), kStencilReplace,
+                                                         kCompareEqual, colorMask, bit - 1, bit | (bit - 1)));
         renderer->set_hasPopInstruction(true);
-        Replace(m_RestoreMaterial,
-                StencilMaterialCache::AddStencilMaterial(baseMaterial, bit - 1, kStencilReplace, kCompareEqual,
-                                                         kColorWriteNone, bit - 1, bit | (bit - 1)));
+        Replace(m_RestoreMaterial, StencilMaterialCache::AddStencilMaterial(
+                                       baseMaterial, bit - 1, kStencilReplace, kCompareEqual, kColorWriteNone,
+                                       bit - 1, bit | (bit - 1)));
     }
     renderer->set_popMaterialCount(1);
     renderer->SetPopMaterial(m_RestoreMaterial, 0);
@@ -129,7 +136,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 

@@ -40,8 +40,7 @@ RectMask2D* ActiveRectMaskOn(Transform* transform, ManagedList<Component>* list)
     return nullptr;
 }
 
-template<bool kStencil>
-void Broadcast(const Ref<Component>& component)
+template <bool kStencil> void Broadcast(const Ref<Component>& component)
 {
     if (!OrvexEngine::Object::op_Implicit(component.Get()))
         return;
@@ -186,7 +185,8 @@ ZEMBLA_REGISTER(MaskHierarchy);
 void ZemblaDescribe(zembla::ClassBuilder<IMaterialModifier>& c)
 {
     c.Name("OrvexEngine.UI", "IMaterialModifier").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Method<&IMaterialModifier::ModifyMaterial>("ModifyMaterial", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
+    c.Method<&IMaterialModifier::ModifyMaterial>("ModifyMaterial", zembla::kMethodAttrPublic |
+                                                                       zembla::kMethodAttrVirtual |
                                                                        zembla::kMethodAttrAbstract);
 }
 ZEMBLA_REGISTER(IMaterialModifier);
@@ -194,7 +194,8 @@ ZEMBLA_REGISTER(IMaterialModifier);
 void ZemblaDescribe(zembla::ClassBuilder<IMaskTarget>& c)
 {
     c.Name("OrvexEngine.UI", "IMaskTarget").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Method<&IMaskTarget::RefreshMasking>("RefreshMasking", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
+    c.Method<&IMaskTarget::RefreshMasking>("RefreshMasking", zembla::kMethodAttrPublic |
+                                                                 zembla::kMethodAttrVirtual |
                                                                  zembla::kMethodAttrAbstract);
 }
 ZEMBLA_REGISTER(IMaskTarget);
@@ -203,7 +204,8 @@ void ZemblaDescribe(zembla::ClassBuilder<IClippable>& c)
 {
     using C = IClippable;
     c.Name("OrvexEngine.UI", "IClippable").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    constexpr uint32_t kAbstract =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
     c.Method<&C::RefreshClipping>("RefreshClipping", kAbstract);
     c.Method<&C::get_rectTransform>("get_rectTransform", kAbstract | zembla::kMethodAttrSpecialName);
     c.Method<&C::UpdateCulling>("UpdateCulling", kAbstract);

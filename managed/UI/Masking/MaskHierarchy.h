@@ -32,6 +32,7 @@ public:
     static zembla::Ref<RectMask2D> FindParentRectMask(zembla::Ref<IClippable> clippable);
     // Every active rect mask from the rect mask's own transform up to and
     // including the first transform that carries a canvas, in walk order.
-    static void CollectRectMasks(zembla::Ref<RectMask2D> rectMask, zembla::Ref<ManagedList<RectMask2D>> masks);
+    static void CollectRectMasks(zembla::Ref<RectMask2D> rectMask,
+                                 zembla::Ref<ManagedList<RectMask2D>> masks);
 };
 } // namespace OrvexEngine

@@ -160,7 +160,8 @@ namespace
 {
 zembla::Object* RequiresRectTransform()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>()))
+        .AsObject();
 }
 } // namespace
 

@@ -19,8 +19,9 @@ constexpr HideFlags kCacheMaterialHideFlags = static_cast<HideFlags>(61);
 
 const char* OperationName(int32_t operation)
 {
-    static const char* const kNames[] = {"Keep",   "Zero",          "Replace",      "IncrementSaturate",
-                                         "DecrementSaturate", "Invert", "IncrementWrap", "DecrementWrap"};
+    static const char* const kNames[] = {
+        "Keep",   "Zero",          "Replace",      "IncrementSaturate", "DecrementSaturate",
+        "Invert", "IncrementWrap", "DecrementWrap"};
     return operation >= 0 && operation < 8 ? kNames[operation] : "Unknown";
 }
 
@@ -70,25 +71,29 @@ StencilMaterialCache::EntryList* StencilMaterialCache::Entries()
 }
 
 Ref<Material> StencilMaterialCache::AddStencilMaterial(Ref<Material> baseMaterial, int32_t stencilReference,
-                                                       int32_t operation, int32_t compareFunction, int32_t colorMask)
+                                                       int32_t operation, int32_t compareFunction,
+                                                       int32_t colorMask)
 {
-    return AddStencilMaterial(baseMaterial, stencilReference, operation, compareFunction, colorMask, 255, 255);
+    return AddStencilMaterial(baseMaterial, stencilReference, operation, compareFunction, colorMask, 255,
+                              255);
 }
 
 Ref<Material> StencilMaterialCache::AddStencilMaterial(Ref<Material> baseMaterial, int32_t stencilReference,
-                                                       int32_t operation, int32_t compareFunction, int32_t colorMask,
-                                                       int32_t readMask, int32_t writeMask)
+                                                       int32_t operation, int32_t compareFunction,
+                                                       int32_t colorMask, int32_t readMask, int32_t writeMask)
 {
-    if ((stencilReference <= 0 && colorMask == kColorWriteAll) || !OrvexEngine::Object::op_Implicit(baseMaterial.Get()))
+    if ((stencilReference <= 0 && colorMask == kColorWriteAll) ||
+        !OrvexEngine::Object::op_Implicit(baseMaterial.Get()))
         return baseMaterial;
 
-    for (const char* property : {UIStencilProperty::kReference, UIStencilProperty::kOperation,
-                                 UIStencilProperty::kCompare, UIStencilProperty::kReadMask,
-                                 UIStencilProperty::kWriteMask, UIStencilProperty::kColorMask})
+    for (const char* property :
+         {UIStencilProperty::kReference, UIStencilProperty::kOperation, UIStencilProperty::kCompare,
+          UIStencilProperty::kReadMask, UIStencilProperty::kWriteMask, UIStencilProperty::kColorMask})
     {
         if (!baseMaterial->HasProperty(Text(property)))
         {
-            Debug::LogWarning(String::FromUtf8("Material " + NameOf(baseMaterial.Get()) + " has no '" + property +
+            Debug::LogWarning(String::FromUtf8("Material " + NameOf(baseMaterial.Get()) + " has no '" +
+                                               property +
                                                "' property: it is drawn without stencil settings."),
                               Ref<OrvexEngine::Object>(baseMaterial.Get()));
             return baseMaterial;
@@ -124,11 +129,12 @@ Ref<Material> StencilMaterialCache::AddStencilMaterial(Ref<Material> baseMateria
     entry->alphaClip = operation != kStencilKeep && writeMask > 0;
 
     Material* custom = entry->customMaterial.Get();
-    custom->set_name(String::FromUtf8(
-                         NameOf(baseMaterial.Get()) + " (stencil ref " + std::to_string(stencilReference) + ", pass " +
-                         OperationName(operation) + ", compare " + CompareName(compareFunction) + ", write mask " +
-                         std::to_string(writeMask) + ", read mask " + std::to_string(readMask) + ", colour " +
-                         ColorMaskName(colorMask) + ", alpha clip " + (entry->alphaClip ? "on" : "off") + ")")
+    custom->set_name(String::FromUtf8(NameOf(baseMaterial.Get()) + " (stencil ref " +
+                                      std::to_string(stencilReference) + ", pass " +
+                                      OperationName(operation) + ", compare " + CompareName(compareFunction) +
+                                      ", write mask " + std::to_string(writeMask) + ", read mask " +
+                                      std::to_string(readMask) + ", colour " + ColorMaskName(colorMask) +
+                                      ", alpha clip " + (entry->alphaClip ? "on" : "off") + ")")
                          .Get());
     custom->SetInt(Text(UIStencilProperty::kReference), stencilReference);
     custom->SetInt(Text(UIStencilProperty::kOperation), operation);
@@ -174,7 +180,9 @@ void StencilMaterialCache::RemoveStencilMaterial(Ref<Material> customMaterial)
 void ZemblaDescribe(zembla::ClassBuilder<StencilMaterialEntry>& c)
 {
     using E = StencilMaterialEntry;
-    c.Name("OrvexEngine.UI", "StencilMaterialEntry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrNotPublic);
+    c.Name("OrvexEngine.UI", "StencilMaterialEntry")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrNotPublic);
     ZEMBLA_FIELD(c, E, baseMaterial, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, E, customMaterial, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, E, useCount, zembla::kFieldAttrPublic);
@@ -196,10 +204,10 @@ void ZemblaDescribe(zembla::ClassBuilder<StencilMaterialCache>& c)
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     c.StaticField("s_List", &S::s_List, zembla::kFieldAttrPrivate);
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
-    c.Method<static_cast<Ref<Material> (*)(Ref<Material>, int32_t, int32_t, int32_t, int32_t)>(&S::AddStencilMaterial)>(
-        "AddStencilMaterial", kStatic);
-    c.Method<static_cast<Ref<Material> (*)(Ref<Material>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
+    c.Method<static_cast<Ref<Material> (*)(Ref<Material>, int32_t, int32_t, int32_t, int32_t)>(
         &S::AddStencilMaterial)>("AddStencilMaterial", kStatic);
+    c.Method<static_cast<Ref<Material> (*)(Ref<Material>, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                           int32_t)>(&S::AddStencilMaterial)>("AddStencilMaterial", kStatic);
     c.Method<&S::RemoveStencilMaterial>("RemoveStencilMaterial", kStatic);
 }
 ZEMBLA_REGISTER(StencilMaterialCache);

@@ -80,14 +80,16 @@ public:
     using EntryList = ManagedList<StencilMaterialEntry>;
 
     // Read and write masks 255.
-    static zembla::Ref<Material> AddStencilMaterial(zembla::Ref<Material> baseMaterial, int32_t stencilReference,
-                                                    int32_t operation, int32_t compareFunction, int32_t colorMask);
+    static zembla::Ref<Material> AddStencilMaterial(zembla::Ref<Material> baseMaterial,
+                                                    int32_t stencilReference, int32_t operation,
+                                                    int32_t compareFunction, int32_t colorMask);
     // The base material itself when the settings change nothing (reference
     // 0 or less with every colour written), when it is gone, or when its
     // shader lacks a stencil property; otherwise the shared copy, held once
     // more.
-    static zembla::Ref<Material> AddStencilMaterial(zembla::Ref<Material> baseMaterial, int32_t stencilReference,
-                                                    int32_t operation, int32_t compareFunction, int32_t colorMask,
+    static zembla::Ref<Material> AddStencilMaterial(zembla::Ref<Material> baseMaterial,
+                                                    int32_t stencilReference, int32_t operation,
+                                                    int32_t compareFunction, int32_t colorMask,
                                                     int32_t readMask, int32_t writeMask);
     // Gives back one hold; the last one destroys the copy. A material the
     // cache does not hold, or none, is ignored.

@@ -187,7 +187,8 @@ void BM_SliderValueSets1000(benchmark::State& state)
         SetSlider1000();
     state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
     // The last value's anchors, as the native baseline leaves them.
-    const ::RectTransform& fill = *static_cast<::RectTransform*>(s_Scene.slider->get_fillRect()->GetCachedPtr());
+    const ::RectTransform& fill =
+        *static_cast<::RectTransform*>(s_Scene.slider->get_fillRect()->GetCachedPtr());
     const ::RectTransform& handle =
         *static_cast<::RectTransform*>(s_Scene.slider->get_handleRect()->GetCachedPtr());
     state.counters["fillMaxX"] = fill.GetAnchorMax().x;
@@ -239,7 +240,8 @@ BENCHMARK(BM_PlainSliderSets1000)->Unit(benchmark::kMicrosecond);
 void BM_PlainSliderSetsWithNativeAnchors1000(benchmark::State& state)
 {
     ::RectTransform& fill = *static_cast<::RectTransform*>(s_Scene.slider->get_fillRect()->GetCachedPtr());
-    ::RectTransform& handle = *static_cast<::RectTransform*>(s_Scene.slider->get_handleRect()->GetCachedPtr());
+    ::RectTransform& handle =
+        *static_cast<::RectTransform*>(s_Scene.slider->get_handleRect()->GetCachedPtr());
     PlainSlider plain;
     float sum = 0.0f;
     plain.listenerTarget = &sum;
@@ -274,7 +276,10 @@ BENCHMARK(BM_PlainSliderSetsWithNativeAnchors1000)->Unit(benchmark::kMicrosecond
 
 // The pointer swings between 40 and 160 units right of where the drag
 // began, so every frame moves the content, half of them past the edge.
-float DragPointerX(int32_t step) { return 40.0f + static_cast<float>(step % 4) * 40.0f; }
+float DragPointerX(int32_t step)
+{
+    return 40.0f + static_cast<float>(step % 4) * 40.0f;
+}
 
 void DragFrame()
 {
@@ -378,7 +383,8 @@ int RunBenchmarkBody()
         return 1;
     {
         auto world = std::make_unique<script_world::ScriptWorld>();
-        auto newControl = [&](auto* kind, float x, float y) {
+        auto newControl = [&](auto* kind, float x, float y)
+        {
             using T = std::remove_pointer_t<decltype(kind)>;
             OrvexEngine::GameObject* object = world->NewObject("Control");
             OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
@@ -397,7 +403,8 @@ int RunBenchmarkBody()
         // 500 selectables in all: the buttons and 300 more, on a grid to the
         // origin's right.
         for (int32_t i = kButtons; i < kSelectables; ++i)
-            newControl(static_cast<Selectable*>(nullptr), 700.0f + (i % 20) * 30.0f, (i / 20) * 30.0f - 200.0f);
+            newControl(static_cast<Selectable*>(nullptr), 700.0f + (i % 20) * 30.0f,
+                       (i / 20) * 30.0f - 200.0f);
         s_Scene.origin = newControl(static_cast<Selectable*>(nullptr), -100.0f, 10.0f);
         s_Scene.edge = s_Scene.origin->get_transform()->TransformPoint(Vector3(10.0f, 0.0f, 0.0f));
         Ref<zembla::List<Ref<Selectable>>> all = Selectable::get_allSelectables();
@@ -408,7 +415,8 @@ int RunBenchmarkBody()
 
         // A 100-wide slider with a fill and a handle in their areas.
         s_Scene.slider = newControl(static_cast<Slider*>(nullptr), -400.0f, -400.0f);
-        auto newPart = [&](const char* name, OrvexEngine::GameObject* parent) {
+        auto newPart = [&](const char* name, OrvexEngine::GameObject* parent)
+        {
             OrvexEngine::GameObject* object = world->NewObject(name, parent);
             OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
             rect->set_anchorMin(Vector2{0, 0});
@@ -417,9 +425,10 @@ int RunBenchmarkBody()
             return rect;
         };
         OrvexEngine::GameObject* sliderObject = s_Scene.slider->get_gameObject();
-        s_Scene.slider->set_fillRect(Ref<OrvexEngine::RectTransform>(newPart("Fill", newPart("Fill Area", sliderObject)->get_gameObject())));
-        s_Scene.slider->set_handleRect(
-            Ref<OrvexEngine::RectTransform>(newPart("Handle", newPart("Handle Area", sliderObject)->get_gameObject())));
+        s_Scene.slider->set_fillRect(Ref<OrvexEngine::RectTransform>(
+            newPart("Fill", newPart("Fill Area", sliderObject)->get_gameObject())));
+        s_Scene.slider->set_handleRect(Ref<OrvexEngine::RectTransform>(
+            newPart("Handle", newPart("Handle Area", sliderObject)->get_gameObject())));
         s_Scene.listener = zembla::New<SliderBenchListener>();
         s_Scene.slider->get_valueChanged()->AddListener(zembla::NewDelegate<ScriptAction<float>>(
             s_Scene.listener, zembla::FindMethod(zembla::ClassOf<SliderBenchListener>(), "Changed", 1, 1)));
@@ -448,7 +457,8 @@ int RunBenchmarkBody()
         scrollObject->SetActive(true);
         s_Scene.scrollListener = zembla::New<ScrollBenchListener>();
         s_Scene.scroll->get_positionChanged()->AddListener(zembla::NewDelegate<ScriptAction<Vector2>>(
-            s_Scene.scrollListener, zembla::FindMethod(zembla::ClassOf<ScrollBenchListener>(), "Changed", 1, 1)));
+            s_Scene.scrollListener,
+            zembla::FindMethod(zembla::ClassOf<ScrollBenchListener>(), "Changed", 1, 1)));
         world->Step(2);
         s_Scene.dragPointer = zembla::New<PointerEventData>(Ref<EventSystem>());
         s_Scene.dragPointer->position = Vector2{0.0f, 0.0f};

@@ -118,9 +118,11 @@ void BM_NativeComponentWalkAndHandlerCalls(benchmark::State& state)
             if (!IsDerivedFrom(target.GetComponentClassIDAtIndex(i), ::MonoBehaviour::kClassID))
                 continue;
             auto& behaviour = static_cast<::MonoBehaviour&>(target.GetComponentAtIndex(i));
-            if (!behaviour.GetEnabled() || !ScriptingClassIsSubclassOf(behaviour.GetScriptClass(), handlerClass))
+            if (!behaviour.GetEnabled() ||
+                !ScriptingClassIsSubclassOf(behaviour.GetScriptClass(), handlerClass))
                 continue;
-            static_cast<BenchDownHandler*>(ToManagedObject(behaviour.GetInstance()))->OnPointerDown(s_Scene.pointer);
+            static_cast<BenchDownHandler*>(ToManagedObject(behaviour.GetInstance()))
+                ->OnPointerDown(s_Scene.pointer);
             ++called;
         }
         benchmark::ClobberMemory();
@@ -236,7 +238,8 @@ int RunBenchmarkBody()
         {
             const Vector3 centre = object->get_transform()->get_position();
             s_Scene.rects.push_back(Rect{centre.x - 20.0f, centre.y - 20.0f, 40.0f, 40.0f});
-            s_Scene.nativeRects.push_back(static_cast<::RectTransform*>(object->get_transform()->GetCachedPtr()));
+            s_Scene.nativeRects.push_back(
+                static_cast<::RectTransform*>(object->get_transform()->GetCachedPtr()));
             s_Scene.nativeRenderers.push_back(static_cast<::UI::CanvasRenderer*>(
                 object->GetComponent<OrvexEngine::CanvasRenderer>()->GetCachedPtr()));
         }

@@ -58,7 +58,9 @@ public:
 
 void ZemblaDescribe(zembla::ClassBuilder<BenchQuad>& c)
 {
-    c.Name("", "GraphicPassBenchQuad").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "GraphicPassBenchQuad")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&BenchQuad::Ctor>(".ctor", zembla::kMethodAttrPublic);
 }
 
@@ -88,8 +90,8 @@ void BM_PlainArrayDefaultQuads(benchmark::State& state)
 {
     std::vector<Rect> rects;
     for (int32_t i = 0; i < kGraphics; ++i)
-        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 50.0f, static_cast<float>(i / 20) * 8.0f - 25.0f,
-                             100.0f, 50.0f));
+        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 50.0f,
+                             static_cast<float>(i / 20) * 8.0f - 25.0f, 100.0f, 50.0f));
     std::vector<Vector3> positions;
     std::vector<Color32> colors;
     std::vector<Vector2> uvs;
@@ -181,7 +183,6 @@ struct PlainMesh
     }
 };
 
-
 // The UV edges of the sprite's borders, and its inner tile's size.
 constexpr float kEdgeUV[4] = {0.0f, kBorder / kSpriteSize, 1.0f - kBorder / kSpriteSize, 1.0f};
 constexpr float kTile = kSpriteSize - 2.0f * kBorder;
@@ -231,8 +232,8 @@ void BM_PlainArraySlicedAndTiledImages(benchmark::State& state)
 {
     std::vector<Rect> rects;
     for (int32_t i = 0; i < 2 * kImagesPerType; ++i)
-        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 20.0f, static_cast<float>(i / 20) * 8.0f - 20.0f,
-                             kImageSize, kImageSize));
+        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 20.0f,
+                             static_cast<float>(i / 20) * 8.0f - 20.0f, kImageSize, kImageSize));
     PlainMesh mesh;
     mesh.positions.reserve(4 * 36 * 2 * kImagesPerType);
     mesh.colors.reserve(4 * 36 * 2 * kImagesPerType);
@@ -313,8 +314,8 @@ void BM_PlainDefaultQuadsIntoRenderers(benchmark::State& state)
     std::vector<::UI::CanvasRenderer*> renderers;
     for (int32_t i = 0; i < kGraphics; ++i)
     {
-        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 50.0f, static_cast<float>(i / 20) * 8.0f - 25.0f,
-                             100.0f, 50.0f));
+        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 50.0f,
+                             static_cast<float>(i / 20) * 8.0f - 25.0f, 100.0f, 50.0f));
         renderers.push_back(&NativeRenderer(s_Graphics[static_cast<size_t>(i)]));
     }
     PlainMesh quads;
@@ -343,8 +344,8 @@ void BM_PlainSlicedAndTiledImagesIntoRenderers(benchmark::State& state)
     std::vector<::UI::CanvasRenderer*> renderers;
     for (int32_t i = 0; i < 2 * kImagesPerType; ++i)
     {
-        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 20.0f, static_cast<float>(i / 20) * 8.0f - 20.0f,
-                             kImageSize, kImageSize));
+        rects.push_back(Rect(static_cast<float>(i % 20) * 10.0f - 20.0f,
+                             static_cast<float>(i / 20) * 8.0f - 20.0f, kImageSize, kImageSize));
         renderers.push_back(&NativeRenderer(s_Images[static_cast<size_t>(i)]));
     }
     PlainMesh quads;
@@ -388,7 +389,8 @@ BENCHMARK(BM_PlainSlicedAndTiledImagesIntoRenderers)->Unit(benchmark::kMicroseco
     {
         OrvexEngine::GameObject* object = world.NewObject("Image", canvas);
         RectTransform* rect = object->AddComponent<RectTransform>();
-        rect->set_anchoredPosition(Vector2{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 8.0f});
+        rect->set_anchoredPosition(
+            Vector2{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 8.0f});
         rect->set_sizeDelta(Vector2{kImageSize, kImageSize});
         object->AddComponent<CanvasRenderer>();
         Image* image = world.AddScript<Image>(object);
@@ -418,7 +420,8 @@ int RunBenchmarkBody()
         {
             OrvexEngine::GameObject* object = world->NewObject("Quad", canvas);
             OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
-            rect->set_anchoredPosition(Vector2{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 8.0f});
+            rect->set_anchoredPosition(
+                Vector2{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 8.0f});
             rect->set_sizeDelta(Vector2{100, 50});
             object->AddComponent<OrvexEngine::CanvasRenderer>();
             s_Graphics.push_back(world->AddScript<BenchQuad>(object));

@@ -154,9 +154,11 @@ void BM_PlainHorizontalLayout(benchmark::State& state)
         totalMin -= kSpacing;
         totalPreferred = std::max(totalMin, totalPreferred - kSpacing);
         benchmark::DoNotOptimize(acrossPreferred);
-        const float lerp =
-            totalMin == totalPreferred ? 0.0f : std::clamp((kRowWidth - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
-        const float multiplier = kRowWidth > totalPreferred ? (kRowWidth - totalPreferred) / totalFlexible : 0.0f;
+        const float lerp = totalMin == totalPreferred
+                               ? 0.0f
+                               : std::clamp((kRowWidth - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
+        const float multiplier =
+            kRowWidth > totalPreferred ? (kRowWidth - totalPreferred) / totalFlexible : 0.0f;
         float position = 0.0f;
         for (int32_t i = 0; i < kRowChildren; ++i)
         {
@@ -203,9 +205,11 @@ void BM_PlainHorizontalLayoutWithNativeSearchesAndWrites(benchmark::State& state
         }
         totalMin -= kSpacing;
         totalPreferred = std::max(totalMin, totalPreferred - kSpacing);
-        const float lerp =
-            totalMin == totalPreferred ? 0.0f : std::clamp((kRowWidth - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
-        const float multiplier = kRowWidth > totalPreferred ? (kRowWidth - totalPreferred) / totalFlexible : 0.0f;
+        const float lerp = totalMin == totalPreferred
+                               ? 0.0f
+                               : std::clamp((kRowWidth - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
+        const float multiplier =
+            kRowWidth > totalPreferred ? (kRowWidth - totalPreferred) / totalFlexible : 0.0f;
         float position = 0.0f;
         for (int32_t i = 0; i < kRowChildren; ++i)
         {
@@ -240,7 +244,8 @@ void BM_PlainGridLayout(benchmark::State& state)
     for (auto _ : state)
     {
         const int32_t columns = std::max(1, static_cast<int32_t>(std::floor((kGridWidth + 0.001f) / kCell)));
-        const int32_t rows = static_cast<int32_t>(std::ceil(static_cast<float>(kGridCells) / static_cast<float>(columns)));
+        const int32_t rows =
+            static_cast<int32_t>(std::ceil(static_cast<float>(kGridCells) / static_cast<float>(columns)));
         benchmark::DoNotOptimize(rows);
         for (int32_t i = 0; i < kGridCells; ++i)
         {
@@ -307,7 +312,8 @@ int RunBenchmarkBody()
         }
 
         OrvexEngine::GameObject* gridObject = world->NewObject("Grid", canvas);
-        s_Grid = zembla::Ref<OrvexEngine::RectTransform>(gridObject->AddComponent<OrvexEngine::RectTransform>());
+        s_Grid =
+            zembla::Ref<OrvexEngine::RectTransform>(gridObject->AddComponent<OrvexEngine::RectTransform>());
         s_Grid->set_sizeDelta(Vector2{kGridWidth, kGridHeight});
         auto* grid = world->AddScript<GridLayoutGroup>(gridObject);
         grid->set_cellSize(Vector2{kCell, kCell});

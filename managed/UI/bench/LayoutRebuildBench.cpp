@@ -144,7 +144,8 @@ BENCHMARK(BM_PlainArrayLayoutCalls)->Unit(benchmark::kMicrosecond);
 
 // The enabled scripts of the object whose class implements the interface, in
 // the object's component order, found on its native component list.
-void GatherNatively(const ::GameObject& object, zembla::Class* interfaceClass, std::vector<zembla::Object*>& found)
+void GatherNatively(const ::GameObject& object, zembla::Class* interfaceClass,
+                    std::vector<zembla::Object*>& found)
 {
     found.clear();
     for (int i = 0; i < object.GetComponentCount(); ++i)

@@ -3,8 +3,8 @@
 // the same element operations directly in a loop, with and without the one
 // stable sort of the layout queue by parent count; the vertex helper filling
 // 1,000 quads (and writing them into the work mesh) against filling plain
-// arrays with the same channels (and writing them into a native mesh). The counter "gcBytesPerFrame" is the growth
-// of the collector's byte counter over 100 frames made outside the timing.
+// arrays with the same channels (and writing them into a native mesh). The counter "gcBytesPerFrame" is the
+// growth of the collector's byte counter over 100 frames made outside the timing.
 
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -45,7 +45,8 @@ constexpr int32_t kQuads = 1000;
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("managed-ui-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("managed-ui-bench-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -97,8 +98,7 @@ void RegistryFrame()
     Canvas::SendWillRenderCanvases();
 }
 
-template<class F>
-void ReportGcGrowth(benchmark::State& state, F&& frame)
+template <class F> void ReportGcGrowth(benchmark::State& state, F&& frame)
 {
     frame();
     const size_t before = GC_get_total_bytes();
@@ -116,13 +116,15 @@ void BM_DirectElementCalls(benchmark::State& state)
         for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeLayout);
              stage <= static_cast<int32_t>(CanvasUpdateStage::AfterLayout); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
-                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())
+                    ->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)
             static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnLayoutPassDone();
         for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeRender);
              stage <= static_cast<int32_t>(CanvasUpdateStage::LateBeforeRender); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
-                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())
+                    ->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)
             static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnGraphicPassDone();
     }
@@ -163,7 +165,8 @@ void BM_DirectElementCallsAfterLayoutSort(benchmark::State& state)
         for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeRender);
              stage <= static_cast<int32_t>(CanvasUpdateStage::LateBeforeRender); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
-                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())
+                    ->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)
             static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnGraphicPassDone();
     }
@@ -261,8 +264,8 @@ void BM_PlainArrayQuadsIntoNativeMesh(benchmark::State& state)
         mesh.SetNormals(reinterpret_cast<const Vector3f*>(streams.normals.data()), count);
         mesh.SetTangents(reinterpret_cast<const Vector4f*>(streams.tangents.data()), count);
         mesh.RecalculateBoundsAndNotify();
-        mesh.SetIndices(streams.indices.data(), static_cast<uint32_t>(streams.indices.size()), 0, kPrimitiveTriangles,
-                        ::Mesh::kMarkCollisionMeshesDirty);
+        mesh.SetIndices(streams.indices.data(), static_cast<uint32_t>(streams.indices.size()), 0,
+                        kPrimitiveTriangles, ::Mesh::kMarkCollisionMeshesDirty);
         benchmark::DoNotOptimize(mesh.GetBounds());
     }
 }

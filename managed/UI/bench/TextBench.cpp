@@ -217,7 +217,8 @@ BENCHMARK(BM_TextGraphicPass1000)->Unit(benchmark::kMicrosecond);
 void BM_GetVerticesIntoReusedList1000(benchmark::State& state)
 {
     zembla::Ref<OrvexEngine::TextGenerator> generator = s_Text->get_cachedGenerator();
-    generator->PopulateAlways(s_Text->get_text(), s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
+    generator->PopulateAlways(s_Text->get_text(),
+                              s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
     auto list = zembla::New<zembla::List<OrvexEngine::UIVertex>>();
     generator->GetVertices(list);
     for (auto _ : state)
@@ -236,7 +237,8 @@ BENCHMARK(BM_GetVerticesIntoReusedList1000)->Unit(benchmark::kMicrosecond);
 void BM_DirectVertexCopy1000(benchmark::State& state)
 {
     zembla::Ref<OrvexEngine::TextGenerator> generator = s_Text->get_cachedGenerator();
-    generator->PopulateAlways(s_Text->get_text(), s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
+    generator->PopulateAlways(s_Text->get_text(),
+                              s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
     const ::TextGenerator& native = *static_cast<const ::TextGenerator*>(generator->m_Ptr);
     const size_t count = static_cast<size_t>(native.GetVertexCount());
     std::vector<OrvexEngine::UIVertex> copy(count);
@@ -352,7 +354,8 @@ int RunBenchmarkBody()
         SetKeyboardController(&s_Keyboard);
         world->AddScript<OrvexEngine::EventSystem>(world->NewObject("Events"));
         OrvexEngine::GameObject* fieldObject = world->NewObject("Field", canvas);
-        fieldObject->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{4000, 100});
+        fieldObject->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(
+            OrvexEngine::Vector2{4000, 100});
         fieldObject->AddComponent<OrvexEngine::CanvasRenderer>();
         s_Label = world->AddScript<Text>(fieldObject);
         s_Label->set_font(ui_test::ScriptFont(font));
@@ -362,7 +365,8 @@ int RunBenchmarkBody()
         s_Field->set_textComponent(zembla::Ref<Text>(s_Label));
         s_Field->set_text(zembla::String::FromUtf8(s_Content));
         s_Field->set_caretBlinkRate(0.0f);
-        OrvexEngine::EventSystem::get_current()->SetSelected(zembla::Ref<OrvexEngine::GameObject>(fieldObject));
+        OrvexEngine::EventSystem::get_current()->SetSelected(
+            zembla::Ref<OrvexEngine::GameObject>(fieldObject));
         s_Field->LateUpdate();
         ShowPendingKeyboard();
         if (!s_Field->get_isFocused())
@@ -378,7 +382,8 @@ int RunBenchmarkBody()
         OrvexEngine::Object::DestroyImmediate(s_Field);
         s_Field = nullptr;
         SetKeyboardController(nullptr);
-        for (zembla::Ref<OrvexEngine::TextGenerator> generator : {s_Label->cachedGenerator, s_Label->layoutGenerator})
+        for (zembla::Ref<OrvexEngine::TextGenerator> generator :
+             {s_Label->cachedGenerator, s_Label->layoutGenerator})
             if (!generator.IsNull())
                 generator->Dispose();
         s_Label = nullptr;

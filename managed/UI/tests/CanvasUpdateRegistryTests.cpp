@@ -76,10 +76,11 @@ TEST_F(CanvasUpdateRegistryTest, ParentsAreRebuiltBeforeTheirChildrenAtEveryLayo
     CanvasUpdateRegistry::RegisterForLayoutRebuild(top);
 
     RenderFrame();
-    EXPECT_EQ((Strings{"Root stage 0", "Middle stage 0", "Grandchild stage 0", "Root stage 1", "Middle stage 1",
-                       "Grandchild stage 1", "Root stage 2", "Middle stage 2", "Grandchild stage 2", "Root layout done",
-                       "Middle layout done", "Grandchild layout done"}),
-              Calls());
+    EXPECT_EQ(
+        (Strings{"Root stage 0", "Middle stage 0", "Grandchild stage 0", "Root stage 1", "Middle stage 1",
+                 "Grandchild stage 1", "Root stage 2", "Middle stage 2", "Grandchild stage 2",
+                 "Root layout done", "Middle layout done", "Grandchild layout done"}),
+        Calls());
 }
 
 // Many elements at a few depths, queued out of order: the layout stages run
@@ -100,11 +101,13 @@ TEST_F(CanvasUpdateRegistryTest, ALargeQueueRunsInTheOrderOfTheComparisonSort)
         queued.push_back(Ref<ICanvasElement>(element));
     }
     std::vector<Ref<ICanvasElement>> expected = queued;
-    std::sort(expected.begin(), expected.end(), [](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b)
+    std::sort(expected.begin(), expected.end(),
+              [](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b)
               { return CanvasUpdateRegistry::CompareByAncestorCount(a, b) < 0; });
     Strings expectedCalls;
     for (const Ref<ICanvasElement>& element : expected)
-        expectedCalls.push_back(static_cast<ElementProbe*>(element.AsObject())->get_name()->ToUtf8() + " stage 0");
+        expectedCalls.push_back(static_cast<ElementProbe*>(element.AsObject())->get_name()->ToUtf8() +
+                                " stage 0");
 
     RenderFrame();
     Strings stageZero;
@@ -126,8 +129,8 @@ TEST_F(CanvasUpdateRegistryTest, AnErrorAtLayoutIsLoggedAndTheElementStillGetsIt
         capture.Expect("layout stage failed on purpose", 1);
         RenderFrame();
     }
-    const Strings expected{"Failing stage 0", "Other stage 0", "Failing stage 1", "Other stage 1", "Failing stage 2",
-                           "Other stage 2", "Failing layout done", "Other layout done"};
+    const Strings expected{"Failing stage 0", "Other stage 0", "Failing stage 1",     "Other stage 1",
+                           "Failing stage 2", "Other stage 2", "Failing layout done", "Other layout done"};
     Strings calls = Calls();
     // Same depth: no order between the two is promised.
     std::sort(calls.begin(), calls.end());
@@ -145,8 +148,8 @@ TEST_F(CanvasUpdateRegistryTest, AGraphicRegisteredFromTheLayoutPassIsRebuiltInT
     CanvasUpdateRegistry::RegisterForLayoutRebuild(layout);
 
     RenderFrame();
-    EXPECT_EQ((Strings{"Layout stage 0", "Layout stage 1", "Layout stage 2", "Layout layout done", "Graphic stage 3",
-                       "Graphic stage 4", "Graphic graphic done"}),
+    EXPECT_EQ((Strings{"Layout stage 0", "Layout stage 1", "Layout stage 2", "Layout layout done",
+                       "Graphic stage 3", "Graphic stage 4", "Graphic graphic done"}),
               Calls());
 }
 
@@ -176,7 +179,8 @@ TEST_F(CanvasUpdateRegistryTest, LayoutRegistrationDuringTheLayoutPassIsRefusedW
         capture.Expect("Refused a layout rebuild of", 1);
         RenderFrame();
     }
-    EXPECT_EQ((Strings{"First stage 0", "First stage 1", "First refused Late", "First stage 2", "First layout done"}),
+    EXPECT_EQ((Strings{"First stage 0", "First stage 1", "First refused Late", "First stage 2",
+                       "First layout done"}),
               Calls());
 
     // For an element already queued the answer is false without a message.
@@ -195,7 +199,9 @@ TEST_F(CanvasUpdateRegistryTest, RemovalTellsBothDoneNotificationsEvenWhenNotQue
     CanvasUpdateRegistry::RegisterForLayoutRebuild(queued);
     CanvasUpdateRegistry::UnregisterFromRebuild(queued);
     CanvasUpdateRegistry::UnregisterFromRebuild(loose);
-    EXPECT_EQ((Strings{"Queued layout done", "Queued graphic done", "Loose layout done", "Loose graphic done"}), Calls());
+    EXPECT_EQ(
+        (Strings{"Queued layout done", "Queued graphic done", "Loose layout done", "Loose graphic done"}),
+        Calls());
     Calls().clear();
     RenderFrame();
     EXPECT_TRUE(Calls().empty());
@@ -211,7 +217,8 @@ TEST_F(CanvasUpdateRegistryTest, ADestroyedElementStillQueuedIsDroppedAndToldOnc
     Calls().clear();
 
     RenderFrame();
-    EXPECT_EQ((Strings{"<destroyed> graphic done", "Kept stage 3", "Kept stage 4", "Kept graphic done"}), Calls());
+    EXPECT_EQ((Strings{"<destroyed> graphic done", "Kept stage 3", "Kept stage 4", "Kept graphic done"}),
+              Calls());
 }
 
 // The done notifications are not guarded; an error from one leaves the pass
@@ -235,7 +242,8 @@ TEST_F(CanvasUpdateRegistryTest, TheRegistryIsSubscribedOnceAndNullElementsAreRe
     EXPECT_TRUE(first == CanvasUpdateRegistry::get_instance());
     EXPECT_EQ(1, Canvas::willRenderCanvases->GetInvocationList()->Length());
     EXPECT_EQ("System.ArgumentNullException",
-              OrvexEngine::testing::RaisedException([] { CanvasUpdateRegistry::RegisterForGraphicRebuild(nullptr); })
+              OrvexEngine::testing::RaisedException(
+                  [] { CanvasUpdateRegistry::RegisterForGraphicRebuild(nullptr); })
                   .first);
 }
 } // namespace
@@ -272,7 +280,8 @@ TEST_F(CanvasUpdateRegistryTest, FramesOfQueuedElementsAllocateNothingOnceWarm)
     s_PlainElements = zembla::Array<Ref<PlainElement>>::New(kElements);
     for (int32_t i = 0; i < kElements; ++i)
         (*s_PlainElements)[i] = zembla::New<PlainElement>();
-    auto frame = [] {
+    auto frame = []
+    {
         for (int32_t i = 0; i < kElements; ++i)
         {
             CanvasUpdateRegistry::RegisterForLayoutRebuild((*s_PlainElements)[i]);
@@ -307,8 +316,8 @@ TEST_F(CanvasUpdateRegistryTest, AQueueOfSeveralElementClassesRebuildsEach)
     RenderFrame();
     EXPECT_EQ(2, first->rebuilds);
     EXPECT_EQ(5, second->rebuilds);
-    EXPECT_EQ((Strings{"Probe stage 0", "Probe stage 1", "Probe stage 2", "Probe layout done", "Probe stage 3",
-                       "Probe stage 4", "Probe graphic done"}),
+    EXPECT_EQ((Strings{"Probe stage 0", "Probe stage 1", "Probe stage 2", "Probe layout done",
+                       "Probe stage 3", "Probe stage 4", "Probe graphic done"}),
               Calls());
 }
 } // namespace

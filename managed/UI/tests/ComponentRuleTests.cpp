@@ -90,7 +90,8 @@ TEST_F(ComponentRuleTest, ASecondRectMaskIsRefusedAndOneClipperStaysRegistered)
     ASSERT_NE(holder->AddComponent<RectMask2D>(), nullptr);
     {
         LogCapture capture;
-        capture.Expect("Can't add 'RectMask2D' to Holder because a 'RectMask2D' is already added to the game object!");
+        capture.Expect(
+            "Can't add 'RectMask2D' to Holder because a 'RectMask2D' is already added to the game object!");
         EXPECT_EQ(holder->AddComponent<RectMask2D>(), nullptr);
     }
     EXPECT_EQ(1, ClipperRegistry::get_instance()->clippers->get_Count());

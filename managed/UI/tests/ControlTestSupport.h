@@ -35,8 +35,8 @@ protected:
     }
     script_world::ScriptWorld& World() { return *m_World; }
 
-    OrvexEngine::GameObject* NewRectObject(const char* name, OrvexEngine::GameObject* parent, float x, float y,
-                                           float width = 20, float height = 20)
+    OrvexEngine::GameObject* NewRectObject(const char* name, OrvexEngine::GameObject* parent, float x,
+                                           float y, float width = 20, float height = 20)
     {
         OrvexEngine::GameObject* object = m_World->NewObject(name, parent);
         OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
@@ -45,7 +45,7 @@ protected:
         return object;
     }
     // An image first, so that the control takes it as its highlight graphic.
-    template<class T>
+    template <class T>
     T* NewControl(const char* name, OrvexEngine::GameObject* parent = nullptr, float x = 0, float y = 0)
     {
         OrvexEngine::GameObject* object = NewRectObject(name, parent, x, y);
@@ -63,7 +63,8 @@ protected:
     }
     // Frames past a fade of the default 0.1 s.
     void Settle() { m_World->Step(4); }
-    zembla::Ref<OrvexEngine::PointerEventData> Pointer(OrvexEngine::PointerButton button = OrvexEngine::kPointerButtonLeft)
+    zembla::Ref<OrvexEngine::PointerEventData>
+    Pointer(OrvexEngine::PointerButton button = OrvexEngine::kPointerButtonLeft)
     {
         zembla::Ref<OrvexEngine::PointerEventData> data =
             zembla::New<OrvexEngine::PointerEventData>(zembla::Ref<OrvexEngine::EventSystem>());

@@ -51,8 +51,9 @@ protected:
         // Clones find their scripts through the scripts' assets. This world
         // opens no image of the canvas UI, so each asset is bound to its
         // class directly rather than by its names.
-        for (zembla::Class* scriptClass : {zembla::ClassOf<Image>(), zembla::ClassOf<Toggle>(), zembla::ClassOf<Text>(),
-                                           zembla::ClassOf<DropdownEntry>(), zembla::ClassOf<GraphicRaycaster>()})
+        for (zembla::Class* scriptClass :
+             {zembla::ClassOf<Image>(), zembla::ClassOf<Toggle>(), zembla::ClassOf<Text>(),
+              zembla::ClassOf<DropdownEntry>(), zembla::ClassOf<GraphicRaycaster>()})
         {
             MonoScript* script = CreateMonoScriptForClass(scriptClass);
             script->RebuildCache(scriptClass);
@@ -247,9 +248,11 @@ TEST_F(DropdownTest, EachTemplateFaultIsLoggedAndShowOpensNothing)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"no list template is set", [this] { m_Dropdown->set_template(Ref<RectTransform>()); }},
-        {"has no Toggle below it", [this] { OrvexEngine::Object::DestroyImmediate(m_Item->GetComponent<Toggle>()); }},
+        {"has no Toggle below it",
+         [this] { OrvexEngine::Object::DestroyImmediate(m_Item->GetComponent<Toggle>()); }},
         {"has no RectTransform",
-         [this] {
+         [this]
+         {
              GameObject* plain = World().NewObject("Plain", m_Template);
              m_Item->get_transform()->SetParent(plain->get_transform(), false);
          }},

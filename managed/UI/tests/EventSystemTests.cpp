@@ -93,7 +93,8 @@ TEST_F(EventDispatchTest, EachSendReachesTheHandlersTheObjectHasThen)
     AddScript<ui_test::ClickProbe>(target);
     ui_test::DownProbe* first = AddScript<ui_test::DownProbe>(target);
     AddScript<ui_test::DownProbe>(other);
-    auto downs = [&](GameObject* object) {
+    auto downs = [&](GameObject* object)
+    {
         Calls().clear();
         const bool handled = EventDispatch::Send(object, NewPointer(), EventDispatch::pointerDownHandler);
         EXPECT_EQ(handled, !Calls().empty());
@@ -132,7 +133,8 @@ TEST_F(EventDispatchTest, ABehaviourGivenAnotherScriptIsSentToAsItsNewClass)
 {
     GameObject* target = NewObject("Target");
     auto* probe = AddScript<ui_test::DownProbe>(target);
-    auto downs = [&]() {
+    auto downs = [&]()
+    {
         Calls().clear();
         EventDispatch::Send(target, NewPointer(), EventDispatch::pointerDownHandler);
         return Calls().size();

@@ -39,7 +39,10 @@ public:
         Calls().push_back(ui_test::NameOf(this) + " material");
         MaskableGraphic::ApplyMaterial();
     }
-    void ReceiveCull(bool culled) { Calls().push_back(ui_test::NameOf(this) + (culled ? " culled" : " shown")); }
+    void ReceiveCull(bool culled)
+    {
+        Calls().push_back(ui_test::NameOf(this) + (culled ? " culled" : " shown"));
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<GraphicProbe>& c)
@@ -72,7 +75,10 @@ ZEMBLA_REGISTER(FilterProbe);
 
 // A raycast filter, material modifier and mesh modifier that each raise
 // when told to.
-class RaisingProbe : public UIBehaviour, public IRaycastLocationFilter, public IMaterialModifier, public IMeshModifier
+class RaisingProbe : public UIBehaviour,
+                     public IRaycastLocationFilter,
+                     public IMaterialModifier,
+                     public IMeshModifier
 {
     ZEMBLA_CLASS(RaisingProbe, UIBehaviour)
 public:
@@ -139,8 +145,8 @@ protected:
         Object::DestroyImmediate(shader);
         Calls().clear();
     }
-    GraphicProbe* NewGraphic(const char* name, GameObject* parent, float x = 0, float y = 0, float width = 100,
-                             float height = 50)
+    GraphicProbe* NewGraphic(const char* name, GameObject* parent, float x = 0, float y = 0,
+                             float width = 100, float height = 50)
     {
         GameObject* object = NewRect(name, parent, x, y, width, height)->get_gameObject();
         object->AddComponent<CanvasRenderer>();
@@ -173,9 +179,10 @@ protected:
         StencilMaterialEntry* entry = EntryOf(material);
         if (entry == nullptr)
             return "own";
-        return "ref " + std::to_string(entry->stencilReference) + " op " + std::to_string(entry->passOperation) +
-               " cmp " + std::to_string(entry->compareFunction) + " colour " + std::to_string(entry->colorMask) +
-               " read " + std::to_string(entry->readMask) + " write " + std::to_string(entry->writeMask);
+        return "ref " + std::to_string(entry->stencilReference) + " op " +
+               std::to_string(entry->passOperation) + " cmp " + std::to_string(entry->compareFunction) +
+               " colour " + std::to_string(entry->colorMask) + " read " + std::to_string(entry->readMask) +
+               " write " + std::to_string(entry->writeMask);
     }
 
     Ref<Material> m_Base;
@@ -295,8 +302,11 @@ TEST_F(GraphicTest, AFilterOrModifierThatRaisesGivesItsPooledListBack)
     };
     const Case cases[] = {
         {"filter", &RaisingProbe::raisesAsFilter,
-         [](GraphicProbe* g) { g->TestRaycast(Vector2{0, 0}, Ref<Camera>()); }},
-        {"material modifier", &RaisingProbe::raisesAsMaterialModifier, [](GraphicProbe* g) { g->get_drawMaterial(); }},
+         [](GraphicProbe* g) {
+             g->TestRaycast(Vector2{0, 0}, Ref<Camera>());
+         }},
+        {"material modifier", &RaisingProbe::raisesAsMaterialModifier,
+         [](GraphicProbe* g) { g->get_drawMaterial(); }},
         {"mesh modifier", &RaisingProbe::raisesAsMeshModifier, [](GraphicProbe* g) { g->ApplyGeometry(); }},
     };
     for (const Case& c : cases)
@@ -359,8 +369,8 @@ TEST_F(GraphicTest, StencilTestBitsTakeTheShiftModulo32)
     {
         int32_t depth, bits;
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{7, 127}, Case{31, 0x7fffffff}, Case{32, 0},
-                          Case{33, 1}})
+    for (const Case& c :
+         {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{7, 127}, Case{31, 0x7fffffff}, Case{32, 0}, Case{33, 1}})
         EXPECT_EQ(c.bits, MaskableGraphic::StencilBitsBelow(c.depth)) << c.depth;
 }
 
@@ -398,8 +408,9 @@ TEST_F(GraphicTest, MasksAboveAnOverridingCanvasAreNotCounted)
     ASSERT_TRUE(nested->GetComponent<Canvas>()->get_overrideSorting());
     GraphicProbe* below = NewGraphic("Below", nested);
     EXPECT_EQ("own", Stencil(below->get_drawMaterial()));
-    EXPECT_EQ(0, MaskHierarchy::ComputeStencilDepth(Ref<OrvexEngine::Transform>(below->get_transform()),
-                                                    MaskHierarchy::FindSortingRoot(Ref<OrvexEngine::Transform>(below->get_transform()))));
+    EXPECT_EQ(0, MaskHierarchy::ComputeStencilDepth(
+                     Ref<OrvexEngine::Transform>(below->get_transform()),
+                     MaskHierarchy::FindSortingRoot(Ref<OrvexEngine::Transform>(below->get_transform()))));
 }
 
 TEST_F(GraphicTest, AMaskAtDepthEightLogsAndWritesNoStencilBit)
@@ -437,7 +448,8 @@ TEST_F(GraphicTest, ARectMaskCullsAGraphicOutsideItAndAnnouncesItOnce)
     RectMask2D* mask = AddScript<RectMask2D>(NewRect("Mask", canvas, 0, 0, 100, 50)->get_gameObject());
     GraphicProbe* graphic = NewGraphic("G", mask->get_gameObject(), 0, 0, 20, 20);
     graphic->get_cullStateChanged()->AddListener(zembla::NewDelegate<ScriptAction<bool>>(
-        Ref<zembla::Object>(graphic), zembla::FindMethod(zembla::ClassOf<GraphicProbe>(), "ReceiveCull", 1, 1)));
+        Ref<zembla::Object>(graphic),
+        zembla::FindMethod(zembla::ClassOf<GraphicProbe>(), "ReceiveCull", 1, 1)));
     Frame();
     EXPECT_FALSE(graphic->get_canvasRenderer()->get_cull());
     EXPECT_TRUE(graphic->get_canvasRenderer()->get_hasMoved());

@@ -134,14 +134,40 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
         std::vector<Quad> quads;
     };
     const Case cases[] = {
-        {"no sprite: the white quad", SpriteKind::None, Image::Sliced, 100, 50, true, {{0, 0, 100, 50, 0, 0, 1, 1}}},
-        {"sliced without border: simple, no aspect", SpriteKind::Plain, Image::Sliced, 100, 50, true,
+        {"no sprite: the white quad",
+         SpriteKind::None,
+         Image::Sliced,
+         100,
+         50,
+         true,
+         {{0, 0, 100, 50, 0, 0, 1, 1}}},
+        {"sliced without border: simple, no aspect",
+         SpriteKind::Plain,
+         Image::Sliced,
+         100,
+         50,
+         true,
          {{0, 0, 100, 50, 0, 0, 0.5f, 0.25f}}},
-        {"a stored type out of range: simple", SpriteKind::Plain, 7, 100, 50, true,
+        {"a stored type out of range: simple",
+         SpriteKind::Plain,
+         7,
+         100,
+         50,
+         true,
          {{0, 0, 100, 50, 0, 0, 0.5f, 0.25f}}},
-        {"simple keeping the aspect about the pivot", SpriteKind::Plain, Image::Simple, 100, 100, true,
+        {"simple keeping the aspect about the pivot",
+         SpriteKind::Plain,
+         Image::Simple,
+         100,
+         100,
+         true,
          {{0, 25, 100, 75, 0, 0, 0.5f, 0.25f}}},
-        {"sliced narrower than its borders", SpriteKind::Bordered, Image::Sliced, 10, 40, true,
+        {"sliced narrower than its borders",
+         SpriteKind::Bordered,
+         Image::Sliced,
+         10,
+         40,
+         true,
          {{0, 0, 5, 4, 0, 0, 0.5f, 0.25f},
           {0, 4, 5, 36, 0, 0.25f, 0.5f, 0.75f},
           {0, 36, 5, 40, 0, 0.75f, 0.5f, 1},
@@ -151,7 +177,12 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
           {5, 0, 10, 4, 0.5f, 0, 1, 0.25f},
           {5, 4, 10, 36, 0.5f, 0.25f, 1, 0.75f},
           {5, 36, 10, 40, 0.5f, 0.75f, 1, 1}}},
-        {"sliced without its centre", SpriteKind::Bordered, Image::Sliced, 40, 40, false,
+        {"sliced without its centre",
+         SpriteKind::Bordered,
+         Image::Sliced,
+         40,
+         40,
+         false,
          {{0, 0, 8, 4, 0, 0, 0.5f, 0.25f},
           {0, 4, 8, 36, 0, 0.25f, 0.5f, 0.75f},
           {0, 36, 8, 40, 0, 0.75f, 0.5f, 1},
@@ -160,12 +191,21 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
           {32, 0, 40, 4, 0.5f, 0, 1, 0.25f},
           {32, 4, 40, 36, 0.5f, 0.25f, 1, 0.75f},
           {32, 36, 40, 40, 0.5f, 0.75f, 1, 1}}},
-        {"tiled: 100, 100 and a cut 50", SpriteKind::Whole100, Image::Tiled, 250, 100, true,
+        {"tiled: 100, 100 and a cut 50",
+         SpriteKind::Whole100,
+         Image::Tiled,
+         250,
+         100,
+         true,
          {{0, 0, 100, 100, 0, 0, 0.78125f, 0.78125f},
           {100, 0, 200, 100, 0, 0, 0.78125f, 0.78125f},
           {200, 0, 250, 100, 0, 0, 0.390625f, 0.78125f}}},
-        {"tiled with borders larger than the sprite: one centre tile", SpriteKind::TinyBorders, Image::Tiled, 100,
-         100, true,
+        {"tiled with borders larger than the sprite: one centre tile",
+         SpriteKind::TinyBorders,
+         Image::Tiled,
+         100,
+         100,
+         true,
          {{10, 10, 90, 90, 10, 10, -9, -9},
           {0, 10, 10, 90, 0, 10, 10, -9},
           {90, 10, 100, 90, -9, 10, 1, -9},
@@ -182,12 +222,17 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
         Ref<Sprite> sprite;
         switch (c.sprite)
         {
-        case SpriteKind::None: break;
-        case SpriteKind::Plain: sprite = NewSprite(NewTexture(64, 64), Rect(0, 0, 32, 16)); break;
+        case SpriteKind::None:
+            break;
+        case SpriteKind::Plain:
+            sprite = NewSprite(NewTexture(64, 64), Rect(0, 0, 32, 16));
+            break;
         case SpriteKind::Bordered:
             sprite = NewSprite(NewTexture(16, 16), Rect(0, 0, 16, 16), Vector4(8, 4, 8, 4));
             break;
-        case SpriteKind::Whole100: sprite = NewSprite(NewTexture(128, 128), Rect(0, 0, 100, 100)); break;
+        case SpriteKind::Whole100:
+            sprite = NewSprite(NewTexture(128, 128), Rect(0, 0, 100, 100));
+            break;
         case SpriteKind::TinyBorders:
             sprite = NewSprite(NewTexture(1, 1), Rect(0, 0, 1, 1), Vector4(10, 10, 10, 10));
             break;
@@ -253,7 +298,8 @@ TEST_F(ImageTest, FilledImages)
     ExpectQuads({{0, 50, 100, 100, 0, 0.5f, 1, 1}}, Quads(image), "the top half");
 
     image->set_fillMethod(Image::RadialHalf);
-    ExpectQuads({{0, 0, 50, 100, 0, 0, 0.5f, 1}}, Quads(image), "half a turn about the bottom edge: the left half");
+    ExpectQuads({{0, 0, 50, 100, 0, 0, 0.5f, 1}}, Quads(image),
+                "half a turn about the bottom edge: the left half");
 
     image->set_fillMethod(Image::RadialFull);
     image->set_clockwise(true);
@@ -368,12 +414,14 @@ TEST_F(ImageTest, ScreenPointsMeetTheRectsPlaneInItsSpace)
     rect->set_position(Vector3(10, 20, 5));
     rect->set_localScale(Vector3(2, 2, 1));
     Vector2 local(9, 9);
-    EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
+    EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect),
+                                                                         Vector2(15, 25), nullptr, local));
     EXPECT_NEAR(2.5f, local.x, 1e-4f);
     EXPECT_NEAR(2.5f, local.y, 1e-4f);
     // A plane behind the ray's start: a miss.
     rect->set_position(Vector3(10, 20, -500));
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect),
+                                                                          Vector2(15, 25), nullptr, local));
     EXPECT_EQ(0.0f, local.x);
     EXPECT_EQ(0.0f, local.y);
 }
@@ -418,9 +466,9 @@ TEST_F(ImageHitTest, SlicedAndTiledImagesMapTheirBordersUnscaled)
         bool accepted;
     };
     const Case cases[] = {
-        {Image::Simple, 2.0f, true},    {Image::Simple, 50.0f, false},  {Image::Sliced, 0.5f, true},
-        {Image::Sliced, 2.0f, false},   {Image::Sliced, 50.0f, false},  {Image::Sliced, 99.5f, true},
-        {Image::Tiled, 7.5f, false},    {Image::Tiled, 99.5f, true},
+        {Image::Simple, 2.0f, true},  {Image::Simple, 50.0f, false}, {Image::Sliced, 0.5f, true},
+        {Image::Sliced, 2.0f, false}, {Image::Sliced, 50.0f, false}, {Image::Sliced, 99.5f, true},
+        {Image::Tiled, 7.5f, false},  {Image::Tiled, 99.5f, true},
     };
     Ref<Texture2D> texture = NewTexture(8, 1, {1, 0, 0, 0, 0, 0, 0, 1});
     Ref<Sprite> sprite = NewSprite(texture, Rect(0, 0, 8, 1), Vector4(1, 0, 1, 0));

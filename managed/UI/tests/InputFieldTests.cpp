@@ -130,9 +130,11 @@ protected:
     {
         Ref<InputFieldProbe> probe = zembla::New<InputFieldProbe>();
         m_Field->get_onValueChanged()->AddListener(zembla::NewDelegate<ScriptAction<Ref<String>>>(
-            Ref<zembla::Object>(probe.Get()), zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Changed", 1, 1)));
+            Ref<zembla::Object>(probe.Get()),
+            zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Changed", 1, 1)));
         m_Field->get_onEndEdit()->AddListener(zembla::NewDelegate<ScriptAction<Ref<String>>>(
-            Ref<zembla::Object>(probe.Get()), zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Ended", 1, 1)));
+            Ref<zembla::Object>(probe.Get()),
+            zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Ended", 1, 1)));
         return probe;
     }
     // Selected through the event system; focused in the next late update,
@@ -162,14 +164,20 @@ protected:
     }
     std::string Label() { return m_Label->get_text()->ToUtf8(); }
     // The first child of the field, the caret object once there is one.
-    std::string FirstChildName() { return m_Field->get_transform()->GetChild(0)->get_gameObject()->get_name()->ToUtf8(); }
+    std::string FirstChildName()
+    {
+        return m_Field->get_transform()->GetChild(0)->get_gameObject()->get_name()->ToUtf8();
+    }
     std::string TextOf() { return m_Field->get_text()->ToUtf8(); }
     int32_t CaretVertexCount()
     {
         m_Field->UpdateGeometry();
         return Alive(m_Field->m_Mesh) ? m_Field->m_Mesh->get_vertices()->Length() : -1;
     }
-    static bool Alive(const Ref<Mesh>& mesh) { return !mesh.IsNull() && OrvexEngine::Object::op_Implicit(mesh.Get()); }
+    static bool Alive(const Ref<Mesh>& mesh)
+    {
+        return !mesh.IsNull() && OrvexEngine::Object::op_Implicit(mesh.Get());
+    }
 
     TypingKeyboard keyboard;
     RecordingGfxDevice device;
@@ -305,7 +313,8 @@ TEST_F(InputFieldTest, LimitsValidatorsAndReplacedSelections)
     field->set_characterValidation(CharacterValidation::Integer);
     Ref<InputFieldProbe> probe = zembla::New<InputFieldProbe>();
     field->set_onValidateInput(zembla::NewDelegate<InputValidator>(
-        Ref<zembla::Object>(probe.Get()), zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Upper", 3, 1)));
+        Ref<zembla::Object>(probe.Get()),
+        zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Upper", 3, 1)));
     Focus();
     Type("a-b1");
     EXPECT_EQ("AB1", TextOf());
@@ -416,7 +425,8 @@ TEST_F(InputFieldTest, PasswordsAndCompositionAreMasked)
     GetInputManager().GetCompositionString() = "b";
     field->ForceLabelUpdate();
     EXPECT_EQ("****", Label());
-    EXPECT_EQ(field->m_CaretFocus + 1, field->get_caretPosition()) << "the caret indices count the composition";
+    EXPECT_EQ(field->m_CaretFocus + 1, field->get_caretPosition())
+        << "the caret indices count the composition";
     GetInputManager().GetCompositionString().clear();
     field->set_asteriskChar(u'#');
     EXPECT_EQ("###", Label());
@@ -569,7 +579,12 @@ TEST_F(InputFieldTest, KeyboardLineBreaksBecomeLineFeeds)
         const char* typed;
         const char* want;
     };
-    const Case cases[] = {{"A\rB", "A\nB"}, {"A\x03" "B", "A\nB"}, {"A\nB", "A\nB"}, {"A\tB", "A\tB"}};
+    const Case cases[] = {{"A\rB", "A\nB"},
+                          {"A\x03"
+                           "B",
+                           "A\nB"},
+                          {"A\nB", "A\nB"},
+                          {"A\tB", "A\tB"}};
     for (const Case& c : cases)
     {
         field->set_text(String::Empty());

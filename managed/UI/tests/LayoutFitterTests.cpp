@@ -114,7 +114,8 @@ TEST_F(LayoutFitterTest, AFitterSizesItsRectToTheMinimumForItsAnchors)
 class ScopedBinding
 {
 public:
-    ScopedBinding(const char* name, const void* function) : m_Name(name), m_Previous(zembla_resolve_internal_call(name))
+    ScopedBinding(const char* name, const void* function)
+        : m_Name(name), m_Previous(zembla_resolve_internal_call(name))
     {
         zembla_add_internal_call(name, function);
     }
@@ -127,9 +128,18 @@ private:
     const void* m_Previous;
 };
 
-int32_t WideWidth() { return 1600; }
-int32_t WideHeight() { return 900; }
-bool Windowed() { return false; }
+int32_t WideWidth()
+{
+    return 1600;
+}
+int32_t WideHeight()
+{
+    return 900;
+}
+bool Windowed()
+{
+    return false;
+}
 
 class CanvasScalerTest : public LayoutFitterTest
 {
@@ -150,7 +160,8 @@ protected:
     CanvasScaler* m_Scaler = nullptr;
     ScopedBinding m_Width{"OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&WideWidth)};
     ScopedBinding m_Height{"OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&WideHeight)};
-    ScopedBinding m_FullScreen{"OrvexEngine.Screen::get_fullScreen()", reinterpret_cast<const void*>(&Windowed)};
+    ScopedBinding m_FullScreen{"OrvexEngine.Screen::get_fullScreen()",
+                               reinterpret_cast<const void*>(&Windowed)};
 };
 
 TEST_F(CanvasScalerTest, ScalingWithTheScreenBlendsExpandsOrShrinks)
@@ -174,7 +185,8 @@ TEST_F(CanvasScalerTest, ScalingWithTheScreenBlendsExpandsOrShrinks)
         m_Scaler->set_screenFitMode(c.mode);
         m_Scaler->set_widthHeightBlend(c.blend);
         m_Scaler->Update();
-        EXPECT_NEAR(c.expected, m_RootCanvas->get_scaleFactor(), 1e-3) << static_cast<int>(c.mode) << " " << c.blend;
+        EXPECT_NEAR(c.expected, m_RootCanvas->get_scaleFactor(), 1e-3)
+            << static_cast<int>(c.mode) << " " << c.blend;
     }
     // A fit mode of corrupted data keeps the factor pushed last.
     m_Scaler->set_screenFitMode(static_cast<ScreenFitMode>(7));
@@ -313,7 +325,8 @@ TEST_F(AspectRatioFitterTest, WithoutAParentRectTheFitterStretchesToNothing)
 
 TEST_F(AspectRatioFitterTest, ARatioOfZeroOrBelowLeavesTheRectAsItIs)
 {
-    for (AspectFitMode mode : {AspectFitMode::WidthDrivesHeight, AspectFitMode::FitInsideParent, AspectFitMode::CoverParent})
+    for (AspectFitMode mode :
+         {AspectFitMode::WidthDrivesHeight, AspectFitMode::FitInsideParent, AspectFitMode::CoverParent})
     {
         for (float ratio : {0.0f, -2.0f})
         {

@@ -27,9 +27,11 @@ protected:
         LayoutFixture::SetUp();
         m_Canvas = NewCanvas("Canvas");
     }
-    RectTransform* GroupRect(float width, float height) { return NewRect("Group", m_Canvas, 0, 0, width, height); }
-    template<class G>
-    G* Group(float width, float height)
+    RectTransform* GroupRect(float width, float height)
+    {
+        return NewRect("Group", m_Canvas, 0, 0, width, height);
+    }
+    template <class G> G* Group(float width, float height)
     {
         G* group = AddScript<G>(GroupRect(width, height)->get_gameObject());
         KeepOffset(group->get_padding());
@@ -68,8 +70,13 @@ TEST_F(LayoutGroupTest, AHorizontalGroupAlignsSharesAndShrinksItsRowOfChildren)
     const Case cases[] = {
         {"upper left", 300, false, TextAnchor::UpperLeft, 0, {0, 60, 120}, {50, 50, 50}},
         {"middle centre", 300, false, TextAnchor::MiddleCenter, 0, {65, 125, 185}, {50, 50, 50}},
-        {"force expand", 300, true, TextAnchor::UpperLeft, 0,
-         {0, 60 + third, 120 + 2 * third}, {50 + third, 50 + third, 50 + third}},
+        {"force expand",
+         300,
+         true,
+         TextAnchor::UpperLeft,
+         0,
+         {0, 60 + third, 120 + 2 * third},
+         {50 + third, 50 + third, 50 + third}},
         // A third of the way from the minimum total 80 to the preferred 170.
         {"between min and preferred", 110, false, TextAnchor::UpperLeft, 20, {0, 40, 80}, {30, 30, 30}},
         // Below the minimum the block overflows to the right, whatever the alignment.
@@ -244,7 +251,8 @@ protected:
     {
         GridLayoutGroup* grid = Group<GridLayoutGroup>(width, height);
         for (int32_t i = 0; i < cells; ++i)
-            m_Cells.push_back(NewRect(("Cell" + std::to_string(i)).c_str(), grid->get_gameObject(), 0, 0, 10, 10));
+            m_Cells.push_back(
+                NewRect(("Cell" + std::to_string(i)).c_str(), grid->get_gameObject(), 0, 0, 10, 10));
         return grid;
     }
     // The column and row of each cell of 100 x 100.

@@ -40,13 +40,17 @@ protected:
     }
     static void DropQueued()
     {
-        zembla::Ref<OrvexEngine::CanvasUpdateRegistry> registry = OrvexEngine::CanvasUpdateRegistry::get_instance();
+        zembla::Ref<OrvexEngine::CanvasUpdateRegistry> registry =
+            OrvexEngine::CanvasUpdateRegistry::get_instance();
         for (int32_t i = 0; i < registry->layoutQueue->get_Count(); ++i)
             registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
         registry->layoutQueue->Clear();
         registry->graphicQueue->Clear();
     }
-    static int32_t Queued() { return OrvexEngine::CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count(); }
+    static int32_t Queued()
+    {
+        return OrvexEngine::CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count();
+    }
     static OrvexEngine::Transform* QueuedRoot(int32_t index)
     {
         return OrvexEngine::CanvasUpdateRegistry::get_instance()

@@ -121,7 +121,10 @@ class DestroyOnResize : public UIBehaviour
 {
     ZEMBLA_CLASS(DestroyOnResize, UIBehaviour)
 public:
-    void OnRectTransformDimensionsChange() override { OrvexEngine::Object::DestroyImmediate(get_gameObject()); }
+    void OnRectTransformDimensionsChange() override
+    {
+        OrvexEngine::Object::DestroyImmediate(get_gameObject());
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<DestroyOnResize>& c)
@@ -140,11 +143,7 @@ protected:
         GameObject* object = NewObject(name, parent == nullptr ? nullptr : parent->get_gameObject());
         return object->AddComponent<RectTransform>();
     }
-    template<class T>
-    T* Add(RectTransform* rect)
-    {
-        return AddScript<T>(rect->get_gameObject());
-    }
+    template <class T> T* Add(RectTransform* rect) { return AddScript<T>(rect->get_gameObject()); }
     ElementReport* AddElement(RectTransform* rect, float minWidth = -1.0f, float preferredWidth = -1.0f,
                               int32_t priority = 1)
     {
@@ -164,7 +163,8 @@ TEST_F(LayoutTest, TheHighestPriorityWinsPropertyByPropertyAndEqualPrioritiesTak
         float elementMin;
         float expected;
     };
-    for (const Case& c : {Case{1, 50.0f, 50.0f}, Case{1, -1.0f, 80.0f}, Case{0, 50.0f, 80.0f}, Case{0, 90.0f, 90.0f}})
+    for (const Case& c :
+         {Case{1, 50.0f, 50.0f}, Case{1, -1.0f, 80.0f}, Case{0, 50.0f, 80.0f}, Case{0, 90.0f, 90.0f}})
     {
         RectTransform* rect = NewRect("Rect");
         Add<GroupReport>(rect);
@@ -227,7 +227,8 @@ TEST_F(LayoutTest, ComponentsAddedOrDestroyedBetweenReadsShowAtTheNextRead)
     Calls().clear();
     AddElement(child);
     LayoutRebuilder::RebuildImmediately(root);
-    EXPECT_EQ((Strings{"Child calc h", "Root calc h", "Root group h", "Child calc v", "Root calc v", "Root group v"}),
+    EXPECT_EQ((Strings{"Child calc h", "Root calc h", "Root group h", "Child calc v", "Root calc v",
+                       "Root group v"}),
               Calls());
 }
 
@@ -239,7 +240,8 @@ TEST_F(LayoutTest, PlacingFromAnEdgeStopsWhenAWriteDestroysTheTransform)
     RectTransform* rect = NewRect("Rect");
     Add<DestroyOnResize>(rect);
     EXPECT_EQ("System.NullReferenceException",
-              OrvexEngine::testing::RaisedException([&] { rect->SetInsetAndSizeFromParentEdge(kRectEdgeLeft, 5.0f, 40.0f); })
+              OrvexEngine::testing::RaisedException(
+                  [&] { rect->SetInsetAndSizeFromParentEdge(kRectEdgeLeft, 5.0f, 40.0f); })
                   .first);
     EXPECT_FALSE(OrvexEngine::Object::op_Implicit(rect));
 }
@@ -317,7 +319,8 @@ TEST_F(LayoutTest, ARebuildOfAHundredElementsAllocatesNothingOnceWarm)
     std::vector<QuietElement*> children;
     for (int i = 0; i < 100; ++i)
         children.push_back(Add<QuietElement>(NewRect("Child", root)));
-    auto frame = [&] {
+    auto frame = [&]
+    {
         LayoutRebuilder::MarkForRebuild(Ref<RectTransform>(children[0]->GetComponent<RectTransform>()));
         Canvas::SendWillRenderCanvases();
         LayoutRebuilder::RebuildImmediately(root);

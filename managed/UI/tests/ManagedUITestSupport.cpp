@@ -33,7 +33,8 @@ void ElementProbe::RebuildForStage(CanvasUpdateStage stage)
         if (!layoutFromLayout.IsNull())
         {
             const bool added = CanvasUpdateRegistry::TryRegisterForLayoutRebuild(layoutFromLayout);
-            Calls().push_back(NameOf(this) + (added ? " registered " : " refused ") + NameOf(layoutFromLayout.Get()));
+            Calls().push_back(NameOf(this) + (added ? " registered " : " refused ") +
+                              NameOf(layoutFromLayout.Get()));
         }
         if (raiseAtLayout)
             zembla::RaiseInvalidOperationException("layout stage failed on purpose");
@@ -78,8 +79,8 @@ const char* const kStencilTestShader = R"(Shader "Stencil Test UI" {
     }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
-OrvexEngine::RectTransform* ManagedUITest::NewRect(const char* name, OrvexEngine::GameObject* parent, float x, float y,
-                                                   float width, float height)
+OrvexEngine::RectTransform* ManagedUITest::NewRect(const char* name, OrvexEngine::GameObject* parent, float x,
+                                                   float y, float width, float height)
 {
     OrvexEngine::GameObject* object = NewObject(name, parent);
     OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
@@ -106,8 +107,10 @@ void ZemblaDescribe(zembla::ClassBuilder<ClickAndSelectProbe>& c)
     c.Name("", "UITestClickAndSelectProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Implements<IPointerClickHandler>();
     c.Implements<ISelectHandler>();
-    c.Method<&ClickAndSelectProbe::OnPointerClick>("OnPointerClick", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
-    c.Method<&ClickAndSelectProbe::OnSelect>("OnSelect", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&ClickAndSelectProbe::OnPointerClick>("OnPointerClick",
+                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&ClickAndSelectProbe::OnSelect>("OnSelect",
+                                             zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(ClickAndSelectProbe);
 
@@ -118,7 +121,8 @@ void ZemblaDescribe(zembla::ClassBuilder<MarkerOnlyProbe>& c)
 }
 ZEMBLA_REGISTER(MarkerOnlyProbe);
 
-void RaycasterProbe::Raycast(zembla::Ref<PointerEventData> eventData, zembla::Ref<zembla::List<UIRaycastResult>> results)
+void RaycasterProbe::Raycast(zembla::Ref<PointerEventData> eventData,
+                             zembla::Ref<zembla::List<UIRaycastResult>> results)
 {
     if (scripted.IsNull())
         return;

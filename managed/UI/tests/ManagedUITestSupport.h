@@ -50,7 +50,10 @@ class ClickAndSelectProbe : public OrvexEngine::UIBehaviour,
 {
     ZEMBLA_CLASS(ClickAndSelectProbe, OrvexEngine::UIBehaviour)
 public:
-    void OnPointerClick(zembla::Ref<OrvexEngine::PointerEventData>) override { Calls().push_back("OnPointerClick"); }
+    void OnPointerClick(zembla::Ref<OrvexEngine::PointerEventData>) override
+    {
+        Calls().push_back("OnPointerClick");
+    }
     void OnSelect(zembla::Ref<OrvexEngine::EventData>) override { Calls().push_back("OnSelect"); }
 };
 
@@ -120,8 +123,7 @@ protected:
     {
         return World().NewObject(name, parent);
     }
-    template<class T>
-    T* AddScript(OrvexEngine::GameObject* gameObject)
+    template <class T> T* AddScript(OrvexEngine::GameObject* gameObject)
     {
         return World().AddScript<T>(gameObject);
     }

@@ -57,8 +57,7 @@ protected:
         m_Helper->ReadVertex(v, i);
         return v;
     }
-    template<class T>
-    T* NewEffect(GameObject* object = nullptr)
+    template <class T> T* NewEffect(GameObject* object = nullptr)
     {
         return AddScript<T>(object != nullptr ? object : NewObject("Effect"));
     }
@@ -137,7 +136,8 @@ TEST_F(MeshEffectTest, TheOffsetIsClampedAndANearlyEqualOneMarksNothing)
     Shadow* shadow = NewEffect<Shadow>(object);
     Canvas::SendWillRenderCanvases();
     ASSERT_FALSE(graphic->IsGeometryDirty());
-    EXPECT_EQ(12, Graphic::get_sharedWorkMesh()->get_vertices()->Length()) << "the graphic's mesh went through the shadow";
+    EXPECT_EQ(12, Graphic::get_sharedWorkMesh()->get_vertices()->Length())
+        << "the graphic's mesh went through the shadow";
 
     shadow->set_shadowOffset(Vector2(700.0f, -800.0f));
     EXPECT_EQ(600.0f, shadow->get_shadowOffset().x);

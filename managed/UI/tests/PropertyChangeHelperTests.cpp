@@ -15,7 +15,7 @@ using MonoBehaviour = OrvexEngine::MonoBehaviour;
 using ui_test::ManagedUITest;
 
 // Stores `initial`, then sets `same` (no change) and `other` (a change).
-template<class T>
+template <class T>
 void ExpectChangeOnlyOnDifference(T initial, T same, T other, bool (*equal)(const T&, const T&))
 {
     T stored = initial;
@@ -26,8 +26,7 @@ void ExpectChangeOnlyOnDifference(T initial, T same, T other, bool (*equal)(cons
     EXPECT_FALSE(SetValueIfChanged(stored, other));
 }
 
-template<class T>
-bool Plain(const T& a, const T& b)
+template <class T> bool Plain(const T& a, const T& b)
 {
     return a == b;
 }

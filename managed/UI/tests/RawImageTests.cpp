@@ -100,8 +100,9 @@ TEST_F(RawImageTest, NativeSizeIsTheShownPartRoundedHalfToEven)
         Rect area;
         float nativeWidth, nativeHeight;
     };
-    for (const Case& c : {Case{256, 128, Rect(0, 0, 0.5f, 1), 128, 128}, Case{3, 4, Rect(0, 0, 0.5f, 1), 2, 4},
-                          Case{5, 4, Rect(0, 0, 0.5f, 0.125f), 2, 0}, Case{7, 4, Rect(0, 0, 0.5f, 1), 4, 4}})
+    for (const Case& c :
+         {Case{256, 128, Rect(0, 0, 0.5f, 1), 128, 128}, Case{3, 4, Rect(0, 0, 0.5f, 1), 2, 4},
+          Case{5, 4, Rect(0, 0, 0.5f, 0.125f), 2, 0}, Case{7, 4, Rect(0, 0, 0.5f, 1), 4, 4}})
     {
         RawImage* image = NewRawImage();
         image->set_texture(Ref<Texture>(NewTexture(c.width, c.height).Get()));

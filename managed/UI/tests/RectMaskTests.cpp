@@ -28,7 +28,10 @@ class ClippableProbe : public UIBehaviour, public IClippable
     ZEMBLA_CLASS(ClippableProbe, UIBehaviour)
 public:
     void RefreshClipping() override { Calls().push_back(ui_test::NameOf(this) + " refresh"); }
-    Ref<RectTransform> get_rectTransform() override { return Ref<RectTransform>(GetComponent<RectTransform>()); }
+    Ref<RectTransform> get_rectTransform() override
+    {
+        return Ref<RectTransform>(GetComponent<RectTransform>());
+    }
     void UpdateCulling(Rect clipRect, bool valid) override
     {
         Calls().push_back(ui_test::NameOf(this) + " cull " + Text(clipRect, valid));
@@ -76,8 +79,10 @@ TEST_F(RectMaskTest, IntersectionsOfRects)
     {
         Rect a, b, expected;
     };
-    for (const Case& c : {Case{{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}}, Case{{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},
-                          Case{{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}}, Case{{0, 0, 10, 10}, {2, 2, 3, 3}, {2, 2, 3, 3}}})
+    for (const Case& c : {Case{{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
+                          Case{{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},
+                          Case{{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},
+                          Case{{0, 0, 10, 10}, {2, 2, 3, 3}, {2, 2, 3, 3}}})
         EXPECT_EQ(Text(c.expected, true), Text(ClipRectMath::IntersectRects(c.a, c.b), true));
 }
 

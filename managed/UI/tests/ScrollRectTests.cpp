@@ -297,39 +297,34 @@ TEST_F(ScrollRectTest, TheMeasuredContentFollowsEveryChangeOfTheContentTheViewAn
         void (*change)(RectTransform* content, RectTransform* holder, RectTransform* window);
     };
     const Case cases[] = {
-        {"content rect", [](RectTransform* content, RectTransform*, RectTransform*) {
-             content->set_sizeDelta(Vector2(1600.0f, 300.0f));
-         }},
-        {"content scale", [](RectTransform* content, RectTransform*, RectTransform*) {
-             content->set_localScale(Vector3(1.5f, 1.0f, 1.0f));
-         }},
-        {"content rotation", [](RectTransform* content, RectTransform*, RectTransform*) {
-             content->set_localRotation(Quaternion::Euler(Vector3(0.0f, 0.0f, 30.0f)));
-         }},
-        {"holder moved", [](RectTransform*, RectTransform* holder, RectTransform*) {
-             holder->set_anchoredPosition(Vector2(-120.0f, 0.0f));
-         }},
-        {"holder scaled", [](RectTransform*, RectTransform* holder, RectTransform*) {
-             holder->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
-         }},
-        {"view moved", [](RectTransform*, RectTransform*, RectTransform* window) {
-             window->set_anchoredPosition(Vector2(80.0f, 0.0f));
-         }},
-        {"view scaled", [](RectTransform*, RectTransform*, RectTransform* window) {
-             window->set_localScale(Vector3(0.5f, 1.0f, 1.0f));
-         }},
-        {"content moved to the view", [](RectTransform* content, RectTransform*, RectTransform* window) {
-             content->SetParent(window, false);
-         }},
+        {"content rect", [](RectTransform* content, RectTransform*, RectTransform*)
+         { content->set_sizeDelta(Vector2(1600.0f, 300.0f)); }},
+        {"content scale", [](RectTransform* content, RectTransform*, RectTransform*)
+         { content->set_localScale(Vector3(1.5f, 1.0f, 1.0f)); }},
+        {"content rotation", [](RectTransform* content, RectTransform*, RectTransform*)
+         { content->set_localRotation(Quaternion::Euler(Vector3(0.0f, 0.0f, 30.0f))); }},
+        {"holder moved", [](RectTransform*, RectTransform* holder, RectTransform*)
+         { holder->set_anchoredPosition(Vector2(-120.0f, 0.0f)); }},
+        {"holder scaled", [](RectTransform*, RectTransform* holder, RectTransform*)
+         { holder->set_localScale(Vector3(2.0f, 1.0f, 1.0f)); }},
+        {"view moved", [](RectTransform*, RectTransform*, RectTransform* window)
+         { window->set_anchoredPosition(Vector2(80.0f, 0.0f)); }},
+        {"view scaled", [](RectTransform*, RectTransform*, RectTransform* window)
+         { window->set_localScale(Vector3(0.5f, 1.0f, 1.0f)); }},
+        {"content moved to the view", [](RectTransform* content, RectTransform*, RectTransform* window)
+         { content->SetParent(window, false); }},
     };
     for (const Case& c : cases)
     {
         GameObject* object = NewRectObject("Scroll", nullptr, 0, 0, 500, 300);
         object->SetActive(false);
         m_Scroll = World().AddScript<ScrollRect>(object);
-        RectTransform* window = NewRectObject("Window", object, 0, 0, 500, 300)->GetComponent<RectTransform>();
-        RectTransform* holder = NewRectObject("Holder", object, 50, 0, 500, 300)->GetComponent<RectTransform>();
-        m_Content = NewRectObject("Content", holder->get_gameObject(), -250, 0, 1000, 300)->GetComponent<RectTransform>();
+        RectTransform* window =
+            NewRectObject("Window", object, 0, 0, 500, 300)->GetComponent<RectTransform>();
+        RectTransform* holder =
+            NewRectObject("Holder", object, 50, 0, 500, 300)->GetComponent<RectTransform>();
+        m_Content = NewRectObject("Content", holder->get_gameObject(), -250, 0, 1000, 300)
+                        ->GetComponent<RectTransform>();
         m_Content->set_pivot(Vector2(0.0f, 0.5f));
         m_Content->set_anchorMin(Vector2(0.0f, 0.5f));
         m_Content->set_anchorMax(Vector2(0.0f, 0.5f));
@@ -342,7 +337,8 @@ TEST_F(ScrollRectTest, TheMeasuredContentFollowsEveryChangeOfTheContentTheViewAn
 
         c.change(m_Content, holder, window);
         const float expected = FractionFromCorners(m_Content, window);
-        EXPECT_GT(std::fabs(expected - 0.4f), 1e-3f) << c.what << ": the change moves the content in the view";
+        EXPECT_GT(std::fabs(expected - 0.4f), 1e-3f)
+            << c.what << ": the change moves the content in the view";
         EXPECT_NEAR(m_Scroll->get_horizontalFraction(), expected, 1e-5f) << c.what;
         OrvexEngine::Object::DestroyImmediate(object);
     }

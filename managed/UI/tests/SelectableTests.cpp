@@ -78,7 +78,8 @@ void ZemblaDescribe(zembla::ClassBuilder<SelectionProbe>& c)
 {
     c.Name("", "UITestSelectionProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&SelectionProbe::OnSelect>("OnSelect", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
-    c.Method<&SelectionProbe::OnDeselect>("OnDeselect", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SelectionProbe::OnDeselect>("OnDeselect",
+                                          zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(SelectionProbe);
 
@@ -98,7 +99,8 @@ protected:
     void TearDown() override
     {
         ControlTest::TearDown();
-        EXPECT_EQ(0, Selectable::get_allSelectables()->get_Count()) << "the world's end disables every control";
+        EXPECT_EQ(0, Selectable::get_allSelectables()->get_Count())
+            << "the world's end disables every control";
     }
 };
 
@@ -161,7 +163,8 @@ TEST_F(SelectableTest, TheFlagsInteractableAndGroupsGiveTheShownState)
         {"selected, not interactable", false, false, true, false, 0, kInteractionStateHighlighted, kDisabled},
         {"refusing group above", true, false, false, true, 1, kInteractionStateHighlighted, kDisabled},
         {"own group stops the walk", true, false, false, true, 2, kInteractionStateHighlighted, kHighlighted},
-        {"own group ignoring parents but refusing", true, false, false, true, 3, kInteractionStateHighlighted, kDisabled},
+        {"own group ignoring parents but refusing", true, false, false, true, 3, kInteractionStateHighlighted,
+         kDisabled},
     };
     for (const StateRow& row : rows)
     {
@@ -374,7 +377,7 @@ TEST_F(NavigationTest, SelectingThroughARecordDeselectsThenSelectsWithThatRecord
 TEST_F(NavigationTest, NothingBesideOrBehindAndNoNoneModeCandidateIsChosen)
 {
     Selectable* origin = NewControl<Selectable>("O");
-    NewControl<Selectable>("Beside", nullptr, 10, 50);   // right edge at x = 10: dot 0
+    NewControl<Selectable>("Beside", nullptr, 10, 50); // right edge at x = 10: dot 0
     NewControl<Selectable>("Behind", nullptr, -50, 0);
     EXPECT_TRUE(origin->FindNeighbourInDirection(Vector3(1, 0, 0)).IsNull());
 
@@ -399,8 +402,10 @@ TEST_F(NavigationTest, ExplicitModeUsesItsNeighboursAndNeverSearches)
     explicitOnly.set_mode(kNavigationModeExplicit);
     origin->set_navigation(explicitOnly);
     m_System->SetSelected(origin->get_gameObject());
-    for (MoveDirection direction : {kMoveDirectionLeft, kMoveDirectionUp, kMoveDirectionRight, kMoveDirectionDown})
-        EXPECT_EQ(origin, Move(origin, direction).Get()) << "four empty neighbours: only a direct selection leaves";
+    for (MoveDirection direction :
+         {kMoveDirectionLeft, kMoveDirectionUp, kMoveDirectionRight, kMoveDirectionDown})
+        EXPECT_EQ(origin, Move(origin, direction).Get())
+            << "four empty neighbours: only a direct selection leaves";
     explicitOnly.set_selectOnUp(far);
     origin->set_navigation(explicitOnly);
     EXPECT_EQ(far, Move(origin, kMoveDirectionUp).Get()) << "wherever the neighbour is";
@@ -430,11 +435,14 @@ TEST_F(NavigationTest, TheSearchFollowsMovesWithoutNoticeDeferredWritesAndRepare
 
     ::Transform& holderNative = NativeOf(holder->get_transform());
     holderNative.SetPositionNoNotify(Vector3f(300.0f, 0.0f, 0.0f));
-    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "its holder moved without notice";
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get())
+        << "its holder moved without notice";
     near->get_transform()->SetParent(nullptr, false);
-    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "a root now, at its local place";
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get())
+        << "a root now, at its local place";
     NativeOf(near->get_transform()).SetLocalPositionDeferred(Vector3f(500.0f, 0.0f, 0.0f));
-    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "moved by the deferred setter";
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get())
+        << "moved by the deferred setter";
     // Back under its holder (at 300) 200 to its right, which then turns
     // round its y axis: 300 - 0.75 * 200 = 150.
     near->get_transform()->SetParent(holder->get_transform(), true);
@@ -445,7 +453,8 @@ TEST_F(NavigationTest, TheSearchFollowsMovesWithoutNoticeDeferredWritesAndRepare
     auto* nearRect = static_cast<RectTransform*>(near->get_transform());
     nearRect->set_pivot(Vector2(0.0f, 0.5f));
     nearRect->set_sizeDelta(Vector2(400.0f, 20.0f));
-    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "its rect's centre, not its pivot";
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get())
+        << "its rect's centre, not its pivot";
 }
 
 // The kept centre against the long way, bit for bit, after each change of
@@ -462,7 +471,8 @@ TEST_F(ControlTest, AKeptWorldCentreIsTransformPointOfTheRectCentreAfterEveryCha
     ::Transform& holderNative = NativeOf(holder->get_transform());
 
     KeptWorldCentre kept{};
-    auto expectTheLongWay = [&](OrvexEngine::Component* owner, const char* when) {
+    auto expectTheLongWay = [&](OrvexEngine::Component* owner, const char* when)
+    {
         OrvexEngine::Transform* there = owner->get_transform();
         Vector3 centre(0.0f, 0.0f, 0.0f);
         if (auto* asRect = dynamic_cast<RectTransform*>(there))
@@ -473,8 +483,8 @@ TEST_F(ControlTest, AKeptWorldCentreIsTransformPointOfTheRectCentreAfterEveryCha
         const Vector3 expected = there->TransformPoint(centre);
         ASSERT_TRUE(RectTransform::GetKeptWorldCentre(owner, kept)) << when;
         EXPECT_EQ(0, std::memcmp(&expected, &kept.centre, sizeof(Vector3)))
-            << when << ": " << expected.x << " " << expected.y << " " << expected.z << " kept " << kept.centre.x
-            << " " << kept.centre.y << " " << kept.centre.z;
+            << when << ": " << expected.x << " " << expected.y << " " << expected.z << " kept "
+            << kept.centre.x << " " << kept.centre.y << " " << kept.centre.z;
     };
     struct Step
     {
@@ -490,14 +500,16 @@ TEST_F(ControlTest, AKeptWorldCentreIsTransformPointOfTheRectCentreAfterEveryCha
         {"the holder scaled by the deferred setter",
          [&] { holderNative.SetLocalScaleDeferred(Vector3f(1.5f, -0.75f, 1.0f)); }},
         {"the holder's deferred changes flushed", [&] { holderNative.FlushPendingChanges(); }},
-        {"the holder turned", [&] { holder->get_transform()->set_localRotation(Quaternion(0.1f, 0.2f, 0.3f, 0.927f)); }},
+        {"the holder turned",
+         [&] { holder->get_transform()->set_localRotation(Quaternion(0.1f, 0.2f, 0.3f, 0.927f)); }},
         {"the rect resized", [&] { rect->set_sizeDelta(Vector2(33.0f, 9.0f)); }},
         {"the rect moved", [&] { rect->set_anchoredPosition(Vector2(-4.0f, 6.5f)); }},
         {"under another parent, world kept", [&] { rect->SetParent(other->get_transform(), true); }},
         {"back under the holder, local kept", [&] { rect->SetParent(holder->get_transform(), false); }},
         {"made a root", [&] { rect->SetParent(nullptr, true); }},
         {"under the holder again, whose parent moved",
-         [&] {
+         [&]
+         {
              rect->SetParent(holder->get_transform(), false);
              topNative.SetLocalPosition(Vector3f(-20.0f, 0.0f, 3.0f));
          }},
@@ -540,7 +552,10 @@ TEST(SelectableEdgePoint, ReachesTheEdgeOrTheCorner)
 // The trigger transition on a real animator: one layer whose "Normal" state
 // goes to "Pressed" on the trigger "Pressed" (checked first) and to
 // "Highlighted" on "Highlighted".
-int32_t Hash(const char* name) { return OrvexEngine::Animator::StringToHash(zembla::String::FromUtf8(name)); }
+int32_t Hash(const char* name)
+{
+    return OrvexEngine::Animator::StringToHash(zembla::String::FromUtf8(name));
+}
 
 AnimatorController* StateTriggerController()
 {
@@ -549,7 +564,8 @@ AnimatorController* StateTriggerController()
         builder.parameters.push_back({uint32_t(Hash(trigger)), kinetra::kTriggerType, 0});
     builder.layers = {kinetra_testing::LayerSpec{}};
     kinetra_testing::MachineSpec machine;
-    const auto transitionOn = [](const char* trigger, uint32_t destination) {
+    const auto transitionOn = [](const char* trigger, uint32_t destination)
+    {
         kinetra_testing::TransitionSpec transition;
         transition.destination = destination;
         transition.duration = 0;

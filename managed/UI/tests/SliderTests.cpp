@@ -481,10 +481,12 @@ TEST_F(SliderAnimationTest, AValueListenerSwitchingItsAnimatorOffInTheWriteLeave
         // The switched-off animator is made before the other one (else after).
         bool madeFirst;
     };
-    const Case cases[] = {{kAnimatorsObject, true}, {kAnimatorsObject, false}, {kItsParent, true}, {kItsParent, false}};
+    const Case cases[] = {
+        {kAnimatorsObject, true}, {kAnimatorsObject, false}, {kItsParent, true}, {kItsParent, false}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "switched " << c.switched << (c.madeFirst ? ", made first" : ", made last"));
+        SCOPED_TRACE(testing::Message()
+                     << "switched " << c.switched << (c.madeFirst ? ", made first" : ", made last"));
         GameObject* rig = World().NewObject("Rig");
         AnimatedSliders other;
         if (!c.madeFirst)

@@ -70,7 +70,8 @@ TEST_F(StencilMaterialCacheTest, SettingsThatChangeNothingGiveTheBaseAndOthersAC
     EXPECT_NE(m_Base.Get(), restore.Get());
     EXPECT_EQ(1, EntryCount());
 
-    Ref<Material> test = StencilMaterialCache::AddStencilMaterial(m_Base, 3, kStencilKeep, kCompareEqual, 15, 3, 0);
+    Ref<Material> test =
+        StencilMaterialCache::AddStencilMaterial(m_Base, 3, kStencilKeep, kCompareEqual, 15, 3, 0);
     EXPECT_EQ(3, Int(test, "_StencilRef"));
     EXPECT_EQ(kStencilKeep, Int(test, "_StencilPass"));
     EXPECT_EQ(kCompareEqual, Int(test, "_StencilCompare"));
@@ -79,20 +80,25 @@ TEST_F(StencilMaterialCacheTest, SettingsThatChangeNothingGiveTheBaseAndOthersAC
     EXPECT_EQ(15, Int(test, "_ColorWriteMask"));
     EXPECT_EQ(0, Int(test, "_AlphaClip"));
     EXPECT_EQ(61, test->get_hideFlags());
-    EXPECT_EQ("Base (stencil ref 3, pass Keep, compare Equal, write mask 0, read mask 3, colour All, alpha clip off)",
-              test->get_name()->ToUtf8());
+    EXPECT_EQ(
+        "Base (stencil ref 3, pass Keep, compare Equal, write mask 0, read mask 3, colour All, alpha clip off)",
+        test->get_name()->ToUtf8());
 
     // A writing pass clips transparent pixels.
-    Ref<Material> write = StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilReplace, kCompareAlways, 0);
+    Ref<Material> write =
+        StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilReplace, kCompareAlways, 0);
     EXPECT_EQ(1, Int(write, "_AlphaClip"));
     EXPECT_EQ(3, EntryCount());
 }
 
 TEST_F(StencilMaterialCacheTest, EqualSettingsShareOneCopyFreedWithTheLastHolder)
 {
-    Ref<Material> first = StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 0);
-    Ref<Material> second = StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 0);
-    Ref<Material> other = StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 1);
+    Ref<Material> first =
+        StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 0);
+    Ref<Material> second =
+        StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 0);
+    Ref<Material> other =
+        StencilMaterialCache::AddStencilMaterial(m_Base, 1, kStencilKeep, kCompareEqual, 15, 1, 1);
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_NE(first.Get(), other.Get());
     EXPECT_EQ(2, EntryCount());
@@ -116,7 +122,8 @@ TEST_F(StencilMaterialCacheTest, ABaseWithoutTheStencilPropertiesIsUsedUnchanged
     Ref<Material> plain = NewMaterial(kPlainShader, "Plain");
     LogCapture log;
     log.Expect("Material Plain has no '_StencilPass' property");
-    EXPECT_EQ(plain.Get(), StencilMaterialCache::AddStencilMaterial(plain, 1, kStencilReplace, kCompareAlways, 15).Get());
+    EXPECT_EQ(plain.Get(),
+              StencilMaterialCache::AddStencilMaterial(plain, 1, kStencilReplace, kCompareAlways, 15).Get());
     EXPECT_EQ(0, EntryCount());
 }
 } // namespace

@@ -53,7 +53,8 @@ private:
 inline TextRenderingPrivate::Font& NewTestFont(bool dynamic, int32_t size, std::vector<::Object*>& made)
 {
     using NativeFont = TextRenderingPrivate::Font;
-    auto& font = *static_cast<NativeFont*>(ProduceObject(NativeFont::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto& font = *static_cast<NativeFont*>(
+        ProduceObject(NativeFont::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     made.push_back(&font);
     font.SetName("TestFont");
     font.SetFontSize(size);

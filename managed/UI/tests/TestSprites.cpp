@@ -23,7 +23,8 @@ zembla::Ref<OrvexEngine::Sprite> NewTestSprite(OrvexEngine::Texture2D* texture, 
         sprite->GetRenderData().texture =
             static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(texture)));
     sprite->GetRenderData().textureRect = sprite->m_Rect;
-    return zembla::Ref<OrvexEngine::Sprite>(reinterpret_cast<OrvexEngine::Sprite*>(ScriptingWrapperFor(sprite)));
+    return zembla::Ref<OrvexEngine::Sprite>(
+        reinterpret_cast<OrvexEngine::Sprite*>(ScriptingWrapperFor(sprite)));
 }
 
 void DestroyTestSprite(OrvexEngine::Sprite* sprite)

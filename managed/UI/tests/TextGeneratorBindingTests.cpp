@@ -203,12 +203,14 @@ TEST_F(TextGeneratorBindingTest, NullListsRaiseFirstAndDisposeTwiceDoesNothing)
     generator->Dispose();
     EXPECT_EQ(nullptr, generator->m_Ptr);
     using OrvexEngine::testing::RaisedException;
-    const std::pair<std::string, std::string> nullList{"System.ArgumentException", "The results list cannot be null"};
+    const std::pair<std::string, std::string> nullList{"System.ArgumentException",
+                                                       "The results list cannot be null"};
     EXPECT_EQ(nullList, RaisedException([&] { generator->GetVertices(Ref<zembla::List<UIVertex>>()); }));
     EXPECT_EQ(nullList, RaisedException([&] { generator->GetCharacters(Ref<zembla::List<UICharInfo>>()); }));
     EXPECT_EQ(nullList, RaisedException([&] { generator->GetLines(Ref<zembla::List<UILineInfo>>()); }));
     const std::pair<std::string, std::string> getRef{"System.NullReferenceException", "GetRef"};
-    EXPECT_EQ(getRef, RaisedException([&] { generator->GetVertices(zembla::New<zembla::List<UIVertex>>()); }));
+    EXPECT_EQ(getRef,
+              RaisedException([&] { generator->GetVertices(zembla::New<zembla::List<UIVertex>>()); }));
     EXPECT_EQ(getRef, RaisedException([&] { generator->get_lineCount(); }));
 }
 

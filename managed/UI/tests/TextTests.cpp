@@ -83,12 +83,13 @@ protected:
     {
         return ui_test::ScriptFont(ui_test::NewTestFont(dynamic, size, m_Natives));
     }
-    template<class T = Text>
+    template <class T = Text>
     T* NewText(const char* content, Ref<Font> font, float x = 0, float width = 100, float height = 40,
                GameObject* canvas = nullptr)
     {
         GameObject* object =
-            NewRect("Text", canvas != nullptr ? canvas : NewCanvas("Canvas"), x, 0, width, height)->get_gameObject();
+            NewRect("Text", canvas != nullptr ? canvas : NewCanvas("Canvas"), x, 0, width, height)
+                ->get_gameObject();
         object->AddComponent<CanvasRenderer>();
         T* text = AddScript<T>(object);
         m_Texts.push_back(text);
@@ -153,7 +154,8 @@ TEST_F(TextTest, TheTrackerListsEnabledTextsByFontAndListensWhileAnyFontHasTexts
     ASSERT_TRUE(FontUpdateTracker::IsSubscribed());
     FontUpdateTracker::Track(Ref<Text>(a1));
     EXPECT_EQ(2, FontUpdateTracker::TextsOf(a)->get_Count()) << "tracking twice keeps one entry";
-    EXPECT_EQ(3, FontUpdateTracker::trackedTexts->get_Count() + 1) << "a text without a font is never tracked";
+    EXPECT_EQ(3, FontUpdateTracker::trackedTexts->get_Count() + 1)
+        << "a text without a font is never tracked";
     FontUpdateTracker::Untrack(Ref<Text>(none));
 
     a1->set_enabled(false);
@@ -286,8 +288,8 @@ TEST_F(TextTest, TheAnchorPicksThePointOfTheRectAndThePreferredSizeComesFromTheL
         int32_t anchor;
         float x, y;
     };
-    const Case cases[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f},
-                          {5, 1, 0.5f}, {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0}, {-1, 0, 0}};
+    const Case cases[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f}, {5, 1, 0.5f},
+                          {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0},    {-1, 0, 0}};
     for (const Case& c : cases)
     {
         const Vector2 p = Text::AnchorPivot(c.anchor);

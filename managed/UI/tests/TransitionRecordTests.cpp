@@ -90,7 +90,9 @@ TEST_F(TransitionRecordTest, FieldsAcceptTheirEarlierKeys)
         {zembla::ClassOf<ColorBlock>(), "m_HighlightedColor", {"m_SelectedColor", "highlightedColor"}},
         {zembla::ClassOf<ColorBlock>(), "m_FadeDuration", {"fadeDuration"}},
         {zembla::ClassOf<SpriteState>(), "m_HighlightedSprite", {"m_SelectedSprite", "highlightedSprite"}},
-        {zembla::ClassOf<AnimationTriggers>(), "m_HighlightedTrigger", {"highlightedTrigger", "m_SelectedTrigger"}},
+        {zembla::ClassOf<AnimationTriggers>(),
+         "m_HighlightedTrigger",
+         {"highlightedTrigger", "m_SelectedTrigger"}},
         {zembla::ClassOf<AnimationTriggers>(), "m_DisabledTrigger", {"disabledTrigger"}},
         {zembla::ClassOf<Navigation>(), "m_Mode", {"mode"}},
         {zembla::ClassOf<Navigation>(), "m_SelectOnRight", {"selectOnRight"}},
@@ -107,7 +109,8 @@ TEST_F(TransitionRecordTest, FieldsAcceptTheirEarlierKeys)
         std::vector<std::string> earlier;
         for (const zembla::CustomAttribute& attribute : field->attributes)
             if (attribute.getClass != nullptr &&
-                zembla::ClassIsSubclassOf(attribute.getClass(), zembla::ClassOf<FormerlySerializedAsAttribute>(), false))
+                zembla::ClassIsSubclassOf(attribute.getClass(),
+                                          zembla::ClassOf<FormerlySerializedAsAttribute>(), false))
                 earlier.push_back(attribute.text);
         EXPECT_EQ(c.earlier, earlier) << c.field;
     }

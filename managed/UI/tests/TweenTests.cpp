@@ -128,7 +128,8 @@ TEST_F(TweenTest, AQuarterSecondAtTenthSecondFramesEndsExactlyOnTheTarget)
         float duration;
         std::vector<float> sent;
     };
-    for (const Case& c : {Case{0.25f, {0.4f, 0.8f, 1.0f, 1.0f}}, Case{0.05f, {1.0f, 1.0f}}, Case{0.0f, {1.0f}}})
+    for (const Case& c :
+         {Case{0.25f, {0.4f, 0.8f, 1.0f, 1.0f}}, Case{0.05f, {1.0f, 1.0f}}, Case{0.0f, {1.0f}}})
     {
         TweenHost::floats().clear();
         FloatRunner(m_Host)->Run(Floats(c.duration));
@@ -196,7 +197,8 @@ TEST_F(TweenTest, RunInAnUpdateReplacesTheRunningTweenFromThatFrameOn)
     // Once; the receiver stays set (clearing it from inside would destroy the
     // function while it runs).
     bool ran = false;
-    TweenHost::onUpdate() = [&] {
+    TweenHost::onUpdate() = [&]
+    {
         if (ran)
             return;
         ran = true;
@@ -218,7 +220,8 @@ TEST_F(TweenTest, RunFromTheTweensOwnReceiverPlaysTheNewTweenToItsEnd)
         Ref<TweenRunner<FloatTween>> runner = FloatRunner(m_Host);
         const FloatTween next = Shifted(Floats(0.25f));
         int received = 0;
-        TweenHost::onFloat() = [&](float) {
+        TweenHost::onFloat() = [&](float)
+        {
             if (++received != trigger)
                 return;
             runner->Run(next);

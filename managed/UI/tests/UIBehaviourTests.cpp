@@ -81,9 +81,10 @@ TEST_F(ManagedUITest, EngineMessagesReachTheOperationsOfTheSameName)
     native->DispatchMessage(kOnRectTransformDimensionsChange);
     probe->set_enabled(false);
     Object::DestroyImmediate(probe);
-    EXPECT_EQ((std::vector<std::string>{"Holder Awake", "Holder OnEnable", "Holder Start", "Holder OnCanvasGroupChanged",
-                                        "Holder OnCanvasHierarchyChanged", "Holder OnRectTransformDimensionsChange",
-                                        "Holder OnDisable", "Holder OnDestroy"}),
+    EXPECT_EQ((std::vector<std::string>{"Holder Awake", "Holder OnEnable", "Holder Start",
+                                        "Holder OnCanvasGroupChanged", "Holder OnCanvasHierarchyChanged",
+                                        "Holder OnRectTransformDimensionsChange", "Holder OnDisable",
+                                        "Holder OnDestroy"}),
               Calls());
 }
 

@@ -97,7 +97,8 @@ TEST(UIListPoolTests, EachElementTypeHasItsOwnPool)
 {
     Ref<zembla::List<OrvexEngine::UIVertex>> vertices = UIListPool<OrvexEngine::UIVertex>::Get();
     Ref<zembla::List<OrvexEngine::Vector2>> points = UIListPool<OrvexEngine::Vector2>::Get();
-    EXPECT_NE(UIListPool<OrvexEngine::UIVertex>::s_ListPool.AsObject(), UIListPool<OrvexEngine::Vector2>::s_ListPool.AsObject());
+    EXPECT_NE(UIListPool<OrvexEngine::UIVertex>::s_ListPool.AsObject(),
+              UIListPool<OrvexEngine::Vector2>::s_ListPool.AsObject());
     UIListPool<OrvexEngine::UIVertex>::Release(vertices);
     UIListPool<OrvexEngine::Vector2>::Release(points);
     EXPECT_TRUE(UIListPool<OrvexEngine::Vector2>::Get() == points);

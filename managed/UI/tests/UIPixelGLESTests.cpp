@@ -128,7 +128,8 @@ protected:
     }
     Ref<Sprite> NewSprite(const Ref<Texture2D>& texture, Vector4 border = Vector4(0, 0, 0, 0))
     {
-        const Rect rect(0, 0, static_cast<float>(texture->get_width()), static_cast<float>(texture->get_height()));
+        const Rect rect(0, 0, static_cast<float>(texture->get_width()),
+                        static_cast<float>(texture->get_height()));
         m_Sprites.push_back(ui_test::NewTestSprite(texture.Get(), rect, border, 100.0f));
         return m_Sprites.back();
     }
@@ -137,7 +138,8 @@ protected:
     Image* NewImage(const char* name, const Ref<Sprite>& sprite, float x, float y, float width, float height,
                     GameObject* parent = nullptr)
     {
-        GameObject* object = NewRect(name, parent != nullptr ? parent : m_Canvas, x, y, width, height)->get_gameObject();
+        GameObject* object =
+            NewRect(name, parent != nullptr ? parent : m_Canvas, x, y, width, height)->get_gameObject();
         object->AddComponent<CanvasRenderer>();
         Image* image = AddScript<Image>(object);
         image->set_sprite(sprite);
@@ -172,7 +174,8 @@ protected:
 TEST_F(UIPixelGLESTest, ASlicedImageKeepsItsCornerTexelsUnscaled)
 {
     const Rgb centre{40, 200, 90};
-    auto texel = [&](int x, int y) -> Rgb {
+    auto texel = [&](int x, int y) -> Rgb
+    {
         const bool cornerX = x < 4 || x >= 12;
         const bool cornerY = y < 4 || y >= 12;
         if (cornerX && cornerY)
@@ -196,7 +199,8 @@ TEST_F(UIPixelGLESTest, ASlicedImageKeepsItsCornerTexelsUnscaled)
         for (int j = 0; j < 4; ++j)
         {
             for (int i = 0; i < 4; ++i)
-                ExpectPixel(pixels, corner.screenX + i, corner.screenY + j, texel(corner.texelX + i, corner.texelY + j));
+                ExpectPixel(pixels, corner.screenX + i, corner.screenY + j,
+                            texel(corner.texelX + i, corner.texelY + j));
         }
     }
     ExpectPixel(pixels, 32, 32, centre);
@@ -217,7 +221,8 @@ TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
     GameObject* object = NewRect("Text", m_Canvas, 0, 0, 40, 20)->get_gameObject();
     object->AddComponent<CanvasRenderer>();
     Text* text = AddScript<Text>(object);
-    text->set_material(Ref<OrvexEngine::Material>(reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material))));
+    text->set_material(Ref<OrvexEngine::Material>(
+        reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material))));
     text->set_font(ui_test::ScriptFont(font));
     text->set_fontSize(16);
     text->set_text(zembla::String::FromUtf8("AaBb"));
@@ -242,7 +247,8 @@ TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
     // The glyphs' exact pixels hold for one renderer and one glyph
     // rasteriser: the golden is named after both, and a configuration
     // without its golden only has the probes above (the test skips).
-    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_MANAGED_UI_GOLDEN_DIR, "OneWordText", screen->GlyphRenderer()));
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize),
+                          ScreenGolden(ORVEX_MANAGED_UI_GOLDEN_DIR, "OneWordText", screen->GlyphRenderer()));
 }
 
 // A red 16 x 16 image with a shadow over a white one filling the screen: the
@@ -261,10 +267,10 @@ TEST_F(UIPixelGLESTest, AShadowDrawsBlackAtHalfAlphaOnePixelRightAndDown)
     ExpectPixel(pixels, 40, 30, half);
     ExpectPixel(pixels, 30, 23, half);
     ExpectPixel(pixels, 40, 23, half);
-    ExpectPixel(pixels, 39, 24, {255, 0, 0});  // the square lies over its shadow
+    ExpectPixel(pixels, 39, 24, {255, 0, 0}); // the square lies over its shadow
     ExpectPixel(pixels, 32, 32, {255, 0, 0});
-    ExpectPixel(pixels, 23, 30, {255, 255, 255});  // nothing left of the square
-    ExpectPixel(pixels, 30, 40, {255, 255, 255});  // nothing above it
+    ExpectPixel(pixels, 23, 30, {255, 255, 255}); // nothing left of the square
+    ExpectPixel(pixels, 30, 40, {255, 255, 255}); // nothing above it
     ExpectPixel(pixels, 41, 30, {255, 255, 255});
 }
 
@@ -316,7 +322,8 @@ TEST_P(UIMaskPixelGLESTest, AMaskedGraphicDrawsOnlyInsideTheMaskRect)
 
 INSTANTIATE_TEST_SUITE_P(Masks, UIMaskPixelGLESTest,
                          ::testing::Values(MaskCase{"Stencil", true}, MaskCase{"Rect", false}),
-                         [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MaskCase>& info)
+                         { return std::string(info.param.name); });
 // A scroll view in the middle of the screen: a 20 x 20 viewport under a rect
 // mask (pixels 22..41) over content of two 20 x 20 children side by side, red
 // then green. Scrolled half way, the viewport shows the red child's right

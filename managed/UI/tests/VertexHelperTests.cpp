@@ -85,7 +85,10 @@ protected:
             values.push_back(list->get_Item(i));
         return values;
     }
-    static bool Same(const UIVertex& a, const UIVertex& b) { return std::memcmp(&a, &b, sizeof(UIVertex)) == 0; }
+    static bool Same(const UIVertex& a, const UIVertex& b)
+    {
+        return std::memcmp(&a, &b, sizeof(UIVertex)) == 0;
+    }
 
     VertexHelper* m_Helper = nullptr;
 };
@@ -126,8 +129,10 @@ TEST_F(VertexHelperTest, QuadsAddedInBulkAreTheQuadsAddedOneByOne)
 {
     std::vector<UIVertex> source;
     for (int32_t i = 0; i < 10; ++i)
-        source.push_back(Vertex(static_cast<float>(i), static_cast<float>(i % 3), static_cast<uint8_t>(i * 7)));
-    auto place = [](const UIVertex& from) {
+        source.push_back(
+            Vertex(static_cast<float>(i), static_cast<float>(i % 3), static_cast<uint8_t>(i * 7)));
+    auto place = [](const UIVertex& from)
+    {
         UIVertex v = from;
         v.position.x = v.position.x * 0.5f + 3.0f;
         return v;
@@ -149,8 +154,8 @@ TEST_F(VertexHelperTest, QuadsAddedInBulkAreTheQuadsAddedOneByOne)
             }
             AddPoints(2);
             for (int32_t i = 0; i < 2; ++i)
-                s_Reference->AddVertex(Vector3(static_cast<float>(i), 0.0f, 0.0f), Color32(255, 255, 255, 255),
-                                       Vector2(0.0f, 0.0f));
+                s_Reference->AddVertex(Vector3(static_cast<float>(i), 0.0f, 0.0f),
+                                       Color32(255, 255, 255, 255), Vector2(0.0f, 0.0f));
             for (int32_t i = 0; i < count; ++i)
             {
                 (*referenceQuad)[i & 3] = place(source[static_cast<size_t>(i)]);
@@ -261,7 +266,8 @@ TEST_F(VertexHelperTest, RefillingTheWorkMeshAllocatesNothingOnceWarm)
 {
     Mesh* mesh = NewMesh();
     Ref<zembla::Array<UIVertex>> quad = Quad(0.0f);
-    auto frame = [&] {
+    auto frame = [&]
+    {
         m_Helper->Clear();
         for (int32_t i = 0; i < 1000; ++i)
             m_Helper->AddQuad(quad);

@@ -25,7 +25,8 @@ using zembla::Ref;
 namespace
 {
 constexpr int32_t kTapCount = 4;
-constexpr const char* kMissingReduceShader = "Glow: the reduction shader is missing; the glow has been switched off.";
+constexpr const char* kMissingReduceShader =
+    "Glow: the reduction shader is missing; the glow has been switched off.";
 
 Ref<RenderTexture> Temporary(int32_t width, int32_t height)
 {
@@ -43,7 +44,7 @@ void SetTaps(Ref<Array<Vector2>>& taps, const Vector2 (&offsets)[kTapCount])
 
 // Runs the cone passes from the reduced buffer, each into a new temporary of
 // its size; answers the last one (the buffer itself without passes).
-template<class Pass>
+template <class Pass>
 Ref<RenderTexture> RunConePasses(Ref<RenderTexture> buffer, int32_t iterations, Pass pass)
 {
     const int32_t width = buffer->get_width();
@@ -115,7 +116,8 @@ void Blur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinati
     Ref<RenderTexture> buffer = Temporary(width, height);
     Reduce(source, buffer);
     buffer = RunConePasses(buffer, coneIterations,
-                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i) { ConePass(from, to, i); });
+                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i)
+                           { ConePass(from, to, i); });
     Graphics::Blit(buffer, destination);
     RenderTexture::ReleaseTemporary(buffer);
 }
@@ -211,7 +213,8 @@ void Glow::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinati
     const float extract = Mathf::Clamp01((glowStrength - 1.0f) * 0.25f);
     get_blurMaterial()->set_color(Color(1.0f, 1.0f, 1.0f, 0.25f + extract));
     buffer = RunConePasses(buffer, coneIterations,
-                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i) { ConePass(from, to, i); });
+                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i)
+                           { ConePass(from, to, i); });
     Graphics::Blit(source, destination);
     Composite(buffer, destination);
     RenderTexture::ReleaseTemporary(buffer);

@@ -43,9 +43,10 @@ public:
     static zembla::Ref<zembla::Array<OrvexEngine::Vector2>> s_Taps;
 
 private:
-    void ConePass(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination,
-                  int32_t iteration);
-    void Reduce(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
+    void ConePass(zembla::Ref<OrvexEngine::RenderTexture> source,
+                  zembla::Ref<OrvexEngine::RenderTexture> destination, int32_t iteration);
+    void Reduce(zembla::Ref<OrvexEngine::RenderTexture> source,
+                zembla::Ref<OrvexEngine::RenderTexture> destination);
 };
 
 class Glow : public OrvexEngine::MonoBehaviour
@@ -77,9 +78,11 @@ public:
     zembla::Ref<zembla::Array<OrvexEngine::Vector2>> taps;
 
 private:
-    void ConePass(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination,
-                  int32_t iteration);
-    void Reduce(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
-    void Composite(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
+    void ConePass(zembla::Ref<OrvexEngine::RenderTexture> source,
+                  zembla::Ref<OrvexEngine::RenderTexture> destination, int32_t iteration);
+    void Reduce(zembla::Ref<OrvexEngine::RenderTexture> source,
+                zembla::Ref<OrvexEngine::RenderTexture> destination);
+    void Composite(zembla::Ref<OrvexEngine::RenderTexture> source,
+                   zembla::Ref<OrvexEngine::RenderTexture> destination);
 };
 } // namespace image_effects

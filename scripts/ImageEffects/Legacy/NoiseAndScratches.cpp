@@ -135,8 +135,9 @@ void NoiseAndScratches::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextu
     const float wobbleX = Random::get_value();
     const float wobbleY = Random::get_value();
     material->SetVector(ids.scratchOffsetScale,
-                        Vector4(scratchOffsetX + wobbleX * scratchWobble, scratchOffsetY + wobbleY * scratchWobble,
-                                screenWidth / Width(scratchPattern), screenHeight / Height(scratchPattern)));
+                        Vector4(scratchOffsetX + wobbleX * scratchWobble,
+                                scratchOffsetY + wobbleY * scratchWobble, screenWidth / Width(scratchPattern),
+                                screenHeight / Height(scratchPattern)));
     const float grainStrength = Random::Range(grainStrengthMin, grainStrengthMax);
     const float scratchStrength = Random::Range(scratchStrengthMin, scratchStrengthMax);
     material->SetVector(ids.noiseStrength, Vector4(grainStrength, scratchStrength, 0.0f, 0.0f));

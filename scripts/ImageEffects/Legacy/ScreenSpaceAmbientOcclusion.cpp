@@ -73,7 +73,8 @@ void ScreenSpaceAmbientOcclusion::CreateMaterials()
 void ScreenSpaceAmbientOcclusion::Start()
 {
     occlusionSupported = false;
-    if (OrvexEngine::SystemInfo::get_supportsImageEffects() && OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatDepth))
+    if (OrvexEngine::SystemInfo::get_supportsImageEffects() &&
+        OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatDepth))
     {
         CreateMaterials();
         occlusionSupported =
@@ -86,8 +87,8 @@ void ScreenSpaceAmbientOcclusion::Start()
 void ScreenSpaceAmbientOcclusion::OnEnable()
 {
     Camera* camera = CameraOf(this);
-    camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() |
-                                                                            OrvexEngine::kDepthTextureDepthNormals));
+    camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(
+        camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepthNormals));
 }
 
 void ScreenSpaceAmbientOcclusion::OnDisable()
@@ -108,7 +109,8 @@ void ScreenSpaceAmbientOcclusion::ClampSettings()
 
 void ScreenSpaceAmbientOcclusion::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destination)
 {
-    if (!occlusionSupported || !Object::op_Implicit(occlusionShader.Get()) || !occlusionShader->get_isSupported())
+    if (!occlusionSupported || !Object::op_Implicit(occlusionShader.Get()) ||
+        !occlusionShader->get_isSupported())
     {
         set_enabled(false);
         return;
@@ -118,7 +120,8 @@ void ScreenSpaceAmbientOcclusion::OnRenderImage(Ref<RenderTexture> source, Ref<R
     const LegacyEffectPropertyIDs& ids = GetLegacyEffectPropertyIDs();
     const int32_t width = source->get_width();
     const int32_t height = source->get_height();
-    Ref<RenderTexture> occlusion = RenderTexture::GetTemporary(width / downsampleFactor, height / downsampleFactor, 0);
+    Ref<RenderTexture> occlusion =
+        RenderTexture::GetTemporary(width / downsampleFactor, height / downsampleFactor, 0);
 
     Camera* camera = CameraOf(this);
     const float far = camera->get_farClipPlane();
@@ -131,26 +134,28 @@ void ScreenSpaceAmbientOcclusion::OnRenderImage(Ref<RenderTexture> source, Ref<R
         noiseWidth = static_cast<float>(noiseTexture->get_width());
         noiseHeight = static_cast<float>(noiseTexture->get_height());
     }
-    occlusionMaterial->SetVector(ids.noiseScale, Vector4(static_cast<float>(occlusion->get_width()) / noiseWidth,
-                                                         static_cast<float>(occlusion->get_height()) / noiseHeight,
-                                                         0.0f, 0.0f));
-    occlusionMaterial->SetVector(ids.occlusionParams,
-                                 Vector4(occlusionRadius, minDepthDelta, 1.0f / depthFalloff, occlusionStrength));
+    occlusionMaterial->SetVector(
+        ids.noiseScale, Vector4(static_cast<float>(occlusion->get_width()) / noiseWidth,
+                                static_cast<float>(occlusion->get_height()) / noiseHeight, 0.0f, 0.0f));
+    occlusionMaterial->SetVector(
+        ids.occlusionParams, Vector4(occlusionRadius, minDepthDelta, 1.0f / depthFalloff, occlusionStrength));
 
     const bool blurred = blurWidth > 0;
     Graphics::Blit(blurred ? Ref<RenderTexture>() : source, occlusion, occlusionMaterial, sampleLevel);
     if (blurred)
     {
         Ref<RenderTexture> across = RenderTexture::GetTemporary(width, height, 0);
-        occlusionMaterial->SetVector(ids.blurOffset,
-                                     Vector4(static_cast<float>(blurWidth) / static_cast<float>(width), 0.0f, 0.0f, 0.0f));
+        occlusionMaterial->SetVector(
+            ids.blurOffset,
+            Vector4(static_cast<float>(blurWidth) / static_cast<float>(width), 0.0f, 0.0f, 0.0f));
         occlusionMaterial->SetTexture(ids.occlusionTex, occlusion);
         Graphics::Blit(Ref<RenderTexture>(), across, occlusionMaterial, kBlurPass);
         RenderTexture::ReleaseTemporary(occlusion);
 
         Ref<RenderTexture> down = RenderTexture::GetTemporary(width, height, 0);
-        occlusionMaterial->SetVector(ids.blurOffset, Vector4(0.0f, static_cast<float>(blurWidth) /
-                                                                      static_cast<float>(height), 0.0f, 0.0f));
+        occlusionMaterial->SetVector(
+            ids.blurOffset,
+            Vector4(0.0f, static_cast<float>(blurWidth) / static_cast<float>(height), 0.0f, 0.0f));
         occlusionMaterial->SetTexture(ids.occlusionTex, across);
         Graphics::Blit(source, down, occlusionMaterial, kBlurPass);
         RenderTexture::ReleaseTemporary(across);
@@ -167,7 +172,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScreenSpaceAmbientOcclusion>& c)
     constexpr uint32_t kHidden = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
     c.Name("", "ScreenSpaceAmbientOcclusion").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
-    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Rendering/Screen Space Ambient Occlusion");
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>(
+        "Image Effects/Rendering/Screen Space Ambient Occlusion");
     ZEMBLA_FIELD(c, S, occlusionRadius, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, S, sampleLevel, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, S, occlusionStrength, zembla::kFieldAttrPublic);
@@ -182,7 +188,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ScreenSpaceAmbientOcclusion>& c)
     c.Method<&S::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&S::OnEnable>("OnEnable", zembla::kMethodAttrPrivate);
     c.Method<&S::OnDisable>("OnDisable", zembla::kMethodAttrPrivate);
-    c.Method<&S::OnRenderImage>("OnRenderImage", zembla::kMethodAttrPublic).Attribute<OrvexEngine::ImageEffectOpaque>();
+    c.Method<&S::OnRenderImage>("OnRenderImage", zembla::kMethodAttrPublic)
+        .Attribute<OrvexEngine::ImageEffectOpaque>();
 }
 
 ZEMBLA_REGISTER(ScreenSpaceAmbientOcclusion);

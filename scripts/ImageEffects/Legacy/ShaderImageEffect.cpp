@@ -72,8 +72,9 @@ void ShaderImageEffect::OnDisable()
     DestroyIfAlive(effectMaterial.Get());
 }
 
-void ImageEffectUtility::RenderDistortion(Ref<Material> material, Ref<RenderTexture> source, Ref<RenderTexture> destination,
-                                          float angle, Vector2 center, Vector2 radius)
+void ImageEffectUtility::RenderDistortion(Ref<Material> material, Ref<RenderTexture> source,
+                                          Ref<RenderTexture> destination, float angle, Vector2 center,
+                                          Vector2 radius)
 {
     if (source->get_texelSize().y < 0.0f)
     {
@@ -82,7 +83,8 @@ void ImageEffectUtility::RenderDistortion(Ref<Material> material, Ref<RenderText
     }
     const LegacyEffectPropertyIDs& ids = GetLegacyEffectPropertyIDs();
     const OrvexEngine::Matrix4x4 rotation = OrvexEngine::Matrix4x4::TRS(
-        Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Quaternion::Euler(0.0f, 0.0f, angle), Vector3(1.0f, 1.0f, 1.0f));
+        Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Quaternion::Euler(0.0f, 0.0f, angle),
+        Vector3(1.0f, 1.0f, 1.0f));
     material->SetMatrix(ids.rotationMatrix, rotation);
     material->SetVector(ids.centerRadius, Vector4(center.x, center.y, radius.x, radius.y));
     material->SetFloat(ids.angle, angle * kDegreesToRadians);

@@ -58,7 +58,8 @@ public:
                                  zembla::Ref<OrvexEngine::RenderTexture> destination, float angle,
                                  OrvexEngine::Vector2 center, OrvexEngine::Vector2 radius);
     // Obsolete: "Use Graphics.Blit(source,dest) instead".
-    static void Blit(zembla::Ref<OrvexEngine::RenderTexture> source, zembla::Ref<OrvexEngine::RenderTexture> destination);
+    static void Blit(zembla::Ref<OrvexEngine::RenderTexture> source,
+                     zembla::Ref<OrvexEngine::RenderTexture> destination);
     // Obsolete: "Use Graphics.Blit(source, destination, material) instead".
     static void BlitWithMaterial(zembla::Ref<OrvexEngine::Material> material,
                                  zembla::Ref<OrvexEngine::RenderTexture> source,

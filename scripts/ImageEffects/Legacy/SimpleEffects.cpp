@@ -58,8 +58,7 @@ void Vortex::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destina
 
 namespace
 {
-template<class E>
-void DescribeEffect(zembla::ClassBuilder<E>& c, const char* name, const char* menuPath)
+template <class E> void DescribeEffect(zembla::ClassBuilder<E>& c, const char* name, const char* menuPath)
 {
     c.Name("", name).Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.template Attribute<OrvexEngine::ComponentMenuAttribute>(menuPath);

@@ -148,7 +148,8 @@ void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& f
     glViewport(0, 0, into.width, into.height);
     pass.Texture(kPropMainTex, 0, from.texture);
     glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
-                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
+                static_cast<float>(from.height));
     pass.Draw();
 }
 
@@ -277,7 +278,8 @@ int RunBenchmarkBody()
         {
             s_GL = &gl;
             benchmark::RegisterBenchmark("BM_BloomOnSoftwareRasteriser", BM_BloomOnSoftwareRasteriser);
-            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser",
+                                         BM_PlainCopyOnSoftwareRasteriser);
         }
 
         benchmark::RunSpecifiedBenchmarks();

@@ -81,26 +81,29 @@ struct ExtraPropertyIDs
 };
 
 // The obscurance's three passes as a C++ caller issues them.
-void DirectAmbientObscurance(ScreenSpaceAmbientObscurance* obscurance, OrvexEngine::Camera* camera, const EffectPropertyIDs& ids,
-                             const ExtraPropertyIDs& more, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectAmbientObscurance(ScreenSpaceAmbientObscurance* obscurance, OrvexEngine::Camera* camera,
+                             const EffectPropertyIDs& ids, const ExtraPropertyIDs& more,
+                             const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
 {
     OrvexEngine::Material* m = obscurance->obscuranceMaterial.Get();
     const OrvexEngine::Matrix4x4 p = camera->get_projectionMatrix();
     const float w = static_cast<float>(OrvexEngine::Screen::get_width());
     const float h = static_cast<float>(OrvexEngine::Screen::get_height());
-    m->SetVector(more.info, Vector4(-2.0f / (w * p.get_Item(0)), -2.0f / (h * p.get_Item(5)),
-                                    (1.0f - p.get_Item(2)) / p.get_Item(0),
-                                    (1.0f + p.get_Item(6)) / p.get_Item(5)));
+    m->SetVector(more.info,
+                 Vector4(-2.0f / (w * p.get_Item(0)), -2.0f / (h * p.get_Item(5)),
+                         (1.0f - p.get_Item(2)) / p.get_Item(0), (1.0f + p.get_Item(6)) / p.get_Item(5)));
     m->SetMatrix(more.inverse, OrvexEngine::Matrix4x4::Inverse(p));
     m->SetTexture(more.random, Ref<OrvexEngine::Texture>(obscurance->randomTexture.Get()));
     m->SetFloat(more.radius, 0.2f);
     m->SetFloat(more.radiusSquared, 0.04f);
     m->SetFloat(ids.intensity, 0.5f);
     m->SetFloat(more.blurDistance, 1.25f);
-    Ref<RenderTexture> o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+    Ref<RenderTexture> o =
+        RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
     Graphics::Blit(s, o, m, 0);
     m->SetVector(more.axis, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
-    Ref<RenderTexture> a = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+    Ref<RenderTexture> a =
+        RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
     Graphics::Blit(o, a, m, 1);
     RenderTexture::ReleaseTemporary(o);
     m->SetVector(more.axis, Vector4(0.0f, 1.0f, 0.0f, 0.0f));
@@ -113,7 +116,8 @@ void DirectAmbientObscurance(ScreenSpaceAmbientObscurance* obscurance, OrvexEngi
 }
 
 // The old bloom's bright pass, blurs and blend as a C++ caller issues them.
-void DirectBloomAndFlares(BloomAndFlares* old, const EffectPropertyIDs& ids, const ExtraPropertyIDs& more, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectBloomAndFlares(BloomAndFlares* old, const EffectPropertyIDs& ids, const ExtraPropertyIDs& more,
+                          const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
 {
     const auto format = static_cast<OrvexEngine::RenderTextureFormat>(kFormatDefault);
     Ref<RenderTexture> hd = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
@@ -135,7 +139,8 @@ void DirectBloomAndFlares(BloomAndFlares* old, const EffectPropertyIDs& ids, con
         old->separableBlurMaterial->SetVector(ids.offsets, Vector4(0.0f, spread / 512.0f, 0.0f, 0.0f));
         Graphics::Blit(from, t, old->separableBlurMaterial, -1);
         from->DiscardContents();
-        old->separableBlurMaterial->SetVector(ids.offsets, Vector4(spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f));
+        old->separableBlurMaterial->SetVector(ids.offsets,
+                                              Vector4(spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f));
         Graphics::Blit(t, r, old->separableBlurMaterial, -1);
         t->DiscardContents();
     }
@@ -166,7 +171,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
                                                &antialiasing->mode4Shader, &antialiasing->mode5Shader,
                                                &antialiasing->mode6Shader};
     for (int mode = 0; mode < 7; ++mode)
-        *modeShaders[mode] = s_Bench->AddShader(kAntialiasingShaderNames[mode], kAntialiasingPassCounts[mode]);
+        *modeShaders[mode] =
+            s_Bench->AddShader(kAntialiasingShaderNames[mode], kAntialiasingPassCounts[mode]);
     BloomAndFlares* old = s_Bench->World().AddScript<BloomAndFlares>(camera->get_gameObject());
     old->blendShader = s_Bench->AddShader(kBloomBlendShaderName, 11);
     old->flareShader = s_Bench->AddShader(kBloomLensFlareShaderName, 1);
@@ -176,11 +182,13 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     old->anamorphicShader = s_Bench->AddShader(kBloomBlurFlareShaderName, 5);
     old->brightPassShader = s_Bench->AddShader(kMaskedBrightPassShaderName, 1);
     s_Bench->World().Step();
-    auto id = [](const char* name) { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
-    const ExtraPropertyIDs more{id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
-                 id(kPropRadius),         id(kPropRadiusSquared),     id(kPropBlurFilterDistance),
-                 id(kPropAxis),           id(kPropObscuranceTex),     id(kPropEdgeThresholdMin),
-                 id(kPropEdgeThreshold),  id(kPropEdgeSharpness),     id(kPropAlphaMaskWeight)};
+    auto id = [](const char* name)
+    { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
+    const ExtraPropertyIDs more{
+        id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
+        id(kPropRadius),         id(kPropRadiusSquared),     id(kPropBlurFilterDistance),
+        id(kPropAxis),           id(kPropObscuranceTex),     id(kPropEdgeThresholdMin),
+        id(kPropEdgeThreshold),  id(kPropEdgeSharpness),     id(kPropAlphaMaskWeight)};
 
     struct Pair
     {
@@ -190,7 +198,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     };
     const Pair pairs[] = {
         {"BlurOptimized", [=](auto& s, auto& d) { blur->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              OrvexEngine::Material* m = blur->blurMaterial.Get();
              m->SetVector(ids.parameter, Vector4(1.5f, -1.5f, 0.0f, 0.0f));
              s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
@@ -212,7 +221,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(rt);
          }},
         {"OptimizedBloom", [=](auto& s, auto& d) { bloom->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              OrvexEngine::Material* m = bloom->bloomMaterial.Get();
              m->SetVector(ids.parameter, Vector4(0.5f, 0.0f, 0.25f, 0.75f));
              s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
@@ -231,7 +241,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(rt);
          }},
         {"ContrastEnhance", [=](auto& s, auto& d) { enhance->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Ref<RenderTexture> half = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0);
              Graphics::Blit(s, half);
              Ref<RenderTexture> quarter = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0);
@@ -254,7 +265,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
         {"AmbientObscurance", [=](auto& s, auto& d) { obscurance->OnRenderImage(s, d); },
          [=](auto& s, auto& d) { DirectAmbientObscurance(obscurance, camera, ids, more, s, d); }},
         {"Antialiasing", [=](auto& s, auto& d) { antialiasing->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              OrvexEngine::Material* m = antialiasing->mode1Material.Get();
              m->SetFloat(more.thresholdMin, 0.05f);
              m->SetFloat(more.threshold, 0.2f);
@@ -267,9 +279,11 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     for (const Pair& pair : pairs)
     {
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
-                                     [frame = pair.script](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.script](benchmark::State& state)
+                                     { RunFrames(state, frame); });
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
-                                     [frame = pair.direct](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.direct](benchmark::State& state)
+                                     { RunFrames(state, frame); });
     }
 }
 
@@ -295,7 +309,8 @@ void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& f
     glViewport(0, 0, into.width, into.height);
     pass.Texture(kPropMainTex, 0, from.texture);
     glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
-                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
+                static_cast<float>(from.height));
     glUniform4f(pass.Uniform(kPropParameter), spacing, -spacing, 0.0f, 0.0f);
     pass.Draw();
 }
@@ -372,8 +387,10 @@ int RunBenchmarkBody()
         if (PrepareSoftwareRasteriser(gl))
         {
             s_GL = &gl;
-            benchmark::RegisterBenchmark("BM_BlurOptimizedOnSoftwareRasteriser", BM_BlurOptimizedOnSoftwareRasteriser);
-            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_BlurOptimizedOnSoftwareRasteriser",
+                                         BM_BlurOptimizedOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser",
+                                         BM_PlainCopyOnSoftwareRasteriser);
         }
 
         benchmark::RunSpecifiedBenchmarks();

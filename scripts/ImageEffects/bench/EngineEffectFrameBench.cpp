@@ -134,10 +134,22 @@ void AddStack(EngineEffectBench& bench)
     vignette->aberrationShader = bench.FindShader(kChromaticAberrationShaderName);
 }
 
-void BM_BloomProductFrame(benchmark::State& state) { ProductFrames(state, AddBloom); }
-void BM_BlurOptimizedProductFrame(benchmark::State& state) { ProductFrames(state, AddBlur); }
-void BM_ContrastStretchProductFrame(benchmark::State& state) { ProductFrames(state, AddStretch); }
-void BM_FourEffectStackProductFrame(benchmark::State& state) { ProductFrames(state, AddStack); }
+void BM_BloomProductFrame(benchmark::State& state)
+{
+    ProductFrames(state, AddBloom);
+}
+void BM_BlurOptimizedProductFrame(benchmark::State& state)
+{
+    ProductFrames(state, AddBlur);
+}
+void BM_ContrastStretchProductFrame(benchmark::State& state)
+{
+    ProductFrames(state, AddStretch);
+}
+void BM_FourEffectStackProductFrame(benchmark::State& state)
+{
+    ProductFrames(state, AddStack);
+}
 
 // One plain copy of the frame on the engine's device.
 void BM_OneBlitOnEngineDevice(benchmark::State& state)
@@ -178,13 +190,16 @@ GLuint BuildProgram(const char* vertex, const char* fragment)
     return program;
 }
 
-constexpr char kSceneVertex[] = "#version 300 es\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
-                                "uniform highp mat4 glstate_matrix_mvp;\nout lowp vec4 colour;\n"
-                                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n";
-constexpr char kSceneFragment[] = "#version 300 es\nprecision mediump float;\nin lowp vec4 colour;\nout vec4 result;\n"
-                                  "void main() { result = colour; }\n";
-constexpr char kCasterVertex[] = "#version 300 es\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
+constexpr char kSceneVertex[] =
+    "#version 300 es\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\nout lowp vec4 colour;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n";
+constexpr char kSceneFragment[] =
+    "#version 300 es\nprecision mediump float;\nin lowp vec4 colour;\nout vec4 result;\n"
+    "void main() { result = colour; }\n";
+constexpr char kCasterVertex[] =
+    "#version 300 es\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
 constexpr char kCasterFragment[] = "#version 300 es\nprecision mediump float;\nout vec4 result;\n"
                                    "void main() { result = vec4(0.0); }\n";
 
@@ -200,8 +215,8 @@ struct Replica
 
     std::unique_ptr<EffectPassProgram> copy;
     // Bloom: blend passes 1, 2, 6 and 10, the bright pass, the blur.
-    std::unique_ptr<EffectPassProgram> bloomComposite, bloomDownsample, bloomReduce, bloomAccumulate, bloomBright,
-        bloomBlur;
+    std::unique_ptr<EffectPassProgram> bloomComposite, bloomDownsample, bloomReduce, bloomAccumulate,
+        bloomBright, bloomBlur;
     GLTarget half, halfUpscaled, quarter, quarterSecond, quarterWork;
     // The optimized blur's three passes.
     std::unique_ptr<EffectPassProgram> blur[3];
@@ -280,7 +295,8 @@ void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& f
     glViewport(0, 0, into.width, into.height);
     pass.Texture(kPropMainTex, 0, from.texture);
     glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
-                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
+                static_cast<float>(from.height));
     if (setup)
         setup(pass);
     pass.Draw();
@@ -301,9 +317,8 @@ void BloomPasses(Replica& r)
     const auto offsets = [](float x, float y) {
         return [x, y](const EffectPassProgram& p) { glUniform4f(p.Uniform(kPropOffsets), x, y, 0.0f, 0.0f); };
     };
-    const auto threshold = [](const EffectPassProgram& p) {
-        glUniform4f(p.Uniform(kPropThreshold), 0.5f, 0.5f, 0.5f, 0.5f);
-    };
+    const auto threshold = [](const EffectPassProgram& p)
+    { glUniform4f(p.Uniform(kPropThreshold), 0.5f, 0.5f, 0.5f, 0.5f); };
     Draw(*r.bloomDownsample, r.half, r.scene);
     Draw(*r.bloomDownsample, r.quarterWork, r.half);
     Draw(*r.bloomReduce, r.quarter, r.quarterWork);
@@ -329,10 +344,12 @@ void BloomPasses(Replica& r)
     ClearTarget(r.quarterSecond);
     Draw(*r.bloomReduce, r.quarterSecond, r.quarter);
     Draw(*r.copy, r.halfUpscaled, r.quarterSecond);
-    Draw(*r.bloomComposite, r.destination, r.halfUpscaled, [&](const EffectPassProgram& p) {
-        p.Texture(kPropColorBuffer, 1, r.scene.texture);
-        glUniform1f(p.Uniform(kPropIntensity), 0.5f);
-    });
+    Draw(*r.bloomComposite, r.destination, r.halfUpscaled,
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropColorBuffer, 1, r.scene.texture);
+             glUniform1f(p.Uniform(kPropIntensity), 0.5f);
+         });
 }
 
 // The optimized blur's default: a half-size reduction, two iterations of
@@ -361,46 +378,54 @@ void StretchPasses(Replica& r)
         Draw(*r.reduce, r.chain[i], r.chain[i - 1]);
     const int previous = r.adaptedIndex;
     r.adaptedIndex = 1 - r.adaptedIndex;
-    Draw(*r.adapt, r.adapted[r.adaptedIndex], r.adapted[previous], [&](const EffectPassProgram& p) {
-        p.Texture(kPropCurrentLuminance, 1, r.chain.back().texture);
-        glUniform4f(p.Uniform(kPropAdaptParams), 0.02f, 0.2f, 0.6f, 0.0f);
-    });
-    Draw(*r.apply, r.destination, r.scene, [&](const EffectPassProgram& p) {
-        p.Texture(kPropAdaptedLuminance, 1, r.adapted[r.adaptedIndex].texture);
-    });
+    Draw(*r.adapt, r.adapted[r.adaptedIndex], r.adapted[previous],
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropCurrentLuminance, 1, r.chain.back().texture);
+             glUniform4f(p.Uniform(kPropAdaptParams), 0.02f, 0.2f, 0.6f, 0.0f);
+         });
+    Draw(*r.apply, r.destination, r.scene,
+         [&](const EffectPassProgram& p)
+         { p.Texture(kPropAdaptedLuminance, 1, r.adapted[r.adaptedIndex].texture); });
 }
 
 // Fog on the depth texture, the overlay, the fast bloom at a quarter, the
 // vignette's darkening and its aberration into the target.
 void StackPasses(Replica& r)
 {
-    Draw(*r.fog, r.fullA, r.scene, [&](const EffectPassProgram& p) {
-        p.Texture(kPropCameraDepthTex, 1, r.depthTexture.texture);
-        glUniform4f(p.Uniform("_ZBufferParams"), -20.0f, 21.0f, -0.952381f, 1.0f);
-        glUniform1f(p.Uniform(kPropFogDensity), 0.01f);
-    });
-    Draw(*r.overlay, r.fullB, r.fullA, [&](const EffectPassProgram& p) {
-        p.Texture(kPropOverlay, 1, r.overlayImage.texture);
-        glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
-        glUniform1f(p.Uniform(kPropIntensity), 1.0f);
-    });
-    const auto bloomValues = [&](const EffectPassProgram& p) {
-        glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 0.25f, 0.75f);
-    };
+    Draw(*r.fog, r.fullA, r.scene,
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropCameraDepthTex, 1, r.depthTexture.texture);
+             glUniform4f(p.Uniform("_ZBufferParams"), -20.0f, 21.0f, -0.952381f, 1.0f);
+             glUniform1f(p.Uniform(kPropFogDensity), 0.01f);
+         });
+    Draw(*r.overlay, r.fullB, r.fullA,
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropOverlay, 1, r.overlayImage.texture);
+             glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
+             glUniform1f(p.Uniform(kPropIntensity), 1.0f);
+         });
+    const auto bloomValues = [&](const EffectPassProgram& p)
+    { glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 0.25f, 0.75f); };
     Draw(*r.fastBloom[1], r.quarter, r.fullB, bloomValues);
     Draw(*r.fastBloom[2], r.quarterSecond, r.quarter, bloomValues);
     Draw(*r.fastBloom[3], r.quarter, r.quarterSecond, bloomValues);
-    Draw(*r.fastBloom[0], r.fullA, r.fullB, [&](const EffectPassProgram& p) {
-        bloomValues(p);
-        p.Texture(kPropBloom, 1, r.quarter.texture);
-    });
-    Draw(*r.darken, r.fullB, r.fullA, [&](const EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropIntensity), 0.375f);
-        glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
-    });
-    Draw(*r.aberration, r.destination, r.fullB, [&](const EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropChannelShift), 0.2f);
-    });
+    Draw(*r.fastBloom[0], r.fullA, r.fullB,
+         [&](const EffectPassProgram& p)
+         {
+             bloomValues(p);
+             p.Texture(kPropBloom, 1, r.quarter.texture);
+         });
+    Draw(*r.darken, r.fullB, r.fullA,
+         [&](const EffectPassProgram& p)
+         {
+             glUniform1f(p.Uniform(kPropIntensity), 0.375f);
+             glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
+         });
+    Draw(*r.aberration, r.destination, r.fullB,
+         [&](const EffectPassProgram& p) { glUniform1f(p.Uniform(kPropChannelShift), 0.2f); });
 }
 
 // The GL state the replica draws from, whatever the device left bound.
@@ -446,10 +471,22 @@ void ReplicaFrames(benchmark::State& state, void (*passes)(Replica&), bool depth
     }
 }
 
-void BM_BloomReplica(benchmark::State& state) { ReplicaFrames(state, BloomPasses, false); }
-void BM_BlurOptimizedReplica(benchmark::State& state) { ReplicaFrames(state, BlurPasses, false); }
-void BM_ContrastStretchReplica(benchmark::State& state) { ReplicaFrames(state, StretchPasses, false); }
-void BM_FourEffectStackReplica(benchmark::State& state) { ReplicaFrames(state, StackPasses, true); }
+void BM_BloomReplica(benchmark::State& state)
+{
+    ReplicaFrames(state, BloomPasses, false);
+}
+void BM_BlurOptimizedReplica(benchmark::State& state)
+{
+    ReplicaFrames(state, BlurPasses, false);
+}
+void BM_ContrastStretchReplica(benchmark::State& state)
+{
+    ReplicaFrames(state, StretchPasses, false);
+}
+void BM_FourEffectStackReplica(benchmark::State& state)
+{
+    ReplicaFrames(state, StackPasses, true);
+}
 
 GLTarget MakeDepthTextureTarget()
 {

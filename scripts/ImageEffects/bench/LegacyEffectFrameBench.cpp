@@ -70,7 +70,8 @@ void SetTaps(float a, float b, float c, float d, float e, float f, float g, floa
 
 // Runs one frame function per iteration after a first frame outside the
 // timing, and reports the managed bytes allocated per frame.
-void RunFrames(benchmark::State& state, const std::function<void(const Ref<RenderTexture>&, const Ref<RenderTexture>&)>& frame)
+void RunFrames(benchmark::State& state,
+               const std::function<void(const Ref<RenderTexture>&, const Ref<RenderTexture>&)>& frame)
 {
     Ref<RenderTexture> source(s_Source), destination(s_Destination);
     frame(source, destination);
@@ -85,20 +86,20 @@ void RunFrames(benchmark::State& state, const std::function<void(const Ref<Rende
         static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
 }
 
-template<class T>
-T* Added(OrvexEngine::Camera* camera)
+template <class T> T* Added(OrvexEngine::Camera* camera)
 {
     return s_Bench->World().AddScript<T>(camera->get_gameObject());
 }
 
-void Distortion(Material* material, const Ref<RenderTexture>& source, const Ref<RenderTexture>& destination, float angle,
-                Vector2 center, Vector2 radius)
+void Distortion(Material* material, const Ref<RenderTexture>& source, const Ref<RenderTexture>& destination,
+                float angle, Vector2 center, Vector2 radius)
 {
     const LegacyEffectPropertyIDs& ids = GetLegacyEffectPropertyIDs();
     (void)source->get_texelSize();
-    material->SetMatrix(ids.rotationMatrix, OrvexEngine::Matrix4x4::TRS(Vector3(0.0f, 0.0f, 0.0f),
-                                                                        OrvexEngine::Quaternion::Euler(0.0f, 0.0f, angle),
-                                                                        Vector3(1.0f, 1.0f, 1.0f)));
+    material->SetMatrix(ids.rotationMatrix,
+                        OrvexEngine::Matrix4x4::TRS(Vector3(0.0f, 0.0f, 0.0f),
+                                                    OrvexEngine::Quaternion::Euler(0.0f, 0.0f, angle),
+                                                    Vector3(1.0f, 1.0f, 1.0f)));
     material->SetVector(ids.centerRadius, Vector4(center.x, center.y, radius.x, radius.y));
     material->SetFloat(ids.angle, angle * 0.017453292f);
     Graphics::Blit(source, destination, material);
@@ -106,7 +107,8 @@ void Distortion(Material* material, const Ref<RenderTexture>& source, const Ref<
 
 // The stretch's luminance, reductions, adaptation and apply as a C++ caller
 // issues them.
-void DirectContrastStretch(ContrastStretch* stretch, const LegacyEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectContrastStretch(ContrastStretch* stretch, const LegacyEffectPropertyIDs& ids,
+                           const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
 {
     Ref<RenderTexture> current = Temp(kWidth, kHeight);
     Graphics::Blit(s, current, stretch->luminanceMaterial);
@@ -135,7 +137,9 @@ void DirectContrastStretch(ContrastStretch* stretch, const LegacyEffectPropertyI
 }
 
 // The occlusion's pass and its two blurs as a C++ caller issues them.
-void DirectScreenSpaceAmbientOcclusion(ScreenSpaceAmbientOcclusion* occlusion, const LegacyEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectScreenSpaceAmbientOcclusion(ScreenSpaceAmbientOcclusion* occlusion,
+                                       const LegacyEffectPropertyIDs& ids, const Ref<RenderTexture>& s,
+                                       const Ref<RenderTexture>& d)
 {
     Material* m = occlusion->occlusionMaterial.Get();
     Ref<RenderTexture> ao = Temp(kWidth / 2, kHeight / 2);
@@ -207,28 +211,30 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     };
     const Pair pairs[] = {
         {"Grayscale", [=](auto& s, auto& d) { gray->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              gray->effectMaterial->SetTexture(ids.rampTex, gray->rampTexture);
              gray->effectMaterial->SetFloat(ids.rampOffset, 0.0f);
              Graphics::Blit(s, d, gray->effectMaterial);
          }},
         {"ColorCorrectionRamp", [=](auto& s, auto& d) { ramp->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              ramp->effectMaterial->SetTexture(ids.rampTex, ramp->rampTexture);
              Graphics::Blit(s, d, ramp->effectMaterial);
          }},
         {"SepiaTone", [=](auto& s, auto& d) { sepia->OnRenderImage(s, d); },
          [=](auto& s, auto& d) { Graphics::Blit(s, d, sepia->effectMaterial); }},
         {"Twirl", [=](auto& s, auto& d) { twirl->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Distortion(twirl->effectMaterial.Get(), s, d, 50.0f, Vector2(0.5f, 0.5f), Vector2(0.3f, 0.3f));
-         }},
+         [=](auto& s, auto& d)
+         { Distortion(twirl->effectMaterial.Get(), s, d, 50.0f, Vector2(0.5f, 0.5f), Vector2(0.3f, 0.3f)); }},
         {"Vortex", [=](auto& s, auto& d) { vortex->OnRenderImage(s, d); },
          [=](auto& s, auto& d) {
              Distortion(vortex->effectMaterial.Get(), s, d, 50.0f, Vector2(0.5f, 0.5f), Vector2(0.4f, 0.4f));
          }},
         {"Blur", [=](auto& s, auto& d) { blur->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Ref<RenderTexture> buffer = Temp(kWidth / 4, kHeight / 4);
              SetTaps(-1, -1, -1, 1, 1, 1, 1, -1);
              Graphics::BlitMultiTap(s, buffer, Blur::s_Material, s_Taps);
@@ -245,7 +251,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(buffer);
          }},
         {"Glow", [=](auto& s, auto& d) { glow->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Ref<RenderTexture> buffer = Temp(kWidth / 4, kHeight / 4);
              glow->downsampleMaterial->set_color(Color(1.0f, 1.0f, 1.0f, 0.0f));
              Graphics::Blit(s, buffer, glow->downsampleMaterial);
@@ -267,7 +274,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
         {"ContrastStretch", [=](auto& s, auto& d) { stretch->OnRenderImage(s, d); },
          [=](auto& s, auto& d) { DirectContrastStretch(stretch, ids, s, d); }},
         {"MotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              motion->effectMaterial->SetTexture(ids.mainTex, motion->historyTexture);
              motion->effectMaterial->SetFloat(ids.accumulation, 0.2f);
              motion->historyTexture->MarkRestoreExpected();
@@ -275,7 +283,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              Graphics::Blit(motion->historyTexture, d);
          }},
         {"NoiseAndScratches", [=](auto& s, auto& d) { noise->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              noise->rgbMaterial->SetTexture(ids.grainTex, noise->grainPattern);
              noise->rgbMaterial->SetTexture(ids.scratchTex, noise->scratchPattern);
              noise->rgbMaterial->SetVector(ids.grainOffsetScale, Vector4(0.3f, 0.6f, 2.5f, 3.75f));
@@ -289,9 +298,11 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     for (const Pair& pair : pairs)
     {
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
-                                     [frame = pair.script](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.script](benchmark::State& state)
+                                     { RunFrames(state, frame); });
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
-                                     [frame = pair.direct](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.direct](benchmark::State& state)
+                                     { RunFrames(state, frame); });
     }
 }
 
@@ -338,7 +349,8 @@ void StretchFrame(StretchOnGL& gl)
         glUniform4f(gl.adapt->Uniform(kPropAdaptParams), 0.0101f, 0.2f, 0.6f, 0.0f);
         Draw(*gl.adapt, gl.adapted[gl.index], gl.adapted[previous].texture, gl.chain.back().texture,
              kPropCurrentLuminance);
-        Draw(*gl.apply, gl.destination, gl.source.texture, gl.adapted[gl.index].texture, kPropAdaptedLuminance);
+        Draw(*gl.apply, gl.destination, gl.source.texture, gl.adapted[gl.index].texture,
+             kPropAdaptedLuminance);
         glFinish();
     }
 }
@@ -414,8 +426,10 @@ int RunBenchmarkBody()
         if (PrepareSoftwareRasteriser(gl))
         {
             s_GL = &gl;
-            benchmark::RegisterBenchmark("BM_ContrastStretchOnSoftwareRasteriser", BM_ContrastStretchOnSoftwareRasteriser);
-            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_ContrastStretchOnSoftwareRasteriser",
+                                         BM_ContrastStretchOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser",
+                                         BM_PlainCopyOnSoftwareRasteriser);
         }
 
         benchmark::RunSpecifiedBenchmarks();

@@ -131,7 +131,8 @@ void BM_QuadMeshesCached(benchmark::State& state)
 }
 
 // Blurs of the older depth of field as a C++ caller issues them.
-void DirectPair(Material* m, RenderTexture* from, RenderTexture* tmp, RenderTexture* to, int pass, float v, float h)
+void DirectPair(Material* m, RenderTexture* from, RenderTexture* tmp, RenderTexture* to, int pass, float v,
+                float h)
 {
     const int32_t offsets = GetEffectPropertyIDs().offsets;
     m->SetVector(offsets, Vector4(0.0f, v, 0.0f, 0.0f));
@@ -168,7 +169,8 @@ void RegisterFrameBenchmarks(OrvexEngine::Camera* camera)
     };
     const Pair pairs[] = {
         {"TiltShift", [=](auto& s, auto& d) { tilt->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* m = tilt->lensBlurMaterial.Get();
              m->SetFloat(ids.blurSize, 5.0f);
              m->SetFloat(ids.blurArea, 1.0f);
@@ -181,7 +183,8 @@ void RegisterFrameBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(t);
          }},
         {"SunShafts", [=](auto& s, auto& d) { shafts->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* m = shafts->shaftMaterial.Get();
              const int w = kWidth / 2, h = kHeight / 2;
              Ref<RenderTexture> mask = RenderTexture::GetTemporary(w, h, 0);
@@ -213,7 +216,8 @@ void RegisterFrameBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(mask);
          }},
         {"LegacyDepthOfField", [=](auto& s, auto& d) { legacy->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* f = legacy->focusMaterial.Get();
              Material* g = legacy->gatherMaterial.Get();
              f->SetFloat(ids.foregroundExtrude, 1.15f);
@@ -249,14 +253,17 @@ void RegisterFrameBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(small);
          }},
         {"ScatterDepthOfField", [=](auto& s, auto& d) { scatter->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* f = scatter->focusMaterial.Get();
              f->SetVector(ids.curveParams, Vector4(1.0f, 0.05f, 1.15f, 0.095f));
              s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
              f->SetTexture(ids.fgOverlap, nullptr);
              Graphics::Blit(s.Get(), s, f, 0);
-             Ref<RenderTexture> low1 = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, s->get_format());
-             Ref<RenderTexture> low2 = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, s->get_format());
+             Ref<RenderTexture> low1 =
+                 RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, s->get_format());
+             Ref<RenderTexture> low2 =
+                 RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, s->get_format());
              f->SetVector(offsets, Vector4(0.0f, 2.0f, 0.1f, 2.0f));
              Graphics::Blit(s.Get(), low1, f, 6);
              Graphics::Blit(low1.Get(), low2, f, 17);
@@ -271,9 +278,11 @@ void RegisterFrameBenchmarks(OrvexEngine::Camera* camera)
     for (const Pair& pair : pairs)
     {
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
-                                     [frame = pair.script](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.script](benchmark::State& state)
+                                     { RunFrames(state, frame); });
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
-                                     [frame = pair.direct](benchmark::State& state) { RunFrames(state, frame); });
+                                     [frame = pair.direct](benchmark::State& state)
+                                     { RunFrames(state, frame); });
     }
 }
 } // namespace

@@ -1,10 +1,9 @@
 // The script side of one frame of each screen effect on the recording device
 // (global fog, overlay, vignette, fisheye, crease shading, edge detection
-// and camera motion blur at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same property sets, blits and
-// immediate-mode quads issued directly from C++ with the effect's own
-// materials, each reporting the managed bytes it allocates per frame; and a
-// stack of fog, overlay, fast bloom and vignette drawn on the software
-// rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
+// and camera motion blur at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same
+// property sets, blits and immediate-mode quads issued directly from C++ with the effect's own materials,
+// each reporting the managed bytes it allocates per frame; and a stack of fog, overlay, fast bloom and
+// vignette drawn on the software rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
 // table's conversion from a 1024 x 32 strip against the same steps in plain
 // C++ (to float colours, rearranged, back to bytes, one 32^3 upload), and the
 // curves' ramp bake against the seven curves evaluated 256 times and written
@@ -106,7 +105,8 @@ void DirectTiles(Material* m, RenderTexture* source, RenderTexture* destination,
     GL::LoadOrtho();
     const float size = static_cast<float>(noise->get_width());
     const float stepX = 64.0f / static_cast<float>(source->get_width());
-    const float stepY = stepX * static_cast<float>(source->get_width()) / static_cast<float>(source->get_height());
+    const float stepY =
+        stepX * static_cast<float>(source->get_width()) / static_cast<float>(source->get_height());
     const float tile = 1.0f / size;
     m->SetPass(0);
     GL::Begin(GL::QUADS);
@@ -115,7 +115,8 @@ void DirectTiles(Material* m, RenderTexture* source, RenderTexture* destination,
         {
             const float u = std::floor(OrvexEngine::Random::Range(0.0f, 1.0f) * size) / size;
             const float v = std::floor(OrvexEngine::Random::Range(0.0f, 1.0f) * size) / size;
-            const float corners[4][4] = {{0, 0, x, y}, {1, 0, x + stepX, y}, {1, 1, x + stepX, y + stepY}, {0, 1, x, y + stepY}};
+            const float corners[4][4] = {
+                {0, 0, x, y}, {1, 0, x + stepX, y}, {1, 1, x + stepX, y + stepY}, {0, 1, x, y + stepY}};
             for (const auto& c : corners)
             {
                 GL::MultiTexCoord2(0, u + c[0] * tile, v + c[1] * tile);
@@ -181,8 +182,9 @@ EffectScripts AddEffectScripts(OrvexEngine::Camera* camera, Ref<OrvexEngine::Tex
         (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
         (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
         for (Ref<OrvexEngine::AnimationCurve>* curve :
-             {&scripts.curves->redCurve, &scripts.curves->greenCurve, &scripts.curves->blueCurve, &scripts.curves->depthCurve, &scripts.curves->depthRedCurve,
-              &scripts.curves->depthGreenCurve, &scripts.curves->depthBlueCurve})
+             {&scripts.curves->redCurve, &scripts.curves->greenCurve, &scripts.curves->blueCurve,
+              &scripts.curves->depthCurve, &scripts.curves->depthRedCurve, &scripts.curves->depthGreenCurve,
+              &scripts.curves->depthBlueCurve})
             *curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
     }
     s_Bench->World().Step();
@@ -196,101 +198,112 @@ void RegisterLookupAndCurvesBenchmarks(ColorCorrectionLookup* lookup, ColorCorre
     // The conversion of a 32-slice strip, and the plain copy of its texels.
     Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(1024, 32);
     s_Strip = strip.Get();
-    benchmark::RegisterBenchmark("BM_LookupConvertStrip1024x32", [lookup](benchmark::State& state) {
-        Ref<OrvexEngine::Texture2D> held(s_Strip);
-        Ref<zembla::String> name = zembla::String::FromUtf8("strip");
-        for (auto _ : state)
-            lookup->Convert(held, name);
-    });
+    benchmark::RegisterBenchmark("BM_LookupConvertStrip1024x32",
+                                 [lookup](benchmark::State& state)
+                                 {
+                                     Ref<OrvexEngine::Texture2D> held(s_Strip);
+                                     Ref<zembla::String> name = zembla::String::FromUtf8("strip");
+                                     for (auto _ : state)
+                                         lookup->Convert(held, name);
+                                 });
     // The same steps in plain C++: the strip's bytes to float colours, the
     // rearrangement into the table, back to bytes, one upload of the volume.
-    benchmark::RegisterBenchmark("BM_PlainStripIntoUploadedVolume", [](benchmark::State& state) {
-        constexpr int n = 32;
-        std::vector<ColorRGBA32> strip(static_cast<size_t>(n) * n * n, ColorRGBA32(128, 64, 192, 255));
-        std::vector<ColorRGBAf> colours(strip.size());
-        std::vector<ColorRGBAf> table(strip.size());
-        ::Texture3D* volume = ::Texture3D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
-        volume->InitTexture(n, n, n, kTexFormatARGB32, false);
-        for (auto _ : state)
+    benchmark::RegisterBenchmark(
+        "BM_PlainStripIntoUploadedVolume",
+        [](benchmark::State& state)
         {
-            for (size_t i = 0; i < strip.size(); ++i)
-                colours[i] = strip[i].ToColorRGBA();
-            for (int k = 0; k < n; ++k)
-                for (int j = 0; j < n; ++j)
-                {
-                    const ColorRGBAf* row = colours.data() + static_cast<size_t>(n) * n * (n - 1 - j) + n * k;
-                    ColorRGBAf* out = table.data() + n * j + n * n * k;
-                    for (int i = 0; i < n; ++i)
-                        out[i] = row[i];
-                }
-            const auto toByte = [](float v) {
-                return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-            };
-            uint8_t* texel = volume->GetPixelBuffer();
-            for (const ColorRGBAf& c : table)
+            constexpr int n = 32;
+            std::vector<ColorRGBA32> strip(static_cast<size_t>(n) * n * n, ColorRGBA32(128, 64, 192, 255));
+            std::vector<ColorRGBAf> colours(strip.size());
+            std::vector<ColorRGBAf> table(strip.size());
+            ::Texture3D* volume = ::Texture3D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
+            volume->InitTexture(n, n, n, kTexFormatARGB32, false);
+            for (auto _ : state)
             {
-                texel[0] = toByte(c.a);
-                texel[1] = toByte(c.r);
-                texel[2] = toByte(c.g);
-                texel[3] = toByte(c.b);
-                texel += 4;
+                for (size_t i = 0; i < strip.size(); ++i)
+                    colours[i] = strip[i].ToColorRGBA();
+                for (int k = 0; k < n; ++k)
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const ColorRGBAf* row =
+                            colours.data() + static_cast<size_t>(n) * n * (n - 1 - j) + n * k;
+                        ColorRGBAf* out = table.data() + n * j + n * n * k;
+                        for (int i = 0; i < n; ++i)
+                            out[i] = row[i];
+                    }
+                const auto toByte = [](float v)
+                { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+                uint8_t* texel = volume->GetPixelBuffer();
+                for (const ColorRGBAf& c : table)
+                {
+                    texel[0] = toByte(c.a);
+                    texel[1] = toByte(c.r);
+                    texel[2] = toByte(c.g);
+                    texel[3] = toByte(c.b);
+                    texel += 4;
+                }
+                volume->Apply(false);
+                benchmark::ClobberMemory();
             }
-            volume->Apply(false);
-            benchmark::ClobberMemory();
-        }
-        DestroyObjectImmediate(volume, 0);
-    });
+            DestroyObjectImmediate(volume, 0);
+        });
     // The ramp bake, and the three channel curves evaluated 256 times.
-    benchmark::RegisterBenchmark("BM_CurvesRampBake", [curves](benchmark::State& state) {
-        for (auto _ : state)
-            curves->UpdateRamps();
-    });
+    benchmark::RegisterBenchmark("BM_CurvesRampBake",
+                                 [curves](benchmark::State& state)
+                                 {
+                                     for (auto _ : state)
+                                         curves->UpdateRamps();
+                                 });
     // The seven curves at the same 256 times, clamped, written straight into
     // three textures of the ramps' sizes and uploaded: the bake without the
     // per-texel calls.
-    benchmark::RegisterBenchmark("BM_PlainCurvesIntoThreeRamps", [curves](benchmark::State& state) {
-        ::Texture2D* ramps[3] = {};
-        const int heights[3] = {4, 4, 1};
-        for (int r = 0; r < 3; ++r)
+    benchmark::RegisterBenchmark(
+        "BM_PlainCurvesIntoThreeRamps",
+        [curves](benchmark::State& state)
         {
-            ramps[r] = ::Texture2D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
-            ramps[r]->InitTexture(256, heights[r], kTexFormatARGB32, 0, 1, -1, nullptr);
-            ramps[r]->UnshareTextureData();
-        }
-        const Ref<OrvexEngine::AnimationCurve> rows[3][3] = {
-            {curves->redCurve, curves->greenCurve, curves->blueCurve},
-            {curves->depthRedCurve, curves->depthGreenCurve, curves->depthBlueCurve},
-            {curves->depthCurve, nullptr, nullptr}};
-        for (auto _ : state)
-        {
+            ::Texture2D* ramps[3] = {};
+            const int heights[3] = {4, 4, 1};
             for (int r = 0; r < 3; ++r)
             {
-                uint8_t* texels = ramps[r]->GetPixelData()->GetImageData(0, 0);
-                for (int row = 0; row < heights[r]; ++row)
-                {
-                    if (rows[r][row].IsNull())
-                        continue;
-                    for (int x = 0; x < 256; ++x)
-                    {
-                        const float t = static_cast<float>(x) / 255.0f;
-                        const float v = std::clamp(rows[r][row]->Evaluate(t), 0.0f, 1.0f);
-                        const uint8_t grey = static_cast<uint8_t>(v * 255.0f + 0.5f);
-                        uint8_t* texel = texels + (static_cast<size_t>(row) * 256 + x) * 4;
-                        texel[0] = 255;
-                        texel[1] = texel[2] = texel[3] = grey;
-                    }
-                }
-                ramps[r]->UpdateImageDataDontTouchMipmap();
+                ramps[r] = ::Texture2D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
+                ramps[r]->InitTexture(256, heights[r], kTexFormatARGB32, 0, 1, -1, nullptr);
+                ramps[r]->UnshareTextureData();
             }
-            benchmark::ClobberMemory();
-        }
-        for (::Texture2D* ramp : ramps)
-            DestroyObjectImmediate(ramp, 0);
-    });
+            const Ref<OrvexEngine::AnimationCurve> rows[3][3] = {
+                {curves->redCurve, curves->greenCurve, curves->blueCurve},
+                {curves->depthRedCurve, curves->depthGreenCurve, curves->depthBlueCurve},
+                {curves->depthCurve, nullptr, nullptr}};
+            for (auto _ : state)
+            {
+                for (int r = 0; r < 3; ++r)
+                {
+                    uint8_t* texels = ramps[r]->GetPixelData()->GetImageData(0, 0);
+                    for (int row = 0; row < heights[r]; ++row)
+                    {
+                        if (rows[r][row].IsNull())
+                            continue;
+                        for (int x = 0; x < 256; ++x)
+                        {
+                            const float t = static_cast<float>(x) / 255.0f;
+                            const float v = std::clamp(rows[r][row]->Evaluate(t), 0.0f, 1.0f);
+                            const uint8_t grey = static_cast<uint8_t>(v * 255.0f + 0.5f);
+                            uint8_t* texel = texels + (static_cast<size_t>(row) * 256 + x) * 4;
+                            texel[0] = 255;
+                            texel[1] = texel[2] = texel[3] = grey;
+                        }
+                    }
+                    ramps[r]->UpdateImageDataDontTouchMipmap();
+                }
+                benchmark::ClobberMemory();
+            }
+            for (::Texture2D* ramp : ramps)
+                DestroyObjectImmediate(ramp, 0);
+        });
 }
 
 // The fog's one pass as a C++ caller issues it.
-void DirectGlobalFog(GlobalFog* fog, const ScreenEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectGlobalFog(GlobalFog* fog, const ScreenEffectPropertyIDs& ids, const Ref<RenderTexture>& s,
+                     const Ref<RenderTexture>& d)
 {
     Material* m = fog->fogPassMaterial.Get();
     OrvexEngine::Matrix4x4 corners = OrvexEngine::Matrix4x4::get_identity();
@@ -319,7 +332,9 @@ void DirectGlobalFog(GlobalFog* fog, const ScreenEffectPropertyIDs& ids, const R
 }
 
 // The crease shading's depth copy, blurs and composite as a C++ caller issues them.
-void DirectCreaseShading(CreaseShading* crease, const ScreenEffectPropertyIDs& ids, const EffectPropertyIDs& shared, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectCreaseShading(CreaseShading* crease, const ScreenEffectPropertyIDs& ids,
+                         const EffectPropertyIDs& shared, const Ref<RenderTexture>& s,
+                         const Ref<RenderTexture>& d)
 {
     const auto format = OrvexEngine::RenderTextureFormat::Default;
     Ref<RenderTexture> depth = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
@@ -345,7 +360,8 @@ void DirectCreaseShading(CreaseShading* crease, const ScreenEffectPropertyIDs& i
 }
 
 // The motion blur's velocity, tile and gather passes as a C++ caller issues them.
-void DirectCameraMotionBlur(CameraMotionBlur* motion, OrvexEngine::Camera* camera, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+void DirectCameraMotionBlur(CameraMotionBlur* motion, OrvexEngine::Camera* camera,
+                            const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
 {
     const MotionBlurPropertyIDs& mb = GetMotionBlurPropertyIDs();
     const auto half2 = static_cast<OrvexEngine::RenderTextureFormat>(
@@ -412,10 +428,10 @@ void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScrip
     };
     const Pair pairs[] = {
         {"GlobalFog", [=](auto& s, auto& d) { fog->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) { DirectGlobalFog(fog, ids, s, d); },
-         &s_Small},
+         [=](auto& s, auto& d) { DirectGlobalFog(fog, ids, s, d); }, &s_Small},
         {"FilmicNoiseAndGrain", [=](auto& s, auto& d) { grain->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* m = grain->grainMaterial.Get();
              OrvexEngine::Texture* n = grain->grainTexture.Get();
              n->set_wrapMode(OrvexEngine::TextureWrapMode::Repeat);
@@ -429,7 +445,8 @@ void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScrip
          },
          &s_Large},
         {"ScreenOverlay", [=](auto& s, auto& d) { overlay->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* m = overlay->overlayPassMaterial.Get();
              m->SetVector(ids.uvTransform, Vector4(1.0f, 0.0f, 0.0f, 1.0f));
              m->SetFloat(shared.intensity, 1.0f);
@@ -438,7 +455,8 @@ void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScrip
          },
          &s_Small},
         {"VignetteAndChromaticAberration", [=](auto& s, auto& d) { vignette->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              const auto format = s->get_format();
              Ref<RenderTexture> color = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
              Material* darken = vignette->darkenMaterial.Get();
@@ -457,17 +475,18 @@ void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScrip
          },
          &s_Small},
         {"Fisheye", [=](auto& s, auto& d) { fisheye->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              const float x = 0.05f * (static_cast<float>(kWidth) / static_cast<float>(kHeight)) * 0.15625f;
              fisheye->lensMaterial->SetVector(shared.intensity, Vector4(x, 0.0078125f, x, 0.0078125f));
              Graphics::Blit(s, d, fisheye->lensMaterial);
          },
          &s_Small},
         {"CreaseShading", [=](auto& s, auto& d) { crease->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) { DirectCreaseShading(crease, ids, shared, s, d); },
-         &s_Small},
+         [=](auto& s, auto& d) { DirectCreaseShading(crease, ids, shared, s, d); }, &s_Small},
         {"EdgeDetection", [=](auto& s, auto& d) { edges->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              Material* m = edges->edgePassMaterial.Get();
              m->SetVector(ids.sensitivity, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
              m->SetFloat(ids.bgFade, 0.0f);
@@ -479,39 +498,40 @@ void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScrip
          },
          &s_Small},
         {"ColorCorrectionCurves", [=](auto& s, auto& d) { curves->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              curves->simpleMaterial->SetTexture(ids.rgbRampTex, curves->rgbRamp);
              curves->simpleMaterial->SetFloat(shared.saturation, 1.0f);
              Graphics::Blit(s, d, curves->simpleMaterial);
          },
          &s_Small},
         {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
+         [=](auto& s, auto& d)
+         {
              OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
              volume->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
              Material* m = lookup->lookupMaterial.Get();
              m->SetFloat(ids.lookupScale, 0.9375f);
              m->SetFloat(ids.lookupOffset, 0.03125f);
              m->SetTexture(ids.lookupTex, lookup->lookupVolume);
-             Graphics::Blit(s, d, lookup->lookupMaterial,
-                            OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
+             Graphics::Blit(
+                 s, d, lookup->lookupMaterial,
+                 OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1
+                                                                                                        : 0);
          },
          &s_Small},
         {"CameraMotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) { DirectCameraMotionBlur(motion, camera, s, d); },
-         &s_Small},
+         [=](auto& s, auto& d) { DirectCameraMotionBlur(motion, camera, s, d); }, &s_Small},
     };
     for (const Pair& pair : pairs)
     {
         const Images* images = pair.images;
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
-                                     [frame = pair.script, images](benchmark::State& state) {
-                                         RunFrames(state, frame, *images);
-                                     });
+                                     [frame = pair.script, images](benchmark::State& state)
+                                     { RunFrames(state, frame, *images); });
         benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
-                                     [frame = pair.direct, images](benchmark::State& state) {
-                                         RunFrames(state, frame, *images);
-                                     });
+                                     [frame = pair.direct, images](benchmark::State& state)
+                                     { RunFrames(state, frame, *images); });
     }
 }
 
@@ -574,7 +594,8 @@ void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& f
     glViewport(0, 0, into.width, into.height);
     pass.Texture(kPropMainTex, 0, from.texture);
     glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
-                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
+                static_cast<float>(from.height));
     if (setup)
         setup(pass);
     pass.Draw();
@@ -582,17 +603,22 @@ void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& f
 
 void StackFrame(StackOnGL& gl)
 {
-    Draw(*gl.fog, gl.a, gl.source, [&](const EffectPassProgram& p) {
-        p.Texture(kPropCameraDepthTex, 1, gl.source.texture);
-        glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
-        glUniform1f(p.Uniform(kPropFogDensity), 0.01f);
-    });
-    Draw(*gl.overlay, gl.b, gl.a, [&](const EffectPassProgram& p) {
-        p.Texture(kPropOverlay, 1, gl.overlayImage.texture);
-        glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
-        glUniform1f(p.Uniform(kPropIntensity), 1.0f);
-    });
-    auto bloomValues = [&](const EffectPassProgram& p) {
+    Draw(*gl.fog, gl.a, gl.source,
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropCameraDepthTex, 1, gl.source.texture);
+             glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+             glUniform1f(p.Uniform(kPropFogDensity), 0.01f);
+         });
+    Draw(*gl.overlay, gl.b, gl.a,
+         [&](const EffectPassProgram& p)
+         {
+             p.Texture(kPropOverlay, 1, gl.overlayImage.texture);
+             glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
+             glUniform1f(p.Uniform(kPropIntensity), 1.0f);
+         });
+    auto bloomValues = [&](const EffectPassProgram& p)
+    {
         p.Texture(kPropBloom, 1, gl.quarterA.texture);
         glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 0.25f, 0.75f);
     };
@@ -600,13 +626,14 @@ void StackFrame(StackOnGL& gl)
     Draw(*gl.bloom[2], gl.quarterB, gl.quarterA, bloomValues);
     Draw(*gl.bloom[3], gl.quarterA, gl.quarterB, bloomValues);
     Draw(*gl.bloom[0], gl.a, gl.b, bloomValues);
-    Draw(*gl.darken, gl.b, gl.a, [&](const EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropIntensity), 0.375f);
-        glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
-    });
-    Draw(*gl.aberration, gl.destination, gl.b, [&](const EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropChannelShift), 0.2f);
-    });
+    Draw(*gl.darken, gl.b, gl.a,
+         [&](const EffectPassProgram& p)
+         {
+             glUniform1f(p.Uniform(kPropIntensity), 0.375f);
+             glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
+         });
+    Draw(*gl.aberration, gl.destination, gl.b,
+         [&](const EffectPassProgram& p) { glUniform1f(p.Uniform(kPropChannelShift), 0.2f); });
     glFinish();
 }
 

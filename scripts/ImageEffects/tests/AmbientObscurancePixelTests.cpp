@@ -36,8 +36,8 @@ protected:
         glGenTextures(1, &m_Depth);
         glActiveTexture(GL_TEXTURE7);
         glBindTexture(GL_TEXTURE_2D, m_Depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, kWidth, kHeight, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     depths.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, kWidth, kHeight, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, depths.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -59,7 +59,8 @@ protected:
         const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
         const float p0 = f * static_cast<float>(kHeight) / static_cast<float>(kWidth);
         const float p5 = f;
-        glUniform4f(p.Uniform(kPropProjectionInfo), -2.0f / (kWidth * p0), -2.0f / (kHeight * p5), 1.0f / p0, 1.0f / p5);
+        glUniform4f(p.Uniform(kPropProjectionInfo), -2.0f / (kWidth * p0), -2.0f / (kHeight * p5), 1.0f / p0,
+                    1.0f / p5);
         const float ratio = kFar / kNear;
         glUniform4f(p.Uniform("_ZBufferParams"), 1.0f - ratio, ratio, (1.0f - ratio) / kFar, ratio / kFar);
         glUniform1f(p.Uniform(kPropRadius), 0.2f);
@@ -79,8 +80,8 @@ TEST_F(AmbientObscurancePixels, AFlatWallFacingTheCameraIsLeftUnshadedAndAStepIs
     Pixels image(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            image[static_cast<size_t>(y) * kWidth + x] = {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 2),
-                                                          180, 255};
+            image[static_cast<size_t>(y) * kWidth + x] = {static_cast<uint8_t>(x * 2),
+                                                          static_cast<uint8_t>(y * 2), 180, 255};
     struct Case
     {
         float left;
@@ -97,18 +98,24 @@ TEST_F(AmbientObscurancePixels, AFlatWallFacingTheCameraIsLeftUnshadedAndAStepIs
         const PixelTarget result = Make(kWidth, kHeight);
         auto values = [&](const EffectPassProgram& p) { Values(p); };
         Pass("AmbientObscurance.glsl", 0, source, obscurance, values);
-        Pass("AmbientObscurance.glsl", 1, obscurance, across, [&](const EffectPassProgram& p) {
-            Values(p);
-            glUniform4f(p.Uniform(kPropAxis), 1.0f, 0.0f, 0.0f, 0.0f);
-        });
-        Pass("AmbientObscurance.glsl", 1, across, obscurance, [&](const EffectPassProgram& p) {
-            Values(p);
-            glUniform4f(p.Uniform(kPropAxis), 0.0f, 1.0f, 0.0f, 0.0f);
-        });
-        Pass("AmbientObscurance.glsl", 2, source, result, [&](const EffectPassProgram& p) {
-            Values(p);
-            p.Texture(kPropObscuranceTex, 3, obscurance.texture);
-        });
+        Pass("AmbientObscurance.glsl", 1, obscurance, across,
+             [&](const EffectPassProgram& p)
+             {
+                 Values(p);
+                 glUniform4f(p.Uniform(kPropAxis), 1.0f, 0.0f, 0.0f, 0.0f);
+             });
+        Pass("AmbientObscurance.glsl", 1, across, obscurance,
+             [&](const EffectPassProgram& p)
+             {
+                 Values(p);
+                 glUniform4f(p.Uniform(kPropAxis), 0.0f, 1.0f, 0.0f, 0.0f);
+             });
+        Pass("AmbientObscurance.glsl", 2, source, result,
+             [&](const EffectPassProgram& p)
+             {
+                 Values(p);
+                 p.Texture(kPropObscuranceTex, 3, obscurance.texture);
+             });
         const int worst = Worst(image, Read(result));
         if (c.shaded)
             EXPECT_GT(worst, 8) << "the step shades";

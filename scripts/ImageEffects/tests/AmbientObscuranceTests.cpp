@@ -48,7 +48,7 @@ TEST_F(AmbientObscuranceTest, AReducedBufferIsBroughtBackToFullSizeBeforeEachTwo
     const std::vector<BlitRecord>& blits = Bench().Blits();
     const std::vector<Pass> passes = Passes(blits);
     ASSERT_EQ(7u, passes.size()) << "obscurance, upsample, two blurs of two axes, composite";
-    const int expected[][3] = {{0, 500, 300}, {4, 1001, 601}, {1, 1001, 601}, {1, 1001, 601},
+    const int expected[][3] = {{0, 500, 300},  {4, 1001, 601}, {1, 1001, 601}, {1, 1001, 601},
                                {1, 1001, 601}, {1, 1001, 601}, {2, 1001, 601}};
     for (size_t i = 0; i < passes.size(); ++i)
     {
@@ -71,7 +71,8 @@ TEST_F(AmbientObscuranceTest, NoBlurPassesCompositeTheUnblurredBuffer)
 {
     EffectCamera()->set_depthTextureMode(OrvexEngine::kDepthTextureNone);
     ScreenSpaceAmbientObscurance* effect = NewObscurance();
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth)
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth,
+              EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth)
         << "the camera gains the depth bit";
     effect->blurPasses = 0;
     RunFrame(effect, 640, 480);
@@ -95,7 +96,8 @@ TEST_F(AmbientObscuranceTest, TheProjectionInfoComesFromTheProjectionAndTheScree
     const float width = static_cast<float>(OrvexEngine::Screen::get_width());
     if (width > 0.0f)
     {
-        EXPECT_FLOAT_EQ(-2.0f / (width * projection.get_Item(0)), info[0]) << "the screen's size, not the source's";
+        EXPECT_FLOAT_EQ(-2.0f / (width * projection.get_Item(0)), info[0])
+            << "the screen's size, not the source's";
     }
     const std::vector<float> inverse = Bench().Blits().at(0).matrices.at(kPropInverseProjection);
     const Matrix4x4 expected = Matrix4x4::Inverse(projection);
@@ -112,7 +114,10 @@ TEST_F(AmbientObscuranceTest, ShiftCountsAreTakenModuloThirtyTwoAndTheBufferIsAt
         int height;
         bool upsampled;
     };
-    const Case cases[] = {{0, 1001, 601, false}, {1, 500, 300, true}, {31, 1, 1, true}, {32, 1001, 601, false},
+    const Case cases[] = {{0, 1001, 601, false},
+                          {1, 500, 300, true},
+                          {31, 1, 1, true},
+                          {32, 1001, 601, false},
                           {-1, 1, 1, true}};
     ScreenSpaceAmbientObscurance* effect = NewObscurance();
     effect->blurPasses = 0;

@@ -19,7 +19,8 @@ struct Chain
 };
 // Every mode's passes (mode 4's second pass shows the edge normals: it is
 // not a filter of the image).
-const Chain kChains[] = {{0, {0}}, {1, {0}}, {2, {0}}, {3, {0}}, {4, {0}}, {5, {0}}, {6, {0, 1}}, {6, {0, 2}}};
+const Chain kChains[] = {{0, {0}}, {1, {0}}, {2, {0}},    {3, {0}},
+                         {4, {0}}, {5, {0}}, {6, {0, 1}}, {6, {0, 2}}};
 
 const char* FileOf(int mode)
 {
@@ -39,13 +40,15 @@ protected:
         for (int pass : chain.passes)
         {
             PixelTarget into = Make(kWidth, kHeight);
-            Pass(FileOf(chain.mode), pass, from, into, [](const EffectPassProgram& p) {
-                glUniform1f(p.Uniform(kPropEdgeThresholdMin), 0.05f);
-                glUniform1f(p.Uniform(kPropEdgeThreshold), 0.2f);
-                glUniform1f(p.Uniform(kPropEdgeSharpness), 4.0f);
-                glUniform1f(p.Uniform(kPropOffsetScale), 0.2f);
-                glUniform1f(p.Uniform(kPropBlurRadius), 18.0f);
-            });
+            Pass(FileOf(chain.mode), pass, from, into,
+                 [](const EffectPassProgram& p)
+                 {
+                     glUniform1f(p.Uniform(kPropEdgeThresholdMin), 0.05f);
+                     glUniform1f(p.Uniform(kPropEdgeThreshold), 0.2f);
+                     glUniform1f(p.Uniform(kPropEdgeSharpness), 4.0f);
+                     glUniform1f(p.Uniform(kPropOffsetScale), 0.2f);
+                     glUniform1f(p.Uniform(kPropBlurRadius), 18.0f);
+                 });
             from = into;
         }
         return Read(from);
@@ -78,7 +81,8 @@ TEST_F(AntialiasingPixels, AStaircaseGainsStepsBetweenItsTwoGreysInEveryMode)
         for (const auto& pixel : result)
         {
             between += pixel[0] > kDark + 4 && pixel[0] < kLight - 4;
-            outside += pixel[0] < kDark - 1 || pixel[0] > kLight + 1 || pixel[0] != pixel[1] || pixel[1] != pixel[2];
+            outside +=
+                pixel[0] < kDark - 1 || pixel[0] > kLight + 1 || pixel[0] != pixel[1] || pixel[1] != pixel[2];
         }
         EXPECT_GT(between, 20) << chain.mode << " " << chain.passes.back();
         EXPECT_EQ(0, outside) << chain.mode << " " << chain.passes.back();

@@ -20,19 +20,22 @@ protected:
     Antialiasing* NewAntialiasing(int brokenMode = -1)
     {
         Antialiasing* effect = AddEffect<Antialiasing>();
-        Ref<OrvexEngine::Shader>* fields[7] = {&effect->mode0Shader, &effect->mode1Shader, &effect->mode2Shader,
-                                               &effect->mode3Shader, &effect->mode4Shader, &effect->mode5Shader,
-                                               &effect->mode6Shader};
+        Ref<OrvexEngine::Shader>* fields[7] = {
+            &effect->mode0Shader, &effect->mode1Shader, &effect->mode2Shader, &effect->mode3Shader,
+            &effect->mode4Shader, &effect->mode5Shader, &effect->mode6Shader};
         for (int mode = 0; mode < 7; ++mode)
-            *fields[mode] = mode == brokenMode
-                                ? Bench().AddBrokenShader((std::string(kAntialiasingShaderNames[mode]) + "Broken").c_str())
-                                : Bench().AddShader(kAntialiasingShaderNames[mode], kAntialiasingPassCounts[mode]);
+            *fields[mode] =
+                mode == brokenMode
+                    ? Bench().AddBrokenShader(
+                          (std::string(kAntialiasingShaderNames[mode]) + "Broken").c_str())
+                    : Bench().AddShader(kAntialiasingShaderNames[mode], kAntialiasingPassCounts[mode]);
         Bench().World().Step();
         return effect;
     }
     static int AnisoLevelOf(const Ref<OrvexEngine::RenderTexture>& texture)
     {
-        return static_cast<const ::Texture*>(effect_bench::EffectTestBench::NativeOf(texture.Get()))->GetAnisoLevel();
+        return static_cast<const ::Texture*>(effect_bench::EffectTestBench::NativeOf(texture.Get()))
+            ->GetAnisoLevel();
     }
 };
 
@@ -44,9 +47,9 @@ TEST_F(AntialiasingTest, EachModeBlitsWithItsOwnMaterialAndPasses)
         bool alternative; // mode4AltPass or mode6Sharper
         std::vector<int> passes;
     };
-    const Case cases[] = {{0, false, {-1}},   {1, false, {-1}},   {2, false, {-1}},   {3, false, {-1}},
-                          {4, false, {0}},    {4, true, {1}},     {5, false, {-1}},   {6, false, {0, 1}},
-                          {6, true, {0, 2}}};
+    const Case cases[] = {{0, false, {-1}}, {1, false, {-1}},   {2, false, {-1}},
+                          {3, false, {-1}}, {4, false, {0}},    {4, true, {1}},
+                          {5, false, {-1}}, {6, false, {0, 1}}, {6, true, {0, 2}}};
     Antialiasing* effect = NewAntialiasing();
     for (const Case& c : cases)
     {
@@ -65,7 +68,8 @@ TEST_F(AntialiasingTest, EachModeBlitsWithItsOwnMaterialAndPasses)
         EXPECT_EQ(Bench().NativeOf(source.Get()), blits.front().source.texture) << c.mode;
         EXPECT_EQ(129, blits.back().destination.width) << c.mode;
         ASSERT_NE(nullptr, effect->CurrentAAMaterial().Get()) << c.mode;
-        EXPECT_EQ(kAntialiasingShaderNames[c.mode], effect->CurrentAAMaterial()->get_shader()->get_name()->ToUtf8());
+        EXPECT_EQ(kAntialiasingShaderNames[c.mode],
+                  effect->CurrentAAMaterial()->get_shader()->get_name()->ToUtf8());
         if (c.mode == 6)
         {
             EXPECT_EQ(129, blits[0].destination.width) << "the intermediate has exactly the source's size";

@@ -60,10 +60,12 @@ TEST_F(BloomAndFlaresTest, AFullHdSourceBlursAtQuarterSizeWithTheSpreadGrowingBy
     const float aspect = 1920.0f / 1080.0f;
     const float unit = 1.0f / 512.0f;
     EXPECT_EQ((std::vector<float>{0.0f, 1.5f * unit, 0.0f, 0.0f}), blits[3].vectors.at(kPropOffsets));
-    EXPECT_EQ((std::vector<float>{1.5f / aspect * unit, 0.0f, 0.0f, 0.0f}), blits[4].vectors.at(kPropOffsets));
+    EXPECT_EQ((std::vector<float>{1.5f / aspect * unit, 0.0f, 0.0f, 0.0f}),
+              blits[4].vectors.at(kPropOffsets));
     EXPECT_EQ((std::vector<float>{0.0f, 2.25f * unit, 0.0f, 0.0f}), blits[5].vectors.at(kPropOffsets))
         << "the second iteration spreads 1.5 times the default spread";
-    EXPECT_EQ(blits[4].destination.texture, blits[5].source.texture) << "later iterations read the last result";
+    EXPECT_EQ(blits[4].destination.texture, blits[5].source.texture)
+        << "later iterations read the last result";
     EXPECT_EQ((std::vector<float>{0.5f, 2.0f, 0.0f, 0.0f}), blits[2].vectors.at(kPropThreshold));
     EXPECT_FLOAT_EQ(0.5f, blits[2].floats.at(kPropAlphaMaskWeight));
     const BlitRecord& composite = blits.back();
@@ -96,9 +98,9 @@ TEST_F(BloomAndFlaresTest, TheFlareStageRunsOnlyWhenEnabledAndByItsMode)
         size_t anamorphic, flare, vignette, add, bright, blurs;
     };
     // Blurs: two per bloom iteration, two per flare iteration (the default 2).
-    const Case cases[] = {{false, 1, 1.0f, 0, 0, 0, 0, 1, 4},   {false, 0, 100.0f, 0, 0, 0, 0, 1, 4},
-                          {false, 2, 0.0f, 0, 0, 0, 0, 1, 4},   {true, 0, 1.0f, 0, 1, 1, 0, 2, 4},
-                          {true, 1, 1.0f, 5, 0, 0, 1, 1, 8},    {true, 2, 1.0f, 5, 1, 1, 1, 1, 8}};
+    const Case cases[] = {{false, 1, 1.0f, 0, 0, 0, 0, 1, 4}, {false, 0, 100.0f, 0, 0, 0, 0, 1, 4},
+                          {false, 2, 0.0f, 0, 0, 0, 0, 1, 4}, {true, 0, 1.0f, 0, 1, 1, 0, 2, 4},
+                          {true, 1, 1.0f, 5, 0, 0, 1, 1, 8},  {true, 2, 1.0f, 5, 1, 1, 1, 1, 8}};
     BloomAndFlares* bloom = NewBloomAndFlares();
     for (const Case& c : cases)
     {
@@ -122,9 +124,11 @@ TEST_F(BloomAndFlaresTest, TheFlareStageRunsOnlyWhenEnabledAndByItsMode)
             const BlitRecord first = BlitsWith(kBloomBlurFlareShaderName)[0];
             EXPECT_FLOAT_EQ(0.3f, first.vectors.at(kPropThreshold)[0]);
             EXPECT_FLOAT_EQ(1.0f / 0.7f, first.vectors.at(kPropThreshold)[1]);
-            const std::vector<float> stretch = BlitsWith(kBloomBlurFlareShaderName)[4].vectors.at(kPropOffsets);
+            const std::vector<float> stretch =
+                BlitsWith(kBloomBlurFlareShaderName)[4].vectors.at(kPropOffsets);
             EXPECT_FLOAT_EQ(1.5f / 2.0f / 512.0f, stretch[0]) << "the bloom spread over the aspect";
-            EXPECT_FLOAT_EQ(3.5f * 4.0f, BlitsWith(kBloomBlurFlareShaderName)[4].floats.at(kPropStretchWidth));
+            EXPECT_FLOAT_EQ(3.5f * 4.0f,
+                            BlitsWith(kBloomBlurFlareShaderName)[4].floats.at(kPropStretchWidth));
         }
         if (c.enabled && c.mode == 0)
         {
@@ -144,8 +148,11 @@ TEST_F(BloomAndFlaresTest, TheBrightPassScaleFollowsHdrAndStaysFiniteAtAThreshol
         float scale;
         bool hdr;
     };
-    const Case cases[] = {{false, 0, 0.5f, 2.0f, false}, {true, 0, 0.5f, 1.0f, true}, {true, 2, 0.5f, 2.0f, false},
-                          {false, 0, 1.0f, 0.0f, false}, {false, 0, 1.5f, 0.0f, false}};
+    const Case cases[] = {{false, 0, 0.5f, 2.0f, false},
+                          {true, 0, 0.5f, 1.0f, true},
+                          {true, 2, 0.5f, 2.0f, false},
+                          {false, 0, 1.0f, 0.0f, false},
+                          {false, 0, 1.5f, 0.0f, false}};
     BloomAndFlares* bloom = NewBloomAndFlares();
     bloom->blendMode = 0;
     for (const Case& c : cases)
@@ -158,7 +165,8 @@ TEST_F(BloomAndFlaresTest, TheBrightPassScaleFollowsHdrAndStaysFiniteAtAThreshol
         const BlitRecord bright = BlitsWith(kMaskedBrightPassShaderName).at(0);
         EXPECT_EQ((std::vector<float>{c.threshold, c.scale, 0.0f, 0.0f}), bright.vectors.at(kPropThreshold));
         EXPECT_EQ(c.hdr ? 2 : Bench().DefaultFormat(), bright.destination.format);
-        EXPECT_EQ(c.hdr ? 1 : 0, Bench().Blits().back().pass) << "HDR composites additively whatever blendMode";
+        EXPECT_EQ(c.hdr ? 1 : 0, Bench().Blits().back().pass)
+            << "HDR composites additively whatever blendMode";
     }
     EffectCamera()->set_hdr(false);
 }

@@ -15,13 +15,16 @@ using namespace image_effects;
 class BloomPixels : public EffectPixelTest
 {
 protected:
-    void Blend(int pass, const PixelTarget& from, const PixelTarget& into, const PixelTarget* colorBuffer = nullptr)
+    void Blend(int pass, const PixelTarget& from, const PixelTarget& into,
+               const PixelTarget* colorBuffer = nullptr)
     {
-        Pass("BloomBlend.glsl", pass, from, into, [&](const EffectPassProgram& p) {
-            glUniform1f(p.Uniform(kPropIntensity), 0.5f);
-            if (colorBuffer != nullptr)
-                p.Texture(kPropColorBuffer, 1, colorBuffer->texture);
-        });
+        Pass("BloomBlend.glsl", pass, from, into,
+             [&](const EffectPassProgram& p)
+             {
+                 glUniform1f(p.Uniform(kPropIntensity), 0.5f);
+                 if (colorBuffer != nullptr)
+                     p.Texture(kPropColorBuffer, 1, colorBuffer->texture);
+             });
     }
     void Blur(const PixelTarget& from, const PixelTarget& into, float x, float y)
     {
@@ -35,7 +38,10 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    PixelTarget Target(int width, int height) { return m_Hdr ? MakeHalf(width, height) : Make(width, height); }
+    PixelTarget Target(int width, int height)
+    {
+        return m_Hdr ? MakeHalf(width, height) : Make(width, height);
+    }
 
     // The frame, as the script issues it, with the threshold colour white:
     // from bytes, or from half floats with every temporary in half floats.
@@ -60,9 +66,9 @@ protected:
         Blend(2, source, half);
         Blend(2, half, reduced);
         Blend(6, reduced, quarter);
-        Pass("BloomBrightPass.glsl", 1, quarter, second, [&](const EffectPassProgram& p) {
-            glUniform4f(p.Uniform(kPropThreshold), threshold, threshold, threshold, threshold);
-        });
+        Pass("BloomBrightPass.glsl", 1, quarter, second,
+             [&](const EffectPassProgram& p)
+             { glUniform4f(p.Uniform(kPropThreshold), threshold, threshold, threshold, threshold); });
         for (int i = 0; i < 2; ++i)
         {
             const float spread = (1.0f + 0.25f * static_cast<float>(i)) * 2.5f;
@@ -104,8 +110,8 @@ TEST_F(BloomPixels, AThresholdAboveEverySourcePixelLeavesTheImage)
     Pixels gradient(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            gradient[static_cast<size_t>(y) * kWidth + x] = {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 2),
-                                                             static_cast<uint8_t>(250 - x), 255};
+            gradient[static_cast<size_t>(y) * kWidth + x] = {
+                static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 2), static_cast<uint8_t>(250 - x), 255};
     EXPECT_LE(Worst(gradient, Frame(gradient, kWidth, kHeight, 1.01f)), 1);
 }
 

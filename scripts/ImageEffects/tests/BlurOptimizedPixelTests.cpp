@@ -87,7 +87,8 @@ Image CpuPass(const Image& from, int pass, float spacing, int width, int height)
                 const float sv = vertical ? dy * spacing : 0.0f;
                 value = from.Sample(u, v) * weights[0];
                 for (int k = 1; k <= 3; ++k)
-                    value += (from.Sample(u + su * k, v + sv * k) + from.Sample(u - su * k, v - sv * k)) * weights[k];
+                    value += (from.Sample(u + su * k, v + sv * k) + from.Sample(u - su * k, v - sv * k)) *
+                             weights[k];
             }
             to.texels[static_cast<size_t>(y) * width + x] = value;
         }
@@ -103,7 +104,8 @@ protected:
         if (GetGLESTestContextMajorVersion() < 3)
             GTEST_SKIP() << "the passes are GLSL ES 3";
         const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        m_FloatTargets = extensions != nullptr && std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
+        m_FloatTargets = extensions != nullptr &&
+                         std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
         glGenFramebuffers(1, &m_Framebuffer);
         glDisable(GL_BLEND);
     }
@@ -135,7 +137,8 @@ protected:
             std::vector<uint8_t> bytes(rgba.size());
             for (size_t i = 0; i < rgba.size(); ++i)
                 bytes[i] = static_cast<uint8_t>(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * 255.0f));
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         bytes.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -158,7 +161,8 @@ protected:
         program.Use();
         program.Texture(image_effects::kPropMainTex, 0, from);
         glUniform4f(program.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(fromWidth),
-                    1.0f / static_cast<float>(fromHeight), static_cast<float>(fromWidth), static_cast<float>(fromHeight));
+                    1.0f / static_cast<float>(fromHeight), static_cast<float>(fromWidth),
+                    static_cast<float>(fromHeight));
         glUniform4f(program.Uniform(image_effects::kPropParameter), spacing, -spacing, 0.0f, 0.0f);
         program.Draw();
     }

@@ -40,7 +40,8 @@ TEST_F(BlurOptimizedTest, DefaultsReduceToHalfSizeAndWidenEachIteration)
     {
         EXPECT_EQ(kBlurOptimizedShaderName, blits[i].shader);
         EXPECT_EQ(passes[i - 1], blits[i].pass) << i;
-        EXPECT_EQ((std::vector<float>{spacing[i - 1], -spacing[i - 1], 0.0f, 0.0f}), Parameter(blits[i])) << i;
+        EXPECT_EQ((std::vector<float>{spacing[i - 1], -spacing[i - 1], 0.0f, 0.0f}), Parameter(blits[i]))
+            << i;
     }
     for (size_t i = 0; i < 5; ++i)
     {
@@ -64,8 +65,8 @@ TEST_F(BlurOptimizedTest, ShiftCountsAreTakenModuloThirtyTwoAndTheWorkSizeIsAtLe
     };
     // 1 / 2^31 times the blur size of 3.
     const float tiny = 3.0f / 2147483648.0f;
-    const Case cases[] = {{0, 1001, 601, 3.0f}, {1, 500, 300, 1.5f}, {31, 1, 1, tiny}, {32, 1001, 601, 3.0f},
-                          {-1, 1, 1, tiny}};
+    const Case cases[] = {
+        {0, 1001, 601, 3.0f}, {1, 500, 300, 1.5f}, {31, 1, 1, tiny}, {32, 1001, 601, 3.0f}, {-1, 1, 1, tiny}};
     BlurOptimized* blur = NewBlur();
     for (const Case& c : cases)
     {
@@ -89,8 +90,11 @@ TEST_F(BlurOptimizedTest, IterationCountAndKindChooseThePasses)
         int kind;
         std::vector<int> passes;
     };
-    const Case cases[] = {{0, 0, {0, -1}}, {1, 1, {0, 3, 4, -1}}, {3, 0, {0, 1, 2, 1, 2, 1, 2, -1}},
-                          {-2, 0, {0, -1}}, {2, 7, {0, 3, 4, 3, 4, -1}}};
+    const Case cases[] = {{0, 0, {0, -1}},
+                          {1, 1, {0, 3, 4, -1}},
+                          {3, 0, {0, 1, 2, 1, 2, 1, 2, -1}},
+                          {-2, 0, {0, -1}},
+                          {2, 7, {0, 3, 4, 3, 4, -1}}};
     BlurOptimized* blur = NewBlur();
     for (const Case& c : cases)
     {

@@ -123,7 +123,8 @@ TEST_F(EffectTest, VerifyShaderOfNullRaisesNullReferenceAtTheScriptingBoundary)
     }
     catch (const zembla::ManagedThrow& thrown)
     {
-        EXPECT_NE(nullptr, zembla_object_isinst(thrown.GetException(), zembla::ClassOf<zembla::NullReferenceException>()));
+        EXPECT_NE(nullptr, zembla_object_isinst(thrown.GetException(),
+                                                zembla::ClassOf<zembla::NullReferenceException>()));
     }
     EXPECT_TRUE(effect->get_enabled());
 }

@@ -39,8 +39,8 @@ protected:
         if (GetGLESTestContextMajorVersion() < 3)
             GTEST_SKIP() << "the passes are GLSL ES 3";
         const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        m_FloatTargets =
-            extensions != nullptr && std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
+        m_FloatTargets = extensions != nullptr &&
+                         std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
         glGenFramebuffers(1, &m_Framebuffer);
         glDisable(GL_BLEND);
     }
@@ -70,8 +70,10 @@ protected:
         {
             std::vector<uint8_t> bytes(rgba.size());
             for (size_t i = 0; i < rgba.size(); ++i)
-                bytes[i] = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(rgba[i], 0.0f), 1.0f) * 255.0f));
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+                bytes[i] =
+                    static_cast<uint8_t>(std::lround(std::fmin(std::fmax(rgba[i], 0.0f), 1.0f) * 255.0f));
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         bytes.data());
         }
         const GLint filter = point ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -174,11 +176,13 @@ TEST_F(CameraMotionBlurPixels, VelocitiesComeFromTheChangeOfViewProjection)
         std::copy(std::begin(kIdentity), std::end(kIdentity), previous);
         previous[12] = c.shiftX;
         const Target velocity = Filled(64, 48, {9, 9, 9, 9}, true, true);
-        Pass(0, source, velocity, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropCameraDepthTex, 1, depth.texture);
-            glUniformMatrix4fv(p.Uniform(kPropInverseViewProjection), 1, GL_FALSE, kIdentity);
-            glUniformMatrix4fv(p.Uniform(kPropPreviousViewProjection), 1, GL_FALSE, previous);
-        });
+        Pass(0, source, velocity,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropCameraDepthTex, 1, depth.texture);
+                 glUniformMatrix4fv(p.Uniform(kPropInverseViewProjection), 1, GL_FALSE, kIdentity);
+                 glUniformMatrix4fv(p.Uniform(kPropPreviousViewProjection), 1, GL_FALSE, previous);
+             });
         const std::vector<float> values = ReadFloats(velocity);
         float worst = 0.0f;
         for (size_t i = 0; i < values.size(); i += 4)
@@ -192,7 +196,8 @@ TEST_F(CameraMotionBlurPixels, TilesKeepTheirLongestVelocityAndNeighbourhoodsThe
     if (!m_FloatTargets)
         GTEST_SKIP() << "velocities are signed half floats";
     std::vector<float> field(16 * 16 * 4, 0.0f);
-    auto set = [&](int x, int y, float vx, float vy) {
+    auto set = [&](int x, int y, float vx, float vy)
+    {
         field[(y * 16 + x) * 4] = vx;
         field[(y * 16 + x) * 4 + 1] = vy;
     };
@@ -202,7 +207,8 @@ TEST_F(CameraMotionBlurPixels, TilesKeepTheirLongestVelocityAndNeighbourhoodsThe
     const Target velocity = Make(16, 16, field, true, true);
     const Target tiles = Filled(2, 2, {9, 9, 9, 9}, true, true);
     const Target neighbours = Filled(2, 2, {9, 9, 9, 9}, true, true);
-    auto tileSize = [](const effect_test::EffectPassProgram& p) { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
+    auto tileSize = [](const effect_test::EffectPassProgram& p)
+    { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
     Pass(2, velocity, tiles, tileSize);
     const std::vector<float> tileValues = ReadFloats(tiles);
     const std::vector<float> expectedTiles = {2, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0};
@@ -226,25 +232,29 @@ TEST_F(CameraMotionBlurPixels, BlursWithoutMotionLeaveTheImage)
     const Target still = Filled(64, 48, {0, 0, 0, 0}, false, true);
     const Target depth = Filled(64, 48, {0.5f, 0.5f, 0.5f, 1.0f}, false, true);
     const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
-    const std::vector<uint8_t> expected = [&] {
+    const std::vector<uint8_t> expected = [&]
+    {
         std::vector<uint8_t> bytes(gradient.size());
         for (size_t i = 0; i < gradient.size(); ++i)
             bytes[i] = static_cast<uint8_t>(std::lround(gradient[i] * 255.0f));
         return bytes;
     }();
     // The main shader's blurs, and the compute-class reconstruction.
-    const std::pair<const char*, int> passes[] = {{kFile, 4}, {kFile, 5}, {kFile, 6}, {kFile, 7}, {kComputeFile, 2}};
+    const std::pair<const char*, int> passes[] = {
+        {kFile, 4}, {kFile, 5}, {kFile, 6}, {kFile, 7}, {kComputeFile, 2}};
     for (const auto& [file, pass] : passes)
     {
         const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
-        PassOf(file, pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropVelocityTex, 1, still.texture);
-            p.Texture(kPropNeighbourMaxTex, 2, still.texture);
-            p.Texture(kPropCameraDepthTex, 3, depth.texture);
-            p.Texture(kPropNoiseTex, 4, noise.texture);
-            glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 0.0f, 0.0f, 0.0f);
-            glUniform1f(p.Uniform(kPropJitter), 0.05f);
-        });
+        PassOf(file, pass, source, destination,
+               [&](const effect_test::EffectPassProgram& p)
+               {
+                   p.Texture(kPropVelocityTex, 1, still.texture);
+                   p.Texture(kPropNeighbourMaxTex, 2, still.texture);
+                   p.Texture(kPropCameraDepthTex, 3, depth.texture);
+                   p.Texture(kPropNoiseTex, 4, noise.texture);
+                   glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 0.0f, 0.0f, 0.0f);
+                   glUniform1f(p.Uniform(kPropJitter), 0.05f);
+               });
         const std::vector<uint8_t> result = ReadBytes(destination);
         int worst = 0;
         for (size_t i = 0; i < result.size(); ++i)
@@ -262,11 +272,13 @@ TEST_F(CameraMotionBlurPixels, AHorizontalMotionSmearsOnlyAcrossTheVerticalEdge)
     const Target source = Make(64, 48, halves, false, true);
     const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
     const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
-    Pass(6, source, destination, [&](const effect_test::EffectPassProgram& p) {
-        p.Texture(kPropNoiseTex, 4, noise.texture);
-        glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 8.0f, 0.0f, 0.0f);
-        glUniform1f(p.Uniform(kPropJitter), 0.0f);
-    });
+    Pass(6, source, destination,
+         [&](const effect_test::EffectPassProgram& p)
+         {
+             p.Texture(kPropNoiseTex, 4, noise.texture);
+             glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 8.0f, 0.0f, 0.0f);
+             glUniform1f(p.Uniform(kPropJitter), 0.0f);
+         });
     ExpectSmearedOnlyAtTheEdge(ReadBytes(destination), 27, 36);
 }
 
@@ -282,7 +294,8 @@ TEST_F(CameraMotionBlurPixels, TheComputeClassMaximaMatchAndItsReconstructionSme
     field[(3 * 16 + 5) * 4 + 1] = -1.0f;
     field[(12 * 16 + 12) * 4] = 0.5f;
     const Target velocity = Make(16, 16, field, true, true);
-    auto tileSize = [](const effect_test::EffectPassProgram& p) { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
+    auto tileSize = [](const effect_test::EffectPassProgram& p)
+    { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
     std::vector<float> results[2][2];
     for (int shader = 0; shader < 2; ++shader)
     {
@@ -307,13 +320,15 @@ TEST_F(CameraMotionBlurPixels, TheComputeClassMaximaMatchAndItsReconstructionSme
     const Target depth = Filled(64, 48, {0.5f, 0.5f, 0.5f, 1.0f}, false, true);
     const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
     const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
-    PassOf(kComputeFile, 2, source, destination, [&](const effect_test::EffectPassProgram& p) {
-        p.Texture(kPropVelocityTex, 1, moving.texture);
-        p.Texture(kPropNeighbourMaxTex, 2, moving.texture);
-        p.Texture(kPropCameraDepthTex, 3, depth.texture);
-        p.Texture(kPropNoiseTex, 4, noise.texture);
-        glUniform1f(p.Uniform(kPropJitter), 0.0f);
-    });
+    PassOf(kComputeFile, 2, source, destination,
+           [&](const effect_test::EffectPassProgram& p)
+           {
+               p.Texture(kPropVelocityTex, 1, moving.texture);
+               p.Texture(kPropNeighbourMaxTex, 2, moving.texture);
+               p.Texture(kPropCameraDepthTex, 3, depth.texture);
+               p.Texture(kPropNoiseTex, 4, noise.texture);
+               glUniform1f(p.Uniform(kPropJitter), 0.0f);
+           });
     ExpectSmearedOnlyAtTheEdge(ReadBytes(destination), 23, 40);
 }
 } // namespace

@@ -42,8 +42,8 @@ protected:
     void Turn(float degrees)
     {
         OrvexEngine::Transform* transform = EffectCamera()->get_transform();
-        transform->set_rotation(Quaternion::op_Multiply(transform->get_rotation(),
-                                                        Quaternion::Euler(0.0f, degrees, 0.0f)));
+        transform->set_rotation(
+            Quaternion::op_Multiply(transform->get_rotation(), Quaternion::Euler(0.0f, degrees, 0.0f)));
     }
 };
 
@@ -55,9 +55,9 @@ TEST_F(CameraMotionBlurTest, TheVelocityLimitIsStoredWithinItsRange)
         float limit;
         float stored;
     };
-    const Case cases[] = {{2, 1.0f, 2.0f}, {2, 30.0f, 10.0f}, {4, 30.0f, 10.0f}, {3, 30.0f, 10.0f},
-                          {1, 30.0f, 30.0f}, {0, 1.0f, 2.0f},   {1, 6.5f, 6.5f},
-                          {1, 1e9f, 1e9f}, {1, std::nanf(""), 2.0f}};
+    const Case cases[] = {{2, 1.0f, 2.0f},   {2, 30.0f, 10.0f}, {4, 30.0f, 10.0f},
+                          {3, 30.0f, 10.0f}, {1, 30.0f, 30.0f}, {0, 1.0f, 2.0f},
+                          {1, 6.5f, 6.5f},   {1, 1e9f, 1e9f},   {1, std::nanf(""), 2.0f}};
     CameraMotionBlur* blur = NewBlur();
     EXPECT_EQ(10, CameraMotionBlur::reconstructionRadiusLimit);
     EXPECT_EQ(0, CameraMotionBlur::DivideRoundingUp(7, 0));
@@ -231,7 +231,8 @@ TEST_F(CameraMotionBlurTest, PreviewModeBlursByThePreviewVectorAndStoresNoFrame)
     Bench().World().Step();
     blur->blurFilter = 2;
     RunFrame(blur, 64, 48);
-    const std::vector<float> again(blur->previousViewProjection.Data(), blur->previousViewProjection.Data() + 16);
+    const std::vector<float> again(blur->previousViewProjection.Data(),
+                                   blur->previousViewProjection.Data() + 16);
     EXPECT_EQ(stored, again) << "preview frames store no frame state";
 }
 
@@ -278,7 +279,8 @@ TEST_F(CameraMotionBlurTest, ExcludedLayersUseAHiddenMaskCameraThatDisableDestro
     RunFrame(blur, 64, 48);
     EXPECT_EQ(mask.Get(), blur->maskCameraObject.Get()) << "one mask camera";
     EXPECT_EQ(1 << 8, maskCamera->get_cullingMask());
-    EXPECT_EQ(Bench().Blits()[0].destination.texture, effect_bench::EffectTestBench::NativeOf(maskCamera->get_targetTexture()));
+    EXPECT_EQ(Bench().Blits()[0].destination.texture,
+              effect_bench::EffectTestBench::NativeOf(maskCamera->get_targetTexture()));
 
     const size_t before = LiveOwnedObjects();
     blur->set_enabled(false);

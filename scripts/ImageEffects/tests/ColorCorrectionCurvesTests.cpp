@@ -157,7 +157,8 @@ TEST_F(CurvesTest, EachMaterialGetsItsRampsAndTheSelectivePassItsTemporary)
     EXPECT_EQ(kCurvesShaderName, Bench().Blits()[0].shader);
     EXPECT_EQ(-1, Bench().Blits()[0].pass);
     EXPECT_EQ(0.5f, Bench().Blits()[0].floats.at(kPropSaturation));
-    EXPECT_EQ(EffectTestBench::NativeOf(curves->rgbRamp.Get()), Bench().Blits()[0].textures.at(kPropRgbRampTex));
+    EXPECT_EQ(EffectTestBench::NativeOf(curves->rgbRamp.Get()),
+              Bench().Blits()[0].textures.at(kPropRgbRampTex));
 
     curves->useDepthCorrection = true;
     curves->selectiveCorrection = true;
@@ -188,7 +189,8 @@ TEST_F(CurvesTest, DepthCorrectionInSimpleModeStillRequestsTheDepthTexture)
 
 TEST_F(CurvesTest, DisablingDestroysTheMaterialsAndRampsAndTheNextFrameBakesAgain)
 {
-    auto owned = [] {
+    auto owned = []
+    {
         size_t live = 0;
         for (int classID : {::Material::kClassID, ::Texture2D::kClassID})
         {
@@ -229,7 +231,8 @@ TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
     std::vector<uint8_t> rampBytes;
     for (int i = 0; i < ramp->Length(); ++i)
         rampBytes.insert(rampBytes.end(), {(*ramp)[i].r, (*ramp)[i].g, (*ramp)[i].b, (*ramp)[i].a});
-    auto texture = [](int w, int h, const void* data) {
+    auto texture = [](int w, int h, const void* data)
+    {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
@@ -261,7 +264,8 @@ TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
     int worst = 0;
     for (size_t i = 0; i < result.size(); ++i)
         for (int c = 0; c < 4; ++c)
-            worst = std::max(worst, std::abs(static_cast<int>(gradient[i][c]) - static_cast<int>(result[i][c])));
+            worst =
+                std::max(worst, std::abs(static_cast<int>(gradient[i][c]) - static_cast<int>(result[i][c])));
     EXPECT_LE(worst, 2) << "within 2/255";
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);

@@ -60,8 +60,7 @@ protected:
     }
     // A strip whose entry (r, g, b) holds the colour the function gives for
     // the entry's coordinates in 0 .. 1.
-    template<class F>
-    Ref<OrvexEngine::Texture2D> Strip(int n, int height, F entry)
+    template <class F> Ref<OrvexEngine::Texture2D> Strip(int n, int height, F entry)
     {
         Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(n * n, height);
         const float top = static_cast<float>(n - 1);
@@ -75,7 +74,8 @@ protected:
     // The table entry (r, g, b) as four bytes r, g, b, a.
     static std::array<int, 4> Entry(const ColorCorrectionLookup& lookup, int r, int g, int b)
     {
-        const auto* volume = static_cast<const ::Texture3D*>(EffectTestBench::NativeOf(lookup.lookupVolume.Get()));
+        const auto* volume =
+            static_cast<const ::Texture3D*>(EffectTestBench::NativeOf(lookup.lookupVolume.Get()));
         const int n = volume->GetDataWidth();
         const uint8_t* texel = volume->GetPixelBuffer() + 4 * (r + n * g + n * n * b);
         return {texel[1], texel[2], texel[3], texel[0]};
@@ -99,7 +99,8 @@ TEST_F(LookupTest, AStripOfNSlicesIsConvertedAndAMalformedOneRefused)
     EXPECT_EQ("swap", lookup->convertedFrom->ToUtf8());
     // Entry (r, g, b) = (b, g, r): red 15 gives blue 255, blue 3 gives red 51.
     EXPECT_EQ((std::array<int, 4>{51, 136, 255, 255}), Entry(*lookup, 15, 8, 3));
-    EXPECT_EQ((std::array<int, 4>{0, 255, 0, 255}), Entry(*lookup, 0, 15, 0)) << "green counts from the top row";
+    EXPECT_EQ((std::array<int, 4>{0, 255, 0, 255}), Entry(*lookup, 0, 15, 0))
+        << "green counts from the top row";
 
     Ref<OrvexEngine::Texture3D> table = lookup->lookupVolume;
     LogCapture capture;
@@ -116,8 +117,9 @@ TEST_F(LookupTest, AStripOfNSlicesIsConvertedAndAMalformedOneRefused)
     m_Strips.push_back(wide);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 257; ++x)
-            wide->SetPixel(x, y, x < 256 ? Swapped((x % 16) / 15.0f, (15 - y) / 15.0f, (x / 16) / 15.0f)
-                                         : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+            wide->SetPixel(x, y,
+                           x < 256 ? Swapped((x % 16) / 15.0f, (15 - y) / 15.0f, (x / 16) / 15.0f)
+                                   : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
     wide->Apply();
     lookup->Convert(wide, zembla::String::FromUtf8("wide"));
     EXPECT_EQ("wide", lookup->convertedFrom->ToUtf8());
@@ -222,7 +224,8 @@ TEST_F(LookupTest, TheTableOutlivesDisablingAndGoesWithTheComponent)
 
 // ---- the lookup pass on the software rasteriser ----
 
-GLuint UploadTarget(int width, int height, const std::vector<std::array<uint8_t, 4>>* pixels, GLuint& framebuffer)
+GLuint UploadTarget(int width, int height, const std::vector<std::array<uint8_t, 4>>* pixels,
+                    GLuint& framebuffer)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -250,12 +253,14 @@ TEST_F(LookupTest, TheIdentityKeepsAndTheSwapTableSwapsOnTheRasteriser)
             gradient.push_back({static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
                                 static_cast<uint8_t>(255 - x * 2 - y), 255});
     ColorCorrectionLookup* lookup = NewLookup();
-    auto run = [&](bool swap) {
+    auto run = [&](bool swap)
+    {
         if (swap)
             lookup->Convert(Strip(16, 16, Swapped), zembla::String::FromUtf8("swap"));
         else
             lookup->SetIdentityLut();
-        const auto* volume = static_cast<const ::Texture3D*>(EffectTestBench::NativeOf(lookup->lookupVolume.Get()));
+        const auto* volume =
+            static_cast<const ::Texture3D*>(EffectTestBench::NativeOf(lookup->lookupVolume.Get()));
         const int n = volume->GetDataWidth();
         std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * n * 4);
         for (size_t i = 0; i < rgba.size(); i += 4)
@@ -297,9 +302,11 @@ TEST_F(LookupTest, TheIdentityKeepsAndTheSwapTableSwapsOnTheRasteriser)
         for (size_t i = 0; i < result.size(); ++i)
         {
             const auto& in = gradient[i];
-            const std::array<uint8_t, 4> expected = swap ? std::array<uint8_t, 4>{in[2], in[1], in[0], 255} : in;
+            const std::array<uint8_t, 4> expected =
+                swap ? std::array<uint8_t, 4>{in[2], in[1], in[0], 255} : in;
             for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(static_cast<int>(expected[c]) - static_cast<int>(result[i][c])));
+                worst =
+                    std::max(worst, std::abs(static_cast<int>(expected[c]) - static_cast<int>(result[i][c])));
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &sourceFb);

@@ -39,8 +39,7 @@ protected:
         Bench().World().Step();
         return glow;
     }
-    template<class T>
-    void Frame(T* effect, int width = 1000, int height = 750)
+    template <class T> void Frame(T* effect, int width = 1000, int height = 750)
     {
         RunFrame(effect, width, height);
     }
@@ -142,7 +141,8 @@ TEST_F(ConeBlurTest, GlowSpreadIsKeptFromHalfATexelAndTheReductionCarriesAQuarte
     ASSERT_EQ(2u, cone.size());
     EXPECT_EQ((std::vector<float>{0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, -0.5f}), cone[0].taps);
     EXPECT_EQ((std::vector<float>{1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f}), cone[1].taps);
-    EXPECT_EQ((std::vector<float>{0.5f, 0.25f, 1.0f, 0.2f}), BlitsWith(kGlowDownsampleShaderName)[0].vectors.at(kPropColor));
+    EXPECT_EQ((std::vector<float>{0.5f, 0.25f, 1.0f, 0.2f}),
+              BlitsWith(kGlowDownsampleShaderName)[0].vectors.at(kPropColor));
 
     glow->coneIterations = 31;
     Frame(glow, 64, 48);
@@ -180,7 +180,8 @@ TEST_F(ConeBlurTest, GlowLogsAMissingReductionShaderAndChecksAllThreeShaders)
     EXPECT_FALSE(glow->get_enabled());
     EXPECT_TRUE(Object::op_Implicit(glow->downsampleMaterial.Get())) << "the later shaders are checked too";
 
-    Ref<OrvexEngine::Material> materials[] = {glow->compositeMaterial, glow->blurMaterial, glow->downsampleMaterial};
+    Ref<OrvexEngine::Material> materials[] = {glow->compositeMaterial, glow->blurMaterial,
+                                              glow->downsampleMaterial};
     glow->set_enabled(true);
     glow->set_enabled(false);
     for (const Ref<OrvexEngine::Material>& material : materials)

@@ -52,7 +52,8 @@ TEST_F(ContrastEnhanceTest, BlursAQuarterCopyVerticallyThenHorizontallyAndCompos
         EXPECT_EQ(kContrastEnhanceCompositeShaderName, composite.shader);
         EXPECT_EQ(-1, composite.pass);
         EXPECT_EQ(Bench().NativeOf(source.Get()), composite.source.texture);
-        EXPECT_EQ(blits[3].destination.texture, composite.textures.at(kPropBlurredTex)) << "the blurred quarter";
+        EXPECT_EQ(blits[3].destination.texture, composite.textures.at(kPropBlurredTex))
+            << "the blurred quarter";
         EXPECT_FLOAT_EQ(intensity, composite.floats.at(kPropIntensity));
         EXPECT_FLOAT_EQ(0.25f, composite.floats.at(kPropThreshold));
         EXPECT_EQ(1280, composite.destination.width);

@@ -41,7 +41,7 @@ TEST_F(ContrastStretchTest, TheLuminanceIsReducedByHalvingDownToOneTexel)
     for (const BlitRecord& blit : reductions)
         sizes.emplace_back(blit.destination.width, blit.destination.height);
     const std::vector<std::pair<int, int>> expected{{320, 240}, {160, 120}, {80, 60}, {40, 30}, {20, 15},
-                                                    {10, 7},   {5, 3},     {2, 1},   {1, 1}};
+                                                    {10, 7},    {5, 3},     {2, 1},   {1, 1}};
     EXPECT_EQ(expected, sizes);
     const std::vector<BlitRecord>& blits = Bench().Blits();
     ASSERT_EQ(12u, blits.size()) << "luminance, nine reductions, adaptation, apply";
@@ -71,7 +71,8 @@ TEST_F(ContrastStretchTest, TheAdaptationSpeedDoesNotDependOnTheFrameRate)
                           {0.02f, 0.0f, 0.01f},
                           {1.0f, 1.0f / 60.0f, 1.0f}};
     for (const Case& c : cases)
-        EXPECT_NEAR(c.lerp, ContrastAdaptationLerp(c.rate, c.deltaTime), 1e-6f) << c.rate << " " << c.deltaTime;
+        EXPECT_NEAR(c.lerp, ContrastAdaptationLerp(c.rate, c.deltaTime), 1e-6f)
+            << c.rate << " " << c.deltaTime;
 
     ContrastStretch* effect = NewStretch();
     effect->stretchFloor = 0.1f;
@@ -92,7 +93,8 @@ TEST_F(ContrastStretchTest, TheAdaptationTargetsAlternateAndGoOnDisable)
         Frame(effect);
         indices.push_back(effect->adaptIndex);
         const BlitRecord adapt = BlitsWith(kContrastAdaptShaderName).at(0);
-        EXPECT_EQ(Bench().NativeOf((*effect->adaptTargets)[1 - effect->adaptIndex].Get()), adapt.source.texture)
+        EXPECT_EQ(Bench().NativeOf((*effect->adaptTargets)[1 - effect->adaptIndex].Get()),
+                  adapt.source.texture)
             << "reads the value of the frame before";
         EXPECT_EQ(1, adapt.destination.width);
     }

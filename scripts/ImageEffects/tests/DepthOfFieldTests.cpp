@@ -68,7 +68,8 @@ protected:
 TEST_F(DepthOfFieldTest, FocalFractionsAndTheStoredSmoothness)
 {
     LegacyDepthOfField* dof = NewLegacy();
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth,
+              EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
     dof->focusDistance = 10.5f;
     dof->focusSmoothness = 0.05f;
     RunFrame(dof, 64, 48);
@@ -215,9 +216,11 @@ TEST_F(DepthOfFieldTest, ScatterDiscPassesFollowTheSampleQuality)
     {
         dof->sampleQuality = c.quality;
         RunFrame(dof, 64, 48);
-        EXPECT_EQ((std::vector<int>{0, 6, c.blur, c.composite}), PassesWith(kScatterDofShaderName)) << c.quality;
+        EXPECT_EQ((std::vector<int>{0, 6, c.blur, c.composite}), PassesWith(kScatterDofShaderName))
+            << c.quality;
         const BlitRecord composite = Bench().Blits().back();
-        EXPECT_FLOAT_EQ(2.0f * 2.0f, composite.vectors.at(kPropOffsets)[0]) << "texel ratio times the blur width";
+        EXPECT_FLOAT_EQ(2.0f * 2.0f, composite.vectors.at(kPropOffsets)[0])
+            << "texel ratio times the blur width";
         EXPECT_EQ(32, Bench().Blits()[2].destination.width);
     }
     dof->aperture = -1.0f;
@@ -320,10 +323,11 @@ TEST_F(DepthOfFieldTest, ScatterSpritesGoThroughThePointBuffer)
         const std::vector<int> expected = full ? std::vector<int>{0, 15, 19, 19, 4, 2, 2, 3, 20, 5, 21}
                                                : std::vector<int>{0, 6, 15, 19, 19, 5, 5, 9};
         EXPECT_EQ(expected, passes) << full;
-        ::Material& native = *static_cast<::Material*>(const_cast<void*>(
-            effect_bench::EffectTestBench::NativeOf(dof->spriteMaterial.Get())));
+        ::Material& native = *static_cast<::Material*>(
+            const_cast<void*>(effect_bench::EffectTestBench::NativeOf(dof->spriteMaterial.Get())));
         const ShaderPropertySheet& sheet = native.GetProperties();
-        const int offset = sheet.FindBufferOffset(OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(kPropPointBuffer)));
+        const int offset = sheet.FindBufferOffset(
+            OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(kPropPointBuffer)));
         ASSERT_LE(0, offset);
         int32_t handle = 0;
         std::memcpy(&handle, sheet.GetValue(offset), sizeof handle);

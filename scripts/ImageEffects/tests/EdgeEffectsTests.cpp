@@ -88,7 +88,8 @@ TEST_F(EdgeEffectTest, CreaseCopiesDepthBlursAHalfSizeCopyAndComposites)
     EXPECT_EQ(blits[0].destination.texture, composite.textures.at(kPropDepthTex));
     EXPECT_EQ(blits[5].destination.texture, composite.textures.at(kPropBlurredDepthTex));
     EXPECT_EQ(0.75f, composite.floats.at(kPropIntensity));
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth,
+              EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
 }
 
 TEST_F(EdgeEffectTest, CreaseWithoutRepeatsCompositesThePlainHalfSizeCopy)
@@ -152,7 +153,8 @@ TEST_F(EdgeEffectTest, ChangingTheModeAddsItsDepthBitsAtTheNextPreparation)
     EXPECT_EQ(3, edges->appliedMode);
     EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode());
     edges->detectMode = 0;
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode()) << "not before the frame";
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode())
+        << "not before the frame";
     RunFrame(edges, 64, 48);
     EXPECT_EQ(OrvexEngine::kDepthTextureDepth | OrvexEngine::kDepthTextureDepthNormals,
               EffectCamera()->get_depthTextureMode())
@@ -182,7 +184,8 @@ TEST_F(EdgeEffectTest, EnablingAgainRequestsTheModesButKeepsTheSupportVerdict)
 
 TEST_F(EdgeEffectTest, DisablingDestroysTheOwnedMaterials)
 {
-    auto materials = [] {
+    auto materials = []
+    {
         dynamic_array<::Object*> found(kMemTempAlloc);
         FindObjectsOfClassID(::Material::kClassID, found, false);
         return found.size();

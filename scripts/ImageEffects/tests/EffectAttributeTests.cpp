@@ -103,29 +103,30 @@ TEST_F(EffectAttributeTest, EveryEffectCarriesItsMenuPathCameraRequirementAndEdi
         {ClassOf<Vortex>(), "Image Effects/Displacement/Vortex", kUnstated, kUnstated},
         {ClassOf<Blur>(), "Image Effects/Blur/Blur", kUnstated, kUnstated},
         {ClassOf<Glow>(), "Image Effects/Bloom and Glow/Glow (Deprecated)", kYes, kUnstated},
-        {ClassOf<ContrastStretch>(), "Image Effects/Color Adjustments/Contrast Stretch", kUnstated, kUnstated},
+        {ClassOf<ContrastStretch>(), "Image Effects/Color Adjustments/Contrast Stretch", kUnstated,
+         kUnstated},
         {ClassOf<MotionBlur>(), "Image Effects/Blur/Motion Blur (Color Accumulation)", kYes, kUnstated},
         {ClassOf<NoiseAndScratches>(), "Image Effects/Noise/Noise and Scratches", kYes, kUnstated},
-        {ClassOf<ScreenSpaceAmbientOcclusion>(), "Image Effects/Rendering/Screen Space Ambient Occlusion", kYes,
-         kUnstated},
-        {ClassOf<ScreenSpaceAmbientObscurance>(), "Image Effects/Rendering/Screen Space Ambient Obscurance", kYes,
-         kUnstated},
+        {ClassOf<ScreenSpaceAmbientOcclusion>(), "Image Effects/Rendering/Screen Space Ambient Occlusion",
+         kYes, kUnstated},
+        {ClassOf<ScreenSpaceAmbientObscurance>(), "Image Effects/Rendering/Screen Space Ambient Obscurance",
+         kYes, kUnstated},
         {ClassOf<Antialiasing>(), "Image Effects/Other/Antialiasing", kYes, kUnstated},
         {ClassOf<Bloom>(), "Image Effects/Bloom and Glow/Bloom", kYes, kUnstated},
         {ClassOf<BloomAndFlares>(), "Image Effects/Bloom and Glow/BloomAndFlares (3.5, Deprecated)", kYes,
          kUnstated},
         {ClassOf<BlurOptimized>(), "Image Effects/Blur/Blur (Optimized)", kYes, kUnstated},
         {ClassOf<CameraMotionBlur>(), "Image Effects/Camera/Camera Motion Blur", kYes, kUnstated},
-        {ClassOf<ColorCorrectionCurves>(), "Image Effects/Color Adjustments/Color Correction (Curves, Saturation)",
+        {ClassOf<ColorCorrectionCurves>(),
+         "Image Effects/Color Adjustments/Color Correction (Curves, Saturation)", kUnstated, kUnstated},
+        {ClassOf<ColorCorrectionLookup>(),
+         "Image Effects/Color Adjustments/Color Correction (3D Lookup Texture)", kUnstated, kUnstated},
+        {ClassOf<ContrastEnhance>(), "Image Effects/Color Adjustments/Contrast Enhance (Unsharp Mask)",
          kUnstated, kUnstated},
-        {ClassOf<ColorCorrectionLookup>(), "Image Effects/Color Adjustments/Color Correction (3D Lookup Texture)",
-         kUnstated, kUnstated},
-        {ClassOf<ContrastEnhance>(), "Image Effects/Color Adjustments/Contrast Enhance (Unsharp Mask)", kUnstated,
-         kUnstated},
         {ClassOf<CreaseShading>(), "Image Effects/Edge Detection/Crease Shading", kYes, kYes},
         {ClassOf<LegacyDepthOfField>(), "Image Effects/Camera/Depth of Field (deprecated)", kYes, kYes},
-        {ClassOf<ScatterDepthOfField>(), "Image Effects/Camera/Depth of Field (Lens Blur, Scatter, DX11)", kYes,
-         kYes},
+        {ClassOf<ScatterDepthOfField>(), "Image Effects/Camera/Depth of Field (Lens Blur, Scatter, DX11)",
+         kYes, kYes},
         {ClassOf<EdgeDetection>(), "Image Effects/Edge Detection/Edge Detection", kYes, kYes},
         {ClassOf<OptimizedBloom>(), "Image Effects/Bloom and Glow/Bloom (Optimized)", kYes, kYes},
         {ClassOf<Fisheye>(), "Image Effects/Displacement/Fisheye", kYes, kYes},
@@ -136,8 +137,8 @@ TEST_F(EffectAttributeTest, EveryEffectCarriesItsMenuPathCameraRequirementAndEdi
         {ClassOf<SunShafts>(), "Image Effects/Rendering/Sun Shafts", kYes, kYes},
         {ClassOf<TiltShift>(), "Image Effects/Camera/Tilt Shift (Lens Blur)", kYes, kYes},
         {ClassOf<Tonemapping>(), "Image Effects/Color Adjustments/Tonemapping", kYes, kYes},
-        {ClassOf<VignetteAndChromaticAberration>(), "Image Effects/Camera/Vignette and Chromatic Aberration", kYes,
-         kYes},
+        {ClassOf<VignetteAndChromaticAberration>(), "Image Effects/Camera/Vignette and Chromatic Aberration",
+         kYes, kYes},
     };
     for (const Case& c : cases)
     {
@@ -158,7 +159,8 @@ TEST_F(EffectAttributeTest, EveryEffectCarriesItsMenuPathCameraRequirementAndEdi
         }
         if (c.editMode == Stated::kYes)
         {
-            EXPECT_TRUE(OrvexEngine::AttributeHelperEngine::CheckIsEditorScript(zembla::GetSystemType(c.klass)))
+            EXPECT_TRUE(
+                OrvexEngine::AttributeHelperEngine::CheckIsEditorScript(zembla::GetSystemType(c.klass)))
                 << name << " runs in edit mode";
         }
     }

@@ -45,8 +45,8 @@ protected:
         if (GetGLESTestContextMajorVersion() < 3)
             GTEST_SKIP() << "the passes are GLSL ES 3";
         const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        m_FloatTargets =
-            extensions != nullptr && std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
+        m_FloatTargets = extensions != nullptr &&
+                         std::string(extensions).find("GL_EXT_color_buffer_float") != std::string::npos;
         glDisable(GL_BLEND);
     }
     void TearDown() override
@@ -64,7 +64,8 @@ protected:
     // A target of bytes, optionally filled.
     PixelTarget Make(int width, int height, const Pixels* pixels = nullptr)
     {
-        return MakeTarget(width, height, GL_RGBA8, GL_UNSIGNED_BYTE, pixels != nullptr ? pixels->data() : nullptr);
+        return MakeTarget(width, height, GL_RGBA8, GL_UNSIGNED_BYTE,
+                          pixels != nullptr ? pixels->data() : nullptr);
     }
     // A target of half floats, optionally filled.
     PixelTarget MakeHalf(int width, int height, const FloatPixels* pixels = nullptr)

@@ -25,8 +25,8 @@ inline std::string EffectShaderFile(const char* file)
 inline std::string EffectShaderStage(const std::string& source, const char* stage, int pass)
 {
     const size_t firstLineEnd = source.find('\n');
-    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n#define PASS " + std::to_string(pass) + "\n" +
-           source.substr(firstLineEnd + 1);
+    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n#define PASS " +
+           std::to_string(pass) + "\n" + source.substr(firstLineEnd + 1);
 }
 
 class EffectPassProgram
@@ -36,7 +36,8 @@ public:
     {
         const std::string source = EffectShaderFile(file);
         m_Program = glCreateProgram();
-        for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+        for (auto [kind, stage] :
+             {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
         {
             GLuint shader = glCreateShader(kind);
             const std::string text = EffectShaderStage(source, stage, pass);

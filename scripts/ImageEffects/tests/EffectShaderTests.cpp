@@ -50,8 +50,10 @@ TEST(EffectShaders, EveryPassCompilesAndLinks)
         for (int pass = 0; pass < shader.passCount; ++pass)
         {
             std::string vertexLog, fragmentLog;
-            GLuint vertex = Compile(GL_VERTEX_SHADER, effect_test::EffectShaderStage(source, "VERTEX", pass), vertexLog);
-            GLuint fragment = Compile(GL_FRAGMENT_SHADER, effect_test::EffectShaderStage(source, "FRAGMENT", pass), fragmentLog);
+            GLuint vertex =
+                Compile(GL_VERTEX_SHADER, effect_test::EffectShaderStage(source, "VERTEX", pass), vertexLog);
+            GLuint fragment = Compile(GL_FRAGMENT_SHADER,
+                                      effect_test::EffectShaderStage(source, "FRAGMENT", pass), fragmentLog);
             EXPECT_EQ("", vertexLog) << shader.file << " pass " << pass;
             EXPECT_EQ("", fragmentLog) << shader.file << " pass " << pass;
             GLuint program = glCreateProgram();

@@ -30,11 +30,7 @@ protected:
     const effect_bench::EffectTestBench& Bench() const { return *m_Bench; }
     OrvexEngine::Camera* EffectCamera() { return m_Camera; }
 
-    template<class T>
-    T* AddEffect()
-    {
-        return Bench().World().AddScript<T>(m_Camera->get_gameObject());
-    }
+    template <class T> T* AddEffect() { return Bench().World().AddScript<T>(m_Camera->get_gameObject()); }
     // A Bloom with its four shaders, started.
     image_effects::Bloom* NewBloom();
     // A Tonemapping with its shader, started.
@@ -43,7 +39,7 @@ protected:
     // Clears the records and runs the effect's image callback from a new
     // source image into a new destination of that size; every temporary it
     // takes goes back within the frame. Answers the source.
-    template<class T>
+    template <class T>
     Ref<OrvexEngine::RenderTexture> RunFrame(T* effect, int width, int height, int format = 7)
     {
         Ref<OrvexEngine::RenderTexture> source = Bench().SourceImage(width, height, format);

@@ -82,7 +82,8 @@ TEST_F(EnginePathBenchTest, TheShippedShadersRenderClean)
     Render();
     const auto& drawn = Bench().DrawnPasses();
     EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kSepiaToneShaderName) + "/0"));
-    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kGlowCompositeShaderName) + "/0"));
+    EXPECT_NE(drawn.end(),
+              std::find(drawn.begin(), drawn.end(), std::string(kGlowCompositeShaderName) + "/0"));
 }
 
 TEST_F(EnginePathBenchTest, APassThatDoesNotBuildIsReportedWithItsShaderAndPass)
@@ -91,7 +92,8 @@ TEST_F(EnginePathBenchTest, APassThatDoesNotBuildIsReportedWithItsShaderAndPass)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     AddSepia();
     Bench().Render();
-    EXPECT_TRUE(Reports(kSepiaToneShaderName, 0, "Creation of internal variant of shader")) << Bench().FailureText();
+    EXPECT_TRUE(Reports(kSepiaToneShaderName, 0, "Creation of internal variant of shader"))
+        << Bench().FailureText();
     EXPECT_TRUE(Reports(kSepiaToneShaderName, 0, "Shader compilation failed")) << Bench().FailureText();
 }
 

@@ -39,8 +39,14 @@ struct RampCase
     std::array<int, 3> (*ramp)(int value);
 };
 const RampCase kRampCases[] = {
-    {"identity", [](int v) { return std::array<int, 3>{v, v, v}; }},
-    {"red inverted, green kept, blue dropped", [](int v) { return std::array<int, 3>{255 - v, v, 0}; }},
+    {"identity",
+     [](int v) {
+         return std::array<int, 3>{v, v, v};
+     }},
+    {"red inverted, green kept, blue dropped",
+     [](int v) {
+         return std::array<int, 3>{255 - v, v, 0};
+     }},
 };
 
 class EngineColorRampTest : public EnginePathColourTest, public ::testing::WithParamInterface<RampCase>
@@ -77,9 +83,8 @@ TEST_P(EngineColorRampTest, EachChannelGoesThroughItsRamp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ramps, EngineColorRampTest, ::testing::ValuesIn(kRampCases),
-                         [](const ::testing::TestParamInfo<RampCase>& info) {
-                             return info.index == 0 ? std::string("Identity") : std::string("PerChannel");
-                         });
+                         [](const ::testing::TestParamInfo<RampCase>& info)
+                         { return info.index == 0 ? std::string("Identity") : std::string("PerChannel"); });
 
 TEST_F(EnginePathColourTest, SepiaTurnsAGreyRampWarmAndKeepsItsOrder)
 {
@@ -147,7 +152,8 @@ TEST_F(EnginePathColourTest, VortexOfAQuarterTurnMovesColoursInsideItsExtentOnly
         for (int x = 24; x < 40; ++x)
         {
             const double distance = std::hypot(x + 0.5 - 32.0, y + 0.5 - 32.0);
-            if (distance < 3.0 || distance > 8.0 || std::abs(x + 0.5 - 32.0) < 2.0 || std::abs(y + 0.5 - 32.0) < 2.0)
+            if (distance < 3.0 || distance > 8.0 || std::abs(x + 0.5 - 32.0) < 2.0 ||
+                std::abs(y + 0.5 - 32.0) < 2.0)
                 continue;
             ++probed;
             const Rgba8& was = At(before, x, y);
@@ -259,7 +265,8 @@ TEST_F(EngineGlowTest, ABrightSpotGainsAHaloOfTheGlowColourAndFarPixelsStay)
         EXPECT_NEAR(At(after, x, y)[1], At(before, x, y)[1], 2) << x << ", " << y;
         EXPECT_NEAR(At(after, x, y)[2], At(before, x, y)[2], 2) << x << ", " << y;
     }
-    EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return std::abs(x - 32) > 24 || std::abs(y - 32) > 24; }),
+    EXPECT_LE(WorstWhere(before, after,
+                         [](int x, int y) { return std::abs(x - 32) > 24 || std::abs(y - 32) > 24; }),
               2);
 }
 // The unsharp mask of the contrast enhance: its blurred copy pushes a

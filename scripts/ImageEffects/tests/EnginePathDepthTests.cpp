@@ -84,7 +84,8 @@ TEST_P(EngineCreaseRestTest, LeavesTheImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rests, EngineCreaseRestTest, ::testing::ValuesIn(kCreaseRests),
-                         [](const ::testing::TestParamInfo<CreaseRest>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CreaseRest>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(EngineCreaseTest, ADepthStepChangesThePixelsAlongItOnly)
 {
@@ -141,13 +142,16 @@ TEST_P(EngineEdgeDepthTest, ADepthStepIsMarkedButNotUnderALaterTransparentQuad)
     // render type (the test's one quad shader is tagged opaque): modes 0 and
     // 1 mark its outline, so that is left out here.
     const auto nearQuad = [](int x, int y) { return x >= 22 && x < 42 && y >= 38 && y < 58; };
-    EXPECT_LE(WorstWhere(before, after, [&](int x, int y) { return std::abs(x - 32) >= 6 && !nearQuad(x, y); }), 2);
-    EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return x >= 24 && x < 40 && y >= 40 && y < 56; }), 2)
+    EXPECT_LE(
+        WorstWhere(before, after, [&](int x, int y) { return std::abs(x - 32) >= 6 && !nearQuad(x, y); }), 2);
+    EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return x >= 24 && x < 40 && y >= 40 && y < 56; }),
+              2)
         << "the transparent quad is drawn after the effect";
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthModes, EngineEdgeDepthTest, ::testing::Values(0, 1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Mode" + std::to_string(info.param); });
 
 // The depth-and-normals modes also mark where the normals turn at one depth:
 // a wall facing the camera meets a floor (the crease at frame row 15).
@@ -160,8 +164,10 @@ TEST_P(EngineEdgeNormalsTest, ACreaseOfNormalsIsMarked)
     if (!Start())
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     Bench().SetPerspective(60.0f);
-    Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1}, {0.8f, 0.8f, 0.8f, 1});
-    Bench().AddWorldQuad({{{-8, -3, 4}, {8, -3, 4}, {8, -3, 10}, {-8, -3, 10}}}, {0, 1, 0}, {0.8f, 0.8f, 0.8f, 1});
+    Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1},
+                         {0.8f, 0.8f, 0.8f, 1});
+    Bench().AddWorldQuad({{{-8, -3, 4}, {8, -3, 4}, {8, -3, 10}, {-8, -3, 10}}}, {0, 1, 0},
+                         {0.8f, 0.8f, 0.8f, 1});
     const Frame before = Render();
     AddEdges();
     const Frame after = Render();
@@ -179,7 +185,8 @@ TEST_P(EngineEdgeNormalsTest, ACreaseOfNormalsIsMarked)
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalModes, EngineEdgeNormalsTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Mode" + std::to_string(info.param); });
 
 // Sharpness of the vertical edge at x = 16 (in the near quad's row band)
 // and x = 48 (in the far one's): the largest step between neighbours.
@@ -253,9 +260,8 @@ TEST_P(EngineScatterTest, TheFarSquareLosesItsSharpEdgeAndTheFocusedOneKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, EngineScatterTest, ::testing::ValuesIn(kScatterCases),
-                         [](const ::testing::TestParamInfo<ScatterCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ScatterCase>& info)
+                         { return std::string(info.param.name); });
 // The bokeh sprites of the scatter depth of field through a perspective
 // camera: three white 2 x 2 squares far out of focus, a grey one below the
 // sprite threshold beside them, a white one in focus and a black
@@ -288,8 +294,8 @@ protected:
         dof->fullResolution = GetParam().fullResolution;
         dof->focusDistance = 5.0f;
         dof->aperture = 11.5f;
-        Ref<OrvexEngine::Texture2D> sprite =
-            zembla::New<OrvexEngine::Texture2D>(4, 4, static_cast<OrvexEngine::TextureFormat>(5), false, true);
+        Ref<OrvexEngine::Texture2D> sprite = zembla::New<OrvexEngine::Texture2D>(
+            4, 4, static_cast<OrvexEngine::TextureFormat>(5), false, true);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 sprite->SetPixel(x, y, OrvexEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -305,7 +311,8 @@ protected:
             return -1;
         auto* native = static_cast<::ComputeBuffer*>(dof->indirectArgsBuffer->m_Ptr);
         int32_t arguments[4] = {-1, -1, -1, -1};
-        GetGfxDevice().GetComputeBufferData(static_cast<int>(native->GetBufferID()), arguments, sizeof arguments);
+        GetGfxDevice().GetComputeBufferData(static_cast<int>(native->GetBufferID()), arguments,
+                                            sizeof arguments);
         return arguments[0];
     }
 
@@ -325,19 +332,20 @@ TEST_P(EngineBokehTest, EachBrightTexelOutOfFocusDrawsOneSprite)
     EXPECT_EQ(GetParam().fullResolution ? 12 : 3, SpriteCount(dof));
     const auto& drawn = Bench().DrawnPasses();
     for (const char* pass : {"/0", GetParam().fullResolution ? "/2" : "/1"})
-        EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kScatterBokehShaderName) + pass))
+        EXPECT_NE(drawn.end(),
+                  std::find(drawn.begin(), drawn.end(), std::string(kScatterBokehShaderName) + pass))
             << pass;
     // Each far square's sprite lays its light about it.
     for (int x : {8, 24, 40})
-        EXPECT_GT(WorstWhere(disc, sprites, [x](int px, int py) { return std::abs(px - x) <= 4 && std::abs(py - 41) <= 4; }),
+        EXPECT_GT(WorstWhere(disc, sprites,
+                             [x](int px, int py) { return std::abs(px - x) <= 4 && std::abs(py - 41) <= 4; }),
                   4)
             << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, EngineBokehTest, ::testing::ValuesIn(kScatterCases),
-                         [](const ::testing::TestParamInfo<ScatterCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ScatterCase>& info)
+                         { return std::string(info.param.name); });
 
 class EngineOcclusionTest : public EngineDepthTest
 {
@@ -348,7 +356,8 @@ protected:
     void Scene(bool corner)
     {
         Bench().SetPerspective(60.0f);
-        Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1}, {0.8f, 0.8f, 0.8f, 1});
+        Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1},
+                             {0.8f, 0.8f, 0.8f, 1});
         if (corner)
             Bench().AddWorldQuad({{{-8, -3, 4}, {8, -3, 4}, {8, -3, 10}, {-8, -3, 10}}}, {0, 1, 0},
                                  {0.8f, 0.8f, 0.8f, 1});

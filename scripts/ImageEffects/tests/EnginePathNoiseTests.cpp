@@ -52,7 +52,8 @@ protected:
         Ref<OrvexEngine::Texture2D> texture =
             zembla::New<OrvexEngine::Texture2D>(size, size, OrvexEngine::TextureFormat(5), false, true);
         uint32_t state = 12345u;
-        const auto next = [&state]() {
+        const auto next = [&state]()
+        {
             state = state * 1664525u + 1013904223u;
             return static_cast<float>(state >> 24) / 255.0f;
         };
@@ -254,7 +255,8 @@ TEST_P(EngineFilmicToneTest, GrainFallsOnTheTonesThatHaveIntensity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, EngineFilmicToneTest, ::testing::ValuesIn(kToneCases),
-                         [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ToneCase>& info)
+                         { return std::string(info.param.name); });
 
 class EngineBloomAndFlaresTest : public EnginePathNoiseTest
 {
@@ -312,8 +314,10 @@ TEST_F(EngineBloomAndFlaresTest, ABrightSpotSpreadsAndFlaresAddLight)
     EXPECT_GT(brighter, 0);
     EXPECT_EQ(0, darker);
     const auto& drawn = Bench().DrawnPasses();
-    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kMaskedBrightPassShaderName) + "/0"));
-    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kAdditiveCombineShaderName) + "/0"));
+    EXPECT_NE(drawn.end(),
+              std::find(drawn.begin(), drawn.end(), std::string(kMaskedBrightPassShaderName) + "/0"));
+    EXPECT_NE(drawn.end(),
+              std::find(drawn.begin(), drawn.end(), std::string(kAdditiveCombineShaderName) + "/0"));
 }
 
 // How far the light of the spot in the middle reaches along row 32 and

@@ -33,13 +33,14 @@ protected:
     }
     Ref<RenderTexture> Temporary()
     {
-        m_Temporaries.push_back(RenderTexture::GetTemporary(EngineEffectBench::kSize, EngineEffectBench::kSize, 0,
-                                                            OrvexEngine::RenderTextureFormat::ARGB32));
+        m_Temporaries.push_back(RenderTexture::GetTemporary(
+            EngineEffectBench::kSize, EngineEffectBench::kSize, 0, OrvexEngine::RenderTextureFormat::ARGB32));
         return m_Temporaries.back();
     }
     Ref<OrvexEngine::Texture2D> Grey()
     {
-        m_Grey = zembla::New<OrvexEngine::Texture2D>(4, 4, static_cast<OrvexEngine::TextureFormat>(5), false, true);
+        m_Grey = zembla::New<OrvexEngine::Texture2D>(4, 4, static_cast<OrvexEngine::TextureFormat>(5), false,
+                                                     true);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 m_Grey->SetPixel(x, y, OrvexEngine::Color(0.625f, 0.625f, 0.625f, 1.0f));
@@ -64,7 +65,8 @@ TEST_F(EngineStackTest, TheStackOfFourEqualsItsSingleRunsChained)
     const Frame fogged = Render();
     // The fog's output, kept for the single runs.
     Ref<RenderTexture> chained = Temporary();
-    OrvexEngine::Graphics::Blit(static_cast<OrvexEngine::Texture*>(Bench().Camera()->get_targetTexture()), chained);
+    OrvexEngine::Graphics::Blit(static_cast<OrvexEngine::Texture*>(Bench().Camera()->get_targetTexture()),
+                                chained);
 
     ScreenOverlay* overlay = AddEffect<ScreenOverlay>();
     overlay->overlayPassShader = Find(kScreenOverlayShaderName);

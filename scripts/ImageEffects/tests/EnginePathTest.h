@@ -22,8 +22,8 @@
 namespace effect_test
 {
 using effect_bench::EngineEffectBench;
-using zembla::Ref;
 using effect_bench::Rgba8;
+using zembla::Ref;
 using Frame = std::vector<Rgba8>;
 using Colour = std::array<float, 4>;
 
@@ -47,11 +47,7 @@ protected:
     bool StartBench(const std::function<void(std::vector<ShaderFixture>&)>& change = {});
 
     EngineEffectBench& Bench() { return *m_Bench; }
-    template<class T>
-    T* AddEffect()
-    {
-        return m_Bench->AddEffect<T>();
-    }
+    template <class T> T* AddEffect() { return m_Bench->AddEffect<T>(); }
     zembla::Ref<OrvexEngine::Shader> Find(const char* name) { return m_Bench->FindShader(name); }
 
     // A render that must be clean.

@@ -14,11 +14,12 @@ ShaderFixture BlitCopyShader()
 {
     GpuProgramBlobDescription description;
     description.programType = 4;
-    description.code = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
-                       "uniform highp mat4 glstate_matrix_mvp;\nout highp vec2 uv;\n"
-                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
-                       "#endif\n#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D _MainTex;\n"
-                       "in highp vec2 uv;\nout vec4 color;\nvoid main() { color = texture(_MainTex, uv); }\n#endif\n";
+    description.code =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nout highp vec2 uv;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+        "#endif\n#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D _MainTex;\n"
+        "in highp vec2 uv;\nout vec4 color;\nvoid main() { color = texture(_MainTex, uv); }\n#endif\n";
     description.bindings = {{0, 0}, {2, 1}, {3, 4}};
     ShaderFixture shader;
     shader.pathID = 1;
@@ -88,10 +89,11 @@ ShaderFixture DepthNormalsShader()
     shader.name = "Hidden/Camera-DepthNormalTexture";
     shader.baked = true;
     shader.entries = {GpuProgramBlobWriter::Write(description), GpuProgramBlobWriter::Write(description)};
-    shader.script = "Shader \"Hidden/Camera-DepthNormalTexture\" {\nSubShader {\n Tags { \"RenderType\"=\"Opaque\" }\n"
-                    " Pass {\n  Cull Off\n"
-                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    shader.script =
+        "Shader \"Hidden/Camera-DepthNormalTexture\" {\nSubShader {\n Tags { \"RenderType\"=\"Opaque\" }\n"
+        " Pass {\n  Cull Off\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
     return shader;
 }
 } // namespace

@@ -47,7 +47,8 @@ TEST(LegacyEffectFields, EachEffectStoresItsSettingsInOrder)
         {zembla::ClassOf<Vortex>(), {"extent", "turnDegrees", "pivot"}},
         {zembla::ClassOf<Blur>(), {"coneIterations", "spreadStep", "coneShader"}},
         {zembla::ClassOf<Glow>(),
-         {"glowStrength", "coneIterations", "spreadStep", "glowColor", "addShader", "coneShader", "reduceShader"}},
+         {"glowStrength", "coneIterations", "spreadStep", "glowColor", "addShader", "coneShader",
+          "reduceShader"}},
         {zembla::ClassOf<ContrastStretch>(),
          {"adaptRate", "stretchFloor", "stretchCeiling", "luminanceShader", "reduceShader", "adaptShader",
           "applyShader"}},
@@ -57,8 +58,8 @@ TEST(LegacyEffectFields, EachEffectStoresItsSettingsInOrder)
           "scratchStrengthMax", "scratchRate", "scratchWobble", "grainPattern", "scratchPattern", "rgbShader",
           "yuvShader"}},
         {zembla::ClassOf<ScreenSpaceAmbientOcclusion>(),
-         {"occlusionRadius", "sampleLevel", "occlusionStrength", "blurWidth", "downsampleFactor", "depthFalloff",
-          "minDepthDelta", "occlusionShader", "noiseTexture"}},
+         {"occlusionRadius", "sampleLevel", "occlusionStrength", "blurWidth", "downsampleFactor",
+          "depthFalloff", "minDepthDelta", "occlusionShader", "noiseTexture"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fields, SerializedFields(c.klass)) << c.klass->name;
@@ -88,8 +89,8 @@ TEST_F(EffectTest, NewEffectsStartWithTheirDefaults)
                                   noise->scratchWobble}));
     ScreenSpaceAmbientOcclusion* occlusion = AddEffect<ScreenSpaceAmbientOcclusion>();
     EXPECT_EQ((std::vector<float>{0.4f, 1.5f, 1.0f, 0.01f}),
-              (std::vector<float>{occlusion->occlusionRadius, occlusion->occlusionStrength, occlusion->depthFalloff,
-                                  occlusion->minDepthDelta}));
+              (std::vector<float>{occlusion->occlusionRadius, occlusion->occlusionStrength,
+                                  occlusion->depthFalloff, occlusion->minDepthDelta}));
     EXPECT_EQ((std::vector<int>{1, 2, 2}),
               (std::vector<int>{occlusion->sampleLevel, occlusion->blurWidth, occlusion->downsampleFactor}));
     Vortex* vortex = AddEffect<Vortex>();

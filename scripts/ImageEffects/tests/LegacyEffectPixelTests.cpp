@@ -42,7 +42,8 @@ Pixels Pattern(int seed)
     Pixels pixels(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            pixels[y * kWidth + x] = {static_cast<uint8_t>((x * 4 + seed) & 255), static_cast<uint8_t>((y * 5 + seed * 3) & 255),
+            pixels[y * kWidth + x] = {static_cast<uint8_t>((x * 4 + seed) & 255),
+                                      static_cast<uint8_t>((y * 5 + seed * 3) & 255),
                                       static_cast<uint8_t>((x * y + seed * 7) & 255), 255};
     return pixels;
 }
@@ -112,7 +113,8 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
     int worst = 0;
     for (size_t i = 0; i < pattern.size(); ++i)
     {
-        const float luminance = (0.22f * pattern[i][0] + 0.707f * pattern[i][1] + 0.071f * pattern[i][2]) / 255.0f;
+        const float luminance =
+            (0.22f * pattern[i][0] + 0.707f * pattern[i][1] + 0.071f * pattern[i][2]) / 255.0f;
         const int expected = static_cast<int>(std::lround(luminance * 255.0f));
         for (int channel = 0; channel < 3; ++channel)
             worst = std::max(worst, std::abs(static_cast<int>(result[i][channel]) - expected));

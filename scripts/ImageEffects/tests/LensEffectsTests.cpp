@@ -189,7 +189,8 @@ TEST_F(LensEffectTest, TiltShiftReducesByTheShiftCountModulo32)
     {
         int reduction, width, height;
     };
-    for (const Case& c : {Case{1, 500, 300}, Case{31, 1, 1}, Case{32, 1001, 601}, Case{-1, 1, 1}, Case{2, 250, 150}})
+    for (const Case& c :
+         {Case{1, 500, 300}, Case{31, 1, 1}, Case{32, 1001, 601}, Case{-1, 1, 1}, Case{2, 250, 150}})
     {
         tilt->sizeReduction = c.reduction;
         RunFrame(tilt, 1001, 601);
@@ -238,7 +239,8 @@ TEST_F(LensEffectTest, SunShaftsClampTheRepeatsAndBlurInGrowingRadii)
         EXPECT_FLOAT_EQ(1.15f, last.vectors.at(kPropSunColor)[0]);
         EXPECT_FLOAT_EQ(0.5f, last.vectors.at(kPropSunPosition)[0]) << "no anchor: the screen centre";
     }
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth,
+              EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
     shafts->screenBlend = 3;
     shafts->textureScale = 2;
     RunFrame(shafts, 64, 48);

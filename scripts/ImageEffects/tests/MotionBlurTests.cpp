@@ -22,7 +22,10 @@ protected:
         Bench().World().Step();
         return effect;
     }
-    void Frame(MotionBlur* effect, int width = 64, int height = 48) { m_Source = RunFrame(effect, width, height); }
+    void Frame(MotionBlur* effect, int width = 64, int height = 48)
+    {
+        m_Source = RunFrame(effect, width, height);
+    }
     Ref<RenderTexture> m_Source;
 };
 

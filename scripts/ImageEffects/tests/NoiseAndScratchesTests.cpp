@@ -109,10 +109,11 @@ TEST_F(NoiseAndScratchesTest, EachFrameDrawsItsRandomNumbersInOrder)
     const float screenHeight = 480.0f;
     EXPECT_EQ((std::vector<float>{grainX, grainY, screenWidth / 64.0f * 0.5f, screenHeight / 64.0f * 0.5f}),
               blit.vectors.at(kPropGrainOffsetScale));
-    EXPECT_EQ((std::vector<float>{scratchX + wobbleX * 0.01f, scratchY + wobbleY * 0.01f, screenWidth / 128.0f,
-                                  screenHeight / 32.0f}),
+    EXPECT_EQ((std::vector<float>{scratchX + wobbleX * 0.01f, scratchY + wobbleY * 0.01f,
+                                  screenWidth / 128.0f, screenHeight / 32.0f}),
               blit.vectors.at(kPropScratchOffsetScale));
-    EXPECT_EQ((std::vector<float>{grainStrength, scratchStrength, 0.0f, 0.0f}), blit.vectors.at(kPropNoiseStrength))
+    EXPECT_EQ((std::vector<float>{grainStrength, scratchStrength, 0.0f, 0.0f}),
+              blit.vectors.at(kPropNoiseStrength))
         << "a reversed range goes to the draw unchanged";
     EXPECT_EQ(Bench().NativeOf(effect->grainPattern.Get()), blit.textures.at(kPropGrainTex));
     EXPECT_EQ(Bench().NativeOf(effect->scratchPattern.Get()), blit.textures.at(kPropScratchTex));

@@ -62,7 +62,8 @@ TEST(OptimizedBloomPixels, AThresholdAboveEveryPixelChangesNothing)
     glDisable(GL_BLEND);
     // Threshold 1.01 lies above every texel of an eight-bit image.
     const float parameter[4] = {0.5f, 0.0f, 1.01f, 2.5f};
-    auto draw = [&](int pass, const Target& into, const Target& from) {
+    auto draw = [&](int pass, const Target& into, const Target& from)
+    {
         effect_test::EffectPassProgram program("OptimizedBloom.glsl", pass);
         ASSERT_TRUE(program.Linked()) << pass;
         glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
@@ -85,7 +86,8 @@ TEST(OptimizedBloomPixels, AThresholdAboveEveryPixelChangesNothing)
     int worst = 0;
     for (size_t i = 0; i < image.size(); ++i)
         for (int channel = 0; channel < 4; ++channel)
-            worst = std::max(worst, std::abs(static_cast<int>(image[i][channel]) - static_cast<int>(result[i][channel])));
+            worst = std::max(
+                worst, std::abs(static_cast<int>(image[i][channel]) - static_cast<int>(result[i][channel])));
     EXPECT_LE(worst, 1) << "within 1/255";
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

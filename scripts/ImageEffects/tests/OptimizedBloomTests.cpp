@@ -51,7 +51,8 @@ TEST_F(OptimizedBloomTest, TextureQualityChoosesQuarterOrHalfSize)
         EXPECT_EQ((std::vector<float>{c.spacing, 0.0f, 0.25f, 0.75f}), blits[0].vectors.at(kPropParameter));
         EXPECT_EQ(0, blits[3].pass);
         EXPECT_EQ(Bench().NativeOf(source.Get()), blits[3].source.texture);
-        EXPECT_EQ(blits[2].destination.texture, blits[3].textures.at(kPropBloom)) << "the blurred work texture";
+        EXPECT_EQ(blits[2].destination.texture, blits[3].textures.at(kPropBloom))
+            << "the blurred work texture";
         EXPECT_EQ(1920, blits[3].destination.width);
     }
 }
@@ -81,7 +82,8 @@ TEST_F(OptimizedBloomTest, RepeatsWidenTheSpacingAndTheVariantChoosesThePasses)
         for (size_t i = 1; i + 1 < Bench().Blits().size(); ++i)
         {
             const float spacing = 1.0f + static_cast<float>((i - 1) / 2);
-            EXPECT_EQ((std::vector<float>{spacing, 0.0f, 0.5f, 1.25f}), Bench().Blits()[i].vectors.at(kPropParameter))
+            EXPECT_EQ((std::vector<float>{spacing, 0.0f, 0.5f, 1.25f}),
+                      Bench().Blits()[i].vectors.at(kPropParameter))
                 << i;
         }
         if (c.repeats == 0)

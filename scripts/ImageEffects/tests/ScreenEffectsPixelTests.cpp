@@ -53,34 +53,39 @@ protected:
     // Fog by distance only, black, every corner ray 10 long at linear depth 1.
     void Fog(const Target& from, const Target& into, float density, int pass = 1)
     {
-        Pass("GlobalFog.glsl", pass, from, into, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropCameraDepthTex, 1, from.texture);
-            glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
-            float corners[16] = {};
-            for (int row = 0; row < 4; ++row)
-                corners[8 + row] = 10.0f;
-            glUniformMatrix4fv(p.Uniform(kPropFrustumCorners), 1, GL_FALSE, corners);
-            glUniform4f(p.Uniform(kPropCameraPosition), 0.0f, 0.0f, 0.0f, 0.0f);
-            glUniform4f(p.Uniform(kPropStartDistance), 0.0f, 10.0f, 0.0f, 0.0f);
-            glUniform4f(p.Uniform(kPropFogHeight), 0.0f, 0.01f, 0.0f, 0.0f);
-            glUniform1f(p.Uniform(kPropFogDensity), density);
-            glUniform4f(p.Uniform(kPropFogColor), 0.0f, 0.0f, 0.0f, 1.0f);
-        });
+        Pass("GlobalFog.glsl", pass, from, into,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropCameraDepthTex, 1, from.texture);
+                 glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+                 float corners[16] = {};
+                 for (int row = 0; row < 4; ++row)
+                     corners[8 + row] = 10.0f;
+                 glUniformMatrix4fv(p.Uniform(kPropFrustumCorners), 1, GL_FALSE, corners);
+                 glUniform4f(p.Uniform(kPropCameraPosition), 0.0f, 0.0f, 0.0f, 0.0f);
+                 glUniform4f(p.Uniform(kPropStartDistance), 0.0f, 10.0f, 0.0f, 0.0f);
+                 glUniform4f(p.Uniform(kPropFogHeight), 0.0f, 0.01f, 0.0f, 0.0f);
+                 glUniform1f(p.Uniform(kPropFogDensity), density);
+                 glUniform4f(p.Uniform(kPropFogColor), 0.0f, 0.0f, 0.0f, 1.0f);
+             });
     }
     void Overlay(const Target& from, const Target& into, const Target& overlay, int pass = 2)
     {
-        Pass("ScreenOverlay.glsl", pass, from, into, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropOverlay, 1, overlay.texture);
-            glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
-            glUniform1f(p.Uniform(kPropIntensity), 1.0f);
-        });
+        Pass("ScreenOverlay.glsl", pass, from, into,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropOverlay, 1, overlay.texture);
+                 glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
+                 glUniform1f(p.Uniform(kPropIntensity), 1.0f);
+             });
     }
     // The fast bloom at quarter size with a threshold above every texel.
     void Bloom(const Target& from, const Target& into)
     {
         const Target a = Make(kWidth / 4, kHeight / 4);
         const Target b = Make(kWidth / 4, kHeight / 4);
-        auto values = [&](const effect_test::EffectPassProgram& p) {
+        auto values = [&](const effect_test::EffectPassProgram& p)
+        {
             p.Texture(kPropBloom, 1, a.texture);
             glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 1.01f, 0.75f);
         };
@@ -92,17 +97,21 @@ protected:
     void Vignette(const Target& from, const Target& into, float darkening, int aberrationPass = 1)
     {
         const Target color = Make(kWidth, kHeight);
-        Pass("VignetteDarken.glsl", 0, from, color, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropVignetteTex, 1, from.texture);
-            glUniform1f(p.Uniform(kPropIntensity), darkening);
-            glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
-        });
-        Pass("ChromaticAberration.glsl", aberrationPass, color, into, [&](const effect_test::EffectPassProgram& p) {
-            glUniform1f(p.Uniform(kPropChannelShift), 0.0f);
-            glUniform1f(p.Uniform(kPropAxialShift), 0.0f);
-            glUniform4f(p.Uniform(kPropBlurDistance), -2.5f, 2.5f, 0.0f, 0.0f);
-            glUniform1f(p.Uniform(kPropLuminance), 4.0f);
-        });
+        Pass("VignetteDarken.glsl", 0, from, color,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropVignetteTex, 1, from.texture);
+                 glUniform1f(p.Uniform(kPropIntensity), darkening);
+                 glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
+             });
+        Pass("ChromaticAberration.glsl", aberrationPass, color, into,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 glUniform1f(p.Uniform(kPropChannelShift), 0.0f);
+                 glUniform1f(p.Uniform(kPropAxialShift), 0.0f);
+                 glUniform4f(p.Uniform(kPropBlurDistance), -2.5f, 2.5f, 0.0f, 0.0f);
+                 glUniform1f(p.Uniform(kPropLuminance), 4.0f);
+             });
     }
 
     Pixels m_Gradient;
@@ -149,7 +158,8 @@ TEST_F(ScreenEffectPixels, VignetteWithoutDarkeningOrAberrationLeavesTheImage)
     // Darkening 0.375 on white: the corners darker, the centre kept.
     Vignette(Flat(255), destination, 0.375f);
     const Pixels darkened = Read(destination);
-    const auto at = [&](int x, int y) { return static_cast<int>(darkened[static_cast<size_t>(y) * kWidth + x][0]); };
+    const auto at = [&](int x, int y)
+    { return static_cast<int>(darkened[static_cast<size_t>(y) * kWidth + x][0]); };
     EXPECT_NEAR(255, at(kWidth / 2, kHeight / 2), 2);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kWidth - 1, 0}, std::pair{0, kHeight - 1},
                                std::pair{kWidth - 1, kHeight - 1}})
@@ -171,7 +181,8 @@ TEST_F(ScreenEffectPixels, AStackOfFourIsTheProductOfTheSingleRuns)
     factors.push_back(Read(single));
     Vignette(white, single, 0.6f);
     factors.push_back(Read(single));
-    EXPECT_LT(factors.back()[0][0] + 20, factors.back()[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2][0])
+    EXPECT_LT(factors.back()[0][0] + 20,
+              factors.back()[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2][0])
         << "the vignette darkens the corners";
 
     const Target source = Make(kWidth, kHeight, &m_Gradient);
@@ -198,13 +209,13 @@ TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
 {
     const Target source = Make(kWidth, kHeight, &m_Gradient);
     const Target destination = Make(kWidth, kHeight);
-    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
-        glUniform4f(p.Uniform(kPropIntensity), 0.0f, 0.0f, 0.0f, 0.0f);
-    });
+    Pass("Fisheye.glsl", 0, source, destination,
+         [](const effect_test::EffectPassProgram& p)
+         { glUniform4f(p.Uniform(kPropIntensity), 0.0f, 0.0f, 0.0f, 0.0f); });
     EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
-    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
-        glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f);
-    });
+    Pass("Fisheye.glsl", 0, source, destination,
+         [](const effect_test::EffectPassProgram& p)
+         { glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f); });
     EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
 }
 
@@ -214,23 +225,29 @@ TEST_F(ScreenEffectPixels, TiltShiftWithoutABlurredAreaLeavesTheImage)
     const Target destination = Make(kWidth, kHeight);
     for (int pass : {0, 3, 5})
     {
-        Pass("TiltShift.glsl", pass, source, destination, [](const effect_test::EffectPassProgram& p) {
-            glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
-            glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
-        });
+        Pass("TiltShift.glsl", pass, source, destination,
+             [](const effect_test::EffectPassProgram& p)
+             {
+                 glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+                 glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+             });
         EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
     }
     // The composite of a zero area keeps the sharp image whatever the blur holds.
     const Target black = Flat(0);
-    Pass("TiltShift.glsl", 6, source, destination, [&](const effect_test::EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
-        p.Texture(kPropBlurredTex, 1, black.texture);
-    });
+    Pass("TiltShift.glsl", 6, source, destination,
+         [&](const effect_test::EffectPassProgram& p)
+         {
+             glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+             p.Texture(kPropBlurredTex, 1, black.texture);
+         });
     EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
-    Pass("TiltShift.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
-        glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
-        glUniform1f(p.Uniform(kPropBlurArea), 4.0f);
-    });
+    Pass("TiltShift.glsl", 4, source, destination,
+         [](const effect_test::EffectPassProgram& p)
+         {
+             glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+             glUniform1f(p.Uniform(kPropBlurArea), 4.0f);
+         });
     EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a blurred area blurs";
 }
 
@@ -241,15 +258,19 @@ TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
     const Target destination = Make(kWidth, kHeight);
     for (int pass : {0, 4})
     {
-        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropColorBuffer, 1, shafts.texture);
-            glUniform4f(p.Uniform(kPropSunColor), 0.0f, 0.0f, 0.0f, 0.0f);
-        });
+        Pass("SunShafts.glsl", pass, source, destination,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropColorBuffer, 1, shafts.texture);
+                 glUniform4f(p.Uniform(kPropSunColor), 0.0f, 0.0f, 0.0f, 0.0f);
+             });
         EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
-        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropColorBuffer, 1, shafts.texture);
-            glUniform4f(p.Uniform(kPropSunColor), 1.15f, 1.15f, 1.15f, 1.15f);
-        });
+        Pass("SunShafts.glsl", pass, source, destination,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropColorBuffer, 1, shafts.texture);
+                 glUniform4f(p.Uniform(kPropSunColor), 1.15f, 1.15f, 1.15f, 1.15f);
+             });
         EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "shafts brighten, pass " << pass;
     }
 }
@@ -264,30 +285,37 @@ TEST_F(ScreenEffectPixels, DepthOfFieldWithEverythingInFocusLeavesTheImage)
     const Target blurred = Make(kWidth / 4, kHeight / 4);
     const Target defocus = Make(kWidth / 2, kHeight / 2);
     const Target destination = Make(kWidth, kHeight);
-    auto run = [&](float focus) {
-        Pass("DepthOfFieldFocus.glsl", 3, source, confusion, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture("_CameraDepthTexture", 1, depth.texture);
-            glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
-            glUniform4f(p.Uniform(kPropCurveParams), 2.0f, 2.0f, 0.0f, focus);
-        });
-        Pass("DepthOfFieldFocus.glsl", 6, confusion, small, [&](const effect_test::EffectPassProgram& p) {
-            glUniform4f(p.Uniform(kPropInvRenderTargetSize), 4.0f / kWidth, 4.0f / kHeight, 0.0f, 0.0f);
-        });
-        Pass("DepthOfFieldGather.glsl", 0, small, blurred, [&](const effect_test::EffectPassProgram& p) {
-            glUniform4f(p.Uniform(kPropOffsets), 0.0f, 3.5f / 512.0f, 0.0f, 0.0f);
-        });
-        Pass("DepthOfFieldGather.glsl", 3, small, defocus, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropTapLow, 1, blurred.texture);
-            p.Texture(kPropTapMedium, 2, small.texture);
-        });
-        Pass("DepthOfFieldFocus.glsl", 0, confusion, destination, [&](const effect_test::EffectPassProgram& p) {
-            p.Texture(kPropTapLowBackground, 1, defocus.texture);
-        });
+    auto run = [&](float focus)
+    {
+        Pass("DepthOfFieldFocus.glsl", 3, source, confusion,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture("_CameraDepthTexture", 1, depth.texture);
+                 glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+                 glUniform4f(p.Uniform(kPropCurveParams), 2.0f, 2.0f, 0.0f, focus);
+             });
+        Pass("DepthOfFieldFocus.glsl", 6, confusion, small,
+             [&](const effect_test::EffectPassProgram& p) {
+                 glUniform4f(p.Uniform(kPropInvRenderTargetSize), 4.0f / kWidth, 4.0f / kHeight, 0.0f, 0.0f);
+             });
+        Pass("DepthOfFieldGather.glsl", 0, small, blurred,
+             [&](const effect_test::EffectPassProgram& p)
+             { glUniform4f(p.Uniform(kPropOffsets), 0.0f, 3.5f / 512.0f, 0.0f, 0.0f); });
+        Pass("DepthOfFieldGather.glsl", 3, small, defocus,
+             [&](const effect_test::EffectPassProgram& p)
+             {
+                 p.Texture(kPropTapLow, 1, blurred.texture);
+                 p.Texture(kPropTapMedium, 2, small.texture);
+             });
+        Pass("DepthOfFieldFocus.glsl", 0, confusion, destination,
+             [&](const effect_test::EffectPassProgram& p)
+             { p.Texture(kPropTapLowBackground, 1, defocus.texture); });
         const Pixels result = Read(destination);
         int worst = 0;
         for (size_t i = 0; i < result.size(); ++i)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(static_cast<int>(result[i][c]) - static_cast<int>(m_Gradient[i][c])));
+                worst = std::max(
+                    worst, std::abs(static_cast<int>(result[i][c]) - static_cast<int>(m_Gradient[i][c])));
         return worst;
     };
     EXPECT_LE(run(1.0f), 2);
@@ -314,7 +342,8 @@ TEST_F(ScreenEffectPixels, BokehDrawsOneSpritePerBrightTexel)
 
     const std::string text = effect_test::EffectShaderFile("DepthOfFieldBokeh.glsl");
     GLuint program = glCreateProgram();
-    for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+    for (auto [kind, stage] :
+         {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
     {
         GLuint shader = glCreateShader(kind);
         const std::string stageText = effect_test::EffectShaderStage(text, stage, 0);
@@ -357,9 +386,9 @@ TEST_F(ScreenEffectPixels, BokehDrawsOneSpritePerBrightTexel)
             texels.insert(texels.end(), {x, y});
         }
         const uint16_t first = static_cast<uint16_t>(4 * t);
-        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-                                       static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-                                       static_cast<uint16_t>(first + 3)});
+        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1),
+                                       static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 1),
+                                       static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
     }
     glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
     glViewport(0, 0, destination.width, destination.height);
@@ -404,14 +433,16 @@ TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const Target destination = Make(kWidth, kHeight);
-    Pass("EdgeDetect.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
-        glUniform4f(p.Uniform(kPropSensitivity), 1.0f, 1.0f, 1.0f, 1.0f);
-        glUniform1f(p.Uniform(kPropBgFade), 0.0f);
-        glUniform1f(p.Uniform(kPropSampleDistance), 1.0f);
-        glUniform4f(p.Uniform(kPropBgColor), 1.0f, 1.0f, 1.0f, 1.0f);
-        glUniform1f(p.Uniform(kPropExponent), 1.0f);
-        glUniform1f(p.Uniform(kPropThreshold), 0.2f);
-    });
+    Pass("EdgeDetect.glsl", 4, source, destination,
+         [](const effect_test::EffectPassProgram& p)
+         {
+             glUniform4f(p.Uniform(kPropSensitivity), 1.0f, 1.0f, 1.0f, 1.0f);
+             glUniform1f(p.Uniform(kPropBgFade), 0.0f);
+             glUniform1f(p.Uniform(kPropSampleDistance), 1.0f);
+             glUniform4f(p.Uniform(kPropBgColor), 1.0f, 1.0f, 1.0f, 1.0f);
+             glUniform1f(p.Uniform(kPropExponent), 1.0f);
+             glUniform1f(p.Uniform(kPropThreshold), 0.2f);
+         });
     const Pixels result = Read(destination);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)

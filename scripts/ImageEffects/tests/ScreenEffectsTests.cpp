@@ -126,7 +126,8 @@ TEST_F(ScreenEffectTest, FogHandsItsValuesScaledAndAddsTheDepthBit)
 {
     EffectCamera()->set_depthTextureMode(OrvexEngine::kDepthTextureNone);
     GlobalFog* fog = NewFog();
-    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth,
+              EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth);
     EffectCamera()->set_nearClipPlane(0.5f);
     EffectCamera()->set_farClipPlane(100.0f);
     EffectCamera()->set_fieldOfView(90.0f);
@@ -162,8 +163,11 @@ TEST_F(ScreenEffectTest, FogHandsItsValuesScaledAndAddsTheDepthBit)
     for (int row = 0; row < 4; ++row)
     {
         const float x = m[row], y = m[4 + row], z = m[8 + row], w = m[12 + row];
-        EXPECT_NEAR(signs[row][0] * scale * t * aspect / std::sqrt(1 + t * t + t * t * aspect * aspect), x, 1e-2f) << row;
-        EXPECT_NEAR(signs[row][1] * scale * t / std::sqrt(1 + t * t + t * t * aspect * aspect), y, 1e-2f) << row;
+        EXPECT_NEAR(signs[row][0] * scale * t * aspect / std::sqrt(1 + t * t + t * t * aspect * aspect), x,
+                    1e-2f)
+            << row;
+        EXPECT_NEAR(signs[row][1] * scale * t / std::sqrt(1 + t * t + t * t * aspect * aspect), y, 1e-2f)
+            << row;
         EXPECT_GT(z, 0.0f) << row;
         EXPECT_NEAR(scale, std::sqrt(x * x + y * y + z * z), 1e-2f) << row;
         EXPECT_EQ(0.0f, w) << row;
@@ -267,13 +271,15 @@ TEST_F(ScreenEffectTest, GrainTilesFollowTheSourceWidthColumnsOuter)
     const ::Texture* noise = static_cast<const ::Texture*>(EffectTestBench::NativeOf(m_Noise.Get()));
     EXPECT_EQ(0, noise->GetWrapMode()) << "repeat";
     EXPECT_EQ(1, noise->GetFilterMode());
-    EXPECT_EQ(EffectTestBench::NativeOf(source.Get()), NativeMaterial(grain->grainMaterial).GetTexture(ID(kPropMainTex)));
+    EXPECT_EQ(EffectTestBench::NativeOf(source.Get()),
+              NativeMaterial(grain->grainMaterial).GetTexture(ID(kPropMainTex)));
     EXPECT_EQ((std::vector<float>{64, 64, 64, 0}), VectorOf(grain->grainMaterial, kPropNoiseTiling));
     const std::vector<float> tone = VectorOf(grain->grainMaterial, kPropMidGrey);
     EXPECT_FLOAT_EQ(0.2f, tone[0]);
     EXPECT_FLOAT_EQ(1.0f / 0.8f, tone[1]);
     EXPECT_FLOAT_EQ(-1.0f / 0.2f, tone[2]);
-    EXPECT_EQ((std::vector<float>{0.125f, 0.25f, 0.25f, 0.0f}), VectorOf(grain->grainMaterial, kPropNoiseAmount));
+    EXPECT_EQ((std::vector<float>{0.125f, 0.25f, 0.25f, 0.0f}),
+              VectorOf(grain->grainMaterial, kPropNoiseAmount));
 
     grain->greyNoise = true;
     grain->greyTiling = 32.0f;
@@ -371,7 +377,8 @@ TEST_F(ScreenEffectTest, TheSameSeedGivesTheSameCells)
 {
     FilmicNoiseAndGrain* grain = NewGrain();
     const Rand saved = GetScriptRandomState();
-    auto cells = [&](uint32_t seed) {
+    auto cells = [&](uint32_t seed)
+    {
         GetScriptRandomState().SetSeed(seed);
         RunFrame(grain, 256, 128);
         std::vector<float> found;
@@ -495,12 +502,14 @@ TEST_F(ScreenEffectTest, VignetteEdgeBlurHalvesAndBlursTwiceEachWay)
 
 TEST_F(ScreenEffectTest, DisablingDestroysTheOwnedMaterials)
 {
-    auto materials = [] {
+    auto materials = []
+    {
         dynamic_array<::Object*> found(kMemTempAlloc);
         FindObjectsOfClassID(::Material::kClassID, found, false);
         return found.size();
     };
-    auto check = [&](auto makeEffect, size_t owned) {
+    auto check = [&](auto makeEffect, size_t owned)
+    {
         const size_t before = materials();
         auto* effect = makeEffect();
         EXPECT_EQ(before + owned, materials());
@@ -543,7 +552,8 @@ TEST_F(ScreenEffectTest, AStackOfFourChainsEachStageIntoTheNextAndTheLastIntoThe
     vignette->aberrationShader = Bench().AddShader(kChromaticAberrationShaderName, 3);
     Bench().World().Step();
     ASSERT_EQ((std::vector<const void*>{EffectTestBench::NativeOf(fog), EffectTestBench::NativeOf(bloom),
-                                        EffectTestBench::NativeOf(tonemapping), EffectTestBench::NativeOf(vignette)}),
+                                        EffectTestBench::NativeOf(tonemapping),
+                                        EffectTestBench::NativeOf(vignette)}),
               Bench().FinalFilters(EffectCamera()))
         << "component order";
 
@@ -551,7 +561,8 @@ TEST_F(ScreenEffectTest, AStackOfFourChainsEachStageIntoTheNextAndTheLastIntoThe
     ASSERT_NE(nullptr, camera->GetImageFilters());
     ImageFilterRecord& record = *camera->GetImageFilters();
     Ref<OrvexEngine::RenderTexture> target = Bench().SourceImage(64, 48);
-    auto* nativeTarget = static_cast<::RenderTexture*>(const_cast<void*>(EffectTestBench::NativeOf(target.Get())));
+    auto* nativeTarget =
+        static_cast<::RenderTexture*>(const_cast<void*>(EffectTestBench::NativeOf(target.Get())));
     // The stage's temporaries take the size of the camera being rendered.
     EffectCamera()->set_targetTexture(target.Get());
     CameraRenderRegistry& registry = GetCameraRenderRegistry();
@@ -589,7 +600,8 @@ TEST_F(ScreenEffectTest, AStackOfFourChainsEachStageIntoTheNextAndTheLastIntoThe
     const void* toneOut = toneBlits[0].destination.texture;
     EXPECT_NE(bloomOut, toneOut);
     EXPECT_EQ(toneOut, vignetteBlits[0].source.texture);
-    EXPECT_EQ(nativeTarget, aberrationBlits[0].destination.texture) << "the last stage writes the camera's target";
+    EXPECT_EQ(nativeTarget, aberrationBlits[0].destination.texture)
+        << "the last stage writes the camera's target";
     EXPECT_EQ(0u, Bench().TemporariesInUse()) << "the stage gives its temporaries back";
 }
 } // namespace

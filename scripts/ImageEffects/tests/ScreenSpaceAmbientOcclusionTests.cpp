@@ -22,8 +22,8 @@ protected:
     ScreenSpaceAmbientOcclusion* NewOcclusion(int passCount = 5)
     {
         ScreenSpaceAmbientOcclusion* effect = AddEffect<ScreenSpaceAmbientOcclusion>();
-        effect->occlusionShader =
-            Bench().AddShader(passCount == 5 ? kOcclusionShaderName : "Hidden/Effects/OtherOcclusion", passCount);
+        effect->occlusionShader = Bench().AddShader(
+            passCount == 5 ? kOcclusionShaderName : "Hidden/Effects/OtherOcclusion", passCount);
         Bench().World().Step();
         return effect;
     }

@@ -82,8 +82,9 @@ TEST_F(EffectTest, AScriptEnabledBeforeItsCameraJoinsTheCameraWhenItComes)
     camera->set_enabled(true);
     EXPECT_EQ(1u, Bench().FinalFilters(camera).size()) << "joined once however often the camera is enabled";
     disabled->set_enabled(true);
-    EXPECT_EQ((std::vector<const void*>{EffectTestBench::NativeOf(probe), EffectTestBench::NativeOf(disabled)}),
-              Bench().FinalFilters(camera));
+    EXPECT_EQ(
+        (std::vector<const void*>{EffectTestBench::NativeOf(probe), EffectTestBench::NativeOf(disabled)}),
+        Bench().FinalFilters(camera));
 
     Bench().RunFinalFilters(camera, Bench().SourceImage(8, 8), Bench().SourceImage(8, 8));
     EXPECT_EQ(1, probe->calls);

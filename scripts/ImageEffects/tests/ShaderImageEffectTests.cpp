@@ -21,16 +21,14 @@ using OrvexEngine::RenderTexture;
 class ShaderImageEffectTest : public EffectTest
 {
 protected:
-    template<class T>
-    T* NewEffect(const char* shader, bool broken = false)
+    template <class T> T* NewEffect(const char* shader, bool broken = false)
     {
         T* effect = AddEffect<T>();
         effect->effectShader = broken ? Bench().AddBrokenShader(shader) : Bench().AddShader(shader, 1);
         Bench().World().Step();
         return effect;
     }
-    template<class T>
-    void Frame(T* effect, Ref<RenderTexture> source = nullptr)
+    template <class T> void Frame(T* effect, Ref<RenderTexture> source = nullptr)
     {
         if (source.IsNull())
             source = Bench().SourceImage(64, 48);
@@ -63,7 +61,8 @@ TEST_F(ShaderImageEffectTest, StartSwitchesOffSilentlyWithoutDeviceOrRunnableSha
         Bench().World().Step();
         EXPECT_FALSE(effect->get_enabled()) << c.what;
         EXPECT_TRUE(Bench().Blits().empty()) << c.what << ": it never draws";
-        EXPECT_TRUE(effect->effectMaterial.IsNull() || !Object::op_Implicit(effect->effectMaterial.Get())) << c.what;
+        EXPECT_TRUE(effect->effectMaterial.IsNull() || !Object::op_Implicit(effect->effectMaterial.Get()))
+            << c.what;
         Bench().Caps().hasRenderToTexture = true;
     }
     SepiaTone* runs = NewEffect<SepiaTone>(kSepiaToneShaderName);
@@ -168,8 +167,8 @@ TEST_F(ShaderImageEffectTest, TheUtilityForwardersBlit)
 {
     Ref<RenderTexture> source = Bench().SourceImage(16, 16);
     Ref<RenderTexture> destination = Bench().SourceImage(16, 16);
-    Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(
-        Bench().AddShader(kSepiaToneShaderName, 2).Get());
+    Ref<OrvexEngine::Material> material =
+        zembla::New<OrvexEngine::Material>(Bench().AddShader(kSepiaToneShaderName, 2).Get());
     Bench().ClearRecords();
     ImageEffectUtility::Blit(source, destination);
     ImageEffectUtility::BlitWithMaterial(material, source, destination);

@@ -27,7 +27,8 @@ const Operator kOperators[] = {
     {5, [](float v, float e) { return Filmic(v * e) / Filmic(11.2f); }},
     {6, [](float v, float e) { return v * e / (1.0f + v * e); }},
     {7,
-     [](float v, float e) {
+     [](float v, float e)
+     {
          const float x = std::max(0.0f, v * e - 0.004f);
          return (x * (6.2f * x + 0.5f)) / (x * (6.2f * x + 1.7f) + 0.06f);
      }},
@@ -45,8 +46,8 @@ TEST_F(TonemappingPixels, TheFixedOperatorsMatchTheirReferenceWithinTwoLevels)
     FloatPixels hdr(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            hdr[static_cast<size_t>(y) * kWidth + x] = {static_cast<float>(x) / 16.0f, static_cast<float>(y) / 4.0f,
-                                                        0.25f, 1.0f};
+            hdr[static_cast<size_t>(y) * kWidth + x] = {static_cast<float>(x) / 16.0f,
+                                                        static_cast<float>(y) / 4.0f, 0.25f, 1.0f};
     const PixelTarget source = MakeHalf(kWidth, kHeight, &hdr);
     const FloatPixels stored = ReadFloats(source); // the values as half floats hold them
     for (float exposure : {0.5f, 1.5f})
@@ -61,7 +62,8 @@ TEST_F(TonemappingPixels, TheFixedOperatorsMatchTheirReferenceWithinTwoLevels)
                 for (int c = 0; c < 3; ++c)
                 {
                     const float expected = std::clamp(op.map(stored[i][c], exposure), 0.0f, 1.0f) * 255.0f;
-                    worst = std::max(worst, static_cast<int>(std::ceil(std::abs(expected - result[i][c]) - 0.5f)));
+                    worst = std::max(worst,
+                                     static_cast<int>(std::ceil(std::abs(expected - result[i][c]) - 0.5f)));
                 }
             EXPECT_LE(worst, 2) << "pass " << op.pass << " exposure " << exposure;
             EXPECT_EQ(255, result[0][3]) << "alpha is kept";

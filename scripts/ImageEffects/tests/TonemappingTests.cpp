@@ -25,8 +25,8 @@ protected:
     const BlitRecord* AdaptBlit() const
     {
         for (const BlitRecord& blit : Bench().Blits())
-            if (blit.destination.width == 1 && blit.destination.height == 1 && (blit.pass == 2 || blit.pass == 3) &&
-                blit.kind == BlitRecord::kMaterial)
+            if (blit.destination.width == 1 && blit.destination.height == 1 &&
+                (blit.pass == 2 || blit.pass == 3) && blit.kind == BlitRecord::kMaterial)
                 return &blit;
         return nullptr;
     }

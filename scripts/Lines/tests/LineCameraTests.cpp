@@ -154,7 +154,8 @@ TEST_F(LineCameraTest, TheProjectionTakenOncePerDrawMatchesTheCamerasConversions
         OrvexEngine::Rect viewport;
     };
     const Case cases[] = {
-        {"perspective at the origin", false, Vector3(0, 0, 0), Vector3(0, 0, 0), OrvexEngine::Rect(0, 0, 1, 1)},
+        {"perspective at the origin", false, Vector3(0, 0, 0), Vector3(0, 0, 0),
+         OrvexEngine::Rect(0, 0, 1, 1)},
         {"perspective moved and turned", false, Vector3(3.5f, -2.0f, 7.25f), Vector3(20, 135, 10),
          OrvexEngine::Rect(0, 0, 1, 1)},
         {"perspective on part of the screen", false, Vector3(1, 2, 3), Vector3(-30, 45, 0),
@@ -176,14 +177,16 @@ TEST_F(LineCameraTest, TheProjectionTakenOncePerDrawMatchesTheCamerasConversions
         for (int i = 0; i < 64; ++i)
         {
             const float t = static_cast<float>(i);
-            const Vector3 world(7.0f * std::sin(0.7f * t) + c.position.x, 5.0f * std::cos(1.3f * t) + c.position.y,
+            const Vector3 world(7.0f * std::sin(0.7f * t) + c.position.x,
+                                5.0f * std::cos(1.3f * t) + c.position.y,
                                 25.0f * std::sin(0.31f * t) + c.position.z);
             const Vector3 screen = camera->WorldToScreenPoint(world);
             EXPECT_TRUE(SameBits(projection.WorldToScreenPoint(world), screen)) << i;
             // Corners about a projected point, at its depth and at others.
             for (const Vector3 corner : {screen, Vector3(screen.x - 2.5f, screen.y + 2.5f, screen.z),
                                          Vector3(screen.x + 0.125f, screen.y - 3.0f, 0.5f * t - 4.0f)})
-                EXPECT_TRUE(SameBits(projection.ScreenToWorldPoint(corner), camera->ScreenToWorldPoint(corner)))
+                EXPECT_TRUE(
+                    SameBits(projection.ScreenToWorldPoint(corner), camera->ScreenToWorldPoint(corner)))
                     << i;
         }
     }

@@ -94,7 +94,8 @@ TEST_F(LineManagerTest, TheKitsComponentsCarryTheirMenuPaths)
         zembla::Class* klass = zembla::FindClassInAnyImage("", entry.className);
         ASSERT_NE(klass, nullptr);
         auto menus = Ref<zembla::Array<Ref<OrvexEngine::ComponentMenuAttribute>>>::FromObject(
-            zembla::GetClassCustomAttributes(klass, zembla::ClassOf<OrvexEngine::ComponentMenuAttribute>()).Get());
+            zembla::GetClassCustomAttributes(klass, zembla::ClassOf<OrvexEngine::ComponentMenuAttribute>())
+                .Get());
         ASSERT_FALSE(menus.IsNull());
         ASSERT_EQ(1, menus->Length());
         EXPECT_EQ(entry.menuPath, (*menus)[0]->menuPath->ToUtf8());

@@ -117,7 +117,8 @@ size_t LinePixelTest::Render(::Camera& camera, RenderTexture& target)
     RenderTexture::SetActive(&target);
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(&target);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                 &camera.GetShadowTextureCache(), 0);
     return results.visibleNodes.size();
 }
 

@@ -101,11 +101,12 @@ TEST_F(LinePixelTest, ALineWithoutAMaterialReportsADefaultShaderTheDeviceCannotR
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     MapLineShader(false);
     LogCapture capture;
-    capture.Expect("LineObject: the line Unpainted has no material, and its default shader Lines/VertexColors "
-                   "cannot draw on this device");
-    Keep(zembla::New<LineObject>(zembla::String::FromUtf8("Unpainted"), Points2({Vector2(-8, 32), Vector2(72, 32)}),
-                                 Colors(1), Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip, LineJoin::Unjoined,
-                                 false));
+    capture.Expect(
+        "LineObject: the line Unpainted has no material, and its default shader Lines/VertexColors "
+        "cannot draw on this device");
+    Keep(zembla::New<LineObject>(
+        zembla::String::FromUtf8("Unpainted"), Points2({Vector2(-8, 32), Vector2(72, 32)}), Colors(1),
+        Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip, LineJoin::Unjoined, false));
     EXPECT_FALSE(LineObject::errorRaised) << "lines with materials of their own still draw";
 }
 

@@ -67,7 +67,8 @@ void WeldPoints(const std::vector<Point>& points, std::vector<int32_t>& indices,
 
 // Compares the sorted tuples of N indices at two offsets: the first differing
 // position decides by the difference of its values; equal tuples give 0.
-template <int32_t N> int32_t CompareSortedTuples(const std::vector<int32_t>& sorted, int32_t offsetA, int32_t offsetB)
+template <int32_t N>
+int32_t CompareSortedTuples(const std::vector<int32_t>& sorted, int32_t offsetA, int32_t offsetB)
 {
     for (int32_t i = 0; i < N; ++i)
     {

@@ -18,7 +18,8 @@ int32_t EdgeColliderBuilder::CompareVertices2D(const Vector2& a, const Vector2& 
     return CompareWithTolerance(a.y, b.y);
 }
 
-int32_t EdgeColliderBuilder::CompareEdges(const std::vector<int32_t>& sorted, int32_t offsetA, int32_t offsetB)
+int32_t EdgeColliderBuilder::CompareEdges(const std::vector<int32_t>& sorted, int32_t offsetA,
+                                          int32_t offsetB)
 {
     return CompareSortedTuples<2>(sorted, offsetA, offsetB);
 }
@@ -44,7 +45,8 @@ Vector2 Direction(const Vector2& from, const Vector2& to)
 }
 } // namespace
 
-std::vector<Vector2> EdgeColliderBuilder::WeldVertices2D(const std::vector<Vector2>& points, std::vector<int32_t>& edges)
+std::vector<Vector2> EdgeColliderBuilder::WeldVertices2D(const std::vector<Vector2>& points,
+                                                         std::vector<int32_t>& edges)
 {
     std::vector<Vector2> welded;
     std::vector<int32_t> order;
@@ -100,8 +102,8 @@ std::vector<std::vector<Vector2>> EdgeColliderBuilder::ChainEdges(const std::vec
     return result;
 }
 
-void EdgeColliderBuilder::GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int32_t baseY, std::vector<Vector2>& points,
-                                             std::vector<int32_t>& edges)
+void EdgeColliderBuilder::GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int32_t baseY,
+                                             std::vector<Vector2>& points, std::vector<int32_t>& edges)
 {
     points.clear();
     edges.clear();
@@ -127,13 +129,16 @@ void EdgeColliderBuilder::GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int
                 continue;
             const int32_t flags = TileFlagsFromRaw(raw);
             const bool mirrored = IsMirroredTile(flags);
-            const Vector2 position(tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
-                                   tileSize.y * static_cast<float>(y));
-            auto addPoint = [&](Vector2 p) {
+            const Vector2 position(
+                tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
+                tileSize.y * static_cast<float>(y));
+            auto addPoint = [&](Vector2 p)
+            {
                 const Vector2 q = FlipRotateVertex2D(map, flags, p);
                 points.push_back(Vector2(q.x + position.x, q.y + position.y));
             };
-            auto addEdge = [&](int32_t a, int32_t b) {
+            auto addEdge = [&](int32_t a, int32_t b)
+            {
                 edges.push_back(a);
                 edges.push_back(b);
             };
@@ -141,7 +146,8 @@ void EdgeColliderBuilder::GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int
             {
                 for (int32_t closed = 0; closed < 2; ++closed)
                 {
-                    ArrayRef<Ref<zorpColliderPath>> paths = closed != 0 ? entry->outlinePaths : entry->edgePaths;
+                    ArrayRef<Ref<zorpColliderPath>> paths =
+                        closed != 0 ? entry->outlinePaths : entry->edgePaths;
                     for (int32_t p = 0; p < LengthOf(paths); ++p)
                     {
                         zorpColliderPath* path = (*paths)[p].Get();
@@ -226,7 +232,8 @@ void EdgeColliderBuilder::BuildChunkColliders2D(TileMap* map, TileChunk& chunk, 
             colliders.set_Item(i, Ref<OrvexEngine::EdgeCollider2D>(
                                       chunk.chunkObject->AddComponent<OrvexEngine::EdgeCollider2D>()));
     while (colliders.get_Count() < n)
-        colliders.Add(Ref<OrvexEngine::EdgeCollider2D>(chunk.chunkObject->AddComponent<OrvexEngine::EdgeCollider2D>()));
+        colliders.Add(
+            Ref<OrvexEngine::EdgeCollider2D>(chunk.chunkObject->AddComponent<OrvexEngine::EdgeCollider2D>()));
     for (int32_t j = 0; j < n; ++j)
     {
         const std::vector<Vector2>& polyline = polylines[static_cast<size_t>(j)];
@@ -255,7 +262,8 @@ void EdgeColliderBuilder::BuildColliders2D(TileMap* map, bool rebuildAll)
                 BuildChunkColliders2D(map, *chunk, j * layer->chunkHeight);
                 for (int32_t c = 0; c < chunk->edgeColliders->get_Count(); ++c)
                     if (IsLive(chunk->edgeColliders->get_Item(c).Get()))
-                        chunk->edgeColliders->get_Item(c)->set_sharedMaterial((*allSettings)[i]->colliderMaterial2D);
+                        chunk->edgeColliders->get_Item(c)->set_sharedMaterial(
+                            (*allSettings)[i]->colliderMaterial2D);
             }
     }
 }

@@ -23,9 +23,10 @@ public:
     // baseY: the absolute row of the chunk's first tile row.
     static void BuildChunkColliders2D(TileMap* map, TileChunk& chunk, int32_t baseY);
     // edges: pairs of point indices, start then end.
-    static void GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int32_t baseY, std::vector<Vector2>& points,
-                                   std::vector<int32_t>& edges);
-    static std::vector<Vector2> WeldVertices2D(const std::vector<Vector2>& points, std::vector<int32_t>& edges);
+    static void GatherChunkEdges2D(TileMap* map, TileChunk& chunk, int32_t baseY,
+                                   std::vector<Vector2>& points, std::vector<int32_t>& edges);
+    static std::vector<Vector2> WeldVertices2D(const std::vector<Vector2>& points,
+                                               std::vector<int32_t>& edges);
     // The edges no other edge over the same two points matches, in their stored direction.
     static std::vector<int32_t> RemoveDuplicateEdges(const std::vector<int32_t>& edges);
     static std::vector<std::vector<Vector2>> ChainEdges(const std::vector<Vector2>& points,

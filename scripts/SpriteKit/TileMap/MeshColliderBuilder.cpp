@@ -27,7 +27,8 @@ int32_t MeshColliderBuilder::CompareVertices3D(const Vector3& a, const Vector3& 
     return CompareWithTolerance(a.z, b.z);
 }
 
-int32_t MeshColliderBuilder::CompareTriangles(const std::vector<int32_t>& sorted, int32_t offsetA, int32_t offsetB)
+int32_t MeshColliderBuilder::CompareTriangles(const std::vector<int32_t>& sorted, int32_t offsetA,
+                                              int32_t offsetB)
 {
     return CompareSortedTuples<3>(sorted, offsetA, offsetB);
 }
@@ -86,9 +87,9 @@ void MeshColliderBuilder::GatherChunkCollider3D(TileMap* map, TileChunk& chunk, 
             if (entry == nullptr)
                 continue;
             const int32_t flags = TileFlagsFromRaw(raw);
-            const Vector3 offset(
-                tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
-                tileSize.y * static_cast<float>(y), 0.0f);
+            const Vector3 offset(tileSize.x *
+                                     (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
+                                 tileSize.y * static_cast<float>(y), 0.0f);
             const int32_t base = static_cast<int32_t>(vertices.size());
             const bool mirrored = IsMirroredTile(flags);
             if (entry->colliderKind == zorpColliderKind::BoxShape)

@@ -21,10 +21,11 @@ public:
     static void BuildColliders3D(TileMap* map, bool rebuildAll);
     // baseY: the absolute row of the chunk's first tile row.
     static void BuildChunkCollider3D(TileMap* map, TileChunk& chunk, int32_t baseY);
-    static void GatherChunkCollider3D(TileMap* map, TileChunk& chunk, int32_t baseY, std::vector<Vector3>& vertices,
-                                      std::vector<int32_t>& indices);
+    static void GatherChunkCollider3D(TileMap* map, TileChunk& chunk, int32_t baseY,
+                                      std::vector<Vector3>& vertices, std::vector<int32_t>& indices);
     // The welded vertices; the indices are rewritten to them.
-    static std::vector<Vector3> WeldVertices3D(const std::vector<Vector3>& vertices, std::vector<int32_t>& indices);
+    static std::vector<Vector3> WeldVertices3D(const std::vector<Vector3>& vertices,
+                                               std::vector<int32_t>& indices);
     // The triangles no other triangle over the same vertices matches, wound as stored.
     static std::vector<int32_t> RemoveDuplicateTriangles(const std::vector<int32_t>& indices);
     // Per axis x, y, z: the sign of the difference beyond 0.01, else the next axis; 0 when all are within.

@@ -40,7 +40,8 @@ template <class E> E* Extend(List<E>& list, int32_t extra)
 } // namespace
 
 RenderMeshBuilder::Buffers::Buffers()
-    : positions(zembla::New<List<Vector3>>()), colors(zembla::New<List<Color32>>()), uvs(zembla::New<List<Vector2>>())
+    : positions(zembla::New<List<Vector3>>()), colors(zembla::New<List<Color32>>()),
+      uvs(zembla::New<List<Vector2>>())
 {
 }
 
@@ -88,10 +89,12 @@ void RenderMeshBuilder::BuildRenderMeshes(TileMap* map, bool editMode, bool rebu
                         map->TouchMesh(chunk->renderMesh);
                     continue;
                 }
-                BuildChunkMesh(map, *chunk, colorChunk.Get(), useColor, !editMode, j * layer->chunkHeight, buffers);
+                BuildChunkMesh(map, *chunk, colorChunk.Get(), useColor, !editMode, j * layer->chunkHeight,
+                               buffers);
                 if (asset->applySortingLayers && IsLive(chunk->chunkObject.Get()))
                 {
-                    OrvexEngine::MeshRenderer* renderer = chunk->chunkObject->GetComponent<OrvexEngine::MeshRenderer>();
+                    OrvexEngine::MeshRenderer* renderer =
+                        chunk->chunkObject->GetComponent<OrvexEngine::MeshRenderer>();
                     if (IsLive(renderer))
                     {
                         renderer->set_sortingLayerName(settings->sortingLayerName);
@@ -104,8 +107,8 @@ void RenderMeshBuilder::BuildRenderMeshes(TileMap* map, bool editMode, bool rebu
     }
 }
 
-void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexColorChunk* colorChunk, bool useColor,
-                                       bool skipPrefabTiles, int32_t baseY)
+void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexColorChunk* colorChunk,
+                                       bool useColor, bool skipPrefabTiles, int32_t baseY)
 {
     Buffers buffers;
     BuildChunkMesh(map, chunk, colorChunk, useColor, skipPrefabTiles, baseY, buffers);
@@ -114,7 +117,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
 // The chunk's mesh from the buffers: one sub-mesh per material that has
 // triangles, the renderer given those materials, the mesh filter the mesh.
 static void UploadChunkMesh(TileChunk& chunk, RenderMeshBuilder::Buffers& buffers,
-                            const Ref<zorpSpriteCollectionData>& data, int32_t materialCount, bool needNormals)
+                            const Ref<zorpSpriteCollectionData>& data, int32_t materialCount,
+                            bool needNormals)
 {
     if (chunk.renderMesh == nullptr)
         chunk.renderMesh = TileMapBuildUtil::CreateMesh();
@@ -127,8 +131,9 @@ static void UploadChunkMesh(TileChunk& chunk, RenderMeshBuilder::Buffers& buffer
     for (int32_t m = 0; m < materialCount; ++m)
         if (buffers.indices[static_cast<size_t>(m)]->get_Count() > 0)
             ++used;
-    OrvexEngine::MeshRenderer* renderer =
-        IsLive(chunk.chunkObject.Get()) ? chunk.chunkObject->GetComponent<OrvexEngine::MeshRenderer>() : nullptr;
+    OrvexEngine::MeshRenderer* renderer = IsLive(chunk.chunkObject.Get())
+                                              ? chunk.chunkObject->GetComponent<OrvexEngine::MeshRenderer>()
+                                              : nullptr;
     if (used > 0)
     {
         mesh.set_subMeshCount(used);
@@ -149,12 +154,13 @@ static void UploadChunkMesh(TileChunk& chunk, RenderMeshBuilder::Buffers& buffer
     if (needNormals)
         mesh.RecalculateNormals();
     if (IsLive(chunk.chunkObject.Get()))
-        if (OrvexEngine::MeshFilter* filter = chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>(); IsLive(filter))
+        if (OrvexEngine::MeshFilter* filter = chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>();
+            IsLive(filter))
             filter->set_sharedMesh(chunk.renderMesh);
 }
 
-void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexColorChunk* colorChunk, bool useColor,
-                                       bool skipPrefabTiles, int32_t baseY, Buffers& buffers)
+void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexColorChunk* colorChunk,
+                                       bool useColor, bool skipPrefabTiles, int32_t baseY, Buffers& buffers)
 {
     Ref<TileMapAsset> asset = map->mapAsset;
     Ref<zorpSpriteCollectionData> data = map->get_EffectiveSpriteCollection();
@@ -166,8 +172,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
 
     Ref<zorpSpriteEntry> firstValid = data->get_FirstValidEntry();
     const bool needNormals = firstValid != nullptr && LengthOf(firstValid->meshNormals) > 0;
-    const Color32 tint = Color32::op_Implicit(useColor && map->vertexColors != nullptr ? map->vertexColors->clearColor
-                                                                                         : Color::get_white());
+    const Color32 tint = Color32::op_Implicit(
+        useColor && map->vertexColors != nullptr ? map->vertexColors->clearColor : Color::get_white());
     if (colorChunk == nullptr || !colorChunk->HasColors())
         useColor = false;
     float rowShift = 0.0f;
@@ -175,7 +181,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
     asset->GetRowShift(rowShift, unusedShift);
 
     const Vector3 tileSize = asset->tileSize;
-    const Vector2 tileCentre(asset->tileOrigin.x + tileSize.x * 0.5f, asset->tileOrigin.y + tileSize.y * 0.5f);
+    const Vector2 tileCentre(asset->tileOrigin.x + tileSize.x * 0.5f,
+                             asset->tileOrigin.y + tileSize.y * 0.5f);
     const int32_t chunkWidth = map->chunkWidth;
     const int32_t entryCount = LengthOf(data->entries);
     const int32_t prefabCount = LengthOf(asset->tilePrefabs);
@@ -188,7 +195,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
     TileLoop ys{};
     GetLoopOrder(asset->sortOrder, chunkWidth, map->chunkHeight, xs, ys);
     // The entry the cell draws, null for none.
-    auto drawnEntry = [&](int32_t cell) -> zorpSpriteEntry* {
+    auto drawnEntry = [&](int32_t cell) -> zorpSpriteEntry*
+    {
         if (cell < 0 || cell >= tileCount)
             return nullptr; // stored chunk data of another size
         const int32_t id = TileFromRaw(tiles[cell]);
@@ -215,7 +223,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
             if (entry == nullptr)
                 continue;
             const int32_t vertexCount = entry->meshPositions->Length();
-            if (LengthOf(entry->meshUVs) < vertexCount || entry->materialSlot < 0 || entry->materialSlot >= materialCount)
+            if (LengthOf(entry->meshUVs) < vertexCount || entry->materialSlot < 0 ||
+                entry->materialSlot >= materialCount)
                 zembla::RaiseIndexOutOfRangeException();
             vertexTotal += vertexCount;
             indexCounts[static_cast<size_t>(entry->materialSlot)] += entry->meshTriangles->Length();
@@ -226,7 +235,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
     std::vector<int32_t*>& indexCursors = buffers.indexCursors;
     indexCursors.resize(static_cast<size_t>(materialCount));
     for (int32_t m = 0; m < materialCount; ++m)
-        indexCursors[static_cast<size_t>(m)] = Extend(*buffers.indices[static_cast<size_t>(m)], indexCounts[static_cast<size_t>(m)]);
+        indexCursors[static_cast<size_t>(m)] =
+            Extend(*buffers.indices[static_cast<size_t>(m)], indexCounts[static_cast<size_t>(m)]);
 
     int32_t base = 0;
     for (int32_t y = ys.start; y != ys.end; y += ys.step)
@@ -238,7 +248,8 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
                 continue;
             zorpSpriteEntry& entry = *drawn;
             const int32_t flags = TileFlagsFromRaw(tiles[cell]);
-            const Vector3 offset(tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((baseY + y) & 1)),
+            const Vector3 offset(tileSize.x *
+                                     (static_cast<float>(x) + rowShift * static_cast<float>((baseY + y) & 1)),
                                  tileSize.y * static_cast<float>(y), 0.0f);
             Color bl, br, tl, tr;
             Vector2 boxCentre(0.0f, 0.0f);
@@ -262,9 +273,12 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
                 Color32 color = tint;
                 if (useColor)
                 {
-                    const float u = OrvexEngine::Mathf::Clamp01((p.x - boxCentre.x + tileSize.x * 0.5f) / tileSize.x);
-                    const float v = OrvexEngine::Mathf::Clamp01((p.y - boxCentre.y + tileSize.y * 0.5f) / tileSize.y);
-                    color = Color32::op_Implicit(Color::Lerp(Color::Lerp(bl, br, u), Color::Lerp(tl, tr, u), v));
+                    const float u =
+                        OrvexEngine::Mathf::Clamp01((p.x - boxCentre.x + tileSize.x * 0.5f) / tileSize.x);
+                    const float v =
+                        OrvexEngine::Mathf::Clamp01((p.y - boxCentre.y + tileSize.y * 0.5f) / tileSize.y);
+                    color =
+                        Color32::op_Implicit(Color::Lerp(Color::Lerp(bl, br, u), Color::Lerp(tl, tr, u), v));
                 }
                 outPositions[i] = Vector3(offset.x + p.x, offset.y + p.y, offset.z + p.z);
                 outColors[i] = color;

@@ -40,8 +40,8 @@ void TileChunk::Ctor()
 
 bool TileChunk::HasGameData()
 {
-    return chunkObject != nullptr || renderMesh != nullptr || meshCollider != nullptr || colliderMesh != nullptr ||
-           (edgeColliders != nullptr && edgeColliders->get_Count() > 0);
+    return chunkObject != nullptr || renderMesh != nullptr || meshCollider != nullptr ||
+           colliderMesh != nullptr || (edgeColliders != nullptr && edgeColliders->get_Count() > 0);
 }
 
 void TileChunk::DestroyGameData(TileMap* map)
@@ -89,13 +89,15 @@ void TileLayer::Ctor()
     chunkTable = zembla::New<TileChunkTable>();
 }
 
-void TileLayer::Ctor(int32_t key, int32_t mapWidth, int32_t mapHeight, int32_t widthOfChunk, int32_t heightOfChunk)
+void TileLayer::Ctor(int32_t key, int32_t mapWidth, int32_t mapHeight, int32_t widthOfChunk,
+                     int32_t heightOfChunk)
 {
     chunkTable = zembla::New<TileChunkTable>();
     Init(key, mapWidth, mapHeight, widthOfChunk, heightOfChunk);
 }
 
-void TileLayer::Init(int32_t key, int32_t mapWidth, int32_t mapHeight, int32_t widthOfChunk, int32_t heightOfChunk)
+void TileLayer::Init(int32_t key, int32_t mapWidth, int32_t mapHeight, int32_t widthOfChunk,
+                     int32_t heightOfChunk)
 {
     layerKey = key;
     width = mapWidth;
@@ -395,8 +397,8 @@ Ref<VertexColorChunk> VertexColorGrid::GetChunkAndOffset(int32_t x, int32_t y, i
 
 bool VertexColorGrid::IsInCornerGrid(int32_t x, int32_t y)
 {
-    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 && int64_t(x) <= int64_t(chunkColumns) * chunkWidth &&
-           int64_t(y) <= int64_t(chunkRows) * chunkHeight;
+    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 &&
+           int64_t(x) <= int64_t(chunkColumns) * chunkWidth && int64_t(y) <= int64_t(chunkRows) * chunkHeight;
 }
 
 Color VertexColorGrid::GetColor(int32_t x, int32_t y)
@@ -441,7 +443,8 @@ void VertexColorGrid::FillChunk(VertexColorChunk& chunk)
 {
     if (!chunk.HasColors())
         return;
-    std::fill(chunk.colors->Data(), chunk.colors->Data() + chunk.colors->Length(), Color32::op_Implicit(clearColor));
+    std::fill(chunk.colors->Data(), chunk.colors->Data() + chunk.colors->Length(),
+              Color32::op_Implicit(clearColor));
 }
 
 void VertexColorGrid::Clear(Color color)

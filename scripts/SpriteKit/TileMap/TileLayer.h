@@ -87,8 +87,8 @@ public:
     {
         // The sizes may come from stored data: checked before any division.
         return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 &&
-               int64_t(x) < int64_t(chunkColumns) * chunkWidth && int64_t(y) < int64_t(chunkRows) * chunkHeight &&
-               !IsEmpty();
+               int64_t(x) < int64_t(chunkColumns) * chunkWidth &&
+               int64_t(y) < int64_t(chunkRows) * chunkHeight && !IsEmpty();
     }
 
     bool GetRawTileValue(int32_t x, int32_t y, int32_t& raw);

@@ -22,8 +22,9 @@ namespace
 {
 constexpr const char* kEditModeStart = "Tile map \"";
 constexpr const char* kEditModeEnd = "\" was saved in edit mode; leaving edit mode and rebuilding it";
-constexpr const char* kSizesRefused = "\" refused: its chunks must be at least 1 x 1 tiles and its chunk grid at most "
-                                      "1048576 cells (map ";
+constexpr const char* kSizesRefused =
+    "\" refused: its chunks must be at least 1 x 1 tiles and its chunk grid at most "
+    "1048576 cells (map ";
 constexpr const char* kCellOutside = "\": tile outside the map: ";
 constexpr const char* kCornerOutside = "\": colour corner outside the map: ";
 
@@ -83,7 +84,8 @@ void TileMap::GetPrefabInstance(int32_t i, int32_t& x, int32_t& y, int32_t& laye
 }
 
 void TileMap::SetPrefabInstances(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys,
-                                 const std::vector<int32_t>& layerIndices, const std::vector<Ref<GameObject>>& instances)
+                                 const std::vector<int32_t>& layerIndices,
+                                 const std::vector<Ref<GameObject>>& instances)
 {
     const int32_t count = static_cast<int32_t>(instances.size());
     Ref<InstanceList> records = zembla::New<InstanceList>(count);
@@ -107,7 +109,8 @@ bool TileMap::UsesSpriteCollection(Ref<zorpSpriteCollectionData> collection)
 {
     if (spriteCollection == nullptr)
         return false;
-    return collection.Get() == spriteCollection.Get() || collection.Get() == spriteCollection->Effective().Get();
+    return collection.Get() == spriteCollection.Get() ||
+           collection.Get() == spriteCollection->Effective().Get();
 }
 
 Ref<TileProperties> TileMap::GetTilePropertiesForTileId(int32_t id)
@@ -169,7 +172,8 @@ void TileMap::ClearTile(int32_t x, int32_t y, int32_t layer)
 
 bool TileMap::CornerInMap(int32_t x, int32_t y)
 {
-    if (TileGridSizesValid(width, height, chunkWidth, chunkHeight) && x >= 0 && y >= 0 && x <= width && y <= height)
+    if (TileGridSizesValid(width, height, chunkWidth, chunkHeight) && x >= 0 && y >= 0 && x <= width &&
+        y <= height)
         return true;
     LogMapError(this, kCornerOutside + CellText(x, y));
     return false;
@@ -198,13 +202,15 @@ void TileMap::Awake()
     if (RefuseUnstorableSizes())
         return;
     Ref<zorpSpriteCollectionData> data = get_EffectiveSpriteCollection();
-    const bool upToDate = data == nullptr || (data->buildStamp == spriteCollectionKey && !data->usesPngTextures);
+    const bool upToDate =
+        data == nullptr || (data->buildStamp == spriteCollectionKey && !data->usesPngTextures);
     if (!IsEditorPlatform(OrvexEngine::Application::get_platform()))
     {
         if (inEditMode)
         {
-            OrvexEngine::Debug::LogError(String::FromUtf8(kEditModeStart + NameOf(this) + kEditModeEnd).AsObject(),
-                                         Ref<OrvexEngine::Object>(this));
+            OrvexEngine::Debug::LogError(
+                String::FromUtf8(kEditModeStart + NameOf(this) + kEditModeEnd).AsObject(),
+                Ref<OrvexEngine::Object>(this));
             EndEditMode();
             return;
         }
@@ -242,8 +248,9 @@ void TileMap::Build(TileMapBuildOptions options)
     Ref<zorpSpriteCollectionData> data = get_EffectiveSpriteCollection();
     if (data != nullptr)
         spriteCollection->ResolveMaterialSlots();
-    const bool rebuildAll = (static_cast<int32_t>(options) & static_cast<int32_t>(TileMapBuildOptions::RebuildAll)) != 0 ||
-                            (data != nullptr && data->buildStamp != spriteCollectionKey);
+    const bool rebuildAll =
+        (static_cast<int32_t>(options) & static_cast<int32_t>(TileMapBuildOptions::RebuildAll)) != 0 ||
+        (data != nullptr && data->buildStamp != spriteCollectionKey);
 
     ActiveStates activeStates(static_cast<size_t>(layers->Length()), int8_t(-1));
     for (int32_t i = 0; i < layers->Length(); ++i)
@@ -303,16 +310,15 @@ void TileMap::DestroyMesh(Ref<OrvexEngine::Mesh> mesh)
     TileMapBuildUtil::DestroyNow(mesh.Get());
 }
 
-void TileMap::TouchMesh(Ref<OrvexEngine::Mesh>)
-{
-}
+void TileMap::TouchMesh(Ref<OrvexEngine::Mesh>) {}
 
 bool TileMap::RefuseUnstorableSizes()
 {
     if (TileGridSizesValid(width, height, chunkWidth, chunkHeight))
         return false;
-    LogMapError(this, kSizesRefused + std::to_string(width) + " x " + std::to_string(height) + " in chunks of " +
-                          std::to_string(chunkWidth) + " x " + std::to_string(chunkHeight) + ")");
+    LogMapError(this, kSizesRefused + std::to_string(width) + " x " + std::to_string(height) +
+                          " in chunks of " + std::to_string(chunkWidth) + " x " +
+                          std::to_string(chunkHeight) + ")");
     layers = nullptr;
     return true;
 }
@@ -343,7 +349,8 @@ bool TileMap::SyncLayers(TileMap* map)
     bool changed = true;
     if (old != nullptr)
     {
-        auto nonEmpty = [](const ArrayRef<Ref<TileLayer>>& array) {
+        auto nonEmpty = [](const ArrayRef<Ref<TileLayer>>& array)
+        {
             int32_t n = 0;
             for (Ref<TileLayer>& layer : *array)
                 if (layer != nullptr && !layer->IsEmpty())
@@ -354,7 +361,8 @@ bool TileMap::SyncLayers(TileMap* map)
     }
     map->layers = fresh;
     if (map->vertexColors == nullptr)
-        map->vertexColors = zembla::New<VertexColorGrid>(map->width, map->height, map->chunkWidth, map->chunkHeight);
+        map->vertexColors =
+            zembla::New<VertexColorGrid>(map->width, map->height, map->chunkWidth, map->chunkHeight);
     return changed;
 }
 
@@ -402,12 +410,14 @@ void TileMap::CreateRenderData(TileMap* map, bool editMode, const ActiveStates& 
             TileMapBuildUtil::SetParent(layer->layerObject->get_transform(), root);
         }
         GameObject* layerObject = layer->layerObject.Get();
-        const int8_t recorded = static_cast<size_t>(i) < activeStates.size() ? activeStates[static_cast<size_t>(i)] : -1;
+        const int8_t recorded =
+            static_cast<size_t>(i) < activeStates.size() ? activeStates[static_cast<size_t>(i)] : -1;
         if (!editMode && recorded >= 0 && layerObject->get_activeSelf() != (recorded == 1))
             layerObject->SetActive(recorded == 1);
         layerObject->set_name((settings->layerName == nullptr ? String::Empty() : settings->layerName).Get());
         OrvexEngine::Transform* layerTransform = layerObject->get_transform();
-        PlaceLocally(layerTransform, Vector3(0.0f, 0.0f, asset->absoluteLayerDepth ? -settings->depthStep : layerDepth));
+        PlaceLocally(layerTransform,
+                     Vector3(0.0f, 0.0f, asset->absoluteLayerDepth ? -settings->depthStep : layerDepth));
         layerObject->set_layer(settings->objectLayer);
 
         TileLoop xs{};
@@ -431,7 +441,8 @@ void TileMap::CreateRenderData(TileMap* map, bool editMode, const ActiveStates& 
                         chunk->chunkObject = TileMapBuildUtil::CreateGameObject(
                             kChunkNamePrefix + std::to_string(y) + kChunkNameSeparator + std::to_string(x));
                         TileMapBuildUtil::SetParent(chunk->chunkObject->get_transform(), layerTransform);
-                        OrvexEngine::MeshFilter* filter = chunk->chunkObject->AddComponent<OrvexEngine::MeshFilter>();
+                        OrvexEngine::MeshFilter* filter =
+                            chunk->chunkObject->AddComponent<OrvexEngine::MeshFilter>();
                         chunk->chunkObject->AddComponent<OrvexEngine::MeshRenderer>();
                         chunk->renderMesh = TileMapBuildUtil::CreateMesh();
                         filter->set_mesh(chunk->renderMesh);

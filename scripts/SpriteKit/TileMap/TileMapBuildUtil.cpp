@@ -13,7 +13,8 @@ void TileMapBuildUtil::DestroyNow(OrvexEngine::Object* object)
 
 zembla::Ref<OrvexEngine::GameObject> TileMapBuildUtil::CreateGameObject(const std::string& name)
 {
-    return zembla::Ref<OrvexEngine::GameObject>(OrvexEngine::GameObject::New(zembla::String::FromUtf8(name).Get()));
+    return zembla::Ref<OrvexEngine::GameObject>(
+        OrvexEngine::GameObject::New(zembla::String::FromUtf8(name).Get()));
 }
 
 zembla::Ref<OrvexEngine::Mesh> TileMapBuildUtil::CreateMesh()

@@ -77,7 +77,8 @@ Vector2 TileCentreOf(TileMap* map)
     Ref<TileMapAsset> asset = map->mapAsset;
     if (asset == nullptr)
         return Vector2(0.0f, 0.0f);
-    return Vector2(asset->tileOrigin.x + asset->tileSize.x * 0.5f, asset->tileOrigin.y + asset->tileSize.y * 0.5f);
+    return Vector2(asset->tileOrigin.x + asset->tileSize.x * 0.5f,
+                   asset->tileOrigin.y + asset->tileSize.y * 0.5f);
 }
 } // namespace
 

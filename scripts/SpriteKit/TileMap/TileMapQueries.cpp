@@ -124,7 +124,8 @@ bool TileMap::GetTileAtPosition(Vector3 position, int32_t& x, int32_t& y)
     float fy = 0.0f;
     const bool inside = GetTileFracAtPosition(position, fx, fy);
     // Far outside the int range the coordinates saturate instead of overflowing.
-    auto toInt = [](float value) {
+    auto toInt = [](float value)
+    {
         constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
         if (!(value > -kLimit))
             return value != value ? 0 : -2147483647 - 1;

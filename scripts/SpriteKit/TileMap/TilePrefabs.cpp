@@ -16,7 +16,8 @@ using zembla::String;
 
 namespace
 {
-constexpr const char* kNoChunkObject = "\": a chunk with tiles has no chunk object; its prefabs are not placed";
+constexpr const char* kNoChunkObject =
+    "\": a chunk with tiles has no chunk object; its prefabs are not placed";
 
 void PlaceAtOrigin(Transform* transform)
 {
@@ -52,8 +53,8 @@ Ref<GameObject> TilePrefabs::FindPrefabInstance(TileMap* map, int32_t x, int32_t
     return nullptr;
 }
 
-void TilePrefabs::SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t baseX, int32_t baseY, int32_t layer,
-                                       Pass& pass)
+void TilePrefabs::SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t baseX, int32_t baseY,
+                                       int32_t layer, Pass& pass)
 {
     Ref<TileMapAsset> asset = map->mapAsset;
     Transform* parent = chunk.chunkObject->get_transform();
@@ -95,7 +96,8 @@ void TilePrefabs::SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t b
             }
             if (instance == nullptr || !IsLive(parent))
                 continue;
-            Vector3 position(tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
+            Vector3 position(tileSize.x *
+                                 (static_cast<float>(x) + rowShift * static_cast<float>((y + baseY) & 1)),
                              tileSize.y * static_cast<float>(y), 0.0f);
             Ref<TileProperties> properties = asset->GetTilePropertiesForSprite(id);
             if (properties != nullptr && properties->addPrefabOffset && IsLive(prefab.Get()))
@@ -105,7 +107,8 @@ void TilePrefabs::SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t b
             }
             if (!reused)
                 instance->set_name(
-                    String::FromUtf8(NameOf(prefab.Get()) + kInstanceNameSeparator + std::to_string(number)).Get());
+                    String::FromUtf8(NameOf(prefab.Get()) + kInstanceNameSeparator + std::to_string(number))
+                        .Get());
             TileMapBuildUtil::SetParent(instance->get_transform(), parent);
             instance->get_transform()->set_localPosition(position);
             pass.xs.push_back(baseX + x);
@@ -160,21 +163,24 @@ void TilePrefabs::CollectPrefabInstances(TileMap* map)
     }
     const int32_t count = map->GetPrefabInstanceCount();
     std::vector<char> keep(static_cast<size_t>(count), 0);
-    auto recordOf = [&](GameObject* object) {
+    auto recordOf = [&](GameObject* object)
+    {
         for (int32_t k = 0; k < count; ++k)
             if (map->prefabInstances->get_Item(k)->instance.Get() == object)
                 return k;
         return -1;
     };
-    ForEachChunkObject(map, [&](TileChunk& chunk) {
-        Transform* parent = chunk.chunkObject->get_transform();
-        for (int32_t c = 0; c < parent->get_childCount(); ++c)
-        {
-            const int32_t k = recordOf(parent->GetChild(c)->get_gameObject());
-            if (k >= 0)
-                keep[static_cast<size_t>(k)] = 1;
-        }
-    });
+    ForEachChunkObject(map,
+                       [&](TileChunk& chunk)
+                       {
+                           Transform* parent = chunk.chunkObject->get_transform();
+                           for (int32_t c = 0; c < parent->get_childCount(); ++c)
+                           {
+                               const int32_t k = recordOf(parent->GetChild(c)->get_gameObject());
+                               if (k >= 0)
+                                   keep[static_cast<size_t>(k)] = 1;
+                           }
+                       });
     Pass kept;
     for (int32_t k = 0; k < count; ++k)
     {
@@ -196,7 +202,8 @@ void TilePrefabs::CollectPrefabInstances(TileMap* map)
         kept.ys.push_back(record->y);
         kept.layers.push_back(record->layer);
         kept.instances.push_back(record->instance);
-        TileMapBuildUtil::SetParent(record->instance->get_transform(), map->prefabHoldingRoot->get_transform());
+        TileMapBuildUtil::SetParent(record->instance->get_transform(),
+                                    map->prefabHoldingRoot->get_transform());
     }
     map->SetPrefabInstances(kept.xs, kept.ys, kept.layers, kept.instances);
 }
@@ -207,14 +214,16 @@ void TilePrefabs::ClearChunkChildren(TileMap* map)
         return;
     CollectPrefabInstances(map);
     std::vector<Ref<GameObject>> children;
-    ForEachChunkObject(map, [&](TileChunk& chunk) {
-        Transform* parent = chunk.chunkObject->get_transform();
-        children.clear();
-        for (int32_t c = 0; c < parent->get_childCount(); ++c)
-            children.emplace_back(parent->GetChild(c)->get_gameObject());
-        for (Ref<GameObject>& child : children)
-            TileMapBuildUtil::DestroyNow(child.Get());
-    });
+    ForEachChunkObject(map,
+                       [&](TileChunk& chunk)
+                       {
+                           Transform* parent = chunk.chunkObject->get_transform();
+                           children.clear();
+                           for (int32_t c = 0; c < parent->get_childCount(); ++c)
+                               children.emplace_back(parent->GetChild(c)->get_gameObject());
+                           for (Ref<GameObject>& child : children)
+                               TileMapBuildUtil::DestroyNow(child.Get());
+                       });
 }
 
 void SpawnPrefabs(TileMap* map, bool rebuildAll)

@@ -34,10 +34,11 @@ public:
 
     static void SpawnPrefabs(TileMap* map, bool rebuildAll);
     // baseX, baseY: the absolute cell of the chunk's first tile.
-    static void SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t baseX, int32_t baseY, int32_t layer,
-                                     Pass& pass);
+    static void SpawnPrefabsForChunk(TileMap* map, TileChunk& chunk, int32_t baseX, int32_t baseY,
+                                     int32_t layer, Pass& pass);
     // The living instance of the first record of exactly that cell and layer, or null.
-    static zembla::Ref<OrvexEngine::GameObject> FindPrefabInstance(TileMap* map, int32_t x, int32_t y, int32_t layer);
+    static zembla::Ref<OrvexEngine::GameObject> FindPrefabInstance(TileMap* map, int32_t x, int32_t y,
+                                                                   int32_t layer);
     static void ClearChunkChildren(TileMap* map);
     static void CollectPrefabInstances(TileMap* map);
 };

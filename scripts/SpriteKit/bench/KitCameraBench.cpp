@@ -47,8 +47,8 @@ void Arithmetic()
 {
     OrvexEngine::Rect view;
     OrvexEngine::Rect native;
-    benchmark::DoNotOptimize(s_Camera->BuildOverrideProjection(s_Camera, (*s_Camera->overrides)[0], 1, view, native,
-                                                               1136.0f, 640.0f));
+    benchmark::DoNotOptimize(s_Camera->BuildOverrideProjection(s_Camera, (*s_Camera->overrides)[0], 1, view,
+                                                               native, 1136.0f, 640.0f));
 }
 
 void BM_RefreshProjection(benchmark::State& state)

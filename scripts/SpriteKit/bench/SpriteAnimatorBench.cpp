@@ -42,8 +42,7 @@ Ref<zorpSpriteCollectionData> s_Atlas;
 Ref<zorpClip> s_SlowClip;
 Ref<zorpClip> s_StepClip;
 
-template <class E>
-Ref<Array<E>> ArrayOf(std::initializer_list<E> values)
+template <class E> Ref<Array<E>> ArrayOf(std::initializer_list<E> values)
 {
     Ref<Array<E>> array = Array<E>::New(static_cast<int32_t>(values.size()));
     int32_t i = 0;
@@ -59,8 +58,8 @@ Ref<zorpSpriteEntry> Quad(const char* name)
     entry->unitsPerTexel = Vector2(0.01f, 0.01f);
     entry->fullBox = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(0.32f, 0.32f, 0)});
     entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(0.32f, 0.32f, 0)});
-    entry->meshPositions =
-        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
+    entry->meshPositions = ArrayOf<Vector3>(
+        {Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
     entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
     entry->meshNormals = Array<Vector3>::New(0);
     entry->meshTangents = Array<OrvexEngine::Vector4>::New(0);
@@ -155,7 +154,8 @@ int RunBenchmarkBody()
         return 1;
     {
         auto world = std::make_unique<script_world::ScriptWorld>();
-        zorpSpriteCollectionData* atlas = world->AddScript<zorpSpriteCollectionData>(world->NewObject("Atlas"));
+        zorpSpriteCollectionData* atlas =
+            world->AddScript<zorpSpriteCollectionData>(world->NewObject("Atlas"));
         atlas->entries = Array<Ref<zorpSpriteEntry>>::New(kFrames);
         for (int32_t i = 0; i < kFrames; ++i)
             (*atlas->entries)[i] = Quad("frame");

@@ -38,8 +38,7 @@ std::vector<zorpSprite*> s_Sprites;
 // The direct writes' own colour arrays, one per mesh.
 Ref<Array<Ref<Array<Color32>>>> s_DirectColors;
 
-template <class E>
-Ref<Array<E>> ArrayOf(std::initializer_list<E> values)
+template <class E> Ref<Array<E>> ArrayOf(std::initializer_list<E> values)
 {
     Ref<Array<E>> array = Array<E>::New(static_cast<int32_t>(values.size()));
     int32_t i = 0;
@@ -55,8 +54,8 @@ Ref<zorpSpriteEntry> Quad()
     entry->unitsPerTexel = Vector2(0.01f, 0.01f);
     entry->fullBox = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(0.32f, 0.32f, 0)});
     entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(0.32f, 0.32f, 0)});
-    entry->meshPositions =
-        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
+    entry->meshPositions = ArrayOf<Vector3>(
+        {Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
     entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
     entry->meshNormals = Array<Vector3>::New(0);
     entry->meshTangents = Array<OrvexEngine::Vector4>::New(0);
@@ -131,7 +130,8 @@ int RunBenchmarkBody()
         return 1;
     {
         auto world = std::make_unique<script_world::ScriptWorld>();
-        zorpSpriteCollectionData* atlas = world->AddScript<zorpSpriteCollectionData>(world->NewObject("Atlas"));
+        zorpSpriteCollectionData* atlas =
+            world->AddScript<zorpSpriteCollectionData>(world->NewObject("Atlas"));
         atlas->entries = Array<Ref<zorpSpriteEntry>>::New(1);
         (*atlas->entries)[0] = Quad();
         Ref<zorpSpriteCollectionData> atlasRef(atlas);
@@ -139,7 +139,8 @@ int RunBenchmarkBody()
         s_DirectColors = Array<Ref<Array<Color32>>>::New(kSprites);
         for (int32_t i = 0; i < kSprites; ++i)
         {
-            s_Sprites.push_back(zorpSprite::AddSprite<zorpSprite>(world->NewObject("Sprite"), atlasRef, 0).Get());
+            s_Sprites.push_back(
+                zorpSprite::AddSprite<zorpSprite>(world->NewObject("Sprite"), atlasRef, 0).Get());
             (*s_DirectColors)[i] = Array<Color32>::New(4);
         }
         benchmark::RunSpecifiedBenchmarks();

@@ -68,8 +68,8 @@ Ref<zorpSpriteEntry> Quad()
 {
     Ref<zorpSpriteEntry> entry = zembla::New<zorpSpriteEntry>();
     entry->spriteName = String::FromUtf8("quad");
-    entry->meshPositions =
-        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
+    entry->meshPositions = ArrayOf<Vector3>(
+        {Vector3(0, 0, 0), Vector3(0.32f, 0, 0), Vector3(0, 0.32f, 0), Vector3(0.32f, 0.32f, 0)});
     entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
     entry->meshNormals = Array<Vector3>::New(0);
     entry->meshTangents = Array<Vector4>::New(0);
@@ -163,15 +163,16 @@ int RunBenchmarkBody()
     auto* mapper = static_cast<ScriptMapper*>(
         AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
     SetGameManagerInSlot(kScriptMapperSlot, mapper);
-    auto* shader =
-        static_cast<::Shader*>(AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+    auto* shader = static_cast<::Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
     shader->SetScript(EngineString(kShaderSource));
     mapper->AddShader(*shader, kShaderName);
     {
         auto world = std::make_unique<script_world::ScriptWorld>();
         s_Texture = zembla::New<OrvexEngine::Texture2D>(2048, 2048);
         // One quad entry on an atlas built at run time, so that it has a material.
-        s_Atlas = zorpSpriteCollectionData::CreateFromTexture(s_Texture, sprite_kit::zorpSpriteSizing::DefaultSizing(),
+        s_Atlas = zorpSpriteCollectionData::CreateFromTexture(s_Texture,
+                                                              sprite_kit::zorpSpriteSizing::DefaultSizing(),
                                                               OrvexEngine::Rect(0, 0, 32, 32), Vector2(0, 32))
                       .Get();
         (*s_Atlas->entries)[0] = Quad();

@@ -62,8 +62,8 @@ Ref<sprite_kit::zorpSpriteEntry> Quad()
     Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
     entry->spriteName = zembla::String::FromUtf8("tile");
     entry->fullBox = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(kTile, kTile, 0)});
-    entry->meshPositions =
-        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(kTile, 0, 0), Vector3(0, kTile, 0), Vector3(kTile, kTile, 0)});
+    entry->meshPositions = ArrayOf<Vector3>(
+        {Vector3(0, 0, 0), Vector3(kTile, 0, 0), Vector3(0, kTile, 0), Vector3(kTile, kTile, 0)});
     entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
     entry->meshNormals = Array<Vector3>::New(0);
     return entry;
@@ -71,8 +71,9 @@ Ref<sprite_kit::zorpSpriteEntry> Quad()
 
 Ref<sprite_kit::TileMapAsset> NewAsset()
 {
-    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<sprite_kit::TileMapAsset>())));
+    Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<sprite_kit::TileMapAsset>())));
     Ref<sprite_kit::TileMapAsset> asset = Ref<sprite_kit::TileMapAsset>::FromObject(created.AsObject());
     asset->tileSize = Vector3(kTile, kTile, 0);
     return asset;

@@ -76,7 +76,8 @@ TEST_F(AnimatedSpriteTest, AllPausedIsTheAnimatorsSharedStateWord)
 
 TEST_F(AnimatedSpriteTest, TheSpriteForwardsToAnAnimatorItAddsWithItsSettings)
 {
-    zorpSpriteAnimation* library = NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat), NewClip("walk", 5, zorpClipWrap::Repeat, 12.0f)});
+    zorpSpriteAnimation* library = NewLibrary(
+        {NewClip("idle", 2, zorpClipWrap::Repeat), NewClip("walk", 5, zorpClipWrap::Repeat, 12.0f)});
     GameObject* object = m_World->NewObject("Settings");
     auto* sprite = object->AddComponent<zorpAnimatedSprite>();
     EXPECT_NE(sprite->spriteMesh, nullptr) << "woken as a regular sprite";
@@ -120,8 +121,8 @@ TEST_F(AnimatedSpriteTest, TheSpriteForwardsToAnAnimatorItAddsWithItsSettings)
 
 TEST_F(AnimatedSpriteTest, ThePlayFormsAndTheMissingClipError)
 {
-    zorpSpriteAnimation* library =
-        NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat, 1.0f), NewClip("walk", 4, zorpClipWrap::Repeat, 1.0f)});
+    zorpSpriteAnimation* library = NewLibrary(
+        {NewClip("idle", 2, zorpClipWrap::Repeat, 1.0f), NewClip("walk", 4, zorpClipWrap::Repeat, 1.0f)});
     Ref<zorpAnimatedSprite> sprite = NewAnimatedSprite(library);
     sprite->Play(String::FromUtf8("walk"), 2.0f);
     EXPECT_EQ(sprite->get_SpriteIndex(), 2);
@@ -146,7 +147,8 @@ TEST_F(AnimatedSpriteTest, AddAnimatedSpriteShowsTheClipsFirstFrame)
     Ref<zorpClip> clip = NewClip("walk", 3, zorpClipWrap::Repeat);
     clip->FrameAt(0)->frameSpriteIndex = 2;
     zorpSpriteAnimation* library = NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat), clip});
-    Ref<zorpAnimatedSprite> sprite = zorpAnimatedSprite::AddAnimatedSprite(m_World->NewObject("Added"), library, 1);
+    Ref<zorpAnimatedSprite> sprite =
+        zorpAnimatedSprite::AddAnimatedSprite(m_World->NewObject("Added"), library, 1);
     EXPECT_EQ(sprite->get_SpriteIndex(), 2);
     EXPECT_EQ(sprite->clipLibrary.Get(), library);
     EXPECT_EQ(sprite->get_Library().Get(), library);
@@ -263,7 +265,8 @@ protected:
         both->attachPointEntries = ArrayOf<Ref<zorpAttachPointEntry>>(
             {Point("hand", Vector3(1, 2, 0), 30.0f), Point("head", Vector3(0, 3, 0), -10.0f)});
         Ref<sprite_kit::zorpSpriteEntry> hand = QuadSprite("hand");
-        hand->attachPointEntries = ArrayOf<Ref<zorpAttachPointEntry>>({Point("hand", Vector3(2, 0, 0), 0.0f)});
+        hand->attachPointEntries =
+            ArrayOf<Ref<zorpAttachPointEntry>>({Point("hand", Vector3(2, 0, 0), 0.0f)});
         Ref<sprite_kit::zorpSpriteEntry> three = QuadSprite("three");
         three->attachPointEntries = ArrayOf<Ref<zorpAttachPointEntry>>(
             {Point("a", Vector3(), 0.0f), Point("b", Vector3(), 0.0f), Point("c", Vector3(), 0.0f)});

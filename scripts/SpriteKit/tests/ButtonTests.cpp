@@ -63,8 +63,9 @@ public:
 private:
     OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_PlayOneShot> m_Play{
         "OrvexEngine.AudioSource::PlayOneShot(OrvexEngine.AudioClip,System.Single)",
-        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float)
-        { OneShots().push_back({source, clip}); }};
+        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float) {
+            OneShots().push_back({source, clip});
+        }};
 };
 
 // Writes the button's events (Held only when asked) and the messages it
@@ -143,8 +144,8 @@ protected:
         view->AddComponent<OrvexEngine::Camera>();
         GameObject* object = m_World->NewObject("Button", view);
         object->get_transform()->set_localPosition(Vector3(0, 0, kButtonFront + 0.1f));
-        sprite_kit::zorpSpriteCollectionData* atlas =
-            NewCollection({QuadSprite("idle"), QuadSprite("button_down"), QuadSprite("button_up"), QuadSprite("done")});
+        sprite_kit::zorpSpriteCollectionData* atlas = NewCollection(
+            {QuadSprite("idle"), QuadSprite("button_down"), QuadSprite("button_up"), QuadSprite("done")});
         m_Sprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, atlas, 0);
         OrvexEngine::BoxCollider* box = object->AddComponent<OrvexEngine::BoxCollider>();
         box->set_center(Vector3(0, 0, 0));
@@ -204,7 +205,8 @@ protected:
         auto* clip = static_cast<::AudioClip*>(
             ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_MadeClips.push_back(clip);
-        return Ref<OrvexEngine::AudioClip>(reinterpret_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(clip)));
+        return Ref<OrvexEngine::AudioClip>(
+            reinterpret_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(clip)));
     }
 
     // The down, up and pressed clips and an audio source of its own for the

@@ -78,9 +78,9 @@ TEST_F(CameraAnchorTest, PlacesTheObjectOnTheKitCamerasExtents)
         int32_t anchor;
         Vector3 expected;
     };
-    const Case cases[] = {{4, Vector3(0, 0, 2)},         {0, Vector3(-5.68f, -3.2f, 2)},
-                          {8, Vector3(5.68f, 3.2f, 2)},  {1, Vector3(0, -3.2f, 2)},
-                          {5, Vector3(5.68f, 0, 2)},     {9, Vector3(0, 0, 0)}};
+    const Case cases[] = {{4, Vector3(0, 0, 2)},        {0, Vector3(-5.68f, -3.2f, 2)},
+                          {8, Vector3(5.68f, 3.2f, 2)}, {1, Vector3(0, -3.2f, 2)},
+                          {5, Vector3(5.68f, 0, 2)},    {9, Vector3(0, 0, 0)}};
     for (const Case& c : cases)
     {
         m_Anchor->set_AnchorPoint(c.anchor);

@@ -11,12 +11,12 @@ namespace
 using OrvexEngine::Color32;
 using OrvexEngine::Mesh;
 using OrvexEngine::Rect;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpClippedSprite;
 using sprite_kit::zorpSpriteEntry;
 using sprite_kit_test::ArrayOf;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 
@@ -28,7 +28,8 @@ Ref<zorpSpriteEntry> UnitQuad()
     Ref<zorpSpriteEntry> entry = sprite_kit_test::QuadSprite("bar");
     entry->fullBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
     entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
-    entry->meshPositions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)});
+    entry->meshPositions =
+        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)});
     entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
     return entry;
 }
@@ -38,7 +39,8 @@ class ClippedSpriteTest : public sprite_kit_test::SpriteKindTest
 protected:
     Ref<zorpClippedSprite> NewClipped(Ref<zorpSpriteEntry> entry)
     {
-        return sprite_kit::zorpSprite::AddSprite<zorpClippedSprite>(m_World->NewObject("Bar"), NewCollection({entry}), 0);
+        return sprite_kit::zorpSprite::AddSprite<zorpClippedSprite>(m_World->NewObject("Bar"),
+                                                                    NewCollection({entry}), 0);
     }
 };
 
@@ -48,7 +50,8 @@ TEST_F(ClippedSpriteTest, TheClipCutsPositionsAndUVsAndSizesTheCollider)
     sprite->set_SpriteScale(Vector3(2, 2, 1));
     sprite->set_ClipRect(Rect(0.25f, 0.0f, 0.5f, 1.0f));
     Mesh* mesh = sprite->spriteMesh.Get();
-    const Vector3 positions[] = {Vector3(0.5f, 0, 0), Vector3(1.5f, 0, 0), Vector3(0.5f, 2, 0), Vector3(1.5f, 2, 0)};
+    const Vector3 positions[] = {Vector3(0.5f, 0, 0), Vector3(1.5f, 0, 0), Vector3(0.5f, 2, 0),
+                                 Vector3(1.5f, 2, 0)};
     const Vector2 uvs[] = {Vector2(0.25f, 0), Vector2(0.75f, 0), Vector2(0.25f, 1), Vector2(0.75f, 1)};
     for (int32_t i = 0; i < 4; ++i)
     {

@@ -12,15 +12,15 @@
 namespace
 {
 using OrvexEngine::Matrix4x4;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
+using OrvexEngine::Vector4;
 using OrvexEngine::testing::RaisedException;
 using sprite_kit::AnchorPoint;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpGeometryBuilder;
 using sprite_kit::zorpSpriteEntry;
 using sprite_kit::zorpSpriteRotation;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
-using OrvexEngine::Vector4;
 using zembla::Array;
 using zembla::Ref;
 
@@ -44,7 +44,8 @@ Ref<zorpSpriteEntry> QuadEntry(float texels = 32.0f)
     entry->spriteName = zembla::String::FromUtf8("quad");
     entry->unitsPerTexel = Vector2(0.01f, 0.01f);
     entry->fullBox = ArrayOf<Vector3>({Vector3(size * 0.5f, size * 0.5f, 0.0f), Vector3(size, size, 0.0f)});
-    entry->trimmedBox = ArrayOf<Vector3>({Vector3(size * 0.5f, size * 0.5f, 0.0f), Vector3(size, size, 0.0f)});
+    entry->trimmedBox =
+        ArrayOf<Vector3>({Vector3(size * 0.5f, size * 0.5f, 0.0f), Vector3(size, size, 0.0f)});
     entry->meshPositions = ArrayOf<Vector3>(
         {Vector3(0, 0, 0), Vector3(size, 0, 0), Vector3(0, size, 0), Vector3(size, size, 0)});
     entry->meshUVs = ArrayOf<Vector2>(
@@ -85,7 +86,8 @@ struct Tiling
     int32_t indexCount = 0;
 };
 
-Tiling Tile(Ref<zorpSpriteEntry> entry, float width, float height, AnchorPoint anchor = AnchorPoint::BottomLeft)
+Tiling Tile(Ref<zorpSpriteEntry> entry, float width, float height,
+            AnchorPoint anchor = AnchorPoint::BottomLeft)
 {
     Tiling t;
     zorpGeometryBuilder::TiledCounts(entry, width, height, t.vertexCount, t.indexCount);
@@ -118,7 +120,8 @@ TEST(SpriteEntryTest, StartsWithTheQuadsTrianglesAndEmptyLists)
 TEST(GeometryBuilderTest, WritesScaledSpriteGeometryAndOffsetTrianglesAtTheGivenOffsets)
 {
     Ref<zorpSpriteEntry> entry = QuadEntry();
-    entry->meshNormals = ArrayOf<Vector3>({Vector3(0, 0, -1), Vector3(0, 0, -1), Vector3(0, 0, -1), Vector3(0, 0, -1)});
+    entry->meshNormals =
+        ArrayOf<Vector3>({Vector3(0, 0, -1), Vector3(0, 0, -1), Vector3(0, 0, -1), Vector3(0, 0, -1)});
     int32_t vertices = 0;
     int32_t indices = 0;
     zorpGeometryBuilder::SpriteCounts(entry, vertices, indices);
@@ -145,19 +148,23 @@ TEST(GeometryBuilderTest, ArraysTooShortOrMissingRaiseTheRuntimesErrors)
     Ref<zorpSpriteEntry> entry = QuadEntry();
     ArrayRef<Vector3> positions = Array<Vector3>::New(4);
     ArrayRef<Vector2> uvs = Array<Vector2>::New(4);
-    EXPECT_EQ(RaisedException([&] {
-                  zorpGeometryBuilder::WriteSpriteGeometry(positions, uvs, nullptr, nullptr, 1, entry,
-                                                           Vector3(1, 1, 1));
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&] {
+                      zorpGeometryBuilder::WriteSpriteGeometry(positions, uvs, nullptr, nullptr, 1, entry,
+                                                               Vector3(1, 1, 1));
+                  })
+                  .first,
               "System.IndexOutOfRangeException");
-    EXPECT_EQ(RaisedException([&] {
-                  zorpGeometryBuilder::WriteSpriteTriangles(Array<int32_t>::New(5), 0, 0, entry);
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&] { zorpGeometryBuilder::WriteSpriteTriangles(Array<int32_t>::New(5), 0, 0, entry); })
+                  .first,
               "System.IndexOutOfRangeException");
-    EXPECT_EQ(RaisedException([&] {
-                  zorpGeometryBuilder::WriteSpriteGeometry(nullptr, uvs, nullptr, nullptr, 0, entry,
-                                                           Vector3(1, 1, 1));
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&] {
+                      zorpGeometryBuilder::WriteSpriteGeometry(nullptr, uvs, nullptr, nullptr, 0, entry,
+                                                               Vector3(1, 1, 1));
+                  })
+                  .first,
               "System.NullReferenceException");
 
     // The tiled builder needs a quad, even where no tile would be written.
@@ -165,10 +172,14 @@ TEST(GeometryBuilderTest, ArraysTooShortOrMissingRaiseTheRuntimesErrors)
     triangle->meshPositions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)});
     Vector3 center;
     Vector3 extents;
-    EXPECT_EQ(RaisedException([&] {
-                  zorpGeometryBuilder::BuildTiledGeometry(positions, uvs, 0, center, extents, triangle,
-                                                          AnchorPoint::BottomLeft, Vector3(1, 1, 1), 0, 0, 0, 0);
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&]
+                  {
+                      zorpGeometryBuilder::BuildTiledGeometry(positions, uvs, 0, center, extents, triangle,
+                                                              AnchorPoint::BottomLeft, Vector3(1, 1, 1), 0, 0,
+                                                              0, 0);
+                  })
+                  .first,
               "System.IndexOutOfRangeException");
 }
 
@@ -184,8 +195,8 @@ TEST(GeometryBuilderTest, ClippedAndSlicedCountsNeedAQuad)
         int32_t vertices;
         int32_t indices;
     };
-    const Case cases[] = {{quad, 0, 4, 6}, {quad, 1, 16, 48}, {quad, 2, 16, 54},
-                          {other, 0, 0, 0}, {other, 1, 0, 0}, {other, 2, 0, 0}};
+    const Case cases[] = {{quad, 0, 4, 6},  {quad, 1, 16, 48}, {quad, 2, 16, 54},
+                          {other, 0, 0, 0}, {other, 1, 0, 0},  {other, 2, 0, 0}};
     for (const Case& c : cases)
     {
         int32_t vertices = -1;
@@ -371,11 +382,11 @@ TEST(GeometryBuilderTest, ClippedQuadCutsPositionsAndUVsAlike)
     struct Case
     {
         const char* name;
-        bool trimmed;     // the full rectangle reaches 0.2 further left than the geometry
+        bool trimmed; // the full rectangle reaches 0.2 further left than the geometry
         Vector2 clipMin;
         Vector2 clipMax;
-        Vector3 first;    // position 0
-        Vector3 last;     // position 3
+        Vector3 first; // position 0
+        Vector3 last;  // position 3
         Vector2 uvFirst;
         Vector2 uvLast;
         Vector3 center;
@@ -384,10 +395,11 @@ TEST(GeometryBuilderTest, ClippedQuadCutsPositionsAndUVsAlike)
     const Case cases[] = {
         {"middle half", false, Vector2(0.25f, 0), Vector2(0.75f, 1), Vector3(0.5f, 0, 0), Vector3(1.5f, 2, 0),
          Vector2(0.25f, 0), Vector2(0.75f, 1), Vector3(1, 1, 0.1f), Vector3(0.5f, 1, 0.5f)},
-        {"inside the trimmed margin", true, Vector2(0, 0), Vector2(0.1f, 1), Vector3(0, 0, 0), Vector3(0, 2, 0),
-         Vector2(0, 0), Vector2(0, 1), Vector3(0, 1, 0.1f), Vector3(0, 1, 0.5f)},
-        {"min above max", false, Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1.5f, 0, 0), Vector3(0.5f, 2, 0),
-         Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1, 1, 0.1f), Vector3(-0.5f, 1, 0.5f)},
+        {"inside the trimmed margin", true, Vector2(0, 0), Vector2(0.1f, 1), Vector3(0, 0, 0),
+         Vector3(0, 2, 0), Vector2(0, 0), Vector2(0, 1), Vector3(0, 1, 0.1f), Vector3(0, 1, 0.5f)},
+        {"min above max", false, Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1.5f, 0, 0),
+         Vector3(0.5f, 2, 0), Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1, 1, 0.1f),
+         Vector3(-0.5f, 1, 0.5f)},
     };
     for (const Case& c : cases)
     {
@@ -401,8 +413,8 @@ TEST(GeometryBuilderTest, ClippedQuadCutsPositionsAndUVsAlike)
         ArrayRef<Vector2> uvs = Array<Vector2>::New(5);
         Vector3 center;
         Vector3 half;
-        zorpGeometryBuilder::BuildClippedQuad(positions, uvs, 1, center, half, entry, Vector3(2, 2, 1), c.clipMin,
-                                              c.clipMax, 0.1f, 0.5f);
+        zorpGeometryBuilder::BuildClippedQuad(positions, uvs, 1, center, half, entry, Vector3(2, 2, 1),
+                                              c.clipMin, c.clipMax, 0.1f, 0.5f);
         ExpectNear((*positions)[1], c.first, c.name);
         ExpectNear((*positions)[4], c.last, c.name);
         ExpectNear((*uvs)[1], c.uvFirst, c.name);
@@ -436,9 +448,9 @@ TEST(GeometryBuilderTest, QuadNormalsBlendAcrossTheRectangle)
     ArrayRef<Vector3> positions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(2, 2, 0)});
     ArrayRef<Vector3> corners =
         ArrayOf<Vector3>({Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 1, 1)});
-    ArrayRef<Vector4> tangents = ArrayOf<sprite_kit::Vector4>(
-        {sprite_kit::Vector4(0, 0, 0, 1), sprite_kit::Vector4(0, 0, 0, 1), sprite_kit::Vector4(4, 0, 0, 1),
-         sprite_kit::Vector4(4, 0, 0, 1)});
+    ArrayRef<Vector4> tangents =
+        ArrayOf<sprite_kit::Vector4>({sprite_kit::Vector4(0, 0, 0, 1), sprite_kit::Vector4(0, 0, 0, 1),
+                                      sprite_kit::Vector4(4, 0, 0, 1), sprite_kit::Vector4(4, 0, 0, 1)});
     ArrayRef<Vector3> normals = Array<Vector3>::New(2); // shorter than the positions
     ArrayRef<Vector4> outTangents = Array<sprite_kit::Vector4>::New(3);
     zorpGeometryBuilder::InterpolateQuadNormals(positions, corners, tangents, normals, outTangents,
@@ -487,7 +499,8 @@ TEST(GeometryBuilderTest, FillColorsPacksTheColourOnce)
     }
     ArrayRef<Color32> empty = Array<Color32>::New(0);
     zorpGeometryBuilder::FillColors(empty, 5, 0, false, Color(1, 1, 1, 1)); // a count of 0 touches nothing
-    EXPECT_EQ(RaisedException([&] { zorpGeometryBuilder::FillColors(empty, 0, 1, false, Color(1, 1, 1, 1)); }).first,
+    EXPECT_EQ(RaisedException([&] { zorpGeometryBuilder::FillColors(empty, 0, 1, false, Color(1, 1, 1, 1)); })
+                  .first,
               "System.IndexOutOfRangeException");
 }
 
@@ -537,7 +550,8 @@ TEST(GeometryBuilderTest, BoxColliderWindingFollowsTheHandednessOfScaleAndMatrix
         ArrayRef<int32_t> indices = Array<int32_t>::New(40);
         zorpGeometryBuilder::AppendBoxCollider(vertices, indices, 2, 4, 100, c.matrix, Vector3(0, 0, 0),
                                                Vector3(1, 1, 1), c.scale);
-        Array<int32_t>& expected = c.usesA ? *zorpGeometryBuilder::boxTrianglesA : *zorpGeometryBuilder::boxTrianglesB;
+        Array<int32_t>& expected =
+            c.usesA ? *zorpGeometryBuilder::boxTrianglesA : *zorpGeometryBuilder::boxTrianglesB;
         for (int32_t j = 0; j < 36; ++j)
             ASSERT_EQ((*indices)[4 + j], 100 + expected[j]) << c.name << " index " << j;
         EXPECT_EQ((*indices)[3], 0) << c.name;
@@ -554,10 +568,14 @@ TEST(GeometryBuilderTest, BoxColliderCornersGoThroughTheMatrix)
                                            Vector3(0.5f, 0.5f, 0.5f), Vector3(2, 2, 2));
     ExpectNear((*vertices)[0], Vector3(11, 3, 5), "low corner: (centre - half) x scale, moved");
     ExpectNear((*vertices)[7], Vector3(13, 5, 7), "high corner");
-    EXPECT_EQ(RaisedException([&] {
-                  zorpGeometryBuilder::AppendBoxCollider(vertices, indices, 1, 0, 0, matrix, Vector3(0, 0, 0),
-                                                         Vector3(1, 1, 1), Vector3(1, 1, 1));
-              }).first,
+    EXPECT_EQ(RaisedException(
+                  [&]
+                  {
+                      zorpGeometryBuilder::AppendBoxCollider(vertices, indices, 1, 0, 0, matrix,
+                                                             Vector3(0, 0, 0), Vector3(1, 1, 1),
+                                                             Vector3(1, 1, 1));
+                  })
+                  .first,
               "System.IndexOutOfRangeException");
 }
 

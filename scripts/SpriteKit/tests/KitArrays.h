@@ -8,8 +8,7 @@
 
 namespace sprite_kit_test
 {
-template <class E>
-sprite_kit::ArrayRef<E> ArrayOf(std::initializer_list<E> values)
+template <class E> sprite_kit::ArrayRef<E> ArrayOf(std::initializer_list<E> values)
 {
     sprite_kit::ArrayRef<E> array = zembla::Array<E>::New(static_cast<int32_t>(values.size()));
     int32_t i = 0;

@@ -112,10 +112,14 @@ TEST_F(KitCameraTest, ScaleRulesFollowTheScreenAgainstTheNativeSize)
         float w, h, sx, sy;
     };
     const Case cases[] = {
-        {zorpAutoScale::ScaleStepped, 1920, 1280, 2, 2},  {zorpAutoScale::ScaleStepped, 480, 320, 0.5f, 0.5f},
-        {zorpAutoScale::ScaleStepped, 720, 480, 0.5f, 0.5f}, {zorpAutoScale::ScaleStretch, 1920, 320, 2, 0.5f},
-        {zorpAutoScale::ScaleToCover, 1920, 320, 2, 2},  {zorpAutoScale::ScaleToWidth, 480, 1280, 0.5f, 0.5f},
-        {zorpAutoScale::ScaleFixed, 1, 1, 3, 3},         {zorpAutoScale::ScaleUnit, 1920, 1280, 1, 1},
+        {zorpAutoScale::ScaleStepped, 1920, 1280, 2, 2},
+        {zorpAutoScale::ScaleStepped, 480, 320, 0.5f, 0.5f},
+        {zorpAutoScale::ScaleStepped, 720, 480, 0.5f, 0.5f},
+        {zorpAutoScale::ScaleStretch, 1920, 320, 2, 0.5f},
+        {zorpAutoScale::ScaleToCover, 1920, 320, 2, 2},
+        {zorpAutoScale::ScaleToWidth, 480, 1280, 0.5f, 0.5f},
+        {zorpAutoScale::ScaleFixed, 1, 1, 3, 3},
+        {zorpAutoScale::ScaleUnit, 1920, 1280, 1, 1},
     };
     rule->scale = 3.0f;
     for (const Case& c : cases)
@@ -277,7 +281,8 @@ TEST_F(KitCameraOnScreenTest, RefreshWritesTheOverridesProjection)
     Rect native;
     const OrvexEngine::Matrix4x4 expected =
         camera->BuildOverrideProjection(camera, camera->get_ActiveOverride(), 1, view, native, 1136, 640);
-    EXPECT_TRUE(OrvexEngine::Matrix4x4::op_Equality(camera->get_EngineCamera()->get_projectionMatrix(), expected));
+    EXPECT_TRUE(
+        OrvexEngine::Matrix4x4::op_Equality(camera->get_EngineCamera()->get_projectionMatrix(), expected));
 }
 
 TEST_F(KitCameraTest, APerspectiveCameraTakesTheFieldOfViewOverTheZoom)

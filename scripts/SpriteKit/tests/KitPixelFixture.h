@@ -176,7 +176,10 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     // The pixel at the middle of the target.
-    std::vector<uint8_t> Middle(RenderTexture& target) { return At(Pixels(target), kFrameSize / 2, kFrameSize / 2); }
+    std::vector<uint8_t> Middle(RenderTexture& target)
+    {
+        return At(Pixels(target), kFrameSize / 2, kFrameSize / 2);
+    }
 
     GfxDevice* m_PreviousDevice = nullptr;
     std::unique_ptr<script_world::ScriptWorld> m_World;

@@ -23,8 +23,9 @@ inline ::Object* NativeOf(OrvexEngine::Object* object)
 
 template <class T> zembla::Ref<T> CreateAsset()
 {
-    zembla::Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
+    zembla::Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(
+            zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
     return zembla::Ref<T>::FromObject(created.AsObject());
 }
 
@@ -66,10 +67,12 @@ public:
     }
     // Settings listed where the kit looks for them, with one entry per
     // (key, resource name) pair.
-    zembla::Ref<sprite_kit::zorpKitSystem> Settings(std::initializer_list<std::pair<const char*, const char*>> keyed)
+    zembla::Ref<sprite_kit::zorpKitSystem>
+    Settings(std::initializer_list<std::pair<const char*, const char*>> keyed)
     {
         zembla::Ref<sprite_kit::zorpKitSystem> settings = Made<sprite_kit::zorpKitSystem>();
-        settings->resources = zembla::Array<zembla::Ref<sprite_kit::zorpResourceEntry>>::New(static_cast<int32_t>(keyed.size()));
+        settings->resources = zembla::Array<zembla::Ref<sprite_kit::zorpResourceEntry>>::New(
+            static_cast<int32_t>(keyed.size()));
         int32_t i = 0;
         for (const auto& [key, resourceName] : keyed)
         {

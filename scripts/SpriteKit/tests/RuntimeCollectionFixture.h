@@ -68,7 +68,8 @@ protected:
     {
         Track(static_cast<OrvexEngine::Object*>(data->get_gameObject()));
     }
-    zembla::Ref<OrvexEngine::Texture2D> NewTexture(int32_t width, int32_t height, const char* name = "Picture")
+    zembla::Ref<OrvexEngine::Texture2D> NewTexture(int32_t width, int32_t height,
+                                                   const char* name = "Picture")
     {
         zembla::Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(width, height);
         texture->set_name(zembla::String::FromUtf8(name).Get());

@@ -15,9 +15,9 @@
 namespace
 {
 using OrvexEngine::Rect;
+using OrvexEngine::Texture2D;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
-using OrvexEngine::Texture2D;
 using OrvexEngine::testing::RaisedException;
 using sprite_kit::AnchorPoint;
 using sprite_kit::ArrayRef;
@@ -25,8 +25,8 @@ using sprite_kit::zorpSizingKind;
 using sprite_kit::zorpSpriteCollectionData;
 using sprite_kit::zorpSpriteEntry;
 using sprite_kit::zorpSpriteFromTexture;
-using sprite_kit::zorpSpriteSizing;
 using sprite_kit::zorpSpriteRotation;
+using sprite_kit::zorpSpriteSizing;
 using zembla::Array;
 using zembla::Ref;
 using zembla::String;
@@ -80,7 +80,8 @@ TEST_F(RuntimeCollections, SizingsGiveTheirScaleAndEffectiveValues)
 
     Ref<zorpSpriteSizing> explicitSize = zorpSpriteSizing::ExplicitSize(10.0f, 640.0f);
     EXPECT_EQ(explicitSize->kind, zorpSizingKind::Explicit);
-    EXPECT_FLOAT_EQ(explicitSize->referenceWidth, 640.0f) << "the two-argument form uses the height for the width";
+    EXPECT_FLOAT_EQ(explicitSize->referenceWidth, 640.0f)
+        << "the two-argument form uses the height for the width";
     EXPECT_FLOAT_EQ(explicitSize->Scale(), 1.0f / 32.0f);
     EXPECT_FLOAT_EQ(explicitSize->EffectiveOrthoSize(), 10.0f);
     EXPECT_FLOAT_EQ(explicitSize->EffectiveHeight(), 640.0f);
@@ -96,7 +97,8 @@ TEST_F(RuntimeCollections, SizingsGiveTheirScaleAndEffectiveValues)
 
 TEST_F(RuntimeCollections, SizingForACameraFollowsItsRootSettings)
 {
-    EXPECT_EQ(zorpSpriteSizing::ForCamera(nullptr)->kind, zorpSizingKind::PixelsPerMeter) << "no camera: defaults";
+    EXPECT_EQ(zorpSpriteSizing::ForCamera(nullptr)->kind, zorpSizingKind::PixelsPerMeter)
+        << "no camera: defaults";
     struct Case
     {
         sprite_kit::zorpProjectionKind projection;
@@ -110,7 +112,8 @@ TEST_F(RuntimeCollections, SizingForACameraFollowsItsRootSettings)
     using S = sprite_kit::zorpOrthoSizing;
     const Case cases[] = {
         {P::PerspectiveProjection, S::SizeByOrthoSize, zorpSizingKind::PixelsPerMeter, 100.0f, 10.0f, 640.0f},
-        {P::OrthographicProjection, S::SizeByPixelsPerMeter, zorpSizingKind::PixelsPerMeter, 32.0f, 10.0f, 640.0f},
+        {P::OrthographicProjection, S::SizeByPixelsPerMeter, zorpSizingKind::PixelsPerMeter, 32.0f, 10.0f,
+         640.0f},
         {P::OrthographicProjection, S::SizeByOrthoSize, zorpSizingKind::Explicit, 100.0f, 4.0f, 480.0f},
         {P::OrthographicProjection, static_cast<S>(7), zorpSizingKind::PixelsPerMeter, 100.0f, 10.0f, 640.0f},
     };
@@ -202,7 +205,8 @@ TEST_F(RuntimeCollections, TheAnchorPlacesTheTexturesCornerAtTheOrigin)
 TEST_F(RuntimeCollections, AnExplicitSizingSetsTheCollectionsCameraValues)
 {
     Ref<zorpSpriteCollectionData> data = zorpSpriteCollectionData::CreateFromTexture(
-        NewTexture(64, 64), zorpSpriteSizing::ExplicitSize(10.0f, 640.0f), Rect(0, 0, 64, 64), Vector2(0, 64));
+        NewTexture(64, 64), zorpSpriteSizing::ExplicitSize(10.0f, 640.0f), Rect(0, 0, 64, 64),
+        Vector2(0, 64));
     Track(data.Get());
     EXPECT_FLOAT_EQ(data->inverseOrthoSize, 0.1f);
     EXPECT_FLOAT_EQ(data->halfReferenceHeight, 320.0f);
@@ -255,7 +259,8 @@ TEST_F(RuntimeCollections, BadPackerTextRaisesTheRuntimesErrorsAndBuildsNothing)
     };
     const Case cases[] = {
         // The atlas size: missing, zero or negative (the texture coordinates divide by it).
-        {"h 8\n~\nn a\ns 0 0 8 8\n~\n", "System.FormatException", "line 2: the header has no atlas size \"w\""},
+        {"h 8\n~\nn a\ns 0 0 8 8\n~\n", "System.FormatException",
+         "line 2: the header has no atlas size \"w\""},
         {"w 8\nn a\n", "System.FormatException", "line 2: the header has no atlas size \"h\""},
         {"w 0\nh 8\n~\nn a\ns 0 0 8 8\n~\n", "System.FormatException", "line 1: the atlas size \"w\" is 0"},
         {"w 8\n\nh -4\n~\n", "System.FormatException", "line 3: the atlas size \"h\" is -4"},
@@ -306,11 +311,14 @@ TEST_F(RuntimeCollections, ShortOrMissingBuilderArraysRaiseTheRuntimesErrors)
     for (const Case& c : cases)
     {
         const int32_t before = CollectionCount();
-        EXPECT_EQ(RaisedException([&] {
-                      zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(),
-                                                                  names(c.names), regions(c.regions), frames(c.frames),
-                                                                  anchors(c.anchors), 8, 8, flags(c.flags));
-                  }).first,
+        EXPECT_EQ(RaisedException(
+                      [&]
+                      {
+                          zorpSpriteCollectionData::CreateFromTexture(
+                              texture, zorpSpriteSizing::DefaultSizing(), names(c.names), regions(c.regions),
+                              frames(c.frames), anchors(c.anchors), 8, 8, flags(c.flags));
+                      })
+                      .first,
                   c.exception)
             << c.names << " " << c.regions << " " << c.anchors << " " << c.flags << " " << c.frames;
         EXPECT_EQ(CollectionCount(), before);
@@ -322,8 +330,8 @@ TEST_F(RuntimeCollections, WithoutTheUnlitShaderNothingIsBuilt)
     m_Mapper->AddShader(*m_Shader, "Sprite Kit/Elsewhere"); // the only shader of that name goes
     Ref<Texture2D> texture = NewTexture(8, 8);
     LogCapture log;
-    EXPECT_TRUE(zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(), Rect(0, 0, 8, 8),
-                                                            Vector2(4, 4))
+    EXPECT_TRUE(zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(),
+                                                            Rect(0, 0, 8, 8), Vector2(4, 4))
                     .IsNull());
     zorpSpriteFromTexture* holder = TextureSprite();
     holder->Create(zorpSpriteSizing::DefaultSizing(), texture, AnchorPoint::Center);
@@ -333,7 +341,8 @@ TEST_F(RuntimeCollections, WithoutTheUnlitShaderNothingIsBuilt)
                     .IsNull());
     log.Expect("Sprite Kit/Unlit Transparent Textured", 3);
     EXPECT_EQ(CollectionCount(), 0);
-    EXPECT_EQ(OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(), 1) << "the holder only";
+    EXPECT_EQ(OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(), 1)
+        << "the holder only";
 }
 
 // A sprite spawned from a texture's region shows the one-sprite collection
@@ -344,8 +353,8 @@ TEST_F(RuntimeCollections, ASpriteSpawnedFromATextureRegionShowsTheBuildersPosit
     Ref<Texture2D> texture = NewTexture(64, 32);
     const Rect region(16, 8, 32, 16);
     const Vector2 anchor(8, 4);
-    Ref<zorpSpriteCollectionData> built =
-        zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(), region, anchor);
+    Ref<zorpSpriteCollectionData> built = zorpSpriteCollectionData::CreateFromTexture(
+        texture, zorpSpriteSizing::DefaultSizing(), region, anchor);
     Track(built.Get());
     const int32_t objects = OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length();
     Ref<OrvexEngine::GameObject> spawned = sprite_kit::zorpSprite::SpawnFromTexture<sprite_kit::zorpSprite>(

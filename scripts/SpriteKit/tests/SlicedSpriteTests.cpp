@@ -11,14 +11,14 @@ namespace
 {
 using OrvexEngine::BoxCollider;
 using OrvexEngine::Mesh;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
 using sprite_kit::AnchorPoint;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpSlicedSprite;
 using sprite_kit::zorpSpriteCollectionData;
 using sprite_kit_test::QuadSprite;
 using sprite_kit_test::TriangleSprite;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 

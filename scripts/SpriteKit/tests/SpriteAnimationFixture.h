@@ -24,7 +24,8 @@ class AnimationProbe final : public zembla::Object
 public:
     void OnFrame(zembla::Ref<sprite_kit::zorpSpriteAnimator> animator, zembla::Ref<sprite_kit::zorpClip> clip,
                  int32_t frame);
-    void OnCompleted(zembla::Ref<sprite_kit::zorpSpriteAnimator> animator, zembla::Ref<sprite_kit::zorpClip> clip);
+    void OnCompleted(zembla::Ref<sprite_kit::zorpSpriteAnimator> animator,
+                     zembla::Ref<sprite_kit::zorpClip> clip);
 
     // Both handlers of the animator set to a new probe.
     static void Attach(sprite_kit::zorpSpriteAnimator& animator);
@@ -48,8 +49,8 @@ protected:
     sprite_kit::zorpSpriteCollectionData* Atlas()
     {
         if (m_Atlas == nullptr)
-            m_Atlas = NewCollection({QuadSprite("f0"), QuadSprite("f1"), QuadSprite("f2"), QuadSprite("f3"),
-                                     QuadSprite("f4")});
+            m_Atlas = NewCollection(
+                {QuadSprite("f0"), QuadSprite("f1"), QuadSprite("f2"), QuadSprite("f3"), QuadSprite("f4")});
         return m_Atlas;
     }
     // A clip of the first frames of the atlas, every frame firing its event.
@@ -74,7 +75,8 @@ protected:
     sprite_kit::zorpSpriteAnimation* NewLibrary(std::vector<zembla::Ref<sprite_kit::zorpClip>> clips)
     {
         auto* library = m_World->AddScript<sprite_kit::zorpSpriteAnimation>(m_World->NewObject("Library"));
-        library->clips = zembla::Array<zembla::Ref<sprite_kit::zorpClip>>::New(static_cast<int32_t>(clips.size()));
+        library->clips =
+            zembla::Array<zembla::Ref<sprite_kit::zorpClip>>::New(static_cast<int32_t>(clips.size()));
         for (size_t i = 0; i < clips.size(); ++i)
             (*library->clips)[static_cast<int32_t>(i)] = clips[i];
         return library;

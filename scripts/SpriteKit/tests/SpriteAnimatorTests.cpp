@@ -213,7 +213,8 @@ class AnimatorTest : public sprite_kit_test::SpriteAnimationTest
 };
 
 // The sprite entries shown after each step of one frame per second.
-std::vector<int32_t> FramesAtPositions(zorpSpriteAnimator& animator, sprite_kit::zorpSprite& sprite, int32_t last)
+std::vector<int32_t> FramesAtPositions(zorpSpriteAnimator& animator, sprite_kit::zorpSprite& sprite,
+                                       int32_t last)
 {
     std::vector<int32_t> shown{sprite.get_SpriteIndex()};
     for (int32_t position = 1; position <= last; ++position)
@@ -387,7 +388,8 @@ TEST_F(AnimatorTest, SetFrameShowsTheFrameAndFiresItsEventAlone)
 {
     zorpSpriteAnimator* animator = NewAnimator();
     animator->startClipIndex = 1;
-    animator->clipLibrary = NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat), NewClip("walk", 4, zorpClipWrap::Repeat)});
+    animator->clipLibrary =
+        NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat), NewClip("walk", 4, zorpClipWrap::Repeat)});
     animator->SetFrame(6);
     EXPECT_EQ(animator->get_ActiveClip()->clipName->ToUtf8(), "walk") << "the start clip when none is active";
     EXPECT_EQ(m_Sprite->get_SpriteIndex(), 2);
@@ -480,7 +482,8 @@ TEST_F(AnimatorTest, AnAnimatorWithoutASpriteDisablesItselfAndAutoPlayStartsTheS
     EXPECT_FALSE(lonely->get_enabled());
 
     OrvexEngine::GameObject* object = m_World->NewObject("Auto");
-    Ref<sprite_kit::zorpSprite> sprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, Atlas(), 4);
+    Ref<sprite_kit::zorpSprite> sprite =
+        sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, Atlas(), 4);
     zorpSpriteAnimation* library = NewLibrary({NewClip("idle", 3, zorpClipWrap::Repeat, 1.0f)});
     Ref<zorpSpriteAnimator> added = zorpSpriteAnimator::AddAnimator(object, library, 0);
     EXPECT_EQ(sprite->get_SpriteIndex(), 0) << "frame 0 shown when added";

@@ -68,9 +68,11 @@ protected:
         SetGfxDevice(m_PreviousDevice);
     }
 
-    zorpSpriteCollectionData* NewCollection(const char* name, std::initializer_list<const char*> spriteNames = {})
+    zorpSpriteCollectionData* NewCollection(const char* name,
+                                            std::initializer_list<const char*> spriteNames = {})
     {
-        zorpSpriteCollectionData* data = m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject(name));
+        zorpSpriteCollectionData* data =
+            m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject(name));
         data->entries = Array<Ref<zorpSpriteEntry>>::New(static_cast<int32_t>(spriteNames.size()));
         int32_t i = 0;
         for (const char* spriteName : spriteNames)
@@ -101,7 +103,8 @@ protected:
         Ref<Array<uint8_t>> png = NewTexture(width, height)->EncodeToPNG();
         auto* native = static_cast<::TextAsset*>(
             AllocateInstanceID(ProduceObjectOfClass<::TextAsset>(kMemBaseObject, kCreationModeRegister)));
-        native->SetScriptText(EngineString(reinterpret_cast<const char*>(png->Data()), static_cast<size_t>(png->Length())));
+        native->SetScriptText(
+            EngineString(reinterpret_cast<const char*>(png->Data()), static_cast<size_t>(png->Length())));
         m_Native.push_back(native);
         return Ref<OrvexEngine::TextAsset>::FromObject(ToManagedObject(ScriptingWrapperFor(native)));
     }
@@ -146,7 +149,8 @@ TEST_F(SpriteCollectionTest, WithoutVariantsTheCollectionIsItsOwnDataAndIsPrepar
     EXPECT_TRUE((*data->entries)[0]->liveMaterial.IsNull());
 
     // Without entries or materials, Init leaves empty arrays.
-    zorpSpriteCollectionData* empty = m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject("Empty"));
+    zorpSpriteCollectionData* empty =
+        m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject("Empty"));
     EXPECT_EQ(empty->get_SpriteCount(), 0);
     EXPECT_EQ(empty->liveMaterials->Length(), 0);
     EXPECT_EQ(empty->get_FirstValidSpriteId(), -1);
@@ -242,8 +246,10 @@ TEST_F(SpriteCollectionTest, AnUnnamedEntryStopsTheIndexUntilItIsNamed)
 {
     zorpSpriteCollectionData* data = NewCollection("Atlas", {"a", "b"});
     (*data->entries)[1]->spriteName = nullptr;
-    EXPECT_EQ(RaisedException([&] { data->IndexOfSpriteName(Text("a")); }).first, "System.ArgumentNullException");
-    EXPECT_EQ(RaisedException([&] { data->GetEntryByName(Text("a")); }).first, "System.ArgumentNullException");
+    EXPECT_EQ(RaisedException([&] { data->IndexOfSpriteName(Text("a")); }).first,
+              "System.ArgumentNullException");
+    EXPECT_EQ(RaisedException([&] { data->GetEntryByName(Text("a")); }).first,
+              "System.ArgumentNullException");
     EXPECT_FALSE(data->IsValidSpriteId(1));
     (*data->entries)[1]->spriteName = Text("b");
     EXPECT_EQ(data->IndexOfSpriteName(Text("b"), -1), 1);
@@ -301,7 +307,8 @@ TEST_F(SpriteCollectionTest, PngCollectionsCloneTheirMaterialsAndShowTheirPages)
         const Ref<OrvexEngine::Texture> shown1 = (*data->liveMaterials)[1]->get_mainTexture();
         EXPECT_EQ(shown0.Get(), (*data->liveTextures)[pageTable ? 1 : 0].Get()) << pageTable;
         EXPECT_EQ(shown1.Get(), page0.Get()) << pageTable;
-        EXPECT_EQ(first->get_mainTexture(), Ref<OrvexEngine::Texture>(own.Get())) << "the stored material is untouched";
+        EXPECT_EQ(first->get_mainTexture(), Ref<OrvexEngine::Texture>(own.Get()))
+            << "the stored material is untouched";
 
         // Destroying the collection destroys its clones and pages.
         Ref<Material> clone = (*data->liveMaterials)[0];
@@ -340,7 +347,8 @@ TEST_F(SpriteCollectionTest, DataErrorsRaiseTheIndexError)
         data->materialTexturePage = Array<int32_t>::New(static_cast<int32_t>(c.pages.size()));
         for (size_t i = 0; i < c.pages.size(); ++i)
             (*data->materialTexturePage)[static_cast<int32_t>(i)] = c.pages[i];
-        EXPECT_EQ(RaisedException([&] { data->Effective(); }).first, "System.IndexOutOfRangeException") << c.what;
+        EXPECT_EQ(RaisedException([&] { data->Effective(); }).first, "System.IndexOutOfRangeException")
+            << c.what;
     }
 
     // Without decoded pages a slot is not read.
@@ -411,8 +419,8 @@ TEST_F(SpriteCollectionTest, EntryRecordsAnswerTheirQueries)
     EXPECT_FLOAT_EQ(bounds.m_Extent.x, 2.0f);
     EXPECT_EQ(RaisedException([&] { entry->GetFullBounds(); }).first, "System.NullReferenceException");
 
-    Ref<sprite_kit::zorpSpriteShape> shape =
-        zembla::New<sprite_kit::zorpSpriteShape>(sprite_kit::zorpShapeKind::ValueList, 1.0f, 2.0f, 3.0f, 4.0f);
+    Ref<sprite_kit::zorpSpriteShape> shape = zembla::New<sprite_kit::zorpSpriteShape>(
+        sprite_kit::zorpShapeKind::ValueList, 1.0f, 2.0f, 3.0f, 4.0f);
     EXPECT_FLOAT_EQ(shape->get_FirstPoint().x, 0.0f);
     EXPECT_EQ(RaisedException([&] { shape->get_FirstValue(); }).first, "System.IndexOutOfRangeException");
 

@@ -67,12 +67,14 @@ protected:
         SetGfxDevice(m_PreviousDevice);
     }
 
-    sprite_kit::zorpSpriteCollectionData* NewCollection(std::vector<zembla::Ref<sprite_kit::zorpSpriteEntry>> entries)
+    sprite_kit::zorpSpriteCollectionData*
+    NewCollection(std::vector<zembla::Ref<sprite_kit::zorpSpriteEntry>> entries)
     {
         sprite_kit::zorpSpriteCollectionData* data =
             m_World->AddScript<sprite_kit::zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
         data->collectionName = zembla::String::FromUtf8("Atlas");
-        data->entries = zembla::Array<zembla::Ref<sprite_kit::zorpSpriteEntry>>::New(static_cast<int32_t>(entries.size()));
+        data->entries = zembla::Array<zembla::Ref<sprite_kit::zorpSpriteEntry>>::New(
+            static_cast<int32_t>(entries.size()));
         for (size_t i = 0; i < entries.size(); ++i)
             (*data->entries)[static_cast<int32_t>(i)] = entries[i];
         return data;

@@ -20,6 +20,8 @@ using OrvexEngine::GameObject;
 using OrvexEngine::Mesh;
 using OrvexEngine::MeshFilter;
 using OrvexEngine::MeshRenderer;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpBaseSprite;
 using sprite_kit::zorpColliderKind;
@@ -31,8 +33,6 @@ using sprite_kit_test::ArrayOf;
 using sprite_kit_test::NativeOf;
 using sprite_kit_test::QuadSprite;
 using sprite_kit_test::TriangleSprite;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 using zembla::String;
@@ -115,7 +115,8 @@ TEST_F(SpriteTest, AddingASpriteAddsOneMeshFilterAndOneMeshRenderer)
     prepared->AddComponent<MeshFilter>();
     prepared->AddComponent<MeshRenderer>();
     prepared->AddComponent<zorpSprite>();
-    EXPECT_EQ(prepared->GetComponents<MeshFilter>()->Length(), 1) << "a present requirement is not added again";
+    EXPECT_EQ(prepared->GetComponents<MeshFilter>()->Length(), 1)
+        << "a present requirement is not added again";
     EXPECT_EQ(prepared->GetComponents<MeshRenderer>()->Length(), 1);
 }
 
@@ -230,7 +231,8 @@ TEST_F(SpriteTest, AddSpriteByAnUnknownNameLogsAndAddsNothing)
     log.Expect("\"ghost\"", 1);
     EXPECT_TRUE(zorpSprite::AddSprite<zorpSprite>(object, Atlas(), String::FromUtf8("ghost")).IsNull());
     EXPECT_EQ(object->GetComponent<zorpSprite>(), nullptr);
-    EXPECT_EQ(zorpSprite::AddSprite<zorpSprite>(object, Atlas(), String::FromUtf8("b"))->get_SpriteIndex(), 1);
+    EXPECT_EQ(zorpSprite::AddSprite<zorpSprite>(object, Atlas(), String::FromUtf8("b"))->get_SpriteIndex(),
+              1);
 }
 
 TEST_F(SpriteTest, MirrorFlagsWorkOnTheScaleSign)
@@ -304,7 +306,8 @@ TEST_F(SpriteTest, AMeshColliderTakesTheScaledVerticesAndTheBackTrianglesWhenMir
     meshShaped->colliderVertices = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)});
     meshShaped->colliderTrianglesFront = ArrayOf<int32_t>({0, 1, 2});
     meshShaped->colliderTrianglesBack = ArrayOf<int32_t>({0, 2, 1});
-    Ref<zorpSprite> sprite = zorpSprite::AddSprite<zorpSprite>(m_World->NewObject("Meshed"), NewCollection({meshShaped}), 0);
+    Ref<zorpSprite> sprite =
+        zorpSprite::AddSprite<zorpSprite>(m_World->NewObject("Meshed"), NewCollection({meshShaped}), 0);
     sprite->set_SpriteScale(Vector3(-2, 1, 1));
     sprite->SetUpCollider();
     OrvexEngine::MeshCollider* collider = sprite->GetComponent<OrvexEngine::MeshCollider>();
@@ -357,7 +360,8 @@ TEST_F(SpriteTest, SortingOrderBiasesTheMeshBoundsInDepth)
 
 TEST_F(SpriteTest, TwoDimensionalOutlinesAndEdgesGetOneColliderPerPathAndExtrasAreDisabled)
 {
-    auto path = [](std::initializer_list<Vector2> points) {
+    auto path = [](std::initializer_list<Vector2> points)
+    {
         Ref<sprite_kit::zorpColliderPath> p = zembla::New<sprite_kit::zorpColliderPath>();
         p->points = ArrayOf<Vector2>(points);
         return p;
@@ -365,8 +369,9 @@ TEST_F(SpriteTest, TwoDimensionalOutlinesAndEdgesGetOneColliderPerPathAndExtrasA
     Ref<zorpSpriteEntry> outlined = QuadSprite("outlined");
     outlined->physicsKind = zorpPhysicsKind::Physics2D;
     outlined->colliderKind = zorpColliderKind::MeshShape;
-    outlined->outlinePaths = ArrayOf<Ref<sprite_kit::zorpColliderPath>>(
-        {path({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1)}), path({Vector2(2, 2), Vector2(3, 2), Vector2(2, 3)})});
+    outlined->outlinePaths =
+        ArrayOf<Ref<sprite_kit::zorpColliderPath>>({path({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1)}),
+                                                    path({Vector2(2, 2), Vector2(3, 2), Vector2(2, 3)})});
     outlined->edgePaths = ArrayOf<Ref<sprite_kit::zorpColliderPath>>({path({Vector2(0, 0), Vector2(1, 1)})});
     Ref<zorpSpriteEntry> bare = QuadSprite("bare");
     bare->physicsKind = zorpPhysicsKind::Physics2D;
@@ -377,7 +382,8 @@ TEST_F(SpriteTest, TwoDimensionalOutlinesAndEdgesGetOneColliderPerPathAndExtrasA
 
     ASSERT_EQ(sprite->polygonColliders2D->get_Count(), 2);
     ASSERT_EQ(sprite->edgeColliders2D->get_Count(), 1);
-    auto& second = *static_cast<::PolygonCollider2D*>(NativeOf(sprite->polygonColliders2D->get_Item(1).Get()));
+    auto& second =
+        *static_cast<::PolygonCollider2D*>(NativeOf(sprite->polygonColliders2D->get_Item(1).Get()));
     EXPECT_NEAR(second.GetPolygon().GetPath(0)[1].x, 6.0f, kTol) << "points scaled";
     auto& edge = *static_cast<::EdgeCollider2D*>(NativeOf(sprite->edgeColliders2D->get_Item(0).Get()));
     EXPECT_NEAR(edge.GetPoints()[1].x, 2.0f, kTol);

@@ -11,10 +11,10 @@
 namespace
 {
 using OrvexEngine::Color;
-using sprite_kit_test::ArrayOf;
 using OrvexEngine::Quaternion;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
+using sprite_kit_test::ArrayOf;
 using zembla::Ref;
 using zembla::String;
 
@@ -50,7 +50,8 @@ TEST_F(StaticBatchPixelTest, ABatchDrawsTheSamePixelsAsTheSpritesItReplaces)
         object->get_transform()->set_position(p.position);
         object->get_transform()->set_rotation(Quaternion::Euler(0.0f, 0.0f, p.turnDegrees));
         object->get_transform()->set_localScale(p.scale);
-        Ref<sprite_kit::zorpSprite> sprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, atlas, 0);
+        Ref<sprite_kit::zorpSprite> sprite =
+            sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, atlas, 0);
         sprite->set_TintColor(p.color);
         sprites.push_back(object);
     }

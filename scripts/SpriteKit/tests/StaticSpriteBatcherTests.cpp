@@ -67,7 +67,8 @@ protected:
     // Sprites 0 "opaque" and 1 "clear" over the two materials.
     zorpSpriteCollectionData* NewCollection(std::vector<Ref<zorpSpriteEntry>> entries)
     {
-        zorpSpriteCollectionData* data = m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
+        zorpSpriteCollectionData* data =
+            m_World->AddScript<zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
         data->materials = ArrayOf<Ref<Material>>({m_Opaque, m_Transparent});
         data->entries = Array<Ref<zorpSpriteEntry>>::New(static_cast<int32_t>(entries.size()));
         for (size_t i = 0; i < entries.size(); ++i)
@@ -136,7 +137,8 @@ TEST_F(BatcherTest, ItemsRunByMaterialWithTheOpaqueQueueFirstWhateverTheirOrder)
         for (int32_t i = 0; order[i] != '\0'; ++i)
         {
             const std::string name(1, static_cast<char>('a' + i));
-            items.push_back(Item(atlas, order[i] == 'o' ? 0 : 1, Vector3(static_cast<float>(i), 0, 0), name.c_str()));
+            items.push_back(
+                Item(atlas, order[i] == 'o' ? 0 : 1, Vector3(static_cast<float>(i), 0, 0), name.c_str()));
         }
         for (int32_t i = 0; order[i] != '\0'; ++i)
             if (order[i] == 'o')
@@ -153,7 +155,8 @@ TEST_F(BatcherTest, ItemsRunByMaterialWithTheOpaqueQueueFirstWhateverTheirOrder)
         EXPECT_EQ(mesh->GetIndices(0)->Length(), 18) << order;
         EXPECT_EQ(mesh->GetIndices(1)->Length(), 12) << order;
         EXPECT_EQ(mesh->get_vertices()->Length(), 20);
-        Ref<OrvexEngine::MaterialArray> shared = batcher->GetComponent<OrvexEngine::Renderer>()->get_sharedMaterials();
+        Ref<OrvexEngine::MaterialArray> shared =
+            batcher->GetComponent<OrvexEngine::Renderer>()->get_sharedMaterials();
         ASSERT_EQ(shared->Length(), 2);
         EXPECT_EQ((*shared)[0], m_Opaque) << order;
         EXPECT_EQ((*shared)[1], m_Transparent) << order;
@@ -258,9 +261,11 @@ TEST_F(BatcherTest, ShapedItemsUseTheirKindsBuildersAndBoxColliders)
 TEST_F(BatcherTest, ShapedItemsBlendTheirEntrysNormalsAsTheirSpritesDoAndTurnThem)
 {
     Ref<zorpSpriteEntry> lit = QuadSprite("lit");
-    lit->meshNormals = ArrayOf<Vector3>({Vector3(0, 0, -1), Vector3(1, 0, -1), Vector3(0, 1, -1), Vector3(1, 1, -1)});
-    lit->meshTangents = ArrayOf<OrvexEngine::Vector4>({OrvexEngine::Vector4(1, 0, 0, -1), OrvexEngine::Vector4(0, 1, 0, -1),
-                                                       OrvexEngine::Vector4(0, 0, 1, -1), OrvexEngine::Vector4(1, 1, 0, -1)});
+    lit->meshNormals =
+        ArrayOf<Vector3>({Vector3(0, 0, -1), Vector3(1, 0, -1), Vector3(0, 1, -1), Vector3(1, 1, -1)});
+    lit->meshTangents =
+        ArrayOf<OrvexEngine::Vector4>({OrvexEngine::Vector4(1, 0, 0, -1), OrvexEngine::Vector4(0, 1, 0, -1),
+                                       OrvexEngine::Vector4(0, 0, 1, -1), OrvexEngine::Vector4(1, 1, 0, -1)});
     zorpSpriteCollectionData* atlas = NewCollection({lit});
     const OrvexEngine::Quaternion turn = OrvexEngine::Quaternion::Euler(0.0f, 0.0f, 90.0f);
 
@@ -285,13 +290,15 @@ TEST_F(BatcherTest, ShapedItemsBlendTheirEntrysNormalsAsTheirSpritesDoAndTurnThe
     ASSERT_EQ(8 + 16 + 4, normals->Length());
     ASSERT_EQ(8 + 16 + 4, tangents->Length());
 
-    auto* tiledSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpTiledSprite>(m_World->NewObject("Tiled"),
-                                                                                        Ref(atlas), 0).Get();
+    auto* tiledSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpTiledSprite>(
+                            m_World->NewObject("Tiled"), Ref(atlas), 0)
+                            .Get();
     tiledSprite->set_SizeInTexels(Vector2(64, 32));
     auto* slicedSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSlicedSprite>(
                              m_World->NewObject("Sliced"), Ref(atlas), 0)
                              .Get();
-    slicedSprite->insetLeft = slicedSprite->insetBottom = slicedSprite->insetRight = slicedSprite->insetTop = 0.25f;
+    slicedSprite->insetLeft = slicedSprite->insetBottom = slicedSprite->insetRight = slicedSprite->insetTop =
+        0.25f;
     slicedSprite->set_SizeInTexels(Vector2(100, 50));
     auto* clippedSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpClippedSprite>(
                               m_World->NewObject("Clipped"), Ref(atlas), 0)
@@ -367,24 +374,26 @@ TEST_F(BatcherTest, TwoDimensionalSpritesGetOneEdgeColliderPerShape)
     Ref<zorpSpriteEntry> meshed = QuadSprite("meshed");
     meshed->physicsKind = sprite_kit::zorpPhysicsKind::Physics2D;
     meshed->colliderKind = zorpColliderKind::MeshShape;
-    auto path = [](std::initializer_list<Vector2> points) {
+    auto path = [](std::initializer_list<Vector2> points)
+    {
         Ref<zorpColliderPath> p = zembla::New<zorpColliderPath>();
         p->points = ArrayOf<Vector2>(points);
         return p;
     };
-    meshed->edgePaths = ArrayOf<Ref<zorpColliderPath>>({path({Vector2(0, 0), Vector2(1, 0)}),
-                                                         path({Vector2(0, 1), Vector2(1, 1)})});
-    meshed->outlinePaths = ArrayOf<Ref<zorpColliderPath>>({path({Vector2(0, 0), Vector2(2, 0), Vector2(0, 2)})});
+    meshed->edgePaths = ArrayOf<Ref<zorpColliderPath>>(
+        {path({Vector2(0, 0), Vector2(1, 0)}), path({Vector2(0, 1), Vector2(1, 1)})});
+    meshed->outlinePaths =
+        ArrayOf<Ref<zorpColliderPath>>({path({Vector2(0, 0), Vector2(2, 0), Vector2(0, 2)})});
     zorpSpriteCollectionData* atlas = NewCollection({boxed, meshed});
-    zorpStaticSpriteBatcher* batcher = NewBatcher({Item(atlas, 0, Vector3(5, 0, 0)), Item(atlas, 1, Vector3(0, 3, 0))});
+    zorpStaticSpriteBatcher* batcher =
+        NewBatcher({Item(atlas, 0, Vector3(5, 0, 0)), Item(atlas, 1, Vector3(0, 3, 0))});
     batcher->Build();
 
     Ref<Array<Ref<OrvexEngine::EdgeCollider2D>>> edges(batcher->GetComponents<OrvexEngine::EdgeCollider2D>());
     ASSERT_EQ(edges->Length(), 4);
     EXPECT_TRUE(batcher->GetComponent<OrvexEngine::MeshCollider>() == nullptr);
-    auto points = [&](int32_t i) {
-        return static_cast<::EdgeCollider2D*>(sprite_kit_test::NativeOf((*edges)[i].Get()))->GetPoints();
-    };
+    auto points = [&](int32_t i)
+    { return static_cast<::EdgeCollider2D*>(sprite_kit_test::NativeOf((*edges)[i].Get()))->GetPoints(); };
     ASSERT_EQ(points(0).size(), 5u) << "the box, closed";
     EXPECT_FLOAT_EQ(points(0)[0].x, 4.0f);
     EXPECT_FLOAT_EQ(points(0)[2].x, 6.0f);
@@ -397,9 +406,10 @@ TEST_F(BatcherTest, TwoDimensionalSpritesGetOneEdgeColliderPerShape)
     // Fewer shapes on the next build: the spare colliders go.
     (*batcher->batchItems)[1]->itemKind = zorpBatchItemKind::Empty;
     batcher->ForceBuild();
-    EXPECT_EQ(Ref<Array<Ref<OrvexEngine::EdgeCollider2D>>>(batcher->GetComponents<OrvexEngine::EdgeCollider2D>())
-                  ->Length(),
-              1);
+    EXPECT_EQ(
+        Ref<Array<Ref<OrvexEngine::EdgeCollider2D>>>(batcher->GetComponents<OrvexEngine::EdgeCollider2D>())
+            ->Length(),
+        1);
 }
 
 TEST_F(BatcherTest, OldDataIsUpgradedInPlace)
@@ -457,12 +467,13 @@ TEST_F(BatcherTest, BadItemsRaiseTheRuntimesErrorsBeforeTheBuildChangesAnything)
         bad->parentIndex = c.parentIndex;
         bad->itemKind = c.kind;
         bad->textIndex = c.textIndex;
-        zorpStaticSpriteBatcher* batcher =
-            NewBatcher({Item(atlas, 1, Vector3(0, 0, 0), "good"), c.nullItem ? Ref<zorpBatchItem>() : bad}, 2);
+        zorpStaticSpriteBatcher* batcher = NewBatcher(
+            {Item(atlas, 1, Vector3(0, 0, 0), "good"), c.nullItem ? Ref<zorpBatchItem>() : bad}, 2);
         batcher->dataVersion = 3;
         Ref<OrvexEngine::Mesh> before = batcher->combinedMesh;
         const int32_t vertices = before->get_vertices()->Length();
-        EXPECT_EQ(RaisedException([&] { batcher->Build(); }).first, c.exception) << c.parentIndex << " " << c.textIndex;
+        EXPECT_EQ(RaisedException([&] { batcher->Build(); }).first, c.exception)
+            << c.parentIndex << " " << c.textIndex;
         EXPECT_EQ(batcher->combinedMesh, before);
         EXPECT_EQ(before->get_vertices()->Length(), vertices);
         EXPECT_EQ(Names(*batcher).substr(0, 4), "good") << "not sorted";

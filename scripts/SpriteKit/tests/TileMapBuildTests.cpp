@@ -24,7 +24,8 @@ protected:
     // A built map of `chunks` x `chunks` chunks of 2 x 2 tiles, every tile sprite 0.
     TileMap* FilledMap(int32_t chunks, std::vector<float> depthSteps = {}, int32_t materials = 1)
     {
-        TileMap* map = NewMap(2 * chunks, 2 * chunks, 2, 2, NewAsset(depthSteps), NewTileCollection(4, materials));
+        TileMap* map =
+            NewMap(2 * chunks, 2 * chunks, 2, 2, NewAsset(depthSteps), NewTileCollection(4, materials));
         for (int32_t layer = 0; layer < map->layers->Length(); ++layer)
             for (int32_t y = 0; y < 2 * chunks; ++y)
                 for (int32_t x = 0; x < 2 * chunks; ++x)
@@ -72,7 +73,8 @@ TEST_F(TileMapBuildTest, ABuildMakesTheHierarchyAndClearsEveryDirtyFlag)
     EXPECT_EQ(sprite_kit::NameOf(chunk.chunkObject.Get()), "Chunk 0 1");
     EXPECT_EQ(chunk.chunkObject->get_transform()->get_parent(), layerObject->get_transform());
     EXPECT_NEAR(chunk.chunkObject->get_transform()->get_localPosition().x, 2 * kTile, 1e-6f);
-    EXPECT_EQ(chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>()->get_sharedMesh().Get(), chunk.renderMesh.Get());
+    EXPECT_EQ(chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>()->get_sharedMesh().Get(),
+              chunk.renderMesh.Get());
     EXPECT_EQ(chunk.renderMesh->get_vertices()->Length(), 16);
     EXPECT_FALSE(chunk.dirty);
     EXPECT_FALSE(map->vertexColors->FindChunk(0, 0)->dirty);
@@ -105,12 +107,13 @@ TEST_F(TileMapBuildTest, LayersSitAtTheRunningOrTheirOwnDepth)
         TileMap* map = FilledMap(1, {0.1f, 0.2f, 0.3f});
         map->mapAsset->absoluteLayerDepth = absolute;
         map->Build();
-        const std::vector<float> expected = absolute ? std::vector<float>{-0.1f, -0.2f, -0.3f}
-                                                     : std::vector<float>{0.0f, -0.2f, -0.5f};
+        const std::vector<float> expected =
+            absolute ? std::vector<float>{-0.1f, -0.2f, -0.3f} : std::vector<float>{0.0f, -0.2f, -0.5f};
         for (int32_t i = 0; i < 3; ++i)
         {
             OrvexEngine::GameObject* layerObject = Layer(map, i).layerObject.Get();
-            EXPECT_NEAR(layerObject->get_transform()->get_localPosition().z, expected[static_cast<size_t>(i)], 1e-6f)
+            EXPECT_NEAR(layerObject->get_transform()->get_localPosition().z, expected[static_cast<size_t>(i)],
+                        1e-6f)
                 << absolute << " " << i;
             EXPECT_EQ(sprite_kit::NameOf(layerObject), "layer " + std::to_string(i));
         }
@@ -258,7 +261,8 @@ TEST_F(TileMapBuildTest, OnlyAMirroredTileReversesItsTriangles)
         std::vector<int32_t> expected = stored;
         if (c.reversed)
             std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(std::vector<int32_t>(triangles->Data(), triangles->Data() + triangles->Length()), expected) << c.flags;
+        EXPECT_EQ(std::vector<int32_t>(triangles->Data(), triangles->Data() + triangles->Length()), expected)
+            << c.flags;
     }
     TileMap* map = NewMap(2, 2, 2, 2, NewAsset(), NewTileCollection());
     map->SetTile(0, 0, 0, 1 | sprite_kit::kTileFlipX);
@@ -289,8 +293,8 @@ TEST_F(TileMapBuildTest, CornerColoursAreLerpedAcrossTheTile)
         {OrvexEngine::Vector3(0, 0, 0), OrvexEngine::Vector3(kTile, 0, 0), OrvexEngine::Vector3(0, kTile, 0),
          OrvexEngine::Vector3(kTile, kTile, 0), OrvexEngine::Vector3(kTile / 2, kTile / 2, 0)});
     entry->meshUVs = sprite_kit_test::ArrayOf<OrvexEngine::Vector2>(
-        {OrvexEngine::Vector2(0, 0), OrvexEngine::Vector2(1, 0), OrvexEngine::Vector2(0, 1), OrvexEngine::Vector2(1, 1),
-         OrvexEngine::Vector2(0.5f, 0.5f)});
+        {OrvexEngine::Vector2(0, 0), OrvexEngine::Vector2(1, 0), OrvexEngine::Vector2(0, 1),
+         OrvexEngine::Vector2(1, 1), OrvexEngine::Vector2(0.5f, 0.5f)});
     TileMap* map = NewMap(2, 2, 2, 2, NewAsset({0.1f, 0.1f}), collection);
     map->SetTile(0, 0, 0, 0);
     map->SetTile(0, 0, 1, 0);

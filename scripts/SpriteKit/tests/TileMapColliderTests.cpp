@@ -31,22 +31,24 @@ using sprite_kit_test::Vector3;
 using zembla::Array;
 using zembla::Ref;
 
-
 class TileMapColliderTest : public TileMapTest
 {
 protected:
     // Sprite 0: a full-tile box; 1: a collider mesh of two triangles over six
     // vertices; 2: no collider; 3: a box. 2D maps read sprite 1's paths.
-    TileMap* ColliderMap(int32_t width, int32_t height, int32_t chunkWidth, int32_t chunkHeight, bool physics2D = false)
+    TileMap* ColliderMap(int32_t width, int32_t height, int32_t chunkWidth, int32_t chunkHeight,
+                         bool physics2D = false)
     {
         sprite_kit::zorpSpriteCollectionData* collection = NewTileCollection(4);
         zorpSpriteEntry& box = Entry(collection, 0);
         box.colliderKind = zorpColliderKind::BoxShape;
-        box.colliderVertices = ArrayOf<Vector3>({Vector3(kTile / 2, kTile / 2, 0), Vector3(kTile / 2, kTile / 2, 0.5f)});
+        box.colliderVertices =
+            ArrayOf<Vector3>({Vector3(kTile / 2, kTile / 2, 0), Vector3(kTile / 2, kTile / 2, 0.5f)});
         zorpSpriteEntry& mesh = Entry(collection, 1);
         mesh.colliderKind = zorpColliderKind::MeshShape;
-        mesh.colliderVertices = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(kTile, 0, 0), Vector3(kTile, kTile, 0),
-                                                  Vector3(0, 0, 0), Vector3(kTile, kTile, 0), Vector3(0, kTile, 0)});
+        mesh.colliderVertices =
+            ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(kTile, 0, 0), Vector3(kTile, kTile, 0),
+                              Vector3(0, 0, 0), Vector3(kTile, kTile, 0), Vector3(0, kTile, 0)});
         mesh.colliderTrianglesFront = ArrayOf<int32_t>({0, 1, 2, 3, 4, 5});
         Entry(collection, 2).colliderKind = zorpColliderKind::NoCollider;
         Entry(collection, 3).colliderKind = zorpColliderKind::BoxShape;
@@ -61,7 +63,10 @@ protected:
     {
         return *(*collection->entries)[id];
     }
-    static zorpSpriteEntry& Entry(TileMap* map, int32_t id) { return Entry(map->get_EffectiveSpriteCollection().Get(), id); }
+    static zorpSpriteEntry& Entry(TileMap* map, int32_t id)
+    {
+        return Entry(map->get_EffectiveSpriteCollection().Get(), id);
+    }
     static TileChunk& Chunk(TileMap* map, int32_t column = 0, int32_t row = 0)
     {
         return *Layer(map, 0).GetChunk(column, row);
@@ -213,15 +218,17 @@ TEST_F(TileMapColliderTest, PointsWithinTheToleranceWeldAndOthersDoNot)
             EXPECT_EQ(MeshColliderBuilder::WeldVertices3D({Vector3(0, 0, 0), other}, indices).size(), c.kept);
             EXPECT_EQ(indices[0] == indices[1], c.kept == 1);
             std::vector<int32_t> edges{1, 0};
-            EXPECT_EQ(EdgeColliderBuilder::WeldVertices2D({Vector2(0, 0), Vector2(other.x, other.y)}, edges).size(),
-                      axis == 2 ? 1 : c.kept);
+            EXPECT_EQ(
+                EdgeColliderBuilder::WeldVertices2D({Vector2(0, 0), Vector2(other.x, other.y)}, edges).size(),
+                axis == 2 ? 1 : c.kept);
         }
     }
 }
 
 TEST_F(TileMapColliderTest, DuplicateTrianglesCancelInPairsWhateverTheirWinding)
 {
-    EXPECT_EQ(MeshColliderBuilder::RemoveDuplicateTriangles({0, 1, 2, 2, 1, 0, 3, 4, 5}), (std::vector<int32_t>{3, 4, 5}));
+    EXPECT_EQ(MeshColliderBuilder::RemoveDuplicateTriangles({0, 1, 2, 2, 1, 0, 3, 4, 5}),
+              (std::vector<int32_t>{3, 4, 5}));
     EXPECT_EQ(MeshColliderBuilder::RemoveDuplicateTriangles({0, 1, 2, 1, 2, 0, 2, 0, 1}).size(), 3u);
     EXPECT_EQ(EdgeColliderBuilder::RemoveDuplicateEdges({0, 1, 2, 3, 1, 0}), (std::vector<int32_t>{2, 3}));
 }
@@ -313,7 +320,8 @@ TEST_F(TileMapColliderTest, TwoNeighbouringBoxesLeaveNoEdgeOnTheirSharedSide)
     EXPECT_EQ(points.size(), 6u);
     ASSERT_EQ(edges.size(), 12u);
     for (size_t e = 0; e < edges.size(); e += 2)
-        EXPECT_FALSE(std::abs(points[edges[e]].x - kTile) < 1e-4f && std::abs(points[edges[e + 1]].x - kTile) < 1e-4f);
+        EXPECT_FALSE(std::abs(points[edges[e]].x - kTile) < 1e-4f &&
+                     std::abs(points[edges[e + 1]].x - kTile) < 1e-4f);
     map->ForceBuild();
     EXPECT_GE(EdgeColliderCount(map), 1);
     EXPECT_TRUE(Chunk(map).meshCollider.IsNull());
@@ -344,7 +352,8 @@ TEST_F(TileMapColliderTest, ASingleBoxChainsIntoOneClosedOutline)
 TEST_F(TileMapColliderTest, PathsAddTheirEdgesAndAMirroredTileAddsThemReversed)
 {
     using sprite_kit::zorpColliderPath;
-    auto path = [](std::initializer_list<Vector2> points) {
+    auto path = [](std::initializer_list<Vector2> points)
+    {
         Ref<zorpColliderPath> p = zembla::New<zorpColliderPath>();
         p->points = ArrayOf<Vector2>(points);
         return p;
@@ -372,8 +381,10 @@ TEST_F(TileMapColliderTest, PathsAddTheirEdgesAndAMirroredTileAddsThemReversed)
         SCOPED_TRACE(test.name);
         TileMap* map = ColliderMap(2, 2, 2, 2, true);
         zorpSpriteEntry& entry = Entry(map, 1);
-        auto toArray = [](const std::vector<Ref<zorpColliderPath>>& paths) {
-            ArrayRef<Ref<zorpColliderPath>> array = Array<Ref<zorpColliderPath>>::New(static_cast<int32_t>(paths.size()));
+        auto toArray = [](const std::vector<Ref<zorpColliderPath>>& paths)
+        {
+            ArrayRef<Ref<zorpColliderPath>> array =
+                Array<Ref<zorpColliderPath>>::New(static_cast<int32_t>(paths.size()));
             for (size_t i = 0; i < paths.size(); ++i)
                 (*array)[static_cast<int32_t>(i)] = paths[i];
             return array;
@@ -391,9 +402,11 @@ TEST_F(TileMapColliderTest, PathsAddTheirEdgesAndAMirroredTileAddsThemReversed)
 
 TEST_F(TileMapColliderTest, ChainsGrowForwardAndMergeCollinearSteps)
 {
-    const std::vector<Vector2> points{Vector2(0, 0), Vector2(1, 0), Vector2(2, 0), Vector2(2, 1), Vector2(5, 5)};
+    const std::vector<Vector2> points{Vector2(0, 0), Vector2(1, 0), Vector2(2, 0), Vector2(2, 1),
+                                      Vector2(5, 5)};
     // 0-1-2 is straight, then up to 3; the lone edge 4-4 stays its own polyline.
-    std::vector<std::vector<Vector2>> polylines = EdgeColliderBuilder::ChainEdges(points, {0, 1, 4, 4, 1, 2, 2, 3});
+    std::vector<std::vector<Vector2>> polylines =
+        EdgeColliderBuilder::ChainEdges(points, {0, 1, 4, 4, 1, 2, 2, 3});
     ASSERT_EQ(polylines.size(), 2u);
     ASSERT_EQ(polylines[0].size(), 3u);
     EXPECT_EQ(polylines[0][1].x, 2.0f);
@@ -447,7 +460,8 @@ TEST_F(TileMapColliderTest, AStoredAssetKeepsItsLayersMaterialsAndDropsAReferenc
     settings.colliderMaterial3D = material3D;
     settings.colliderMaterial2D = material2D;
     Ref<sprite_kit::TileMapAsset> copy = m_Table->Made<sprite_kit::TileMapAsset>();
-    auto store = [&] {
+    auto store = [&]
+    {
         sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(),
                                           zembla::ClassOf<sprite_kit::TileMapAsset>());
     };

@@ -27,7 +27,8 @@ protected:
             (*array)[m] = NewMaterial(("tiles " + std::to_string(m)).c_str());
         for (int32_t i = 0; i < sprites; ++i)
         {
-            zembla::Ref<sprite_kit::zorpSpriteEntry> entry = QuadSprite(("tile " + std::to_string(i)).c_str());
+            zembla::Ref<sprite_kit::zorpSpriteEntry> entry =
+                QuadSprite(("tile " + std::to_string(i)).c_str());
             entry->atlasMaterial = (*array)[i % materials];
             entry->materialSlot = i % materials;
             entries.push_back(entry);

@@ -11,9 +11,9 @@
 namespace
 {
 using OrvexEngine::Color;
-using sprite_kit_test::ArrayOf;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
+using sprite_kit_test::ArrayOf;
 using zembla::Ref;
 using zembla::String;
 
@@ -29,10 +29,11 @@ TEST_F(TileMapPixelTest, ABuiltMapShowsItsTilesWhereTheMapPutsThem)
     // One sprite of one unit on the vertex-colour material.
     sprite_kit::zorpSpriteCollectionData* collection = UnitSquareAtlas();
 
-    Ref<sprite_kit::TileMapAsset> asset = Ref<sprite_kit::TileMapAsset>::FromObject(
-        OrvexEngine::ScriptableObject::CreateInstanceFromType(
-            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<sprite_kit::TileMapAsset>())))
-            .AsObject());
+    Ref<sprite_kit::TileMapAsset> asset =
+        Ref<sprite_kit::TileMapAsset>::FromObject(OrvexEngine::ScriptableObject::CreateInstanceFromType(
+                                                      Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(
+                                                          OrvexEngine::TypeOf<sprite_kit::TileMapAsset>())))
+                                                      .AsObject());
     asset->tileSize = Vector3(1, 1, 0);
     sprite_kit::TileMap* map = m_World->AddScript<sprite_kit::TileMap>(m_World->NewObject("Map"));
     map->width = 4;
@@ -57,7 +58,8 @@ TEST_F(TileMapPixelTest, ABuiltMapShowsItsTilesWhereTheMapPutsThem)
     const std::vector<uint8_t> background = {0, 0, 128};
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x)
-            EXPECT_EQ(At(pixels, x * 16 + 8, y * 16 + 8), (x + y) % 2 == 0 ? red : background) << x << ", " << y;
+            EXPECT_EQ(At(pixels, x * 16 + 8, y * 16 + 8), (x + y) % 2 == 0 ? red : background)
+                << x << ", " << y;
     OrvexEngine::Object::DestroyImmediate(asset.Get());
 }
 } // namespace

@@ -34,7 +34,10 @@ protected:
         return map;
     }
     static std::string Name(GameObject* object) { return sprite_kit::NameOf(object); }
-    static GameObject* Instance(TileMap* map, int32_t i) { return map->prefabInstances->get_Item(i)->instance.Get(); }
+    static GameObject* Instance(TileMap* map, int32_t i)
+    {
+        return map->prefabInstances->get_Item(i)->instance.Get();
+    }
     static Transform* ChunkTransform(TileMap* map, int32_t column)
     {
         return Layer(map, 0).GetChunk(column, 0)->chunkObject->get_transform();
@@ -143,10 +146,10 @@ TEST_F(TileMapPrefabTest, OffsetsEditModeAndDataOnlyLayers)
         int32_t count;
         float x;
     };
-    for (const Case& c : {Case{"tile offset", false, false, false, 1, kTile},
-                          Case{"plus the prefab's position", true, false, false, 1, kTile + 0.5f},
-                          Case{"data only", false, true, false, 0, 0.0f},
-                          Case{"edit mode", false, false, true, 0, 0.0f}})
+    for (const Case& c :
+         {Case{"tile offset", false, false, false, 1, kTile},
+          Case{"plus the prefab's position", true, false, false, 1, kTile + 0.5f},
+          Case{"data only", false, true, false, 0, 0.0f}, Case{"edit mode", false, false, true, 0, 0.0f}})
     {
         SCOPED_TRACE(c.name);
         TileMap* map = PrefabMap();

@@ -72,7 +72,8 @@ TEST_F(TileMapQueryTest, PositionsGiveTheirTileAndWhetherItLiesInTheMap)
 // tile sizes of either sign.
 TEST_F(TileMapQueryTest, StaggeredPicksFollowTheDiamondEdgesAngles)
 {
-    auto reference = [](Vector3 size, float px, float py, int32_t& fx, int32_t& fy) {
+    auto reference = [](Vector3 size, float px, float py, int32_t& fx, int32_t& fy)
+    {
         const float angle = std::atan2(size.y, size.x * 0.5f);
         const float x = px / size.x;
         const float r = py / size.y;
@@ -97,7 +98,8 @@ TEST_F(TileMapQueryTest, StaggeredPicksFollowTheDiamondEdgesAngles)
                 fy -= 1, fx -= 1;
         }
     };
-    for (const Vector3 size : {Vector3(2, 0.5f, 0), Vector3(1, 1, 0), Vector3(-2, 0.5f, 0), Vector3(2, -1, 0)})
+    for (const Vector3 size :
+         {Vector3(2, 0.5f, 0), Vector3(1, 1, 0), Vector3(-2, 0.5f, 0), Vector3(2, -1, 0)})
     {
         TileMap* map = QueryMap(TileLayout::Staggered, size);
         for (float py = -3.013f; py < 3.0f; py += 0.137f)
@@ -147,10 +149,12 @@ TEST_F(TileMapQueryTest, TheColourAtAPositionLerpsTheTilesCorners)
 {
     TileMap* map = QueryMap(TileLayout::Rectangular, Vector3(1, 1, 0));
     map->vertexColors = nullptr;
-    EXPECT_TRUE(Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(1, 1, 0)), Color::get_white()));
+    EXPECT_TRUE(
+        Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(1, 1, 0)), Color::get_white()));
     map->SetColor(7, 7, Color(0, 0, 0, 1)); // makes the grid, in another chunk
     map->vertexColors->clearColor = Color(0.5f, 0, 0, 1);
-    EXPECT_TRUE(Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(1.5f, 1.5f, 0)), Color(0.5f, 0, 0, 1)));
+    EXPECT_TRUE(Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(1.5f, 1.5f, 0)),
+                                   Color(0.5f, 0, 0, 1)));
     map->SetColor(1, 1, Color(0, 0, 0, 1));
     map->SetColor(2, 1, Color(1, 0, 0, 1));
     map->SetColor(1, 2, Color(0, 1, 0, 1));
@@ -165,6 +169,7 @@ TEST_F(TileMapQueryTest, TheColourAtAPositionLerpsTheTilesCorners)
     EXPECT_NEAR(left.b, 1.0f, 1e-3f);
     EXPECT_NEAR(left.r, 0.0f, 1e-3f);
     // Outside the map: the clear colour.
-    EXPECT_TRUE(Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(9, 1, 0)), Color(0.5f, 0, 0, 1)));
+    EXPECT_TRUE(
+        Color::op_Equality(map->GetInterpolatedColorAtPosition(Vector3(9, 1, 0)), Color(0.5f, 0, 0, 1)));
 }
 } // namespace

@@ -62,12 +62,13 @@ TEST(TileMapRawTile, FlagsTurnThenMirrorAboutTheTileCentre)
     };
     for (const Case& c : cases)
     {
-        const OrvexEngine::Vector2 placed = sprite_kit::FlipRotateVertex2D(centre, c.flags, OrvexEngine::Vector2(1.0f, 0.5f));
+        const OrvexEngine::Vector2 placed =
+            sprite_kit::FlipRotateVertex2D(centre, c.flags, OrvexEngine::Vector2(1.0f, 0.5f));
         EXPECT_FLOAT_EQ(placed.x, c.expected.x) << c.flags;
         EXPECT_FLOAT_EQ(placed.y, c.expected.y) << c.flags;
     }
-    const OrvexEngine::Vector3 p =
-        sprite_kit::FlipRotateVertex(centre, sprite_kit::kTileRotate90, OrvexEngine::Vector3(1.0f, 1.0f, 3.0f));
+    const OrvexEngine::Vector3 p = sprite_kit::FlipRotateVertex(centre, sprite_kit::kTileRotate90,
+                                                                OrvexEngine::Vector3(1.0f, 1.0f, 3.0f));
     EXPECT_FLOAT_EQ(p.x, 1.0f);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
     EXPECT_FLOAT_EQ(p.z, 3.0f);
@@ -115,7 +116,8 @@ TEST_F(TileMapTest, AnAssetWithoutSettingsGetsOneDefaultLayer)
     EXPECT_EQ(settings->depthStep, 0.0f);
     EXPECT_TRUE(settings->tintEnabled);
     EXPECT_FALSE(settings->layerName->ToUtf8().empty());
-    EXPECT_NE(asset->get_LayerSettingsArray().Get(), asset->get_LayerSettingsArray().Get()) << "a fresh copy each call";
+    EXPECT_NE(asset->get_LayerSettingsArray().Get(), asset->get_LayerSettingsArray().Get())
+        << "a fresh copy each call";
 
     zembla::Ref<sprite_kit::LayerSettings> fresh = zembla::New<sprite_kit::LayerSettings>();
     EXPECT_EQ(fresh->depthStep, 0.1f);
@@ -263,7 +265,8 @@ TEST_F(TileMapTest, AColourOnAChunkBorderIsStoredInEveryChunkThatHoldsTheCorner)
     EXPECT_EQ(map->GetColor(32, 32), red);
 
     map->SetColor(96, 96, red);
-    EXPECT_EQ(map->GetColor(96, 96), red) << "the last corner, read from the last chunk at local x = chunkWidth";
+    EXPECT_EQ(map->GetColor(96, 96), red)
+        << "the last corner, read from the last chunk at local x = chunkWidth";
 }
 
 TEST_F(TileMapTest, ColoursReadBackAtEightBitsAndClearLeavesOnlyTheClearColour)
@@ -352,7 +355,8 @@ TEST_F(TileMapTest, AStoredMapKeepsItsSizesTilesAndColoursAndAStoredAssetItsLaye
     EXPECT_EQ(copy->mapAsset.Get(), asset.Get());
 
     zembla::Ref<sprite_kit::TileMapAsset> assetCopy = m_Table->Made<sprite_kit::TileMapAsset>();
-    sprite_kit_test::CopyStoredFields(asset.Get(), assetCopy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    sprite_kit_test::CopyStoredFields(asset.Get(), assetCopy.Get(),
+                                      zembla::ClassOf<sprite_kit::TileMapAsset>());
     ASSERT_EQ(assetCopy->get_LayerCount(), 2);
     EXPECT_TRUE((*assetCopy->get_LayerSettingsArray())[1]->dataOnly);
     EXPECT_EQ((*assetCopy->get_LayerSettingsArray())[1]->depthStep, 0.25f);

@@ -14,11 +14,11 @@ namespace
 using OrvexEngine::BoxCollider;
 using OrvexEngine::Color32;
 using OrvexEngine::Mesh;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpTiledSprite;
 using sprite_kit_test::QuadSprite;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 
@@ -31,7 +31,8 @@ protected:
     {
         if (object == nullptr)
             object = m_World->NewObject("Floor");
-        return sprite_kit::zorpSprite::AddSprite<zorpTiledSprite>(object, NewCollection({QuadSprite("tile")}), 0);
+        return sprite_kit::zorpSprite::AddSprite<zorpTiledSprite>(object, NewCollection({QuadSprite("tile")}),
+                                                                  0);
     }
 };
 

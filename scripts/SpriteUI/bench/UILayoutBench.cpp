@@ -118,11 +118,20 @@ void Run(benchmark::State& state, void (*step)())
     CountHeap(state, step);
 }
 
-void BM_SizerReshape50(benchmark::State& state) { Run(state, &SizerReshape); }
+void BM_SizerReshape50(benchmark::State& state)
+{
+    Run(state, &SizerReshape);
+}
 BENCHMARK(BM_SizerReshape50);
-void BM_DirectPlacement50(benchmark::State& state) { Run(state, &DirectPlacement); }
+void BM_DirectPlacement50(benchmark::State& state)
+{
+    Run(state, &DirectPlacement);
+}
 BENCHMARK(BM_DirectPlacement50);
-void BM_DirectReshapeSteps50(benchmark::State& state) { Run(state, &DirectReshapeSteps); }
+void BM_DirectReshapeSteps50(benchmark::State& state)
+{
+    Run(state, &DirectReshapeSteps);
+}
 BENCHMARK(BM_DirectReshapeSteps50);
 } // namespace
 

@@ -74,8 +74,10 @@ void RawCasts()
         for (zorpUICamera* uiCamera : s_Cameras)
         {
             OrvexEngine::Camera* camera = uiCamera->get_ViewCamera();
-            const OrvexEngine::Ray ray = camera->ScreenPointToRay(Vector3(s_Points[i].x, s_Points[i].y, 0.0f));
-            if (OrvexEngine::Physics::Raycast(ray, hit, camera->get_farClipPlane() - camera->get_nearClipPlane(),
+            const OrvexEngine::Ray ray =
+                camera->ScreenPointToRay(Vector3(s_Points[i].x, s_Points[i].y, 0.0f));
+            if (OrvexEngine::Physics::Raycast(ray, hit,
+                                              camera->get_farClipPlane() - camera->get_nearClipPlane(),
                                               uiCamera->get_EffectiveMask().m_Mask))
                 break;
         }
@@ -184,11 +186,20 @@ bool EnterFiveTouches()
     return s_Manager->pressedItems->get_Count() == kFingers;
 }
 
-void BM_ManagerFrameNoTouch(benchmark::State& state) { Run(state, &ManagerFrame); }
+void BM_ManagerFrameNoTouch(benchmark::State& state)
+{
+    Run(state, &ManagerFrame);
+}
 BENCHMARK(BM_ManagerFrameNoTouch);
-void BM_RawCastsNoTouch(benchmark::State& state) { Run(state, &RawCasts); }
+void BM_RawCastsNoTouch(benchmark::State& state)
+{
+    Run(state, &RawCasts);
+}
 BENCHMARK(BM_RawCastsNoTouch);
-void BM_RawInputAndCastsNoTouch(benchmark::State& state) { Run(state, &RawInputAndCasts); }
+void BM_RawInputAndCastsNoTouch(benchmark::State& state)
+{
+    Run(state, &RawInputAndCasts);
+}
 BENCHMARK(BM_RawInputAndCastsNoTouch);
 void BM_ManagerFrameFiveTouches(benchmark::State& state)
 {
@@ -232,8 +243,8 @@ int RunBenchmarkBody()
     if (!StartEngineScriptingRuntime("ui-manager-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
-    PhysicsManager* physics =
-        static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    PhysicsManager* physics = static_cast<PhysicsManager*>(
+        ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     SetGameManagerInSlot(kPhysicsManagerSlot, physics);
     physics->AwakeAfterLoad(0);
     {

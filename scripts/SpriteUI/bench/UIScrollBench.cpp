@@ -59,8 +59,7 @@ void Release()
     s_Area->m_surfacePressed = false;
     s_Area->m_flingVelocity = kFlickSpeed;
     s_Area->m_springVelocity = 0.0f;
-    s_Manager->add_InputUpdated(
-        sprite_ui::MethodHandler<zembla::Action>(s_Area, "OnSurfaceInputUpdate"));
+    s_Manager->add_InputUpdated(sprite_ui::MethodHandler<zembla::Action>(s_Area, "OnSurfaceInputUpdate"));
 }
 
 void AreaFrames()
@@ -115,8 +114,9 @@ void BareFrames()
         else if (s.velocity != 0.0f)
         {
             pos += s.velocity * kDt * 20.0f;
-            s.velocity = s.velocity > threshold || s.velocity < -threshold ? Mathf::Lerp(s.velocity, 0.0f, kDt * 2.5f)
-                                                                           : 0.0f;
+            s.velocity = s.velocity > threshold || s.velocity < -threshold
+                             ? Mathf::Lerp(s.velocity, 0.0f, kDt * 2.5f)
+                             : 0.0f;
         }
         else
             s.running = false;

@@ -31,10 +31,13 @@ TEST_F(SpriteHelpersTest, AddSpriteComponentShowsTheSpriteAndAnUnknownNameAddsNo
     {
         LogCapture capture;
         capture.Expect("Cannot add sprite \"ghost\"", 1);
-        EXPECT_TRUE(sprite_ui::AddSpriteComponentByName<zorpSprite>(other, Ref(atlas), String::FromUtf8("ghost")).IsNull());
+        EXPECT_TRUE(
+            sprite_ui::AddSpriteComponentByName<zorpSprite>(other, Ref(atlas), String::FromUtf8("ghost"))
+                .IsNull());
     }
     EXPECT_EQ(other->GetComponent<zorpSprite>(), nullptr);
-    EXPECT_EQ(sprite_ui::AddSpriteComponentByName<zorpSprite>(other, Ref(atlas), String::FromUtf8("b"))->get_SpriteIndex(),
+    EXPECT_EQ(sprite_ui::AddSpriteComponentByName<zorpSprite>(other, Ref(atlas), String::FromUtf8("b"))
+                  ->get_SpriteIndex(),
               1);
 }
 
@@ -49,7 +52,8 @@ TEST_F(SpriteHelpersTest, FindResourceEntryTakesTheFirstOfTwoKeys)
     EXPECT_TRUE(sprite_ui::FindResourceEntry<zorpKitSystem>(*settings, String::FromUtf8("none")).IsNull());
     EXPECT_EQ(sprite_ui::LoadResourceByKey<zorpKitSystem>(String::FromUtf8("atlas")), first);
     EXPECT_EQ(sprite_ui::LoadResourceByName<zorpKitSystem>(String::FromUtf8("second")), second);
-    EXPECT_TRUE(sprite_ui::LoadResourceByName<sprite_kit::zorpResourceHolder>(String::FromUtf8("second")).IsNull())
+    EXPECT_TRUE(
+        sprite_ui::LoadResourceByName<sprite_kit::zorpResourceHolder>(String::FromUtf8("second")).IsNull())
         << "a referenced object of another type";
 }
 
@@ -72,7 +76,8 @@ TEST_F(SpriteObjectHelperTest, CreateSpriteObjectMakesAnObjectOfTheKindOrNothing
     Ref<OrvexEngine::Texture2D> texture = NewTexture(32, 32);
     const OrvexEngine::Rect region(0, 0, 16, 16);
     const OrvexEngine::Vector2 anchor(8, 8);
-    const auto objects = [] { return OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(); };
+    const auto objects = []
+    { return OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(); };
     Ref<OrvexEngine::GameObject> plain = sprite_ui::CreateSpriteObject<zorpSprite>(
         texture, sprite_kit::zorpSpriteSizing::DefaultSizing(), region, anchor);
     Ref<OrvexEngine::GameObject> sliced = sprite_ui::CreateSpriteObject<sprite_kit::zorpSlicedSprite>(
@@ -86,8 +91,8 @@ TEST_F(SpriteObjectHelperTest, CreateSpriteObjectMakesAnObjectOfTheKindOrNothing
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(nullptr, sliced->GetComponent<zorpSprite>());
-    for (sprite_kit::zorpBaseSprite* sprite : {static_cast<sprite_kit::zorpBaseSprite*>(first),
-                                               static_cast<sprite_kit::zorpBaseSprite*>(second)})
+    for (sprite_kit::zorpBaseSprite* sprite :
+         {static_cast<sprite_kit::zorpBaseSprite*>(first), static_cast<sprite_kit::zorpBaseSprite*>(second)})
     {
         ASSERT_NE(nullptr, sprite->get_SpriteCollection());
         Track(sprite->get_SpriteCollection().Get());
@@ -99,8 +104,8 @@ TEST_F(SpriteObjectHelperTest, CreateSpriteObjectMakesAnObjectOfTheKindOrNothing
     const int32_t before = objects();
     LogCapture log;
     log.Expect("Sprite Kit/Unlit Transparent Textured", 1);
-    EXPECT_TRUE(sprite_ui::CreateSpriteObject<zorpSprite>(texture, sprite_kit::zorpSpriteSizing::DefaultSizing(),
-                                                         region, anchor)
+    EXPECT_TRUE(sprite_ui::CreateSpriteObject<zorpSprite>(
+                    texture, sprite_kit::zorpSpriteSizing::DefaultSizing(), region, anchor)
                     .IsNull());
     EXPECT_EQ(before, objects());
 }

@@ -57,7 +57,8 @@ template <class D> Ref<D> Probe(const char* tag, const char* method = "WithSende
 {
     Ref<ControlProbe> probe = zembla::New<ControlProbe>();
     probe->tag = zembla::String::FromUtf8(tag);
-    return zembla::NewDelegate<D>(probe, zembla::FindMethod(zembla::ClassOf<ControlProbe>(), method, parameters, 1));
+    return zembla::NewDelegate<D>(probe,
+                                  zembla::FindMethod(zembla::ClassOf<ControlProbe>(), method, parameters, 1));
 }
 
 // The method names of a delegate's parts, in call order.
@@ -112,8 +113,10 @@ protected:
     static bool Shown(GameObject* object) { return object->get_activeSelf(); }
     Ref<OrvexEngine::AudioClip> NewClip()
     {
-        m_Clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        return Ref<OrvexEngine::AudioClip>(reinterpret_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(m_Clip)));
+        m_Clip = static_cast<::AudioClip*>(
+            ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        return Ref<OrvexEngine::AudioClip>(
+            reinterpret_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(m_Clip)));
     }
 
     void Down(int finger, float worldX) { World().TouchesBegan({Finger{finger, ScreenX(worldX), kCentreY}}); }
@@ -270,8 +273,9 @@ public:
 private:
     OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_PlayOneShot> m_Play{
         "OrvexEngine.AudioSource::PlayOneShot(OrvexEngine.AudioClip,System.Single)",
-        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float volume)
-        { OneShots().push_back({source, clip, volume}); }};
+        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float volume) {
+            OneShots().push_back({source, clip, volume});
+        }};
     OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioListener_INTERNAL_get_volume> m_Volume{
         "OrvexEngine.AudioListener::get_volume()", [] { return 0.25f; }};
 };
@@ -381,7 +385,8 @@ TEST_F(UIControlTest, OverChangedFiresWhenHoverBeginsAndEndsNotForAPressBetween)
     button->set_IsOver(false);
     EXPECT_FALSE(button->get_IsOver());
     button->set_IsOver(false);
-    EXPECT_EQ(EventLog(), (Log{"OverChanged(Box)", "message(Box)"})) << "the same value once more sends nothing";
+    EXPECT_EQ(EventLog(), (Log{"OverChanged(Box)", "message(Box)"}))
+        << "the same value once more sends nothing";
 }
 
 TEST_F(UIControlTest, SeparateDownAndHoverObjectsFollowTheirOwnStates)
@@ -529,7 +534,8 @@ TEST_F(UIToggleTest, ThreeStatesCycleAndIndexSevenStoresThreeWithAllHidden)
     toggle->m_stateMessage = Text("OnControl");
     toggle->add_StateChanged(Probe<zorpUIMultiStateToggleHandler>("StateChanged"));
     World().Step();
-    const auto shown = [&] {
+    const auto shown = [&]
+    {
         std::string s;
         for (Ref<GameObject> v : *visuals)
             s += Shown(v.Get()) ? '1' : '0';
@@ -573,8 +579,8 @@ TEST_F(UIControlTest, CompletionIsReportedOnEachReturnToExactlyOne)
         float stored;
         size_t reports;
     };
-    const Case cases[] = {{1.0f, 1.0f, 2}, {0.99f, 0.99f, 2}, {1.0f, 1.0f, 4}, {1.0f, 1.0f, 4}, {0.5f, 0.5f, 4},
-                          {1.5f, 1.0f, 6}, {-2.0f, 0.0f, 6}};
+    const Case cases[] = {{1.0f, 1.0f, 2}, {0.99f, 0.99f, 2}, {1.0f, 1.0f, 4}, {1.0f, 1.0f, 4},
+                          {0.5f, 0.5f, 4}, {1.5f, 1.0f, 6},   {-2.0f, 0.0f, 6}};
     for (const Case& c : cases)
     {
         bar->set_Value(c.value);

@@ -27,7 +27,8 @@ protected:
     }
     static zorpUITouchRecord Touch(int32_t finger, float x = 1.0f)
     {
-        return zorpUITouchRecord::Make(sprite_ui::kUIPhaseBegan, finger, Vector2(x, 2.0f), Vector2(0.0f, 0.0f), 0.0f);
+        return zorpUITouchRecord::Make(sprite_ui::kUIPhaseBegan, finger, Vector2(x, 2.0f),
+                                       Vector2(0.0f, 0.0f), 0.0f);
     }
 
     zorpUIItem* m_Parent = nullptr;

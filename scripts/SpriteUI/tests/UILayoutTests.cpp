@@ -37,14 +37,15 @@ template <class D> Ref<D> Probe(const char* tag, const char* method, int32_t par
 {
     Ref<LayoutProbe> probe = zembla::New<LayoutProbe>();
     probe->tag = zembla::String::FromUtf8(tag);
-    return zembla::NewDelegate<D>(probe, zembla::FindMethod(zembla::ClassOf<LayoutProbe>(), method, parameters, 1));
+    return zembla::NewDelegate<D>(probe,
+                                  zembla::FindMethod(zembla::ClassOf<LayoutProbe>(), method, parameters, 1));
 }
 
 class UILayoutTest : public UITest
 {
 protected:
-    template <class L = zorpUILayout> L* NewLayout(const char* name, Vector3 position = Vector3(0, 0, 0),
-                                                   GameObject* parent = nullptr)
+    template <class L = zorpUILayout>
+    L* NewLayout(const char* name, Vector3 position = Vector3(0, 0, 0), GameObject* parent = nullptr)
     {
         GameObject* object = World().NewObject(name, parent);
         object->get_transform()->set_position(position);
@@ -104,11 +105,14 @@ TEST_F(UILayoutTest, PlainEntriesMoveWithTheEdgesTheyFollow)
         bool right;
         float moved;
     };
-    const Case cases[] = {{"none", false, false, 0.0f}, {"left", true, false, -1.0f},
-                          {"both", true, true, 0.5f}, {"right", false, true, 2.0f}};
+    const Case cases[] = {{"none", false, false, 0.0f},
+                          {"left", true, false, -1.0f},
+                          {"both", true, true, 0.5f},
+                          {"right", false, true, 2.0f}};
     std::vector<GameObject*> objects;
     for (const Case& c : cases)
-        objects.push_back(PlainEntry(layout, c.name, Vector3(0.5f, -0.5f, 0), c.left, c.right)->entryObject.Get());
+        objects.push_back(
+            PlainEntry(layout, c.name, Vector3(0.5f, -0.5f, 0), c.left, c.right)->entryObject.Get());
     EXPECT_EQ(layout->get_EntryCount(), 4);
     layout->Reshape(Vector3(-1, 0, 0), Vector3(2, 0, 0), true);
     for (size_t i = 0; i < objects.size(); ++i)
@@ -118,7 +122,8 @@ TEST_F(UILayoutTest, PlainEntriesMoveWithTheEdgesTheyFollow)
         EXPECT_FLOAT_EQ(p.y, -0.5f) << cases[i].name;
     }
     layout->Reshape(Vector3(-1, 0, 0), Vector3(0, 0, 0), false);
-    EXPECT_FLOAT_EQ(objects[1]->get_transform()->get_position().x, -0.5f) << "without updates entries stay put";
+    EXPECT_FLOAT_EQ(objects[1]->get_transform()->get_position().x, -0.5f)
+        << "without updates entries stay put";
 }
 
 TEST_F(UILayoutTest, ANestedLayoutFollowingAllEdgesGetsTheParentsDeltasAndAMaskIsReshaped)

@@ -49,7 +49,8 @@ TEST_F(UIManagerTest, TheDeeperCameraDecidesAndAColliderWithoutAnItemBlocksTheOn
 
     over->set_enabled(false);
     World().Step();
-    EXPECT_EQ(manager->HitTest(Vector2(kCentreX, kCentreY)).Get(), item) << "a disabled UI camera tests nothing";
+    EXPECT_EQ(manager->HitTest(Vector2(kCentreX, kCentreY)).Get(), item)
+        << "a disabled UI camera tests nothing";
 }
 
 TEST_F(UIManagerTest, ACameraThatCullsALayerMissesItemsOnIt)
@@ -126,7 +127,8 @@ TEST_F(UIManagerTest, ASecondFingerOnBEndsAWithoutAClickUnlessBIsAttachedBelowA)
         SetUp();
         NewCamera("Camera", 0);
         zorpUIItem* a = NewItem("A", 0.0f);
-        zorpUIItem* b = NewItem("B", 2.0f, 0.0f, 5.0f, c.attached ? a->get_gameObject() : nullptr, c.attached);
+        zorpUIItem* b =
+            NewItem("B", 2.0f, 0.0f, 5.0f, c.attached ? a->get_gameObject() : nullptr, c.attached);
         Record(a, "A");
         Record(b, "B");
         zorpUIManager* manager = NewManager();

@@ -27,11 +27,15 @@ class ScrollProbe final : public zembla::Object
 {
     ZEMBLA_CLASS(ScrollProbe, zembla::Object)
 public:
-    void OnBar(Ref<zorpUIScrollbar> bar) { EventLog().push_back(tag->ToUtf8() + "(" + Format(bar->get_Value()) + ")"); }
+    void OnBar(Ref<zorpUIScrollbar> bar)
+    {
+        EventLog().push_back(tag->ToUtf8() + "(" + Format(bar->get_Value()) + ")");
+    }
     // The raw stored value, then what Value reads.
     void OnArea(Ref<zorpUIScrollableArea> area)
     {
-        EventLog().push_back(tag->ToUtf8() + "(" + Format(area->m_fraction) + "," + Format(area->get_Value()) + ")");
+        EventLog().push_back(tag->ToUtf8() + "(" + Format(area->m_fraction) + "," +
+                             Format(area->get_Value()) + ")");
     }
     static std::string Format(float value)
     {
@@ -46,7 +50,10 @@ class ScrollReceiver final : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(ScrollReceiver, OrvexEngine::MonoBehaviour)
 public:
-    void OnScroll(Ref<zorpUIScrollbar> bar) { EventLog().push_back("message(" + ScrollProbe::Format(bar->get_Value()) + ")"); }
+    void OnScroll(Ref<zorpUIScrollbar> bar)
+    {
+        EventLog().push_back("message(" + ScrollProbe::Format(bar->get_Value()) + ")");
+    }
 };
 
 template <class D> Ref<D> Probe(const char* tag, const char* method)
@@ -104,7 +111,10 @@ protected:
     void Down(float worldX) { World().TouchesBegan({Finger{1, ScreenX(worldX), kCentreY}}); }
     void Move(float worldX) { World().TouchesMoved({Finger{1, ScreenX(worldX), kCentreY}}); }
     void Up() { World().TouchesEnded({1}); }
-    static bool Over(zorpUIItem* button) { return button->get_gameObject()->GetComponent<zorpUIHoverItem>()->get_IsOver(); }
+    static bool Over(zorpUIItem* button)
+    {
+        return button->get_gameObject()->GetComponent<zorpUIHoverItem>()->get_IsOver();
+    }
 
     zorpUIManager* m_Manager = nullptr;
     zorpUIItem* m_Track = nullptr;
@@ -141,7 +151,7 @@ TEST_F(UIScrollTest, AStepIsATenthOfTheDistanceAndItsSignFollowsTheAxis)
         float expected;
     };
     const Case cases[] = {
-        {zorpUIScrollAxis::Vertical, 1.0f, 1, 0.6f},   {zorpUIScrollAxis::Vertical, 1.0f, -1, 0.4f},
+        {zorpUIScrollAxis::Vertical, 1.0f, 1, 0.6f},    {zorpUIScrollAxis::Vertical, 1.0f, -1, 0.4f},
         {zorpUIScrollAxis::Horizontal, 1.0f, -1, 0.6f}, {zorpUIScrollAxis::Horizontal, 1.0f, 1, 0.4f},
         {zorpUIScrollAxis::Vertical, 2.5f, 1, 0.75f},
     };

@@ -25,12 +25,14 @@ std::vector<std::string>& EventLog()
 
 void EventProbe::WithItem(Ref<zorpUIItem> item)
 {
-    EventLog().push_back(tag->ToUtf8() + (item != nullptr ? "(" + item->get_name()->ToUtf8() + ")" : "(null)"));
+    EventLog().push_back(tag->ToUtf8() +
+                         (item != nullptr ? "(" + item->get_name()->ToUtf8() + ")" : "(null)"));
 }
 
 void MessageReceiver::OnItemPressed(Ref<zorpUIItem> item)
 {
-    EventLog().push_back("message(" + (item != nullptr ? item->get_name()->ToUtf8() : std::string("null")) + ")");
+    EventLog().push_back("message(" + (item != nullptr ? item->get_name()->ToUtf8() : std::string("null")) +
+                         ")");
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<EventProbe>& c)
@@ -52,14 +54,16 @@ ZEMBLA_REGISTER(MessageReceiver);
 
 void Record(zorpUIItem* item, const std::string& name, bool withItemEvents)
 {
-    const auto probe = [&](const char* event) {
+    const auto probe = [&](const char* event)
+    {
         Ref<EventProbe> p = zembla::New<EventProbe>();
         p->tag = zembla::String::FromUtf8(name + "." + event);
         return p;
     };
-    const auto plain = [&](const char* event) {
-        return zembla::NewDelegate<zembla::Action>(probe(event),
-                                                   zembla::FindMethod(zembla::ClassOf<EventProbe>(), "Plain", 0, 1));
+    const auto plain = [&](const char* event)
+    {
+        return zembla::NewDelegate<zembla::Action>(
+            probe(event), zembla::FindMethod(zembla::ClassOf<EventProbe>(), "Plain", 0, 1));
     };
     item->add_PressBegan(plain("PressBegan"));
     item->add_PressEnded(plain("PressEnded"));
@@ -69,7 +73,8 @@ void Record(zorpUIItem* item, const std::string& name, bool withItemEvents)
     item->add_HoverExited(plain("HoverExited"));
     if (!withItemEvents)
         return;
-    const auto withItem = [&](const char* event) {
+    const auto withItem = [&](const char* event)
+    {
         return zembla::NewDelegate<sprite_ui::zorpUIItemHandler>(
             probe(event), zembla::FindMethod(zembla::ClassOf<EventProbe>(), "WithItem", 1, 1));
     };
@@ -118,7 +123,8 @@ zorpUIManager* UITest::NewManager(bool multiTouch)
     return manager;
 }
 
-zorpUICamera* UITest::NewCamera(const char* name, float depth, sprite_ui::zorpUIRaycastKind kind, bool orthographic)
+zorpUICamera* UITest::NewCamera(const char* name, float depth, sprite_ui::zorpUIRaycastKind kind,
+                                bool orthographic)
 {
     GameObject* object = World().NewObject(name);
     OrvexEngine::Camera* camera = object->AddComponent<OrvexEngine::Camera>();

@@ -82,8 +82,8 @@ protected:
                             sprite_ui::zorpUIRaycastKind kind = sprite_ui::zorpUIRaycastKind::Ray3D,
                             bool orthographic = true);
     // A unit box collider at (x, y, z) with an item, under the parent when given.
-    zorpUIItem* NewItem(const char* name, float x, float y = 0.0f, float z = 5.0f, GameObject* parent = nullptr,
-                        bool attach = false);
+    zorpUIItem* NewItem(const char* name, float x, float y = 0.0f, float z = 5.0f,
+                        GameObject* parent = nullptr, bool attach = false);
     GameObject* NewBlocker(const char* name, float x, float z);
 
     void MouseDown(float x, float y);

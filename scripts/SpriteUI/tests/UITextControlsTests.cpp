@@ -25,7 +25,10 @@ class TextControlProbe final : public zembla::Object
     ZEMBLA_CLASS(TextControlProbe, zembla::Object)
 public:
     void Plain() { EventLog().push_back(tag->ToUtf8()); }
-    void OnField(Ref<zorpUITextInput> field) { EventLog().push_back(tag->ToUtf8() + "(" + field->get_FieldText()->ToUtf8() + ")"); }
+    void OnField(Ref<zorpUITextInput> field)
+    {
+        EventLog().push_back(tag->ToUtf8() + "(" + field->get_FieldText()->ToUtf8() + ")");
+    }
     Ref<zembla::String> tag;
 };
 
@@ -33,16 +36,22 @@ class TextControlReceiver final : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextControlReceiver, OrvexEngine::MonoBehaviour)
 public:
-    void OnMenu(Ref<zorpUIDropDownMenu> menu) { EventLog().push_back("message(" + menu->get_SelectedEntry()->ToUtf8() + ")"); }
-    void OnEdited(Ref<zorpUITextInput> field) { EventLog().push_back("message(" + field->get_FieldText()->ToUtf8() + ")"); }
+    void OnMenu(Ref<zorpUIDropDownMenu> menu)
+    {
+        EventLog().push_back("message(" + menu->get_SelectedEntry()->ToUtf8() + ")");
+    }
+    void OnEdited(Ref<zorpUITextInput> field)
+    {
+        EventLog().push_back("message(" + field->get_FieldText()->ToUtf8() + ")");
+    }
 };
 
 Ref<zembla::Action> PlainProbe(const char* tag)
 {
     Ref<TextControlProbe> probe = zembla::New<TextControlProbe>();
     probe->tag = zembla::String::FromUtf8(tag);
-    return zembla::NewDelegate<zembla::Action>(probe,
-                                               zembla::FindMethod(zembla::ClassOf<TextControlProbe>(), "Plain", 0, 1));
+    return zembla::NewDelegate<zembla::Action>(
+        probe, zembla::FindMethod(zembla::ClassOf<TextControlProbe>(), "Plain", 0, 1));
 }
 
 Ref<zembla::String> Text(const char* text)
@@ -65,14 +74,16 @@ protected:
         m_Manager = NewManager();
         m_Font = sprite_kit_test::NewTestFont(World());
         // Clones find their scripts through the scripts' assets.
-        for (zembla::Class* scriptClass : {zembla::ClassOf<zorpUIItem>(), zembla::ClassOf<zorpUIDropDownItem>(),
-                                           zembla::ClassOf<zorpUIUpDownHoverButton>(), zembla::ClassOf<zorpTextMesh>()})
+        for (zembla::Class* scriptClass :
+             {zembla::ClassOf<zorpUIItem>(), zembla::ClassOf<zorpUIDropDownItem>(),
+              zembla::ClassOf<zorpUIUpDownHoverButton>(), zembla::ClassOf<zorpTextMesh>()})
             m_Scripts.push_back(CreateMonoScriptForClass(scriptClass));
     }
     void TearDown() override
     {
         if (OrvexEngine::Object::op_Implicit(sprite_kit::zorpTextUpdateQueue::instance.Get()))
-            OrvexEngine::Object::DestroyImmediate(sprite_kit::zorpTextUpdateQueue::instance->get_gameObject());
+            OrvexEngine::Object::DestroyImmediate(
+                sprite_kit::zorpTextUpdateQueue::instance->get_gameObject());
         sprite_kit::zorpTextUpdateQueue::instance = nullptr;
         UITest::TearDown();
         for (MonoScript* script : m_Scripts)
@@ -124,7 +135,8 @@ protected:
         menu->m_selectedLabel = m_Selected;
         menu->m_height = 40.0f;
         menu->m_itemTemplate = entry;
-        menu->m_initialEntries = zembla::Array<Ref<zembla::String>>::New(static_cast<int32_t>(strings.size()));
+        menu->m_initialEntries =
+            zembla::Array<Ref<zembla::String>>::New(static_cast<int32_t>(strings.size()));
         for (size_t i = 0; i < strings.size(); ++i)
             (*menu->m_initialEntries)[static_cast<int32_t>(i)] = Text(strings[i]);
         menu->m_initialIndex = initialIndex;
@@ -257,7 +269,6 @@ TEST_F(UIDropDownTest, OpeningHighlightsTheSelectionThePointerMovesItAndASecondP
     EXPECT_EQ(EventLog(), (Log{"SelectionChanged", "message(a)"}));
 }
 
-
 // ---- text field ----
 
 // The shell's keyboard as a test drives it: shown when the shell shows
@@ -375,10 +386,10 @@ TEST_F(UITextInputTest, TypedCharactersApplyInOrderWithinTheLimit)
         bool reported;
     };
     const Case cases[] = {
-        {"abcd", "ef", "abcd", true},          // a full field cuts the typing back off
-        {"", "\b", "", false},                 // delete on empty does nothing
-        {"ab", "c\bd\b\be", "ae", true},        // in order within one frame
-        {"ab", "\t\x1b\n\r", "ab", false},      // ignored characters
+        {"abcd", "ef", "abcd", true},                        // a full field cuts the typing back off
+        {"", "\b", "", false},                               // delete on empty does nothing
+        {"ab", "c\bd\b\be", "ae", true},                     // in order within one frame
+        {"ab", "\t\x1b\n\r", "ab", false},                   // ignored characters
         {"", std::string(100000, 'x') + "\b\b", "xx", true}, // a huge paste costs at most the limit
     };
     zorpUITextInput* field = NewField();
@@ -391,7 +402,8 @@ TEST_F(UITextInputTest, TypedCharactersApplyInOrderWithinTheLimit)
         Type(field, c.typed);
         EXPECT_EQ(field->get_FieldText()->ToUtf8(), c.expected) << c.start;
         EXPECT_EQ(TextOf(m_Value), c.expected);
-        const Log reported{std::string("TextChanged(") + c.expected + ")", std::string("message(") + c.expected + ")"};
+        const Log reported{std::string("TextChanged(") + c.expected + ")",
+                           std::string("message(") + c.expected + ")"};
         EXPECT_EQ(EventLog(), c.reported ? reported : Log{}) << c.start;
     }
     EventLog().clear();
@@ -470,9 +482,9 @@ TEST_F(UITextInputTest, TheCaretFollowsTheAnchorAndRoomForATrailingSpace)
     // Each glyph of the test font is a unit quad: "abc" and "ab " are 3 wide
     // (e = 1.5) and the space advances 1.
     const Case cases[] = {
-        {0, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},         {3, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},
-        {6, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},         {6, "ab ", 0.5f + 2.0f * (0.002f + 0.5f + 1.5f)},
-        {4, "abc", 0.5f + (0.002f + 1.5f)},                {2, "abc", 0.5f - 2.0f * (0.012f + 1.5f)},
+        {0, "abc", 0.5f + 2.0f * (0.002f + 1.5f)}, {3, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},
+        {6, "abc", 0.5f + 2.0f * (0.002f + 1.5f)}, {6, "ab ", 0.5f + 2.0f * (0.002f + 0.5f + 1.5f)},
+        {4, "abc", 0.5f + (0.002f + 1.5f)},        {2, "abc", 0.5f - 2.0f * (0.012f + 1.5f)},
     };
     zorpUITextInput* field = NewField(30);
     Focus(field);

@@ -73,9 +73,12 @@ TEST(UITouchRecordTest, MouseRecordsTakeTheirPhaseFromTheDeltaAndTheRelease)
     EXPECT_EQ(still.phase, sprite_ui::kUIPhaseStationary);
     EXPECT_EQ(still.fingerId, 9999);
     EXPECT_EQ(still.deltaTime, 0.125f);
-    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(1.0f, 0.0f), false).phase, sprite_ui::kUIPhaseMoved);
-    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(0.0f, 0.0f), true).phase, sprite_ui::kUIPhaseEnded);
-    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(4.0f, 2.0f), true).phase, sprite_ui::kUIPhaseEnded);
+    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(1.0f, 0.0f), false).phase,
+              sprite_ui::kUIPhaseMoved);
+    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(0.0f, 0.0f), true).phase,
+              sprite_ui::kUIPhaseEnded);
+    EXPECT_EQ(zorpUITouchRecord::FromHeldMouse(at, Vector2(4.0f, 2.0f), true).phase,
+              sprite_ui::kUIPhaseEnded);
     zorpUIClock::deltaTime = zorpUIClock::kInitialDeltaTime;
 }
 

@@ -52,7 +52,8 @@ Ref<OrvexEngine::Font> EngineFontOr(Ref<OrvexEngine::Font> font, OrvexEngine::Ob
 }
 
 // A yellow engine text of size 96 at the anchor, in the font when there is one.
-void AddEngineLabel(GameObject& object, OrvexEngine::Font* font, OrvexEngine::TextAnchor anchor, const char* text)
+void AddEngineLabel(GameObject& object, OrvexEngine::Font* font, OrvexEngine::TextAnchor anchor,
+                    const char* text)
 {
     OrvexEngine::TextMesh* mesh = object.AddComponent<OrvexEngine::TextMesh>();
     if (font != nullptr)
@@ -82,7 +83,8 @@ void LoadCounterMaterials(TextKitBase& text, Ref<OrvexEngine::Material>& fontMat
     fontMaterial = font != nullptr ? font->m_material : nullptr;
     altMaterial = LoadKitResource<OrvexEngine::Material>(kDemoAltMaterialResource);
     if (altMaterial == nullptr)
-        Warn(std::string("The counter benchmark found no material at ") + kDemoAltMaterialResource + ".", context);
+        Warn(std::string("The counter benchmark found no material at ") + kDemoAltMaterialResource + ".",
+             context);
 }
 
 Vector3 FieldPoint(float height)
@@ -223,7 +225,8 @@ void TextKitFieldSpawner::Start()
                 engineFont = EngineFontOr(nullptr, get_gameObject());
             object = GameObject::New(static_cast<String*>(nullptr));
             object->get_transform()->set_position(FieldPoint(0.25f));
-            AddEngineLabel(*object, engineFont.Get(), OrvexEngine::TextAnchor::LowerCenter, kDemoFieldLabelText);
+            AddEngineLabel(*object, engineFont.Get(), OrvexEngine::TextAnchor::LowerCenter,
+                           kDemoFieldLabelText);
             kind = TextKitRisingCounter::kEngineText;
         }
         else if (m_spawnType == 2)
@@ -300,7 +303,9 @@ void TextKitSizeLadder::Start()
     Ref<OrvexEngine::Camera> camera = OrvexEngine::Camera::get_main();
     if (camera != nullptr)
         camera->set_orthographicSize(static_cast<float>(half));
-    const float aspect = height != 0 ? static_cast<float>(OrvexEngine::Screen::get_width()) / static_cast<float>(height) : 0.0f;
+    const float aspect =
+        height != 0 ? static_cast<float>(OrvexEngine::Screen::get_width()) / static_cast<float>(height)
+                    : 0.0f;
     if (m_sizeStep <= 0)
     {
         Warn("The size ladder needs a size step above 0.", get_gameObject());
@@ -314,9 +319,9 @@ void TextKitSizeLadder::Start()
         const std::string number = std::to_string(size);
         GameObject* object = GameObject::New((kDemoLadderNamePrefix + number).c_str());
         TextKit3D* text = object->AddComponent<TextKit3D>();
-        object->get_transform()->set_position(
-            m_ownTransform->get_position() +
-            Vector3(static_cast<float>(half) * aspect * -0.975f, static_cast<float>(half) * 0.975f - y, 0.0f));
+        object->get_transform()->set_position(m_ownTransform->get_position() +
+                                              Vector3(static_cast<float>(half) * aspect * -0.975f,
+                                                      static_cast<float>(half) * 0.975f - y, 0.0f));
         TextKitContainer* container = object->GetComponent<TextKitContainer>();
         if (container == nullptr)
             container = object->AddComponent<TextKitContainer>();

@@ -47,7 +47,8 @@ void TextKitObjectSpin::Update()
             m_initialRotation.z));
         return;
     }
-    m_cachedTransform->set_position(m_initialPosition + Vector3(15.0f * std::cos(0.95f * m_time), 0.0f, 10.0f));
+    m_cachedTransform->set_position(m_initialPosition +
+                                    Vector3(15.0f * std::cos(0.95f * m_time), 0.0f, 10.0f));
     m_previousPosition = m_cachedTransform->get_position();
     ++m_frames;
 }

@@ -122,7 +122,8 @@ void TextKitAgentDistanceLabel::Start()
         }
         else
         {
-            Warn(std::string("The agent label found no font named ") + kDemoBuiltinFontName + ".", m_label.Get());
+            Warn(std::string("The agent label found no font named ") + kDemoBuiltinFontName + ".",
+                 m_label.Get());
         }
         m_engineText->set_color(color);
         m_engineText->set_anchor(OrvexEngine::TextAnchor::LowerCenter);

@@ -14,8 +14,8 @@ constexpr const char* kDemoCameraTargetName = "Camera Target";
 
 // The labels of the gizmo debugger's counts summary, each followed by its
 // count.
-constexpr const char* kDemoSummaryLabels[7] = {"Characters: ", "  Words: ", "  Spaces: ", "  Sprites: ",
-                                               "  Links: ",      "  Lines: ", "  Pages: "};
+constexpr const char* kDemoSummaryLabels[7] = {
+    "Characters: ", "  Words: ", "  Spaces: ", "  Sprites: ", "  Links: ", "  Lines: ", "  Pages: "};
 } // namespace text_kit
 
 namespace text_kit

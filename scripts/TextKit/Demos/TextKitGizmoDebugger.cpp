@@ -94,13 +94,15 @@ void TextKitGizmoDebugger::DrawCharacterBoxes(Ref<TextKitBase> text)
     for (int32_t i = 0; i < info.characterCount; ++i)
     {
         const TextKitCharacterRecord& c = (*info.characters)[i];
-        if (i >= text->m_visibleCharacterLimit || c.line >= text->m_visibleLineLimit || HiddenByPage(*text, c))
+        if (i >= text->m_visibleCharacterLimit || c.line >= text->m_visibleLineLimit ||
+            HiddenByPage(*text, c))
             continue;
         const Vector3 bottomLeft = m_ownTransform->TransformPoint(c.bottomLeft);
         const Vector3 topLeft = ToWorld(c.topLeft.x, c.topLeft.y);
         const Vector3 topRight = m_ownTransform->TransformPoint(c.topRight);
         const Vector3 bottomRight = ToWorld(c.bottomRight.x, c.bottomRight.y);
-        OutlineQuad(bottomLeft, topLeft, topRight, bottomRight, c.visible ? Color::get_yellow() : Color::get_grey());
+        OutlineQuad(bottomLeft, topLeft, topRight, bottomRight,
+                    c.visible ? Color::get_yellow() : Color::get_grey());
         const float ascender = ToWorld(0.0f, c.ascender).y;
         const float descender = ToWorld(0.0f, c.descender).y;
         Gizmos::set_color(Color::get_cyan());
@@ -116,7 +118,8 @@ void TextKitGizmoDebugger::DrawSpanBoxes(TextKitBase& text, int32_t first, int32
     float minDescender = std::numeric_limits<float>::infinity();
     float left = 0.0f;
     bool inSegment = false;
-    const auto drawSegment = [&](const TextKitCharacterRecord& c) {
+    const auto drawSegment = [&](const TextKitCharacterRecord& c)
+    {
         const float right = c.topRight.x;
         OutlineQuad(ToWorld(left, minDescender), ToWorld(left, topExtent), ToWorld(right, topExtent),
                     ToWorld(right, minDescender), color);
@@ -205,8 +208,8 @@ void TextKitGizmoDebugger::DrawLineBoxes(Ref<TextKit3D> text)
             continue;
         const float left = (*info.characters)[line->firstCharacter].bottomLeft.x;
         const float right = (*info.characters)[line->lastCharacter].topRight.x;
-        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender), ToWorld(right, line->ascender),
-                    ToWorld(right, line->descender), Color::get_green());
+        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender),
+                    ToWorld(right, line->ascender), ToWorld(right, line->descender), Color::get_green());
         Gizmos::set_color(Color::get_cyan());
         Gizmos::DrawLine(ToWorld(left, line->baseline), ToWorld(right, line->baseline));
     }
@@ -234,8 +237,8 @@ void TextKitGizmoDebugger::DrawLineBoxes(Ref<TextKitUI> text)
             continue;
         const float left = (*info.characters)[firstVisible].bottomLeft.x;
         const float right = (*info.characters)[lastVisible].topRight.x;
-        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender), ToWorld(right, line->ascender),
-                    ToWorld(right, line->descender), green);
+        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender),
+                    ToWorld(right, line->ascender), ToWorld(right, line->descender), green);
     }
 }
 
@@ -245,7 +248,8 @@ void TextKitGizmoDebugger::DrawMeshBounds(Ref<TextKit3D> text)
     if (renderer == nullptr)
         return;
     const OrvexEngine::Bounds bounds = renderer->get_bounds();
-    OutlineRect(bounds.get_center() - bounds.get_extents(), bounds.get_center() + bounds.get_extents(), Orange());
+    OutlineRect(bounds.get_center() - bounds.get_extents(), bounds.get_center() + bounds.get_extents(),
+                Orange());
 }
 
 void TextKitGizmoDebugger::DrawMeshBounds(Ref<TextKitUI> text)

@@ -50,7 +50,8 @@ public:
     void OutlineQuad(OrvexEngine::Vector3 p1, OrvexEngine::Vector3 p2, OrvexEngine::Vector3 p3,
                      OrvexEngine::Vector3 p4, OrvexEngine::Color color);
     // The rectangle of the two corners in the plane z = 0.
-    void OutlineRect(OrvexEngine::Vector3 bottomLeft, OrvexEngine::Vector3 topRight, OrvexEngine::Color color);
+    void OutlineRect(OrvexEngine::Vector3 bottomLeft, OrvexEngine::Vector3 topRight,
+                     OrvexEngine::Color color);
 
     int32_t m_textKind;
     bool m_drawCharacterBoxes;

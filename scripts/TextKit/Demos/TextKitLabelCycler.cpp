@@ -36,10 +36,11 @@ void TextKitLabelCycler::Awake()
         return;
     Ref<zembla::Array<Ref<zembla::SystemType>>> types = zembla::Array<Ref<zembla::SystemType>>::New(1);
     (*types)[0] = OrvexEngine::TypeOf<OrvexEngine::Canvas>();
-    Ref<OrvexEngine::GameObject> canvasObject =
-        zembla::New<OrvexEngine::GameObject>(zembla::String::FromUtf8(kDemoCyclerCanvasName).Get(), types.Get());
+    Ref<OrvexEngine::GameObject> canvasObject = zembla::New<OrvexEngine::GameObject>(
+        zembla::String::FromUtf8(kDemoCyclerCanvasName).Get(), types.Get());
     get_transform()->SetParent(canvasObject->get_transform());
-    canvasObject->GetComponent<OrvexEngine::Canvas>()->set_renderMode(OrvexEngine::kRenderModeScreenSpaceOverlay);
+    canvasObject->GetComponent<OrvexEngine::Canvas>()->set_renderMode(
+        OrvexEngine::kRenderModeScreenSpaceOverlay);
     GetComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2(500.0f, 300.0f));
     m_textUI->set_textSize(48.0f);
 }

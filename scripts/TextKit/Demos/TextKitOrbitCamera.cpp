@@ -62,7 +62,8 @@ void TextKitOrbitCamera::Ctor()
 
 void TextKitOrbitCamera::Awake()
 {
-    OrvexEngine::Application::set_targetFrameRate(OrvexEngine::QualitySettings::get_vSyncCount() > 0 ? -1 : 60);
+    OrvexEngine::Application::set_targetFrameRate(OrvexEngine::QualitySettings::get_vSyncCount() > 0 ? -1
+                                                                                                     : 60);
     const int32_t platform = OrvexEngine::Application::get_platform();
     if (platform == 8 || platform == 11)
         Input::set_simulateMouseWithTouches(false);
@@ -89,23 +90,25 @@ void TextKitOrbitCamera::LateUpdate()
     ReadInput();
     if (!Alive(m_target))
         return;
-    const Vector3 offset = Quaternion::Euler(m_elevation, m_orbit, 0.0f) * Vector3(0.0f, 0.0f, -m_followDistance);
+    const Vector3 offset =
+        Quaternion::Euler(m_elevation, m_orbit, 0.0f) * Vector3(0.0f, 0.0f, -m_followDistance);
     if (m_mode == 0)
         m_desiredPosition = m_target->get_position() + m_target->TransformDirection(offset);
     else if (m_mode == 1)
         m_desiredPosition = m_target->get_position() + offset;
     if (m_smoothMovement)
-        m_cameraTransform->set_position(Vector3::SmoothDamp(m_cameraTransform->get_position(), m_desiredPosition,
-                                                            m_velocity,
-                                                            m_movementSmoothTime * OrvexEngine::Time::get_fixedDeltaTime()));
+        m_cameraTransform->set_position(
+            Vector3::SmoothDamp(m_cameraTransform->get_position(), m_desiredPosition, m_velocity,
+                                m_movementSmoothTime * OrvexEngine::Time::get_fixedDeltaTime()));
     else
         m_cameraTransform->set_position(m_desiredPosition);
     if (m_smoothRotation)
     {
         const Quaternion look =
             Quaternion::LookRotation(m_target->get_position() - m_cameraTransform->get_position());
-        m_cameraTransform->set_rotation(Quaternion::Slerp(m_cameraTransform->get_rotation(), look,
-                                                         m_rotationSmoothSpeed * OrvexEngine::Time::get_deltaTime()));
+        m_cameraTransform->set_rotation(
+            Quaternion::Slerp(m_cameraTransform->get_rotation(), look,
+                              m_rotationSmoothSpeed * OrvexEngine::Time::get_deltaTime()));
     }
     else
     {
@@ -217,7 +220,8 @@ void TextKitOrbitCamera::ReadInput()
                 Mathf::Clamp(m_followDistance + 0.25f * change, m_minFollowDistance, m_maxFollowDistance);
     }
     if (std::fabs(m_wheel) > kReadingThreshold)
-        m_followDistance = Mathf::Clamp(m_followDistance - 5.0f * m_wheel, m_minFollowDistance, m_maxFollowDistance);
+        m_followDistance =
+            Mathf::Clamp(m_followDistance - 5.0f * m_wheel, m_minFollowDistance, m_maxFollowDistance);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitOrbitCamera>& c)

@@ -128,7 +128,8 @@ Ref<zembla::IEnumerator> TextKitRisingCounter::RunCountdown(bool kitText)
     const float startingCount = OrvexEngine::Random::Range(5.0f, 20.0f);
     float currentCount = startingCount;
     const Vector3 startPosition = m_counterTransform->get_position();
-    const Color32 colour = Color32::op_Implicit(kitText ? m_text3D->get_color() : m_engineTextMesh->get_color());
+    const Color32 colour =
+        Color32::op_Implicit(kitText ? m_text3D->get_color() : m_engineTextMesh->get_color());
     float alpha = 255.0f;
     const float fadeDuration = kCountSeconds * (kFadeCount / startingCount);
     const Ref<String> format = String::FromUtf8(kDemoCountFormat);
@@ -138,7 +139,8 @@ Ref<zembla::IEnumerator> TextKitRisingCounter::RunCountdown(bool kitText)
         currentCount -= deltaTime / kCountSeconds * startingCount;
         if (currentCount <= kFadeCount)
             alpha = std::clamp(alpha - deltaTime / fadeDuration * 255.0f, 0.0f, 255.0f);
-        const Color shownColour = Color32::op_Implicit(Color32(colour.r, colour.g, colour.b, static_cast<uint8_t>(alpha)));
+        const Color shownColour =
+            Color32::op_Implicit(Color32(colour.r, colour.g, colour.b, static_cast<uint8_t>(alpha)));
         if (kitText && Alive(m_text3D.Get()))
         {
             m_text3D->SetText(format, static_cast<float>(static_cast<int32_t>(currentCount)), 255.0f, 255.0f);

@@ -69,7 +69,8 @@ Ref<TextKit3D> NewViewText(Camera* camera, float textSize, Ref<TextKitContainer>
 
 // Anchors the container to the corner and moves the text to the camera's
 // corner point; false (nothing changed) for no corner.
-bool PlaceInCorner(int32_t corner, TextKitContainer& container, OrvexEngine::Transform& transform, Camera& camera)
+bool PlaceInCorner(int32_t corner, TextKitContainer& container, OrvexEngine::Transform& transform,
+                   Camera& camera)
 {
     const ViewCorner* place = CornerOf(corner);
     if (place == nullptr)
@@ -99,7 +100,8 @@ const char* FrameRateTag(float framesPerSecond)
     return kDemoNormalRateTag;
 }
 
-void CountFrameForReading(float period, float& periodStart, int32_t& frames, Ref<String>& tag, TextKitBase* text)
+void CountFrameForReading(float period, float& periodStart, int32_t& frames, Ref<String>& tag,
+                          TextKitBase* text)
 {
     frames += 1;
     const float now = OrvexEngine::Time::get_realtimeSinceStartup();

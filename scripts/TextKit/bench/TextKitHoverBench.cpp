@@ -100,7 +100,8 @@ int RunBenchmarkBody()
         canvas->AddComponent<OrvexEngine::RectTransform>();
         canvas->AddComponent<OrvexEngine::Canvas>();
         OrvexEngine::GameObject* object = world->NewObject("Label", canvas);
-        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{240.0f, 2000.0f});
+        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(
+            OrvexEngine::Vector2{240.0f, 2000.0f});
         s_Text = world->AddScript<TextKitUI>(object);
         std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
         codes.push_back(' ');
@@ -118,8 +119,9 @@ int RunBenchmarkBody()
         OrvexEngine::Canvas::SendWillRenderCanvases();
         const text_kit::TextKitTextInfo& info = *s_Text->get_layoutInfo();
         const text_kit::TextKitCharacterRecord& last = (*info.characters)[info.characterCount - 1];
-        s_Point = s_Text->get_transform()->TransformPoint(Vector3(
-            (last.bottomLeft.x + last.topRight.x) * 0.5f, (last.bottomLeft.y + last.topRight.y) * 0.5f, 0.0f));
+        s_Point = s_Text->get_transform()->TransformPoint(
+            Vector3((last.bottomLeft.x + last.topRight.x) * 0.5f,
+                    (last.bottomLeft.y + last.topRight.y) * 0.5f, 0.0f));
 
         s_Inspector = world->AddScript<TextKitHoverInspector>(object);
         s_Inspector->m_pointerInside = true;

@@ -75,7 +75,6 @@ void Frame(script_world::ScriptWorld& world)
     s_Device->ClearTextureUploads();
 }
 
-
 void BM_RisingCountersFrame(benchmark::State& state)
 {
     const int32_t source = static_cast<int32_t>(state.range(0));

@@ -90,8 +90,8 @@ void BM_CharacterAt(benchmark::State& state)
     Build();
     const text_kit::TextKitTextInfo& info = *s_Text->m_layoutInfo;
     const text_kit::TextKitCharacterRecord& last = (*info.characters)[info.characterCount - 1];
-    const Vector3 point((last.bottomLeft.x + last.topRight.x) * 0.5f, (last.bottomLeft.y + last.topRight.y) * 0.5f,
-                        0.0f);
+    const Vector3 point((last.bottomLeft.x + last.topRight.x) * 0.5f,
+                        (last.bottomLeft.y + last.topRight.y) * 0.5f, 0.0f);
     Ref<TextKit3D> text(s_Text);
     for (auto _ : state)
         benchmark::DoNotOptimize(text_kit::TextKitUtilities::CharacterAt(text, point, nullptr, false));

@@ -46,7 +46,10 @@ public:
     void Ctor() { TextKitBase::Ctor(); }
     void MarkGeometryDirty() override {}
     void MarkLayoutDirty() override {}
-    void RebuildForStage(OrvexEngine::CanvasUpdateStage stage) override { s_Rebuilds += 1 + static_cast<int32_t>(stage); }
+    void RebuildForStage(OrvexEngine::CanvasUpdateStage stage) override
+    {
+        s_Rebuilds += 1 + static_cast<int32_t>(stage);
+    }
 
     void ResetWorkingState()
     {
@@ -70,16 +73,75 @@ void ZemblaDescribe(zembla::ClassBuilder<BenchText>& c)
 
 // One of each tag, openers before their closers.
 const char16_t* const kTags[] = {
-    u"<b>", u"</b>", u"<i>", u"</i>", u"<u>", u"</u>", u"<s>", u"</s>", u"<lowercase>", u"</lowercase>",
-    u"<uppercase>", u"</uppercase>", u"<allcaps>", u"</allcaps>", u"<smallcaps>", u"</smallcaps>", u"<sup>",
-    u"</sup>", u"<sub>", u"</sub>", u"<size=+10>", u"</size>", u"<size=150%>", u"</size>", u"<pos=50%>",
-    u"<space=2.5>", u"<width=100>", u"</width>", u"<cspace=1.5em>", u"</cspace>", u"<mspace=12>", u"</mspace>",
-    u"<indent=10%>", u"</indent>", u"<line-indent=4>", u"</line-indent>", u"<margin=10%>", u"<margin-left=5>",
-    u"<margin-right=6>", u"</margin>", u"<line-height=120%>", u"</line-height>", u"<voffset=1em>", u"</voffset>",
-    u"<align=center>", u"</align>", u"<color=#FF000080>", u"</color>", u"<color=orange>", u"</color>",
-    u"<#00ff00>", u"</color>", u"<alpha=#80>", u"<font=\"Bench\">", u"<link=\"id\">", u"</link>", u"</pos>",
-    u"<a name=\"x\">", u"</a>", u"<action>", u"</action>", u"<nobr>", u"</nobr>", u"<page>",
-    u"<noparse>", u"</noparse>", u"<style=\"Bold\">", u"</style>", u"x",
+    u"<b>",
+    u"</b>",
+    u"<i>",
+    u"</i>",
+    u"<u>",
+    u"</u>",
+    u"<s>",
+    u"</s>",
+    u"<lowercase>",
+    u"</lowercase>",
+    u"<uppercase>",
+    u"</uppercase>",
+    u"<allcaps>",
+    u"</allcaps>",
+    u"<smallcaps>",
+    u"</smallcaps>",
+    u"<sup>",
+    u"</sup>",
+    u"<sub>",
+    u"</sub>",
+    u"<size=+10>",
+    u"</size>",
+    u"<size=150%>",
+    u"</size>",
+    u"<pos=50%>",
+    u"<space=2.5>",
+    u"<width=100>",
+    u"</width>",
+    u"<cspace=1.5em>",
+    u"</cspace>",
+    u"<mspace=12>",
+    u"</mspace>",
+    u"<indent=10%>",
+    u"</indent>",
+    u"<line-indent=4>",
+    u"</line-indent>",
+    u"<margin=10%>",
+    u"<margin-left=5>",
+    u"<margin-right=6>",
+    u"</margin>",
+    u"<line-height=120%>",
+    u"</line-height>",
+    u"<voffset=1em>",
+    u"</voffset>",
+    u"<align=center>",
+    u"</align>",
+    u"<color=#FF000080>",
+    u"</color>",
+    u"<color=orange>",
+    u"</color>",
+    u"<#00ff00>",
+    u"</color>",
+    u"<alpha=#80>",
+    u"<font=\"Bench\">",
+    u"<link=\"id\">",
+    u"</link>",
+    u"</pos>",
+    u"<a name=\"x\">",
+    u"</a>",
+    u"<action>",
+    u"</action>",
+    u"<nobr>",
+    u"</nobr>",
+    u"<page>",
+    u"<noparse>",
+    u"</noparse>",
+    u"<style=\"Bold\">",
+    u"</style>",
+    u"x",
 };
 
 BenchText* s_Text = nullptr;
@@ -290,9 +352,11 @@ int RunBenchmarkBody()
             text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}));
         s_Text->m_typeface = s_Text->m_activeTypeface = font;
         s_Text->m_typefaceCache->Add(text_kit::TagValueHash(u"Bench"), font);
-        Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitStyleSheet>())));
-        Ref<text_kit::TextKitStyleSheet> sheet = Ref<text_kit::TextKitStyleSheet>::FromObject(created.AsObject());
+        Ref<OrvexEngine::ScriptableObject> created =
+            OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+                reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitStyleSheet>())));
+        Ref<text_kit::TextKitStyleSheet> sheet =
+            Ref<text_kit::TextKitStyleSheet>::FromObject(created.AsObject());
         Ref<text_kit::TextKitTextStyle> style = zembla::New<text_kit::TextKitTextStyle>();
         style->set_name(String::FromUtf8("Bold"));
         style->SetMarkup(String::FromUtf8("<b>"), String::FromUtf8("</b>"));

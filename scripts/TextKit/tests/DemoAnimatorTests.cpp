@@ -138,7 +138,8 @@ TEST_F(DemoAnimatorTest, ModeZeroTurnsAtTheSpinSpeedAndTheLightColourIsBlackWith
 TEST_F(DemoAnimatorTest, TheGlowPhaseStartsInTheUnitRangeAndAdvancesTwoToThreeTenthsPerSecond)
 {
     GetScriptRandomState().SetSeed(165);
-    Ref<OrvexEngine::Material> shared = zembla::New<OrvexEngine::Material>(zembla::String::FromUtf8(kGlowShader).Get());
+    Ref<OrvexEngine::Material> shared =
+        zembla::New<OrvexEngine::Material>(zembla::String::FromUtf8(kGlowShader).Get());
     OrvexEngine::GameObject* object = m_World->NewObject("Glowing");
     OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
     renderer->set_sharedMaterial(shared);

@@ -58,7 +58,8 @@ protected:
         // finalizer runs only once the collector finds the text unreachable,
         // which a stale word on the stack may put off past the program's end.
         for (OrvexEngine::Text* text : m_CanvasTexts)
-            for (zembla::Ref<OrvexEngine::TextGenerator> generator : {text->cachedGenerator, text->layoutGenerator})
+            for (zembla::Ref<OrvexEngine::TextGenerator> generator :
+                 {text->cachedGenerator, text->layoutGenerator})
                 if (!generator.IsNull())
                     generator->Dispose();
         m_CanvasTexts.clear();
@@ -135,10 +136,13 @@ TEST_F(BenchmarkCounterTest, TheKitCountersSwapTheirMaterialAtEveryThousandthFra
     SetGfxDevice(&device);
     const char* const shader = R"(Shader "TextKit Demo Plain" {
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
-    zembla::Ref<OrvexEngine::Material> first = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
-    zembla::Ref<OrvexEngine::Material> second = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
+    zembla::Ref<OrvexEngine::Material> first =
+        zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
+    zembla::Ref<OrvexEngine::Material> second =
+        zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
     // The 3D counter, then the canvas one.
-    EXPECT_EQ((std::vector<int>{999, 1999, 2999}), Swaps<text_kit::TextKitCounterBenchmark3D>(nullptr, first, second));
+    EXPECT_EQ((std::vector<int>{999, 1999, 2999}),
+              Swaps<text_kit::TextKitCounterBenchmark3D>(nullptr, first, second));
     EXPECT_EQ((std::vector<int>{999, 1999, 2999}),
               Swaps<text_kit::TextKitCounterBenchmarkUI>(NewCanvas(), first, second));
     m_World.reset();
@@ -160,7 +164,8 @@ TEST_F(BenchmarkCounterTest, TheEngineCountersShowTheFrameNumberModuloAThousand)
         log.Expect("no engine font named", 2);
         counter = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(m_World->NewObject("Counter"));
         counter->m_benchmarkType = 1;
-        canvasCounter = m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(m_World->NewObject("Counter", NewCanvas()));
+        canvasCounter = m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(
+            m_World->NewObject("Counter", NewCanvas()));
         canvasCounter->m_benchmarkType = 1;
         m_World->Step();
     }
@@ -171,7 +176,8 @@ TEST_F(BenchmarkCounterTest, TheEngineCountersShowTheFrameNumberModuloAThousand)
     EXPECT_EQ(OrvexEngine::TextAnchor::MiddleCenter, counter->m_engineText->get_anchor());
     ASSERT_NE(nullptr, canvasCounter->m_engineText);
     EXPECT_EQ(48, canvasCounter->m_engineText->get_fontSize());
-    EXPECT_EQ(static_cast<int32_t>(OrvexEngine::TextAnchor::MiddleCenter), canvasCounter->m_engineText->get_alignment());
+    EXPECT_EQ(static_cast<int32_t>(OrvexEngine::TextAnchor::MiddleCenter),
+              canvasCounter->m_engineText->get_alignment());
     const int first = std::stoi(counter->m_engineText->get_text()->ToUtf8());
     const int canvasFirst = std::stoi(canvasCounter->m_engineText->get_text()->ToUtf8());
     m_World->Step(3);

@@ -43,7 +43,8 @@ protected:
     OrvexEngine::GameObject* NewRect(const char* name, OrvexEngine::GameObject* parent)
     {
         OrvexEngine::GameObject* object = m_World->NewObject(name, parent);
-        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{200.0f, 100.0f});
+        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(
+            OrvexEngine::Vector2{200.0f, 100.0f});
         return object;
     }
     // The canvas text with the grid font at size 10, the stencil material

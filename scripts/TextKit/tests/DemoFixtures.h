@@ -26,8 +26,9 @@ template <class T> std::vector<T*> AllOf()
 // New settings whose default font is the given one; the caller destroys them.
 inline zembla::Ref<TextKitSettings> SettingsWithFont(zembla::Ref<TextKitFontAsset> font)
 {
-    zembla::Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        zembla::Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitSettings>())));
+    zembla::Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(zembla::Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitSettings>())));
     zembla::Ref<TextKitSettings> settings = zembla::Ref<TextKitSettings>::FromObject(created.AsObject());
     if (settings != nullptr)
         settings->m_defaultTypeface = font;

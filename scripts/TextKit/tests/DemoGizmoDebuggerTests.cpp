@@ -112,7 +112,8 @@ protected:
             if (!Same(s.color, color) || !Same(m_Shapes[i + 3].color, color))
                 continue;
             const GizmoShape& last = m_Shapes[i + 3];
-            if (last.b.x != s.a.x || last.b.y != s.a.y || m_Shapes[i + 1].a.x != s.b.x || m_Shapes[i + 1].a.y != s.b.y)
+            if (last.b.x != s.a.x || last.b.y != s.a.y || m_Shapes[i + 1].a.x != s.b.x ||
+                m_Shapes[i + 1].a.y != s.b.y)
                 continue;
             quads.push_back(Quad{s.a.x, m_Shapes[i + 2].a.x, s.a.y, s.b.y});
             i += 3;
@@ -189,7 +190,8 @@ TEST_F(GizmoDebuggerTest, TheLineAtTheVisibleLineLimitKeepsItsLineBoxButNotItsCh
     EXPECT_EQ(3u, Quads(Color::get_yellow()).size() + Quads(Color::get_grey()).size())
         << "a, b and the line feed of line 0";
     Draw(false, true, false, true, false);
-    EXPECT_EQ(2u + 2u, Quads(Color::get_green()).size()) << "words and lines 0 and 1; line 2 is past the limit";
+    EXPECT_EQ(2u + 2u, Quads(Color::get_green()).size())
+        << "words and lines 0 and 1; line 2 is past the limit";
 }
 
 TEST_F(GizmoDebuggerTest, AWrappedWordDrawsOneBoxPerLine)
@@ -314,7 +316,8 @@ TEST_F(GizmoDebuggerTest, ACanvasTextsLineBoxSpansItsVisibleCharactersAndItsBoun
     ASSERT_EQ(5u, m_Shapes.size()) << "the baseline, then the box";
     const OrvexEngine::Vector3 origin = object->get_transform()->get_position();
     EXPECT_TRUE(Same(Color::get_cyan(), m_Shapes[0].color));
-    EXPECT_FLOAT_EQ(origin.x + space.bottomLeft.x, m_Shapes[0].a.x) << "the baseline from the first character";
+    EXPECT_FLOAT_EQ(origin.x + space.bottomLeft.x, m_Shapes[0].a.x)
+        << "the baseline from the first character";
     EXPECT_FLOAT_EQ(origin.y + space.baseline, m_Shapes[0].a.y);
     EXPECT_FLOAT_EQ(origin.x + b.topRight.x, m_Shapes[0].b.x);
     const std::vector<Quad> lines = Quads(Color::get_green());
@@ -334,7 +337,8 @@ TEST_F(GizmoDebuggerTest, ACanvasTextsLineBoxSpansItsVisibleCharactersAndItsBoun
     EXPECT_FLOAT_EQ(50.0f + local.get_center().y - local.get_extents().y, bounds[0].bottom);
 
     ASSERT_NE(nullptr, debugger->m_countsSummary);
-    EXPECT_EQ(0u, debugger->m_countsSummary->ToUtf8().find(text_kit::kDemoSummaryLabels[0] + std::string("4")))
+    EXPECT_EQ(0u,
+              debugger->m_countsSummary->ToUtf8().find(text_kit::kDemoSummaryLabels[0] + std::string("4")))
         << "the canvas text's counts";
 
     // With both texts on one object (the rect first), the 3D text is drawn.

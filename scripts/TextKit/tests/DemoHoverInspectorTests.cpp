@@ -82,7 +82,8 @@ protected:
     void HoverCharacter(TextKitHoverInspector* inspector, int32_t index, bool shift = false)
     {
         const text_kit::TextKitCharacterRecord& c = (*Info().characters)[index];
-        const Vector3 local((c.bottomLeft.x + c.topRight.x) * 0.5f, (c.bottomLeft.y + c.topRight.y) * 0.5f, 0.0f);
+        const Vector3 local((c.bottomLeft.x + c.topRight.x) * 0.5f, (c.bottomLeft.y + c.topRight.y) * 0.5f,
+                            0.0f);
         const Vector3 world = m_Text->get_transform()->TransformPoint(local);
         Hover(inspector, world.x, world.y, shift);
     }
@@ -94,7 +95,10 @@ protected:
         inspector->LateUpdate();
         input.InputEndFrame();
     }
-    void HoverNothing(TextKitHoverInspector* inspector, bool shift = false) { Hover(inspector, -1000.0f, -1000.0f, shift); }
+    void HoverNothing(TextKitHoverInspector* inspector, bool shift = false)
+    {
+        Hover(inspector, -1000.0f, -1000.0f, shift);
+    }
 
     ::MonoScript* m_Script = nullptr;
     TextKitUI* m_Text = nullptr;
@@ -271,8 +275,8 @@ TEST_F(HoverInspectorTest, WithoutThePopUpADarkenedWordStaysDark)
 
 TEST_F(HoverInspectorTest, AKnownLinkOpensItsMessageAndAnUnknownOneOpensNoPopUp)
 {
-    TextKitHoverInspector* inspector = NewInspector(
-        "<link=\"link_1\">ab</link> <link=\"zz\">cd</link> <link=\"link_2\">ef</link>");
+    TextKitHoverInspector* inspector =
+        NewInspector("<link=\"link_1\">ab</link> <link=\"zz\">cd</link> <link=\"link_2\">ef</link>");
     inspector->m_pointerInside = true;
     ASSERT_EQ(3, Info().linkCount);
     GameObject* popup = inspector->m_popup->get_gameObject();

@@ -101,12 +101,13 @@ TEST_F(LabelCyclerTest, ALongerSecondLabelIsCutToTheFirstLabelsCount)
         ASSERT_TRUE(routine->MoveNext());
         zembla::Ref<OrvexEngine::WaitForSeconds> wait =
             zembla::Ref<OrvexEngine::WaitForSeconds>::FromObject(routine->get_Current().Get());
-        seen.emplace_back(m_Text->get_visibleCharacterLimit(), wait != nullptr ? wait->m_Seconds : -1.0f, Shown());
+        seen.emplace_back(m_Text->get_visibleCharacterLimit(), wait != nullptr ? wait->m_Seconds : -1.0f,
+                          Shown());
     }
     // After the third pause the limit falls back to 0 and the reveal starts over.
-    const std::vector<Step> expected = {{0, 0.05f, "ab"}, {1, 0.05f, "ab"},     {2, 1.0f, "ab"},
-                                        {2, 1.0f, "abcdef"}, {2, 1.0f, "ab"},   {2, 0.05f, "ab"},
-                                        {0, 0.05f, "ab"},    {1, 0.05f, "ab"},  {2, 1.0f, "ab"}};
+    const std::vector<Step> expected = {{0, 0.05f, "ab"},    {1, 0.05f, "ab"}, {2, 1.0f, "ab"},
+                                        {2, 1.0f, "abcdef"}, {2, 1.0f, "ab"},  {2, 0.05f, "ab"},
+                                        {0, 0.05f, "ab"},    {1, 0.05f, "ab"}, {2, 1.0f, "ab"}};
     EXPECT_EQ(expected, seen);
 }
 } // namespace

@@ -71,7 +71,8 @@ protected:
         GetScriptRandomState().SetSeed(7);
         m_RealDistance = zembla_resolve_internal_call(kRemainingDistance);
         ASSERT_NE(nullptr, m_RealDistance);
-        zembla_add_internal_call(kRemainingDistance, reinterpret_cast<const void*>(&StandInRemainingDistance));
+        zembla_add_internal_call(kRemainingDistance,
+                                 reinterpret_cast<const void*>(&StandInRemainingDistance));
         g_Distance = 0.0f;
         std::vector<int32_t> codes = grid::GridAlphanumerics();
         codes.push_back('.');
@@ -163,8 +164,9 @@ TEST_F(DemoLabelTest, OnlyACameraMoveTheThousandthsSeeTurnsTheLabel)
         float turn;
         bool turns;
     };
-    for (const Case& c : {Case{Vector3(0.0004f, 0.0f, 0.0f), 0.0f, false}, Case{Vector3(0.0f, 0.0f, 0.0f), 0.01f, false},
-                          Case{Vector3(0.0f, 0.01f, 0.0f), 0.0f, true}, Case{Vector3(0.0f, 0.0f, 0.0f), 5.0f, true}})
+    for (const Case& c :
+         {Case{Vector3(0.0004f, 0.0f, 0.0f), 0.0f, false}, Case{Vector3(0.0f, 0.0f, 0.0f), 0.01f, false},
+          Case{Vector3(0.0f, 0.01f, 0.0f), 0.0f, true}, Case{Vector3(0.0f, 0.0f, 0.0f), 5.0f, true}})
     {
         SCOPED_TRACE(c.turns);
         label->m_labelTransform->set_rotation(Quaternion::get_identity());
@@ -189,7 +191,8 @@ TEST_F(DemoLabelTest, TheEngineLabelShowsTheDistanceInAnEngineTextMesh)
     EXPECT_EQ(16, label->m_engineText->get_fontSize());
     EXPECT_EQ(OrvexEngine::TextAnchor::LowerCenter, label->m_engineText->get_anchor());
     char expected[32];
-    std::snprintf(expected, sizeof expected, text_kit::kDemoEngineDistanceFormat, static_cast<double>(g_Distance));
+    std::snprintf(expected, sizeof expected, text_kit::kDemoEngineDistanceFormat,
+                  static_cast<double>(g_Distance));
     EXPECT_EQ(expected, label->m_engineText->get_text()->ToUtf8());
 }
 
@@ -213,7 +216,8 @@ TEST_F(DemoLabelTest, TheTimerShowsSecondsAndWrapsAtAThousand)
         float elapsed;
         const char* shown;
     };
-    for (const Case& c : {Case{0.0f, "0.00"}, Case{999.5f, "999.50"}, Case{1000.0f, "0.00"}, Case{1012.25f, "12.25"}})
+    for (const Case& c :
+         {Case{0.0f, "0.00"}, Case{999.5f, "999.50"}, Case{1000.0f, "0.00"}, Case{1012.25f, "12.25"}})
     {
         SCOPED_TRACE(c.elapsed);
         timer->m_elapsed = c.elapsed;
@@ -246,7 +250,8 @@ TEST_F(DemoLabelTest, TheSelfSizingLabelTakesItsPreferredSizeAndCountsFrames)
         }
         text->m_typeface = m_Font;
         object->SetActive(false);
-        text_kit::TextKitSelfSizingLabel* label = m_World->AddScript<text_kit::TextKitSelfSizingLabel>(object);
+        text_kit::TextKitSelfSizingLabel* label =
+            m_World->AddScript<text_kit::TextKitSelfSizingLabel>(object);
         label->m_textKind = kind;
         {
             // The demo's own font and material are not in the test's resources:

@@ -138,7 +138,8 @@ TEST_F(OrbitCameraTest, TheOrbitAngleWrapsIntoItsRange)
         float drag;
         float expected;
     };
-    for (const Case& c : {Case{350.0f, 10.0f, 10.0f}, Case{5.0f, -10.0f, 345.0f}, Case{100.0f, 50.0f, 200.0f}})
+    for (const Case& c :
+         {Case{350.0f, 10.0f, 10.0f}, Case{5.0f, -10.0f, 345.0f}, Case{100.0f, 50.0f, 200.0f}})
     {
         m_Camera->m_orbit = c.start;
         GetInputManager().SetKeyState(kLeftShift, true);

@@ -58,7 +58,8 @@ protected:
     }
 
     // The limit after each step and the seconds the step waits for.
-    static std::vector<std::pair<int32_t, float>> Run(TextKit3D* text, Ref<zembla::IEnumerator> routine, int steps)
+    static std::vector<std::pair<int32_t, float>> Run(TextKit3D* text, Ref<zembla::IEnumerator> routine,
+                                                      int steps)
     {
         std::vector<std::pair<int32_t, float>> seen;
         for (int i = 0; i < steps; ++i)

@@ -146,9 +146,10 @@ TEST_F(RisingCounterTest, OnlyACameraMoveTheThousandthsSeeTurnsTheCounterAndItsO
         float turn;
         bool turns;
     };
-    for (const Case& c : {Case{Vector3(0.0004f, 0.0f, 0.0f), 0.0f, false}, Case{Vector3(0.0f, 0.0f, 0.0f), 0.01f, false},
-                          Case{Vector3(0.0f, 0.01f, 0.0f), 0.0f, true}, Case{Vector3(4.0f, 0.0f, 0.0f), 0.0f, true},
-                          Case{Vector3(0.0f, 0.0f, 0.0f), 5.0f, true}})
+    for (const Case& c :
+         {Case{Vector3(0.0004f, 0.0f, 0.0f), 0.0f, false}, Case{Vector3(0.0f, 0.0f, 0.0f), 0.01f, false},
+          Case{Vector3(0.0f, 0.01f, 0.0f), 0.0f, true}, Case{Vector3(4.0f, 0.0f, 0.0f), 0.0f, true},
+          Case{Vector3(0.0f, 0.0f, 0.0f), 5.0f, true}})
     {
         SCOPED_TRACE(c.turns);
         // Each move starts at whole thousandths, so that a small step stays
@@ -176,7 +177,8 @@ TEST_F(RisingCounterTest, AnUnknownKindMakesTheCountingObjectButNoText)
 {
     TextKitRisingCounter* counter = NewCounter(2);
     ASSERT_NE(nullptr, counter->m_counterObject);
-    EXPECT_EQ(std::string("Owner") + text_kit::kDemoCounterSuffix, counter->m_counterObject->get_name()->ToUtf8());
+    EXPECT_EQ(std::string("Owner") + text_kit::kDemoCounterSuffix,
+              counter->m_counterObject->get_name()->ToUtf8());
     m_World->Step(3);
     EXPECT_EQ(nullptr, counter->m_counterObject->GetComponent<text_kit::TextKit3D>());
     EXPECT_EQ(nullptr, counter->m_counterObject->GetComponent<OrvexEngine::TextMesh>());

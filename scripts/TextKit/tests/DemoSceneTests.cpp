@@ -97,7 +97,6 @@ protected:
         SetGfxDevice(m_PreviousDevice);
     }
 
-
     RecordingGfxDevice m_Device{kGfxRendererUnsupported};
     GfxDevice* m_PreviousDevice = nullptr;
     Ref<text_kit::TextKitSettings> m_SavedSettings;
@@ -126,8 +125,10 @@ TEST_F(DemoSceneTest, TheDemoSceneRunsTenFramesWithNothingLogged)
     GameObject* meterObject = m_World->NewObject("Rate Meter", canvas);
     meterObject->AddComponent<OrvexEngine::RectTransform>();
     auto* meter = m_World->AddScript<text_kit::TextKitUIRateMeter>(meterObject);
-    auto* uiCounter = m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(m_World->NewObject("Counter", canvas));
-    auto* counter3D = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(m_World->NewObject("Counter 3D"));
+    auto* uiCounter =
+        m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(m_World->NewObject("Counter", canvas));
+    auto* counter3D =
+        m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(m_World->NewObject("Counter 3D"));
     GameObject* sizedObject = m_World->NewObject("Sized", canvas);
     sizedObject->SetActive(false);
     m_World->AddScript<text_kit::TextKitSelfSizingLabel>(sizedObject)->m_textKind = 1;
@@ -167,7 +168,8 @@ TEST_F(DemoSceneTest, TheDemoSceneRunsTenFramesWithNothingLogged)
     for (text_kit::TextKit3D* text : text_kit::testing::AllOf<text_kit::TextKit3D>())
     {
         Ref<OrvexEngine::Material> material = text->get_commonMaterial();
-        if (material != nullptr && material.Get() != m_Materials[0].Get() && material.Get() != m_Materials[1].Get())
+        if (material != nullptr && material.Get() != m_Materials[0].Get() &&
+            material.Get() != m_Materials[1].Get())
             OrvexEngine::Object::DestroyImmediate(material.Get());
     }
 }

@@ -20,12 +20,12 @@
 namespace
 {
 using OrvexEngine::GameObject;
+using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using text_kit::TextKitContainerAnchor;
 using text_kit::TextKitCornerLabel;
 using text_kit::TextKitFrameRateCounter;
 using text_kit::TextKitUIRateMeter;
-using OrvexEngine::Vector2;
 using zembla::String;
 namespace grid = text_kit::testing;
 
@@ -86,7 +86,7 @@ protected:
     }
 
     // The script on a new object, awake; its text (when made) in the grid font.
-    template<class T> T* Add(bool enabled = true)
+    template <class T> T* Add(bool enabled = true)
     {
         GameObject* object = m_World->NewObject("Holder");
         object->SetActive(false);
@@ -118,9 +118,10 @@ TEST(FrameRateTagTest, ThirtyIsNormalJustUnderIsMediumUnderTenIsLow)
         float fps;
         const char* tag;
     };
-    for (const Case& c : {Case{30.0f, text_kit::kDemoNormalRateTag}, Case{120.0f, text_kit::kDemoNormalRateTag},
-                          Case{29.9f, text_kit::kDemoMediumRateTag}, Case{10.0f, text_kit::kDemoMediumRateTag},
-                          Case{9.9f, text_kit::kDemoLowRateTag}, Case{0.0f, text_kit::kDemoLowRateTag}})
+    for (const Case& c :
+         {Case{30.0f, text_kit::kDemoNormalRateTag}, Case{120.0f, text_kit::kDemoNormalRateTag},
+          Case{29.9f, text_kit::kDemoMediumRateTag}, Case{10.0f, text_kit::kDemoMediumRateTag},
+          Case{9.9f, text_kit::kDemoLowRateTag}, Case{0.0f, text_kit::kDemoLowRateTag}})
     {
         SCOPED_TRACE(c.fps);
         EXPECT_STREQ(c.tag, text_kit::FrameRateTag(c.fps));
@@ -149,7 +150,8 @@ TEST_F(ViewCounterTest, TheCounterHangsInTheTopRightCornerAndReadsOnlyAfterItsIn
     m_World->Step(1);
     ASSERT_NE(nullptr, counter->m_colorTag);
     EXPECT_EQ(text_kit::kDemoMediumRateTag, counter->m_colorTag->ToUtf8());
-    EXPECT_EQ(std::string(text_kit::kDemoMediumRateTag) + "20.20 FPS \n49.51 MS", Shown(counter->m_sourceText.Get()));
+    EXPECT_EQ(std::string(text_kit::kDemoMediumRateTag) + "20.20 FPS \n49.51 MS",
+              Shown(counter->m_sourceText.Get()));
     EXPECT_EQ(0, counter->m_frames);
 }
 
@@ -249,7 +251,8 @@ TEST_F(ViewCounterTest, TheMeterTextSitsUnderItsObjectAndReadsOnlyAfterFiveSecon
     EXPECT_EQ(nullptr, meter->m_rateTag);
     m_World->Step(1);
     ASSERT_NE(nullptr, meter->m_rateTag);
-    EXPECT_EQ(std::string(text_kit::kDemoMediumRateTag) + "20.20 FPS \n49.51 MS", Shown(meter->m_textUI.Get()));
+    EXPECT_EQ(std::string(text_kit::kDemoMediumRateTag) + "20.20 FPS \n49.51 MS",
+              Shown(meter->m_textUI.Get()));
     EXPECT_EQ(0, meter->m_frameCount);
 }
 

@@ -329,8 +329,8 @@ TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStagesOnBot
 {
     ShaderFixture shader;
     std::string error;
-    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field",
-                                                          1, shader, error))
+    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE,
+                                                          "TextKit Test/Distance Field", 1, shader, error))
         << error;
     const std::string source = ShaderSource();
     const char* const keywords[] = {nullptr, "TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"};
@@ -338,32 +338,36 @@ TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStagesOnBot
     const size_t firstLineEnd = source.find('\n') + 1;
     ASSERT_EQ("#version 300 es\n", source.substr(0, firstLineEnd));
     const std::string es1Head = "#define TEXTKIT_GLSL_ES1\n";
-    const std::string es1 = es1Head + "#extension GL_OES_standard_derivatives : enable\n" + source.substr(firstLineEnd);
+    const std::string es1 =
+        es1Head + "#extension GL_OES_standard_derivatives : enable\n" + source.substr(firstLineEnd);
     for (int level = 0; level < 2; ++level)
         for (size_t variant = 0; variant < std::size(keywords); ++variant)
         {
             const char* keyword = keywords[variant];
-            SCOPED_TRACE(std::string(level == 0 ? "gles3 " : "gles ") + (keyword != nullptr ? keyword : "unmasked"));
+            SCOPED_TRACE(std::string(level == 0 ? "gles3 " : "gles ") +
+                         (keyword != nullptr ? keyword : "unmasked"));
             ShaderKeywordSet expected;
             if (keyword != nullptr)
                 expected.Enable(GetShaderKeywordIndex(keyword));
             const std::string& text = level == 0 ? source : es1;
             const size_t headEnd = level == 0 ? firstLineEnd : es1Head.size();
-            const std::string defined = keyword != nullptr ? text.substr(0, headEnd) + "#define " + keyword + "\n" +
-                                                                 text.substr(headEnd)
+            const std::string defined = keyword != nullptr ? text.substr(0, headEnd) + "#define " + keyword +
+                                                                 "\n" + text.substr(headEnd)
                                                            : text;
             for (size_t stage = 0; stage < 2; ++stage)
             {
                 const size_t index = 2 * std::size(keywords) * level + 2 * variant + stage;
                 const std::vector<uint8_t>& entry = shader.entries[index];
-                EXPECT_EQ(level == 0 ? 4 : 5, PeekGpuProgramBlobType(entry.data(), entry.data() + entry.size()));
+                EXPECT_EQ(level == 0 ? 4 : 5,
+                          PeekGpuProgramBlobType(entry.data(), entry.data() + entry.size()));
                 const auto read = ReadGpuProgramBlob(entry.data(), entry.data() + entry.size());
                 ASSERT_NE(nullptr, read);
                 EXPECT_TRUE(read->keywords == expected);
                 EXPECT_EQ(defined, std::string(read->code.begin(), read->code.end()));
-                const std::string named = std::string(level == 0 ? "SubProgram \"gles3 \" { " : "SubProgram \"gles \" { ") +
-                                          (keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : "") +
-                                          "GpuProgramIndex " + std::to_string(index) + " }";
+                const std::string named =
+                    std::string(level == 0 ? "SubProgram \"gles3 \" { " : "SubProgram \"gles \" { ") +
+                    (keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : "") +
+                    "GpuProgramIndex " + std::to_string(index) + " }";
                 EXPECT_NE(std::string::npos, shader.script.find(named)) << named;
             }
         }
@@ -377,13 +381,14 @@ TEST(DistanceFieldShaderRecord, ThePassReadsItsStencilReferenceAndComparisonFrom
 {
     ShaderFixture shader;
     std::string error;
-    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field",
-                                                          1, shader, error))
+    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE,
+                                                          "TextKit Test/Distance Field", 1, shader, error))
         << error;
     for (const char* property : {"_StencilRef", "_StencilComp"})
         EXPECT_NE(std::string::npos, shader.script.find(std::string(" ") + property + " (")) << property;
     Tintforge::ShaderErrors errors;
-    Tintforge::ParserShaderPtr parsed = ParseShaderText(shader.script.data(), shader.script.size(), 4, errors);
+    Tintforge::ParserShaderPtr parsed =
+        ParseShaderText(shader.script.data(), shader.script.size(), 4, errors);
     ASSERT_NE(nullptr, parsed);
     const auto& pass = static_cast<const Tintforge::ParserPass&>(*parsed->subShaders.at(0)->passes.at(0));
     const auto id = [](const char* name)
@@ -393,6 +398,7 @@ TEST(DistanceFieldShaderRecord, ThePassReadsItsStencilReferenceAndComparisonFrom
         return property.index;
     };
     EXPECT_EQ(Tintforge::ValueRef::Property(id("_StencilRef")), pass.state.state.stencilRef);
-    EXPECT_EQ(Tintforge::ValueRef::Property(id("_StencilComp")), pass.state.state.stencilOp[Tintforge::kStencilOpComp]);
+    EXPECT_EQ(Tintforge::ValueRef::Property(id("_StencilComp")),
+              pass.state.state.stencilOp[Tintforge::kStencilOpComp]);
 }
 } // namespace

@@ -50,7 +50,8 @@ protected:
         m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         m_Device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
         SetGfxDevice(m_Device.get());
-        GetInstanceIDMap()->ForEach([this](int32_t instanceID, ::Object*) { m_LiveBefore.insert(instanceID); });
+        GetInstanceIDMap()->ForEach([this](int32_t instanceID, ::Object*)
+                                    { m_LiveBefore.insert(instanceID); });
         CreateFileSystem();
         CreateAsyncReadManager();
         CreatePersistentManager();
@@ -67,10 +68,12 @@ protected:
     {
         m_Asset = nullptr;
         std::vector<int32_t> created;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, ::Object*) {
-            if (m_LiveBefore.count(instanceID) == 0)
-                created.push_back(instanceID);
-        });
+        GetInstanceIDMap()->ForEach(
+            [&](int32_t instanceID, ::Object*)
+            {
+                if (m_LiveBefore.count(instanceID) == 0)
+                    created.push_back(instanceID);
+            });
         for (int32_t instanceID : created)
         {
             if (::Object* object = GetInstanceIDMap()->Find(instanceID))
@@ -140,11 +143,13 @@ TEST_F(FontAssetMakerTest, TheAssetReadsBackAndBuildsItsTables)
     for (uint32_t code : maker::DefaultCharacterCodes())
         EXPECT_TRUE(m_Asset->ContainsCode(static_cast<int32_t>(code))) << code;
     EXPECT_FLOAT_EQ(10.0f * Glyph(' ')->xAdvance, face->tabWidth);
-    EXPECT_EQ(static_cast<int32_t>(text_kit::TextKitUtilities::HashText(zembla::String::FromUtf8("DejaVuSans SDF"))),
+    EXPECT_EQ(static_cast<int32_t>(
+                  text_kit::TextKitUtilities::HashText(zembla::String::FromUtf8("DejaVuSans SDF"))),
               m_Asset->fontNameHash);
 
     Ref<text_kit::TextKitKerningPair> pair;
-    ASSERT_TRUE(m_Asset->get_kerningLookup()->TryGetValue(text_kit::TextKitKerningPairKey::KeyOf('A', 'V'), &pair));
+    ASSERT_TRUE(
+        m_Asset->get_kerningLookup()->TryGetValue(text_kit::TextKitKerningPairKey::KeyOf('A', 'V'), &pair));
     EXPECT_NEAR(kAVKerningUnits * kPixelSize / kUnitsPerEm, pair->xOffset, 1e-4f);
 }
 
@@ -156,7 +161,8 @@ TEST_F(FontAssetMakerTest, TheFileHoldsTheKitSettingsNamingTheFontAndAnEmptyStyl
     ASSERT_NE(nullptr, sheetBehaviour);
     EXPECT_STREQ("DejaVuSans SDF Settings", settingsBehaviour->GetName());
     EXPECT_STREQ("DejaVuSans SDF Style Sheet", sheetBehaviour->GetName());
-    auto settings = Ref<text_kit::TextKitSettings>::FromObject(ToManagedObject(settingsBehaviour->GetInstance()));
+    auto settings =
+        Ref<text_kit::TextKitSettings>::FromObject(ToManagedObject(settingsBehaviour->GetInstance()));
     auto sheet = Ref<text_kit::TextKitStyleSheet>::FromObject(ToManagedObject(sheetBehaviour->GetInstance()));
     ASSERT_NE(nullptr, settings);
     ASSERT_NE(nullptr, sheet);
@@ -202,8 +208,8 @@ TEST_F(FontAssetMakerTest, TheAtlasIsInsideAboveTheOutlineAndOutsideBelowIt)
         const int top = static_cast<int>(glyph->y) - kSpread;
         const int right = static_cast<int>(glyph->x + glyph->width) + kSpread - 1;
         const int bottom = static_cast<int>(glyph->y + glyph->height) + kSpread - 1;
-        for (auto [cx, cy] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
-                              std::pair{right, bottom}})
+        for (auto [cx, cy] :
+             {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, std::pair{right, bottom}})
             EXPECT_LT(AtlasValue(cx, cy), 128) << static_cast<char>(c.code) << " at " << cx << ", " << cy;
     }
 }

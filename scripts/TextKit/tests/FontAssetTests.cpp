@@ -136,7 +136,8 @@ TEST_F(FontAssetTest, KerningKeysAndTheFirstOfTwoPairsWins)
 
     LogCapture log;
     log.Expect("65 and 86");
-    Ref<TextKitFontAsset> font = Make(GridFontOptions({'A', 'V'}).Kerning({{65, 86, -1.5f}, {65, 86, -3.0f}, {86, 65, 1.0f}}));
+    Ref<TextKitFontAsset> font =
+        Make(GridFontOptions({'A', 'V'}).Kerning({{65, 86, -1.5f}, {65, 86, -3.0f}, {86, 65, 1.0f}}));
     Ref<text_kit::TextKitKerningPair> pair;
     ASSERT_TRUE(font->get_kerningLookup()->TryGetValue(5636161, &pair));
     EXPECT_FLOAT_EQ(-1.5f, pair->xOffset);

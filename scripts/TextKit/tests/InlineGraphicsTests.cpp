@@ -83,8 +83,9 @@ protected:
     // Sprites of the given ids, named "s<id>", on an asset without a sheet.
     Ref<TextKitSpriteAsset> Asset(const std::vector<int32_t>& ids)
     {
-        Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitSpriteAsset>())));
+        Ref<OrvexEngine::ScriptableObject> created =
+            OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+                reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitSpriteAsset>())));
         Ref<TextKitSpriteAsset> asset = Ref<TextKitSpriteAsset>::FromObject(created.AsObject());
         for (int32_t id : ids)
         {
@@ -92,7 +93,8 @@ protected:
             sprite->id = id;
             const std::string name = "s" + std::to_string(id);
             sprite->name = zembla::String::FromUtf8(name);
-            sprite->hashCode = static_cast<int32_t>(text_kit::TextKitUtilities::HashText(zembla::String::FromUtf8(name)));
+            sprite->hashCode =
+                static_cast<int32_t>(text_kit::TextKitUtilities::HashText(zembla::String::FromUtf8(name)));
             asset->spriteRecords->Add(sprite);
         }
         m_Assets.push_back(asset);
@@ -181,7 +183,8 @@ TEST_F(InlineGraphicsTest, ASpriteTagAddsAManagerThatWarnsWithoutAnAsset)
 TEST_F(InlineGraphicsTest, AManagerWithoutATextWarnsAndStillMakesItsChild)
 {
     LogCapture capture;
-    TextKitInlineGraphicManager* manager = m_World->AddScript<TextKitInlineGraphicManager>(NewObject("Plain"));
+    TextKitInlineGraphicManager* manager =
+        m_World->AddScript<TextKitInlineGraphicManager>(NewObject("Plain"));
     capture.Expect("needs a text");
     ASSERT_NE(nullptr, manager->get_childGraphic());
     OrvexEngine::Transform* child = manager->get_childGraphic()->get_transform();

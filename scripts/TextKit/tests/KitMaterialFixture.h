@@ -112,13 +112,17 @@ protected:
         Ref<Material> material = zembla::New<Material>(shader.Get());
         if (::Object* native = ScriptingObjectGetCachedPtr(FromManagedObject(material.Get())))
             m_Created.push_back(native);
-        Ref<zembla::Array<Ref<String>>> words = zembla::Array<Ref<String>>::New(static_cast<int32_t>(keywords.size()));
+        Ref<zembla::Array<Ref<String>>> words =
+            zembla::Array<Ref<String>>::New(static_cast<int32_t>(keywords.size()));
         for (size_t i = 0; i < keywords.size(); ++i)
             (*words)[static_cast<int32_t>(i)] = Text(keywords[i]);
         material->set_shaderKeywords(words);
         return material;
     }
-    static void Set(Ref<Material> material, const char* name, float value) { material->SetFloat(Text(name), value); }
+    static void Set(Ref<Material> material, const char* name, float value)
+    {
+        material->SetFloat(Text(name), value);
+    }
 
     std::unique_ptr<RecordingGfxDevice> m_Device;
     GfxDevice* m_PreviousDevice = nullptr;

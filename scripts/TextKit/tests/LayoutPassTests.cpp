@@ -423,9 +423,10 @@ TEST_F(LayoutPassTest, TheCutAfterARecordWritesOnlyInsideTheCodeBuffer)
         int32_t source; // -2: the record's own
     };
     const int32_t records = m_Text->m_layoutInfo->characters->Length();
-    for (const Case& c : {Case{"before the records", -1, -2}, Case{"past the records", records, -2},
-                          Case{"a source before the buffer", 1, -1}, Case{"a source at the last entry", 1, length - 1},
-                          Case{"a source past the buffer", 1, length}})
+    for (const Case& c :
+         {Case{"before the records", -1, -2}, Case{"past the records", records, -2},
+          Case{"a source before the buffer", 1, -1}, Case{"a source at the last entry", 1, length - 1},
+          Case{"a source past the buffer", 1, length}})
     {
         const int32_t kept = c.record >= 0 && c.record < records ? Record(c.record).sourceIndex : 0;
         if (c.source != -2)

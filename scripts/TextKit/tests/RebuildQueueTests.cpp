@@ -202,7 +202,8 @@ TEST_F(RebuildQueueTest, EventsCallTheirListenersAndNothingWithoutThem)
 
     Ref<EventListener> listener = zembla::New<EventListener>();
     auto callback = zembla::NewDelegate<OrvexEngine::ScriptAction<bool>>(
-        Ref<zembla::Object>(listener.AsObject()), zembla::FindMethod(zembla::ClassOf<EventListener>(), "Styles", 1, 1));
+        Ref<zembla::Object>(listener.AsObject()),
+        zembla::FindMethod(zembla::ClassOf<EventListener>(), "Styles", 1, 1));
     TextKitEvents::OnStylesChanged->Add(callback);
     // A style's codes rebuilt announce the change.
     Ref<text_kit::TextKitTextStyle> style = zembla::New<text_kit::TextKitTextStyle>();

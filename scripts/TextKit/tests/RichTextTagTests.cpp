@@ -28,8 +28,8 @@ using text_kit::TagNameHash;
 using text_kit::TagValueHash;
 using text_kit::TextKitBase;
 using text_kit::TextKitFontAsset;
-using text_kit::TextKitTagAttribute;
 using text_kit::TextKitStyleSheet;
+using text_kit::TextKitTagAttribute;
 using text_kit::TextKitTextStyle;
 using zembla::Array;
 using zembla::Ref;
@@ -144,7 +144,8 @@ protected:
 
     Ref<TextKitFontAsset> GridFont()
     {
-        Ref<TextKitFontAsset> font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}));
+        Ref<TextKitFontAsset> font =
+            text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}));
         m_Fonts.push_back(font);
         return font;
     }
@@ -216,13 +217,17 @@ TEST_F(RichTextTest, EachTagChangesTheWorkingStateOrShowsAsText)
         {u"<smallcaps>", Nothing, true, [](RichTextProbe& t) { EXPECT_EQ(32, t.m_activeStyleFlags); }},
         {u"<size=+10>", Nothing, true, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(46.0f, t.m_activeTextSize); }},
         {u"<size=-10>", Nothing, true, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(26.0f, t.m_activeTextSize); }},
-        {u"<size=150%>", Nothing, true, [](RichTextProbe& t) {
+        {u"<size=150%>", Nothing, true,
+         [](RichTextProbe& t)
+         {
              EXPECT_FLOAT_EQ(54.0f, t.m_activeTextSize);
              EXPECT_EQ(2, t.m_textSizeStack.index);
          }},
         {u"<size=2em>", Nothing, true, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(72.0f, t.m_activeTextSize); }},
         {u"<size=0>", Nothing, false, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(36.0f, t.m_activeTextSize); }},
-        {u"<color=#FF000080>", Nothing, true, [](RichTextProbe& t) {
+        {u"<color=#FF000080>", Nothing, true,
+         [](RichTextProbe& t)
+         {
              EXPECT_TRUE(SameColor(Color32(255, 0, 0, 128), t.m_tagColor));
              EXPECT_EQ(2, t.m_colorHistory.index);
          }},
@@ -236,15 +241,20 @@ TEST_F(RichTextTest, EachTagChangesTheWorkingStateOrShowsAsText)
         {u"<color=purple>", Nothing, true,
          [](RichTextProbe& t) { EXPECT_TRUE(SameColor(Color32(160, 32, 240, 255), t.m_tagColor)); }},
         {u"<alpha=#80>", [](RichTextProbe& t) { t.m_tagColor = Color32(10, 20, 30, 255); }, true,
-         [](RichTextProbe& t) {
+         [](RichTextProbe& t)
+         {
              EXPECT_TRUE(SameColor(Color32(10, 20, 30, 128), t.m_tagColor));
              EXPECT_EQ(1, t.m_colorHistory.index);
          }},
         {u"<align=left>", Nothing, true, [](RichTextProbe& t) { EXPECT_EQ(4, t.m_lineAlignment); }},
         {u"<align=middle>", Nothing, false, [](RichTextProbe& t) { EXPECT_EQ(0, t.m_lineAlignment); }},
-        {u"</align>", [](RichTextProbe& t) { t.m_alignment = 2;
-             t.m_lineAlignment = 6; }, true,
-         [](RichTextProbe& t) { EXPECT_EQ(2, t.m_lineAlignment); }},
+        {u"</align>",
+         [](RichTextProbe& t)
+         {
+             t.m_alignment = 2;
+             t.m_lineAlignment = 6;
+         },
+         true, [](RichTextProbe& t) { EXPECT_EQ(2, t.m_lineAlignment); }},
         {link63.c_str(), Nothing, true, Nothing},
         {link64.c_str(), Nothing, false, Nothing},
         {u"<pos=50%>", Nothing, true, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(100.0f, t.m_penX); }},
@@ -253,11 +263,15 @@ TEST_F(RichTextTest, EachTagChangesTheWorkingStateOrShowsAsText)
          [](RichTextProbe& t) { EXPECT_FLOAT_EQ(22.5f, t.m_penX); }},
         {u"<width=2em>", Nothing, false, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(-1.0f, t.m_tagWidthLimit); }},
         {u"<margin=-5>", Nothing, true, [](RichTextProbe& t) { EXPECT_FLOAT_EQ(0.0f, t.m_tagMarginLeft); }},
-        {u"<margin-right=7px>", Nothing, true, [](RichTextProbe& t) {
+        {u"<margin-right=7px>", Nothing, true,
+         [](RichTextProbe& t)
+         {
              EXPECT_FLOAT_EQ(0.0f, t.m_tagMarginLeft);
              EXPECT_FLOAT_EQ(7.0f, t.m_tagMarginRight);
          }},
-        {u"<indent=10%>", Nothing, true, [](RichTextProbe& t) {
+        {u"<indent=10%>", Nothing, true,
+         [](RichTextProbe& t)
+         {
              EXPECT_FLOAT_EQ(20.0f, t.m_indentFromTag);
              EXPECT_FLOAT_EQ(20.0f, t.m_penX);
          }},
@@ -266,7 +280,9 @@ TEST_F(RichTextTest, EachTagChangesTheWorkingStateOrShowsAsText)
         {u"<a name=\"x\">", Nothing, true, Nothing},
         {u"<a href=\"x\">", Nothing, false, Nothing},
         {u"<page>", Nothing, true, [](RichTextProbe& t) { EXPECT_FALSE(t.m_pageBreakPending); }},
-        {u"<page>", [](RichTextProbe& t) { t.m_overflow = 5; }, true, [](RichTextProbe& t) {
+        {u"<page>", [](RichTextProbe& t) { t.m_overflow = 5; }, true,
+         [](RichTextProbe& t)
+         {
              EXPECT_TRUE(t.m_pageBreakPending);
              EXPECT_EQ(1, t.m_currentPage);
          }},
@@ -424,8 +440,8 @@ TEST_F(RichTextTest, ParseTagNumberReadsFourIntegerAndThreeDecimalDigits)
         float value;
     };
     const NumberCase cases[] = {
-        {u"12345", 2345.0f}, {u"1.2345", 1.234f}, {u"-2.5", -2.5f}, {u"1a", -9999.0f},
-        {u"+7", 7.0f},       {u"0.05", 0.05f},
+        {u"12345", 2345.0f}, {u"1.2345", 1.234f}, {u"-2.5", -2.5f},
+        {u"1a", -9999.0f},   {u"+7", 7.0f},       {u"0.05", 0.05f},
     };
     for (const NumberCase& c : cases)
     {
@@ -455,29 +471,76 @@ TEST_F(RichTextTest, TheTagHashesAreTheNameHashesOfTheTagTexts)
         uint32_t hash;
     };
     const HashCase names[] = {
-        {u"b", 98}, {u"i", 105}, {u"u", 117}, {u"s", 115}, {u"/b", 427}, {u"/i", 434}, {u"/u", 446},
-        {u"/s", 444}, {u"lowercase", 730022849}, {u"/lowercase", 0x9C8F61CA}, {u"uppercase", 781906058},
-        {u"allcaps", 13526026}, {u"/uppercase", 0x9FA70E93}, {u"/allcaps", 52232547},
-        {u"smallcaps", 766244328}, {u"/smallcaps", 0x9EB813F1}, {u"sup", 6566}, {u"sub", 6552},
-        {u"/sup", 22687}, {u"/sub", 22673}, {u"size", 45545}, {u"/size", 158392}, {u"pos", 6380},
-        {u"space", 320078}, {u"width", 327550}, {u"/width", 1117479}, {u"cspace", 1983971},
-        {u"/cspace", 7513474}, {u"mspace", 2152041}, {u"/mspace", 7681544}, {u"indent", 2068980},
-        {u"/indent", 7598483}, {u"line-indent", 1109386397}, {u"/line-indent", 0xE571A456},
-        {u"margin", 2109854}, {u"margin-left", 1100728678}, {u"margin-right", 0xCB42BFBD},
-        {u"/margin", 7639357}, {u"line-height", 1109349752}, {u"/line-height", 0xE5711531},
-        {u"voffset", 16034505}, {u"/voffset", 54741026}, {u"align", 275917}, {u"/align", 1065846},
-        {u"color", 281955}, {u"/color", 1071884}, {u"alpha", 276254}, {u"font", 41311}, {u"link", 43066},
-        {u"/link", 155913}, {u"/pos", 22501}, {u"/a", 426}, {u"a name", 1750458}, {u"action", 1913798},
-        {u"/action", 7443301}, {u"nobr", 43969}, {u"/nobr", 156816}, {u"page", 43991},
-        {u"noparse", 15115642}, {u"style", 322689}, {u"/style", 1112618}, {u"sprite", 2246877},
+        {u"b", 98},
+        {u"i", 105},
+        {u"u", 117},
+        {u"s", 115},
+        {u"/b", 427},
+        {u"/i", 434},
+        {u"/u", 446},
+        {u"/s", 444},
+        {u"lowercase", 730022849},
+        {u"/lowercase", 0x9C8F61CA},
+        {u"uppercase", 781906058},
+        {u"allcaps", 13526026},
+        {u"/uppercase", 0x9FA70E93},
+        {u"/allcaps", 52232547},
+        {u"smallcaps", 766244328},
+        {u"/smallcaps", 0x9EB813F1},
+        {u"sup", 6566},
+        {u"sub", 6552},
+        {u"/sup", 22687},
+        {u"/sub", 22673},
+        {u"size", 45545},
+        {u"/size", 158392},
+        {u"pos", 6380},
+        {u"space", 320078},
+        {u"width", 327550},
+        {u"/width", 1117479},
+        {u"cspace", 1983971},
+        {u"/cspace", 7513474},
+        {u"mspace", 2152041},
+        {u"/mspace", 7681544},
+        {u"indent", 2068980},
+        {u"/indent", 7598483},
+        {u"line-indent", 1109386397},
+        {u"/line-indent", 0xE571A456},
+        {u"margin", 2109854},
+        {u"margin-left", 1100728678},
+        {u"margin-right", 0xCB42BFBD},
+        {u"/margin", 7639357},
+        {u"line-height", 1109349752},
+        {u"/line-height", 0xE5711531},
+        {u"voffset", 16034505},
+        {u"/voffset", 54741026},
+        {u"align", 275917},
+        {u"/align", 1065846},
+        {u"color", 281955},
+        {u"/color", 1071884},
+        {u"alpha", 276254},
+        {u"font", 41311},
+        {u"link", 43066},
+        {u"/link", 155913},
+        {u"/pos", 22501},
+        {u"/a", 426},
+        {u"a name", 1750458},
+        {u"action", 1913798},
+        {u"/action", 7443301},
+        {u"nobr", 43969},
+        {u"/nobr", 156816},
+        {u"page", 43991},
+        {u"noparse", 15115642},
+        {u"style", 322689},
+        {u"/style", 1112618},
+        {u"sprite", 2246877},
         {u"tint", 45819},
     };
     for (const HashCase& c : names)
         EXPECT_EQ(static_cast<int32_t>(c.hash), TagNameHash(c.name));
     const HashCase values[] = {
-        {u"left", 3774683}, {u"center", 0xE4B044CB}, {u"right", 136703040}, {u"justified", 0xE0C751FF},
-        {u"red", 125395}, {u"blue", 3573310}, {u"orange", 26556144}, {u"black", 117905991},
-        {u"green", 121463835}, {u"white", 140357351}, {u"yellow", 554054276}, {u"purple", 0xFDCD3C4E},
+        {u"left", 3774683},    {u"center", 0xE4B044CB}, {u"right", 136703040},  {u"justified", 0xE0C751FF},
+        {u"red", 125395},      {u"blue", 3573310},      {u"orange", 26556144},  {u"black", 117905991},
+        {u"green", 121463835}, {u"white", 140357351},   {u"yellow", 554054276}, {u"purple", 0xFDCD3C4E},
     };
     for (const HashCase& c : values)
         EXPECT_EQ(static_cast<int32_t>(c.hash), TagValueHash(c.name));
@@ -500,7 +563,9 @@ TEST_F(RichTextTest, NestedStylesCloseTheInnerFirst)
 TEST_F(RichTextTest, AStyleThatOpensItselfIsShownAsTextInsideItsExpansion)
 {
     // One style opening itself, and two opening each other.
-    UseSheet({{"Self", "<style=\"Self\"><b>", "</style=\"Self\">"}, {"P", "<i><style=\"Q\">", ""}, {"Q", "<style=\"P\"><u>", ""}});
+    UseSheet({{"Self", "<style=\"Self\"><b>", "</style=\"Self\">"},
+              {"P", "<i><style=\"Q\">", ""},
+              {"Q", "<style=\"P\"><u>", ""}});
     RichTextProbe* text = NewText();
     EXPECT_EQ(u"x", text->Shown(u"<style=\"Self\">x"));
     EXPECT_EQ(1, text->m_activeStyleFlags);
@@ -575,7 +640,8 @@ TEST_F(RichTextTest, TheStyleSheetIsTheSettingsSheetElseTheStyleSheetResource)
     Ref<TextKitStyleSheet> listed = MadeSheet({{"Listed", "<b>", ""}});
     Ref<TextKitStyleSheet> named = MadeSheet({{"Named", "<i>", ""}});
     Ref<text_kit::TextKitSettings> settings = MadeAsset<text_kit::TextKitSettings>();
-    const auto nativeOf = [](zembla::Object* object) { return ScriptingObjectGetCachedPtr(FromManagedObject(object)); };
+    const auto nativeOf = [](zembla::Object* object)
+    { return ScriptingObjectGetCachedPtr(FromManagedObject(object)); };
     resources.List(text_kit::kTextKitStyleSheetResource, nativeOf(listed.AsObject()));
     resources.List(text_kit::kTextKitSettingsResource, nativeOf(settings.AsObject()));
 

@@ -65,8 +65,16 @@ TEST_F(ShaderIdsTest, PaddingTable)
         // Without ratios an outline of 3 would be a side of 3: it stops at 1.
         {"sides stop at 1", {"TEXTKIT_NO_RATIOS"}, {{"_OutlineWidth", 3.0f}}, false, 10.25f},
         // Shadow ratio 9 / 30 = 0.3; the bottom side 0.3 * 3 = 0.9 is the largest.
-        {"shadow (2, -3)", {"TEXTKIT_SHADOW"}, {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}}, false, 9.25f},
-        {"shadow without its keyword", {}, {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}}, false, 0.25f},
+        {"shadow (2, -3)",
+         {"TEXTKIT_SHADOW"},
+         {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}},
+         false,
+         9.25f},
+        {"shadow without its keyword",
+         {},
+         {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}},
+         false,
+         0.25f},
         // Glow ratio 9 / 10; 0.9 * (0.5 + 0.5).
         {"glow", {"TEXTKIT_GLOW"}, {{"_GlowOffset", 0.5f}, {"_GlowOuter", 0.5f}}, false, 9.25f},
         {"glow without its keyword", {}, {{"_GlowOffset", 0.5f}, {"_GlowOuter", 0.5f}}, false, 0.25f},
@@ -97,7 +105,8 @@ TEST_F(ShaderIdsTest, ScaleRatios)
     EXPECT_FLOAT_EQ(0.0f, material->GetFloat(Text("_GlowRatio")));
 
     Ref<Material> noRatios = NewMaterial("TextKit Test/Full", {"TEXTKIT_NO_RATIOS"});
-    for (const char* name : {"_OutlineWidth", "_FaceDilate", "_GlowOuter", "_ShadowOffsetX", "_ShadowSoftness"})
+    for (const char* name :
+         {"_OutlineWidth", "_FaceDilate", "_GlowOuter", "_ShadowOffsetX", "_ShadowSoftness"})
         Set(noRatios, name, 7.0f);
     TextKitShaderIds::RecomputeScaleRatios(noRatios, false);
     for (const char* name : {"_FaceRatio", "_GlowRatio", "_ShadowRatio"})
@@ -120,7 +129,9 @@ TEST_F(ShaderIdsTest, MaskingNeedsTheClipRectangleAndAMaskKeyword)
     EXPECT_FALSE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full")));
     EXPECT_FALSE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW"})));
     for (const char* keyword : {"TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"})
-        EXPECT_TRUE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW", keyword}))) << keyword;
+        EXPECT_TRUE(
+            TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW", keyword})))
+            << keyword;
 }
 
 TEST_F(ShaderIdsTest, ThePaddingOfSeveralMaterialsRunsOnOnePadding)

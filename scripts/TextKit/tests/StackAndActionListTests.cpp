@@ -100,7 +100,10 @@ public:
         CallLog().push_back("self");
         list->Remove(self);
     }
-    void Sum(int32_t a, float b, bool c) { CallLog().push_back(std::to_string(a + static_cast<int32_t>(b)) + (c ? "+" : "-")); }
+    void Sum(int32_t a, float b, bool c)
+    {
+        CallLog().push_back(std::to_string(a + static_cast<int32_t>(b)) + (c ? "+" : "-"));
+    }
 
     Ref<TextKitActionList<>> list;
     Ref<ScriptAction<>> self;
@@ -207,7 +210,8 @@ TEST_F(TextKitActionListTest, ManyCallbacksKeepTheirOrderThroughTheTableGrowing)
 TEST_F(TextKitActionListTest, ArgumentsReachTheCallbacks)
 {
     Ref<ListListener> target = zembla::New<ListListener>();
-    Ref<TextKitActionList<int32_t, float, bool>> list = zembla::New<TextKitActionList<int32_t, float, bool>>();
+    Ref<TextKitActionList<int32_t, float, bool>> list =
+        zembla::New<TextKitActionList<int32_t, float, bool>>();
     list->Add(Callback<int32_t, float, bool>(target, "Sum"));
     list->Call(2, 3.0f, true);
     EXPECT_EQ(std::vector<std::string>{"5+"}, CallLog());
@@ -237,8 +241,10 @@ TEST(TextKitArrays, GrowArrayRoundsToPowersOfTwoThenGrowsBy256)
 TEST(TextKitArrays, IndexOfInstanceGivesTheFirstOfTwo)
 {
     using text_kit::TextKitFontAsset;
-    Ref<TextKitFontAsset> a = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}).Unbuilt());
-    Ref<TextKitFontAsset> b = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'B'}).Unbuilt());
+    Ref<TextKitFontAsset> a =
+        text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}).Unbuilt());
+    Ref<TextKitFontAsset> b =
+        text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'B'}).Unbuilt());
     Ref<zembla::List<Ref<TextKitFontAsset>>> list = zembla::New<zembla::List<Ref<TextKitFontAsset>>>();
     EXPECT_EQ(-1, TextKitArrays::IndexOfInstance(list, a));
     list->Add(b);

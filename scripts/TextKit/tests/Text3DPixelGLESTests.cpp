@@ -62,8 +62,8 @@ ShaderFixture DistanceFieldShader()
 {
     ShaderFixture shader;
     std::string error;
-    EXPECT_TRUE(maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field", 1, shader,
-                                               error))
+    EXPECT_TRUE(maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field", 1,
+                                               shader, error))
         << error;
     return shader;
 }
@@ -273,7 +273,8 @@ TEST_F(Text3DPixelGLESTest, HgAt32PixelsDrawsItsFaceAndOutlineAndMatchesTheGolde
     // The exact pixels hold for one renderer and one glyph rasteriser: the
     // golden is named after both, and a configuration without its golden
     // only has the probes above (the test skips).
-    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "Hg", screen->GlyphRenderer()));
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize),
+                          ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "Hg", screen->GlyphRenderer()));
 }
 
 // The material the renderer draws takes a mask keyword and a clip rectangle
@@ -292,7 +293,8 @@ TEST_F(Text3DPixelGLESTest, AMaskKeywordClipsTheTextToTheClipRect)
     ASSERT_GT(whole.first, 100) << "the H";
     ASSERT_GT(whole.second, 100) << "the g";
 
-    const OrvexEngine::Vector4 leftHalf(centre.x - kSize / 2.0f, centre.y, kSize / 2.0f, static_cast<float>(kSize));
+    const OrvexEngine::Vector4 leftHalf(centre.x - kSize / 2.0f, centre.y, kSize / 2.0f,
+                                        static_cast<float>(kSize));
     Ref<OrvexEngine::Material> material = m_Text->get_material();
     ASSERT_NE(nullptr, material.Get());
     text_kit::TextKitShaderIds::RegisterPropertyIds();

@@ -154,7 +154,8 @@ TEST_F(Text3DTest, AddedToABareObjectItsContainerRendererAndFilterComeFirstAndOn
         std::vector<int32_t> classes;
         int32_t containers;
     };
-    for (const Case& c : {Case{true, {224, 114, 23, 33, 222, 114}, 1}, Case{false, {224, 23, 33, 222, 114}, 0}})
+    for (const Case& c :
+         {Case{true, {224, 114, 23, 33, 222, 114}, 1}, Case{false, {224, 23, 33, 222, 114}, 0}})
     {
         MonoScript* script = nullptr;
         if (c.containerScript)
@@ -178,7 +179,8 @@ TEST_F(Text3DTest, AddedToABareObjectItsContainerRendererAndFilterComeFirstAndOn
         for (int i = 0; i < native->GetComponentCount(); ++i)
             classes.push_back(native->GetComponentAtIndex(i).GetClassID());
         EXPECT_EQ(c.classes, classes) << c.containerScript;
-        EXPECT_EQ(c.containers, object->GetComponents<text_kit::TextKitContainer>()->Length()) << c.containerScript;
+        EXPECT_EQ(c.containers, object->GetComponents<text_kit::TextKitContainer>()->Length())
+            << c.containerScript;
         OrvexEngine::Object::DestroyImmediate(object);
         if (script != nullptr)
             DestroyObjectImmediate(script, 0);
@@ -548,8 +550,9 @@ TEST_F(Text3DRendererTest, AwakeKeepsTheRendererAndFilterAndTheStoredFieldsFollo
     for (const zembla::Field* field : zembla::ClassOf<TextKit3D>()->fields)
         if ((field->flags & (zembla::kFieldAttrStatic | zembla::kFieldAttrNotSerialized)) == 0)
             stored.push_back(field->name);
-    EXPECT_EQ(stored, (std::vector<std::string>{"m_texCoordOffset", "m_texCoordLineOffset", "m_rightToLeft", "m_maskMode",
-                                                "m_legacyLineLength", "m_legacyLineSetting", "m_autoFitContainer"}));
+    EXPECT_EQ(stored, (std::vector<std::string>{"m_texCoordOffset", "m_texCoordLineOffset", "m_rightToLeft",
+                                                "m_maskMode", "m_legacyLineLength", "m_legacyLineSetting",
+                                                "m_autoFitContainer"}));
 }
 
 TEST_F(Text3DRendererTest, SortingValuesGoToTheRenderer)
@@ -660,7 +663,8 @@ TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMateri
     EXPECT_FLOAT_EQ(2.0f, drawn->GetFloat(text_kit_test::Text("_MaskSoftnessX")));
     EXPECT_FLOAT_EQ(0.0f, drawn->GetFloat(text_kit_test::Text("_MaskSoftnessY")));
 
-    EXPECT_EQ(fontMaterial.Get(), m_Renderer->get_sharedMaterial().Get()) << "the other text keeps the font's";
+    EXPECT_EQ(fontMaterial.Get(), m_Renderer->get_sharedMaterial().Get())
+        << "the other text keeps the font's";
     EXPECT_FALSE(HasKeyword(fontMaterial, "TEXTKIT_MASK_SOFT"));
     EXPECT_FLOAT_EQ(0.0f, fontMaterial->GetVector(text_kit_test::Text("_ClipRect")).z);
     EXPECT_FLOAT_EQ(5.0f, fontMaterial->GetFloat(text_kit_test::Text("_MaskSoftnessX")));

@@ -76,7 +76,8 @@ public:
     std::vector<int32_t> Codes() const
     {
         std::vector<int32_t> codes;
-        for (int32_t i = 0; m_codeBuffer != nullptr && i < m_codeBuffer->Length() && (*m_codeBuffer)[i] != 0; ++i)
+        for (int32_t i = 0; m_codeBuffer != nullptr && i < m_codeBuffer->Length() && (*m_codeBuffer)[i] != 0;
+             ++i)
             codes.push_back((*m_codeBuffer)[i]);
         return codes;
     }
@@ -186,11 +187,14 @@ TEST_F(TextBaseTest, EachSetterRaisesItsFlagsAndMarksInItsOrder)
         {"commonMaterial to none again", [](TextBaseProbe& t) { t.set_commonMaterial(nullptr); }, "", ""},
         {"needsRebuild", [](TextBaseProbe& t) { t.set_needsRebuild(false); }, "", "VL"},
         {"SetTextImmediate", [](TextBaseProbe& t) { t.SetTextImmediate(Text("ab")); }, "PSI", "VL"},
-        {"SetCharacters", [](TextBaseProbe& t) {
+        {"SetCharacters",
+         [](TextBaseProbe& t)
+         {
              Ref<Array<char16_t>> chars = Array<char16_t>::New(1);
              (*chars)[0] = u'x';
              t.SetCharacters(chars);
-         }, "PI", ""},
+         },
+         "PI", ""},
     };
     for (const PropertyCase& c : cases)
     {
@@ -217,7 +221,8 @@ TEST_F(TextBaseTest, ANonFiniteSizeOrSpacingIsRefusedAndTheValueKept)
         {"letterSpacing", [t](float v) { t->set_letterSpacing(v); }, [t] { return t->get_letterSpacing(); }},
         {"lineGap", [t](float v) { t->set_lineGap(v); }, [t] { return t->get_lineGap(); }},
         {"paragraphGap", [t](float v) { t->set_paragraphGap(v); }, [t] { return t->get_paragraphGap(); }},
-        {"maxWidthAdjust", [t](float v) { t->set_maxWidthAdjust(v); }, [t] { return t->get_maxWidthAdjust(); }},
+        {"maxWidthAdjust", [t](float v) { t->set_maxWidthAdjust(v); },
+         [t] { return t->get_maxWidthAdjust(); }},
         {"wrapBalance", [t](float v) { t->set_wrapBalance(v); }, [t] { return t->get_wrapBalance(); }},
         {"margin", [t](float v) { t->set_margin(OrvexEngine::Vector4(1.0f, v, 1.0f, 1.0f)); },
          [t] { return t->get_margin().y; }},
@@ -290,10 +295,8 @@ struct FormatCase
 TEST_F(TextBaseTest, SetTextWritesItsValuesIntoTheFormattedCharacters)
 {
     const FormatCase cases[] = {
-        {"{0:2}", 1, -1.5f, 0, 0, u"-1.50"},
-        {"n={1}", 1, 3.0f, 0, 0, u"n=255"},
-        {"[{7}]", 1, 3.0f, 0, 0, u"[]"},
-        {"{0:1} {1}", 2, 1.25f, 2.5f, 0, u"1.3 2.5"},
+        {"{0:2}", 1, -1.5f, 0, 0, u"-1.50"},     {"n={1}", 1, 3.0f, 0, 0, u"n=255"},
+        {"[{7}]", 1, 3.0f, 0, 0, u"[]"},         {"{0:1} {1}", 2, 1.25f, 2.5f, 0, u"1.3 2.5"},
         {"{2:0}/{0}", 3, 9.0f, 0, 4.4f, u"4/9"},
     };
     for (const FormatCase& c : cases)
@@ -418,7 +421,8 @@ TEST_F(TextBaseTest, ARestoredSnapshotGoesBackToTheSavedState)
     EXPECT_EQ(4, (*m_Text->m_layoutInfo->lines)[1].characterCount);
     EXPECT_EQ(30.0f, m_Text->m_penX);
     EXPECT_EQ(2, m_Text->m_colorHistory.index);
-    EXPECT_EQ(255, (*m_Text->m_colorHistory.items)[2].b) << "a value pushed after the save stays above the index";
+    EXPECT_EQ(255, (*m_Text->m_colorHistory.items)[2].b)
+        << "a value pushed after the save stays above the index";
 
     m_Text->m_currentLine = 7;
     m_Text->SaveLayoutState(state, 0, 0);

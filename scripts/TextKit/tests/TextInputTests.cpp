@@ -99,8 +99,8 @@ TEST(TextInputTest, TheCodeBufferGrowsByItsRuleAndNeverShrinks)
     for (const Case& c : {Case{100, 128}, Case{127, 128}, Case{128, 256}, Case{1024, 2048}, Case{1025, 1281}})
     {
         Ref<Array<int32_t>> buffer;
-        TextKitTextInput::StringToCodeBuffer(Text(std::u16string(static_cast<size_t>(c.characters), u'a')), buffer,
-                                             true);
+        TextKitTextInput::StringToCodeBuffer(Text(std::u16string(static_cast<size_t>(c.characters), u'a')),
+                                             buffer, true);
         EXPECT_EQ(c.length, buffer->Length()) << c.characters;
         EXPECT_EQ(0, (*buffer)[c.characters]);
     }

@@ -84,8 +84,8 @@ protected:
         // The kit's own shader, as the font maker writes it.
         ShaderFixture kit;
         std::string error;
-        ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Pixel", 2,
-                                                              kit, error))
+        ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE,
+                                                              "TextKit Test/Pixel", 2, kit, error))
             << error;
         m_KitShader = ProduceShaderFromRecord(WriteShaderRecord(kit));
         ASSERT_NE(nullptr, m_KitShader);
@@ -271,8 +271,9 @@ TEST_F(UITextPixelGLESTest, AUITextOnAnOverlayCanvasMatchesTheGolden)
     }
     EXPECT_EQ(4 * 6 * 10, inside) << "four 6 x 10 glyph boxes";
     EXPECT_EQ(0, outside);
-    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize),
-                          ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "UITextOnOverlayCanvas", screen->Renderer()));
+    EXPECT_MATCHES_GOLDEN(
+        ScreenImage(pixels, kSize),
+        ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "UITextOnOverlayCanvas", screen->Renderer()));
 }
 
 // Two lines of five glyphs at size 20 make a solid 60 x 40 block (pixels
@@ -350,9 +351,11 @@ TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreA
             sheet->SetPixel(x, y, OrvexEngine::Color(0, 1, 0, 1));
     }
     sheet->Apply();
-    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
-    Ref<text_kit::TextKitSpriteAsset> asset = Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
+    Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
+    Ref<text_kit::TextKitSpriteAsset> asset =
+        Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
     asset->atlasTexture = Ref<OrvexEngine::Texture>(sheet.Get());
     Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
     sprite->id = 0;
@@ -380,8 +383,9 @@ TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreA
         const auto centre = [&](int32_t r)
         {
             const text_kit::TextKitCharacterRecord& record = (*info.characters)[r];
-            return std::pair<int, int>{static_cast<int>(std::floor(32.0f + (record.bottomLeft.x + record.topRight.x) / 2)),
-                                       static_cast<int>(std::floor(32.0f + (record.bottomLeft.y + record.topRight.y) / 2))};
+            return std::pair<int, int>{
+                static_cast<int>(std::floor(32.0f + (record.bottomLeft.x + record.topRight.x) / 2)),
+                static_cast<int>(std::floor(32.0f + (record.bottomLeft.y + record.topRight.y) / 2))};
         };
         const auto [spriteX, spriteY] = centre(1);
         const auto [aX, aY] = centre(0);

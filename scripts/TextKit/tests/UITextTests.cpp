@@ -377,7 +377,8 @@ TEST_F(UITextTest, ASpriteTagOfAnUnknownIdIsLaidOutAsItsCharacters)
 {
     TextKitUI* label = NewText(nullptr, "");
     label->m_quietMissingGlyphs = true;
-    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, std::vector<SpriteSize>(2, SpriteSize{1, 1, 1}));
+    Ref<text_kit::TextKitSpriteAsset> asset =
+        LoadSprites(label, std::vector<SpriteSize>(2, SpriteSize{1, 1, 1}));
     label->set_text(Text("a<sprite=7>b"));
     OrvexEngine::Canvas::SendWillRenderCanvases();
     const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
@@ -422,15 +423,17 @@ TEST_F(UITextTest, AnInlineSpriteIsLaidOutDrawnThroughItsManagerAndPushesTheNext
     EXPECT_NEAR(sprite.baseline + s * (face->baseline + drawn.yOffset), sprite.topLeft.y, 1e-4f);
     EXPECT_NEAR(sprite.topLeft.y - s * drawn.height, sprite.bottomLeft.y, 1e-4f);
     EXPECT_NEAR(sprite.topLeft.x + s * (2.0f * sp + drawn.width), sprite.topRight.x, 1e-4f);
-    EXPECT_NEAR(sprite.baseline + face->ascender * baseScale, sprite.ascender, 1e-4f) << "the font's, unscaled";
+    EXPECT_NEAR(sprite.baseline + face->ascender * baseScale, sprite.ascender, 1e-4f)
+        << "the font's, unscaled";
     EXPECT_NEAR(sprite.penStart + s * (m_Font->regularAdvanceOffset + drawn.xAdvance), b.penStart, 1e-4f);
 
     text_kit::TextKitInlineGraphicManager* manager = label->m_inlineSprites.Get();
     ASSERT_NE(nullptr, manager);
     const OrvexEngine::UIVertex* quad = manager->get_quadVertices()->Data();
-    const OrvexEngine::Vector3 corners[4] = {sprite.bottomLeft, sprite.topLeft, sprite.topRight, sprite.bottomRight};
-    const OrvexEngine::Vector2 uvs[4] = {{8.0f / 64, 4.0f / 32}, {8.0f / 64, 20.0f / 32},
-                                         {18.0f / 64, 20.0f / 32}, {18.0f / 64, 4.0f / 32}};
+    const OrvexEngine::Vector3 corners[4] = {sprite.bottomLeft, sprite.topLeft, sprite.topRight,
+                                             sprite.bottomRight};
+    const OrvexEngine::Vector2 uvs[4] = {
+        {8.0f / 64, 4.0f / 32}, {8.0f / 64, 20.0f / 32}, {18.0f / 64, 20.0f / 32}, {18.0f / 64, 4.0f / 32}};
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_NEAR(corners[k].x, quad[k].position.x, 1e-4f) << k;
@@ -476,7 +479,8 @@ TEST_F(UITextTest, AnInlineSpritesColourFollowsTheTintRules)
         OrvexEngine::Canvas::SendWillRenderCanvases();
         const OrvexEngine::UIVertex* quad = label->m_inlineSprites->get_quadVertices()->Data();
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(Channels(c.expected), Channels(quad[k].color)) << c.tag << " tint all " << c.tintAll << " vertex " << k;
+            EXPECT_EQ(Channels(c.expected), Channels(quad[k].color))
+                << c.tag << " tint all " << c.tintAll << " vertex " << k;
     }
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
 }

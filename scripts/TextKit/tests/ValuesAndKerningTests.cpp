@@ -24,7 +24,8 @@ TEST(TextKitValues, NameHashes)
     EXPECT_EQ(5381u, TextKitUtilities::HashTextFolded(String::Empty()));
     EXPECT_EQ(TextKitUtilities::HashTextFolded(String::FromUtf8("Bold")),
               TextKitUtilities::HashTextFolded(String::FromUtf8("BOLD")));
-    EXPECT_NE(TextKitUtilities::HashText(String::FromUtf8("Bold")), TextKitUtilities::HashText(String::FromUtf8("BOLD")));
+    EXPECT_NE(TextKitUtilities::HashText(String::FromUtf8("Bold")),
+              TextKitUtilities::HashText(String::FromUtf8("BOLD")));
     // Long names wrap at 32 bits without complaint.
     EXPECT_NE(0u, TextKitUtilities::HashText(String::FromUtf8("a rather long material name, wrapped")));
 }
@@ -38,7 +39,8 @@ TEST(TextKitValues, ColourProductsAreSinglePrecision)
         uint8_t product;
     };
     // 17 x 195 is one of the byte pairs that truncate one lower in double precision.
-    for (Case c : {Case{255, 128, 128}, Case{128, 128, 64}, Case{17, 195, 13}, Case{0, 255, 0}, Case{255, 255, 255}})
+    for (Case c :
+         {Case{255, 128, 128}, Case{128, 128, 64}, Case{17, 195, 13}, Case{0, 255, 0}, Case{255, 255, 255}})
     {
         const Color32 x(c.a, c.a, c.a, c.a);
         const Color32 y(c.b, 0, 255, c.b);
@@ -180,7 +182,8 @@ TEST(TextKitKerningTable, GlyphCopyTakesAllEightFields)
     Ref<text_kit::TextKitGlyph> copy = text_kit::TextKitGlyph::CopyOf(glyph);
     EXPECT_NE(glyph.Get(), copy.Get());
     EXPECT_EQ(7, copy->id);
-    const float fields[] = {copy->x, copy->y, copy->width, copy->height, copy->xOffset, copy->yOffset, copy->xAdvance};
+    const float fields[] = {copy->x,       copy->y,       copy->width,   copy->height,
+                            copy->xOffset, copy->yOffset, copy->xAdvance};
     const float expected[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(expected[i], fields[i]) << i;

@@ -85,7 +85,8 @@ Ref<JsonValueNode> ThousandNodes()
     {
         Ref<JsonMapNode> entry = zembla::New<JsonMapNode>();
         entry->SetChild(String::FromUtf8("id"), zembla::New<JsonTextNode>(i));
-        entry->SetChild(String::FromUtf8("name"), JsonValueNode::MakeText(String::FromUtf8("entry " + std::to_string(i))));
+        entry->SetChild(String::FromUtf8("name"),
+                        JsonValueNode::MakeText(String::FromUtf8("entry " + std::to_string(i))));
         root->Append(entry);
     }
     return root;

@@ -37,7 +37,10 @@ Ref<zembla::MemoryStream> StreamOf(const std::string& bytes)
     return New<zembla::MemoryStream>(array);
 }
 
-std::string Int32Bytes(int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string Int32Bytes(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class TemporaryFolder
@@ -66,10 +69,17 @@ TEST(JsonBinary, TextNodesTakeTheFirstKindThatGivesTheirTextBack)
         size_t payloadBytes;
     };
     const Case cases[] = {
-        {"007", JsonBinaryTag::Text, 4},  {"7", JsonBinaryTag::Int, 4},         {"-12", JsonBinaryTag::Int, 4},
-        {"0.5", JsonBinaryTag::Float, 4}, {"0.123456789", JsonBinaryTag::Double, 8},
-        {"true", JsonBinaryTag::Bool, 1}, {"false", JsonBinaryTag::Bool, 1},    {"True", JsonBinaryTag::Text, 5},
-        {"abc", JsonBinaryTag::Text, 4},  {"", JsonBinaryTag::Text, 1},         {"1E+07", JsonBinaryTag::Float, 4},
+        {"007", JsonBinaryTag::Text, 4},
+        {"7", JsonBinaryTag::Int, 4},
+        {"-12", JsonBinaryTag::Int, 4},
+        {"0.5", JsonBinaryTag::Float, 4},
+        {"0.123456789", JsonBinaryTag::Double, 8},
+        {"true", JsonBinaryTag::Bool, 1},
+        {"false", JsonBinaryTag::Bool, 1},
+        {"True", JsonBinaryTag::Text, 5},
+        {"abc", JsonBinaryTag::Text, 4},
+        {"", JsonBinaryTag::Text, 1},
+        {"1E+07", JsonBinaryTag::Float, 4},
         {"NaN", JsonBinaryTag::Float, 4},
     };
     for (const Case& c : cases)
@@ -145,12 +155,18 @@ TEST(JsonBinary, DamagedInputFailsWithoutBuildingOrAllocating)
         {"empty input", "", "System.IO.EndOfStreamException", ""},
         {"short int", "\x04\x01\x02", "System.IO.EndOfStreamException", ""},
         {"list count beyond the bytes", list + Int32Bytes(INT32_MAX), "System.IO.EndOfStreamException", ""},
-        {"map count beyond the bytes", map + Int32Bytes(INT32_MAX) + "\x01k", "System.IO.EndOfStreamException", ""},
-        {"negative count", list + Int32Bytes(-1), "System.Exception", std::string(kJsonErrNegativeCount) + "-1"},
+        {"map count beyond the bytes", map + Int32Bytes(INT32_MAX) + "\x01k",
+         "System.IO.EndOfStreamException", ""},
+        {"negative count", list + Int32Bytes(-1), "System.Exception",
+         std::string(kJsonErrNegativeCount) + "-1"},
         {"string length beyond the bytes", "\x03\xFF\xFF\xFF\xFF\x07", "System.IO.EndOfStreamException", ""},
-        {"truncated string", "\x03\x05" "abc", "System.IO.EndOfStreamException", ""},
+        {"truncated string",
+         "\x03\x05"
+         "abc",
+         "System.IO.EndOfStreamException", ""},
         {"overlong length", "\x03\xFF\xFF\xFF\xFF\xFF\x01", "System.FormatException", ""},
-        {"truncated list", list + Int32Bytes(2) + "\x04" + Int32Bytes(1), "System.IO.EndOfStreamException", ""},
+        {"truncated list", list + Int32Bytes(2) + "\x04" + Int32Bytes(1), "System.IO.EndOfStreamException",
+         ""},
         {"nesting too deep", deep, "System.Exception", kJsonErrTooDeep},
     };
     for (const Case& c : cases)
@@ -183,12 +199,14 @@ TEST(JsonBinary, FilesSaveIntoNewFoldersAndAShorterTreeOverALongerOneLoadsWhole)
     const std::string truncated = folder.Path() + "/truncated.bin";
     longer->SaveFile(S(truncated));
     std::filesystem::resize_file(truncated, longSize - 3);
-    EXPECT_EQ(RaisedException([&] { JsonValueNode::LoadFile(S(truncated)); }).first, "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedException([&] { JsonValueNode::LoadFile(S(truncated)); }).first,
+              "System.IO.EndOfStreamException");
 
     EXPECT_EQ(RaisedException([&] { JsonValueNode::LoadFile(S(folder.Path() + "/none.bin")); }).first,
               "System.IO.FileNotFoundException");
     std::ofstream(folder.Path() + "/file") << "x";
-    EXPECT_EQ(RaisedException([&] { shorter->SaveFile(S(folder.Path() + "/file/tree.bin")); }).first, "System.IO.IOException");
+    EXPECT_EQ(RaisedException([&] { shorter->SaveFile(S(folder.Path() + "/file/tree.bin")); }).first,
+              "System.IO.IOException");
 }
 
 // A tree of some tens of kilobytes that names its number in every item, so
@@ -205,10 +223,10 @@ TEST(JsonBinary, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
 {
     KillDuringSaves(
         16,
-        [](const std::string& folder, long number) {
-            JsonTree::Parse(S(NumberedTreeText(number)))->SaveFile(S(folder + "/tree.bin"));
-        },
-        [](const std::string& folder) -> long {
+        [](const std::string& folder, long number)
+        { JsonTree::Parse(S(NumberedTreeText(number)))->SaveFile(S(folder + "/tree.bin")); },
+        [](const std::string& folder) -> long
+        {
             const std::string path = folder + "/tree.bin";
             if (!std::filesystem::exists(path))
                 return kSavedFileMissing;
@@ -219,7 +237,8 @@ TEST(JsonBinary, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
             if (number.IsNull())
                 return kSavedFileTorn;
             const long found = std::stol(number->ToUtf8());
-            return Compact(tree) == Compact(JsonTree::Parse(S(NumberedTreeText(found)))) ? found : kSavedFileTorn;
+            return Compact(tree) == Compact(JsonTree::Parse(S(NumberedTreeText(found)))) ? found
+                                                                                         : kSavedFileTorn;
         });
 }
 

@@ -33,11 +33,21 @@ std::string Escaped(const std::string& text)
     {
         switch (c)
         {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -64,7 +74,8 @@ void Flatten(const Ref<JsonValueNode>& node, const std::string& path, std::strin
 
 TEST(JsonCrossCheck, WellFormedDocumentsReadAsPythonReadsThem)
 {
-    const std::filesystem::path documents = std::filesystem::path(ORVEX_SCRIPT_SOURCE_DIR) / "tests" / "documents";
+    const std::filesystem::path documents =
+        std::filesystem::path(ORVEX_SCRIPT_SOURCE_DIR) / "tests" / "documents";
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(documents))
     {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace app_scripts;
 using namespace app_scripts::testing;
 using zembla::New;
@@ -78,24 +77,30 @@ TEST(JsonNode, WritesThroughPlaceholderChainsBuildTheMissingStructure)
         const char* expected;
     };
     const Case cases[] = {
-        {"two missing keys", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetChild(S("b"))->SetInt(7); },
+        {"two missing keys",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetChild(S("b"))->SetInt(7); },
          R"({"a":{"b":"7"}})"},
-        {"missing key then index", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetAt(3)->SetBool(true); },
+        {"missing key then index",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetAt(3)->SetBool(true); },
          R"({"a":["true"]})"},
-        {"placeholder SetAt", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->SetAt(9, Text("x")); },
+        {"placeholder SetAt",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->SetAt(9, Text("x")); },
          R"({"a":["x"]})"},
-        {"placeholder Append", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->Append(Text("x")); },
-         R"({"a":["x"]})"},
-        {"placeholder AsMap", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->AsMap()->SetChild(S("c"), Text("y")); },
+        {"placeholder Append",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->Append(Text("x")); }, R"({"a":["x"]})"},
+        {"placeholder AsMap",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->AsMap()->SetChild(S("c"), Text("y")); },
          R"({"a":{"c":"y"}})"},
-        {"placeholder AsList", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->AsList(); }, R"({"a":[]})"},
+        {"placeholder AsList", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->AsList(); },
+         R"({"a":[]})"},
         {"placeholder GetDouble", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetDouble(); },
          R"({"a":"0"})"},
         {"placeholder GetBool", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetBool(); },
          R"({"a":"false"})"},
-        {"placeholder SetFloat", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->SetFloat(0.25f); },
-         R"({"a":"0.25"})"},
-        {"reads attach nothing", [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetChild(S("b"))->GetText(); },
+        {"placeholder SetFloat",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->SetFloat(0.25f); }, R"({"a":"0.25"})"},
+        {"reads attach nothing",
+         [](const Ref<JsonValueNode>& root) { root->GetChild(S("a"))->GetChild(S("b"))->GetText(); },
          R"({})"},
     };
     for (const Case& c : cases)
@@ -155,12 +160,23 @@ TEST(JsonNode, ScalarConversionsReadTheText)
         double asDouble;
     };
     const Case cases[] = {
-        {"True", true, 0, 0.0},          {" false ", false, 0, 0.0},      {"0", true, 0, 0.0},
-        {"null", true, 0, 0.0},          {"", false, 0, 0.0},             {"12.5", true, 0, 12.5},
-        {" -7 ", true, -7, -7.0},        {"+42", true, 42, 42.0},         {"2147483648", true, 0, 2147483648.0},
-        {"-2147483648", true, INT32_MIN, -2147483648.0},                  {"1,234.5", true, 0, 1234.5},
-        {"(3)", true, 0, -3.0},          {"$2", true, 0, 2.0},            {"1e3", true, 0, 1000.0},
-        {"4-", true, 0, -4.0},           {"abc", true, 0, 0.0},           {"1e", true, 0, 0.0},
+        {"True", true, 0, 0.0},
+        {" false ", false, 0, 0.0},
+        {"0", true, 0, 0.0},
+        {"null", true, 0, 0.0},
+        {"", false, 0, 0.0},
+        {"12.5", true, 0, 12.5},
+        {" -7 ", true, -7, -7.0},
+        {"+42", true, 42, 42.0},
+        {"2147483648", true, 0, 2147483648.0},
+        {"-2147483648", true, INT32_MIN, -2147483648.0},
+        {"1,234.5", true, 0, 1234.5},
+        {"(3)", true, 0, -3.0},
+        {"$2", true, 0, 2.0},
+        {"1e3", true, 0, 1000.0},
+        {"4-", true, 0, -4.0},
+        {"abc", true, 0, 0.0},
+        {"1e", true, 0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -261,7 +277,8 @@ TEST(JsonNode, WalksGiveTheChildrenInOrderAndFailAfterAChangeOrARestart)
         void (*change)(const Ref<JsonValueNode>& node);
     };
     const auto children = [](const Ref<JsonValueNode>& node) { return node->Children(); };
-    const auto direct = [](const Ref<JsonValueNode>& node) -> Ref<zembla::IEnumerator> {
+    const auto direct = [](const Ref<JsonValueNode>& node) -> Ref<zembla::IEnumerator>
+    {
         if (auto list = node->AsList())
             return list->GetEnumerator();
         return Ref<zembla::IEnumerator>(node->AsMap()->GetEnumerator().Get());
@@ -275,7 +292,8 @@ TEST(JsonNode, WalksGiveTheChildrenInOrderAndFailAfterAChangeOrARestart)
     for (const Case& c : cases)
     {
         const bool isMap = std::string(c.name).starts_with("map");
-        const auto make = [&]() -> Ref<JsonValueNode> {
+        const auto make = [&]() -> Ref<JsonValueNode>
+        {
             if (!isMap)
                 return ListOf({"a", "b"});
             Ref<JsonMapNode> map = New<JsonMapNode>();
@@ -300,7 +318,8 @@ TEST(JsonNode, WalksGiveTheChildrenInOrderAndFailAfterAChangeOrARestart)
         walk = c.walk(node);
         ASSERT_TRUE(walk->MoveNext()) << c.name;
         c.change(node);
-        EXPECT_EQ(RaisedException([&] { walk->MoveNext(); }).first, "System.InvalidOperationException") << c.name;
+        EXPECT_EQ(RaisedException([&] { walk->MoveNext(); }).first, "System.InvalidOperationException")
+            << c.name;
 
         node = make();
         walk = c.walk(node);

@@ -12,9 +12,15 @@
 
 namespace app_scripts::testing
 {
-inline zembla::Ref<zembla::String> S(const std::string& utf8) { return zembla::String::FromUtf8(utf8); }
+inline zembla::Ref<zembla::String> S(const std::string& utf8)
+{
+    return zembla::String::FromUtf8(utf8);
+}
 
-inline std::string U8(const zembla::Ref<zembla::String>& text) { return text.IsNull() ? "<null>" : text->ToUtf8(); }
+inline std::string U8(const zembla::Ref<zembla::String>& text)
+{
+    return text.IsNull() ? "<null>" : text->ToUtf8();
+}
 
 // The compact text of a node, "<null>" for a null reference.
 inline std::string Compact(const zembla::Ref<JsonValueNode>& node)
@@ -25,5 +31,8 @@ inline std::string Compact(const zembla::Ref<JsonValueNode>& node)
 // The class name and message of the managed exception a body raises.
 using OrvexEngine::testing::RaisedException;
 
-inline zembla::Ref<JsonValueNode> Text(const char* text) { return JsonValueNode::MakeText(S(text)); }
+inline zembla::Ref<JsonValueNode> Text(const char* text)
+{
+    return JsonValueNode::MakeText(S(text));
+}
 } // namespace app_scripts::testing

@@ -111,6 +111,7 @@ TEST(JsonTreeParser, NoTreeItBuildsIsTooDeepToWrite)
         EXPECT_EQ(RaisedException([&] { JsonTree::Parse(S(limit + c.open + closing + c.close)); }).second,
                   kJsonErrTooDeep)
             << c.open;
-        EXPECT_EQ(RaisedException([&] { JsonTree::Parse(S(limit + c.open)); }).second, kJsonErrTooDeep) << c.open;
+        EXPECT_EQ(RaisedException([&] { JsonTree::Parse(S(limit + c.open)); }).second, kJsonErrTooDeep)
+            << c.open;
     }
 }

@@ -29,9 +29,8 @@ TEST(JsonWriters, CompactTextOfAListPutsTheTextsInOrder)
     Ref<JsonListNode> list = New<JsonListNode>();
     list->Append(Text("a"));
     list->Append(Text("b"));
-    EXPECT_EQ(U8(list->ToJsonText()),
-              Concat({kJsonListOpen, kJsonQuote, u"a", kJsonQuote, kJsonSeparator, kJsonQuote, u"b", kJsonQuote,
-                      kJsonListClose}));
+    EXPECT_EQ(U8(list->ToJsonText()), Concat({kJsonListOpen, kJsonQuote, u"a", kJsonQuote, kJsonSeparator,
+                                              kJsonQuote, u"b", kJsonQuote, kJsonListClose}));
     EXPECT_EQ(U8(list->ToString()), U8(list->ToJsonText()));
 }
 

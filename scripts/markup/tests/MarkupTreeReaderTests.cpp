@@ -16,7 +16,10 @@ using zembla::String;
 
 namespace
 {
-Ref<String> S(const std::string& text) { return String::FromUtf8(text); }
+Ref<String> S(const std::string& text)
+{
+    return String::FromUtf8(text);
+}
 
 std::string ValueAt(const Ref<MarkupNode>& root, const char* path)
 {
@@ -71,7 +74,8 @@ TEST(MarkupTreeReader, ReadsElementsAttributesTextAndRawSections)
     Ref<zembla::Object> draft = catalog->get_Item(S("@draft"));
     ASSERT_FALSE(draft.IsNull());
     EXPECT_EQ(draft->GetManagedClass(), zembla::ClassOf<bool>());
-    EXPECT_TRUE(*reinterpret_cast<bool*>(reinterpret_cast<char*>(draft.AsObject()) + zembla::kObjectHeaderSize));
+    EXPECT_TRUE(
+        *reinterpret_cast<bool*>(reinterpret_cast<char*>(draft.AsObject()) + zembla::kObjectHeaderSize));
     Ref<MarkupNode> flagged = root->GetNode(S("catalog>0>empty>0"));
     ASSERT_FALSE(flagged.IsNull());
     EXPECT_EQ(flagged->get_Item(S("@flag"))->GetManagedClass(), zembla::ClassOf<bool>());
@@ -102,7 +106,8 @@ TEST(MarkupTreeReader, BadIndexesAndAStrayClosingTagRaiseTheRuntimeErrors)
 {
     Ref<MarkupNode> root = New<MarkupTreeReader>()->Parse(S(kDocument));
     EXPECT_EQ(RaisedException([&] { root->GetNode(S("catalog>x")); }).first, "System.FormatException");
-    EXPECT_EQ(RaisedException([&] { root->GetNode(S("catalog>5")); }).first, "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedException([&] { root->GetNode(S("catalog>5")); }).first,
+              "System.IndexOutOfRangeException");
     const auto raised = RaisedException([] { New<MarkupTreeReader>()->Parse(S("<a></a></b>")); });
     EXPECT_EQ(raised.first, "System.InvalidOperationException");
     EXPECT_EQ(raised.second, "Stack empty.");

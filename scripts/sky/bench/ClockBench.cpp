@@ -59,7 +59,8 @@ void BM_CountdownText(benchmark::State& state)
 {
     TimeKeeper* clock = s_Clock;
     // An event a day, 3 hours, 25 minutes and 12 seconds ahead: all four parts.
-    const zembla::DateTime target = zembla::DateTime::get_UtcNow().AddSeconds(86400 + 3 * 3600 + 25 * 60 + 12);
+    const zembla::DateTime target =
+        zembla::DateTime::get_UtcNow().AddSeconds(86400 + 3 * 3600 + 25 * 60 + 12);
     const size_t gcBefore = GC_get_total_bytes();
     const uint64_t mallocsBefore = CountedMallocs();
     for (auto _ : state)

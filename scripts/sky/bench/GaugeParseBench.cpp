@@ -34,8 +34,8 @@ std::string MakeTable()
     for (int i = 0; i < kRecords; ++i)
     {
         char line[96];
-        std::snprintf(line, sizeof(line), "2016-11-%02d %02d:%02d:00;%d.5;%d;0.%d;-0.%d|\r", 1 + i % 28, i % 24,
-                      i % 60, i % 100, i % 3, i % 10, (i + 3) % 10);
+        std::snprintf(line, sizeof(line), "2016-11-%02d %02d:%02d:00;%d.5;%d;0.%d;-0.%d|\r", 1 + i % 28,
+                      i % 24, i % 60, i % 100, i % 3, i % 10, (i + 3) % 10);
         text += line;
     }
     return text + "=north;east;south;west";

@@ -103,7 +103,8 @@ int RunBenchmarkBody()
         s_Text = world->AddScript<text_kit::TextKit3D>(world->NewObject("Title"));
         std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
         codes.push_back(' ');
-        Ref<text_kit::TextKitFontAsset> font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
+        Ref<text_kit::TextKitFontAsset> font =
+            text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
         s_Text->m_typeface = font;
         s_Text->m_orthographicScale = true;
         s_Text->m_textSize = 10.0f;
@@ -136,8 +137,9 @@ int RunBenchmarkBody()
         swipe->dragThreshold = 20.0f;
         std::vector<Finger> fingers;
         for (int i = 0; i < kTouches; ++i)
-            fingers.push_back(Finger{i + 1, 20.0f + 25.0f * i,
-                                     i == 0 ? ScriptWorld::kScreenHeight * 0.1f : ScriptWorld::kScreenHeight * 0.25f});
+            fingers.push_back(
+                Finger{i + 1, 20.0f + 25.0f * i,
+                       i == 0 ? ScriptWorld::kScreenHeight * 0.1f : ScriptWorld::kScreenHeight * 0.25f});
         world->TouchesBegan(fingers);
         world->Step(2);
         s_TouchLoop = swipe->TouchLoop();

@@ -157,7 +157,8 @@ void BM_ParseWithFromChars(benchmark::State& state)
     std::vector<float> elevations(kRecords), azimuths(kRecords);
     std::vector<char> flags(kRecords);
     std::vector<int64_t> seconds(kRecords);
-    const auto field = [](const char*& p, const char* end) {
+    const auto field = [](const char*& p, const char* end)
+    {
         const char* start = p;
         while (p < end && *p != ';' && *p != '|')
             ++p;
@@ -166,7 +167,8 @@ void BM_ParseWithFromChars(benchmark::State& state)
             ++p;
         return text;
     };
-    const auto number = [](std::string_view text) {
+    const auto number = [](std::string_view text)
+    {
         int value = 0;
         std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
@@ -185,8 +187,10 @@ void BM_ParseWithFromChars(benchmark::State& state)
             azimuths[i] *= 57.2957795f;
             flags[i] = field(p, end) == "true";
             const std::string_view d = field(p, end);
-            const int year = number(d.substr(0, 4)), month = number(d.substr(5, 2)), day = number(d.substr(8, 2));
-            const int days = (year - 1970) * 365 + (year - 1969) / 4 + (month > 1 ? 31 : 0) * (month - 1) + day;
+            const int year = number(d.substr(0, 4)), month = number(d.substr(5, 2)),
+                      day = number(d.substr(8, 2));
+            const int days =
+                (year - 1970) * 365 + (year - 1969) / 4 + (month > 1 ? 31 : 0) * (month - 1) + day;
             seconds[i] = days * 86400LL + number(d.substr(11, 2)) * 3600 + number(d.substr(14, 2)) * 60 +
                          number(d.substr(17, 2));
         }
@@ -207,7 +211,8 @@ BENCHMARK(BM_TrackNearestPoint)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestDistanceLoopOverVector(benchmark::State& state)
 {
-    const std::vector<Vector3> points(s_View->windowHorizonPoints->begin(), s_View->windowHorizonPoints->end());
+    const std::vector<Vector3> points(s_View->windowHorizonPoints->begin(),
+                                      s_View->windowHorizonPoints->end());
     // The aim of the tracked step: the rig camera's position.
     const Vector3 aim(0.3f, 0.5f, 0.9f);
     for (auto _ : state)

@@ -111,7 +111,8 @@ void BM_TwentyNativeColliderRaycasts(benchmark::State& state)
             {
                 ::RaycastHit hit;
                 hits += collider->Raycast(Vector3f(ray.origin.x, ray.origin.y, ray.origin.z),
-                                          Vector3f(ray.direction.x, ray.direction.y, ray.direction.z), hit, 100.0f)
+                                          Vector3f(ray.direction.x, ray.direction.y, ray.direction.z), hit,
+                                          100.0f)
                             ? 1
                             : 0;
             }
@@ -174,14 +175,16 @@ int RunBenchmarkBody()
         s_Pair->buttonB = s_Pair->buttonObjectB->GetComponent<app_scripts::TouchButton>();
         std::vector<Finger> fingers;
         for (int i = 0; i < 10; ++i)
-            fingers.push_back(Finger{i + 1, 40.0f + 28.0f * static_cast<float>(i), ScriptWorld::kScreenHeight * 0.5f});
+            fingers.push_back(
+                Finger{i + 1, 40.0f + 28.0f * static_cast<float>(i), ScriptWorld::kScreenHeight * 0.5f});
         world->TouchesBegan(fingers);
         world->Step(2);
         for (const Finger& finger : fingers)
             s_Rays.push_back(camera->ScreenPointToRay(Vector3(finger.x, finger.y, 0.0f)));
         for (int i = 0; i < 2; ++i)
         {
-            OrvexEngine::GameObject* button = i == 0 ? s_Pair->buttonObjectA.Get() : s_Pair->buttonObjectB.Get();
+            OrvexEngine::GameObject* button =
+                i == 0 ? s_Pair->buttonObjectA.Get() : s_Pair->buttonObjectB.Get();
             s_NativeColliders[i] = ScriptingSelfUnwrap<::Collider>(
                 reinterpret_cast<ScriptingObjectPtr>(button->GetComponent<OrvexEngine::Collider>()));
         }

@@ -19,13 +19,16 @@ using app_scripts::ThreadedTextureScaler;
 using OrvexEngine::Texture2D;
 
 int32_t s_Processors = 1;
-int32_t ForcedProcessorCount() { return s_Processors; }
+int32_t ForcedProcessorCount()
+{
+    return s_Processors;
+}
 
 void BM_Bilinear(benchmark::State& state)
 {
     s_Processors = static_cast<int32_t>(state.range(0));
-    RegisterNativeBinding<OrvexEngine::SystemInfo_get_processorCount>("OrvexEngine.SystemInfo::get_processorCount",
-                                                                      &ForcedProcessorCount);
+    RegisterNativeBinding<OrvexEngine::SystemInfo_get_processorCount>(
+        "OrvexEngine.SystemInfo::get_processorCount", &ForcedProcessorCount);
     zembla::Ref<Texture2D> texture = zembla::New<Texture2D>(750, 750);
     zembla::Ref<ThreadedTextureScaler::Pixels> capture = ThreadedTextureScaler::Pixels::New(750 * 750);
     for (int32_t i = 0; i < 750 * 750; ++i)

@@ -75,14 +75,18 @@ TEST_F(AudioPlayerTest, EachPlayOperationSetsItsSourcesVolumePitchAndClipAndPlay
         zembla::Ref<AudioClip> AudioPlayer::*clip;
     };
     const Case cases[] = {
-        {"PlayClip1(1.5)", [](AudioPlayer& p) { p.PlayClip1(1.5f); }, 6, "volume 0.1", "pitch 1.5", &AudioPlayer::clip1},
-        {"PlayClip2", [](AudioPlayer& p) { p.PlayClip2(); }, 0, "volume 0.3", "pitch 0.7", &AudioPlayer::clip2},
-        {"PlayClip3", [](AudioPlayer& p) { p.PlayClip3(); }, 1, "volume 0.3", "pitch 0.7", &AudioPlayer::clip3},
+        {"PlayClip1(1.5)", [](AudioPlayer& p) { p.PlayClip1(1.5f); }, 6, "volume 0.1", "pitch 1.5",
+         &AudioPlayer::clip1},
+        {"PlayClip2", [](AudioPlayer& p) { p.PlayClip2(); }, 0, "volume 0.3", "pitch 0.7",
+         &AudioPlayer::clip2},
+        {"PlayClip3", [](AudioPlayer& p) { p.PlayClip3(); }, 1, "volume 0.3", "pitch 0.7",
+         &AudioPlayer::clip3},
         {"PlayClip4", [](AudioPlayer& p) { p.PlayClip4(); }, 0, "volume 0.2", "pitch 1", &AudioPlayer::clip4},
         {"PlayClip4OnSecond", [](AudioPlayer& p) { p.PlayClip4OnSecond(); }, 1, "volume 0.2", "pitch 1",
          &AudioPlayer::clip4},
         {"PlayClip5", [](AudioPlayer& p) { p.PlayClip5(); }, 1, "volume 1", "pitch 1", &AudioPlayer::clip5},
-        {"PlayClip6", [](AudioPlayer& p) { p.PlayClip6(); }, 2, "volume 0.75", "pitch 1", &AudioPlayer::clip6},
+        {"PlayClip6", [](AudioPlayer& p) { p.PlayClip6(); }, 2, "volume 0.75", "pitch 1",
+         &AudioPlayer::clip6},
     };
     World().Step();
     for (const Case& c : cases)
@@ -91,7 +95,8 @@ TEST_F(AudioPlayerTest, EachPlayOperationSetsItsSourcesVolumePitchAndClipAndPlay
         // Each case on sources that play nothing yet.
         sky_test::SoundRecorder::Clear();
         c.play(*m_Player);
-        EXPECT_EQ(sky_test::SoundRecorder::CallsOn(Source(c.source)), (Calls{c.volume, c.pitch, "clip", "play 0"}));
+        EXPECT_EQ(sky_test::SoundRecorder::CallsOn(Source(c.source)),
+                  (Calls{c.volume, c.pitch, "clip", "play 0"}));
         ASSERT_EQ(sky_test::SoundRecorder::Calls().size(), 4u) << "no other source is touched";
         EXPECT_EQ(sky_test::SoundRecorder::Calls()[2].clip, (m_Player->*c.clip).Get());
     }

@@ -154,7 +154,8 @@ TEST_F(CameraRigTest, ANewDepthTweenStopsTheRunningOneAndBeginsAFrameLaterBeside
     EXPECT_EQ(LocalZ(scene.tweened), 500.0f);
     EXPECT_FALSE(rig->depthTweenStop);
     EXPECT_FALSE(rig->depthTweenIdle);
-    EXPECT_GT(scene.tweened->get_transform()->get_localPosition().y, heightBefore) << "the height tween runs on";
+    EXPECT_GT(scene.tweened->get_transform()->get_localPosition().y, heightBefore)
+        << "the height tween runs on";
 }
 
 TEST_F(CameraRigTest, ATweenOfDurationZeroAppliesNothing)
@@ -205,7 +206,8 @@ TEST_F(CameraRigTest, TheFrameStepWritesEachChannelIntoItsPivot)
     rig->frameYawTarget = 50.0f;
     rig->zoomTarget = 15.0f;
     World().StepSeconds(4.0);
-    const auto euler = [](const zembla::Ref<OrvexEngine::Transform>& pivot) { return pivot->get_localEulerAngles(); };
+    const auto euler = [](const zembla::Ref<OrvexEngine::Transform>& pivot)
+    { return pivot->get_localEulerAngles(); };
     EXPECT_NEAR(euler(rig->lookPivot).y, 30.0f, 1e-2f);
     EXPECT_NEAR(euler(rig->lookPivot).x, 340.0f, 1e-2f);
     EXPECT_NEAR(euler(rig->spinPivot).z, 40.0f, 1e-2f);

@@ -29,8 +29,9 @@ void RecordingPathView::ShowPathMarker(bool ignored, bool turnCamera)
     lastTurnCamera = turnCamera;
 }
 
-zembla::Ref<zembla::IEnumerator> RecordingEffect::SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
-                                                                   float offset, float duration, float amplitude)
+zembla::Ref<zembla::IEnumerator>
+RecordingEffect::SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve, float offset,
+                                  float duration, float amplitude)
 {
     ++tweens;
     lastCurve = curve;
@@ -76,7 +77,8 @@ ClockScene BuildClockScene(script_world::ScriptWorld& world)
     scene.controller->clockText = NewKitText(world, "ClockText");
     scene.controller->reminderModeText = NewKitText(world, "ReminderMode");
 
-    app_scripts::ColourHelper* colours = world.AddScript<app_scripts::ColourHelper>(world.NewObject("Colours"));
+    app_scripts::ColourHelper* colours =
+        world.AddScript<app_scripts::ColourHelper>(world.NewObject("Colours"));
     colours->palette = zembla::Array<OrvexEngine::Color>::New(4);
     (*colours->palette)[0] = OrvexEngine::Color(1.0f, 0.0f, 0.0f);
     (*colours->palette)[1] = OrvexEngine::Color(0.0f, 1.0f, 0.0f);
@@ -125,7 +127,8 @@ int64_t UnixSeconds(int year, int month, int day, int hour, int minute, int seco
 
 zembla::DateTime UtcAt(int64_t unixSeconds)
 {
-    return zembla::DateTime::FromTicks(zembla::DateTime::kUnixEpochTicks + unixSeconds * zembla::DateTime::kTicksPerSecond,
+    return zembla::DateTime::FromTicks(zembla::DateTime::kUnixEpochTicks +
+                                           unixSeconds * zembla::DateTime::kTicksPerSecond,
                                        zembla::DateTimeKind::Utc);
 }
 } // namespace sky_test

@@ -42,8 +42,8 @@ class RecordingEffect : public app_scripts::FadeTweenEffect
 {
     ZEMBLA_CLASS(RecordingEffect, app_scripts::FadeTweenEffect)
 public:
-    zembla::Ref<zembla::IEnumerator> SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve, float offset,
-                                                      float duration, float amplitude) override;
+    zembla::Ref<zembla::IEnumerator> SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
+                                                      float offset, float duration, float amplitude) override;
 
     int32_t tweens;
     zembla::Ref<OrvexEngine::AnimationCurve> lastCurve;

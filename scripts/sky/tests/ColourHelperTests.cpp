@@ -29,8 +29,8 @@ TEST(ColourHelper, GivesTwoDigitsPerChannel)
     const Case cases[] = {
         {1.0f, 1.0f, 1.0f, "FFFFFF"},
         {0.0f, 0.0f, 0.0f, "000000"},
-        {0.3f, 26.0f / 255.0f, 0.1f, "4C1A1A"},  // 76.5 rounds to even: 4 and 12; 25.5 to 1 and 10
-        {0.5f, 0.25f, 0.0f, "804000"},           // 127.5 and 63.75 carry into the high digit
+        {0.3f, 26.0f / 255.0f, 0.1f, "4C1A1A"}, // 76.5 rounds to even: 4 and 12; 25.5 to 1 and 10
+        {0.5f, 0.25f, 0.0f, "804000"},          // 127.5 and 63.75 carry into the high digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hex(c.r, c.g, c.b), c.text) << c.r << " " << c.g << " " << c.b;

@@ -157,7 +157,8 @@ TEST_F(ParallaxTest, AtRestAnOffsetDecaysByTheFactorEachFrameAndTheAngleFollows)
     World().Step(100);
     EXPECT_NEAR(parallax->offset.x, 10.0 * std::pow(0.99, 100), 1e-3);
     EXPECT_LT(parallax->angles.x, 0.0f) << "x follows the negated offset";
-    EXPECT_NEAR(parallax->target->get_transform()->get_localEulerAngles().x, 360.0f + parallax->angles.x, 1e-2f);
+    EXPECT_NEAR(parallax->target->get_transform()->get_localEulerAngles().x, 360.0f + parallax->angles.x,
+                1e-2f);
 }
 
 TEST_F(ParallaxTest, AnOffsetOverTheLimitIsClampedBeforeTheRateIsAdded)

@@ -14,7 +14,7 @@ TEST_F(DeviceSetupTest, TheOlderGenerationsRunAtThirtyFramesTheOthersAtSixty)
 {
     struct Case
     {
-        const char* model;  // or null: the generation fed directly
+        const char* model; // or null: the generation fed directly
         int generation;
         int frameRate;
         const char* logLine;

@@ -56,7 +56,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ColourRecordingEffect>& c)
     c.Name("", "ColourRecordingEffect").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, ColourRecordingEffect, lastColour, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, ColourRecordingEffect, colourSets, zembla::kFieldAttrPublic);
-    c.Method<&ColourRecordingEffect::SetColour>("SetColour", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&ColourRecordingEffect::SetColour>("SetColour",
+                                                zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(ColourRecordingEffect);
 } // namespace sky_test
@@ -83,15 +84,23 @@ const char* const kTintedShader = R"(Shader "Tinted" {
     Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string("(null)") : text->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string("(null)") : text->ToUtf8();
+}
 
 // One reply line: key time, flag, an unused field, value, second value, the
 // two directions, the path, start and end.
-std::string Line(const std::string& value, const std::string& flag = "1", const std::string& path = "0.1>0.2~",
-                 const std::string& start = "2016-11-02 10:00:00", const std::string& end = "2016-11-02 10:05:00")
+std::string Line(const std::string& value, const std::string& flag = "1",
+                 const std::string& path = "0.1>0.2~", const std::string& start = "2016-11-02 10:00:00",
+                 const std::string& end = "2016-11-02 10:05:00")
 {
-    return "2016-11-02 09:58:00;" + flag + ";x;" + value + ";2.5;22.5;337.5;" + path + ";" + start + ";" + end;
+    return "2016-11-02 09:58:00;" + flag + ";x;" + value + ";2.5;22.5;337.5;" + path + ";" + start + ";" +
+           end;
 }
 
 class EntryListTest : public sky_test::PathSceneTest
@@ -108,7 +117,8 @@ protected:
         m_Clock->utcNow = m_Clock->UtcFromUnix(1478044800);
 
         m_Settings = Disabled<app_scripts::SettingsScreen>("Settings");
-        m_Settings->reminderKeys = zembla::Array<Ref<String>>::New(app_scripts::SettingsScreen::kReminderKeyCount);
+        m_Settings->reminderKeys =
+            zembla::Array<Ref<String>>::New(app_scripts::SettingsScreen::kReminderKeyCount);
         for (Ref<String>& key : *m_Settings->reminderKeys)
             key = String::Empty();
         World().AddScript<app_scripts::NotificationScheduler>(World().NewObject("Scheduler"));
@@ -208,8 +218,9 @@ protected:
         for (Ref<app_scripts::FadeTweenEffect> EntryRow::*fader :
              {&EntryRow::bodyFade, &EntryRow::detailFade, &EntryRow::tintFade, &EntryRow::flashFade,
               &EntryRow::activeFade, &EntryRow::dayTimeFade, &EntryRow::alertFade, &EntryRow::statusFade,
-              &EntryRow::startClockFade, &EntryRow::keyClockFade, &EntryRow::valueFade, &EntryRow::directionFade,
-              &EntryRow::reminderIconFade, &EntryRow::reminderFade, &EntryRow::pathFade})
+              &EntryRow::startClockFade, &EntryRow::keyClockFade, &EntryRow::valueFade,
+              &EntryRow::directionFade, &EntryRow::reminderIconFade, &EntryRow::reminderFade,
+              &EntryRow::pathFade})
             row->*fader = Fader("Part", object);
         GameObject* tinted = World().NewObject("Tint", object);
         tinted->AddComponent<OrvexEngine::MeshRenderer>()->set_sharedMaterial(m_Material);
@@ -219,8 +230,9 @@ protected:
         canvas->AddComponent<OrvexEngine::RectTransform>();
         canvas->AddComponent<OrvexEngine::Canvas>();
         for (Ref<text_kit::TextKitBase> EntryRow::*text :
-             {&EntryRow::mainText, &EntryRow::dayTimeText, &EntryRow::countdownText, &EntryRow::startClockText,
-              &EntryRow::keyClockText, &EntryRow::valueText, &EntryRow::directionText})
+             {&EntryRow::mainText, &EntryRow::dayTimeText, &EntryRow::countdownText,
+              &EntryRow::startClockText, &EntryRow::keyClockText, &EntryRow::valueText,
+              &EntryRow::directionText})
         {
             GameObject* textObject = World().NewObject("Text", canvas);
             textObject->AddComponent<OrvexEngine::RectTransform>();
@@ -234,9 +246,9 @@ protected:
             starObject->AddComponent<OrvexEngine::MeshRenderer>();
             row->*star = World().AddScript<sprite_kit::zorpSprite>(starObject);
         }
-        for (Ref<OrvexEngine::Component> EntryRow::*mark : {&EntryRow::dimMark, &EntryRow::mark1, &EntryRow::mark2,
-                                                             &EntryRow::mark3, &EntryRow::mark4, &EntryRow::mark5,
-                                                             &EntryRow::snapshotHidden})
+        for (Ref<OrvexEngine::Component> EntryRow::*mark :
+             {&EntryRow::dimMark, &EntryRow::mark1, &EntryRow::mark2, &EntryRow::mark3, &EntryRow::mark4,
+              &EntryRow::mark5, &EntryRow::snapshotHidden})
             row->*mark = World().NewObject("Mark", object)->get_transform();
         row->closeFades = zembla::Array<Ref<app_scripts::FadeTweenEffect>>::New(1);
         (*row->closeFades)[0] = Fader("Close", object);
@@ -326,7 +338,8 @@ TEST_F(EntryListTest, ALineFollowedByTheSeparatorIsOneRecordWithItsFieldsAndTheT
 
 TEST_F(EntryListTest, TheRatingCountsTheThresholdsTheValueExceeds)
 {
-    Download(Line("5") + "|" + Line("5.5") + "|" + Line("30.5") + "|" + Line("75") + "|" + Line("75.1") + "|");
+    Download(Line("5") + "|" + Line("5.5") + "|" + Line("30.5") + "|" + Line("75") + "|" + Line("75.1") +
+             "|");
     ASSERT_EQ(m_Presenter->entries->Length(), 5);
     const int32_t ratings[] = {0, 1, 2, 4, 5};
     for (int32_t i = 0; i < 5; ++i)
@@ -375,12 +388,11 @@ TEST_F(EntryListTest, CompassLabelsCoverEightSectorsWithTheirLowerBounds)
         std::u16string_view label;
     };
     using namespace app_scripts;
-    for (const Case& c : {Case{0.0f, kDirectionLabel0}, Case{22.4f, kDirectionLabel0}, Case{22.5f, kDirectionLabel1},
-                          Case{67.5f, kDirectionLabel2}, Case{112.5f, kDirectionLabel3},
-                          Case{157.5f, kDirectionLabel4}, Case{202.5f, kDirectionLabel5},
-                          Case{247.5f, kDirectionLabel6}, Case{292.5f, kDirectionLabel7},
-                          Case{337.4f, kDirectionLabel7}, Case{337.5f, kDirectionLabel0},
-                          Case{359.9f, kDirectionLabel0}})
+    for (const Case& c :
+         {Case{0.0f, kDirectionLabel0}, Case{22.4f, kDirectionLabel0}, Case{22.5f, kDirectionLabel1},
+          Case{67.5f, kDirectionLabel2}, Case{112.5f, kDirectionLabel3}, Case{157.5f, kDirectionLabel4},
+          Case{202.5f, kDirectionLabel5}, Case{247.5f, kDirectionLabel6}, Case{292.5f, kDirectionLabel7},
+          Case{337.4f, kDirectionLabel7}, Case{337.5f, kDirectionLabel0}, Case{359.9f, kDirectionLabel0}})
         EXPECT_EQ(Utf8(m_Presenter->CompassLabel(c.degrees)), Utf8(c.label)) << c.degrees;
     for (float outside : {360.0f, -0.1f})
         EXPECT_TRUE(m_Presenter->CompassLabel(outside).IsNull()) << outside;
@@ -488,7 +500,8 @@ TEST_F(EntryListTest, ARowShowsItsRatingInStarsAndItsHighlight)
 {
     Download(Line("60") + "|" + Line("60", "0") + "|");
     const Ref<EntryRow> row = View(0);
-    const Ref<sprite_kit::zorpBaseSprite> stars[] = {row->star1, row->star2, row->star3, row->star4, row->star5};
+    const Ref<sprite_kit::zorpBaseSprite> stars[] = {row->star1, row->star2, row->star3, row->star4,
+                                                     row->star5};
     ASSERT_EQ(Entry(0)->rating, 3);
     for (int32_t s = 0; s < 5; ++s)
         EXPECT_EQ(stars[s]->get_TintColor(), PaletteEntry(s < 3 ? 3 : 4)) << s;
@@ -556,8 +569,9 @@ TEST_F(EntryListTest, AnEntrysPathIsDrawnThroughItsPointsAndASinglePieceDrawsNon
     EXPECT_EQ(m_Presenter->entryPathLine->visibleTo, 2);
     EXPECT_EQ(m_Presenter->entryGlowLine->visibleTo, 2);
     EXPECT_EQ(m_Presenter->lineWidths->Length(), 3);
-    EXPECT_NE(m_Presenter->entryPathLine->lineGameObject->get_name()->ToUtf8().find(Utf8(app_scripts::kLineAName)),
-              std::string::npos);
+    EXPECT_NE(
+        m_Presenter->entryPathLine->lineGameObject->get_name()->ToUtf8().find(Utf8(app_scripts::kLineAName)),
+        std::string::npos);
     World().StepSeconds(1.5);
     EXPECT_TRUE(m_Presenter->markerRunning);
     EXPECT_GT((*m_Presenter->lineWidths)[1], 0.0f);
@@ -599,7 +613,7 @@ TEST_F(EntryListTest, PointOnPathRunsAlongTheSegmentsAndOneStepPastTheEnd)
 TEST_F(EntryListTest, CyclingThePathSpanStepsBy30BelowTheLimit)
 {
     for (const std::pair<int32_t, int32_t>& c : {std::pair{30, 60}, std::pair{120, 150}, std::pair{139, 169},
-                                                std::pair{140, 30}, std::pair{150, 30}})
+                                                 std::pair{140, 30}, std::pair{150, 30}})
     {
         m_Paths->halfWindowCount = c.first;
         m_Presenter->CyclePathSpan();
@@ -751,7 +765,8 @@ TEST_F(EntryListTest, AnEntryBeyondTheRowObjectsGetsNoRowWhileRowsAreLeft)
     EXPECT_EQ(Entry(4)->shown, 0);
     EXPECT_TRUE(Entry(4)->rowObject.IsNull());
     EXPECT_EQ(View(3)->displayPosition, 2);
-    EXPECT_EQ(std::string((*m_Presenter->rowObjects)[3]->get_name()->ToUtf8()), Utf8(app_scripts::kRowNamePrefix) + "3");
+    EXPECT_EQ(std::string((*m_Presenter->rowObjects)[3]->get_name()->ToUtf8()),
+              Utf8(app_scripts::kRowNamePrefix) + "3");
 }
 
 TEST_F(EntryListTest, TheReminderPopFollowsTheSelectedEntryAndTheSnapshotPartMovesOutAndBack)

@@ -64,7 +64,8 @@ protected:
         fixture.pathID = 2;
         fixture.name = "Tests/Tint";
         fixture.script = kTintShaderText;
-        fixture.entries = {WriteGlslEs3ProgramBlob(kTintProgramCode), WriteGlslEs3ProgramBlob(kTintProgramCode)};
+        fixture.entries = {WriteGlslEs3ProgramBlob(kTintProgramCode),
+                           WriteGlslEs3ProgramBlob(kTintProgramCode)};
         fixture.baked = true;
         m_Shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
         m_Material = ::Material::CreateMaterial(*m_Shader, 0);
@@ -73,8 +74,8 @@ protected:
 
     // A square of side 0.5 around the point, facing the camera, in its own
     // colour (the renderer's own material).
-    OrvexEngine::GameObject* Quad(OrvexEngine::GameObject* parent, Vector3 centre, OrvexEngine::Material* shared,
-                                  Color colour)
+    OrvexEngine::GameObject* Quad(OrvexEngine::GameObject* parent, Vector3 centre,
+                                  OrvexEngine::Material* shared, Color colour)
     {
         OrvexEngine::GameObject* object = World().NewObject("Quad", parent);
         object->get_transform()->set_position(centre);
@@ -126,7 +127,8 @@ TEST_F(FadePixelTest, ThreeQuadsFadedToHalfReadBackAsTheirBlendOverTheClearedScr
     OrvexEngine::Material* shared = TintMaterial();
     OrvexEngine::GameObject* root = World().NewObject("Faded");
     auto* effect = World().AddScript<app_scripts::FadeTweenEffect>(root);
-    const Color colours[] = {Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f), Color(0.4f, 0.8f, 1.0f, 1.0f)};
+    const Color colours[] = {Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f),
+                             Color(0.4f, 0.8f, 1.0f, 1.0f)};
     const float xs[] = {-0.6f, 0.0f, 0.6f};
     effect->rendererObjects = zembla::Array<Ref<OrvexEngine::GameObject>>::New(3);
     for (int32_t i = 0; i < 3; ++i)

@@ -48,8 +48,7 @@ struct FadeScene
     std::vector<RowText*> texts;
 };
 
-template<class T>
-T& Native(OrvexEngine::Object* managed)
+template <class T> T& Native(OrvexEngine::Object* managed)
 {
     return *static_cast<T*>(managed->GetCachedPtr());
 }
@@ -191,8 +190,8 @@ TEST_F(FadeTweenEffectTest, AFadeWithoutDurationLandsInTheSameFrameAndOnlyAFadeT
         float target;
         bool rendererOn;
     };
-    for (const Case& c : {Case{0.0f, 0.0f, false}, Case{-1.0f, 0.0f, false}, Case{0.0f, 0.4f, true},
-                          Case{0.0f, 1.0f, true}})
+    for (const Case& c :
+         {Case{0.0f, 0.0f, false}, Case{-1.0f, 0.0f, false}, Case{0.0f, 0.4f, true}, Case{0.0f, 1.0f, true}})
     {
         FadeScene scene = Build(2);
         scene.effect->SetAlpha(0.7f);
@@ -330,12 +329,12 @@ TEST_F(FadeTweenEffectTest, TheTweensEndAsTheirKindSays)
     };
     constexpr float kStepped = -1.0f;
     const std::vector<Case> cases = {
-        {kScale, 0.5f, false, kStepped, 5, 5, 40},  {kMoveY, 0.5f, false, 5, kStepped, 5, 40},
-        {kMoveX, 0.5f, false, 5, 5, kStepped, 40},  {kSettle, 0.5f, false, 3, 5, 5, 40},
-        {kRotate, 0.5f, false, 5, 5, 5, 0},         {kSettle, 0.5f, true, 3, 5, 5, 40},
-        {kRotate, 0.5f, true, 5, 5, 5, 0},          {kScale, 0.5f, true, kStepped, 5, 5, 40},
-        {kScale, 0.0f, false, 5, 5, 5, 40},         {kMoveX, -1.0f, false, 5, 5, 5, 40},
-        {kSettle, 0.0f, false, 3, 5, 5, 40},        {kRotate, -1.0f, false, 5, 5, 5, 0},
+        {kScale, 0.5f, false, kStepped, 5, 5, 40}, {kMoveY, 0.5f, false, 5, kStepped, 5, 40},
+        {kMoveX, 0.5f, false, 5, 5, kStepped, 40}, {kSettle, 0.5f, false, 3, 5, 5, 40},
+        {kRotate, 0.5f, false, 5, 5, 5, 0},        {kSettle, 0.5f, true, 3, 5, 5, 40},
+        {kRotate, 0.5f, true, 5, 5, 5, 0},         {kScale, 0.5f, true, kStepped, 5, 5, 40},
+        {kScale, 0.0f, false, 5, 5, 5, 40},        {kMoveX, -1.0f, false, 5, 5, 5, 40},
+        {kSettle, 0.0f, false, 3, 5, 5, 40},       {kRotate, -1.0f, false, 5, 5, 5, 0},
     };
     for (const Case& c : cases)
     {
@@ -347,11 +346,21 @@ TEST_F(FadeTweenEffectTest, TheTweensEndAsTheirKindSays)
         Ref<zembla::IEnumerator> run;
         switch (c.kind)
         {
-        case kScale: run = effect->ScaleTween(NewLinearCurve(), 1.0f, c.duration, 2.0f); break;
-        case kMoveY: run = effect->MoveYTween(NewLinearCurve(), 1.0f, c.duration, 2.0f); break;
-        case kMoveX: run = effect->MoveXTween(NewLinearCurve(), 1.0f, c.duration, 2.0f); break;
-        case kSettle: run = effect->SettleScaleTween(NewLinearCurve(), 1.0f, c.duration, 2.0f); break;
-        case kRotate: run = effect->RotateTween(NewLinearCurve(), c.duration, 0.0f, 30.0f, 0.0f); break;
+        case kScale:
+            run = effect->ScaleTween(NewLinearCurve(), 1.0f, c.duration, 2.0f);
+            break;
+        case kMoveY:
+            run = effect->MoveYTween(NewLinearCurve(), 1.0f, c.duration, 2.0f);
+            break;
+        case kMoveX:
+            run = effect->MoveXTween(NewLinearCurve(), 1.0f, c.duration, 2.0f);
+            break;
+        case kSettle:
+            run = effect->SettleScaleTween(NewLinearCurve(), 1.0f, c.duration, 2.0f);
+            break;
+        case kRotate:
+            run = effect->RotateTween(NewLinearCurve(), c.duration, 0.0f, 30.0f, 0.0f);
+            break;
         }
         effect->StartCoroutine(run);
         World().Step(5);
@@ -365,7 +374,8 @@ TEST_F(FadeTweenEffectTest, TheTweensEndAsTheirKindSays)
             World().StepSeconds(1.0);
         }
         const std::string label = std::to_string(c.kind) + " " + std::to_string(c.duration);
-        const auto expect = [&](float actual, float expected, const char* what) {
+        const auto expect = [&](float actual, float expected, const char* what)
+        {
             if (expected == kStepped)
                 EXPECT_TRUE(actual >= 1.0f && actual < 3.0f) << label << " " << what << " " << actual;
             else
@@ -588,7 +598,8 @@ TEST_F(FadeTweenEffectTest, TheColourOperationsReachTextMeshesAndTextsAndGetColo
         EXPECT_FLOAT_EQ(scene.meshes[1]->get_Color().a, 0.4f);
         EXPECT_FLOAT_EQ(scene.meshes[1]->get_Color().g, 0.2f);
         for (RowText* text : scene.texts)
-            EXPECT_FLOAT_EQ(text->get_color().a, 0.3f) << "tinting and the text-mesh alpha leave the texts alone";
+            EXPECT_FLOAT_EQ(text->get_color().a, 0.3f)
+                << "tinting and the text-mesh alpha leave the texts alone";
         for (float alpha : {0.6f, 0.25f})
         {
             if (alpha == 0.6f)

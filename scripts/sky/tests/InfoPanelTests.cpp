@@ -20,10 +20,19 @@ using zembla::DateTime;
 using zembla::Ref;
 using zembla::String;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string("(null)") : text->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string("(null)") : text->ToUtf8();
+}
 
-std::string Path() { return Utf8(app_scripts::kInfoPanelUrl); }
+std::string Path()
+{
+    return Utf8(app_scripts::kInfoPanelUrl);
+}
 
 // The panel and its seven texts (each on a canvas of its own) against the
 // loopback server, on 2016-11-02 00:00 UTC.
@@ -93,7 +102,8 @@ TEST_F(InfoPanelTest, SixLinesFillTheTextsAndTheYearsCountWholeDaysSinceTheRefer
     EXPECT_EQ(Shown(m_Panel->lineText2), "b");
     EXPECT_EQ(Shown(m_Panel->lineText5), "e");
     ASSERT_EQ(6, m_Panel->lines->Length());
-    EXPECT_EQ(m_Panel->referenceDate.get_Ticks(), DateTime::kUnixEpochTicks + 973123200LL * DateTime::kTicksPerSecond);
+    EXPECT_EQ(m_Panel->referenceDate.get_Ticks(),
+              DateTime::kUnixEpochTicks + 973123200LL * DateTime::kTicksPerSecond);
     // 5844 days / 365.2425 in single precision is 16.00033.
     EXPECT_EQ(Shown(m_Panel->yearsText), "16.0003" + Utf8(app_scripts::kYearsSuffix));
 }
@@ -132,7 +142,8 @@ TEST_F(InfoPanelTest, TheRevealShowsThePartsOneAfterAnotherWithTheirPopAndHidePa
     InfoPanel::Part* parts[] = {&m_Panel->partA, &m_Panel->partB, &m_Panel->partC, &m_Panel->partD,
                                 &m_Panel->partE, &m_Panel->partF, &m_Panel->partG, &m_Panel->partH};
     for (InfoPanel::Part* part : parts)
-        *part = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Part", m_Panel->get_gameObject()));
+        *part = World().AddScript<app_scripts::FadeTweenEffect>(
+            World().NewObject("Part", m_Panel->get_gameObject()));
     // Without the audio player a part's reveal stops at its click.
     {
         LogCapture log;
@@ -143,7 +154,8 @@ TEST_F(InfoPanelTest, TheRevealShowsThePartsOneAfterAnotherWithTheirPopAndHidePa
     sky_test::SoundRecorder sounds;
     app_scripts::AudioPlayer* player = sky_test::NewAudioPlayer(World());
     World().Step();
-    const auto clicks = [&] {
+    const auto clicks = [&]
+    {
         int count = 0;
         for (const sky_test::SoundCall& call : sky_test::SoundRecorder::Calls())
             count += call.call == "play" && call.source == (*player->sources)[0].Get() ? 1 : 0;

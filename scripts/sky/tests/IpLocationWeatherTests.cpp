@@ -20,7 +20,10 @@ using OrvexEngine::testing::ReplacedBinding;
 using zembla::Ref;
 using zembla::String;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
 
 // What the lookup asked of the network layer, in order.
 std::vector<std::string>& NetworkCalls()
@@ -33,7 +36,10 @@ int32_t RecordConnect(zembla::String* guid, zembla::String*)
     NetworkCalls().push_back("connect " + guid->ToUtf8());
     return 0;
 }
-void RecordDisconnect(int32_t timeout) { NetworkCalls().push_back("disconnect " + std::to_string(timeout)); }
+void RecordDisconnect(int32_t timeout)
+{
+    NetworkCalls().push_back("disconnect " + std::to_string(timeout));
+}
 int32_t RecordPlayer()
 {
     NetworkCalls().push_back("player");
@@ -44,8 +50,6 @@ zembla::String* AnswerExternalIP()
     NetworkCalls().push_back("external address");
     return String::FromUtf8("203.0.113.7").Get();
 }
-
-
 
 // The lookup against the loopback server, with the network layer's calls
 // recorded and the device's external address answered by the test.
@@ -75,7 +79,8 @@ protected:
         const std::string error = Utf8(app_scripts::kLogRequestError);
         auto* lookup = World().AddScript<IpLocationWeatherLookup>(World().NewObject("Lookup"));
         lookup->imageKey = String::FromUtf8("tonight");
-        const std::string imagePath = Utf8(app_scripts::kImageUrlPrefix) + "tonight" + Utf8(app_scripts::kImageUrlSuffix);
+        const std::string imagePath =
+            Utf8(app_scripts::kImageUrlPrefix) + "tonight" + Utf8(app_scripts::kImageUrlSuffix);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (m_Server.RequestCount(imagePath) == 0 || log.Count(error.c_str()) < failures)
         {
@@ -91,16 +96,24 @@ protected:
     {
         m_Server.Serve(Utf8(app_scripts::kIpLocationUrlPrefix) + "203.0.113.7", reply);
     }
-    void ServeWeather(const LoopbackHttpResponse& reply) { m_Server.Serve(Utf8(app_scripts::kWeatherUrl), reply); }
-    void ServeImage() { m_Server.Serve(Utf8(app_scripts::kImageUrlPrefix) + "tonight.png", sky_replies::Failing(404)); }
+    void ServeWeather(const LoopbackHttpResponse& reply)
+    {
+        m_Server.Serve(Utf8(app_scripts::kWeatherUrl), reply);
+    }
+    void ServeImage()
+    {
+        m_Server.Serve(Utf8(app_scripts::kImageUrlPrefix) + "tonight.png", sky_replies::Failing(404));
+    }
 
     LoopbackHttpServer m_Server;
-    ReplacedBinding<OrvexEngine::Network_Internal_ConnectToGuid> m_Connect{"OrvexEngine.Network::Internal_ConnectToGuid",
-                                                              &RecordConnect};
-    ReplacedBinding<OrvexEngine::Network_Disconnect> m_Disconnect{"OrvexEngine.Network::Disconnect", &RecordDisconnect};
-    ReplacedBinding<OrvexEngine::Network_Internal_GetPlayer> m_Player{"OrvexEngine.Network::Internal_GetPlayer", &RecordPlayer};
-    ReplacedBinding<OrvexEngine::NetworkPlayer_Internal_GetExternalIP> m_Address{"OrvexEngine.NetworkPlayer::Internal_GetExternalIP",
-                                                                    &AnswerExternalIP};
+    ReplacedBinding<OrvexEngine::Network_Internal_ConnectToGuid> m_Connect{
+        "OrvexEngine.Network::Internal_ConnectToGuid", &RecordConnect};
+    ReplacedBinding<OrvexEngine::Network_Disconnect> m_Disconnect{"OrvexEngine.Network::Disconnect",
+                                                                  &RecordDisconnect};
+    ReplacedBinding<OrvexEngine::Network_Internal_GetPlayer> m_Player{
+        "OrvexEngine.Network::Internal_GetPlayer", &RecordPlayer};
+    ReplacedBinding<OrvexEngine::NetworkPlayer_Internal_GetExternalIP> m_Address{
+        "OrvexEngine.NetworkPlayer::Internal_GetExternalIP", &AnswerExternalIP};
 };
 } // namespace
 
@@ -125,8 +138,8 @@ TEST_F(IpLocationWeatherTest, TheAddressLocationAndWeatherAreReadInTurn)
     LogCapture log;
     IpLocationWeatherLookup* lookup = Run(log, 1);
     ASSERT_NE(nullptr, lookup);
-    EXPECT_EQ((std::vector<std::string>{"connect " + Utf8(app_scripts::kNetworkGuid), "player", "external address",
-                                        "disconnect 200"}),
+    EXPECT_EQ((std::vector<std::string>{"connect " + Utf8(app_scripts::kNetworkGuid), "player",
+                                        "external address", "disconnect 200"}),
               NetworkCalls());
     EXPECT_EQ("203.0.113.7", lookup->externalAddress->ToUtf8());
     EXPECT_EQ("Zurich", lookup->ipLocationFirst->ToUtf8());

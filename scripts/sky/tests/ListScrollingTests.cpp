@@ -66,7 +66,8 @@ TEST_F(ListScrollingTest, ClampKeepsThePositionWithinTheMarginsAndTheUpperBoundW
         float position;
         float expected;
     };
-    const Case cases[] = {{10, 0.0f, 2.0f}, {10, 5.5f, 5.5f}, {10, 9.5f, 8.0f}, {3, 0.0f, 1.0f}, {3, 4.0f, 1.0f}};
+    const Case cases[] = {
+        {10, 0.0f, 2.0f}, {10, 5.5f, 5.5f}, {10, 9.5f, 8.0f}, {3, 0.0f, 1.0f}, {3, 4.0f, 1.0f}};
     Open(10);
     for (const Case& c : cases)
     {

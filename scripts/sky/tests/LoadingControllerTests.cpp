@@ -44,9 +44,18 @@ Record& Events()
     return record;
 }
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string("(null)") : text->ToUtf8(); }
-int Count(const std::string& event) { return int(std::count(Events().begin(), Events().end(), event)); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string("(null)") : text->ToUtf8();
+}
+int Count(const std::string& event)
+{
+    return int(std::count(Events().begin(), Events().end(), event));
+}
 
 // A fader that notes each request, by its object's name.
 class FaderProbe final : public app_scripts::FadeTweenEffect
@@ -55,7 +64,10 @@ class FaderProbe final : public app_scripts::FadeTweenEffect
 public:
     void FadeIn(float duration) override { Note(" in ", duration); }
     void FadeOut(float duration) override { Note(" out ", duration); }
-    void SetCollidersEnabled(bool on) override { Events().push_back(Name() + (on ? " colliders on" : " colliders off")); }
+    void SetCollidersEnabled(bool on) override
+    {
+        Events().push_back(Name() + (on ? " colliders on" : " colliders off"));
+    }
     Ref<IEnumerator> SettleScaleTween(Curve, float offset, float duration, float amplitude) override
     {
         Note(" settle ", duration);
@@ -135,20 +147,38 @@ public:
     void SaveSettings() override { Events().push_back("save settings"); }
 };
 
-void ZemblaDescribe(zembla::ClassBuilder<FaderProbe>& c) { c.Name("SkyTests", "FaderProbe").Image("AppScripts"); }
+void ZemblaDescribe(zembla::ClassBuilder<FaderProbe>& c)
+{
+    c.Name("SkyTests", "FaderProbe").Image("AppScripts");
+}
 void ZemblaDescribe(zembla::ClassBuilder<LocationStandIn>& c)
 {
     c.Name("SkyTests", "LocationStandIn").Image("AppScripts");
 }
-void ZemblaDescribe(zembla::ClassBuilder<PathStandIn>& c) { c.Name("SkyTests", "PathStandIn").Image("AppScripts"); }
-void ZemblaDescribe(zembla::ClassBuilder<ListStandIn>& c) { c.Name("SkyTests", "ListStandIn").Image("AppScripts"); }
-void ZemblaDescribe(zembla::ClassBuilder<WebStandIn>& c) { c.Name("SkyTests", "WebStandIn").Image("AppScripts"); }
-void ZemblaDescribe(zembla::ClassBuilder<ClockStandIn>& c) { c.Name("SkyTests", "ClockStandIn").Image("AppScripts"); }
+void ZemblaDescribe(zembla::ClassBuilder<PathStandIn>& c)
+{
+    c.Name("SkyTests", "PathStandIn").Image("AppScripts");
+}
+void ZemblaDescribe(zembla::ClassBuilder<ListStandIn>& c)
+{
+    c.Name("SkyTests", "ListStandIn").Image("AppScripts");
+}
+void ZemblaDescribe(zembla::ClassBuilder<WebStandIn>& c)
+{
+    c.Name("SkyTests", "WebStandIn").Image("AppScripts");
+}
+void ZemblaDescribe(zembla::ClassBuilder<ClockStandIn>& c)
+{
+    c.Name("SkyTests", "ClockStandIn").Image("AppScripts");
+}
 void ZemblaDescribe(zembla::ClassBuilder<SettingsStandIn>& c)
 {
     c.Name("SkyTests", "SettingsStandIn").Image("AppScripts");
 }
-void ZemblaDescribe(zembla::ClassBuilder<WindowOnly>& c) { c.Name("SkyTests", "WindowOnly").Image("AppScripts"); }
+void ZemblaDescribe(zembla::ClassBuilder<WindowOnly>& c)
+{
+    c.Name("SkyTests", "WindowOnly").Image("AppScripts");
+}
 ZEMBLA_REGISTER(WindowOnly);
 ZEMBLA_REGISTER(FaderProbe);
 ZEMBLA_REGISTER(LocationStandIn);
@@ -317,7 +347,8 @@ TEST_F(LoadingControllerTest, ACompleteRunRevealsTheSceneWithEveryStepMarked)
     EXPECT_EQ(GetQualitySettings().GetCurrent().antiAliasing, 4);
     EXPECT_EQ(Utf8(app_scripts::kLoadingTitleText), Utf8(m_Title->get_text()));
     EXPECT_EQ("52.50", TextOf(m_Texts->latitudeText.Get()));
-    EXPECT_EQ("13.40", TextOf(m_Texts->longitudeText.Get())) << "the longitude replaces the connection's mark";
+    EXPECT_EQ("13.40", TextOf(m_Texts->longitudeText.Get()))
+        << "the longitude replaces the connection's mark";
     EXPECT_EQ("Berlin", TextOf(m_Texts->placeText.Get()));
     EXPECT_EQ("Brandenburg", TextOf(m_Texts->regionText.Get()));
     EXPECT_EQ(Utf8(app_scripts::kLocationSourceDevice), TextOf(m_Texts->locationStatusText.Get()));
@@ -334,8 +365,9 @@ TEST_F(LoadingControllerTest, ACompleteRunRevealsTheSceneWithEveryStepMarked)
     EXPECT_LT(at("locate"), at("list timer"));
     EXPECT_LT(at("list timer"), at("path refresh"));
     EXPECT_LT(at("path refresh"), at("web updates"));
-    for (const char* once : {"fetch key", "locate", "list timer", "path refresh", "web updates", "save settings",
-                             "FaderA in 10", "FaderB in 50", "FaderB out 35", "FaderA out 35", "Reveal in 50"})
+    for (const char* once :
+         {"fetch key", "locate", "list timer", "path refresh", "web updates", "save settings", "FaderA in 10",
+          "FaderB in 50", "FaderB out 35", "FaderA out 35", "Reveal in 50"})
         EXPECT_EQ(1, Count(once)) << once;
     EXPECT_EQ(0, Count("ErrorC in 20"));
     // The reveal met no page carousel in this scene: it ended before
@@ -417,7 +449,8 @@ TEST_F(LoadingControllerTest, PathDataFailureKeepsTheFailedMarkAndShowsThePathEr
     ASSERT_TRUE(StepUntilStep(app_scripts::kStepNameLocation));
     PlaceFound();
     ASSERT_TRUE(StepUntilStep(app_scripts::kStepNamePathData));
-    EXPECT_EQ(Utf8(app_scripts::kStepFailedText), TextOf(m_Texts->pathDataStatusText.Get())) << "during the wait";
+    EXPECT_EQ(Utf8(app_scripts::kStepFailedText), TextOf(m_Texts->pathDataStatusText.Get()))
+        << "during the wait";
     World().StepSeconds(10.5);
     EXPECT_TRUE(m_Loading->hasError);
     EXPECT_EQ(Utf8(app_scripts::kStepFailedText), TextOf(m_Texts->pathDataStatusText.Get()));
@@ -549,13 +582,20 @@ TEST(SkyServiceRoot, OnlyASchemeHostAndPortAreARoot)
         std::u16string_view text;
         bool root;
     } cases[] = {
-        {u"http://127.0.0.1:8080", true},     {u"https://services.example.org", true},
-        {u"http://a-b.c:1", true},            {u"ftp://host", false},
-        {u"http://", false},                  {u"http://host/path", false},
-        {u"http://user@host", false},         {u"http://host:", false},
-        {u"http://host:123456", false},       {u"http://host:80x", false},
-        {u"http://host?q", false},            {u"http://.host", false},
-        {u" http://host", false},             {u"http://ho st", false},
+        {u"http://127.0.0.1:8080", true},
+        {u"https://services.example.org", true},
+        {u"http://a-b.c:1", true},
+        {u"ftp://host", false},
+        {u"http://", false},
+        {u"http://host/path", false},
+        {u"http://user@host", false},
+        {u"http://host:", false},
+        {u"http://host:123456", false},
+        {u"http://host:80x", false},
+        {u"http://host?q", false},
+        {u"http://.host", false},
+        {u" http://host", false},
+        {u"http://ho st", false},
     };
     for (const auto& c : cases)
     {

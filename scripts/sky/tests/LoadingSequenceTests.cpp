@@ -49,7 +49,10 @@ using zembla::String;
 
 constexpr double kFrameSeconds = 0.25;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
 std::string TextOf(const Ref<OrvexEngine::Component>& text)
 {
     const Ref<String> value = Ref<text_kit::TextKitBase>::FromObject(text.AsObject())->get_text();
@@ -115,9 +118,10 @@ protected:
         m_Controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             (*m_Controller->webRefs)[i] = sky_test::NewKitText(World(), "Web");
-        for (Ref<text_kit::TextKitBase>* text : {&m_Controller->reminderTitle1, &m_Controller->reminderCountdown1,
-                                                 &m_Controller->reminderLabel1, &m_Controller->reminderTitle2,
-                                                 &m_Controller->reminderCountdown2, &m_Controller->reminderLabel2})
+        for (Ref<text_kit::TextKitBase>* text :
+             {&m_Controller->reminderTitle1, &m_Controller->reminderCountdown1, &m_Controller->reminderLabel1,
+              &m_Controller->reminderTitle2, &m_Controller->reminderCountdown2,
+              &m_Controller->reminderLabel2})
             *text = Ref<text_kit::TextKitBase>::FromObject(NewText("Reminder").AsObject());
 
         OrvexEngine::GameObject* services = World().NewObject("Services");
@@ -176,14 +180,14 @@ protected:
     {
         const long long now = static_cast<long long>(std::time(nullptr));
         m_Server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
-        m_Server.ServePrefix(replies::kNetworkLocatePath,
-                             replies::Ok(replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40")));
+        m_Server.ServePrefix(replies::kNetworkLocatePath, replies::Ok(replies::NetworkLocationReply(
+                                                              "Berlin", "Berlin", "52.52", "13.40")));
         m_Server.ServePrefix(replies::kEntriesPath,
                              replies::Ok(replies::EntriesReply({{now + 3000, now + 3600, now + 4200}})));
         m_Server.Serve(replies::kPathDataPath, replies::Ok(replies::PathDataReply(now - 3600, 121, 60)));
         m_Server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(now - 3600, 121, 60)));
-        m_Server.ServePrefix(replies::kWebInfoPath,
-                             replies::Ok(replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"})));
+        m_Server.ServePrefix(replies::kWebInfoPath, replies::Ok(replies::WebInfoReply(
+                                                        {"1478070000", "1478100000", "clear", "calm"})));
     }
 
     // Frames (the location feed pumped, replies delivered) until the

@@ -39,12 +39,22 @@ using zembla::Ref;
 using zembla::String;
 namespace replies = sky_replies;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-std::string Utf8(Ref<String> text) { return text.IsNull() ? std::string("(null)") : text->ToUtf8(); }
-Ref<String> Managed(const std::string& text) { return String::FromUtf8(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::string Utf8(Ref<String> text)
+{
+    return text.IsNull() ? std::string("(null)") : text->ToUtf8();
+}
+Ref<String> Managed(const std::string& text)
+{
+    return String::FromUtf8(text);
+}
 
 // Runs the routine on the owner to its end and then sets the flag.
-Ref<zembla::IEnumerator> RunToEnd(OrvexEngine::MonoBehaviour* owner, Ref<zembla::IEnumerator> routine, bool* done)
+Ref<zembla::IEnumerator> RunToEnd(OrvexEngine::MonoBehaviour* owner, Ref<zembla::IEnumerator> routine,
+                                  bool* done)
 {
     co_yield owner->StartCoroutine(routine);
     *done = true;
@@ -107,7 +117,8 @@ protected:
             World().AddScript<app_scripts::LoadingController>(World().NewObject("Loading"));
         loading->set_enabled(false);
         loading->lookTarget = m_LookTarget->get_transform();
-        app_scripts::UiTextRefs* texts = World().AddScript<app_scripts::UiTextRefs>(World().NewObject("Texts"));
+        app_scripts::UiTextRefs* texts =
+            World().AddScript<app_scripts::UiTextRefs>(World().NewObject("Texts"));
         texts->placeText = m_PlaceText = sky_test::NewKitText(World(), "PlaceText");
         texts->regionText = m_RegionText = sky_test::NewKitText(World(), "RegionText");
         m_Controller = sky_test::AddController(World(), World().NewObject("Controller"));
@@ -204,8 +215,8 @@ TEST_F(OnlineLocationServiceTest, WithLocationDisabledTheSequenceGoesStraightToT
 {
     LogCapture capture;
     m_Scenario->SetEnabledByUser(false);
-    m_Server.ServePrefix(replies::kNetworkLocatePath,
-                         replies::Ok(replies::NetworkLocationReply("Lucerne", "Central Switzerland", "47.05", "8.3")));
+    m_Server.ServePrefix(replies::kNetworkLocatePath, replies::Ok(replies::NetworkLocationReply(
+                                                          "Lucerne", "Central Switzerland", "47.05", "8.3")));
     World().Step();
     m_Service->lookupKey = Managed("key 7/1&x");
     ASSERT_TRUE(Run(m_Service->LocateDevice()));
@@ -240,8 +251,8 @@ TEST_F(OnlineLocationServiceTest, ANetworkFixShowsThePlaceFacesTheMarkerAndOnThe
 {
     using OrvexEngine::Vector3;
     m_Scenario->SetEnabledByUser(false);
-    m_Server.ServePrefix(replies::kNetworkLocatePath,
-                         replies::Ok(replies::NetworkLocationReply("Lucerne", "Central Switzerland", "47.05", "8.3")));
+    m_Server.ServePrefix(replies::kNetworkLocatePath, replies::Ok(replies::NetworkLocationReply(
+                                                          "Lucerne", "Central Switzerland", "47.05", "8.3")));
     World().Step();
     for (const int32_t page : {0, 1})
     {
@@ -270,7 +281,8 @@ TEST_F(OnlineLocationServiceTest, ANetworkFixShowsThePlaceFacesTheMarkerAndOnThe
             EXPECT_EQ(m_Rig->lastLook.Get(), marker);
             EXPECT_EQ(Utf8(m_Controller->locationTitle->get_text()), "Lucerne");
             ASSERT_EQ(recorder.Played().size(), 1u);
-            EXPECT_EQ(recorder.Played()[0].hash, sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateA));
+            EXPECT_EQ(recorder.Played()[0].hash,
+                      sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateA));
         }
         else
         {
@@ -295,7 +307,8 @@ TEST_F(OnlineLocationServiceTest, AServiceStuckInitializingGivesUpAfterTenWaitsO
     EXPECT_GE(waited, 10.1);
     EXPECT_LT(waited, 10.4);
     EXPECT_FALSE(m_Service->hasLocation);
-    EXPECT_EQ(OrvexEngine::Input::get_locationService()->get_status(), OrvexEngine::LocationServiceStatus::Stopped);
+    EXPECT_EQ(OrvexEngine::Input::get_locationService()->get_status(),
+              OrvexEngine::LocationServiceStatus::Stopped);
 }
 
 TEST_F(OnlineLocationServiceTest, AFixAtZeroZeroIsNoFixAndTheNetworkIsAsked)
@@ -398,7 +411,8 @@ TEST_F(OnlineLocationServiceTest, TenFullEntriesKeepTheNineNewestAfterAnAddition
     ASSERT_EQ(history.size(), 10u);
     EXPECT_EQ(history[0], "new~0~0~N~D");
     for (int i = 1; i < 10; ++i)
-        EXPECT_EQ(history[static_cast<size_t>(i)], "k" + std::to_string(i - 1) + "~1~2~P" + std::to_string(i - 1) + "~D");
+        EXPECT_EQ(history[static_cast<size_t>(i)],
+                  "k" + std::to_string(i - 1) + "~1~2~P" + std::to_string(i - 1) + "~D");
 }
 
 TEST_F(OnlineLocationServiceTest, RecordsSavedAndReloadedLocateByHistoryWithTheSamePlace)
@@ -469,7 +483,8 @@ TEST_F(OnlineLocationServiceTest, NamesHoldingTheRecordSeparatorsRoundTripThroug
     }
     EXPECT_TRUE(m_Server.Requests().empty());
     // Two entries, two separators: the names' own never reach the record.
-    const std::string stored = Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey)));
+    const std::string stored =
+        Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey)));
     EXPECT_EQ(std::count(stored.begin(), stored.end(), '|'), 2) << stored;
 
     m_Service->lookupKey = Managed(key);
@@ -511,7 +526,8 @@ TEST_F(OnlineLocationServiceTest, ShortRecordsAndUnparsableNumbersLetTheSequence
 {
     LogCapture capture;
     // An emptied entry, a short one and one with numbers that do not parse.
-    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey), Managed("|k~1|k~east~north~P~D"));
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey),
+                           Managed("|k~1|k~east~north~P~D"));
     PlayerPrefs::SetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey), Managed("Old~Place~1~2~"));
     m_Server.ServePrefix(replies::kNetworkLocatePath,
                          replies::Ok(replies::NetworkLocationReply("Net", "Work", "not a number", "8.5")));
@@ -613,7 +629,8 @@ TEST_F(OnlineLocationServiceTest, OneStatusElementFallsBackAndTwoAreParsedAsAPla
         {2, "Lucerne", "Seestrasse", 1, 0},
         {0, "Lucerne", "Seestrasse", 1, 0},
     };
-    m_Server.ServePrefix(replies::kFallbackPath, replies::Ok(replies::FallbackPlaceReply(0, "Kriens", "Lucerne")));
+    m_Server.ServePrefix(replies::kFallbackPath,
+                         replies::Ok(replies::FallbackPlaceReply(0, "Kriens", "Lucerne")));
     World().Step();
     for (const Case& c : cases)
     {
@@ -767,8 +784,8 @@ TEST_F(OnlineLocationServiceTest, AStarListOfNLinesGivesNMinusOnePositions)
     EXPECT_EQ(Utf8(m_Service->lookupKey), "");
     ASSERT_EQ(m_Service->starLines->Length(), 5);
     ASSERT_EQ(m_Service->starPositions->Length(), 4);
-    const OrvexEngine::Vector3 expected[] = {{0.5f, 0.0f, 1000.0f}, {1.5f, -1.0f, 1001.0f}, {2.5f, -2.0f, 1002.0f},
-                                             {0.0f, 0.0f, 0.0f}};
+    const OrvexEngine::Vector3 expected[] = {
+        {0.5f, 0.0f, 1000.0f}, {1.5f, -1.0f, 1001.0f}, {2.5f, -2.0f, 1002.0f}, {0.0f, 0.0f, 0.0f}};
     for (int32_t i = 0; i < 4; ++i)
     {
         const OrvexEngine::Vector3 position = m_Service->starPositions->Data()[i];
@@ -823,8 +840,8 @@ TEST(SkyServiceReplies, ElementValuesMatchPythonsMinidom)
     names.county = "Z\xC3\xBCrich";
     const std::string documents[] = {
         replies::PlaceReply(names),
-        replies::PlaceReply(replies::PlaceNames{2, "Lucerne", "Seestrasse", std::nullopt, std::nullopt, std::nullopt,
-                                                std::nullopt, "Switzerland"}),
+        replies::PlaceReply(replies::PlaceNames{2, "Lucerne", "Seestrasse", std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt, "Switzerland"}),
         replies::FallbackPlaceReply(1, "Kriens", "Lucerne"),
         "<r><s><x>nested</x></s><s/><s>tail</s></r>",
     };
@@ -833,10 +850,9 @@ TEST(SkyServiceReplies, ElementValuesMatchPythonsMinidom)
     {
         Ref<zembla::XmlDocument> document = zembla::New<zembla::XmlDocument>();
         document->LoadXml(Managed(text));
-        const std::string base =
-            (std::filesystem::temp_directory_path() / ("sky-xml-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(index++)))
-                .string();
+        const std::string base = (std::filesystem::temp_directory_path() /
+                                  ("sky-xml-" + std::to_string(::getpid()) + "-" + std::to_string(index++)))
+                                     .string();
         {
             std::ofstream reply(base + ".xml", std::ios::binary);
             reply << text;

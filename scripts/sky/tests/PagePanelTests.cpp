@@ -159,7 +159,8 @@ TEST_F(PagePanelTest, SeveralTapsDuringOneHintGiveOnePop)
     PagePanel* panel = Build(kPlainPageKind);
     World().Step();
     app_scripts::SettingsScreen* settings = m_Scene.settings;
-    const auto flags = [settings] {
+    const auto flags = [settings]
+    {
         return std::vector<int32_t>{settings->hintShown0, settings->hintShown1, settings->hintShown2,
                                     settings->hintShown3};
     };
@@ -319,15 +320,19 @@ TEST_F(PagePanelTest, ThePlacePageLooksAtTheFocusMarkerAndLightsTheGlobeUntilItI
     EXPECT_EQ(m_Scene.rig.controller->locationTitle->get_text()->ToUtf8(), "Berlin");
     EXPECT_FALSE(recorder.Played().empty());
     app_scripts::CameraRig* rig = m_Scene.rig.rig;
-    const int32_t colour = OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf16(app_scripts::kGlobalColourA));
-    const auto alpha = [colour] { return FindVectorValue(&GlobalPassContext().properties, nullptr, colour, nullptr)[3]; };
+    const int32_t colour =
+        OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf16(app_scripts::kGlobalColourA));
+    const auto alpha = [colour]
+    { return FindVectorValue(&GlobalPassContext().properties, nullptr, colour, nullptr)[3]; };
     EXPECT_TRUE(rig->anchored);
     EXPECT_EQ(m_Scene.carousel->pageTag->ToUtf8(), "PlacePage");
     EXPECT_FLOAT_EQ(alpha(), 1.0f);
-    EXPECT_NEAR(std::fabs(rig->headingTarget), 90.0f, 0.5f) << "turned towards the marker on +x (and one auto-turn step)";
+    EXPECT_NEAR(std::fabs(rig->headingTarget), 90.0f, 0.5f)
+        << "turned towards the marker on +x (and one auto-turn step)";
     EXPECT_EQ(Count("page0 in 0.25"), 1);
     // Leaving hides the star field: its sprites and panel are there.
-    app_scripts::ColourHelper* colours = World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
+    app_scripts::ColourHelper* colours =
+        World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
     colours->set_enabled(false);
     colours->palette = zembla::Array<OrvexEngine::Color>::New(3);
     app_scripts::SceneController* controller = m_Scene.rig.controller;

@@ -168,7 +168,7 @@ TEST_F(PageRevealTest, AnEntryWithExtrasShowsThemOnTheirScheduleSweepsTheTitleAn
 
     struct Moment
     {
-        double at;          // seconds after the entry
+        double at;            // seconds after the entry
         float extraA, extraC; // both come in at once
         bool extraBRising;    // between 0 and 1
         float extraB;         // when not rising
@@ -230,8 +230,9 @@ TEST_F(PageRevealTest, TheStagedFadeInRaisesTheDimmedPartsInThreeStagesAndHoldsT
     World().Step();
     World().StepSeconds(0.5);
     m_Panel->DimParts();
-    for (const Ref<FadeTweenEffect>* part : {&m_Panel->revealFaderA, &m_Panel->extraFaderB, &m_Panel->extraFaderA,
-                                            &m_Panel->stagedFader, &m_Panel->revealFaderB})
+    for (const Ref<FadeTweenEffect>* part :
+         {&m_Panel->revealFaderA, &m_Panel->extraFaderB, &m_Panel->extraFaderA, &m_Panel->stagedFader,
+          &m_Panel->revealFaderB})
         EXPECT_FLOAT_EQ(Alpha(*part), 0.4f) << (*part)->get_name()->ToUtf8();
     EXPECT_FLOAT_EQ(Alpha(m_Panel->extraFaderC), 0.0f) << "the last extra is not a part";
 
@@ -251,8 +252,9 @@ TEST_F(PageRevealTest, TheStagedFadeInRaisesTheDimmedPartsInThreeStagesAndHoldsT
     World().StepSeconds(0.25);
     EXPECT_TRUE(m_Panel->ready);
     World().StepSeconds(0.4);
-    for (const Ref<FadeTweenEffect>* part : {&m_Panel->revealFaderA, &m_Panel->extraFaderB, &m_Panel->extraFaderA,
-                                            &m_Panel->stagedFader, &m_Panel->revealFaderB})
+    for (const Ref<FadeTweenEffect>* part :
+         {&m_Panel->revealFaderA, &m_Panel->extraFaderB, &m_Panel->extraFaderA, &m_Panel->stagedFader,
+          &m_Panel->revealFaderB})
     {
         EXPECT_FLOAT_EQ(Alpha(*part), 0.0f) << (*part)->get_name()->ToUtf8();
         EXPECT_FALSE(Shown(*part)) << (*part)->get_name()->ToUtf8();

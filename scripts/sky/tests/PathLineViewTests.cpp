@@ -116,10 +116,12 @@ protected:
         const zembla::Array<int32_t>* before = m_View->pathTimes.Get();
         const int errors = log.Count(Utf8(app_scripts::kDownloadErrorLogPrefix).c_str());
         m_View->StartCoroutine(m_View->DownloadPathData());
-        const bool done = RunUntil([&] {
-            return m_View->pathTimes.Get() != before ||
-                   log.Count(Utf8(app_scripts::kDownloadErrorLogPrefix).c_str()) > errors;
-        });
+        const bool done = RunUntil(
+            [&]
+            {
+                return m_View->pathTimes.Get() != before ||
+                       log.Count(Utf8(app_scripts::kDownloadErrorLogPrefix).c_str()) > errors;
+            });
         // The parse's last frame and the download waiting for it.
         World().Step(3);
         return done;
@@ -171,14 +173,17 @@ TEST_F(PathLineViewTest, TheLastPieceAfterTheFinalSeparatorIsNoRecord)
         EXPECT_EQ(m_View->pathPoints->Length(), k.records);
         EXPECT_TRUE((*m_View->pathFlags)[0]);
         EXPECT_FALSE((*m_View->pathFlags)[1]);
-        const int32_t first = m_Clock->UnixSecondsOf(zembla::DateTime::Parse(String::FromUtf8("2016-11-02 10:00:00")));
+        const int32_t first =
+            m_Clock->UnixSecondsOf(zembla::DateTime::Parse(String::FromUtf8("2016-11-02 10:00:00")));
         EXPECT_EQ((*m_View->pathTimes)[0], first);
         EXPECT_EQ((*m_View->pathTimes)[1], first + 60);
         const Vector2 angles = (*m_View->pathAngles)[0];
         EXPECT_NEAR(angles.x, 28.6478897f, 1e-4f);
         EXPECT_NEAR(angles.y, 57.2957795f, 1e-4f);
-        ExpectNear((*m_View->pathPoints)[0], app_scripts::SkyAnglesToDirection(angles.x, angles.y, 4.2f), "path");
-        ExpectNear((*m_View->nearPoints)[0], app_scripts::SkyAnglesToDirection(angles.x, angles.y, 4.01f), "near");
+        ExpectNear((*m_View->pathPoints)[0], app_scripts::SkyAnglesToDirection(angles.x, angles.y, 4.2f),
+                   "path");
+        ExpectNear((*m_View->nearPoints)[0], app_scripts::SkyAnglesToDirection(angles.x, angles.y, 4.01f),
+                   "near");
         ExpectNear((*m_View->horizonPoints)[0], app_scripts::SkyAnglesToDirection(0.0f, angles.y, 4.01f),
                    "horizon");
     }
@@ -264,9 +269,8 @@ TEST_F(PathLineViewTest, TheDataRefreshesFirstAndThenOnlyWhenMoreThan30MinutesOl
         EXPECT_EQ(m_View->lastRefresh == m_Clock->zoneNow, c.refreshes) << c.ticksLater;
     }
     // Both refreshes' downloads to their ends.
-    ASSERT_TRUE(RunUntil([&] {
-        return m_Server.Requests().size() == 4u && m_View->pathDataReady && m_View->labelDataReady;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return m_Server.Requests().size() == 4u && m_View->pathDataReady && m_View->labelDataReady; }));
     World().Step(3);
 }
 
@@ -379,7 +383,8 @@ TEST_F(PathLineViewTest, TheWindowSpansTwoNSamplesAroundNowAndColoursTheFutureFr
 
 TEST(PathSegmentSearch, TheFirstSegmentHoldingThePositionAsAFullScanFindsIt)
 {
-    const auto scan = [](float position, float width, int32_t count) {
+    const auto scan = [](float position, float width, int32_t count)
+    {
         for (int32_t g = 0; g <= count - 1; ++g)
         {
             const float start = static_cast<float>(g) * width;
@@ -395,13 +400,13 @@ TEST(PathSegmentSearch, TheFirstSegmentHoldingThePositionAsAFullScanFindsIt)
             for (int32_t step = -20; step <= 1200; ++step)
             {
                 const float position = static_cast<float>(step) / 1000.0f;
-                ASSERT_EQ(app_scripts::FindPathSegment(position, width2, count), scan(position, width2, count))
+                ASSERT_EQ(app_scripts::FindPathSegment(position, width2, count),
+                          scan(position, width2, count))
                     << position << " " << width2 << " " << count;
             }
         EXPECT_EQ(app_scripts::FindPathSegment(std::numeric_limits<float>::quiet_NaN(), width, count), -1);
     }
 }
-
 
 TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHoursAhead)
 {
@@ -414,7 +419,8 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     // The replies' times are UTC wall clock without a zone; the clock reads
     // its own UTC text the same way, so both agree whatever the zone.
     zembla::testing::ScopedTimeZone zone("XYZ-2");
-    Disabled<app_scripts::SceneController>("Controller")->clockText = sky_test::NewKitText(World(), "ClockText");
+    Disabled<app_scripts::SceneController>("Controller")->clockText =
+        sky_test::NewKitText(World(), "ClockText");
     Disabled<app_scripts::SettingsScreen>("Settings");
     m_View->markerTransform = World().NewObject("Marker")->get_transform();
     m_Server.ServePrefix(kPathPath, sky_replies::Ok(path));
@@ -434,8 +440,8 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
         zembla::testing::ScopedClock clock(seconds);
         m_Clock->Refresh();
         m_View->StartCoroutine(m_View->MoveMarker());
-        const Vector2 angles = app_scripts::SkyAngleMath::instance->DirectionToAngles(
-            m_View->markerTransform->get_position());
+        const Vector2 angles =
+            app_scripts::SkyAngleMath::instance->DirectionToAngles(m_View->markerTransform->get_position());
         const double degrees = 180.0 / 3.14159265358979;
         EXPECT_NEAR(angles.x * degrees, altitude, 0.01) << seconds;
         // DirectionToAngles counts the azimuth the other way round.
@@ -461,17 +467,20 @@ TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoi
     // refused or logged.
     LogCapture log;
     m_View->StartAutoRefresh();
-    ASSERT_TRUE(RunUntil([&] {
-        return m_Server.Requests().size() == 2u && m_View->pathDataReady && m_View->labelDataReady &&
-               !m_View->pathTimes.IsNull() && !m_View->labelTimes.IsNull();
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return m_Server.Requests().size() == 2u && m_View->pathDataReady && m_View->labelDataReady &&
+                   !m_View->pathTimes.IsNull() && !m_View->labelTimes.IsNull();
+        }));
     World().Step(3);
     EXPECT_TRUE(m_View->refreshedOnce);
     ASSERT_TRUE(OrvexEngine::Object::op_Implicit(m_View->debugMarkerRoot.Get()));
     const Ref<OrvexEngine::Transform> root = m_View->debugMarkerRoot->get_transform();
     ASSERT_EQ(root->get_childCount(), 2);
     for (int32_t i = 0; i < 2; ++i)
-        ExpectNear(root->GetChild(i)->get_position(), (*m_View->pathPoints)[i], "marker " + std::to_string(i));
+        ExpectNear(root->GetChild(i)->get_position(), (*m_View->pathPoints)[i],
+                   "marker " + std::to_string(i));
     m_View->CancelInvoke(String::FromUtf16(app_scripts::kMethodCheckRefresh));
     OrvexEngine::Object::DestroyImmediate(m_View->debugMarkerRoot.Get());
 }
@@ -702,6 +711,7 @@ TEST_F(PathPresentationTest, ResettingTheLabelsEmptiesBothLabelTexts)
     // Without the second label the first is still cleared, then the step ends.
     m_View->labelTextA->set_text(String::FromUtf8("Sun high"));
     m_View->labelTextB = nullptr;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->ClearLabelTexts(); }), "System.NullReferenceException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->ClearLabelTexts(); }),
+              "System.NullReferenceException");
     EXPECT_EQ(m_View->labelTextA->get_text()->ToUtf8(), "");
 }

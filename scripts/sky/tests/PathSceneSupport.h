@@ -40,8 +40,7 @@ protected:
     void TearDown() override;
 
     // A component whose own start-up stays off: only its fields serve.
-    template<class T>
-    T* Disabled(const char* name)
+    template <class T> T* Disabled(const char* name)
     {
         T* component = World().AddScript<T>(World().NewObject(name));
         component->set_enabled(false);

@@ -97,7 +97,8 @@ TEST_F(SceneControllerTest, TheSmallOperationsResetFlipAndLog)
     EXPECT_EQ(controller->altToggle, 0);
 
     LogCapture log;
-    log.Expect((Utf8(app_scripts::kLogVector2Prefix) + OrvexEngine::Vector2(1.5f, -2.0f).ToString()->ToUtf8()).c_str(),
+    log.Expect((Utf8(app_scripts::kLogVector2Prefix) + OrvexEngine::Vector2(1.5f, -2.0f).ToString()->ToUtf8())
+                   .c_str(),
                1);
     controller->LogVector2(1.5f, -2.0f);
 }

@@ -87,7 +87,8 @@ TEST_F(SceneUtilitiesTest, MessageSequenceSendsTheSecondAndThirdMessageTogetherT
     const std::vector<MessageReceiver::Received>& log = MessageReceiver::Log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].message, "OpenPage");
-    EXPECT_EQ(log[0].value, std::string(app_scripts::kTouchWebPageUrl.begin(), app_scripts::kTouchWebPageUrl.end()));
+    EXPECT_EQ(log[0].value,
+              std::string(app_scripts::kTouchWebPageUrl.begin(), app_scripts::kTouchWebPageUrl.end()));
     EXPECT_EQ(log[1].message, "ShowPage");
     EXPECT_EQ(log[2].message, "FocusPage");
     EXPECT_EQ(log[1].value, "");

@@ -71,7 +71,10 @@ using zembla::Ref;
 constexpr int kWidth = 750;
 constexpr int kHeight = 1334;
 
-std::string Utf8(std::u16string_view text) { return zembla::String::FromUtf16(text)->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return zembla::String::FromUtf16(text)->ToUtf8();
+}
 
 class ScreenshotCapturePixelTest : public line_test::LinePixelTest
 {
@@ -121,7 +124,8 @@ protected:
         std::ifstream file(ScreenshotSaver::ShotPath()->ToUtf8(), std::ios::binary);
         if (!file)
             return nullptr;
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
         auto data = zembla::Array<uint8_t>::New(static_cast<int32_t>(bytes.size()));
         for (size_t i = 0; i < bytes.size(); ++i)
             (*data)[static_cast<int32_t>(i)] = static_cast<uint8_t>(bytes[i]);
@@ -138,7 +142,10 @@ protected:
 const ColorRGBA kBottom(51.0f / 255.0f, 102.0f / 255.0f, 204.0f / 255.0f);
 const ColorRGBA kTop(1.0f, 0.25f, 0.0f);
 
-zembla::String* ProcFolder() { return zembla::String::FromUtf8("/proc").Get(); }
+zembla::String* ProcFolder()
+{
+    return zembla::String::FromUtf8("/proc").Get();
+}
 } // namespace
 
 TEST_F(ScreenshotCapturePixelTest, ThePngHoldsTheBottomSquareOfThePortraitScreenScaledTo512)

@@ -41,8 +41,10 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
     file.read(reinterpret_cast<char*>(head.data()), 24);
     if (file.gcount() != 24 || head[1] != 'P' || head[2] != 'N' || head[3] != 'G')
         return {0, 0};
-    const auto word = [&](int at) {
-        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    const auto word = [&](int at)
+    {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+               head[at + 3];
     };
     return {word(16), word(20)};
 }
@@ -200,7 +202,8 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     m_Requester->palette = zembla::Array<OrvexEngine::Color>::New(4);
     app_scripts::TimeKeeper* clock = World().AddScript<app_scripts::TimeKeeper>(World().NewObject("Clock"));
     clock->set_enabled(false);
-    app_scripts::SettingsScreen* settings = World().AddScript<app_scripts::SettingsScreen>(World().NewObject("Set"));
+    app_scripts::SettingsScreen* settings =
+        World().AddScript<app_scripts::SettingsScreen>(World().NewObject("Set"));
     settings->set_enabled(false);
     settings->suppressBanner = true;
     app_scripts::EntryListPresenter* presenter =
@@ -213,12 +216,14 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     row->snapshotHidden = World().NewObject("RowPart")->get_transform();
     (*presenter->rowViews)[0] = row;
 
-    app_scripts::SceneController* controller = sky_test::AddController(World(), World().NewObject("Controller"));
+    app_scripts::SceneController* controller =
+        sky_test::AddController(World(), World().NewObject("Controller"));
     controller->curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(20);
     for (int32_t i = 0; i < 20; ++i)
         (*controller->curves)[i] = NewLinearCurve();
     controller->flashOverlay = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Flash"));
-    controller->snapshotBackdrop = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Backdrop"));
+    controller->snapshotBackdrop =
+        World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Backdrop"));
     OrvexEngine::GameObject* cardObject = World().NewObject("Card");
     const Ref<OrvexEngine::Material> cardMaterial =
         zembla::New<OrvexEngine::Material>(zembla::String::FromUtf8(kCardShader).Get());
@@ -251,7 +256,9 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     EXPECT_EQ(sky_test::SoundRecorder::Played(*player), std::vector<std::string>({"clip5 on 1"}));
     World().StepSeconds(0.15);
     OrvexEngine::Renderer* card = cardObject->GetComponent<OrvexEngine::Renderer>();
-    EXPECT_EQ(card->get_material()->GetTexture(zembla::String::FromUtf16(app_scripts::kSnapshotTextureProperty)).Get(),
+    EXPECT_EQ(card->get_material()
+                  ->GetTexture(zembla::String::FromUtf16(app_scripts::kSnapshotTextureProperty))
+                  .Get(),
               static_cast<OrvexEngine::Texture*>(m_Saver->shotTexture.Get()));
     const float tilt = cardObject->get_transform()->get_localEulerAngles().z;
     EXPECT_TRUE(tilt <= 2.5f || tilt >= 357.5f) << tilt;

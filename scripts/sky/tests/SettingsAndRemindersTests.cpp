@@ -85,7 +85,8 @@ protected:
 // Seconds since 2001-01-01 UTC, the platform's reference date.
 double NowSinceReferenceDate()
 {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 978307200.0;
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+           978307200.0;
 }
 
 int32_t OtherPlatform()
@@ -127,7 +128,8 @@ TEST_F(SettingsTest, AFirstLaunchStoresTheDefaultsCountsTheLaunchAndKeepsTheBann
     EXPECT_FALSE(plugins::CreatedBanners()[0].atBottom);
     EXPECT_EQ(plugins::CreatedBanners()[0].view->AdType(), 0);
     {
-        ScopedBinding offDevice("OrvexEngine.Application::get_platform", reinterpret_cast<const void*>(&OtherPlatform));
+        ScopedBinding offDevice("OrvexEngine.Application::get_platform",
+                                reinterpret_cast<const void*>(&OtherPlatform));
         settings->ShowBanner();
     }
     EXPECT_EQ(plugins::CreatedBanners().size(), 1u);
@@ -138,7 +140,7 @@ TEST_F(SettingsTest, RecordsLoadTheFieldsTheyHoldInOrder)
     struct Case
     {
         const char* record;
-        int missing;  // fields below 22, or 0 for none
+        int missing; // fields below 22, or 0 for none
         int use24HourClock;
         int firstLaunchDone;
         int launchCount;
@@ -214,16 +216,16 @@ TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSavedAndShown)
 {
     SettingsScreen* settings = AddSettings(World());
     settings->set_enabled(false);
-    const auto modeLabel = [] {
-        return app_scripts::SceneController::instance->reminderModeText->get_text()->ToUtf8();
-    };
+    const auto modeLabel = []
+    { return app_scripts::SceneController::instance->reminderModeText->get_text()->ToUtf8(); };
     for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}})
     {
         settings->autoReminderMode = from;
         settings->CycleAutoReminderMode();
         EXPECT_EQ(settings->autoReminderMode, to);
         EXPECT_EQ(modeLabel(), "mode " + std::to_string(to));
-        const Ref<zembla::Array<Ref<String>>> fields = PlayerPrefs::GetString(String::FromUtf8(kSettingsKey))->Split(u'|');
+        const Ref<zembla::Array<Ref<String>>> fields =
+            PlayerPrefs::GetString(String::FromUtf8(kSettingsKey))->Split(u'|');
         EXPECT_EQ((*fields)[19]->ToUtf8(), std::to_string(to));
     }
     // Showing the mode labels it at once, before the entry list is built.
@@ -238,7 +240,8 @@ TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSavedAndShown)
     EXPECT_EQ(zembla::testing::RaisedClassName([&] { settings->CycleAutoReminderMode(); }),
               "System.IndexOutOfRangeException");
     EXPECT_EQ(settings->autoReminderMode, 2);
-    const Ref<zembla::Array<Ref<String>>> fields = PlayerPrefs::GetString(String::FromUtf8(kSettingsKey))->Split(u'|');
+    const Ref<zembla::Array<Ref<String>>> fields =
+        PlayerPrefs::GetString(String::FromUtf8(kSettingsKey))->Split(u'|');
     EXPECT_EQ((*fields)[19]->ToUtf8(), "0");
 }
 
@@ -267,8 +270,8 @@ TEST_F(SettingsTest, ALargeScreenHasADiagonalOfSixInchesAndADpiOfZeroNeverIs)
     ScopedBinding width("OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&TestWidth));
     ScopedBinding height("OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&TestHeight));
     // 1136 x 640 pixels: a diagonal of 1303.9 pixels.
-    for (const auto& [value, large] : {std::pair{0.0f, false}, std::pair{217.0f, true}, std::pair{218.0f, false},
-                                       std::pair{326.0f, false}})
+    for (const auto& [value, large] : {std::pair{0.0f, false}, std::pair{217.0f, true},
+                                       std::pair{218.0f, false}, std::pair{326.0f, false}})
     {
         s_Dpi = value;
         settings->isLargeScreen = !large;
@@ -286,7 +289,8 @@ TEST_F(SettingsTest, ReminderKeysFillOnlyEmptyEntriesAndAreRemovedWithASaveEach)
     settings->reminderKeys = zembla::Array<Ref<String>>::New(SettingsScreen::kReminderKeyCount);
     settings->StartCoroutine(settings->LoadReminderKeys());
     World().Step();
-    auto key = [&](int32_t i) -> std::optional<std::string> {
+    auto key = [&](int32_t i) -> std::optional<std::string>
+    {
         const Ref<String> entry = (*settings->reminderKeys)[i];
         return entry.IsNull() ? std::nullopt : std::optional<std::string>(entry->ToUtf8());
     };
@@ -360,7 +364,8 @@ TEST_F(SettingsTest, RemindersAreScheduledTheLeadTimeBeforeTheEventOnTheDeviceOn
 
     scheduler->ScheduleReminder(String::FromUtf8("kept"), UtcAt(start + 600));
     {
-        ScopedBinding offDevice("OrvexEngine.Application::get_platform", reinterpret_cast<const void*>(&OtherPlatform));
+        ScopedBinding offDevice("OrvexEngine.Application::get_platform",
+                                reinterpret_cast<const void*>(&OtherPlatform));
         scheduler->ScheduleReminder(String::FromUtf8("Event soon"), UtcAt(start + 600));
         scheduler->CancelAllReminders();
     }

@@ -55,8 +55,8 @@ TEST(SkyAngleMath, AnglesToDirectionPlacesTheCompassPointsAndThePoles)
         Vector3 expected;
     };
     const Case cases[] = {
-        {0.0f, 90.0f, 1.0f, Vector3(-1.0f, 0.0f, 0.0f)},  {0.0f, 180.0f, 1.0f, Vector3(0.0f, 0.0f, -1.0f)},
-        {0.0f, 270.0f, 1.0f, Vector3(1.0f, 0.0f, 0.0f)},  {90.0f, 123.0f, 4.0f, Vector3(0.0f, 4.0f, 0.0f)},
+        {0.0f, 90.0f, 1.0f, Vector3(-1.0f, 0.0f, 0.0f)},   {0.0f, 180.0f, 1.0f, Vector3(0.0f, 0.0f, -1.0f)},
+        {0.0f, 270.0f, 1.0f, Vector3(1.0f, 0.0f, 0.0f)},   {90.0f, 123.0f, 4.0f, Vector3(0.0f, 4.0f, 0.0f)},
         {-90.0f, 17.0f, 4.0f, Vector3(0.0f, -4.0f, 0.0f)}, {33.0f, 211.0f, 0.0f, Vector3(0.0f, 0.0f, 0.0f)},
     };
     zembla::Ref<SkyAngleMath> math = NewMath();
@@ -88,8 +88,10 @@ TEST(SkyAngleMath, DirectionToAnglesGivesElevationAndTheMirroredAzimuthInRadians
     for (const Case& c : cases)
     {
         const Vector2 angles = math->DirectionToAngles(c.direction);
-        EXPECT_NEAR(angles.x, c.expected.x, 1e-4f) << c.direction.x << " " << c.direction.y << " " << c.direction.z;
-        EXPECT_NEAR(angles.y, c.expected.y, 1e-4f) << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+        EXPECT_NEAR(angles.x, c.expected.x, 1e-4f)
+            << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+        EXPECT_NEAR(angles.y, c.expected.y, 1e-4f)
+            << c.direction.x << " " << c.direction.y << " " << c.direction.z;
     }
 }
 
@@ -136,15 +138,16 @@ TEST(SkyAngleMath, MatchesAnIndependentFloat32ImplementationBitForBit)
     std::FILE* out = std::fopen(file.c_str(), "w");
     ASSERT_NE(out, nullptr);
     std::mt19937 random(20261219);
-    std::uniform_real_distribution<float> elevation(-90.0f, 90.0f), azimuth(-360.0f, 720.0f), distance(0.0f, 10.0f);
+    std::uniform_real_distribution<float> elevation(-90.0f, 90.0f), azimuth(-360.0f, 720.0f),
+        distance(0.0f, 10.0f);
     zembla::Ref<SkyAngleMath> math = NewMath();
     for (int i = 0; i < 10000; ++i)
     {
         const float e = elevation(random), a = azimuth(random), d = distance(random);
         const Vector3 point = math->AnglesToDirection(e, a, d);
         const Vector2 angles = math->DirectionToAngles(point);
-        std::fprintf(out, "%08x %08x %08x %08x %08x %08x %08x %08x\n", Bits(e), Bits(a), Bits(d), Bits(point.x),
-                     Bits(point.y), Bits(point.z), Bits(angles.x), Bits(angles.y));
+        std::fprintf(out, "%08x %08x %08x %08x %08x %08x %08x %08x\n", Bits(e), Bits(a), Bits(d),
+                     Bits(point.x), Bits(point.y), Bits(point.z), Bits(angles.x), Bits(angles.y));
     }
     std::fclose(out);
     const std::string command =

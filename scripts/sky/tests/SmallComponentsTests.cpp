@@ -25,7 +25,10 @@ using OrvexEngine::Vector3;
 using zembla::Ref;
 using zembla::String;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
 
 // The angle about y of a rotation, in degrees.
 float YawOf(const Quaternion& q)
@@ -48,8 +51,7 @@ protected:
         SetScreenManager(nullptr);
     }
 
-    template<class T>
-    T* Disabled(const char* name, OrvexEngine::GameObject* parent = nullptr)
+    template <class T> T* Disabled(const char* name, OrvexEngine::GameObject* parent = nullptr)
     {
         T* component = World().AddScript<T>(World().NewObject(name, parent));
         component->set_enabled(false);
@@ -99,7 +101,8 @@ TEST_F(SmallComponentsTest, TheLayoutHelperTintsCollapsesAndPlacesTheMarker)
         helper->SetTint(mode);
         const Color tint = helper->tintSprite->get_TintColor();
         const Color expected = mode == 1 ? Color(1.0f, 1.0f, 1.0f, 1.0f) : holder->tintColour;
-        EXPECT_TRUE(tint.r == expected.r && tint.g == expected.g && tint.b == expected.b && tint.a == expected.a)
+        EXPECT_TRUE(tint.r == expected.r && tint.g == expected.g && tint.b == expected.b &&
+                    tint.a == expected.a)
             << "mode " << mode;
     }
 
@@ -164,8 +167,9 @@ TEST_F(SmallComponentsTest, TheSpawnProbeMakesOneCloneAndDestroysIt)
     probe->MeasureSpawn();
     EXPECT_EQ(1, log.Count(Utf8(app_scripts::kSpawnTimingMessage).c_str()));
     World().Step();
-    const auto objects = Ref<zembla::Array<Ref<OrvexEngine::GameObject>>>::FromObject(reinterpret_cast<zembla::Object*>(
-        OrvexEngine::Object::FindSceneObjectsOfType(OrvexEngine::TypeOf<OrvexEngine::GameObject>())));
+    const auto objects =
+        Ref<zembla::Array<Ref<OrvexEngine::GameObject>>>::FromObject(reinterpret_cast<zembla::Object*>(
+            OrvexEngine::Object::FindSceneObjectsOfType(OrvexEngine::TypeOf<OrvexEngine::GameObject>())));
     int clones = 0;
     for (const Ref<OrvexEngine::GameObject>& object : *objects)
         clones += object->get_name()->ToUtf8() == "Prefab(Clone)" ? 1 : 0;
@@ -202,7 +206,8 @@ TEST_F(SmallComponentsTest, TheEditorToolsActOnlyInEditMode)
         namer->NameTextObjects();
         probe->ScanTexts();
         const std::string prefix = Utf8(app_scripts::kTextObjectNamePrefix);
-        EXPECT_EQ(c.acts ? prefix : "Mesh", meshObject->get_name()->ToUtf8()) << "an empty text gives the prefix";
+        EXPECT_EQ(c.acts ? prefix : "Mesh", meshObject->get_name()->ToUtf8())
+            << "an empty text gives the prefix";
         EXPECT_EQ(c.acts ? prefix + "Vega" : "Kit", textObject->get_name()->ToUtf8());
         EXPECT_EQ(c.acts ? 2 : 0, log.Count(Utf8(app_scripts::kEditorHelperDoneMessage).c_str()));
         EXPECT_EQ(c.acts, root->GetComponent<app_scripts::TextObjectNamer>() == nullptr);
@@ -234,7 +239,8 @@ TEST_F(SmallComponentsTest, TheFadeListCollectorFillsTheListsWithExactlyThePlain
         auto* effect = World().AddScript<app_scripts::FadeTweenEffect>(root);
         auto* collector = World().AddScript<app_scripts::FadeListCollector>(root);
         collector->set_enabled(false);
-        auto withRenderer = [&](const char* name, OrvexEngine::GameObject* parent) {
+        auto withRenderer = [&](const char* name, OrvexEngine::GameObject* parent)
+        {
             OrvexEngine::GameObject* object = World().NewObject(name, parent);
             object->AddComponent<OrvexEngine::MeshRenderer>();
             return object;
@@ -242,7 +248,8 @@ TEST_F(SmallComponentsTest, TheFadeListCollectorFillsTheListsWithExactlyThePlain
         OrvexEngine::GameObject* spriteObject = withRenderer("Sprite", root);
         auto* sprite = World().AddScript<sprite_kit::zorpSprite>(spriteObject);
         auto* mesh = World().AddScript<sprite_kit::zorpTextMesh>(withRenderer("Mesh", root));
-        auto* text = World().AddScript<sky_test::RowText>(c.textOnSprite ? spriteObject : withRenderer("Text", root));
+        auto* text =
+            World().AddScript<sky_test::RowText>(c.textOnSprite ? spriteObject : withRenderer("Text", root));
         OrvexEngine::GameObject* plain = withRenderer("Plain", root);
         OrvexEngine::GameObject* group = World().NewObject("Group", root);
         auto* inner = World().AddScript<app_scripts::FadeTweenEffect>(group);

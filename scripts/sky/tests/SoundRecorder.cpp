@@ -34,26 +34,30 @@ SoundRecorder::SoundRecorder()
       m_Clip("OrvexEngine.AudioSource::set_clip",
              [](AudioSource* source, AudioClip* clip) { Record(source, "clip", 0.0f, clip); }),
       m_Play("OrvexEngine.AudioSource::Play",
-             [](AudioSource* source, uint64_t delay) {
+             [](AudioSource* source, uint64_t delay)
+             {
                  Record(source, "play", static_cast<float>(delay));
                  Playing().push_back(source);
              }),
       m_Stop("OrvexEngine.AudioSource::Stop",
-             [](AudioSource* source) {
+             [](AudioSource* source)
+             {
                  Record(source, "stop", 0.0f);
                  std::erase(Playing(), source);
              }),
       m_Playing("OrvexEngine.AudioSource::get_isPlaying",
-                [](AudioSource* source) -> int32_t {
-                    return std::find(Playing().begin(), Playing().end(), source) != Playing().end() ? 1 : 0;
-                }),
+                [](AudioSource* source) -> int32_t
+                { return std::find(Playing().begin(), Playing().end(), source) != Playing().end() ? 1 : 0; }),
       m_Listener("OrvexEngine.AudioListener::set_volume", [](float value) { s_ListenerVolume = value; })
 {
     Clear();
     s_ListenerVolume = -1.0f;
 }
 
-SoundRecorder::~SoundRecorder() { Clear(); }
+SoundRecorder::~SoundRecorder()
+{
+    Clear();
+}
 
 void SoundRecorder::Clear()
 {
@@ -118,15 +122,18 @@ std::vector<std::string> SoundRecorder::Played(const app_scripts::AudioPlayer& p
     return played;
 }
 
-float SoundRecorder::ListenerVolume() { return s_ListenerVolume; }
+float SoundRecorder::ListenerVolume()
+{
+    return s_ListenerVolume;
+}
 
 app_scripts::AudioPlayer* NewAudioPlayer(script_world::ScriptWorld& world)
 {
     OrvexEngine::GameObject* object = world.NewObject("Sounds");
     auto* player = world.AddScript<app_scripts::AudioPlayer>(object);
     player->sourceParent = world.NewObject("SoundParent")->get_transform();
-    for (zembla::Ref<AudioClip>* clip : {&player->clip1, &player->clip2, &player->clip3, &player->clip4,
-                                         &player->clip5, &player->clip6})
+    for (zembla::Ref<AudioClip>* clip :
+         {&player->clip1, &player->clip2, &player->clip3, &player->clip4, &player->clip5, &player->clip6})
         *clip = zembla::New<AudioClip>();
     return player;
 }

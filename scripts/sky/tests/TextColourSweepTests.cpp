@@ -171,7 +171,8 @@ TEST_F(TextColourSweepTest, ASecondSweepStopsTheFirstWithinAStepAndRunsInFull)
     const std::vector<int32_t> second(Offsets().end() - 90, Offsets().end());
     for (int32_t i = 0; i < 90; ++i)
         EXPECT_EQ(second[static_cast<size_t>(i)], 90 - i);
-    EXPECT_EQ(std::count(PageCalls().begin(), PageCalls().end(), "fade pop 0.5"), 2) << "each with its own pop";
+    EXPECT_EQ(std::count(PageCalls().begin(), PageCalls().end(), "fade pop 0.5"), 2)
+        << "each with its own pop";
 }
 
 TEST_F(TextColourSweepTest, TwoStartsInTheFirstWaitRunSideBySideToTheirEnds)

@@ -26,8 +26,14 @@ int32_t& ForcedProcessors()
     static int32_t s_Count = 1;
     return s_Count;
 }
-int32_t ForcedProcessorCount() { return ForcedProcessors(); }
-int32_t SystemProcessorCount() { return GetProcessorCount(); }
+int32_t ForcedProcessorCount()
+{
+    return ForcedProcessors();
+}
+int32_t SystemProcessorCount()
+{
+    return GetProcessorCount();
+}
 
 // Textures of test patterns, with the processor count the scaler sees forced;
 // the system's count and the scaler's arrays are put back afterwards.
@@ -146,7 +152,8 @@ TEST_F(ThreadedTextureScalerTest, LerpColor32TruncatesEachChannel)
         ThreadedTextureScaler::LerpColor32(Color32(0, 0, 0, 0), Color32(255, 255, 255, 255), 0.5f);
     EXPECT_EQ(mid.r, 127);
     EXPECT_EQ(mid.a, 127);
-    const Color32 down = ThreadedTextureScaler::LerpColor32(Color32(200, 10, 0, 0), Color32(100, 20, 0, 0), 0.25f);
+    const Color32 down =
+        ThreadedTextureScaler::LerpColor32(Color32(200, 10, 0, 0), Color32(100, 20, 0, 0), 0.25f);
     EXPECT_EQ(down.r, 175);
     EXPECT_EQ(down.g, 12);
 }
@@ -183,18 +190,17 @@ TEST_F(ThreadedTextureScalerTest, EachBilinearPixelIsThreeLerpColor32OfItsFourSo
         {
             const float fy = static_cast<float>(y) * ratioY, fx = static_cast<float>(x) * ratioX;
             const float yFloor = std::floor(fy), xFloor = std::floor(fx);
-            const auto at = [&](float row, float column) {
-                return (*source)[static_cast<int32_t>(row * 150.0f + column)];
-            };
-            const Color32 c0 = ThreadedTextureScaler::LerpColor32(at(yFloor, xFloor), at(yFloor, xFloor + 1.0f),
-                                                                  fx - xFloor);
-            const Color32 c1 = ThreadedTextureScaler::LerpColor32(at(yFloor + 1.0f, xFloor),
-                                                                  at(yFloor + 1.0f, xFloor + 1.0f), fx - xFloor);
+            const auto at = [&](float row, float column)
+            { return (*source)[static_cast<int32_t>(row * 150.0f + column)]; };
+            const Color32 c0 = ThreadedTextureScaler::LerpColor32(at(yFloor, xFloor),
+                                                                  at(yFloor, xFloor + 1.0f), fx - xFloor);
+            const Color32 c1 = ThreadedTextureScaler::LerpColor32(
+                at(yFloor + 1.0f, xFloor), at(yFloor + 1.0f, xFloor + 1.0f), fx - xFloor);
             const Color32 expected = ThreadedTextureScaler::LerpColor32(c0, c1, fy - yFloor);
             const Color32 got = (*result)[y * 64 + x];
-            differing += got.r == expected.r && got.g == expected.g && got.b == expected.b && got.a == expected.a
-                             ? 0
-                             : 1;
+            differing +=
+                got.r == expected.r && got.g == expected.g && got.b == expected.b && got.a == expected.a ? 0
+                                                                                                         : 1;
         }
     EXPECT_EQ(differing, 0);
 }
@@ -210,12 +216,13 @@ TEST_F(ThreadedTextureScalerTest, APartThatOverflowsOnAWorkerIsMarkedDoneAndItsE
     zembla::Method* entry =
         zembla::FindMethod(zembla::ClassOf<ThreadedTextureScaler>(), "PointScaleEntry", 1, 0);
     ASSERT_NE(entry, nullptr);
-    Ref<zembla::Thread> thread = zembla::New<zembla::Thread>(
-        zembla::NewDelegate<zembla::ParameterizedThreadStart>(nullptr, entry));
+    Ref<zembla::Thread> thread =
+        zembla::New<zembla::Thread>(zembla::NewDelegate<zembla::ParameterizedThreadStart>(nullptr, entry));
     thread->Start(zembla::New<ThreadData>(1, 2, 0));
     while (zembla::LoadAcquire((*ThreadedTextureScaler::partDone)[0]) == 0)
     {
     }
     ASSERT_FALSE(ThreadedTextureScaler::partError.IsNull());
-    EXPECT_EQ(ThreadedTextureScaler::partError->GetManagedClass(), zembla::ClassOf<zembla::OverflowException>());
+    EXPECT_EQ(ThreadedTextureScaler::partError->GetManagedClass(),
+              zembla::ClassOf<zembla::OverflowException>());
 }

@@ -28,10 +28,14 @@ std::optional<std::string> Utf8(const zembla::Ref<String>& text)
     return text->ToUtf8();
 }
 
-std::string Colour(const char* hex) { return std::string("<color=#") + hex + ">"; }
+std::string Colour(const char* hex)
+{
+    return std::string("<color=#") + hex + ">";
+}
 
 // One countdown part: number in the first colour, unit word in the second.
-std::string Part(const char* number, const char* unit, const char* numberHex = "FF0000", const char* unitHex = "00FF00")
+std::string Part(const char* number, const char* unit, const char* numberHex = "FF0000",
+                 const char* unitHex = "00FF00")
 {
     return " " + Colour(numberHex) + number + "</color>" + Colour(unitHex) + unit;
 }
@@ -47,22 +51,22 @@ TEST_F(TimeKeeperTest, RefreshAgreesWithTheZoneDatabaseAcrossBothSummerTimeChang
         int utcHour, utcMinute, utcSecond;
         int localHour, localMinute, localSecond;
         int offsetHours;
-        int64_t textUnix;  // the UTC reading taken as Berlin wall time
+        int64_t textUnix; // the UTC reading taken as Berlin wall time
     };
     const Case cases[] = {
-        {1452865507, 13, 45, 7, 14, 45, 7, 1, 1452861907},    // winter day
-        {1477224030, 12, 0, 30, 14, 0, 30, 2, 1477216830},    // summer day, 2016-10-23
-        {1459040399, 0, 59, 59, 1, 59, 59, 1, 1459036799},    // the last second of winter time
-        {1459040400, 1, 0, 0, 3, 0, 0, 2, 1459036800},        // the first of summer time
-        {1477789199, 0, 59, 59, 2, 59, 59, 2, 1477781999},    // the last second of summer time
-        {1477789200, 1, 0, 0, 2, 0, 0, 1, 1477782000},        // winter time again
+        {1452865507, 13, 45, 7, 14, 45, 7, 1, 1452861907}, // winter day
+        {1477224030, 12, 0, 30, 14, 0, 30, 2, 1477216830}, // summer day, 2016-10-23
+        {1459040399, 0, 59, 59, 1, 59, 59, 1, 1459036799}, // the last second of winter time
+        {1459040400, 1, 0, 0, 3, 0, 0, 2, 1459036800},     // the first of summer time
+        {1477789199, 0, 59, 59, 2, 59, 59, 2, 1477781999}, // the last second of summer time
+        {1477789200, 1, 0, 0, 2, 0, 0, 1, 1477782000},     // winter time again
     };
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
     for (const Case& c : cases)
     {
         ScopedClock now(c.unix);
-        now.AdvanceSeconds(0.25);  // the parts and seconds are whole
+        now.AdvanceSeconds(0.25); // the parts and seconds are whole
         clock->StartClock();
         clock->Refresh();
         EXPECT_EQ(clock->unixSeconds, c.unix);
@@ -95,7 +99,8 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
     ScopedClock now(1477224030);
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
-    const auto offsetLabel = [] {
+    const auto offsetLabel = []
+    {
         return Utf8(zembla::Ref<text_kit::TextKitBase>::FromObject(
                         app_scripts::UiTextRefs::instance->zoneOffsetText.AsObject())
                         ->get_text());
@@ -127,7 +132,7 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
 TEST_F(TimeKeeperTest, EachRefreshShowsTheLocalClockTimeOnTheControllersLabel)
 {
     ScopedTimeZone berlin("Europe/Berlin");
-    ScopedClock now(1477224030);  // 14:00:30 in Berlin
+    ScopedClock now(1477224030); // 14:00:30 in Berlin
     ClockScene scene = BuildClockScene(World());
     const struct
     {
@@ -167,7 +172,8 @@ TEST_F(TimeKeeperTest, CountdownTextsShowEachUnitInThePaletteColours)
     };
     const Case cases[] = {
         {86400 + 300, Part("1", " day") + Part("5", " minutes")},
-        {2 * 86400 + 3600 + 61, Part("2", " days") + Part("1", " hour") + Part("1", " minute") + Part("1", " second")},
+        {2 * 86400 + 3600 + 61,
+         Part("2", " days") + Part("1", " hour") + Part("1", " minute") + Part("1", " second")},
         {12 * 3600 + 30, Part("12", " hours") + Part("30", " seconds")},
         {59, Part("59", " seconds")},
         {9, Part("9", " seconds")},
@@ -178,7 +184,8 @@ TEST_F(TimeKeeperTest, CountdownTextsShowEachUnitInThePaletteColours)
         EXPECT_EQ(Utf8(scene.clock->CountdownText(scene.clock, UtcAt(start + c.secondsAhead), 0)), c.text)
             << c.secondsAhead;
     // A tagged owner takes its palette position, one lower than the tag's.
-    app_scripts::PaletteIndexTag* tag = World().AddScript<app_scripts::PaletteIndexTag>(scene.effect->get_gameObject());
+    app_scripts::PaletteIndexTag* tag =
+        World().AddScript<app_scripts::PaletteIndexTag>(scene.effect->get_gameObject());
     tag->paletteIndex = 2;
     EXPECT_EQ(Utf8(scene.clock->CountdownText(scene.effect, UtcAt(start + 5), 0)),
               Part("5", " seconds", "00FF00", "0000FF"));
@@ -187,7 +194,7 @@ TEST_F(TimeKeeperTest, CountdownTextsShowEachUnitInThePaletteColours)
 TEST_F(TimeKeeperTest, DayWordsFollowTheZoneDateAndTheThresholdHours)
 {
     ScopedTimeZone berlin("Europe/Berlin");
-    const int64_t noonLocal = UnixSeconds(2016, 10, 23, 10, 0, 0);  // 12:00 in Berlin
+    const int64_t noonLocal = UnixSeconds(2016, 10, 23, 10, 0, 0); // 12:00 in Berlin
     ScopedClock now(noonLocal);
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
@@ -231,9 +238,10 @@ TEST_F(TimeKeeperTest, ClockTimesShrinkThePaddedHourAndKeepTheDesignatorOffTheDa
         const char* text;
     };
     const Case cases[] = {
-        {14, 5, false, false, "2:05 (PM)"}, {14, 5, false, true, "2:05PM"}, {10, 30, false, false, "10:30 (AM)"},
-        {0, 7, false, true, "12:07AM"},     {14, 5, true, false, "14:05"},   {14, 5, true, true, "14:05"},
-        {0, 7, true, false, "00:07"},       {9, 0, true, true, "09:00"},
+        {14, 5, false, false, "2:05 (PM)"},   {14, 5, false, true, "2:05PM"},
+        {10, 30, false, false, "10:30 (AM)"}, {0, 7, false, true, "12:07AM"},
+        {14, 5, true, false, "14:05"},        {14, 5, true, true, "14:05"},
+        {0, 7, true, false, "00:07"},         {9, 0, true, true, "09:00"},
     };
     for (const Case& c : cases)
     {
@@ -244,7 +252,8 @@ TEST_F(TimeKeeperTest, ClockTimesShrinkThePaddedHourAndKeepTheDesignatorOffTheDa
         EXPECT_EQ(Utf8(scene.clock->MeridiemText(d)), c.hour < 12 ? "AM" : "PM");
     }
     app_scripts::SettingsScreen::instance = nullptr;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { scene.clock->FormatClockTime(DateTime::get_MinValue(), true); }),
+    EXPECT_EQ(zembla::testing::RaisedClassName(
+                  [&] { scene.clock->FormatClockTime(DateTime::get_MinValue(), true); }),
               "System.NullReferenceException");
 }
 
@@ -260,13 +269,19 @@ TEST_F(TimeKeeperTest, MinutesUntilIsNullFromAnHourAndCountsSignedMinutesBelow)
         int minutes;
     };
     const Case cases[] = {
-        {3600, std::nullopt, 0},       {7200 + 59, std::nullopt, 0}, {3599, "in 59 minutes", 59},
-        {60, "in 1 minute", 1},        {59, "now", 0},               {-59, "now", 0},
-        {-60, "-1 minute", -1},        {-150, "-2 minutes", -2},
+        {3600, std::nullopt, 0},
+        {7200 + 59, std::nullopt, 0},
+        {3599, "in 59 minutes", 59},
+        {60, "in 1 minute", 1},
+        {59, "now", 0},
+        {-59, "now", 0},
+        {-60, "-1 minute", -1},
+        {-150, "-2 minutes", -2},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(Utf8(scene.clock->MinutesUntilText(UtcAt(start + c.secondsAhead))), c.text) << c.secondsAhead;
+        EXPECT_EQ(Utf8(scene.clock->MinutesUntilText(UtcAt(start + c.secondsAhead))), c.text)
+            << c.secondsAhead;
         EXPECT_EQ(scene.clock->MinutesUntil(UtcAt(start + c.secondsAhead)), c.minutes % 60);
     }
     EXPECT_EQ(scene.clock->SecondsUntil(UtcAt(start - 61)), -61);
@@ -276,7 +291,7 @@ TEST_F(TimeKeeperTest, MinutesUntilIsNullFromAnHourAndCountsSignedMinutesBelow)
 TEST_F(TimeKeeperTest, UnixConversionsAndTexts)
 {
     ScopedTimeZone berlin("Europe/Berlin");
-    const int64_t start = 1477224030;  // 2016-10-23 12:00:30 UTC
+    const int64_t start = 1477224030; // 2016-10-23 12:00:30 UTC
     ScopedClock now(start);
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
@@ -312,12 +327,9 @@ TEST_F(TimeKeeperTest, UnixSecondsOutsideTheInt32RangeGiveTheIndefiniteValue)
         int32_t seconds;
     };
     const Case cases[] = {
-        {"2038-01-19 03:14:07", 2147483647},
-        {"2038-01-19 03:14:08", -2147483647 - 1},
-        {"2100-01-01 00:00:00", -2147483647 - 1},
-        {"9999-12-31 23:59:59", -2147483647 - 1},
-        {"1901-12-13 20:45:52", -2147483647 - 1},
-        {"0001-01-01 00:00:00", -2147483647 - 1},
+        {"2038-01-19 03:14:07", 2147483647},      {"2038-01-19 03:14:08", -2147483647 - 1},
+        {"2100-01-01 00:00:00", -2147483647 - 1}, {"9999-12-31 23:59:59", -2147483647 - 1},
+        {"1901-12-13 20:45:52", -2147483647 - 1}, {"0001-01-01 00:00:00", -2147483647 - 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scene.clock->UnixSecondsOf(DateTime::Parse(String::FromUtf8(c.text))), c.seconds) << c.text;
@@ -335,7 +347,8 @@ TEST_F(TimeKeeperTest, EachAlertFiresOnceAndTheEventEndClearsItsActiveFlag)
     const DateTime start = UtcAt(target);
     const DateTime end = UtcAt(target + 60);
 
-    EXPECT_EQ(Utf8(clock->CountdownWithAlerts(start, end, nullptr, 0, 0, 0, scene.effect)), Part("25", " seconds"));
+    EXPECT_EQ(Utf8(clock->CountdownWithAlerts(start, end, nullptr, 0, 0, 0, scene.effect)),
+              Part("25", " seconds"));
     EXPECT_EQ(entry->nearStartAlerted, 0);
     EXPECT_EQ(scene.presenter->markerProgress, 0.5f);
 
@@ -404,7 +417,8 @@ TEST_F(TimeKeeperTest, APauseOfMoreThanFifteenMinutesHidesTheCameraAndReloadsThe
         now.AdvanceSeconds(c.seconds);
         LogCapture capture;
         clock->OnApplicationPause(false);
-        const std::string line = std::string("Resumed after a pause of ") + (c.reloads ? "900.5" : "900") + " seconds";
+        const std::string line =
+            std::string("Resumed after a pause of ") + (c.reloads ? "900.5" : "900") + " seconds";
         EXPECT_EQ(capture.Count(line.c_str()), 1) << c.seconds;
         EXPECT_EQ(World().LatestSceneLoadBuildIndex(), c.reloads ? 0 : -1) << c.seconds;
         EXPECT_EQ(rig.rig->viewCamera->get_enabled(), !c.reloads) << c.seconds;

@@ -74,7 +74,8 @@ protected:
         banner->textMeshes = zembla::Array<Ref<sprite_kit::zorpTextMesh>>::New(1);
         (*banner->textMeshes)[0] = World().NewObject("BannerText")->AddComponent<sprite_kit::zorpTextMesh>();
         banner->effects = zembla::Array<Ref<app_scripts::FadeTweenEffect>>::New(1);
-        (*banner->effects)[0] = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("BannerFade"));
+        (*banner->effects)[0] =
+            World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("BannerFade"));
         return banner;
     }
 

@@ -73,14 +73,20 @@ protected:
         World().AddScript<TouchButton>(object);
         return object;
     }
-    static float ScaleOf(const zembla::Ref<TouchButton>& button) { return button->get_transform()->get_localScale().x; }
+    static float ScaleOf(const zembla::Ref<TouchButton>& button)
+    {
+        return button->get_transform()->get_localScale().x;
+    }
 
     TouchButtonPair* m_Pair = nullptr;
     PhysicsManager* m_Physics = nullptr;
     GameManager* m_PreviousPhysics = nullptr;
 };
 
-std::string ReleasedLine() { return zembla::String::FromUtf16(app_scripts::kLogButtonsReleased)->ToUtf8(); }
+std::string ReleasedLine()
+{
+    return zembla::String::FromUtf16(app_scripts::kLogButtonsReleased)->ToUtf8();
+}
 } // namespace
 
 TEST_F(TouchButtonPairTest, AFingerSlidingFromAOntoBHandsThePressOver)

@@ -41,11 +41,13 @@ class TouchProbe final : public app_scripts::TouchTarget
 public:
     void Press(Ref<GameObject> held, int32_t touchCount) override
     {
-        Calls().push_back(Name() + " press " + std::to_string(touchCount) + (held.Get() == get_gameObject() ? "" : " ?"));
+        Calls().push_back(Name() + " press " + std::to_string(touchCount) +
+                          (held.Get() == get_gameObject() ? "" : " ?"));
     }
     void Drag(int32_t touchCount, Vector2 delta, Vector2) override
     {
-        Calls().push_back(Name() + " drag " + std::to_string(touchCount) + " " + std::to_string(int(delta.x)));
+        Calls().push_back(Name() + " drag " + std::to_string(touchCount) + " " +
+                          std::to_string(int(delta.x)));
     }
     void Release(bool tapped) override { Calls().push_back(Name() + (tapped ? " tap" : " off")); }
 

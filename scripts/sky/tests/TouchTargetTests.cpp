@@ -271,7 +271,7 @@ TEST_F(TouchTargetTest, TapSwitchesRunInTheirOrderAndReleaseSwitchesOnEveryRelea
     target->releaseTakesSnapshot = true;
     target->Release(true);
     EXPECT_EQ(g_Calls, std::vector<std::string>({"list", "tab0", "tab1", "back0,0.000000", "starsClose",
-                                                           "starsOpen", "snapshot"}));
+                                                 "starsOpen", "snapshot"}));
     EXPECT_EQ(controller->altToggle, 1);
 
     g_Calls.clear();
@@ -284,7 +284,8 @@ TEST_F(TouchTargetTest, TheReviewAndTheWebPageAreAskedForOnTheDeviceOnly)
     target->tapAsksReview = true;
     target->tapOpensWebPage = true;
     {
-        ScopedBinding offDevice("OrvexEngine.Application::get_platform", reinterpret_cast<const void*>(&OtherPlatform));
+        ScopedBinding offDevice("OrvexEngine.Application::get_platform",
+                                reinterpret_cast<const void*>(&OtherPlatform));
         target->Release(true);
     }
     EXPECT_TRUE(plugins::ShownWebPages().empty());
@@ -334,12 +335,14 @@ TEST_F(TouchTargetTest, AMissingSharedComponentStopsTheRelease)
     target->tapSelectsTab0 = true;
     target->tapOpensList = false;
     target->tapClosesStarField = true;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Release(true); }), "System.NullReferenceException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Release(true); }),
+              "System.NullReferenceException");
     // The switches before it ran, the ones after it did not.
     EXPECT_EQ(g_Calls, std::vector<std::string>({"tab0"}));
 
     app_scripts::SceneController::instance = nullptr;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }), "System.NullReferenceException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }),
+              "System.NullReferenceException");
 }
 
 TEST_F(TouchTargetTest, TheSoundSwitchesPlayThePressAndTheTapClips)
@@ -347,7 +350,8 @@ TEST_F(TouchTargetTest, TheSoundSwitchesPlayThePressAndTheTapClips)
     target->pressPlaysSound = true;
     target->tapPlaysSound = true;
     target->tapSelectsTab2 = true;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }), "System.NullReferenceException")
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }),
+              "System.NullReferenceException")
         << "no audio player";
     target->ClearPressed();
     sky_test::SoundRecorder sounds;
@@ -355,7 +359,8 @@ TEST_F(TouchTargetTest, TheSoundSwitchesPlayThePressAndTheTapClips)
     World().Step();
     sky_test::SoundRecorder::Clear();
     target->Press(nullptr, 1);
-    const auto plays = [&](int source) {
+    const auto plays = [&](int source)
+    {
         int count = 0;
         for (const std::string& call : sky_test::SoundRecorder::CallsOn((*player->sources)[source].Get()))
             count += call.rfind("play", 0) == 0 ? 1 : 0;
@@ -390,7 +395,8 @@ TEST_F(TouchTargetTest, ABouncingPressSettlesItsTargetWithTheFifthCurve)
 
 TEST_F(TouchTargetTest, TheCompassModeFollowsTheHeadingAndPutsThePanelsBackTwice)
 {
-    app_scripts::ColourHelper* colours = World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
+    app_scripts::ColourHelper* colours =
+        World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
     colours->palette = zembla::Array<OrvexEngine::Color>::New(10);
     (*colours->palette)[6] = OrvexEngine::Color(0.6f, 0, 0, 1);
     (*colours->palette)[8] = OrvexEngine::Color(0.8f, 0, 0, 1);
@@ -452,7 +458,12 @@ protected:
 
 TEST_F(TouchTargetPageSwitchTest, ThePageSwitchesReachTheirComponents)
 {
-    enum class Touch { Press, Drag, Tap };
+    enum class Touch
+    {
+        Press,
+        Drag,
+        Tap
+    };
     struct Case
     {
         bool TouchTarget::*toggle;
@@ -471,9 +482,15 @@ TEST_F(TouchTargetPageSwitchTest, ThePageSwitchesReachTheirComponents)
         target->*c.toggle = true;
         switch (c.touch)
         {
-        case Touch::Press: target->Press(nullptr, 1); break;
-        case Touch::Drag: target->Drag(1, Vector2(7, 3), Vector2(0, 0)); break;
-        case Touch::Tap: target->Release(true); break;
+        case Touch::Press:
+            target->Press(nullptr, 1);
+            break;
+        case Touch::Drag:
+            target->Drag(1, Vector2(7, 3), Vector2(0, 0));
+            break;
+        case Touch::Tap:
+            target->Release(true);
+            break;
         }
         EXPECT_EQ(g_Calls, std::vector<std::string>({c.call}));
         // A release that is no tap runs none of them.

@@ -41,7 +41,8 @@ TEST_F(TransformUtilitiesTest, TheDayRotatorTurnsThePivotByTheFixedFractionOrThe
     ClockScene clock = BuildClockScene(World());
     OrvexEngine::GameObject* pivot = World().NewObject("DayPivot");
     OrvexEngine::GameObject* follower = World().NewObject("Follower");
-    app_scripts::DayRotator* rotator = World().AddScript<app_scripts::DayRotator>(World().NewObject("Rotator"));
+    app_scripts::DayRotator* rotator =
+        World().AddScript<app_scripts::DayRotator>(World().NewObject("Rotator"));
     rotator->dayPivot = pivot->get_transform();
     rotator->follower = follower;
     EXPECT_TRUE(rotator->followClock);
@@ -68,8 +69,9 @@ TEST_F(TransformUtilitiesTest, TheDayDialTurnsBySecondOfDay)
     OrvexEngine::GameObject* dialObject = World().NewObject("Dial");
     app_scripts::DayDial* dial = World().AddScript<app_scripts::DayDial>(World().NewObject("DayDial"));
     dial->dial = dialObject->get_transform();
-    for (const auto& [fraction, second, yaw] : {std::tuple{0.5f, 43200.0f, 180.0f}, std::tuple{0.25f, 21600.0f, 90.0f},
-                                                std::tuple{0.0f, 0.0f, 0.0f}})
+    for (const auto& [fraction, second, yaw] :
+         {std::tuple{0.5f, 43200.0f, 180.0f}, std::tuple{0.25f, 21600.0f, 90.0f},
+          std::tuple{0.0f, 0.0f, 0.0f}})
     {
         dial->dayFraction = fraction;
         World().Step();
@@ -81,7 +83,8 @@ TEST_F(TransformUtilitiesTest, TheDayDialTurnsBySecondOfDay)
 TEST_F(TransformUtilitiesTest, TheAspectScalerScalesByTheScreensAspect)
 {
     ScopedBinding width("OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&WideScreenWidth));
-    ScopedBinding height("OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&WideScreenHeight));
+    ScopedBinding height("OrvexEngine.Screen::get_height()",
+                         reinterpret_cast<const void*>(&WideScreenHeight));
     OrvexEngine::GameObject* scaled = World().NewObject("Scaled");
     app_scripts::AspectScaler* scaler = World().AddScript<app_scripts::AspectScaler>(scaled);
     scaler->scaleFactor = 10000.0f;
@@ -118,7 +121,8 @@ TEST_F(TransformUtilitiesTest, TheTextWidthScalerTakesTheTextsWidthTimesItsFacto
     EXPECT_EQ(scaled->get_transform()->get_localScale().y, 2.0f);
     EXPECT_EQ(scaled->get_transform()->get_localScale().z, 3.0f);
 
-    zembla::Ref<text_kit::TextKitFontAsset> font = grid::MakeGridFont(grid::GridFontOptions(grid::GridAlphanumerics()));
+    zembla::Ref<text_kit::TextKitFontAsset> font =
+        grid::MakeGridFont(grid::GridFontOptions(grid::GridAlphanumerics()));
     text->m_typeface = font;
     text->m_textSize = 10.0f;
     text->m_areaWidth = 1000.0f;
@@ -169,7 +173,8 @@ TEST_F(TransformUtilitiesTest, RotationsAreCopiedAndFollowedUntilASecondStart)
     OrvexEngine::GameObject* followed = World().NewObject("Followed");
     app_scripts::RotationCopier* copier = World().AddScript<app_scripts::RotationCopier>(copied);
     copier->source = source->get_transform();
-    app_scripts::RotationFollower* follower = World().AddScript<app_scripts::RotationFollower>(World().NewObject("F"));
+    app_scripts::RotationFollower* follower =
+        World().AddScript<app_scripts::RotationFollower>(World().NewObject("F"));
     follower->source = source->get_transform();
     follower->target = followed->get_transform();
     source->get_transform()->set_rotation(Quaternion::Euler(0.0f, 30.0f, 0.0f));

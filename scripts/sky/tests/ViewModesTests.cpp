@@ -110,7 +110,10 @@ private:
         std::snprintf(number, sizeof(number), " %g", value);
         Note((std::string(what) + number).c_str());
     }
-    void Note(const char* what) { PageCalls().push_back(get_gameObject()->get_name()->ToUtf8() + " " + what); }
+    void Note(const char* what)
+    {
+        PageCalls().push_back(get_gameObject()->get_name()->ToUtf8() + " " + what);
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<InfoProbe>& c)
@@ -266,7 +269,14 @@ protected:
     app_scripts::DayRotator* rotator = nullptr;
 };
 
-enum class Action { OpenList, SelectEntry, OpenPathView, OpenEntryDetail, GoBack };
+enum class Action
+{
+    OpenList,
+    SelectEntry,
+    OpenPathView,
+    OpenEntryDetail,
+    GoBack
+};
 
 struct Transition
 {
@@ -302,11 +312,21 @@ TEST_F(ViewModesTest, TheTransitionTableGivesModesAndRigTargets)
         rig->framePitchTarget = 4.0f;
         switch (t.action)
         {
-        case Action::OpenList: Run(c->OpenList(), 1.0); break;
-        case Action::SelectEntry: c->SelectEntry(1); break;
-        case Action::OpenPathView: Run(c->OpenPathView(), 2.0); break;
-        case Action::OpenEntryDetail: Run(c->OpenEntryDetail(0), 1.0); break;
-        case Action::GoBack: Run(c->GoBack(true, 0.0f), 1.5); break;
+        case Action::OpenList:
+            Run(c->OpenList(), 1.0);
+            break;
+        case Action::SelectEntry:
+            c->SelectEntry(1);
+            break;
+        case Action::OpenPathView:
+            Run(c->OpenPathView(), 2.0);
+            break;
+        case Action::OpenEntryDetail:
+            Run(c->OpenEntryDetail(0), 1.0);
+            break;
+        case Action::GoBack:
+            Run(c->GoBack(true, 0.0f), 1.5);
+            break;
         }
         EXPECT_EQ(c->viewMode, t.to);
         EXPECT_FLOAT_EQ(rig->zoomTarget, t.zoom);
@@ -427,9 +447,11 @@ TEST_F(ViewModesTest, TheLocationTextsShowThePlaceOrTheSearchAndPlayThePanelsSta
 
     // Another kind of component where the animator belongs is refused.
     location->placePanelAnimator = location;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->PlayLocationAnimation(); }), "System.InvalidCastException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->PlayLocationAnimation(); }),
+              "System.InvalidCastException");
     location->placePanelAnimator = nullptr;
-    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->ShowLocationTexts(); }), "System.NullReferenceException");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->ShowLocationTexts(); }),
+              "System.NullReferenceException");
     EXPECT_EQ(recorder.Played().size(), 5u);
 }
 
@@ -464,7 +486,8 @@ TEST_F(ViewModesTest, LeavingTheSkyDetailShowsTheHintsUnlessSkipped)
         c->SelectEntry(1);
         EXPECT_EQ(c->viewMode, 4);
         EXPECT_TRUE(Called("path Show"));
-        EXPECT_EQ((*presenter->rowObjects)[1]->get_transform()->get_parent(), c->selectedRowParent->get_transform());
+        EXPECT_EQ((*presenter->rowObjects)[1]->get_transform()->get_parent(),
+                  c->selectedRowParent->get_transform());
         Run(c->GoBack(skip, 0.0f), 1.0);
         EXPECT_EQ(c->viewMode, 0);
         EXPECT_EQ(c->hintsRunning, !skip);
@@ -500,7 +523,8 @@ protected:
         c->starOverlay = sky_test::NewEffect(w, "starOverlay");
         c->starPrefab = w.NewObject("StarPrefab");
         c->altViewPanel = sky_test::NewEffect(w, "alt");
-        m_Scene.pages[0]->GetComponent<app_scripts::PagePanel>()->extraFaderB = sky_test::NewEffect(w, "extraB");
+        m_Scene.pages[0]->GetComponent<app_scripts::PagePanel>()->extraFaderB =
+            sky_test::NewEffect(w, "extraB");
         location = app_scripts::OnlineLocationService::instance.Get();
     }
     void TearDown() override
@@ -653,16 +677,16 @@ TEST_F(TabBarTest, TabZeroMovesTheContentAwayAndStaysBusyUntilAnotherTab)
     EXPECT_EQ(CallsOf("tabFade"), std::vector<std::string>({"tabFade in 0.2", "tabFade colliders on"}));
     // Every button fades and settles, last first; the selected one pops in
     // with the tenth curve and its marker highlighted.
-    EXPECT_EQ(CallsOf("button2"), std::vector<std::string>({"button2 out 0.15", "button2 colliders off",
-                                                            "button2 pop 0.15"}));
-    EXPECT_EQ(CallsOf("button0"), std::vector<std::string>({"button0 out 0.15", "button0 colliders off",
-                                                            "button0 pop 0.15", "button0 pop 0.4",
-                                                            "button0 in 0.3"}));
+    EXPECT_EQ(CallsOf("button2"),
+              std::vector<std::string>({"button2 out 0.15", "button2 colliders off", "button2 pop 0.15"}));
+    EXPECT_EQ(CallsOf("button0"),
+              std::vector<std::string>({"button0 out 0.15", "button0 colliders off", "button0 pop 0.15",
+                                        "button0 pop 0.4", "button0 in 0.3"}));
     auto* selected = static_cast<sky_test::TabProbe*>((*c->tabButtons)[0].Get());
     EXPECT_EQ(selected->lastCurve.Get(), (*c->curves)[9].Get());
     EXPECT_EQ(selected->get_transform()->get_localPosition().x, 0.0f);
-    EXPECT_EQ(CallsOf("marker"), std::vector<std::string>({"marker2 colour 21", "marker1 colour 21",
-                                                           "marker0 colour 20"}));
+    EXPECT_EQ(CallsOf("marker"),
+              std::vector<std::string>({"marker2 colour 21", "marker1 colour 21", "marker0 colour 20"}));
     World().StepSeconds(1.0);
     EXPECT_TRUE(c->busy);
 
@@ -670,7 +694,8 @@ TEST_F(TabBarTest, TabZeroMovesTheContentAwayAndStaysBusyUntilAnotherTab)
     // content only after the buttons.
     PageCalls().clear();
     c->StartCoroutine(c->SelectTab(1));
-    EXPECT_EQ(Ref<text_kit::TextKitBase>::FromObject(texts->placeText.AsObject())->get_text()->ToUtf8(), "Berlin");
+    EXPECT_EQ(Ref<text_kit::TextKitBase>::FromObject(texts->placeText.AsObject())->get_text()->ToUtf8(),
+              "Berlin");
     EXPECT_EQ(Ref<text_kit::TextKitBase>::FromObject(texts->regionText.AsObject())->get_text()->ToUtf8(),
               "Brandenburg");
     EXPECT_FALSE(c->busy);

@@ -39,8 +39,14 @@ using OrvexEngine::Vector3;
 using zembla::Ref;
 using zembla::String;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+Ref<String> Text(std::u16string_view text)
+{
+    return String::FromUtf16(text);
+}
 
 const char* const kPlainShader = R"(Shader "Plain" {
     Properties { _MainTex ("Base", 2D) = "white" {} _BlendTex ("Blend", 2D) = "white" {} _Progress ("Progress", Float) = 0 }
@@ -67,7 +73,6 @@ std::set<::Object*> LiveAssets()
     }
     return assets;
 }
-
 
 // The web-fed components on the script world against the loopback server,
 // with the device reachable through Wi-Fi unless a test says otherwise.
@@ -147,7 +152,8 @@ TEST_F(WebExtrasTest, TheImageLandsBeforeTheBlendWhichRisesForTwoSeconds)
     blend->imageUrl = Url("/image.png");
     const Ref<String> slot = Text(app_scripts::kImageTextureProperty);
     const Ref<String> progress = Text(app_scripts::kProgressShaderProperty);
-    const auto landed = [&] {
+    const auto landed = [&]
+    {
         const Ref<OrvexEngine::Texture> texture = m_Material->GetTexture(slot);
         return !texture.IsNull() && texture->get_width() == 2;
     };
@@ -181,7 +187,8 @@ TEST_F(WebExtrasTest, TheRemoteTextureGoesOnTheRenderersOwnMaterial)
     auto* remote = World().AddScript<app_scripts::RemoteTexture>(object);
     EXPECT_EQ(Utf8(app_scripts::kDefaultImageUrl), remote->imageUrl->ToUtf8());
     remote->imageUrl = Url("/image.png");
-    const auto landed = [&] {
+    const auto landed = [&]
+    {
         const Ref<OrvexEngine::Texture> texture = renderer->get_sharedMaterial()->get_mainTexture();
         return !texture.IsNull() && texture->get_width() == 2;
     };
@@ -231,7 +238,8 @@ TEST_F(WebExtrasTest, TheProbeLogsItsObjectThenTheReplyOrTheError)
     for (bool fails : {false, true})
     {
         SCOPED_TRACE(fails ? "failing" : "answering");
-        m_Server.Serve(Utf8(app_scripts::kProbeAddress), fails ? sky_replies::Failing(404) : sky_replies::Ok("probe ok"));
+        m_Server.Serve(Utf8(app_scripts::kProbeAddress),
+                       fails ? sky_replies::Failing(404) : sky_replies::Ok("probe ok"));
         LogCapture log;
         World().AddScript<app_scripts::WebProbe>(World().NewObject(fails ? "ProbeB" : "ProbeA"));
         const std::string end = fails ? Utf8(app_scripts::kGaugeErrorLogPrefix) : std::string("probe ok");
@@ -299,7 +307,10 @@ protected:
     sky_test::RowText* m_Mode = nullptr;
 };
 
-float Degrees(float angle) { return std::fmod(angle + 360.0f, 360.0f); }
+float Degrees(float angle)
+{
+    return std::fmod(angle + 360.0f, 360.0f);
+}
 } // namespace
 
 TEST_F(GaugeDataViewTest, RemapClampsAndMapsLinearly)
@@ -311,12 +322,14 @@ TEST_F(GaugeDataViewTest, RemapClampsAndMapsLinearly)
         float outStart, value, expected;
     };
     const Case cases[] = {
-        {0.0f, 50.0f, 90.0f},   {360.0f, 50.0f, 270.0f}, {0.0f, 0.0f, 0.0f},         {360.0f, 0.0f, 360.0f},
-        {0.0f, 100.0f, 180.0f}, {360.0f, 100.0f, 180.0f}, {0.0f, 150.0f, 180.0f},    {360.0f, 150.0f, 180.0f},
-        {0.0f, -5.0f, 0.0f},    {0.0f, std::nanf(""), 0.0f}, {360.0f, std::nanf(""), 360.0f},
+        {0.0f, 50.0f, 90.0f},        {360.0f, 50.0f, 270.0f},         {0.0f, 0.0f, 0.0f},
+        {360.0f, 0.0f, 360.0f},      {0.0f, 100.0f, 180.0f},          {360.0f, 100.0f, 180.0f},
+        {0.0f, 150.0f, 180.0f},      {360.0f, 150.0f, 180.0f},        {0.0f, -5.0f, 0.0f},
+        {0.0f, std::nanf(""), 0.0f}, {360.0f, std::nanf(""), 360.0f},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, gauge->Remap(c.outStart, 180.0f, 0.0f, 100.0f, c.value)) << c.outStart << " " << c.value;
+        EXPECT_EQ(c.expected, gauge->Remap(c.outStart, 180.0f, 0.0f, 100.0f, c.value))
+            << c.outStart << " " << c.value;
 }
 
 TEST_F(GaugeDataViewTest, TheMiddleEntryIsShownAfterLoading)
@@ -384,7 +397,8 @@ TEST_F(GaugeDataViewTest, ATableThatEndsTheLoadShowsNothing)
         bool ready;
     };
     const Case cases[] = {
-        {"no header", sky_replies::Ok(GaugeTable({{50.0f, 0, 0.0f, 0.0f}}, false)), "IndexOutOfRangeException", false},
+        {"no header", sky_replies::Ok(GaugeTable({{50.0f, 0, 0.0f, 0.0f}}, false)),
+         "IndexOutOfRangeException", false},
         {"no records", sky_replies::Ok(GaugeTable({})), "never", true},
         {"failed request", sky_replies::Failing(404), "Gauge data request failed: ", false},
     };
@@ -480,7 +494,8 @@ TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercen
     const std::string shown = m_Panel->percentText->get_Text()->ToUtf8();
     World().Step(3);
     EXPECT_EQ(waiting, m_Panel->statusText->get_Text()->ToUtf8());
-    EXPECT_EQ(shown, m_Panel->percentText->get_Text()->ToUtf8()) << "below 1 % the percentage stays as it was";
+    EXPECT_EQ(shown, m_Panel->percentText->get_Text()->ToUtf8())
+        << "below 1 % the percentage stays as it was";
     m_Panel->StopAllCoroutines();
 }
 
@@ -514,10 +529,12 @@ TEST_F(RemoteImagePanelTest, TheImageLandsTheOverlayFadesAndTheBlendEndsAtOne)
     m_Panel->imageAddress = String::FromUtf8("/image.png");
     const Ref<String> slot = Text(app_scripts::kImageTextureProperty);
     const Ref<String> progress = Text(app_scripts::kProgressShaderProperty);
-    ASSERT_TRUE(StepUntil([&] {
-        const Ref<OrvexEngine::Texture> texture = m_Material->GetTexture(slot);
-        return !texture.IsNull() && texture->get_width() == 2;
-    }));
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            const Ref<OrvexEngine::Texture> texture = m_Material->GetTexture(slot);
+            return !texture.IsNull() && texture->get_width() == 2;
+        }));
     ASSERT_TRUE(StepUntil([&] { return m_Material->GetFloat(progress) >= 1.0f; }));
     EXPECT_EQ((std::vector<std::string>{"overlay in 0.2", "overlay out 1.5"}), sky_test::PageCalls());
     const float last = m_Material->GetFloat(progress);
@@ -562,8 +579,8 @@ TEST_F(RemoteImagePanelTest, EveryPressFadesThePressPanelAndTheEditorOnlyPlacesT
     ASSERT_GT(width, 0.0f);
     const Vector3 topLeft = camera->ScreenToWorldPoint(Vector3(0.0f, height, 1.0f));
     EXPECT_NEAR(topLeft.y, m_Panel->topLeftAnchor->get_position().y, 1e-4f);
-    EXPECT_NEAR(camera->ScreenToWorldPoint(Vector3(width, 0.0f, 1.0f)).x, m_Panel->bottomRightAnchor->get_position().x,
-                1e-4f);
+    EXPECT_NEAR(camera->ScreenToWorldPoint(Vector3(width, 0.0f, 1.0f)).x,
+                m_Panel->bottomRightAnchor->get_position().x, 1e-4f);
     EXPECT_NEAR(camera->ScreenToWorldPoint(Vector3(0.0f, 0.0f, 1.0f)).x,
                 m_Panel->overlay->get_transform()->get_position().x, 1e-4f);
     size_t pressesAfter = 0;

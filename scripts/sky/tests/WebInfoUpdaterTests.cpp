@@ -25,9 +25,18 @@ using zembla::Ref;
 using zembla::String;
 namespace replies = sky_replies;
 
-std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
-std::string Utf8(const Ref<String>& text) { return text.IsNull() ? std::string("(null)") : text->ToUtf8(); }
-Ref<String> Key() { return String::FromUtf16(app_scripts::kWebInfoPrefKey); }
+std::string Utf8(std::u16string_view text)
+{
+    return String::FromUtf16(text)->ToUtf8();
+}
+std::string Utf8(const Ref<String>& text)
+{
+    return text.IsNull() ? std::string("(null)") : text->ToUtf8();
+}
+Ref<String> Key()
+{
+    return String::FromUtf16(app_scripts::kWebInfoPrefKey);
+}
 
 // 2016-11-02 00:00:00 UTC.
 constexpr int32_t kNow = 1478044800;
@@ -65,8 +74,7 @@ protected:
     }
 
     // A component whose own start-up stays off: only its fields serve here.
-    template<class T>
-    T* Disabled(const char* name)
+    template <class T> T* Disabled(const char* name)
     {
         T* component = World().AddScript<T>(World().NewObject(name));
         component->set_enabled(false);
@@ -107,10 +115,7 @@ protected:
         return Utf8((*app_scripts::SceneController::instance->webRefs)[index]->get_text());
     }
 
-    static replies::WebInfo Full()
-    {
-        return {"1478070000", "1478106000", "clear sky", "wind 3"};
-    }
+    static replies::WebInfo Full() { return {"1478070000", "1478106000", "clear sky", "wind 3"}; }
 
     LoopbackHttpServer m_Server;
     app_scripts::TimeKeeper* m_Clock = nullptr;

@@ -201,8 +201,8 @@ bool IsAvatarConstantConsistent(const AvatarConstant& constant, bool allowHumanM
         return Fail(problem, problemSize, "its default pose has %u transforms for %u nodes",
                     PoseCount(constant.m_DefaultPose), avatarNodes);
     if (constant.m_SkeletonNameIDCount != 0 && constant.m_SkeletonNameIDCount != avatarNodes)
-        return Fail(problem, problemSize, "it has %u bone name IDs for %u nodes", constant.m_SkeletonNameIDCount,
-                    avatarNodes);
+        return Fail(problem, problemSize, "it has %u bone name IDs for %u nodes",
+                    constant.m_SkeletonNameIDCount, avatarNodes);
     if (!IndexFits(constant.m_RootMotionBoneIndex, avatarNodes))
         return Fail(problem, problemSize, "its root-motion bone %u is not one of its %u nodes",
                     static_cast<uint32_t>(constant.m_RootMotionBoneIndex), avatarNodes);
@@ -214,14 +214,16 @@ bool IsAvatarConstantConsistent(const AvatarConstant& constant, bool allowHumanM
             return Fail(problem, problemSize, "its human map has %u entries for %u human nodes",
                         constant.m_HumanSkeletonIndexCount, humanNodes);
         if (constant.m_HumanSkeletonIndexCount == humanNodes && !HumanMapFits(constant))
-            return Fail(problem, problemSize, "its human map names a node outside its %u nodes (%u human nodes)",
-                        avatarNodes, humanNodes);
+            return Fail(problem, problemSize,
+                        "its human map names a node outside its %u nodes (%u human nodes)", avatarNodes,
+                        humanNodes);
         if (constant.m_HumanSkeletonReverseIndexCount != avatarNodes ||
             (avatarNodes != 0 && constant.m_HumanSkeletonReverseIndexArray.IsNull()))
             return Fail(problem, problemSize, "its reverse human map has %u entries for %u nodes",
                         constant.m_HumanSkeletonReverseIndexCount, avatarNodes);
         if (!EntriesFit(constant.m_HumanSkeletonReverseIndexArray.Get(), avatarNodes, humanNodes, true))
-            return Fail(problem, problemSize, "its reverse human map names a node outside the %u human nodes (%u nodes)",
+            return Fail(problem, problemSize,
+                        "its reverse human map names a node outside the %u human nodes (%u nodes)",
                         humanNodes, avatarNodes);
     }
     else if (constant.m_RootMotionBoneIndex != -1)
@@ -237,12 +239,13 @@ bool IsAvatarConstantConsistent(const AvatarConstant& constant, bool allowHumanM
             return Fail(problem, problemSize, "its root-motion map has %u entries for %u chain nodes",
                         constant.m_RootMotionSkeletonIndexCount, chainNodes);
         if (!EntriesFit(constant.m_RootMotionSkeletonIndexArray.Get(), chainNodes, avatarNodes, false))
-            return Fail(problem, problemSize, "its root-motion map names a node outside its %u nodes (%u chain nodes)",
-                        avatarNodes, chainNodes);
+            return Fail(problem, problemSize,
+                        "its root-motion map names a node outside its %u nodes (%u chain nodes)", avatarNodes,
+                        chainNodes);
         const uint32_t chainPose = PoseCount(constant.m_RootMotionSkeletonPose);
         if (chainPose != 0 && chainPose != chainNodes)
-            return Fail(problem, problemSize, "its root-motion pose has %u transforms for %u chain nodes", chainPose,
-                        chainNodes);
+            return Fail(problem, problemSize, "its root-motion pose has %u transforms for %u chain nodes",
+                        chainPose, chainNodes);
     }
     return true;
 }

@@ -42,7 +42,8 @@ struct alignas(16) AvatarConstant
         TransferOffsetPtr(transfer, "m_AvatarSkeleton", m_AvatarSkeleton);
         TransferOffsetPtr(transfer, "m_AvatarSkeletonPose", m_AvatarSkeletonPose);
         TransferOffsetPtr(transfer, "m_DefaultPose", m_DefaultPose);
-        TransferOffsetPtrArray(transfer, "m_SkeletonNameIDArray", m_SkeletonNameIDArray, m_SkeletonNameIDCount);
+        TransferOffsetPtrArray(transfer, "m_SkeletonNameIDArray", m_SkeletonNameIDArray,
+                               m_SkeletonNameIDCount);
         TransferOffsetPtr(transfer, "m_Human", m_Human);
         TransferOffsetPtrArray(transfer, "m_HumanSkeletonIndexArray", m_HumanSkeletonIndexArray,
                                m_HumanSkeletonIndexCount);

@@ -177,8 +177,8 @@ void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& al
     allocator.Deallocate(output);
 }
 
-void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination, bool rootMotion,
-                            bool humanoid, const HumanPoseMask& mask)
+void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination,
+                            bool rootMotion, bool humanoid, const HumanPoseMask& mask)
 {
     if (source.m_Values != nullptr && destination.m_Values != nullptr)
         CopyValueArray(*source.m_Values, *destination.m_Values);

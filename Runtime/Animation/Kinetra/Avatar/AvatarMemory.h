@@ -102,8 +102,8 @@ PlayableEvalOutput* CreatePlayableEvalOutput(const ValueArrayConstant& values, b
 PlayableEvalOutput* CreatePlayableEvalOutput(const ValueCounts& counts, bool rootMotion, bool humanoid,
                                              bool noSecondPose, memory::Allocator& allocator);
 void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& allocator);
-void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination, bool rootMotion,
-                            bool humanoid, const HumanPoseMask& mask);
+void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination,
+                            bool rootMotion, bool humanoid, const HumanPoseMask& mask);
 
 // The packed form: three transforms, the pivot (each float4 aligned 16), the
 // weight and the two flags.

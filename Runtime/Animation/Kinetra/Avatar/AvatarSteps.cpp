@@ -55,7 +55,8 @@ float WrapAngle(float angle)
 float FootSpeed(const xform& delta, float4 current, const xform& previous, float dt)
 {
     const float4 moved = delta.t + RotateVector(delta.q, delta.s * current);
-    const float4 local = RotateVector(ConjugateQuat(previous.q), moved - previous.t) * ReciprocalFloat4(previous.s);
+    const float4 local =
+        RotateVector(ConjugateQuat(previous.q), moved - previous.t) * ReciprocalFloat4(previous.s);
     return Length3(local) / dt;
 }
 
@@ -92,7 +93,8 @@ void UpdateAvatarPivot(const AvatarConstant& constant, AvatarMemory& memory, Ava
 
     if (!memory.m_FirstEval)
     {
-        const float4 previousPivot = previousLeft.t + (previousRight.t - previousLeft.t) * memory.m_PivotWeight;
+        const float4 previousPivot =
+            previousLeft.t + (previousRight.t - previousLeft.t) * memory.m_PivotWeight;
         float4 correction = memory.m_Pivot - previousPivot;
         correction.y = 0.0f;
         correction.w = 0.0f;
@@ -130,8 +132,8 @@ bool AccumulateAvatarX(const AvatarConstant& constant, AvatarMemory& memory, con
     return true;
 }
 
-void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInput& input, AvatarMemory& memory,
-                   const AvatarWorkspace& workspace, AvatarEvalOutput& output)
+void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInput& input,
+                   AvatarMemory& memory, const AvatarWorkspace& workspace, AvatarEvalOutput& output)
 {
     if (goal < 0 || goal > 1 || !IsHumanoid(constant) || output.m_RootMotion == nullptr ||
         output.m_HumanPoses[1] == nullptr)
@@ -187,7 +189,8 @@ void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInp
             angles = angles * (timePasses ? StepScale(turnSpeed, size, dt) : 0.0f);
             const float4 half = {std::clamp(WrapAngle(angles.x) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit),
                                  std::clamp(WrapAngle(angles.y) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit),
-                                 std::clamp(WrapAngle(angles.z) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit), 0};
+                                 std::clamp(WrapAngle(angles.z) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit),
+                                 0};
             float4 sine, cosine;
             FastSinCos(half * kRadiansToTurns, sine, cosine);
             turn = NormalizeQuat({sine.x / cosine.x, sine.y / cosine.y, sine.z / cosine.z, 1.0f});
@@ -221,14 +224,15 @@ void ClearGoalWeights(HumanPose& pose)
 bool HasHumanWorkspace(const AvatarConstant& constant, const AvatarWorkspace& workspace,
                        const AvatarEvalOutput& output)
 {
-    return IsHumanoid(constant) && workspace.m_HumanPoses[0] != nullptr && workspace.m_HumanPoses[1] != nullptr &&
-           workspace.m_HumanPoses[2] != nullptr && output.m_HumanPoses[0] != nullptr &&
-           output.m_HumanPoses[1] != nullptr;
+    return IsHumanoid(constant) && workspace.m_HumanPoses[0] != nullptr &&
+           workspace.m_HumanPoses[1] != nullptr && workspace.m_HumanPoses[2] != nullptr &&
+           output.m_HumanPoses[0] != nullptr && output.m_HumanPoses[1] != nullptr;
 }
 } // namespace
 
-void EvaluateHumanPoseOutput(const AvatarConstant& constant, const AvatarEvalInput& input, AvatarMemory& memory,
-                             AvatarWorkspace& workspace, AvatarEvalOutput& output, bool fromSecondPose)
+void EvaluateHumanPoseOutput(const AvatarConstant& constant, const AvatarEvalInput& input,
+                             AvatarMemory& memory, AvatarWorkspace& workspace, AvatarEvalOutput& output,
+                             bool fromSecondPose)
 {
     if (!HasHumanWorkspace(constant, workspace, output))
         return;
@@ -258,8 +262,8 @@ void SolveHumanGoals(const AvatarConstant& constant, AvatarMemory& memory, Avata
         return;
     const Human& human = *constant.m_Human;
     HumanPose& pose = *output.m_HumanPoses[1];
-    bool active = pose.m_LookAtWeight.x > 0.0f || pose.m_LookAtWeight.y > 0.0f || pose.m_LookAtWeight.z > 0.0f ||
-                  pose.m_LookAtWeight.w > 0.0f;
+    bool active = pose.m_LookAtWeight.x > 0.0f || pose.m_LookAtWeight.y > 0.0f ||
+                  pose.m_LookAtWeight.z > 0.0f || pose.m_LookAtWeight.w > 0.0f;
     for (const HumanGoal& goal : pose.m_GoalArray)
         active = active || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f || goal.m_HintWeightT > 0.0f;
     SkeletonPose& local = *workspace.m_HumanPoses[0];
@@ -279,8 +283,8 @@ void SolveHumanGoals(const AvatarConstant& constant, AvatarMemory& memory, Avata
     ClearGoalWeights(pose);
 }
 
-void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& memory, AvatarWorkspace& workspace,
-                            AvatarEvalOutput& output)
+void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& memory,
+                            AvatarWorkspace& workspace, AvatarEvalOutput& output)
 {
     if (!workspace.m_SolveGoals || !HasHumanWorkspace(constant, workspace, output) ||
         constant.m_AvatarSkeleton.IsNull() || constant.m_AvatarSkeletonPose.IsNull())
@@ -293,8 +297,10 @@ void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& 
     DistributeTwist(human, twisted, *workspace.m_HumanPoses[2]);
 
     // The avatar node that plays the human root, and the human node below it.
-    const int32_t rootNode = constant.m_HumanSkeletonIndexCount != 0 ? constant.m_HumanSkeletonIndexArray[0] : -1;
-    if (rootNode < 0 || static_cast<uint32_t>(rootNode) >= avatarSkeleton.m_Count || humanSkeleton.m_Count < 2)
+    const int32_t rootNode =
+        constant.m_HumanSkeletonIndexCount != 0 ? constant.m_HumanSkeletonIndexArray[0] : -1;
+    if (rootNode < 0 || static_cast<uint32_t>(rootNode) >= avatarSkeleton.m_Count ||
+        humanSkeleton.m_Count < 2)
         return;
     const uint32_t humanNodes = std::min(humanSkeleton.m_Count, constant.m_HumanSkeletonIndexCount);
     if (output.m_LocalPose != nullptr)
@@ -321,7 +327,8 @@ void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& 
         ComputeLocalChain(avatarSkeleton, avatarPose, avatarPose, rootNode, 0);
         ComputeLocalChain(humanSkeleton, twisted, twisted, 1, 1);
         twisted.m_X[0] = AffineToXform(avatarPose.m_X[rootNode]);
-        SkeletonPoseToMatrixAtIndices(twisted, avatarPose, humanNodes, constant.m_HumanSkeletonIndexArray.Get());
+        SkeletonPoseToMatrixAtIndices(twisted, avatarPose, humanNodes,
+                                      constant.m_HumanSkeletonIndexArray.Get());
     }
 }
 

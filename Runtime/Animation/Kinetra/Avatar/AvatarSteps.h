@@ -22,14 +22,15 @@ bool AccumulateAvatarX(const AvatarConstant& constant, AvatarMemory& memory, con
 // Pins foot goal `goal` (0 left, 1 right) of the output's second human pose
 // to the kept foot, letting it follow the animated goal only as fast as the
 // body and the foot move, then spaces the feet apart.
-void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInput& input, AvatarMemory& memory,
-                   const AvatarWorkspace& workspace, AvatarEvalOutput& output);
+void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInput& input,
+                   AvatarMemory& memory, const AvatarWorkspace& workspace, AvatarEvalOutput& output);
 // Humanoid only: the output's second human pose becomes the human skeleton
 // pose in the workspace's first two poses (local and global), with the
 // muscles and goals of the first pose when `fromSecondPose` is clear; goal
 // and look-at weights are cleared and the feet stabilised on request.
-void EvaluateHumanPoseOutput(const AvatarConstant& constant, const AvatarEvalInput& input, AvatarMemory& memory,
-                             AvatarWorkspace& workspace, AvatarEvalOutput& output, bool fromSecondPose);
+void EvaluateHumanPoseOutput(const AvatarConstant& constant, const AvatarEvalInput& input,
+                             AvatarMemory& memory, AvatarWorkspace& workspace, AvatarEvalOutput& output,
+                             bool fromSecondPose);
 // Humanoid only, when the workspace asks for it: the IK pass of the second
 // human pose on the workspace poses (hints recomputed on request); the feet
 // are kept for the next evaluation and the weights cleared.
@@ -38,8 +39,8 @@ void SolveHumanGoals(const AvatarConstant& constant, AvatarMemory& memory, Avata
 // Humanoid only, under the same request: the twisted human skeleton pose
 // written into the output's avatar pose (local or matrix); avatar nodes no
 // human node plays keep the reference pose.
-void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& memory, AvatarWorkspace& workspace,
-                            AvatarEvalOutput& output);
+void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& memory,
+                            AvatarWorkspace& workspace, AvatarEvalOutput& output);
 
 // The rigid transform with scale of a matrix without shear.
 xform AffineToXform(const affine& matrix);

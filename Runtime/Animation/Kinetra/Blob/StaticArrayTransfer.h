@@ -88,7 +88,8 @@ void TransferStaticArray(TransferFunction& transfer, const char* name, T* data, 
     {
         // Records of the animation runtime hold no object references.
     }
-    else if constexpr (std::is_same_v<TransferFunction, StreamWrite> && std::is_arithmetic_v<T> && sizeof(T) == 4)
+    else if constexpr (std::is_same_v<TransferFunction, StreamWrite> && std::is_arithmetic_v<T> &&
+                       sizeof(T) == 4)
     {
         transfer.TransferBasicData(capacity);
         transfer.GetCachedWriter().WriteLarge(data, static_cast<uint64_t>(capacity) * 4);

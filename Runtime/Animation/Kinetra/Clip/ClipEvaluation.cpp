@@ -87,8 +87,9 @@ xform ReadCurveTransform(const ClipMuscleConstant& muscle, ClipSamplingState& st
 {
     const Clip* clip = muscle.m_Clip.Get();
     return ReadTransform(muscle, first,
-                         [&](uint32_t curve, float missing)
-                         { return clip != nullptr ? EvaluateClipCurve(*clip, time, state, curve) : missing; });
+                         [&](uint32_t curve, float missing) {
+                             return clip != nullptr ? EvaluateClipCurve(*clip, time, state, curve) : missing;
+                         });
 }
 
 xform ReadDeltaTransform(const ClipMuscleConstant& muscle, int first, bool stop)
@@ -116,7 +117,8 @@ template <class Read> void FillPose(const ClipMuscleConstant& muscle, HumanPose&
     pose.m_RootX.s = kUnitScale;
     for (uint32_t g = 0; g < kGoalCount; ++g)
     {
-        const xform goal = ReadTransform(muscle, kFirstGoalEntry + kTransformEntries * static_cast<int>(g), read);
+        const xform goal =
+            ReadTransform(muscle, kFirstGoalEntry + kTransformEntries * static_cast<int>(g), read);
         pose.m_GoalArray[g].m_X.t = goal.t;
         pose.m_GoalArray[g].m_X.q = goal.q;
     }
@@ -163,10 +165,12 @@ ClipTimes ComputeClipTimes(const ClipMuscleConstant& muscle, const ClipEvaluatio
     ClipTimes t{};
     const bool negative = input.m_NormalizedTime < 0;
     const float offset = TotalCycleOffset(muscle, input);
-    t.previous = WrapClipTime(muscle.m_LoopTime, negative, input.m_PreviousNormalizedTime, muscle.m_StartTime,
-                              muscle.m_StopTime, offset, input.m_Direction, t.previousPosition, t.previousCycles);
-    t.current = WrapClipTime(muscle.m_LoopTime, negative, input.m_NormalizedTime, muscle.m_StartTime,
-                             muscle.m_StopTime, offset, input.m_Direction, t.currentPosition, t.currentCycles);
+    t.previous =
+        WrapClipTime(muscle.m_LoopTime, negative, input.m_PreviousNormalizedTime, muscle.m_StartTime,
+                     muscle.m_StopTime, offset, input.m_Direction, t.previousPosition, t.previousCycles);
+    t.current =
+        WrapClipTime(muscle.m_LoopTime, negative, input.m_NormalizedTime, muscle.m_StartTime,
+                     muscle.m_StopTime, offset, input.m_Direction, t.currentPosition, t.currentCycles);
     return t;
 }
 
@@ -286,8 +290,8 @@ float ElapsedTime(const ClipMuscleConstant& muscle, const ClipEvaluationInput& i
 {
     if (input.m_Direction == 0)
         return 0;
-    return (input.m_NormalizedTime - input.m_PreviousNormalizedTime) * (muscle.m_StopTime - muscle.m_StartTime) /
-           std::fabs(input.m_Direction);
+    return (input.m_NormalizedTime - input.m_PreviousNormalizedTime) *
+           (muscle.m_StopTime - muscle.m_StartTime) / std::fabs(input.m_Direction);
 }
 
 void StoreMotion(RootMotionRecord& record, float dt, const xform& delta)
@@ -365,7 +369,8 @@ xform ReadRootTransform(const ClipMuscleConstant& muscle, ClipSamplingState& sta
     return ReadCurveTransform(muscle, state, kRootEntry, clipTime);
 }
 
-xform ReadGoalTransform(const ClipMuscleConstant& muscle, ClipSamplingState& state, int goalIndex, float clipTime)
+xform ReadGoalTransform(const ClipMuscleConstant& muscle, ClipSamplingState& state, int goalIndex,
+                        float clipTime)
 {
     const int goal = std::clamp(goalIndex, 0, static_cast<int>(kGoalCount) - 1);
     return ReadCurveTransform(muscle, state, kFirstGoalEntry + kTransformEntries * goal, clipTime);
@@ -401,7 +406,8 @@ bool HasRootCurves(const ClipMuscleConstant& muscle)
     return HasEntries(muscle, kRootEntry);
 }
 
-void PoseFromCurveValues(const ClipMuscleConstant& muscle, const float* values, uint32_t count, HumanPose& pose)
+void PoseFromCurveValues(const ClipMuscleConstant& muscle, const float* values, uint32_t count,
+                         HumanPose& pose)
 {
     FillPose(muscle, pose,
              [&](uint32_t curve, float missing)
@@ -436,9 +442,9 @@ void CapturePreviousTransforms(const ClipMuscleConstant& muscle, const ClipEvalu
                                RootMotionRecord& record, ClipSamplingState& state)
 {
     float position = 0, cycles = 0;
-    const float time = WrapClipTime(muscle.m_LoopTime, input.m_NormalizedTime < 0, input.m_PreviousNormalizedTime,
-                                    muscle.m_StartTime, muscle.m_StopTime, TotalCycleOffset(muscle, input),
-                                    input.m_Direction, position, cycles);
+    const float time = WrapClipTime(muscle.m_LoopTime, input.m_NormalizedTime < 0,
+                                    input.m_PreviousNormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
+                                    TotalCycleOffset(muscle, input), input.m_Direction, position, cycles);
     record.m_PrevMotionX = ReadMotionTransform(muscle, state, time);
     record.m_PrevRootX = ReadRootTransform(muscle, state, time);
     record.m_PrevLeftFootX = ReadGoalTransform(muscle, state, 0, time);
@@ -489,9 +495,10 @@ void GenericRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInp
 
 // Height from the feet: each motion transform at the lowest of the body and
 // the two feet, placed by the full body rotations.
-static void PlaceHeightFromFeet(const ClipMuscleConstant& muscle, const HumanPose& pose, const xform& storedRoot,
-                                const xform& storedLeft, const xform& storedRight, const float4& startScaleRatio,
-                                xform& start, xform& stop, xform& previous, xform& current)
+static void PlaceHeightFromFeet(const ClipMuscleConstant& muscle, const HumanPose& pose,
+                                const xform& storedRoot, const xform& storedLeft, const xform& storedRight,
+                                const float4& startScaleRatio, xform& start, xform& stop, xform& previous,
+                                xform& current)
 {
     const HumanPose& deltaPose = muscle.m_DeltaPose;
     xform stopLeft = TimesInverse(muscle.m_LeftFootStartX, deltaPose.m_GoalArray[0].m_X);
@@ -569,8 +576,8 @@ void HumanRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput
 
         // 3. Height from the feet, placed by the full body rotations.
         if (muscle.m_HeightFromFeet)
-            PlaceHeightFromFeet(muscle, pose, storedRoot, storedLeft, storedRight, startScaleRatio, start, stop,
-                                previous, current);
+            PlaceHeightFromFeet(muscle, pose, storedRoot, storedLeft, storedRight, startScaleRatio, start,
+                                stop, previous, current);
         for (xform* x : {&start, &stop, &previous, &current})
             x->q = VerticalRotation(x->q);
     }

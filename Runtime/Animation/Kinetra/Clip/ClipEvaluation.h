@@ -65,7 +65,8 @@ bool HasRootCurves(const ClipMuscleConstant& muscle);
 // The root, the goals' transforms, the body and finger muscles and the
 // translation offsets from values in curve order (entries past `count` and
 // missing curves read 0, Q.w 1). Goal scales and weights stay as they are.
-void PoseFromCurveValues(const ClipMuscleConstant& muscle, const float* values, uint32_t count, HumanPose& pose);
+void PoseFromCurveValues(const ClipMuscleConstant& muscle, const float* values, uint32_t count,
+                         HumanPose& pose);
 void PoseFromDeltaStarts(const ClipMuscleConstant& muscle, const ValueDelta* deltas, uint32_t count,
                          HumanPose& pose);
 // The clip's reference pose: from its reference-pose values, or from its
@@ -85,7 +86,8 @@ void GenericRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInp
 // Root motion of a human clip; also fills `pose` from the current curve
 // values, expressed relative to the current motion transform.
 void HumanRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput& input, const float* values,
-                     uint32_t valueCount, RootMotionRecord& record, HumanPose& pose, ClipSamplingState& state);
+                     uint32_t valueCount, RootMotionRecord& record, HumanPose& pose,
+                     ClipSamplingState& state);
 
 // X composed with itself k times (identity for k below 1).
 xform RepeatTransform(const xform& x, int32_t count);

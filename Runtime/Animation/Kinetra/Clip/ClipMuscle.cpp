@@ -75,10 +75,11 @@ void Clip::RejectInconsistentStores()
     if (!IsStreamedClipConsistent(m_StreamedClip))
     {
         char message[160];
-        std::snprintf(message, sizeof(message),
-                      "Clip rejected its key-frame stream of %u words for %u curves: a frame leaves the data, "
-                      "names another curve or goes back in time.",
-                      m_StreamedClip.dataSize, m_StreamedClip.curveCount);
+        std::snprintf(
+            message, sizeof(message),
+            "Clip rejected its key-frame stream of %u words for %u curves: a frame leaves the data, "
+            "names another curve or goes back in time.",
+            m_StreamedClip.dataSize, m_StreamedClip.curveCount);
         ErrorString(message);
         // The words belong to the blob being read; they are only cut off.
         m_StreamedClip.dataSize = 0;
@@ -106,9 +107,10 @@ void ClipMuscleConstant::RejectInconsistentIndices()
         if (index < -1 || index >= total)
         {
             char message[128];
-            std::snprintf(message, sizeof(message),
-                          "Muscle clip curve %u names curve %d of a clip with %lld curves; it is left unanimated.",
-                          i, index, static_cast<long long>(total));
+            std::snprintf(
+                message, sizeof(message),
+                "Muscle clip curve %u names curve %d of a clip with %lld curves; it is left unanimated.", i,
+                index, static_cast<long long>(total));
             ErrorString(message);
             m_IndexArray[i] = -1;
         }

@@ -12,8 +12,8 @@ constexpr uint32_t kDefaultEulerOrder = 4;
 // Per rotation order, the signs of the two products of half-angle terms
 // below, lane by lane (x, y, z, w).
 const float4 kEulerSigns[6][2] = {
-    {{1, 1, 1, 1}, {-1, 1, -1, 1}},  {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
-    {{1, 1, 1, 1}, {-1, 1, 1, -1}},  {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
 
 template <class T> T* AllocateFilled(memory::Allocator& allocator, uint32_t count, T value, bool& failed)
@@ -202,8 +202,9 @@ float4 EulerDegreesToQuaternion(float x, float y, float z, uint32_t order)
 }
 
 void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& clip,
-                          const ClipSampleBuffer& samples, const ClipValueIndexMap& map, uint32_t intTableStride,
-                          ValueArray& values, ValueArrayMask& mask, uint8_t defaultMask)
+                          const ClipSampleBuffer& samples, const ClipValueIndexMap& map,
+                          uint32_t intTableStride, ValueArray& values, ValueArrayMask& mask,
+                          uint8_t defaultMask)
 {
     const float* f = samples.m_Values;
     const uint32_t total = CountClipCurves(clip);
@@ -212,14 +213,14 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
     // unsigned so that -1 (and any other negative entry) does not.
     auto limit = [sampled](uint32_t width) { return sampled >= width ? sampled - width + 1 : 0u; };
 
-    CopyFedValues<3>(values.m_PositionValues.Get(), defaults.m_PositionValues.Get(), mask.m_PositionValues.Get(),
-                     map.m_PositionIndex,
-                     Smallest(values.m_PositionCount, defaults.m_PositionCount, map.m_PositionCount,
-                              mask.m_PositionCount),
-                     f, limit(3), defaultMask, 0.0f);
+    CopyFedValues<3>(
+        values.m_PositionValues.Get(), defaults.m_PositionValues.Get(), mask.m_PositionValues.Get(),
+        map.m_PositionIndex,
+        Smallest(values.m_PositionCount, defaults.m_PositionCount, map.m_PositionCount, mask.m_PositionCount),
+        f, limit(3), defaultMask, 0.0f);
     {
-        const uint32_t n = Smallest(values.m_QuaternionCount, defaults.m_QuaternionCount, map.m_QuaternionCount,
-                                    mask.m_QuaternionCount);
+        const uint32_t n = Smallest(values.m_QuaternionCount, defaults.m_QuaternionCount,
+                                    map.m_QuaternionCount, mask.m_QuaternionCount);
         float4* out = values.m_QuaternionValues.Get();
         uint8_t* written = mask.m_QuaternionValues.Get();
         const float4* fallback = defaults.m_QuaternionValues.Get();
@@ -236,7 +237,8 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
                 written[slot] = 1;
                 continue;
             }
-            const uint32_t e = eulerBound != 0 ? static_cast<uint32_t>(static_cast<int32_t>(euler[slot])) : ~0u;
+            const uint32_t e =
+                eulerBound != 0 ? static_cast<uint32_t>(static_cast<int32_t>(euler[slot])) : ~0u;
             if (e < eulerBound)
             {
                 out[slot] = EulerDegreesToQuaternion(f[e], f[e + 1], f[e + 2], EulerOrder(map, slot));
@@ -249,14 +251,14 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
             }
         }
     }
-    CopyFedValues<3>(values.m_ScaleValues.Get(), defaults.m_ScaleValues.Get(), mask.m_ScaleValues.Get(),
-                     map.m_ScaleIndex,
-                     Smallest(values.m_ScaleCount, defaults.m_ScaleCount, map.m_ScaleCount, mask.m_ScaleCount), f,
-                     limit(3), defaultMask, 1.0f);
-    CopyFedValues<1>(values.m_FloatValues.Get(), defaults.m_FloatValues.Get(), mask.m_FloatValues.Get(),
-                     map.m_FloatIndex,
-                     Smallest(values.m_FloatCount, defaults.m_FloatCount, map.m_FloatCount, mask.m_FloatCount), f,
-                     limit(1), defaultMask);
+    CopyFedValues<3>(
+        values.m_ScaleValues.Get(), defaults.m_ScaleValues.Get(), mask.m_ScaleValues.Get(), map.m_ScaleIndex,
+        Smallest(values.m_ScaleCount, defaults.m_ScaleCount, map.m_ScaleCount, mask.m_ScaleCount), f,
+        limit(3), defaultMask, 1.0f);
+    CopyFedValues<1>(
+        values.m_FloatValues.Get(), defaults.m_FloatValues.Get(), mask.m_FloatValues.Get(), map.m_FloatIndex,
+        Smallest(values.m_FloatCount, defaults.m_FloatCount, map.m_FloatCount, mask.m_FloatCount), f,
+        limit(1), defaultMask);
     {
         const uint32_t n = Smallest(values.m_IntCount, defaults.m_IntCount, map.m_IntCount, mask.m_IntCount);
         int32_t* out = values.m_IntValues.Get();
@@ -290,8 +292,9 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
     }
 }
 
-void ValuesFromClipDeltas(const ClipMuscleConstant& clip, const ClipValueIndexMap& map, const ValueArrayMask& mask,
-                          ValueArray& start, ValueArray& stop, ValueArray& reference)
+void ValuesFromClipDeltas(const ClipMuscleConstant& clip, const ClipValueIndexMap& map,
+                          const ValueArrayMask& mask, ValueArray& start, ValueArray& stop,
+                          ValueArray& reference)
 {
     const ValueDelta* d = clip.m_ValueArrayDelta.Get();
     const uint32_t deltas = d == nullptr ? 0 : clip.m_ValueArrayDeltaCount;

@@ -54,13 +54,15 @@ float4 EulerDegreesToQuaternion(float x, float y, float z, uint32_t order);
 // integer sample that is negative, NaN or selects no entry of the table,
 // count as unfed. Slots past the smallest of the shapes are not touched.
 void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& clip,
-                          const ClipSampleBuffer& samples, const ClipValueIndexMap& map, uint32_t intTableStride,
-                          ValueArray& values, ValueArrayMask& mask, uint8_t defaultMask);
+                          const ClipSampleBuffer& samples, const ClipValueIndexMap& map,
+                          uint32_t intTableStride, ValueArray& values, ValueArrayMask& mask,
+                          uint8_t defaultMask);
 
 // The clip's start, stop and reference values of the slots whose mask is
 // set and that a curve feeds; without a reference pose the reference is the
 // start. Euler-fed rotations are converted like the sampled ones. A slot
 // whose floats leave the stored deltas is not written.
-void ValuesFromClipDeltas(const ClipMuscleConstant& clip, const ClipValueIndexMap& map, const ValueArrayMask& mask,
-                          ValueArray& start, ValueArray& stop, ValueArray& reference);
+void ValuesFromClipDeltas(const ClipMuscleConstant& clip, const ClipValueIndexMap& map,
+                          const ValueArrayMask& mask, ValueArray& start, ValueArray& stop,
+                          ValueArray& reference);
 } // namespace kinetra

@@ -53,7 +53,8 @@ StreamedCurveSlot* NewStreamedCache(uint32_t curveCount, memory::Allocator& allo
 }
 } // namespace
 
-ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTotal, memory::Allocator& allocator)
+ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTotal,
+                                        memory::Allocator& allocator)
 {
     void* storage = allocator.Allocate(sizeof(ClipSamplingState), alignof(ClipSamplingState));
     if (storage == nullptr)
@@ -72,8 +73,8 @@ ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTota
     }
     const uint64_t sampled = static_cast<uint64_t>(streamed) + clip.m_DenseClip.m_CurveCount;
     const uint64_t constants = evaluatedTotal > sampled ? evaluatedTotal - sampled : 0;
-    state->m_ConstantCount =
-        static_cast<uint32_t>(constants < clip.m_ConstantClip.dataSize ? constants : clip.m_ConstantClip.dataSize);
+    state->m_ConstantCount = static_cast<uint32_t>(
+        constants < clip.m_ConstantClip.dataSize ? constants : clip.m_ConstantClip.dataSize);
     return state;
 }
 
@@ -254,8 +255,8 @@ void EvaluateClipCurves(const Clip& clip, float time, ClipSamplingState& state, 
     const uint32_t streamed = clip.m_StreamedClip.curveCount;
     const uint32_t dense = clip.m_DenseClip.m_CurveCount;
     // A state or buffer made for another clip is not written through.
-    if (state.m_SlotCount != streamed ||
-        static_cast<uint64_t>(buffer.m_Count) < static_cast<uint64_t>(streamed) + dense + state.m_ConstantCount)
+    if (state.m_SlotCount != streamed || static_cast<uint64_t>(buffer.m_Count) <
+                                             static_cast<uint64_t>(streamed) + dense + state.m_ConstantCount)
         return;
     if (streamed != 0)
     {

@@ -44,7 +44,8 @@ struct ClipSampleBuffer
 // the caller's binding; the constants copied are the total minus S minus D
 // (none when the total is below S + D, all of them at most). Null when the
 // allocator refuses.
-ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTotal, memory::Allocator& allocator);
+ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTotal,
+                                        memory::Allocator& allocator);
 void FreeClipSamplingState(ClipSamplingState* state, memory::Allocator& allocator);
 // Zeroed floats for every curve (no array when the clip has none). Null when
 // the allocator refuses.

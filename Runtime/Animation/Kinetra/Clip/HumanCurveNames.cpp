@@ -64,7 +64,7 @@ void BuildHumanCurveNames()
         for (const char* finger : kFingerNames)
             for (const char* muscle : kFingerMuscleNames)
                 Compose(row, {hand, finger, ".", muscle});
-    const uint32_t tdofBones[kTDoFCount] = {kSpine,         kChest,         kNeck,         kLeftUpperLeg,
+    const uint32_t tdofBones[kTDoFCount] = {kSpine,         kChest,        kNeck,         kLeftUpperLeg,
                                             kRightUpperLeg, kLeftShoulder, kRightShoulder};
     for (uint32_t bone : tdofBones)
         for (const char* axis : kAxes3)

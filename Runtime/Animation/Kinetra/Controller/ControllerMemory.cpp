@@ -477,7 +477,6 @@ void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& wri
     writer.Pop();
 }
 
-
 namespace
 {
 // Lays the packed form out as the packed-blob writer does (native order,
@@ -569,9 +568,10 @@ private:
             // The record's words after the weights' offset, then its flags.
             constexpr size_t kWords = offsetof(StateMachineMemory, m_InInterruptedTransition) -
                                       offsetof(StateMachineMemory, m_CurrentStateIndex);
-            std::memcpy(reinterpret_cast<uint8_t*>(target) + offsetof(StateMachineMemory, m_CurrentStateIndex),
-                        reinterpret_cast<const uint8_t*>(&source) + offsetof(StateMachineMemory, m_CurrentStateIndex),
-                        kWords);
+            std::memcpy(
+                reinterpret_cast<uint8_t*>(target) + offsetof(StateMachineMemory, m_CurrentStateIndex),
+                reinterpret_cast<const uint8_t*>(&source) + offsetof(StateMachineMemory, m_CurrentStateIndex),
+                kWords);
             target->m_MotionSetCount = sets;
             target->m_InInterruptedTransition = source.m_InInterruptedTransition ? 1 : 0;
             target->m_InTransition = source.m_InTransition ? 1 : 0;
@@ -666,7 +666,8 @@ ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::A
 ControllerMemory* RestoreControllerMemory(ControllerMemory* block, size_t& blockSize,
                                           const ControllerMemory& snapshot, memory::Allocator& allocator)
 {
-    ControllerMemory* restored = block != nullptr ? PackControllerMemoryInto(block, blockSize, snapshot) : nullptr;
+    ControllerMemory* restored =
+        block != nullptr ? PackControllerMemoryInto(block, blockSize, snapshot) : nullptr;
     if (restored == nullptr)
     {
         const size_t needed = GetPackedControllerMemoryBytes(snapshot);

@@ -82,8 +82,8 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
                        const ValueArray& values)
 {
     const uint32_t mode = condition.m_ConditionMode;
-    if (mode != IfTrue && mode != IfFalse && mode != GreaterThan && mode != LessThan &&
-        mode != EqualTo && mode != NotEqualTo)
+    if (mode != IfTrue && mode != IfFalse && mode != GreaterThan && mode != LessThan && mode != EqualTo &&
+        mode != NotEqualTo)
         return false;
     const ValueConstant* entry = FindParameter(constant, condition.m_EventID);
     if (entry == nullptr)
@@ -130,7 +130,8 @@ void EvaluateTransition(const TransitionConstant& transition, const TransitionTi
     const OffsetPtr<ConditionConstant>* conditions = transition.m_ConditionConstantArray.Get();
     for (uint32_t i = 0; i < transition.m_ConditionCount; ++i)
     {
-        result.m_Fire = times.m_Values != nullptr && EvaluateCondition(*conditions[i].Get(), constant, *times.m_Values);
+        result.m_Fire =
+            times.m_Values != nullptr && EvaluateCondition(*conditions[i].Get(), constant, *times.m_Values);
         if (!result.m_Fire)
             return;
     }
@@ -182,9 +183,9 @@ uint32_t ResolveSelectorDestination(const StateMachineConstant& machine, const V
             input.m_BehaviourContext != nullptr ? input.m_BehaviourContext->m_Sender : nullptr;
         if (sender != nullptr && sender->HasStateMachineBehaviours())
         {
-            sender->SendStateMachineMessage(
-                selector.m_IsEntry ? kStateMachineEnterMessage : kStateMachineExitMessage, selector.m_FullPathID,
-                input.m_LayerIndex);
+            sender->SendStateMachineMessage(selector.m_IsEntry ? kStateMachineEnterMessage
+                                                               : kStateMachineExitMessage,
+                                            selector.m_FullPathID, input.m_LayerIndex);
             if (MustStopEvaluation(input))
                 return 0;
         }
@@ -216,8 +217,8 @@ bool ScanTransitions(const OffsetPtr<TransitionConstant>* list, uint32_t count, 
         EvaluateTransition(transition, times, result, constant);
         if (!result.m_Fire)
             continue;
-        if (transition.m_DestinationState == memory.m_CurrentStateIndex && !transition.m_CanTransitionToSelf &&
-            !memory.m_InTransition)
+        if (transition.m_DestinationState == memory.m_CurrentStateIndex &&
+            !transition.m_CanTransitionToSelf && !memory.m_InTransition)
         {
             result.m_Fire = 0;
             continue;
@@ -227,11 +228,11 @@ bool ScanTransitions(const OffsetPtr<TransitionConstant>* list, uint32_t count, 
         memory.m_InInterruptedTransition = memory.m_InTransition;
         memory.m_InTransition = true;
         memory.m_TransitionType = kPlainTransition;
-        memory.m_NextStateIndex = input.m_Values == nullptr
-                                      ? 0
-                                      : ResolveSelectorDestination(machine, constant, *input.m_Values,
-                                                                   transition.m_DestinationState, input, memory,
-                                                                   workspace);
+        memory.m_NextStateIndex =
+            input.m_Values == nullptr
+                ? 0
+                : ResolveSelectorDestination(machine, constant, *input.m_Values,
+                                             transition.m_DestinationState, input, memory, workspace);
         if (MustStopEvaluation(input))
         {
             stopped = true;
@@ -277,8 +278,9 @@ const TransitionConstant* GetActiveTransition(const StateMachineConstant& machin
         return nullptr;
     const uint32_t index = static_cast<uint32_t>(memory.m_TransitionIndex);
     if (memory.m_TransitionSourceStateIndex < 0)
-        return index < machine.m_AnyStateTransitionCount ? machine.m_AnyStateTransitionConstantArray[index].Get()
-                                                         : nullptr;
+        return index < machine.m_AnyStateTransitionCount
+                   ? machine.m_AnyStateTransitionConstantArray[index].Get()
+                   : nullptr;
     const uint32_t source = static_cast<uint32_t>(memory.m_TransitionSourceStateIndex);
     if (source >= machine.m_StateCount)
         return nullptr;

@@ -36,8 +36,8 @@ void SetGlobalRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPo
                        float4 rotation)
 {
     global.m_X[node].q = NormalizeQuat(rotation);
-    local.m_X[node].q =
-        NormalizeQuat(MultiplyQuat(ConjugateQuat(ParentRotation(skeleton, global, node)), global.m_X[node].q));
+    local.m_X[node].q = NormalizeQuat(
+        MultiplyQuat(ConjugateQuat(ParentRotation(skeleton, global, node)), global.m_X[node].q));
 }
 
 bool LimbPresent(const Limb& limb)
@@ -70,7 +70,8 @@ void TurnTowards(const Human& human, SkeletonPose& local, SkeletonPose& global, 
     // The eyes aim from themselves, every other bone aims the head.
     const int32_t reference = (bone == kLeftEye || bone == kRightEye) ? node : head;
     const float4 frame = BoneAxisRotation(skeleton, reference, global.m_X[reference].q);
-    const float4 turn = LookAtBone(global.m_X[node].t, global.m_X[reference].t, frame, -kForward, target, weight);
+    const float4 turn =
+        LookAtBone(global.m_X[node].t, global.m_X[reference].t, frame, -kForward, target, weight);
     SetGlobalRotation(skeleton, local, global, node, MultiplyQuat(turn, global.m_X[node].q));
     if (reference == head)
         ComputeGlobalChain(skeleton, local, global, head, node);
@@ -146,7 +147,8 @@ float4 LookAtBone(float4 bone, float4 reference, float4 referenceRotation, float
                   float weight)
 {
     const float4 toTarget = target - reference;
-    const float distance = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z);
+    const float distance =
+        std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z);
     const float4 aim = reference - RotateVector(referenceRotation, lookAxis * distance);
     float4 turn = ShortestArc(aim - bone, target - bone);
     turn.x *= weight;
@@ -181,7 +183,8 @@ void FitLimbRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose
         FastSinCos(twist * 0.5f * kRadiansToTurns, sine, cosine);
         const float4 turn = NormalizeQuat({axis.x * sine, axis.y * sine, axis.z * sine, cosine});
         const float4 endGlobal = global.m_X[limb.end].q;
-        SetGlobalRotation(skeleton, local, global, limb.middle, MultiplyQuat(turn, global.m_X[limb.middle].q));
+        SetGlobalRotation(skeleton, local, global, limb.middle,
+                          MultiplyQuat(turn, global.m_X[limb.middle].q));
         SetGlobalRotation(skeleton, local, global, limb.end, endGlobal);
         RefreshLimb(skeleton, local, global, limb);
     }
@@ -221,7 +224,8 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         if (goal.m_HintWeightT > 0.0f)
         {
             RefreshLimb(skeleton, local, global, limb);
-            SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, Clamp01(goal.m_HintWeightT), kHintThreshold);
+            SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, Clamp01(goal.m_HintWeightT),
+                          kHintThreshold);
         }
     }
 

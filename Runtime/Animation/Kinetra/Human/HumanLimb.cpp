@@ -51,8 +51,8 @@ float4 ParentRotation(const Skeleton& skeleton, const SkeletonPose& global, int3
 }
 
 // Gives the node the global rotation `rotation` through its local one.
-void SetGlobalRotation(const Skeleton& skeleton, SkeletonPose& local, const SkeletonPose& global, int32_t node,
-                       float4 rotation)
+void SetGlobalRotation(const Skeleton& skeleton, SkeletonPose& local, const SkeletonPose& global,
+                       int32_t node, float4 rotation)
 {
     local.m_X[node].q =
         NormalizeQuat(MultiplyQuat(ConjugateQuat(ParentRotation(skeleton, global, node)), rotation));
@@ -130,18 +130,20 @@ void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& glob
     if (upper > 0.0f && lower > 0.0f)
     {
         const float span = std::clamp(Length3(goal - top), std::fabs(upper - lower), upper + lower);
-        const float wanted =
-            std::acos(std::clamp((upper * upper + lower * lower - span * span) / (2.0f * upper * lower), -1.0f, 1.0f));
+        const float wanted = std::acos(
+            std::clamp((upper * upper + lower * lower - span * span) / (2.0f * upper * lower), -1.0f, 1.0f));
         const float current = std::acos(std::clamp(Dot3(toTop, toEnd) / (upper * lower), -1.0f, 1.0f));
         float4 axis = Cross3(toEnd, toTop);
         if (Length3(axis) < 1e-6f * upper * lower)
         {
             // A straight limb: bend about the joint's own front-back axis.
-            axis = RotateVector(BoneAxisRotation(skeleton, limb.middle, global.m_X[limb.middle].q), {0, 0, 1, 0});
+            axis = RotateVector(BoneAxisRotation(skeleton, limb.middle, global.m_X[limb.middle].q),
+                                {0, 0, 1, 0});
         }
         axis = Unit3(axis);
         const float4 bend = AxisAngle(axis, current - wanted);
-        SetGlobalRotation(skeleton, local, global, limb.middle, MultiplyQuat(bend, global.m_X[limb.middle].q));
+        SetGlobalRotation(skeleton, local, global, limb.middle,
+                          MultiplyQuat(bend, global.m_X[limb.middle].q));
     }
     local.m_X[limb.middle].q = Blend(middleKept, local.m_X[limb.middle].q, weight);
     Refresh(skeleton, local, global, limb);

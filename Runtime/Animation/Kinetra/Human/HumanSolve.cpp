@@ -250,7 +250,7 @@ void RotationBatch::Run()
         lane.axes = true;
         anyType3 = anyType3 || lane.type3;
     }
-    auto transposed = [&](auto field, float4 (&out)[4])
+    auto transposed = [&](auto field, float4(&out)[4])
     {
         float4 v[kLanes];
         for (int i = 0; i < kLanes; ++i)
@@ -268,7 +268,7 @@ void RotationBatch::Run()
     transposed([](const Lane& l) { return l.post; }, post);
     const float4 compose{lanes[0].compose, lanes[1].compose, lanes[2].compose, lanes[3].compose};
     const float4 withAxes = Ops::Less(Ops::Splat(0.0f), float4{float(lanes[0].axes), float(lanes[1].axes),
-                                                                float(lanes[2].axes), float(lanes[3].axes)});
+                                                               float(lanes[2].axes), float(lanes[3].axes)});
 
     const float4 zero = Ops::Splat(0.0f);
     const float4 one = Ops::Splat(1.0f);
@@ -300,8 +300,8 @@ void RotationBatch::Run()
                              Ops::Add(Ops::Mul(one, sine), Ops::Mul(zero, cosine)),
                              Ops::Add(Ops::Mul(zero, sine), Ops::Mul(zero, cosine)),
                              Ops::Add(Ops::Mul(zero, sine), Ops::Mul(one, cosine))};
-        q = {Ops::Select(type3, turn.x, q.x), Ops::Select(type3, turn.y, q.y), Ops::Select(type3, turn.z, q.z),
-             Ops::Select(type3, turn.w, q.w)};
+        q = {Ops::Select(type3, turn.x, q.x), Ops::Select(type3, turn.y, q.y),
+             Ops::Select(type3, turn.z, q.z), Ops::Select(type3, turn.w, q.w)};
     }
     // A node without axes: its muscles as the vector part, w 1.
     q = {Ops::Select(withAxes, q.x, muscle[0]), Ops::Select(withAxes, q.y, muscle[1]),
@@ -312,8 +312,8 @@ void RotationBatch::Run()
     const QuatLanes postConjugate{Ops::Mul(post[0], minusOne), Ops::Mul(post[1], minusOne),
                                   Ops::Mul(post[2], minusOne), post[3]};
     QuatLanes r = MultiplyLanes(MultiplyLanes(preQ, q), postConjugate);
-    const float4 lengthSquared =
-        Ops::Add(Ops::Add(Ops::Mul(r.x, r.x), Ops::Mul(r.z, r.z)), Ops::Add(Ops::Mul(r.y, r.y), Ops::Mul(r.w, r.w)));
+    const float4 lengthSquared = Ops::Add(Ops::Add(Ops::Mul(r.x, r.x), Ops::Mul(r.z, r.z)),
+                                          Ops::Add(Ops::Mul(r.y, r.y), Ops::Mul(r.w, r.w)));
     const float4 inverseLength = math::RsqrtT<Ops>(lengthSquared);
     r = {Ops::Mul(r.x, inverseLength), Ops::Mul(r.y, inverseLength), Ops::Mul(r.z, inverseLength),
          Ops::Mul(r.w, inverseLength)};
@@ -519,7 +519,7 @@ float4 QuaternionFromBasis(float4 x, float4 y, float4 z)
 
 int32_t GetTDoFBone(int32_t entry)
 {
-    static const int32_t kBones[kTDoFCount] = {kSpine,        kChest,         kNeck,         kLeftUpperLeg,
+    static const int32_t kBones[kTDoFCount] = {kSpine,         kChest,        kNeck,         kLeftUpperLeg,
                                                kRightUpperLeg, kLeftShoulder, kRightShoulder};
     return entry >= 0 && entry < static_cast<int32_t>(kTDoFCount) ? kBones[entry] : -1;
 }
@@ -539,8 +539,9 @@ float4 BoneAxisRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
 float4 AxisBoneRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
 {
     const int32_t axes = skeleton.m_Node[node].m_AxesId;
-    return axes < 0 ? rotation
-                    : NormalizeQuat(MultiplyQuat(rotation, ConjugateQuat(skeleton.m_AxesArray[axes].m_PostQ)));
+    return axes < 0
+               ? rotation
+               : NormalizeQuat(MultiplyQuat(rotation, ConjugateQuat(skeleton.m_AxesArray[axes].m_PostQ)));
 }
 
 namespace
@@ -570,8 +571,8 @@ void ApplyPoseMuscles(const Human& human, const HumanPose& pose, SkeletonPose& l
 }
 } // namespace
 
-void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second, const xform& avatarX,
-                         HumanPose& work, SkeletonPose& local, SkeletonPose& global)
+void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second,
+                         const xform& avatarX, HumanPose& work, SkeletonPose& local, SkeletonPose& global)
 {
     if (human.m_Skeleton.IsNull() || human.m_SkeletonPose.IsNull() || human.m_Skeleton->m_Count == 0)
         return;
@@ -666,9 +667,10 @@ void ComputeLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& glo
     while (node != -1)
     {
         const int32_t parent = skeleton.m_Node[node].m_ParentId;
-        local.m_X[node].q = parent == -1 ? global.m_X[node].q
-                                         : NormalizeQuat(MultiplyQuat(ConjugateQuat(global.m_X[parent].q),
-                                                                      global.m_X[node].q));
+        local.m_X[node].q =
+            parent == -1
+                ? global.m_X[node].q
+                : NormalizeQuat(MultiplyQuat(ConjugateQuat(global.m_X[parent].q), global.m_X[node].q));
         if (node == stop)
             return;
         node = parent;
@@ -689,8 +691,8 @@ float4 ApplyAxisTwist(const Skeleton& skeleton, float4 remembered, float4 rotati
     return NormalizeQuat(MultiplyQuat(NormalizeQuat({c.x, c.y, c.z, 1.0f + d}), rotation));
 }
 
-void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone, int32_t childBone,
-                float factor)
+void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone,
+                int32_t childBone, float factor)
 {
     if (human.m_Skeleton.IsNull())
         return;
@@ -713,7 +715,8 @@ void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, i
     const Axes& childAxes = skeleton.m_AxesArray[skeleton.m_Node[child].m_AxesId];
     const float4 childFrame = NormalizeQuat(
         MultiplyQuat(MultiplyQuat(ConjugateQuat(childAxes.m_PreQ), local.m_X[child].q), childAxes.m_PostQ));
-    const float childTwist = Lane(TangentsByType(childAxes.m_Type == 3 ? 0 : childAxes.m_Type, childFrame), 0);
+    const float childTwist =
+        Lane(TangentsByType(childAxes.m_Type == 3 ? 0 : childAxes.m_Type, childFrame), 0);
     float4 muscles = RotationToMuscles(skeleton, parentKept, parent);
     const int32_t parentAxes = skeleton.m_Node[parent].m_AxesId;
     if (parentAxes >= 0 && skeleton.m_AxesArray[parentAxes].m_Type != 3)
@@ -749,7 +752,8 @@ float4 BodyRotation(const Human& human, const SkeletonPose& global)
     auto at = [&](int32_t b) { return Position(human, global, b); };
     const float4 up = Normalize3((at(kLeftUpperArm) + at(kRightUpperArm)) * 0.5f -
                                  (at(kLeftUpperLeg) + at(kRightUpperLeg)) * 0.5f);
-    const float4 right = Normalize3((at(kRightUpperLeg) - at(kLeftUpperLeg)) + (at(kRightUpperArm) - at(kLeftUpperArm)));
+    const float4 right =
+        Normalize3((at(kRightUpperLeg) - at(kLeftUpperLeg)) + (at(kRightUpperArm) - at(kLeftUpperArm)));
     // The frame: x to the right, y up, z forward, with x made square to y.
     const float4 forward = Normalize3(Cross3(right, up));
     const float4 side = Cross3(up, forward);

@@ -52,8 +52,8 @@ float4 AxisBoneRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
 // the body frame and the root in avatar space. `work` receives the pose in
 // avatar space (its goals from `second` when given); `global` holds the
 // global pose the body frame was measured on.
-void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second, const xform& avatarX,
-                         HumanPose& work, SkeletonPose& local, SkeletonPose& global);
+void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second,
+                         const xform& avatarX, HumanPose& work, SkeletonPose& local, SkeletonPose& global);
 
 // The twist solver. Global rotations down a chain from `stop` to `node`
 // (a node without parent copies its local rotation), and local rotations up
@@ -67,8 +67,8 @@ void ComputeLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& glo
 float4 ApplyAxisTwist(const Skeleton& skeleton, float4 remembered, float4 rotation, int32_t node);
 // Moves `factor` of the child bone's twist onto the parent bone; the child
 // keeps its orientation. `global` is scratch for the chain's rotations.
-void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone, int32_t childBone,
-                float factor);
+void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone,
+                int32_t childBone, float factor);
 // The twist of the arms and legs, with the human's twist factors.
 void DistributeTwist(const Human& human, SkeletonPose& local, SkeletonPose& global);
 

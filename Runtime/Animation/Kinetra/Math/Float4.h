@@ -155,8 +155,14 @@ struct PortableOps
     static float4 Round(float4 a) { return {Round1(a.x), Round1(a.y), Round1(a.z), Round1(a.w)}; }
     static float4 Div(float4 a, float4 b) { return {a.x / b.x, a.y / b.y, a.z / b.z, a.w / b.w}; }
     // a where a < b (a > b), else b, as the instructions choose.
-    static float4 Min(float4 a, float4 b) { return {Min1(a.x, b.x), Min1(a.y, b.y), Min1(a.z, b.z), Min1(a.w, b.w)}; }
-    static float4 Max(float4 a, float4 b) { return {Max1(a.x, b.x), Max1(a.y, b.y), Max1(a.z, b.z), Max1(a.w, b.w)}; }
+    static float4 Min(float4 a, float4 b)
+    {
+        return {Min1(a.x, b.x), Min1(a.y, b.y), Min1(a.z, b.z), Min1(a.w, b.w)};
+    }
+    static float4 Max(float4 a, float4 b)
+    {
+        return {Max1(a.x, b.x), Max1(a.y, b.y), Max1(a.z, b.z), Max1(a.w, b.w)};
+    }
     // Lane masks (all bits set where a < b) and the choice between two
     // values by them.
     static float4 Less(float4 a, float4 b)

@@ -182,7 +182,8 @@ void ComposeXformBatch(const xform* const parent[4], const xform* const child[4]
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 e = _mm_rsqrt_ps(n);
-    __m128 r = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(half, e), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, e), e))));
+    __m128 r =
+        _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(half, e), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, e), e))));
     r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(half, r), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, r), r))));
     const __m128 zero = _mm_cmpeq_ps(n, _mm_setzero_ps());
     r = _mm_or_ps(_mm_and_ps(zero, e), _mm_andnot_ps(zero, r));

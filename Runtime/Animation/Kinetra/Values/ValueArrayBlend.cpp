@@ -98,20 +98,21 @@ uint32_t AccumulateFloatLanes(float* __restrict accumulator, float* __restrict w
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(in, seen), zero)) != 0)
         {
             for (uint32_t j = i; j < i + 16; j += 4)
-                AccumulateFourFloats(accumulator + j, weights + j, accumulatorMask + j, input + j, inputMask + j,
-                                     weight);
+                AccumulateFourFloats(accumulator + j, weights + j, accumulatorMask + j, input + j,
+                                     inputMask + j, weight);
             continue;
         }
         for (uint32_t j = i; j < i + 16; j += 4)
         {
             _mm_storeu_ps(weights + j, _mm_add_ps(_mm_loadu_ps(weights + j), weight));
-            _mm_storeu_ps(accumulator + j,
-                          _mm_add_ps(_mm_loadu_ps(accumulator + j), _mm_mul_ps(weight, _mm_loadu_ps(input + j))));
+            _mm_storeu_ps(accumulator + j, _mm_add_ps(_mm_loadu_ps(accumulator + j),
+                                                      _mm_mul_ps(weight, _mm_loadu_ps(input + j))));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulatorMask + i), _mm_or_si128(in, seen));
     }
     for (; i + 4 <= count; i += 4)
-        AccumulateFourFloats(accumulator + i, weights + i, accumulatorMask + i, input + i, inputMask + i, weight);
+        AccumulateFourFloats(accumulator + i, weights + i, accumulatorMask + i, input + i, inputMask + i,
+                             weight);
     return i;
 }
 

@@ -548,7 +548,8 @@ struct PlaybackSetUp
                 keys.push_back({time, kinetra_testing::StreamedKey{static_cast<int32_t>(c), key.c0, key.c1,
                                                                    key.c2, key.c3}});
             }
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<kinetra_testing::StreamedFrame> frames;
         for (const auto& [time, key] : keys)
         {
@@ -556,7 +557,8 @@ struct PlaybackSetUp
                 frames.push_back(kinetra_testing::StreamedFrame{time, {}});
             frames.back().keys.push_back(key);
         }
-        frames.push_back(kinetra_testing::StreamedFrame{1000.0f, {kinetra_testing::StreamedKey{0, 0, 0, 0, 0}}});
+        frames.push_back(
+            kinetra_testing::StreamedFrame{1000.0f, {kinetra_testing::StreamedKey{0, 0, 0, 0, 0}}});
         muscle = kinetra_testing::ClipBuilder().Streamed(kPlaybackCurves, frames).Build(blob);
         state = NewClipSamplingState(*muscle->m_Clip, kPlaybackCurves, heap);
         buffer = NewClipSampleBuffer(*muscle->m_Clip, heap);
@@ -596,8 +598,9 @@ void BM_BinarySearchPlayback(benchmark::State& state)
             for (uint32_t c = 0; c < kPlaybackCurves; ++c)
             {
                 const std::vector<PlaybackSetUp::Key>& keys = s.curves[c];
-                auto after = std::upper_bound(keys.begin(), keys.end(), t,
-                                              [](float time, const PlaybackSetUp::Key& k) { return time < k.time; });
+                auto after =
+                    std::upper_bound(keys.begin(), keys.end(), t,
+                                     [](float time, const PlaybackSetUp::Key& k) { return time < k.time; });
                 const PlaybackSetUp::Key& k = after == keys.begin() ? *after : *(after - 1);
                 const float d = t - k.time;
                 output[c] = ((k.c0 * d + k.c1) * d + k.c2) * d + k.c3;
@@ -759,8 +762,9 @@ struct BlendTreeSetUp
     BlendTreeSetUp()
     {
         using kinetra_testing::NodeSpec;
-        const std::vector<Vector2f> ring = {{0, 0},  {1, 0},   {0.7f, 0.7f},  {0, 1},   {-0.7f, 0.7f},
-                                            {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}};
+        const std::vector<Vector2f> ring = {{0, 0},         {1, 0},        {0.7f, 0.7f},
+                                            {0, 1},         {-0.7f, 0.7f}, {-1, 0},
+                                            {-0.7f, -0.7f}, {0, -1},       {0.7f, -0.7f}};
         std::vector<NodeSpec> nodes(3);
         nodes[0].eventX = kBlendSelect;
         nodes[0].children = {1, 2};
@@ -1072,8 +1076,8 @@ void BM_SolveHumanIK(benchmark::State& state)
     CopySkeletonPose(*s.global, *startGlobal);
     HumanPose pose;
     ResetHumanPose(pose);
-    const float4 offsets[kGoalCount] = {{0.1f, -0.6f, 0.3f, 0}, {-0.1f, -0.7f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0},
-                                        {-0.3f, -0.1f, 0.3f, 0}};
+    const float4 offsets[kGoalCount] = {
+        {0.1f, -0.6f, 0.3f, 0}, {-0.1f, -0.7f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0}, {-0.3f, -0.1f, 0.3f, 0}};
     for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
     {
         const Limb limb = GoalLimb(*s.human, k);

@@ -11,8 +11,8 @@
 
 using namespace kinetra;
 using kinetra_testing::kGenericAvatarNodeCount;
-using kinetra_testing::kHumanoidAvatarNodeCount;
 using kinetra_testing::kHumanNodeCount;
+using kinetra_testing::kHumanoidAvatarNodeCount;
 
 namespace
 {
@@ -42,8 +42,8 @@ struct OldAvatarConstant
         {
             TransferOffsetPtr(transfer, "m_RootMotionSkeleton", c.m_RootMotionSkeleton);
             TransferOffsetPtr(transfer, "m_RootMotionSkeletonPose", c.m_RootMotionSkeletonPose);
-            TransferOffsetPtrArray(transfer, "m_RootMotionSkeletonIndexArray", c.m_RootMotionSkeletonIndexArray,
-                                   c.m_RootMotionSkeletonIndexCount);
+            TransferOffsetPtrArray(transfer, "m_RootMotionSkeletonIndexArray",
+                                   c.m_RootMotionSkeletonIndexArray, c.m_RootMotionSkeletonIndexCount);
         }
     }
 };
@@ -172,8 +172,9 @@ TEST(KinetraAvatarConstant, AHumanoidConstantSurvivesEveryStreamForm)
         EXPECT_EQ(read.m_AvatarSkeleton->m_Count, kHumanoidAvatarNodeCount);
         ASSERT_EQ(read.m_HumanSkeletonIndexCount, kHumanNodeCount);
         ASSERT_EQ(read.m_HumanSkeletonReverseIndexCount, kHumanoidAvatarNodeCount);
-        EXPECT_EQ(0, std::memcmp(read.m_HumanSkeletonIndexArray.Get(), constant->m_HumanSkeletonIndexArray.Get(),
-                                 sizeof(int32_t) * kHumanNodeCount));
+        EXPECT_EQ(0,
+                  std::memcmp(read.m_HumanSkeletonIndexArray.Get(), constant->m_HumanSkeletonIndexArray.Get(),
+                              sizeof(int32_t) * kHumanNodeCount));
         EXPECT_EQ(0, std::memcmp(read.m_HumanSkeletonReverseIndexArray.Get(),
                                  constant->m_HumanSkeletonReverseIndexArray.Get(),
                                  sizeof(int32_t) * kHumanoidAvatarNodeCount));
@@ -249,18 +250,22 @@ TEST(KinetraAvatarConstant, IndicesOutsideTheirSkeletonsAreFound)
         bool repairAllowed;
     };
     const Case cases[] = {
-        {"root-motion bone past the nodes", false, [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 10; }, false},
-        {"root-motion bone below -1", false, [](AvatarConstant& c) { c.m_RootMotionBoneIndex = -2; }, false},
-        {"chain node without avatar node", false, [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexArray[1] = -1; },
+        {"root-motion bone past the nodes", false, [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 10; },
          false},
-        {"chain map too short", false, [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexCount = 2; }, false},
+        {"root-motion bone below -1", false, [](AvatarConstant& c) { c.m_RootMotionBoneIndex = -2; }, false},
+        {"chain node without avatar node", false,
+         [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexArray[1] = -1; }, false},
+        {"chain map too short", false, [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexCount = 2; },
+         false},
         {"pose count", false, [](AvatarConstant& c) { c.m_AvatarSkeletonPose->m_Count = 3; }, false},
         {"default pose count", false, [](AvatarConstant& c) { c.m_DefaultPose->m_Count = 11; }, false},
         {"name IDs", false, [](AvatarConstant& c) { c.m_SkeletonNameIDCount = 4; }, false},
-        {"parent after child", false, [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Node[2].m_ParentId = 5; }, false},
+        {"parent after child", false, [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Node[2].m_ParentId = 5; },
+         false},
         {"human map entry", true, [](AvatarConstant& c) { c.m_HumanSkeletonIndexArray[4] = 100; }, true},
         {"human map count", true, [](AvatarConstant& c) { c.m_HumanSkeletonIndexCount = 18; }, false},
-        {"reverse map entry", true, [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexArray[4] = 60; }, true},
+        {"reverse map entry", true, [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexArray[4] = 60; },
+         true},
         {"reverse map count", true, [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexCount = 3; }, true},
     };
     for (const Case& test : cases)
@@ -324,19 +329,21 @@ TEST(KinetraAvatarMemory, TheOutputHoldsWhatTheAvatarAndObjectNeed)
         bool local, matrix, record;
     };
     const Case cases[] = {
-        {true, -1, true, false, true, false, true},   {true, -1, false, false, false, true, true},
+        {true, -1, true, false, true, false, true},    {true, -1, false, false, false, true, true},
         {false, -1, false, false, false, true, false}, {false, -1, true, false, false, true, false},
         {false, 4, false, false, false, true, true},   {false, -1, false, true, false, true, true},
     };
     memory::KinetraAllocator heap(kMemAnimation);
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << test.human << test.rootMotionBone << test.hierarchy
-                                        << test.applyRootMotion);
+        SCOPED_TRACE(testing::Message()
+                     << test.human << test.rootMotionBone << test.hierarchy << test.applyRootMotion);
         memory::ChainedAllocator blob;
-        const AvatarConstant* constant = test.human ? kinetra_testing::BuildHumanoidAvatar(blob)
-                                                    : kinetra_testing::BuildGenericAvatar(blob, test.rootMotionBone);
-        AvatarEvalOutput* output = CreateAvatarEvalOutput(*constant, test.hierarchy, test.applyRootMotion, heap);
+        const AvatarConstant* constant = test.human
+                                             ? kinetra_testing::BuildHumanoidAvatar(blob)
+                                             : kinetra_testing::BuildGenericAvatar(blob, test.rootMotionBone);
+        AvatarEvalOutput* output =
+            CreateAvatarEvalOutput(*constant, test.hierarchy, test.applyRootMotion, heap);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->m_LocalPose != nullptr, test.local);
         EXPECT_EQ(output->m_MatrixPose != nullptr, test.matrix);

@@ -46,7 +46,9 @@ struct EvaluatedClip
             deltas.push_back(ValueDelta{curves[c].first, curves[c].second});
         }
         ClipBuilder builder;
-        builder.Dense(static_cast<uint32_t>(curves.size()), 2, 1.0f, 0.0f, samples).Deltas(deltas).Times(0, 1);
+        builder.Dense(static_cast<uint32_t>(curves.size()), 2, 1.0f, 0.0f, samples)
+            .Deltas(deltas)
+            .Times(0, 1);
         for (size_t r = 0; r < rows.size(); ++r)
             builder.Index(static_cast<uint32_t>(rows[r]), static_cast<int32_t>(r));
         muscle = builder.Build(blob);
@@ -64,10 +66,10 @@ struct EvaluatedClip
     {
         CapturePreviousTransforms(*muscle, input, record, *state);
         float position = 0, cycles = 0;
-        const float time = WrapClipTime(muscle->m_LoopTime, input.m_NormalizedTime < 0, input.m_NormalizedTime,
-                                        muscle->m_StartTime, muscle->m_StopTime,
-                                        muscle->m_CycleOffset + input.m_CycleOffset, input.m_Direction,
-                                        position, cycles);
+        const float time =
+            WrapClipTime(muscle->m_LoopTime, input.m_NormalizedTime < 0, input.m_NormalizedTime,
+                         muscle->m_StartTime, muscle->m_StopTime, muscle->m_CycleOffset + input.m_CycleOffset,
+                         input.m_Direction, position, cycles);
         EvaluateClipCurves(*muscle->m_Clip, time, *state, *buffer);
         HumanRootMotion(*muscle, input, buffer->m_Values, buffer->m_Count, record, pose, *state);
     }
@@ -109,7 +111,7 @@ void ExpectSameTransform(const Eigen::Isometry3f& expected, const xform& actual)
 {
     const Eigen::Isometry3f got = ToEigen(actual);
     EXPECT_TRUE(got.matrix().isApprox(expected.matrix(), 1e-4f)) << got.matrix() << "\nexpected\n"
-                                                                   << expected.matrix();
+                                                                 << expected.matrix();
 }
 
 void ExpectNear(const xform& a, const xform& b, float tolerance = 1e-4f)
@@ -129,13 +131,13 @@ void ExpectNear(const xform& a, const xform& b, float tolerance = 1e-4f)
 TEST(KinetraClipEvaluation, WrapClipTimeTurnsNormalisedTimeIntoCyclePositionAndClipTime)
 {
     const TimeCase cases[] = {
-        {false, 1.3f, 0.0f, 1.0f, 1.0f},    // past the end: the stop time
-        {false, -0.2f, 0.0f, 1.0f, 0.0f},   // before the start: the start time
-        {false, 0.4f, 0.7f, 1.0f, 0.4f},    // a non-looping clip ignores the cycle offset
-        {true, 0.9f, 0.25f, 1.0f, 0.15f},   // looping with an offset wraps
-        {false, 0.0f, 0.0f, -1.0f, 1.0f},   // backwards: position 0 samples the stop time
-        {true, -0.1f, 0.5f, 1.0f, 1.4f},    // a negative time shifts the position by one
-        {true, 2.25f, 0.0f, -1.0f, 0.75f},  // backwards within a later cycle
+        {false, 1.3f, 0.0f, 1.0f, 1.0f},   // past the end: the stop time
+        {false, -0.2f, 0.0f, 1.0f, 0.0f},  // before the start: the start time
+        {false, 0.4f, 0.7f, 1.0f, 0.4f},   // a non-looping clip ignores the cycle offset
+        {true, 0.9f, 0.25f, 1.0f, 0.15f},  // looping with an offset wraps
+        {false, 0.0f, 0.0f, -1.0f, 1.0f},  // backwards: position 0 samples the stop time
+        {true, -0.1f, 0.5f, 1.0f, 1.4f},   // a negative time shifts the position by one
+        {true, 2.25f, 0.0f, -1.0f, 0.75f}, // backwards within a later cycle
     };
     for (const TimeCase& c : cases)
     {
@@ -203,13 +205,16 @@ TEST(KinetraClipEvaluation, DeltaAcrossWrapsComposesTheCycles)
     const xform stop = MakeXform(2, 0.5f, 1, 0, 1, 0.3f, 1.1f);
     const xform previous = MakeXform(1.5f, 0.2f, 0.7f, 0, 1, 0, 0.9f);
     const xform current = MakeXform(0.8f, 0.1f, 0.2f, 1, 1, 0, 0.4f);
-    const Eigen::Isometry3f s = ToEigen(start), e = ToEigen(stop), p = ToEigen(previous), c = ToEigen(current);
+    const Eigen::Isometry3f s = ToEigen(start), e = ToEigen(stop), p = ToEigen(previous),
+                            c = ToEigen(current);
     ExpectSameTransform(p.inverse() * c, DeltaAcrossWraps(current, previous, start, stop, 0));
-    ExpectSameTransform(p.inverse() * e * s.inverse() * c, DeltaAcrossWraps(current, previous, start, stop, 1));
+    ExpectSameTransform(p.inverse() * e * s.inverse() * c,
+                        DeltaAcrossWraps(current, previous, start, stop, 1));
     const Eigen::Isometry3f cycle = s.inverse() * e;
     ExpectSameTransform(p.inverse() * e * cycle * cycle * s.inverse() * c,
                         DeltaAcrossWraps(current, previous, start, stop, 3));
-    ExpectSameTransform(cycle * cycle * cycle, RepeatTransform(DeltaAcrossWraps(stop, start, start, stop, 0), 3));
+    ExpectSameTransform(cycle * cycle * cycle,
+                        RepeatTransform(DeltaAcrossWraps(stop, start, start, stop, 0), 3));
     ExpectNear(RepeatTransform(stop, 0), xform{});
 }
 
@@ -242,7 +247,8 @@ TEST(KinetraClipEvaluation, LoopWrapsComposeTheRestOfTheCycleWithTheNextOne)
 TEST(KinetraClipEvaluation, RootCurvesWithLoopBlendOrientationTurnNothing)
 {
     // Root rotation from identity to a quarter turn about y, root moving in x.
-    const std::vector<std::pair<float, float>> curves = {{0, 1}, {0, std::sin(0.785398f)}, {1, std::cos(0.785398f)}};
+    const std::vector<std::pair<float, float>> curves = {
+        {0, 1}, {0, std::sin(0.785398f)}, {1, std::cos(0.785398f)}};
     for (bool blend : {false, true})
     {
         EvaluatedClip clip({kRootRow, kRootRow + 4, kRootRow + 6}, curves);
@@ -388,8 +394,9 @@ TEST(KinetraClipEvaluation, FootSpeedsMeasureTheFeetNotTheBody)
     // The body moves along x and turns about y; the left foot stays put in
     // the clip's space, the right foot moves 0.6 along z over the clip.
     const float turn = 0.4f;
-    EvaluatedClip clip({kRootRow, kRootRow + 4, kRootRow + 6, kLeftFootRow, kLeftFootRow + 2, 21 + 2},
-                       {{0, 2}, {0, std::sin(turn)}, {1, std::cos(turn)}, {0.3f, 0.3f}, {0.1f, 0.1f}, {0, 0.6f}});
+    EvaluatedClip clip(
+        {kRootRow, kRootRow + 4, kRootRow + 6, kLeftFootRow, kLeftFootRow + 2, 21 + 2},
+        {{0, 2}, {0, std::sin(turn)}, {1, std::cos(turn)}, {0.3f, 0.3f}, {0.1f, 0.1f}, {0, 0.6f}});
     clip.muscle->m_KeepOriginalPositionY = false;
     RootMotionRecord record;
     HumanPose pose;

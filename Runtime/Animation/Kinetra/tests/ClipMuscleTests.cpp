@@ -169,8 +169,8 @@ TEST(KinetraMuscleClip, TheIndependentlyWrittenClipReadsBackInEveryKind)
     const Clip& store = *clip.m_Clip;
     EXPECT_EQ(store.m_StreamedClip.curveCount, 2u);
     ASSERT_EQ(store.m_StreamedClip.dataSize, 26u);
-    EXPECT_EQ(StreamFloat(store, 12), 0.5f);  // the second frame's time
-    EXPECT_EQ(StreamFloat(store, 18), 0.5f);  // its key's c3
+    EXPECT_EQ(StreamFloat(store, 12), 0.5f); // the second frame's time
+    EXPECT_EQ(StreamFloat(store, 18), 0.5f); // its key's c3
     EXPECT_EQ(store.m_DenseClip.m_FrameCount, 3);
     EXPECT_EQ(store.m_DenseClip.m_SampleRate, 30.0f);
     ASSERT_EQ(store.m_DenseClip.m_SampleArraySize, 6u);
@@ -242,12 +242,14 @@ TEST(KinetraMuscleClip, StoresThatTheSamplersCannotTrustAreDroppedOnRead)
          },
          "key-frame stream", streamDropped},
         {"a curve outside the stream",
-         [&](ClipBuilder& b)
-         { b.Streamed(2, {{0.0f, {StreamedKey{2, 0, 0, 0, 1}}}}).Dense(2, 1, 30, 0, {1, 2}); },
+         [&](ClipBuilder& b) {
+             b.Streamed(2, {{0.0f, {StreamedKey{2, 0, 0, 0, 1}}}}).Dense(2, 1, 30, 0, {1, 2});
+         },
          "key-frame stream", streamDropped},
         {"a negative curve",
-         [&](ClipBuilder& b)
-         { b.Streamed(2, {{0.0f, {StreamedKey{-1, 0, 0, 0, 1}}}}).Dense(2, 1, 30, 0, {1, 2}); },
+         [&](ClipBuilder& b) {
+             b.Streamed(2, {{0.0f, {StreamedKey{-1, 0, 0, 0, 1}}}}).Dense(2, 1, 30, 0, {1, 2});
+         },
          "key-frame stream", streamDropped},
         {"time going back",
          [&](ClipBuilder& b)
@@ -264,13 +266,18 @@ TEST(KinetraMuscleClip, StoresThatTheSamplersCannotTrustAreDroppedOnRead)
              b.StreamWords(2, words).Dense(2, 1, 30, 0, {1, 2});
          },
          "key-frame stream", streamDropped},
-        {"dense curves without frames",
-         [&](ClipBuilder& b) { b.Streamed(2, good).Dense(2, 0, 30, 0, {}); }, "sampled curves", denseDropped},
+        {"dense curves without frames", [&](ClipBuilder& b) { b.Streamed(2, good).Dense(2, 0, 30, 0, {}); },
+         "sampled curves", denseDropped},
         {"fewer samples than frames x curves",
-         [&](ClipBuilder& b) { b.Streamed(2, good).Dense(2, 3, 30, 0, {1, 2, 3, 4, 5}); }, "sampled curves",
-         denseDropped},
+         [&](ClipBuilder& b) {
+             b.Streamed(2, good).Dense(2, 3, 30, 0, {1, 2, 3, 4, 5});
+         },
+         "sampled curves", denseDropped},
         {"an index past the curves",
-         [&](ClipBuilder& b) { b.Constants({1, 2}).Index(3, 1).Index(4, 2).Index(5, -7); }, "left unanimated",
+         [&](ClipBuilder& b) {
+             b.Constants({1, 2}).Index(3, 1).Index(4, 2).Index(5, -7);
+         },
+         "left unanimated",
          [](const ClipMuscleConstant& clip)
          {
              EXPECT_EQ(clip.m_IndexArray[3], 1);

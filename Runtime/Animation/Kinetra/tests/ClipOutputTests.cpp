@@ -32,11 +32,17 @@ struct OutputFixture
                            std::vector<float> reference = {})
         : floats(std::move(f))
     {
-        constant = kinetra_testing::BuildValueConstant(
-            {{1, kPositionType}, {2, kPositionType}, {3, kQuaternionType}, {4, kQuaternionType},
-             {5, kQuaternionType}, {6, kScaleType}, {7, kFloatType}, {8, kFloatType}, {9, kIntType},
-             {10, kIntType}},
-            blob);
+        constant = kinetra_testing::BuildValueConstant({{1, kPositionType},
+                                                        {2, kPositionType},
+                                                        {3, kQuaternionType},
+                                                        {4, kQuaternionType},
+                                                        {5, kQuaternionType},
+                                                        {6, kScaleType},
+                                                        {7, kFloatType},
+                                                        {8, kFloatType},
+                                                        {9, kIntType},
+                                                        {10, kIntType}},
+                                                       blob);
         defaults = CreateValueArray(*constant, blob);
         values = CreateValueArray(*constant, blob);
         mask = CreateValueArrayMask(*constant, blob);
@@ -52,7 +58,11 @@ struct OutputFixture
         map = CreateClipValueIndexMap(CountValues(*constant), 12, blob);
         const uint32_t table[3] = {100, 200, 300};
         std::memcpy(map->m_IntTable, table, 12);
-        clip = ClipBuilder().Constants(floats).Deltas(std::move(deltas)).ReferencePose(std::move(reference)).Build(blob);
+        clip = ClipBuilder()
+                   .Constants(floats)
+                   .Deltas(std::move(deltas))
+                   .ReferencePose(std::move(reference))
+                   .Build(blob);
         samples.m_Values = floats.data();
         samples.m_Count = static_cast<uint32_t>(floats.size());
     }
@@ -89,12 +99,18 @@ Eigen::Quaternionf EigenEuler(float x, float y, float z, uint32_t order)
     // Applied first to last: the first axis is the rightmost factor.
     switch (order)
     {
-    case 0: return qz * qy * qx;
-    case 1: return qy * qz * qx;
-    case 2: return qx * qz * qy;
-    case 3: return qz * qx * qy;
-    case 4: return qy * qx * qz;
-    default: return qx * qy * qz;
+    case 0:
+        return qz * qy * qx;
+    case 1:
+        return qy * qz * qx;
+    case 2:
+        return qx * qz * qy;
+    case 3:
+        return qz * qx * qy;
+    case 4:
+        return qy * qx * qz;
+    default:
+        return qx * qy * qz;
     }
 }
 } // namespace
@@ -127,8 +143,8 @@ TEST(KinetraClipOutput, FedSlotsTakeTheSampledFloats)
     f.map->m_PositionIndex[1] = 0;
     f.map->m_ScaleIndex[0] = 8;
     f.map->m_QuaternionIndex[0] = 4;
-    f.map->m_EulerIndex[0] = 11; // the quaternion curve wins
-    f.map->m_EulerIndex[1] = 11; // zero angles
+    f.map->m_EulerIndex[0] = 11;    // the quaternion curve wins
+    f.map->m_EulerIndex[1] = 11;    // zero angles
     f.map->m_PositionIndex[0] = 12; // would leave the floats: unfed
     f.Output(0);
     ExpectFloat4Eq(f.values->m_PositionValues[1], MakeFloat4(1, 2, 3, 0));
@@ -144,11 +160,13 @@ TEST(KinetraClipOutput, FedSlotsTakeTheSampledFloats)
 
 TEST(KinetraClipOutput, EulerCurvesGiveTheRotationOfTheirOrder)
 {
-    const float angles[][3] = {{30, 0, 0}, {0, -45, 0}, {0, 0, 60}, {20, 35, -50}, {-170, 80, 120}, {90, 90, 90}};
+    const float angles[][3] = {{30, 0, 0},    {0, -45, 0},     {0, 0, 60},
+                               {20, 35, -50}, {-170, 80, 120}, {90, 90, 90}};
     for (uint32_t order = 0; order < 6; ++order)
         for (const auto& a : angles)
         {
-            SCOPED_TRACE(testing::Message() << "order " << order << " angles " << a[0] << " " << a[1] << " " << a[2]);
+            SCOPED_TRACE(testing::Message()
+                         << "order " << order << " angles " << a[0] << " " << a[1] << " " << a[2]);
             const float4 q = EulerDegreesToQuaternion(a[0], a[1], a[2], order);
             EXPECT_NEAR(Dot(q, q), 1.0f, 1e-5f);
             ExpectSameRotation(q, EigenEuler(a[0], a[1], a[2], order), 1e-3f);
@@ -171,7 +189,7 @@ TEST(KinetraClipOutput, IntegerSamplesSelectEntriesOfTheTableOrTheDefault)
         int32_t value;
         uint8_t mask;
     };
-    const Case cases[] = {{0.0f, 100, 1}, {2.9f, 300, 1}, {1.0f, 200, 1},  {3.0f, -6, 0},
+    const Case cases[] = {{0.0f, 100, 1}, {2.9f, 300, 1}, {1.0f, 200, 1}, {3.0f, -6, 0},
                           {-1.0f, -6, 0}, {NAN, -6, 0},   {1e20f, -6, 0}, {4294967040.0f, -6, 0}};
     for (const Case& c : cases)
     {

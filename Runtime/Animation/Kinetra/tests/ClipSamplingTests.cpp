@@ -36,8 +36,8 @@ struct Sampler
     {
         muscle = builder.Build(blob);
         const Clip& clip = *muscle->m_Clip;
-        state = NewClipSamplingState(clip, total < 0 ? CountClipCurves(*muscle) : static_cast<uint32_t>(total),
-                                     heap);
+        state = NewClipSamplingState(
+            clip, total < 0 ? CountClipCurves(*muscle) : static_cast<uint32_t>(total), heap);
         buffer = NewClipSampleBuffer(clip, heap);
     }
     ~Sampler()
@@ -92,8 +92,8 @@ TEST(KinetraClipSampling, GoingBackRestartsAndKeepsLaterCurvesSlots)
 TEST(KinetraClipSampling, AFrameExactlyAtTheTimeIsApplied)
 {
     Sampler s(ClipBuilder().Streamed(2, {{0.0f, {StreamedKey{0, 1, 2, 3, 4}}},
-                                          {0.5f, {StreamedKey{0, 9, 9, 9, 7}, StreamedKey{0, 5, 5, 5, 6}}},
-                                          {10.0f, {StreamedKey{1, 0, 0, 0, 0}}}}));
+                                         {0.5f, {StreamedKey{0, 9, 9, 9, 7}, StreamedKey{0, 5, 5, 5, 6}}},
+                                         {10.0f, {StreamedKey{1, 0, 0, 0, 0}}}}));
     // Within one frame the later key of a curve wins.
     EXPECT_EQ(s.Evaluate(0.5f)[0], 6.0f);
     EXPECT_EQ(EvaluateClipCurve(s.clip(), 0.5f, *s.state, 0), 6.0f);
@@ -173,8 +173,8 @@ TEST(KinetraClipSampling, FourAtATimeMatchesTheScalarFormulas)
         StreamedFrame frame{0.2f * static_cast<float>(f), {}};
         for (int32_t c = 0; c < 7; ++c)
             if ((f + c) % 2 == 0 || f == 0)
-                frame.keys.push_back(StreamedKey{c, coefficient(random), coefficient(random), coefficient(random),
-                                                 coefficient(random)});
+                frame.keys.push_back(StreamedKey{c, coefficient(random), coefficient(random),
+                                                 coefficient(random), coefficient(random)});
         frames.push_back(frame);
     }
     frames.push_back(StreamedFrame{100.0f, {StreamedKey{0, 0, 0, 0, 0}}});
@@ -213,7 +213,8 @@ TEST(KinetraClipSampling, AStreamWithoutAClosingFrameStopsAtItsEnd)
     // A built stream with a key of no curve and a cut frame: the key is passed
     // over and the cut frame not read.
     std::vector<uint32_t> words = kinetra_testing::EncodeStreamedFrames(
-        {{0.0f, {StreamedKey{9, 0, 0, 0, 4}, StreamedKey{1, 0, 0, 0, 3}}}, {1.0f, {StreamedKey{0, 0, 0, 0, 1}}}});
+        {{0.0f, {StreamedKey{9, 0, 0, 0, 4}, StreamedKey{1, 0, 0, 0, 3}}},
+         {1.0f, {StreamedKey{0, 0, 0, 0, 1}}}});
     words.resize(words.size() - 2);
     Sampler bad(ClipBuilder().StreamWords(2, words));
     v = bad.Evaluate(5.0f);

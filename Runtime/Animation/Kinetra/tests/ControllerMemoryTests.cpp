@@ -294,7 +294,8 @@ TEST(KinetraControllerMemory, TheDirectPackerWritesTheWritersBytesAndRepacksInPl
         EXPECT_EQ(size, std::max(expected.size(), sizeof(ControllerMemory)));
 
         std::vector<uint64_t> storage((size + 7) / 8 + 2, ~0ull);
-        EXPECT_EQ(PackControllerMemoryInto(storage.data(), size - 1, *memory), nullptr) << "too small a block";
+        EXPECT_EQ(PackControllerMemoryInto(storage.data(), size - 1, *memory), nullptr)
+            << "too small a block";
         ControllerMemory* packed = PackControllerMemoryInto(storage.data(), size, *memory);
         ASSERT_NE(packed, nullptr);
         const auto* bytes = reinterpret_cast<const uint8_t*>(storage.data());

@@ -13,7 +13,8 @@ namespace
 {
 uint32_t ZlibID(const char* name)
 {
-    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
 }
 } // namespace
 
@@ -26,11 +27,18 @@ TEST(KinetraHumanCurveNames, RowsAndIDs)
     EXPECT_EQ(FindHumanCurveIndex(0), -1);
 
     const std::pair<uint32_t, const char*> rows[] = {
-        {6, "MotionQ.w"},         {13, "RootQ.w"},           {14, "LeftFootT.x"},
-        {41, "RightHandQ.w"},     {42, "Spine Front-Back"},  {93, "Right Hand In-Out"},
-        {94, "LeftHand.Thumb.1 Stretched"}, {113, "LeftHand.Little.3 Stretched"},
-        {114, "RightHand.Thumb.1 Stretched"}, {133, "RightHand.Little.3 Stretched"},
-        {134, "SpineTDOF.x"},     {146, "RightUpperLegTDOF.x"},
+        {6, "MotionQ.w"},
+        {13, "RootQ.w"},
+        {14, "LeftFootT.x"},
+        {41, "RightHandQ.w"},
+        {42, "Spine Front-Back"},
+        {93, "Right Hand In-Out"},
+        {94, "LeftHand.Thumb.1 Stretched"},
+        {113, "LeftHand.Little.3 Stretched"},
+        {114, "RightHand.Thumb.1 Stretched"},
+        {133, "RightHand.Little.3 Stretched"},
+        {134, "SpineTDOF.x"},
+        {146, "RightUpperLegTDOF.x"},
     };
     for (const auto& [row, name] : rows)
         EXPECT_STREQ(GetHumanCurveName(row), name) << row;

@@ -57,7 +57,8 @@ protected:
 
 TEST_F(HumanLimb, AReachableGoalAtFullWeightIsReached)
 {
-    const float4 goals[] = {At(leg.top) + float4{0, -0.7f, 0.2f, 0}, At(leg.top) + float4{0.3f, -0.5f, -0.1f, 0},
+    const float4 goals[] = {At(leg.top) + float4{0, -0.7f, 0.2f, 0},
+                            At(leg.top) + float4{0.3f, -0.5f, -0.1f, 0},
                             At(leg.top) + float4{0, -0.3f, 0.3f, 0}};
     for (const float4& goal : goals)
     {
@@ -79,7 +80,8 @@ TEST_F(HumanLimb, AnUnreachableGoalStretchesTheLimbByAtMostItsAllowance)
     // The limb points at the goal.
     const float4 reach = At(leg.end) - At(leg.top);
     const float4 wanted = goal - At(leg.top);
-    EXPECT_NEAR(Dot(reach, wanted) / (std::sqrt(Dot(reach, reach)) * std::sqrt(Dot(wanted, wanted))), 1.0f, 1e-4f);
+    EXPECT_NEAR(Dot(reach, wanted) / (std::sqrt(Dot(reach, reach)) * std::sqrt(Dot(wanted, wanted))), 1.0f,
+                1e-4f);
     ExpectInStep();
 
     // A target within reach or no allowance: nothing stretches.
@@ -166,7 +168,8 @@ TEST_F(HumanIK, FootGoalsAreReachedOrStretchedToward)
     pose.m_GoalArray[1].m_WeightT = 1.5f; // clamped to 1
     Solve();
     EXPECT_LT(Distance(At(leg.end), pose.m_GoalArray[0].m_X.t), 1e-3f * legLength);
-    const float stretched = Distance(At(right.top), At(right.middle)) + Distance(At(right.middle), At(right.end));
+    const float stretched =
+        Distance(At(right.top), At(right.middle)) + Distance(At(right.middle), At(right.end));
     EXPECT_GT(stretched, legLength);
     EXPECT_LE(stretched, legLength * (1.0f + human->m_LegStretch) + 1e-5f);
 }
@@ -193,7 +196,8 @@ TEST_F(HumanIK, LookAtTurnsTheHeadTowardTheTarget)
     const int32_t head = kHead;
     auto facing = [&](float4 target)
     {
-        const float4 forward = RotateVector(BoneAxisRotation(*skeleton, head, global->m_X[head].q), {0, 0, 1, 0});
+        const float4 forward =
+            RotateVector(BoneAxisRotation(*skeleton, head, global->m_X[head].q), {0, 0, 1, 0});
         const float4 to = target - At(head);
         return Dot(forward, to) / std::sqrt(Dot(to, to));
     };
@@ -218,7 +222,8 @@ TEST_F(HumanIK, DefaultHintsSitAtTheElbowsAndInFrontOfTheKnees)
         float4 expected = At(limb.middle);
         if (k < 2)
             expected = expected - RotateVector(BoneAxisRotation(*skeleton, limb.end, global->m_X[limb.end].q),
-                                               {0, 0, 1, 0}) * 0.5f;
+                                               {0, 0, 1, 0}) *
+                                      0.5f;
         EXPECT_LT(Distance(hint, expected), 1e-6f);
     }
 }
@@ -234,7 +239,8 @@ TEST_F(HumanIK, FittingALimbMovesTheEndTwistOntoTheMiddleBone)
     const float4 hand = global->m_X[arm.end].q;
     const float4 wrist = At(arm.end);
     FitLimbRotation(*skeleton, *local, *global, arm, 1, 0.05f);
-    EXPECT_NEAR(std::fabs(Dot(global->m_X[arm.end].q, hand)), 1.0f, 1e-5f) << "the hand keeps its orientation";
+    EXPECT_NEAR(std::fabs(Dot(global->m_X[arm.end].q, hand)), 1.0f, 1e-5f)
+        << "the hand keeps its orientation";
     EXPECT_LT(Distance(At(arm.end), wrist), 1e-5f);
     EXPECT_LT(std::fabs(local->m_X[arm.end].q.x), 4e-4f) << "no twist left in the hand (0.05 degrees)";
     EXPECT_GT(std::fabs(local->m_X[arm.middle].q.x), 0.1f) << "the forearm took it";

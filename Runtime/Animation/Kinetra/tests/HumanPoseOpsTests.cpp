@@ -101,8 +101,7 @@ struct Case
     std::function<void()> check;
 };
 
-template <size_t N>
-void RunCases(const Case (&cases)[N])
+template <size_t N> void RunCases(const Case (&cases)[N])
 {
     for (const Case& c : cases)
     {

@@ -68,13 +68,13 @@ TEST_F(HumanSolve, ZeroMusclesGiveTheReferenceFrames)
     {
         SCOPED_TRACE(kHumanBoneNames[bone]);
         const Axes& axes = BoneAxes(bone);
-        ExpectSameRotation(local->m_X[bone].q, NormalizeQuat(MultiplyQuat(axes.m_PreQ, ConjugateQuat(axes.m_PostQ))),
-                           1e-5f);
+        ExpectSameRotation(local->m_X[bone].q,
+                           NormalizeQuat(MultiplyQuat(axes.m_PreQ, ConjugateQuat(axes.m_PostQ))), 1e-5f);
     }
     const uint32_t finger = kinetra_testing::kLeftFingerNode + 4;
     const Axes& axes = skeleton->m_AxesArray[finger];
-    ExpectSameRotation(local->m_X[finger].q, NormalizeQuat(MultiplyQuat(axes.m_PreQ, ConjugateQuat(axes.m_PostQ))),
-                       1e-5f);
+    ExpectSameRotation(local->m_X[finger].q,
+                       NormalizeQuat(MultiplyQuat(axes.m_PreQ, ConjugateQuat(axes.m_PostQ))), 1e-5f);
 }
 
 TEST_F(HumanSolve, AFullMuscleReachesItsLimitAndAZeroLimitHoldsTheAxis)
@@ -133,7 +133,8 @@ TEST_F(HumanSolve, WithoutAChestTheSpineTakesItsMusclesAndTheArmsPlaceItsCentre)
     FoldMissingBoneMuscles(*human, pose);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_FLOAT_EQ(pose.m_DoFArray[i], 0.1f * static_cast<float>(i + 1) + 0.1f * static_cast<float>(i + 4));
+        EXPECT_FLOAT_EQ(pose.m_DoFArray[i],
+                        0.1f * static_cast<float>(i + 1) + 0.1f * static_cast<float>(i + 4));
         EXPECT_EQ(pose.m_DoFArray[i + 3], 0.0f);
     }
     const float4 expected =
@@ -228,8 +229,8 @@ TEST_F(HumanPoseConversion, TheRootCarriesTheBodyFrame)
         EXPECT_NEAR(centre.x, root.t.x, 1e-4f);
         EXPECT_NEAR(centre.y, root.t.y, 1e-4f);
         EXPECT_NEAR(centre.z, root.t.z, 1e-4f);
-        ExpectSameRotation(BodyRotation(*human, *check), NormalizeQuat(MultiplyQuat(root.q, ConjugateQuat(human->m_RootX.q))),
-                           1e-4f);
+        ExpectSameRotation(BodyRotation(*human, *check),
+                           NormalizeQuat(MultiplyQuat(root.q, ConjugateQuat(human->m_RootX.q))), 1e-4f);
         // The hand goal in avatar space.
         const xform hand = ComposeXform(avatar, pose.m_GoalArray[2].m_X);
         EXPECT_NEAR(work.m_GoalArray[2].m_X.t.x, hand.t.x, 1e-5f);
@@ -280,7 +281,8 @@ TEST_F(HumanPoseConversion, AFootGoalStandsItsFootLengthBelowTheFoot)
     HumanPose pose, work;
     ResetHumanPose(pose);
     pose.m_GoalArray[0].m_X.t = {0.1f, 0, 0.3f, 0};
-    const float length = skeleton->m_AxesArray[skeleton->m_Node[human->m_HumanBoneIndex[kLeftFoot]].m_AxesId].m_Length;
+    const float length =
+        skeleton->m_AxesArray[skeleton->m_Node[human->m_HumanBoneIndex[kLeftFoot]].m_AxesId].m_Length;
     HumanPoseToSkeleton(*human, pose, nullptr, xform(), work, *local, *global);
     EXPECT_NEAR(work.m_GoalArray[0].m_X.t.y, length, 1e-6f);
     EXPECT_EQ(work.m_GoalArray[2].m_X.t.y, 0.0f);
@@ -303,9 +305,11 @@ TEST_F(HumanSolve, TwistMovesFromTheChildOntoTheParentByItsFactor)
         ComputeGlobalPose(*skeleton, *local, *global);
         ExpectSameRotation(global->m_X[kLeftHand].q, handBefore, 2e-4f);
         const float moved = twist * factor;
-        ExpectSameRotation(local->m_X[kLeftLowerArm].q, {std::sin(moved * 0.5f), 0, 0, std::cos(moved * 0.5f)}, 2e-4f);
+        ExpectSameRotation(local->m_X[kLeftLowerArm].q,
+                           {std::sin(moved * 0.5f), 0, 0, std::cos(moved * 0.5f)}, 2e-4f);
         const float left = twist - moved;
-        ExpectSameRotation(local->m_X[kLeftHand].q, {std::sin(left * 0.5f), 0, 0, std::cos(left * 0.5f)}, 2e-4f);
+        ExpectSameRotation(local->m_X[kLeftHand].q, {std::sin(left * 0.5f), 0, 0, std::cos(left * 0.5f)},
+                           2e-4f);
     }
     // The whole pass leaves an untwisted pose as it is.
     CopySkeletonPose(*human->m_SkeletonPose, *local);
@@ -329,22 +333,70 @@ struct RecordedRotation
 };
 
 const RecordedRotation kRecordedRotations[] = {
-    {"plain axes", 0, {1, 1, 1, 1}, {-kDegrees40, -kDegrees40, -kDegrees40, 0}, {kDegrees40, kDegrees40, kDegrees40, 0},
-     {0.3f, -0.7f, 0.9f, 0}, 1, {0.242112175f, -0.576992452f, 0.601931214f, 0.496125102f}},
-    {"type 1, two axes mirrored", 1, {1, -1, -1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0},
-     {-0.8f, 0.4f, -0.2f, 0}, 2, {-0.365676969f, 0.420975775f, -0.812281787f, 0.171049654f}},
-    {"type 2, two axes mirrored", 2, {-1, 1, -1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0},
-     {0.5f, -0.5f, 1.0f, 0}, 3, {0.480385482f, -0.244902551f, -0.38797912f, 0.747478902f}},
-    {"type 3, y alone", 3, {1, -1, 1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0}, {0.2f, 0.7f, -0.3f, 0},
-     4, {0.182506621f, -0.667239487f, 0.515383065f, -0.505829036f}},
-    {"limits of the other sign and zero", 0, {1, 1, 1, 1}, {0.2f, 0, -0.5f, 0}, {-0.3f, 0, 0.5f, 0},
-     {0.6f, -0.4f, -0.9f, 0}, 5, {-0.515115499f, 0.0187160447f, -0.741842568f, -0.428923517f}},
-    {"limits of the other sign, other muscle signs", 1, {1, 1, 1, 1}, {0.2f, 0, -0.5f, 0}, {-0.3f, 0, 0.5f, 0},
-     {-0.6f, 0.4f, 0.9f, 0}, 0, {-0.288169712f, -0.0659819469f, 0.213217169f, 0.931205153f}},
-    {"angles past a half turn wrap", 1, {1, 1, -1, 1}, {-5, -5, -5, 0}, {5, 5, 5, 0}, {0.9f, -0.95f, 0.8f, 0}, 6,
+    {"plain axes",
+     0,
+     {1, 1, 1, 1},
+     {-kDegrees40, -kDegrees40, -kDegrees40, 0},
+     {kDegrees40, kDegrees40, kDegrees40, 0},
+     {0.3f, -0.7f, 0.9f, 0},
+     1,
+     {0.242112175f, -0.576992452f, 0.601931214f, 0.496125102f}},
+    {"type 1, two axes mirrored",
+     1,
+     {1, -1, -1, 1},
+     {-0.6f, -1.0f, -0.4f, 0},
+     {0.9f, 0.5f, 1.2f, 0},
+     {-0.8f, 0.4f, -0.2f, 0},
+     2,
+     {-0.365676969f, 0.420975775f, -0.812281787f, 0.171049654f}},
+    {"type 2, two axes mirrored",
+     2,
+     {-1, 1, -1, 1},
+     {-0.6f, -1.0f, -0.4f, 0},
+     {0.9f, 0.5f, 1.2f, 0},
+     {0.5f, -0.5f, 1.0f, 0},
+     3,
+     {0.480385482f, -0.244902551f, -0.38797912f, 0.747478902f}},
+    {"type 3, y alone",
+     3,
+     {1, -1, 1, 1},
+     {-0.6f, -1.0f, -0.4f, 0},
+     {0.9f, 0.5f, 1.2f, 0},
+     {0.2f, 0.7f, -0.3f, 0},
+     4,
+     {0.182506621f, -0.667239487f, 0.515383065f, -0.505829036f}},
+    {"limits of the other sign and zero",
+     0,
+     {1, 1, 1, 1},
+     {0.2f, 0, -0.5f, 0},
+     {-0.3f, 0, 0.5f, 0},
+     {0.6f, -0.4f, -0.9f, 0},
+     5,
+     {-0.515115499f, 0.0187160447f, -0.741842568f, -0.428923517f}},
+    {"limits of the other sign, other muscle signs",
+     1,
+     {1, 1, 1, 1},
+     {0.2f, 0, -0.5f, 0},
+     {-0.3f, 0, 0.5f, 0},
+     {-0.6f, 0.4f, 0.9f, 0},
+     0,
+     {-0.288169712f, -0.0659819469f, 0.213217169f, 0.931205153f}},
+    {"angles past a half turn wrap",
+     1,
+     {1, 1, -1, 1},
+     {-5, -5, -5, 0},
+     {5, 5, 5, 0},
+     {0.9f, -0.95f, 0.8f, 0},
+     6,
      {-0.93580693f, -0.291335672f, 0.192500979f, 0.0482940562f}},
-    {"a half turn clamps", 2, {1, 1, 1, 1}, {-3.1415926f, -3.1415926f, -3.1415926f, 0},
-     {3.1415926f, 3.1415926f, 3.1415926f, 0}, {1, -1, 0.5f, 0}, 0, {9.36267668e-07f, -1.87253534e-06f, -0.99999994f, 8.76597135e-13f}},
+    {"a half turn clamps",
+     2,
+     {1, 1, 1, 1},
+     {-3.1415926f, -3.1415926f, -3.1415926f, 0},
+     {3.1415926f, 3.1415926f, 3.1415926f, 0},
+     {1, -1, 0.5f, 0},
+     0,
+     {9.36267668e-07f, -1.87253534e-06f, -0.99999994f, 8.76597135e-13f}},
 };
 } // namespace
 

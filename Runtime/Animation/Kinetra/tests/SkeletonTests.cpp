@@ -246,7 +246,8 @@ TEST_F(KinetraSkeleton, GlobalPoseHasTheBitsOfTheNodeByNodeComposition)
     for (int32_t i = 1; i < 64; ++i)
         recent[i] = i - 1 - static_cast<int32_t>(random() % std::min<uint32_t>(static_cast<uint32_t>(i), 8));
     const std::vector<int32_t> cases[] = {
-        fan, chain, recent, {-1, 0, 0, 1, 1, 2, 2, 3, 0, 8, 8, 8, 8, 8, 4}, {-1, 0}, {-1, 0, 0}, {-1, 0, 1, 1, 1}};
+        fan,     chain,      recent,          {-1, 0, 0, 1, 1, 2, 2, 3, 0, 8, 8, 8, 8, 8, 4},
+        {-1, 0}, {-1, 0, 0}, {-1, 0, 1, 1, 1}};
     for (const std::vector<int32_t>& parents : cases)
     {
         Skeleton& skeleton = Make(parents);

@@ -99,8 +99,8 @@ struct Machine
     {
         bool stopped = false;
         TransitionTimes times{values, current, previous};
-        return ScanTransitions(list, count, times, result, *machine, input, output, *memory, workspace, source,
-                               stopped);
+        return ScanTransitions(list, count, times, result, *machine, input, output, *memory, workspace,
+                               source, stopped);
     }
 };
 
@@ -135,7 +135,7 @@ TEST(KinetraStateMachine, ExitTimesFireOnceTheStateTimeCrossesThem)
         {2.0f, 2.0f, 2.1f, false, 0},       // already past it
         {0.5f, 0.2f, 0.6f, true, 0.1f},     // within one loop
         {0.5f, 0.6f, 0.9f, false, 0},
-        {0.5f, 3.2f, 3.6f, true, 0.1f},     // every loop for exit times up to 1
+        {0.5f, 3.2f, 3.6f, true, 0.1f}, // every loop for exit times up to 1
         {1.0f, 0.9f, 1.0f, true, 0.0f},
     };
     Machine fixture{MachineSpec()};
@@ -198,17 +198,28 @@ TEST(KinetraStateMachine, ConditionModesHoldOnlyForTheirParameterTypes)
     };
     // float 0.5, int 2, bool true, trigger set.
     const Case cases[] = {
-        {IfTrue, kBool, 0, true},         {IfFalse, kBool, 0, false},
-        {IfTrue, kTrigger, 0, true},      {IfFalse, kTrigger, 0, false},
-        {IfTrue, kFloat, 0, false},       {IfTrue, kInt, 0, false},
-        {GreaterThan, kFloat, 0.25f, true}, {GreaterThan, kFloat, 0.5f, false},
-        {LessThan, kFloat, 0.75f, true},  {GreaterThan, kInt, 1.5f, true},
-        {LessThan, kInt, 2.0f, false},    {GreaterThan, kBool, -1.0f, false},
-        {EqualTo, kInt, 2.0f, true},   {NotEqualTo, kInt, 2.0f, false},
-        {NotEqualTo, kInt, 3.0f, true}, {EqualTo, kFloat, 0.5f, false},
-        {NotEqualTo, kFloat, 1.0f, false}, {EqualTo, kTrigger, 1.0f, false},
-        {0, kBool, 0, false},                   {5, kInt, 2.0f, false},
-        {8, kBool, 0, false},                   {IfTrue, kAbsent, 0, false},
+        {IfTrue, kBool, 0, true},
+        {IfFalse, kBool, 0, false},
+        {IfTrue, kTrigger, 0, true},
+        {IfFalse, kTrigger, 0, false},
+        {IfTrue, kFloat, 0, false},
+        {IfTrue, kInt, 0, false},
+        {GreaterThan, kFloat, 0.25f, true},
+        {GreaterThan, kFloat, 0.5f, false},
+        {LessThan, kFloat, 0.75f, true},
+        {GreaterThan, kInt, 1.5f, true},
+        {LessThan, kInt, 2.0f, false},
+        {GreaterThan, kBool, -1.0f, false},
+        {EqualTo, kInt, 2.0f, true},
+        {NotEqualTo, kInt, 2.0f, false},
+        {NotEqualTo, kInt, 3.0f, true},
+        {EqualTo, kFloat, 0.5f, false},
+        {NotEqualTo, kFloat, 1.0f, false},
+        {EqualTo, kTrigger, 1.0f, false},
+        {0, kBool, 0, false},
+        {5, kInt, 2.0f, false},
+        {8, kBool, 0, false},
+        {IfTrue, kAbsent, 0, false},
         {LessThan, kAbsent, 10.0f, false},
     };
     Machine fixture{MachineSpec()};
@@ -232,9 +243,9 @@ TEST(KinetraStateMachine, AnEntrySelectorMarksTheTransitionAndTellsTheBehaviours
     entry.transitions = {{1, {{IfFalse, kBool, 0}}}, {2, {{IfTrue, kTrigger, 0}}}, {0, {}}};
     spec.selectors = {entry};
     Machine fixture(spec);
-    const uint32_t state = ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values,
-                                                      kSelectorStateBase, fixture.input, *fixture.memory,
-                                                      fixture.workspace);
+    const uint32_t state =
+        ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values,
+                                   kSelectorStateBase, fixture.input, *fixture.memory, fixture.workspace);
     EXPECT_EQ(state, 2u) << "the first selector transition whose conditions hold";
     EXPECT_EQ(fixture.memory->m_TransitionType, kPlainTransition | kThroughEntrySelector);
     ASSERT_EQ(fixture.sender.sent.size(), 1u);
@@ -248,7 +259,8 @@ TEST(KinetraStateMachine, AnEntrySelectorMarksTheTransitionAndTellsTheBehaviours
     fixture.sender.behaviours = false;
     fixture.sender.sent.clear();
     EXPECT_EQ(ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values,
-                                         kSelectorStateBase, fixture.input, *fixture.memory, fixture.workspace),
+                                         kSelectorStateBase, fixture.input, *fixture.memory,
+                                         fixture.workspace),
               2u);
     EXPECT_TRUE(fixture.sender.sent.empty());
     EXPECT_EQ(ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values, 1,
@@ -272,8 +284,8 @@ TEST(KinetraStateMachine, SelectorsThatLeadNowhereGiveTheFirstState)
     Machine fixture(spec);
     auto resolve = [&](uint32_t destination)
     {
-        return ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values, destination,
-                                          fixture.input, *fixture.memory, fixture.workspace);
+        return ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values,
+                                          destination, fixture.input, *fixture.memory, fixture.workspace);
     };
     EXPECT_EQ(resolve(kSelectorStateBase), 0u) << "no selector transition holds";
     EXPECT_EQ(fixture.memory->m_TransitionType & kThroughExitSelector, kThroughExitSelector);
@@ -351,7 +363,8 @@ TEST(KinetraStateMachine, ASelfTransitionWithLeaveFiresFromIdle)
     bool stopped = false;
     TransitionTimes times{fixture.values, 0.1f, 0};
     EXPECT_TRUE(ScanTransitions(a.m_TransitionConstantArray.Get(), 1, times, result, *fixture.machine,
-                                fixture.input, fixture.output, *fixture.memory, fixture.workspace, 0, stopped));
+                                fixture.input, fixture.output, *fixture.memory, fixture.workspace, 0,
+                                stopped));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(fixture.memory->m_TransitionIndex, -1) << "left as far as it got";
 }

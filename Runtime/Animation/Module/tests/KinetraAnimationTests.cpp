@@ -39,7 +39,10 @@ namespace
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 
 // The hash an avatar gives a node path or name.
-uint32_t path(const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); }
+uint32_t path(const char* text)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text)));
+}
 
 // The stream form of an avatar asset.
 struct StoredAvatar
@@ -87,7 +90,8 @@ protected:
         stored.constant = kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1,
                                                         kinetra::xform(), blob);
         const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
-        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* avatar =
+            static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Assets.push_back(avatar);
         EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
         avatar->AwakeAfterLoad(0);
@@ -109,14 +113,15 @@ protected:
     Avatar* TwoNodeAvatar(uint32_t firstPath, uint32_t secondPath, uint32_t firstName, uint32_t secondName)
     {
         kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
-        kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, firstPath, secondPath});
+        kinetra::Skeleton* skeleton =
+            kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, firstPath, secondPath});
         kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
         kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
         for (uint32_t i = 1; i < 3; ++i)
             pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
         StoredAvatar stored;
-        stored.constant =
-            kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
+        stored.constant = kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1,
+                                                        kinetra::xform(), blob);
         uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
         names[0] = 0;
         names[1] = firstName;
@@ -124,7 +129,8 @@ protected:
         stored.constant->m_SkeletonNameIDArray.Set(names);
         stored.constant->m_SkeletonNameIDCount = 3;
         const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
-        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* avatar =
+            static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Assets.push_back(avatar);
         EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
         avatar->AwakeAfterLoad(0);
@@ -186,7 +192,8 @@ TEST_F(KinetraAnimationTest, ThePlayersModuleStartPublishesTheServiceTheJobAndTh
     EXPECT_EQ(GetAnimationPoseJob(), &ComputeAnimatorBoneMatrices);
     AnimationBindingCache* cache = GetAnimationBindingCache();
     ASSERT_NE(cache, nullptr);
-    EXPECT_NE(cache->customBindings[21], nullptr) << "the renderer's bindings registered at class initialisation";
+    EXPECT_NE(cache->customBindings[21], nullptr)
+        << "the renderer's bindings registered at class initialisation";
     EXPECT_NE(cache->customBindings[22], nullptr);
 
     CleanupAnimationModule();
@@ -215,8 +222,9 @@ TEST_F(KinetraAnimationTest, BoneIndicesMapUpToTheFirstMissingBone)
     {
         LogCapture capture;
         EXPECT_FALSE(Service().GetSkeletonBoneIndices(animator, secondMissing, 3, out));
-        capture.Expect("The input bones do not match the skeleton of the Avatar(rig).\nPlease check if the Avatar is "
-                       "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
+        capture.Expect(
+            "The input bones do not match the skeleton of the Avatar(rig).\nPlease check if the Avatar is "
+            "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
     }
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[1], -1);
@@ -298,7 +306,8 @@ TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseA
     ASSERT_NE(animator.PeekAvatarSet().m_SkeletonBindings, nullptr);
     ASSERT_EQ(animator.PeekAvatarSet().m_SkeletonBindings->m_ExposedCount, 2u);
 
-    auto frame = [&] {
+    auto frame = [&]
+    {
         animator.GetGraph()->AdvanceTime(0.25f);
         GetDirectorManager().ExecuteStage(3);
         GetDirectorManager().ExecuteStage(4);
@@ -368,11 +377,12 @@ TEST_F(KinetraAnimationTest, WithoutTheHierarchyAChildsSkinnedMeshRootBoneChoose
         GameObject& child = CreateGameObject(c.child, "Transform", nullptr);
         child.GetTransform().SetParent(object.GetTransformPtr());
         children.push_back(child.GetTransformPtr());
-        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* mesh =
+            static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Assets.push_back(mesh);
         mesh->SetRootBoneNameHash(c.rootBone);
-        auto* renderer = static_cast<SkinnedMeshRenderer*>(
-            AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(AllocateInstanceID(
+            ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
         child.AttachComponentNoAwake(*renderer);
         renderer->SetMesh(mesh);
     }
@@ -400,6 +410,8 @@ TEST_F(KinetraAnimationTest, WithoutTheHierarchyAChildsSkinnedMeshRootBoneChoose
         GetDirectorManager().ExecuteStage(4);
     }
     EXPECT_NEAR(hips.GetLocalPosition().x, 1.0f, 1e-4f) << "half a second at 2 units a second";
-    EXPECT_NEAR(children[0]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f) << "the body follows the hips";
-    EXPECT_NEAR(children[1]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f) << "so does the spine's mesh";
+    EXPECT_NEAR(children[0]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f)
+        << "the body follows the hips";
+    EXPECT_NEAR(children[1]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f)
+        << "so does the spine's mesh";
 }

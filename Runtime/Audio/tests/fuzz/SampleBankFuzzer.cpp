@@ -44,7 +44,8 @@ void Open(const uint8_t* data, size_t size, bool stream)
     audiokit::Sound* bank = nullptr;
     const char* bytes = reinterpret_cast<const char*>(data);
     const audiokit::Result result =
-        stream ? gSystem->createStream(bytes, audiokit::kModeOpenMemory | audiokit::kModeCreateStream, &info, &bank)
+        stream ? gSystem->createStream(bytes, audiokit::kModeOpenMemory | audiokit::kModeCreateStream, &info,
+                                       &bank)
                : gSystem->createSound(bytes, audiokit::kModeOpenMemory, &info, &bank);
     if (result != audiokit::kOk || bank == nullptr)
         return;

@@ -35,10 +35,10 @@ public:
     int GetClassID() const override { return 137; }
 };
 
-template <class T>
-T& Attach(GameObject& object)
+template <class T> T& Attach(GameObject& object)
 {
-    T* component = static_cast<T*>(AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
+    T* component =
+        static_cast<T*>(AllocateInstanceID(ProduceObjectOfClass<T>(kMemBaseObject, kCreationModeRegister)));
     object.AttachComponentNoAwake(*component);
     return *component;
 }
@@ -52,7 +52,8 @@ protected:
         DestroyAndFreeObject(m_Mesh);
     }
     GameObject& m_Object = CreateGameObject("filtered", "Transform", nullptr);
-    Mesh* m_Mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    Mesh* m_Mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
 };
 } // namespace
 
@@ -93,8 +94,8 @@ TEST_F(MeshFilterTest, OnlyARendererOfExactlyTheMeshRendererClassFollows)
     EXPECT_TRUE(other.received.empty());
     EXPECT_EQ(filter.GetSharedMeshInstance(), m_Mesh->GetInstanceID());
     // Without a game object the filter only stores.
-    MeshFilter* loose =
-        static_cast<MeshFilter*>(AllocateInstanceID(ProduceObjectOfClass<MeshFilter>(kMemBaseObject, kCreationModeRegister)));
+    MeshFilter* loose = static_cast<MeshFilter*>(
+        AllocateInstanceID(ProduceObjectOfClass<MeshFilter>(kMemBaseObject, kCreationModeRegister)));
     loose->SetSharedMeshInstance(5);
     loose->AssignMeshToRenderer();
     EXPECT_EQ(loose->GetSharedMeshInstance(), 5);

@@ -35,7 +35,8 @@ public:
         gpuCalls.push_back({info, runNow});
         RecordingGfxDevice::SkinOnGPU(info, runNow);
     }
-    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count) override
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                              int count) override
     {
         lastRecords = jobs;
         lastRecordCount = count;
@@ -74,7 +75,8 @@ protected:
     // identity bind poses and one bone influence per vertex.
     Mesh& SkinnedMesh(uint32_t vertices, int bindPoses, const BoneInfluence& influence)
     {
-        Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        Mesh* mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         m_Meshes.push_back(mesh);
         mesh->GetSharedMeshData().GetBoneWeights().resize_fill(vertices, influence);
         std::vector<Vector3f> positions(vertices, Vector3f(1, 2, 3));
@@ -104,8 +106,8 @@ protected:
     SkinnedMeshRenderer& NewRenderer(Mesh& mesh, int bones)
     {
         GameObject& object = NewObject("skinned");
-        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
-            AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(AllocateInstanceID(
+            ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
         object.AttachComponentNoAwake(*renderer);
         renderer->SetMesh(&mesh);
         renderer->SetQuality(4);
@@ -216,7 +218,8 @@ TEST_F(SkinningTest, BoneIndexOutsideTheBindPosesMakesNoJob)
         SkinnedMeshRenderer& renderer = NewRenderer(mesh, c.bindPoses);
         LogCapture capture;
         capture.Expect("Bone influences do not match bones.");
-        EXPECT_EQ(renderer.PrepareSkinning(SkinnedMeshRenderer::kWriteCpuOutput, nullptr), nullptr) << c.boneIndex;
+        EXPECT_EQ(renderer.PrepareSkinning(SkinnedMeshRenderer::kWriteCpuOutput, nullptr), nullptr)
+            << c.boneIndex;
         EXPECT_EQ(mesh.GetCachedHighestBoneIndex(), c.cached);
     }
 }
@@ -494,8 +497,8 @@ TEST_F(SkinningTest, AnimatorBindingMapsBonesAndRootByTheTransformPath)
     SetIAnimation(&animation);
     SetAnimationPoseJob(&TranslateBySkeletonIndex);
     GameObject& root = NewObject("Root");
-    FakeAnimator* animator =
-        static_cast<FakeAnimator*>(AllocateInstanceID(ProduceObjectOfClass<FakeAnimator>(kMemBaseObject, kCreationModeRegister)));
+    FakeAnimator* animator = static_cast<FakeAnimator*>(
+        AllocateInstanceID(ProduceObjectOfClass<FakeAnimator>(kMemBaseObject, kCreationModeRegister)));
     root.AttachComponentNoAwake(*animator);
     Mesh& mesh = SkinnedMesh(3, 2, kOneBone);
     SkinnedMeshRenderer& renderer = NewRenderer(mesh, 0);

@@ -53,7 +53,8 @@ TEST_F(ArchiveTest, BlockDecodingToFewerBytesThanClaimedIsCorrupted)
         ArchiveFixtureBlock block{c.type, false, c.data};
         block.claimedSize = c.claim;
         ArchiveFixtureBlock after{kCompressionNone, false, "tail"};
-        std::string path = WriteArchive("claim.orvex", WriteArchiveFixtureFS({block, after}, {{"a", 0, 10, 0}}));
+        std::string path =
+            WriteArchive("claim.orvex", WriteArchiveFixtureFS({block, after}, {{"a", 0, 10, 0}}));
         ReaderPtr reader(OpenReader(path));
         {
             LogCapture capture;
@@ -95,8 +96,9 @@ TEST_F(ArchiveTest, BlocksInfoClaimingMoreThanItDecodesIsRefused)
         ArchiveFixtureFSOptions options;
         options.blocksInfoType = kCompressionLzma;
         options.blocksInfoSizeClaim = claim;
-        std::string path = WriteArchive(
-            "section.orvex", WriteArchiveFixtureFS({{kCompressionNone, false, "data"}}, {{longPath, 0, 4, 0}}, options));
+        std::string path =
+            WriteArchive("section.orvex", WriteArchiveFixtureFS({{kCompressionNone, false, "data"}},
+                                                                {{longPath, 0, 4, 0}}, options));
         ReaderPtr reader(OpenReader(path, 1));
     }
     // A compressed section stored in no bytes at all.
@@ -117,14 +119,15 @@ TEST_F(ArchiveTest, TotalSizeBeyondTheSignedRangeIsRefused)
     {
         uint64_t total;
         bool atEnd;
-    } cases[] = {{0x8000000000000000ull, true}, {0xFFFFFFFFFFFFFFFFull, true}, {0x8000000000000001ull, false}};
+    } cases[] = {
+        {0x8000000000000000ull, true}, {0xFFFFFFFFFFFFFFFFull, true}, {0x8000000000000001ull, false}};
     for (const auto& c : cases)
     {
         ArchiveFixtureFSOptions options;
         options.totalSizeClaim = c.total;
         options.blocksInfoAtEnd = c.atEnd;
-        std::string path =
-            WriteArchive("total.orvex", WriteArchiveFixtureFS({{kCompressionNone, false, "data"}}, {}, options));
+        std::string path = WriteArchive(
+            "total.orvex", WriteArchiveFixtureFS({{kCompressionNone, false, "data"}}, {}, options));
         LogCapture capture;
         capture.Expect("Unable to read header from archive file");
         ReaderPtr reader(OpenReader(path, -1));

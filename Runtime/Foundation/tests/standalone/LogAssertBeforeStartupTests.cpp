@@ -9,8 +9,14 @@ namespace
 {
 int gLogged = 0;
 
-void CountLogMessage(const char*, const char*, int, bool) { ++gLogged; }
-int Silence(int, const char*, va_list) { return 0; }
+void CountLogMessage(const char*, const char*, int, bool)
+{
+    ++gLogged;
+}
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
 
 TEST(LogAssertBeforeStartup, ReportOnceLogsEveryCallWithoutTheMessageSet)
 {

@@ -39,8 +39,12 @@ TEST(MemoryManagerLifecycle, FromFirstAllocationThroughStartUpToShutdown)
     ScratchString overview;
     PrintMemoryOverview(overview);
     std::string text(overview.c_str());
-    const char* order[] = {"Memory overview\n\n[ ALLOC_DEFAULT ]", "[ ALLOC_TEMP_JOB ]", "[ IOS new_delete ]",
-                           "[ ALLOC_GAMEOBJECT ]", "[ ALLOC_GFX ]", "[ ALLOC_PROFILER ]"};
+    const char* order[] = {"Memory overview\n\n[ ALLOC_DEFAULT ]",
+                           "[ ALLOC_TEMP_JOB ]",
+                           "[ IOS new_delete ]",
+                           "[ ALLOC_GAMEOBJECT ]",
+                           "[ ALLOC_GFX ]",
+                           "[ ALLOC_PROFILER ]"};
     size_t position = 0;
     for (const char* entry : order)
     {

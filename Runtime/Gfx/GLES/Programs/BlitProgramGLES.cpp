@@ -92,8 +92,9 @@ EngineString BlitProgramGLES::FragmentSource(int level, int variant, bool sRGB)
                 "    vec3 high = pow(c, vec3(0.41666)) * 1.055 - 0.055;\n"
                 "    return mix(low, high, step(vec3(0.003130), c));\n"
                 "}\n";
-    const char* expression = variant == kVariantOpaque ? (sRGB ? "vec4(LinearToSRGB(c.rgb), 1.0)" : "vec4(c.rgb, 1.0)")
-                                                       : (sRGB ? "vec4(LinearToSRGB(c.rgb), c.a)" : "c");
+    const char* expression = variant == kVariantOpaque
+                                 ? (sRGB ? "vec4(LinearToSRGB(c.rgb), 1.0)" : "vec4(c.rgb, 1.0)")
+                                 : (sRGB ? "vec4(LinearToSRGB(c.rgb), c.a)" : "c");
     text += "void main()\n"
             "{\n"
             "    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n"
@@ -115,14 +116,16 @@ bool BlitProgramGLES::Build(int variant, bool sRGB)
     uint32_t vertexShader = gl->CreateShader(kStageVertex, VertexSource(level).c_str());
     uint32_t fragmentShader = gl->CreateShader(kStageFragment, FragmentSource(level, variant, sRGB).c_str());
     m_Program = gl->CreateProgram(vertexShader, 0, 0, 0, fragmentShader);
-    gl->Call<void(GLuint, GLuint, const GLchar*)>(kGL_BindAttribLocation, GLuint(m_Program), GLuint(0), "vertex");
+    gl->Call<void(GLuint, GLuint, const GLchar*)>(kGL_BindAttribLocation, GLuint(m_Program), GLuint(0),
+                                                  "vertex");
     gl->LinkProgram(m_Program);
     gl->DeleteShader(vertexShader);
     gl->DeleteShader(fragmentShader);
 
     // The program is kept either way; an unlinked one only refuses to draw.
     GLint linked = 0;
-    gl->Call<void(GLuint, GLenum, GLint*)>(kGL_GetProgramiv, GLuint(m_Program), GLenum(GL_LINK_STATUS), &linked);
+    gl->Call<void(GLuint, GLenum, GLint*)>(kGL_GetProgramiv, GLuint(m_Program), GLenum(GL_LINK_STATUS),
+                                           &linked);
     m_Linked = linked == GL_TRUE;
     typedef GLint GetUniformLocation(GLuint, const GLchar*);
     m_TextureLocation = gl->Call<GetUniformLocation>(kGL_GetUniformLocation, GLuint(m_Program), "tex");
@@ -198,15 +201,16 @@ void BlitProgramGLES::Draw(GfxDevice& device, TextureID texture, const float (&u
     gl->SetVertexAttrib(0, m_VertexBuffer, 0, 4, 0, 0, 0);
     gl->BindElementArrayBuffer(m_IndexBuffer);
 
-    const TextureRecordGLES* record = static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
+    const TextureRecordGLES* record =
+        static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
     gl->SetTexture(0, record != nullptr ? record->name : 0, 2);
     // The texture's own sampling parameters, not a sampler object's.
     if (GetGraphicsCaps().hasComputeShaders)
         gl->BindSampler(0, 0);
 
     gl->Call<void(GLint, GLint)>(kGL_Uniform1i, GLint(m_TextureLocation), GLint(0));
-    gl->Call<void(GLint, GLsizei, const GLfloat*)>(kGL_Uniform4fv, GLint(m_UVOffsetAndScaleLocation), GLsizei(1),
-                                                   static_cast<const GLfloat*>(uvOffsetAndScale));
+    gl->Call<void(GLint, GLsizei, const GLfloat*)>(kGL_Uniform4fv, GLint(m_UVOffsetAndScaleLocation),
+                                                   GLsizei(1), static_cast<const GLfloat*>(uvOffsetAndScale));
 
     device.SetBlendState(m_BlendState);
     device.SetDepthState(m_DepthState);
@@ -223,8 +227,8 @@ void BlitProgramGLES::DrawFull(GfxDevice& device, TextureID texture)
     Draw(device, texture, whole);
 }
 
-void BlitProgramGLES::DrawRect(GfxDevice& device, int textureWidth, int textureHeight, TextureID texture, int x,
-                               int y, int width, int height, const RectInt& destination)
+void BlitProgramGLES::DrawRect(GfxDevice& device, int textureWidth, int textureHeight, TextureID texture,
+                               int x, int y, int width, int height, const RectInt& destination)
 {
     if (textureWidth <= 0 || textureHeight <= 0)
     {

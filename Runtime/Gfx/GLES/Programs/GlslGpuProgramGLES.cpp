@@ -88,8 +88,7 @@ const char* ShaderNameOrUnknown(const char* name)
     return name != nullptr && name[0] != '\0' ? name : "<unknown>";
 }
 
-template <class T>
-T ReadValue(const uint8_t*& position)
+template <class T> T ReadValue(const uint8_t*& position)
 {
     T value;
     std::memcpy(&value, position, sizeof(T));
@@ -111,8 +110,8 @@ size_t ValueSize(const GpuProgramValueParam& param)
 // for the position, since the records after it cannot be found.
 const uint8_t* RefuseValueRecord(int32_t index, size_t count)
 {
-    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied", index,
-                             count)
+    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied",
+                             index, count)
                     .c_str());
     return nullptr;
 }
@@ -148,7 +147,10 @@ void WriteBlockMember(UniformBufferSetGLES& buffers, int entry, const GpuProgram
     {
         // Truncation toward zero; out-of-range values saturate.
         const float v = floats[i];
-        integers[i] = v != v ? 0 : v >= 2147483647.0f ? 2147483647 : v <= -2147483648.0f ? INT32_MIN : int32_t(v);
+        integers[i] = v != v                ? 0
+                      : v >= 2147483647.0f  ? 2147483647
+                      : v <= -2147483648.0f ? INT32_MIN
+                                            : int32_t(v);
     }
     buffers.Write(entry, offset, integers, static_cast<size_t>(components) * 4);
 }
@@ -176,8 +178,9 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* text, size_t length, CreateGp
     const size_t textures = output.params->GetTextureParams().size();
     if (textures > static_cast<size_t>(GetGraphicsCaps().maxTextureUnits))
     {
-        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
-                     ShaderNameOrUnknown(output.shaderName));
+        PrintConsole(
+            "Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
+            ShaderNameOrUnknown(output.shaderName));
         return;
     }
     m_NotSupported = 0;
@@ -222,7 +225,8 @@ bool GlslGpuProgramGLES::Build(const char* text, size_t length, VertexChannelBin
     return CompileAndLink(sources, bindings);
 }
 
-bool GlslGpuProgramGLES::CompileAndLink(const EngineString (&sources)[kGlslSlotCount], VertexChannelBindings& bindings)
+bool GlslGpuProgramGLES::CompileAndLink(const EngineString (&sources)[kGlslSlotCount],
+                                        VertexChannelBindings& bindings)
 {
     CallLayerGLES* gl = GetCallLayerGLES();
     if (gl == nullptr)
@@ -247,8 +251,8 @@ bool GlslGpuProgramGLES::CompileAndLink(const EngineString (&sources)[kGlslSlotC
     compiled[kGlslSlotFragment] = true;
     if (gles.hasGeometryShaders && !sources[kGlslSlotGeometry].empty())
     {
-        m_Shaders[kGlslSlotGeometry] = gl->CreateShader(kStageOfSlot[kGlslSlotGeometry],
-                                                        sources[kGlslSlotGeometry].c_str());
+        m_Shaders[kGlslSlotGeometry] =
+            gl->CreateShader(kStageOfSlot[kGlslSlotGeometry], sources[kGlslSlotGeometry].c_str());
         compiled[kGlslSlotGeometry] = true;
     }
     for (int slot : {kGlslSlotTessControl, kGlslSlotTessEvaluation})
@@ -289,32 +293,45 @@ bool GlslGpuProgramGLES::CompileAndLink(const EngineString (&sources)[kGlslSlotC
     if (m_HasStage[kGlslSlotGeometry])
     {
         GLint type = 0;
-        gl->Call<void(GLuint, GLenum, GLint*)>(kGL_GetProgramiv, GLuint(m_Program), GLenum(GL_GEOMETRY_INPUT_TYPE),
-                                               &type);
+        gl->Call<void(GLuint, GLenum, GLint*)>(kGL_GetProgramiv, GLuint(m_Program),
+                                               GLenum(GL_GEOMETRY_INPUT_TYPE), &type);
         switch (type)
         {
-            case GL_POINTS: m_GeometryInputTopology = 5; break;
-            case GL_LINES: m_GeometryInputTopology = 3; break;
-            case GL_LINE_STRIP: m_GeometryInputTopology = 4; break;
-            case GL_TRIANGLES: m_GeometryInputTopology = 0; break;
-            case GL_TRIANGLE_STRIP: m_GeometryInputTopology = 1; break;
-            default:
-                ReportLogMessage("GLSL shader program has a geometry shader with unsupported primitive input type", 0,
-                                 __FILE__, __LINE__, 0x40001, 0);
-                gl->DeleteProgram(m_Program);
-                return false;
+        case GL_POINTS:
+            m_GeometryInputTopology = 5;
+            break;
+        case GL_LINES:
+            m_GeometryInputTopology = 3;
+            break;
+        case GL_LINE_STRIP:
+            m_GeometryInputTopology = 4;
+            break;
+        case GL_TRIANGLES:
+            m_GeometryInputTopology = 0;
+            break;
+        case GL_TRIANGLE_STRIP:
+            m_GeometryInputTopology = 1;
+            break;
+        default:
+            ReportLogMessage(
+                "GLSL shader program has a geometry shader with unsupported primitive input type", 0,
+                __FILE__, __LINE__, 0x40001, 0);
+            gl->DeleteProgram(m_Program);
+            return false;
         }
     }
     return true;
 }
 
-void GlslGpuProgramGLES::BindAttributeLocations(const EngineString& vertexSource, VertexChannelBindings& bindings)
+void GlslGpuProgramGLES::BindAttributeLocations(const EngineString& vertexSource,
+                                                VertexChannelBindings& bindings)
 {
     CallLayerGLES& gl = *GetCallLayerGLES();
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
-    auto bindLocation = [&](int location, const char* name) {
-        gl.Call<void(GLuint, GLuint, const GLchar*)>(kGL_BindAttribLocation, GLuint(m_Program), GLuint(location),
-                                                     name);
+    auto bindLocation = [&](int location, const char* name)
+    {
+        gl.Call<void(GLuint, GLuint, const GLchar*)>(kGL_BindAttribLocation, GLuint(m_Program),
+                                                     GLuint(location), name);
     };
     for (const AttributeRow& row : kAttributeRows)
     {
@@ -340,7 +357,8 @@ void GlslGpuProgramGLES::BindAttributeLocations(const EngineString& vertexSource
     if (CountOccurrences(vertexSource, "INTERNALTESSPOS") >= 2)
     {
         bindings.Bind(kChannelPosition, 0);
-        bindLocation(0, Contains(vertexSource, "in_INTERNALTESSPOS0") ? "in_INTERNALTESSPOS0" : "_glesInternalTessPos");
+        bindLocation(0, Contains(vertexSource, "in_INTERNALTESSPOS0") ? "in_INTERNALTESSPOS0"
+                                                                      : "_glesInternalTessPos");
     }
     if (CountOccurrences(vertexSource, "TANGENT") >= 2)
     {
@@ -401,7 +419,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
             std::memcpy(matrix, values, sizeof(matrix));
             if (param.rowCount == 3 && param.columnCount == 3)
             {
-                const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4],  matrix[5],
+                const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5],
                                             matrix[6], matrix[8], matrix[9], matrix[10]};
                 gl->Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(
                     kGL_UniformMatrix3fv, GLint(param.index), GLsizei(1), GLboolean(GL_FALSE), upperLeft);
@@ -430,11 +448,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         int entry = -1;
         if (buffers != nullptr)
         {
-            entry = buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint, constantBuffer.size);
+            entry =
+                buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint, constantBuffer.size);
             if (entry < 0)
             {
                 buffers->Create(constantBuffer.nameID, constantBuffer.size);
-                entry = buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint, constantBuffer.size);
+                entry = buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint,
+                                             constantBuffer.size);
             }
         }
         for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
@@ -477,19 +497,21 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         if (device == nullptr)
             continue;
         const GpuProgramBufferParam& param = bufferParams[static_cast<size_t>(index)];
-        device->BindStorageBuffer(bufferID, param.index, ComputeCounterInfoGLES{param.value1, param.value2}, false,
-                                  false, false);
+        device->BindStorageBuffer(bufferID, param.index, ComputeCounterInfoGLES{param.value1, param.value2},
+                                  false, false, false);
     }
     // A random-write target at one of the program's buffer bindings counts
     // its appends with the counter the program declares for that buffer.
     if (active && !bufferParams.empty() && IsGfxDevice())
         if (GfxDeviceGLES* writer = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice()))
             for (const GpuProgramBufferParam& param : bufferParams)
-                writer->SetRandomWriteCounterInfo(param.index, ComputeCounterInfoGLES{param.value1, param.value2});
+                writer->SetRandomWriteCounterInfo(param.index,
+                                                  ComputeCounterInfoGLES{param.value1, param.value2});
     return position;
 }
 
-GpuProgram* CreateGlslGpuProgramGLES(int, const uint8_t* code, size_t codeSize, CreateGpuProgramOutput& output)
+GpuProgram* CreateGlslGpuProgramGLES(int, const uint8_t* code, size_t codeSize,
+                                     CreateGpuProgramOutput& output)
 {
     return new GlslGpuProgramGLES(reinterpret_cast<const char*>(code), codeSize, output);
 }

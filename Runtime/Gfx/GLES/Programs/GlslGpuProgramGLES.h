@@ -68,6 +68,7 @@ private:
 };
 
 // The program constructor of the OpenGL ES back end for CreateGpuProgram.
-GpuProgram* CreateGlslGpuProgramGLES(int mode, const uint8_t* code, size_t codeSize, CreateGpuProgramOutput& output);
+GpuProgram* CreateGlslGpuProgramGLES(int mode, const uint8_t* code, size_t codeSize,
+                                     CreateGpuProgramOutput& output);
 // Makes CreateGpuProgram build GLSL programs through this back end.
 void RegisterGpuProgramFactoryGLES();

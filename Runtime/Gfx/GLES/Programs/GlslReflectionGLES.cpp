@@ -64,11 +64,22 @@ bool ValueType(GLenum type, int& baseType, int& columns)
         GLenum first;
         int baseType;
     } kFamilies[] = {
-        {GL_FLOAT, kBaseFloat}, {GL_FLOAT_VEC2, kBaseFloat}, {GL_FLOAT_VEC3, kBaseFloat}, {GL_FLOAT_VEC4, kBaseFloat},
-        {GL_INT, kBaseInt},     {GL_INT_VEC2, kBaseInt},     {GL_INT_VEC3, kBaseInt},     {GL_INT_VEC4, kBaseInt},
-        {GL_BOOL, kBaseBool},   {GL_BOOL_VEC2, kBaseBool},   {GL_BOOL_VEC3, kBaseBool},   {GL_BOOL_VEC4, kBaseBool},
-        {GL_UNSIGNED_INT, kBaseUInt},      {GL_UNSIGNED_INT_VEC2, kBaseUInt},
-        {GL_UNSIGNED_INT_VEC3, kBaseUInt}, {GL_UNSIGNED_INT_VEC4, kBaseUInt},
+        {GL_FLOAT, kBaseFloat},
+        {GL_FLOAT_VEC2, kBaseFloat},
+        {GL_FLOAT_VEC3, kBaseFloat},
+        {GL_FLOAT_VEC4, kBaseFloat},
+        {GL_INT, kBaseInt},
+        {GL_INT_VEC2, kBaseInt},
+        {GL_INT_VEC3, kBaseInt},
+        {GL_INT_VEC4, kBaseInt},
+        {GL_BOOL, kBaseBool},
+        {GL_BOOL_VEC2, kBaseBool},
+        {GL_BOOL_VEC3, kBaseBool},
+        {GL_BOOL_VEC4, kBaseBool},
+        {GL_UNSIGNED_INT, kBaseUInt},
+        {GL_UNSIGNED_INT_VEC2, kBaseUInt},
+        {GL_UNSIGNED_INT_VEC3, kBaseUInt},
+        {GL_UNSIGNED_INT_VEC4, kBaseUInt},
     };
     for (size_t i = 0; i < std::size(kFamilies); ++i)
         if (kFamilies[i].first == type)
@@ -84,12 +95,16 @@ int SamplerDimension(GLenum type)
 {
     switch (type)
     {
-        case GL_SAMPLER_2D:
-        case GL_SAMPLER_2D_SHADOW: return 2;
-        case GL_SAMPLER_3D: return 3;
-        case GL_SAMPLER_CUBE:
-        case GL_SAMPLER_CUBE_SHADOW: return 4;
-        default: return 0;
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+        return 2;
+    case GL_SAMPLER_3D:
+        return 3;
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_CUBE_SHADOW:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -132,7 +147,8 @@ private:
         GLint value = -1;
         if (m_GL.entry(kGL_GetActiveUniformsiv) != nullptr)
             m_GL.Call<void(GLuint, GLsizei, const GLuint*, GLenum, GLint*)>(
-                kGL_GetActiveUniformsiv, m_Program, GLsizei(1), static_cast<const GLuint*>(&index), pname, &value);
+                kGL_GetActiveUniformsiv, m_Program, GLsizei(1), static_cast<const GLuint*>(&index), pname,
+                &value);
         return value;
     }
     GLint ResourceInteger(GLenum interface, GLuint index, GLenum property)
@@ -183,7 +199,8 @@ private:
         const GLint count = ActiveResources(GL_ATOMIC_COUNTER_BUFFER);
         for (GLint i = 0; i < count; ++i)
         {
-            m_CounterBindings.push_back(ResourceInteger(GL_ATOMIC_COUNTER_BUFFER, GLuint(i), GL_BUFFER_BINDING));
+            m_CounterBindings.push_back(
+                ResourceInteger(GL_ATOMIC_COUNTER_BUFFER, GLuint(i), GL_BUFFER_BINDING));
             sizes.push_back(ResourceInteger(GL_ATOMIC_COUNTER_BUFFER, GLuint(i), GL_BUFFER_DATA_SIZE));
         }
     }
@@ -198,7 +215,8 @@ private:
             GLint size = 0;
             GLenum type = 0;
             m_GL.Call<void(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>(
-                kGL_GetActiveUniform, m_Program, GLuint(i), GLsizei(kMaxNameLength), &length, &size, &type, glName);
+                kGL_GetActiveUniform, m_Program, GLuint(i), GLsizei(kMaxNameLength), &length, &size, &type,
+                glName);
             if (std::strncmp(glName, "gl_", 3) == 0)
                 continue;
             const char* translated = TranslateGLSLBuiltinName(glName);
@@ -236,11 +254,13 @@ private:
         if (glBaseName.size() >= 3 && glBaseName.compare(glBaseName.size() - 3, 3, "[0]") == 0)
             glBaseName.resize(glBaseName.size() - 3);
         // Block members are addressed by byte offset; the others by location.
-        const int constantBuffer = inBlock && bufferIndex >= 0 &&
-                                           static_cast<size_t>(bufferIndex) < m_Table.GetConstantBuffers().size()
-                                       ? bufferIndex
-                                       : -1;
-        auto elementLocation = [&](int element) -> GLint {
+        const int constantBuffer =
+            inBlock && bufferIndex >= 0 &&
+                    static_cast<size_t>(bufferIndex) < m_Table.GetConstantBuffers().size()
+                ? bufferIndex
+                : -1;
+        auto elementLocation = [&](int element) -> GLint
+        {
             if (inBlock)
                 return location + 16 * element;
             const std::string elementName = glBaseName + "[" + std::to_string(element) + "]";
@@ -257,7 +277,8 @@ private:
                 return;
             }
             const GLint baseLocation = inBlock ? location : UniformLocation(glBaseName.c_str());
-            m_Table.AddVectorParam(baseLocation, baseType, 0, baseName.c_str(), constantBuffer, m_Names, size);
+            m_Table.AddVectorParam(baseLocation, baseType, 0, baseName.c_str(), constantBuffer, m_Names,
+                                   size);
             for (int element = 0; element < size; ++element)
             {
                 const std::string elementName = baseName + std::to_string(element);
@@ -271,8 +292,8 @@ private:
             const int dimension = type == GL_FLOAT_MAT3 ? 3 : 4;
             if (!isArray)
             {
-                m_Table.AddMatrixParam(location, kBaseFloat, name.c_str(), dimension, dimension, constantBuffer,
-                                       m_Names);
+                m_Table.AddMatrixParam(location, kBaseFloat, name.c_str(), dimension, dimension,
+                                       constantBuffer, m_Names);
                 return;
             }
             for (int element = 0; element < size; ++element)
@@ -297,10 +318,12 @@ private:
             if (name.size() < 9 || name.compare(name.size() - suffixLength, suffixLength, kSuffix) != 0)
                 return;
             const std::string rest = name.substr(0, name.size() - suffixLength);
-            const int32_t binding = bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < m_CounterBindings.size()
-                                        ? m_CounterBindings[static_cast<size_t>(bufferIndex)]
-                                        : -1;
-            m_Counters.push_back(CounterRecord{FastPropertyName::LookupOrRegister(rest.c_str()), binding, location});
+            const int32_t binding =
+                bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < m_CounterBindings.size()
+                    ? m_CounterBindings[static_cast<size_t>(bufferIndex)]
+                    : -1;
+            m_Counters.push_back(
+                CounterRecord{FastPropertyName::LookupOrRegister(rest.c_str()), binding, location});
             return;
         }
         if (IsImageType(type))
@@ -418,7 +441,8 @@ uint32_t CompileFragmentShaderGLES(CallLayerGLES& gl, const char* source)
     return gl.CreateShader(4, patched.c_str());
 }
 
-void ReflectGLSLProgram(CallLayerGLES& gl, uint32_t program, GpuProgramParamTable& table, PropertyNameIDSet* names)
+void ReflectGLSLProgram(CallLayerGLES& gl, uint32_t program, GpuProgramParamTable& table,
+                        PropertyNameIDSet* names)
 {
     Reflector(gl, program, table, names).Run();
 }

@@ -24,4 +24,5 @@ uint32_t CompileFragmentShaderGLES(CallLayerGLES& gl, const char* source);
 // buffers, values, matrices, textures (each sampler gets the next unit),
 // atomic-counter buffer sizes and storage buffers. Array sizes above 99 are
 // cut to 99 with an error.
-void ReflectGLSLProgram(CallLayerGLES& gl, uint32_t program, GpuProgramParamTable& table, PropertyNameIDSet* names);
+void ReflectGLSLProgram(CallLayerGLES& gl, uint32_t program, GpuProgramParamTable& table,
+                        PropertyNameIDSet* names);

@@ -28,8 +28,8 @@ uint32_t CallLayerGLES::CreateShader(int stage, const char* source)
 {
     const GLuint name = Call<GLuint(GLenum)>(kGL_CreateShader, GLenum(TranslateShaderStageGLES(stage)));
     const GLchar* sources[1] = {source};
-    Call<void(GLuint, GLsizei, const GLchar* const*, const GLint*)>(kGL_ShaderSource, name, GLsizei(1), sources,
-                                                                    static_cast<const GLint*>(nullptr));
+    Call<void(GLuint, GLsizei, const GLchar* const*, const GLint*)>(
+        kGL_ShaderSource, name, GLsizei(1), sources, static_cast<const GLint*>(nullptr));
     Call<void(GLuint)>(kGL_CompileShader, name);
     return name;
 }
@@ -58,7 +58,8 @@ bool CallLayerGLES::CheckShader(uint32_t& name)
         if (sourceLength >= 1)
         {
             std::string source(static_cast<size_t>(sourceLength) + 1, '\0');
-            Call<void(GLuint, GLsizei, GLsizei*, GLchar*)>(kGL_GetShaderSource, GLuint(name), GLsizei(sourceLength),
+            Call<void(GLuint, GLsizei, GLsizei*, GLchar*)>(kGL_GetShaderSource, GLuint(name),
+                                                           GLsizei(sourceLength),
                                                            static_cast<GLsizei*>(nullptr), source.data());
             GLint type = 0;
             Call<GetShaderiv>(kGL_GetShaderiv, GLuint(name), GLenum(GL_SHADER_TYPE), &type);
@@ -119,8 +120,9 @@ bool CallLayerGLES::CheckProgram(uint32_t& name)
     if (logLength != 0)
     {
         std::string log(static_cast<size_t>(logLength) + 1, '\0');
-        Call<void(GLuint, GLsizei, GLsizei*, GLchar*)>(kGL_GetProgramInfoLog, GLuint(name), GLsizei(logLength),
-                                                       static_cast<GLsizei*>(nullptr), log.data());
+        Call<void(GLuint, GLsizei, GLsizei*, GLchar*)>(kGL_GetProgramInfoLog, GLuint(name),
+                                                       GLsizei(logLength), static_cast<GLsizei*>(nullptr),
+                                                       log.data());
         EngineString message = FormatString("-------- GLSL link error: %s\n\n", log.c_str());
         ErrorString(message.c_str());
     }

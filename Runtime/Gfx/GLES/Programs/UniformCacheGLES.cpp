@@ -33,11 +33,20 @@ void UniformCacheGLES::SetUniform(int components, bool isInteger, int location, 
 {
     switch (components)
     {
-        case 1: SetUniform1(isInteger, location, value); break;
-        case 2: SetUniform2(isInteger, location, value); break;
-        case 3: SetUniform3(isInteger, location, value); break;
-        case 4: SetUniform4(isInteger, location, value); break;
-        default: break;
+    case 1:
+        SetUniform1(isInteger, location, value);
+        break;
+    case 2:
+        SetUniform2(isInteger, location, value);
+        break;
+    case 3:
+        SetUniform3(isInteger, location, value);
+        break;
+    case 4:
+        SetUniform4(isInteger, location, value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -55,10 +64,14 @@ void UniformCacheGLES::Upload(int components, bool isInteger, int location, cons
         {
             // Truncation toward zero; out-of-range values saturate instead of being undefined.
             const float v = value[i];
-            integers[i] = v != v ? 0 : v >= 2147483647.0f ? 2147483647 : v <= -2147483648.0f ? INT32_MIN : GLint(v);
+            integers[i] = v != v                ? 0
+                          : v >= 2147483647.0f  ? 2147483647
+                          : v <= -2147483648.0f ? INT32_MIN
+                                                : GLint(v);
         }
         static const int kEntries[4] = {kGL_Uniform1iv, kGL_Uniform2iv, kGL_Uniform3iv, kGL_Uniform4iv};
-        gl->Call<UniformIv>(kEntries[components - 1], GLint(location), GLsizei(1), static_cast<const GLint*>(integers));
+        gl->Call<UniformIv>(kEntries[components - 1], GLint(location), GLsizei(1),
+                            static_cast<const GLint*>(integers));
     }
     else
     {

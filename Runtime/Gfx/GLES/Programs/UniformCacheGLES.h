@@ -36,8 +36,7 @@ public:
     const uint32_t* entry(int location) const { return m_Entries + location * 4; }
 
 private:
-    template <int N>
-    void Set(bool isInteger, int location, const float* value)
+    template <int N> void Set(bool isInteger, int location, const float* value)
     {
         if (location >= 0 && location < m_Count)
         {

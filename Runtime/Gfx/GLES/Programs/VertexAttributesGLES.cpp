@@ -45,8 +45,8 @@ int VertexAttributeKindForInputSlotGLES(int slot)
 }
 
 void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindings,
-                           const VertexChannelsLayout& layout, const VertexStreamSource* streams, int firstVertex,
-                           int streamCount, int useDefaultStream)
+                           const VertexChannelsLayout& layout, const VertexStreamSource* streams,
+                           int firstVertex, int streamCount, int useDefaultStream)
 {
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
     uint32_t used = 0;
@@ -62,7 +62,8 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
         if (channel < 0 || channel >= kVertexChannelCount)
             continue;
         const ChannelInfo& info = layout.channels[channel];
-        if (info.dimension == 0 || info.stream > streamCount || (info.stream == streamCount && useDefaultStream == 0))
+        if (info.dimension == 0 || info.stream > streamCount ||
+            (info.stream == streamCount && useDefaultStream == 0))
             continue;
 
         VertexBuffer* buffer = nullptr;
@@ -73,7 +74,8 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
             if (!IsGfxDevice())
                 continue;
             const int kind = channel == kChannelNormal || channel == kChannelTangent ? 1 : 0;
-            std::pair<VertexBuffer*, int> stream = GetGfxDevice().GetDefaultVertexStream(kind, useDefaultStream);
+            std::pair<VertexBuffer*, int> stream =
+                GetGfxDevice().GetDefaultVertexStream(kind, useDefaultStream);
             buffer = stream.first;
             stride = stream.second;
             if (buffer != nullptr)

@@ -22,5 +22,5 @@ int VertexAttributeKindForInputSlotGLES(int slot);
 // stream, asked for `useDefaultStream` vertices (0: such channels are
 // skipped). Attributes 1 and up that the program does not read are disabled.
 void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindings,
-                           const VertexChannelsLayout& layout, const VertexStreamSource* streams, int firstVertex,
-                           int streamCount, int useDefaultStream);
+                           const VertexChannelsLayout& layout, const VertexStreamSource* streams,
+                           int firstVertex, int streamCount, int useDefaultStream);

@@ -26,11 +26,15 @@ namespace
 {
 const int kCalls = 1000;
 
-int QuietConsole(int, const char*, va_list) { return 0; }
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 CallLayerGLES* Layer()
 {
-    static CallLayerGLES* layer = [] {
+    static CallLayerGLES* layer = []
+    {
         if (GetGLESTestContext() == nullptr)
             return static_cast<CallLayerGLES*>(nullptr);
         SetConsoleCallback(&QuietConsole);
@@ -58,10 +62,11 @@ std::string VertexText()
 
 std::string FragmentText()
 {
-    return IsES3() ? "#version 300 es\nprecision mediump float;\nuniform vec4 _Color;\nuniform sampler2D _MainTex;\n"
-                     "out vec4 fragColor;\nvoid main() { fragColor = _Color * texture(_MainTex, vec2(0.5)); }\n"
-                   : "precision mediump float;\nuniform vec4 _Color;\nuniform sampler2D _MainTex;\n"
-                     "void main() { gl_FragColor = _Color * texture2D(_MainTex, vec2(0.5)); }\n";
+    return IsES3()
+               ? "#version 300 es\nprecision mediump float;\nuniform vec4 _Color;\nuniform sampler2D _MainTex;\n"
+                 "out vec4 fragColor;\nvoid main() { fragColor = _Color * texture(_MainTex, vec2(0.5)); }\n"
+               : "precision mediump float;\nuniform vec4 _Color;\nuniform sampler2D _MainTex;\n"
+                 "void main() { gl_FragColor = _Color * texture2D(_MainTex, vec2(0.5)); }\n";
 }
 
 std::string CombinedText()
@@ -144,10 +149,14 @@ struct EightChannelDraw
             int slot;
             ChannelInfo info;
         } kChannels[] = {
-            {0, 0, {0, 0, uint8_t(ChannelFormat::Float32), 3}},  {2, 1, {0, 12, uint8_t(ChannelFormat::UNorm8), 4}},
-            {1, 2, {0, 16, uint8_t(ChannelFormat::Float32), 3}}, {3, 4, {0, 28, uint8_t(ChannelFormat::Float32), 2}},
-            {4, 5, {0, 36, uint8_t(ChannelFormat::Float32), 2}}, {5, 6, {0, 44, uint8_t(ChannelFormat::Float32), 1}},
-            {6, 7, {0, 48, uint8_t(ChannelFormat::Float32), 1}}, {7, 8, {0, 52, uint8_t(ChannelFormat::Float32), 3}},
+            {0, 0, {0, 0, uint8_t(ChannelFormat::Float32), 3}},
+            {2, 1, {0, 12, uint8_t(ChannelFormat::UNorm8), 4}},
+            {1, 2, {0, 16, uint8_t(ChannelFormat::Float32), 3}},
+            {3, 4, {0, 28, uint8_t(ChannelFormat::Float32), 2}},
+            {4, 5, {0, 36, uint8_t(ChannelFormat::Float32), 2}},
+            {5, 6, {0, 44, uint8_t(ChannelFormat::Float32), 1}},
+            {6, 7, {0, 48, uint8_t(ChannelFormat::Float32), 1}},
+            {7, 8, {0, 52, uint8_t(ChannelFormat::Float32), 3}},
         };
         for (const auto& c : kChannels)
         {
@@ -182,8 +191,9 @@ void RawEightAttributes(GLuint buffer, int firstVertex)
     for (const auto& a : kAttributes)
     {
         glEnableVertexAttribArray(a.index);
-        glVertexAttribPointer(a.index, a.size, a.type, a.normalized, 64,
-                              reinterpret_cast<const void*>(a.offset + 64u * static_cast<uintptr_t>(firstVertex)));
+        glVertexAttribPointer(
+            a.index, a.size, a.type, a.normalized, 64,
+            reinterpret_cast<const void*>(a.offset + 64u * static_cast<uintptr_t>(firstVertex)));
     }
 }
 

@@ -14,11 +14,15 @@
 
 namespace
 {
-int QuietConsole(int, const char*, va_list) { return 0; }
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 CallLayerGLES* Layer()
 {
-    static CallLayerGLES* layer = [] {
+    static CallLayerGLES* layer = []
+    {
         if (GetGLESTestContext() == nullptr)
             return static_cast<CallLayerGLES*>(nullptr);
         SetConsoleCallback(&QuietConsole);

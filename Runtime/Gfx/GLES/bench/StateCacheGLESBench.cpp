@@ -18,12 +18,16 @@ namespace
 {
 const int kCalls = 10000;
 
-int QuietConsole(int, const char*, va_list) { return 0; }
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 // One call layer on the process's context, state reset (the shadow trusted).
 CallLayerGLES* Layer()
 {
-    static CallLayerGLES* layer = [] {
+    static CallLayerGLES* layer = []
+    {
         if (GetGLESTestContext() == nullptr)
             return static_cast<CallLayerGLES*>(nullptr);
         SetConsoleCallback(&QuietConsole);

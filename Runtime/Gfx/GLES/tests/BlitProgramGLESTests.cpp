@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         ProgramGLESTest::SetUp();
-        m_Device = std::make_unique<RecordingGfxDevice>(IsES3() ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20);
+        m_Device =
+            std::make_unique<RecordingGfxDevice>(IsES3() ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20);
         SetGfxDevice(m_Device.get());
     }
     void TearDown() override
@@ -87,10 +88,7 @@ protected:
         m_Layer.BindFramebuffer(0, m_Framebuffer);
         m_Layer.BindFramebuffer(1, m_Framebuffer);
     }
-    void ReadBack(uint8_t (&pixels)[64])
-    {
-        glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    }
+    void ReadBack(uint8_t (&pixels)[64]) { glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels); }
 
     std::unique_ptr<RecordingGfxDevice> m_Device;
     BlitProgramGLES m_Blit;
@@ -119,8 +117,11 @@ TEST(BlitProgramGLESTextTests, LevelOneUsesTheLegacyLanguageAndOtherLevelsAVersi
     EXPECT_NE(fragment1.find("#define FRAG_COLOR gl_FragColor\n"), std::string::npos);
     EXPECT_NE(fragment1.find("#define SAMPLE_TEXTURE_2D texture2D\n"), std::string::npos);
 
-    EXPECT_EQ(std::string(BlitProgramGLES::VertexSource(kGfxLevelES3).c_str()).rfind("#version 300 es\n", 0), 0u);
-    EXPECT_EQ(std::string(BlitProgramGLES::VertexSource(kGfxLevelCoreFirst).c_str()).rfind("#version 150\n", 0), 0u);
+    EXPECT_EQ(std::string(BlitProgramGLES::VertexSource(kGfxLevelES3).c_str()).rfind("#version 300 es\n", 0),
+              0u);
+    EXPECT_EQ(
+        std::string(BlitProgramGLES::VertexSource(kGfxLevelCoreFirst).c_str()).rfind("#version 150\n", 0),
+        0u);
     const std::string fragment3 = BlitProgramGLES::FragmentSource(kGfxLevelES3, 1, true).c_str();
     EXPECT_NE(fragment3.find("#define DECLARE_FRAG_COLOR out vec4 fragColor;\n"), std::string::npos);
     EXPECT_NE(fragment3.find("FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"), std::string::npos);

@@ -43,7 +43,8 @@ TEST(CallLayerGLESLevel, RequestedLevelFollowsTheRenderingAPI)
     struct Case
     {
         int requested, api, expected;
-    } cases[] = {{4, 2, 1}, {4, 3, 2}, {4, 0, 4}, {4, 4, 3}, {4, 5, 4}, {4, 6, 4}, {4, 1, 4}, {2, 3, 2}, {13, 3, 13}};
+    } cases[] = {{4, 2, 1}, {4, 3, 2}, {4, 0, 4}, {4, 4, 3},  {4, 5, 4},
+                 {4, 6, 4}, {4, 1, 4}, {2, 3, 2}, {13, 3, 13}};
     for (const Case& c : cases)
         EXPECT_EQ(GLESLevelForRequest(c.requested, c.api), c.expected) << c.requested << " " << c.api;
 }
@@ -111,7 +112,8 @@ TEST_F(CallLayerGLESFakeTest, IndexedExtensionsMatchWholeNames)
     m_Layer.LoadEntryPoints(kGfxLevelES3);
     EXPECT_TRUE(m_Layer.HasExtension("GL_OES_vertex_array_object"));
     EXPECT_FALSE(m_Layer.HasExtension("GL_EXT_texture"));
-    EXPECT_EQ(m_Layer.GetExtensionString(), EngineString(" GL_EXT_texture_storage GL_OES_vertex_array_object"));
+    EXPECT_EQ(m_Layer.GetExtensionString(),
+              EngineString(" GL_EXT_texture_storage GL_OES_vertex_array_object"));
     fake().extensions.clear();
     EXPECT_FALSE(m_Layer.HasExtension("GL_EXT_texture_storage"));
     EXPECT_TRUE(m_Layer.GetExtensionString().empty());
@@ -121,8 +123,9 @@ TEST_F(CallLayerGLESFakeTest, NoExtensionsOptionSkipsGatedFallbacksButKeepsUncon
 {
     fake().exportCoreNames = false;
     fake().extensions = {"GL_OES_vertex_array_object"};
-    fake().exported = {"glBindVertexArrayOES", "glPatchParameteriEXT", "glBufferStorageEXT",
-                       "glFramebufferTexture2DMultisampleIMG", "glObjectLabelKHR", "glPushGroupMarkerEXT",
+    fake().exported = {"glBindVertexArrayOES", "glPatchParameteriEXT",
+                       "glBufferStorageEXT",   "glFramebufferTexture2DMultisampleIMG",
+                       "glObjectLabelKHR",     "glPushGroupMarkerEXT",
                        "glQueryCounterEXT"};
     static const char* argv[] = {"player", "-no-extensions"};
     SetupArgv(2, argv);
@@ -131,7 +134,8 @@ TEST_F(CallLayerGLESFakeTest, NoExtensionsOptionSkipsGatedFallbacksButKeepsUncon
     EXPECT_EQ(m_Layer.entry(kGL_BindVertexArray), nullptr);
     EXPECT_EQ(m_Layer.entry(kGL_PatchParameteri), FakeGLES::Resolve("glPatchParameteriEXT"));
     EXPECT_EQ(m_Layer.entry(kGL_BufferStorage), FakeGLES::Resolve("glBufferStorageEXT"));
-    EXPECT_EQ(m_Layer.entry(kGL_FramebufferTexture2DMultisample), FakeGLES::Resolve("glFramebufferTexture2DMultisampleIMG"));
+    EXPECT_EQ(m_Layer.entry(kGL_FramebufferTexture2DMultisample),
+              FakeGLES::Resolve("glFramebufferTexture2DMultisampleIMG"));
     EXPECT_EQ(m_Layer.entry(kGL_ObjectLabel), FakeGLES::Resolve("glObjectLabelKHR"));
     EXPECT_EQ(m_Layer.entry(kGL_PushGroupMarker), FakeGLES::Resolve("glPushGroupMarkerEXT"));
     EXPECT_EQ(m_Layer.entry(kGL_QueryCounter), FakeGLES::Resolve("glQueryCounterEXT"));
@@ -149,7 +153,8 @@ TEST_F(CallLayerGLESFakeTest, SuffixedMultisampleRenderbufferEntryReplacesTheCor
     EXPECT_EQ(m_Layer.entry(kGL_RenderbufferStorageMultisample), core);
     fake().exported.insert("glRenderbufferStorageMultisampleEXT");
     m_Layer.LoadEntryPoints(kGfxLevelES3);
-    EXPECT_EQ(m_Layer.entry(kGL_RenderbufferStorageMultisample), FakeGLES::Resolve("glRenderbufferStorageMultisampleEXT"));
+    EXPECT_EQ(m_Layer.entry(kGL_RenderbufferStorageMultisample),
+              FakeGLES::Resolve("glRenderbufferStorageMultisampleEXT"));
 }
 
 TEST_F(CallLayerGLESFakeTest, DebugEntriesTakeTheSuffixOfTheLevel)
@@ -191,14 +196,14 @@ TEST(CallLayerGLESDebug, MessagesPrintNamedFieldsAndDropTheTegraClearMessage)
     site.function = "glDrawArrays";
     site.file = "Draw.cpp";
     site.line = 42;
-    EXPECT_TRUE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 7, GL_DEBUG_SEVERITY_HIGH, "bad", &site,
-                                      false));
+    EXPECT_TRUE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 7, GL_DEBUG_SEVERITY_HIGH,
+                                      "bad", &site, false));
     EXPECT_TRUE(PrintDebugMessageGLES(0x1234, 0x1234, 8, 0x1234, "odd", nullptr, false));
     site.function = "glClear";
-    EXPECT_FALSE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131222, GL_DEBUG_SEVERITY_LOW, "x",
-                                       &site, true));
-    EXPECT_TRUE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131222, GL_DEBUG_SEVERITY_LOW, "y",
-                                      &site, false));
+    EXPECT_FALSE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131222,
+                                       GL_DEBUG_SEVERITY_LOW, "x", &site, true));
+    EXPECT_TRUE(PrintDebugMessageGLES(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131222, GL_DEBUG_SEVERITY_LOW,
+                                      "y", &site, false));
     EXPECT_EQ(console.text(), "OPENGL DEBUG: OpenGL: error(high) 7: bad (Draw.cpp:42, glDrawArrays)\n"
                               "OPENGL DEBUG: : () 8: odd (:0, )\n"
                               "OPENGL DEBUG: OpenGL: message(low) 131222: y (Draw.cpp:42, glClear)\n");

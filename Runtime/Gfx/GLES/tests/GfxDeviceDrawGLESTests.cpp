@@ -126,8 +126,8 @@ protected:
         m_Device->EndFrame();
         std::vector<uint32_t> pixels;
         for (size_t i = 0; i < bytes.size(); i += 4)
-            pixels.push_back(uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 |
-                             bytes[i + 3]);
+            pixels.push_back(uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+                             uint32_t(bytes[i + 2]) << 8 | bytes[i + 3]);
         return pixels;
     }
     static uint32_t PixelAt(const std::vector<uint32_t>& pixels, int x, int y)
@@ -207,7 +207,8 @@ TEST_F(GfxDeviceDrawGLESTest, ABlobProgramDrawsTheGoldenTriangle)
     uint8_t pixels[kGoldenSize * kGoldenSize * 4] = {};
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, pixels));
     m_Device->EndFrame();
-    EXPECT_MATCHES_GOLDEN(GoldenImage::FromBottomUpRgba(pixels, kGoldenSize, kGoldenSize), TriangleGolden(renderer));
+    EXPECT_MATCHES_GOLDEN(GoldenImage::FromBottomUpRgba(pixels, kGoldenSize, kGoldenSize),
+                          TriangleGolden(renderer));
 }
 
 TEST_F(GfxDeviceDrawGLESTest, ATopologyTheGeometryStageDoesNotExpectIsReportedOnceAndStillDrawn)
@@ -284,10 +285,11 @@ TEST_F(GfxDeviceDrawGLESTest, BuiltinMatricesAndBlockMembersAreWrittenIntoTheUni
         GTEST_SKIP() << "uniform blocks need OpenGL ES 3";
     const std::string block =
         "layout(std140) uniform PerDraw { mat4 glstate_matrix_mvp; vec4 _Color; float _Scale; };\n";
-    const std::string text = Version(false) + "precision highp float;\n" + block +
-                             "#ifdef VERTEX\nin vec4 _glesVertex;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale, 1.0); }\n"
-                             "#endif\n#ifdef FRAGMENT\nout vec4 color;\nvoid main() { color = _Color; }\n#endif\n";
+    const std::string text =
+        Version(false) + "precision highp float;\n" + block +
+        "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\nout vec4 color;\nvoid main() { color = _Color; }\n#endif\n";
     ASSERT_NE(MakeBlobProgram(text), nullptr);
     ASSERT_TRUE(m_BlobProgram->IsSupported());
     const GpuProgramParamTable& table = *m_Output->params;
@@ -320,13 +322,14 @@ TEST_F(GfxDeviceDrawGLESTest, BuiltinMatricesAndBlockMembersAreWrittenIntoTheUni
 TEST_F(GfxDeviceDrawGLESTest, ALaterPropertySheetKeepsTheValuesItDoesNotHold)
 {
     const std::string in = m_ES3 ? "in" : "attribute";
-    const std::string text = Version(false) + "#ifdef VERTEX\n" + in +
-                             " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\nuniform float _Offset;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * (_glesVertex + vec4(_Offset, 0.0, 0.0, 0.0)); }\n"
-                             "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
-                             (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
-                                    : "void main() { gl_FragColor = _Color; }\n") +
-                             "#endif\n";
+    const std::string text =
+        Version(false) + "#ifdef VERTEX\n" + in +
+        " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\nuniform float _Offset;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * (_glesVertex + vec4(_Offset, 0.0, 0.0, 0.0)); }\n"
+        "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
+        (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
+               : "void main() { gl_FragColor = _Color; }\n") +
+        "#endif\n";
     ASSERT_NE(MakeBlobProgram(text), nullptr);
     Matrix4x4f identity;
     identity.SetIdentity();

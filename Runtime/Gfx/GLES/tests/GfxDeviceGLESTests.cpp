@@ -13,7 +13,8 @@ TEST_F(GfxDeviceGLESTest, CreationPrintsTheContextVersionAndSetsTheRenderer)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const std::string expectedVersion = std::to_string(gles.majorVersion) + "." + std::to_string(gles.minorVersion);
+    const std::string expectedVersion =
+        std::to_string(gles.majorVersion) + "." + std::to_string(gles.minorVersion);
     EXPECT_EQ(version.compare(0, 10 + expectedVersion.size(), "OpenGL ES " + expectedVersion), 0) << version;
     const std::string line = "OPENGL LOG: Creating OpenGL ES " + expectedVersion + " graphics device\n";
     ASSERT_GE(m_CreationText.size(), line.size());
@@ -100,7 +101,8 @@ TEST_F(GfxDeviceGLESTest, EqualDescriptionsGiveOneStateObject)
 {
     EXPECT_EQ(Blend(15, 5, 10), Blend(15, 5, 10));
     EXPECT_NE(Blend(15, 5, 10), Blend(7, 5, 10));
-    EXPECT_EQ(m_Device->CreateDepthState(GfxDepthState{1, 4}), m_Device->CreateDepthState(GfxDepthState{1, 4}));
+    EXPECT_EQ(m_Device->CreateDepthState(GfxDepthState{1, 4}),
+              m_Device->CreateDepthState(GfxDepthState{1, 4}));
     EXPECT_EQ(m_Device->CreateRasterState(GfxRasterState{2, 1, 0.5f}),
               m_Device->CreateRasterState(GfxRasterState{2, 1, 0.5f}));
 }
@@ -200,7 +202,8 @@ TEST(PrimitiveCountGLES, FollowsTheTopology)
     const struct
     {
         int topology, count, primitives;
-    } cases[] = {{0, 7, 2}, {1, 2, 0}, {1, 5, 3}, {2, 8, 4}, {3, 5, 2}, {4, 1, 0}, {4, 4, 3}, {5, 6, 6}, {9, 6, 0}};
+    } cases[] = {{0, 7, 2}, {1, 2, 0}, {1, 5, 3}, {2, 8, 4}, {3, 5, 2},
+                 {4, 1, 0}, {4, 4, 3}, {5, 6, 6}, {9, 6, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(PrimitiveCountGLES(c.topology, c.count), c.primitives) << c.topology << " " << c.count;
 }
@@ -212,7 +215,8 @@ TEST_F(GfxDeviceGLESTest, ClearAndDrawATriangleThroughDrawBuffers)
     const std::string vs = header + (es3 ? "in" : "attribute") + std::string(" vec4 _glesVertex;\n") +
                            "void main() { gl_Position = _glesVertex; }\n";
     const std::string fs = header + "precision mediump float;\n" + (es3 ? "out vec4 c;\n" : "") +
-                           "void main() { " + (es3 ? "c" : "gl_FragColor") + " = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+                           "void main() { " + (es3 ? "c" : "gl_FragColor") +
+                           " = vec4(1.0, 0.0, 0.0, 1.0); }\n";
     CallLayerGLES& gl = GL();
     uint32_t vertex = gl.CreateShader(0, vs.c_str());
     uint32_t fragment = gl.CreateShader(4, fs.c_str());
@@ -229,8 +233,8 @@ TEST_F(GfxDeviceGLESTest, ClearAndDrawATriangleThroughDrawBuffers)
 
     // A clockwise (front-facing) triangle over the lower-left half of the
     // screen, then degenerate ones.
-    const float positions[] = {-1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f,
-                               -1.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f};
+    const float positions[] = {-1.0f, -1.0f, 0.0f,  -1.0f, 1.0f,  0.0f,  1.0f, -1.0f, 0.0f,  -1.0f, -1.0f,
+                               0.0f,  -1.0f, -1.0f, 0.0f,  -1.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f};
     const uint16_t indices[] = {0, 1, 2, 3, 4, 5, 6};
     VertexBuffer* vb = m_Device->CreateVertexBuffer();
     IndexBuffer* ib = m_Device->CreateIndexBuffer();
@@ -280,7 +284,8 @@ TEST_F(GfxDeviceGLESTest, AScreenshotOfAClearedBackBufferIsTheClearColour)
     uint8_t pixels[kScreenSize * kScreenSize * 4] = {};
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels));
     for (int i = 0; i < kScreenSize * kScreenSize; ++i)
-        ASSERT_EQ(pixels[i * 4 + 0] | pixels[i * 4 + 1] << 8 | pixels[i * 4 + 2] << 16 | uint32_t(pixels[i * 4 + 3]) << 24,
+        ASSERT_EQ(pixels[i * 4 + 0] | pixels[i * 4 + 1] << 8 | pixels[i * 4 + 2] << 16 |
+                      uint32_t(pixels[i * 4 + 3]) << 24,
                   0xFFFF00FFu)
             << i;
     m_Device->EndFrame();
@@ -303,11 +308,13 @@ TEST_F(GfxDeviceGLESTest, HandingTheDeviceOverClearsTheContextOnlyThroughTheAppl
 
     // With the application's hooks: released, no context is current; taken
     // again, the application makes its context current.
-    hooks.makeMainContextCurrent = [] {
+    hooks.makeMainContextCurrent = []
+    {
         ++s_MakeCurrentCalls;
         GetGLESTestContext();
     };
-    hooks.clearContext = [] {
+    hooks.clearContext = []
+    {
         ++s_ClearCalls;
         ClearCurrentGLESContext();
     };

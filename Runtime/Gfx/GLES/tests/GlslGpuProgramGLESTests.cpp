@@ -36,7 +36,8 @@ const GpuProgramValueParam* FindValue(const GpuProgramParamTable& table, const c
 class GlslGpuProgramGLESTest : public ProgramGLESTest
 {
 protected:
-    std::unique_ptr<GlslGpuProgramGLES> Create(const std::string& text, const char* shaderName = "Test/Shader")
+    std::unique_ptr<GlslGpuProgramGLES> Create(const std::string& text,
+                                               const char* shaderName = "Test/Shader")
     {
         m_Output = std::make_unique<CreateGpuProgramOutput>();
         m_Output->names = &m_Names;
@@ -112,8 +113,9 @@ TEST_F(GlslGpuProgramGLESTest, NineTexturesOverEightUnitsLinkAndAreMarkedUnsuppo
     GLint linked = 0;
     glGetProgramiv(program->program(), GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, GL_TRUE);
-    EXPECT_EQ(console.text(),
-              "Warning: Shader '<unknown>' exceeds the number of texture image units, marking as unsupported.\n");
+    EXPECT_EQ(
+        console.text(),
+        "Warning: Shader '<unknown>' exceeds the number of texture image units, marking as unsupported.\n");
     ASSERT_EQ(Table().GetTextureParams().size(), 9u);
     // Units follow the order of reflection; each sampler uniform holds its unit.
     for (const GpuProgramTextureParam& texture : Table().GetTextureParams())
@@ -144,9 +146,9 @@ TEST_F(GlslGpuProgramGLESTest, SamplerArrayTextureGetsNoTextureParameter)
 TEST_F(GlslGpuProgramGLESTest, LegacyAndTranslatedPositionNamesBothBindLocationZero)
 {
     // One name is declared, the other only mentioned: both get location 0.
-    const std::string vertex =
-        Header() + "// in_POSITION0 is the translated spelling\nATTR vec4 _glesVertex;\n"
-                   "void main() { gl_Position = _glesVertex; }\n";
+    const std::string vertex = Header() +
+                               "// in_POSITION0 is the translated spelling\nATTR vec4 _glesVertex;\n"
+                               "void main() { gl_Position = _glesVertex; }\n";
     m_Layer.ClearCallCounts();
     auto program = Create(Combined(vertex, SimpleFragment()));
     ASSERT_TRUE(program->IsSupported());
@@ -158,7 +160,8 @@ TEST_F(GlslGpuProgramGLESTest, LegacyAndTranslatedPositionNamesBothBindLocationZ
 
 TEST_F(GlslGpuProgramGLESTest, TangentBindingNeedsTwoMentions)
 {
-    const std::string once = Header() + "// no TANGENT here\n" + "ATTR vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n";
+    const std::string once = Header() + "// no TANGENT here\n" +
+                             "ATTR vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n";
     const std::string twice = Header() + "ATTR vec4 _glesTANGENT;\nATTR vec4 _glesVertex;\n"
                                          "void main() { gl_Position = _glesVertex + _glesTANGENT; }\n";
     for (bool bound : {false, true})
@@ -215,7 +218,8 @@ TEST_F(GlslGpuProgramGLESTest, ApplySetsValuesThroughTheCacheAndSkipsTheRest)
 
     // (position, value) records, -1; no constant buffers; no textures; no buffers.
     std::vector<uint8_t> buffer;
-    auto word = [&](const void* value) {
+    auto word = [&](const void* value)
+    {
         const uint8_t* bytes = static_cast<const uint8_t*>(value);
         buffer.insert(buffer.end(), bytes, bytes + 4);
     };
@@ -266,7 +270,8 @@ TEST_F(GlslGpuProgramGLESTest, ApplyStopsAtAValueIndexOutsideTheTable)
         SCOPED_TRACE(bad);
         // The bad record, then a good one, -1; no constant buffers; no textures; no buffers.
         std::vector<uint8_t> buffer;
-        auto word = [&](const void* value) {
+        auto word = [&](const void* value)
+        {
             const uint8_t* bytes = static_cast<const uint8_t*>(value);
             buffer.insert(buffer.end(), bytes, bytes + 4);
         };
@@ -312,10 +317,12 @@ TEST(GlslSourcePatchGLESTests, PrecisionLineGoesAfterTheLeadingDirectivesOnLevel
         {withPrecision, kGfxLevelES2, true,
          std::string(directives) + "precision highp float;\n" + "precision mediump float;\nvoid main() {}\n"},
         {withPrecision, kGfxLevelES2, false,
-         std::string(directives) + "precision mediump float;\n" + "precision mediump float;\nvoid main() {}\n"},
+         std::string(directives) + "precision mediump float;\n" +
+             "precision mediump float;\nvoid main() {}\n"},
         {withoutPrecision, kGfxLevelES2, true, withoutPrecision},
         {withPrecision, kGfxLevelES3, true, withPrecision},
-        {"precision highp float;\n", kGfxLevelES2, false, "precision mediump float;\nprecision highp float;\n"},
+        {"precision highp float;\n", kGfxLevelES2, false,
+         "precision mediump float;\nprecision highp float;\n"},
     };
     for (const Case& c : cases)
     {
@@ -378,8 +385,9 @@ TEST_F(GlslGpuProgramGLESTest, ArraysAboveNinetyNineAreCutWithAnError)
 
 TEST_F(GlslGpuProgramGLESTest, DepthCompareTexturePrefixIsDropped)
 {
-    auto program = Create(Combined(SimpleVertex(), SimpleFragment("uniform sampler2D hlslcc_zcmp_ShadowTex;\n",
-                                                                  "TEX(hlslcc_zcmp_ShadowTex, vec2(0.5))")));
+    auto program =
+        Create(Combined(SimpleVertex(), SimpleFragment("uniform sampler2D hlslcc_zcmp_ShadowTex;\n",
+                                                       "TEX(hlslcc_zcmp_ShadowTex, vec2(0.5))")));
     ASSERT_TRUE(program->IsSupported());
     ASSERT_EQ(Table().GetTextureParams().size(), 1u);
     EXPECT_EQ(Table().GetTextureParams()[0].nameID, IDOf("_ShadowTex"));
@@ -389,8 +397,9 @@ TEST_F(GlslGpuProgramGLESTest, ValueTypesAndMatricesAreReflected)
 {
     auto program = Create(Combined(
         SimpleVertex(),
-        SimpleFragment("uniform vec3 _Dir;\nuniform ivec2 _Steps;\nuniform mat3 _Rot;\nuniform mat4 _Cols[2];\n",
-                       "vec4(_Rot * _Dir, float(_Steps.x)) + _Cols[0][0] + _Cols[1][1]")));
+        SimpleFragment(
+            "uniform vec3 _Dir;\nuniform ivec2 _Steps;\nuniform mat3 _Rot;\nuniform mat4 _Cols[2];\n",
+            "vec4(_Rot * _Dir, float(_Steps.x)) + _Cols[0][0] + _Cols[1][1]")));
     ASSERT_TRUE(program->IsSupported());
     struct Case
     {
@@ -421,15 +430,17 @@ TEST_F(GlslGpuProgramGLESTest, UniformBlocksBecomeConstantBuffersWithOffsets)
 {
     if (!IsES3())
         GTEST_SKIP() << "uniform blocks need GLSL ES 3.00";
-    auto program = Create(Combined(
-        SimpleVertex(), SimpleFragment("layout(std140) uniform Globals { vec4 _A; vec4 _B[2]; };\n", "_A + _B[1]")));
+    auto program = Create(
+        Combined(SimpleVertex(),
+                 SimpleFragment("layout(std140) uniform Globals { vec4 _A; vec4 _B[2]; };\n", "_A + _B[1]")));
     ASSERT_TRUE(program->IsSupported());
     ASSERT_EQ(Table().GetConstantBuffers().size(), 1u);
     const GpuProgramConstantBuffer& buffer = Table().GetConstantBuffers()[0];
     EXPECT_EQ(buffer.nameID, IDOf("Globals"));
     EXPECT_EQ(buffer.size, 48);
     EXPECT_EQ(buffer.bindPoint, 0);
-    auto find = [&](const char* name) -> const GpuProgramValueParam* {
+    auto find = [&](const char* name) -> const GpuProgramValueParam*
+    {
         for (const GpuProgramValueParam& param : buffer.params)
             if (param.nameID == IDOf(name))
                 return &param;

@@ -45,14 +45,17 @@ protected:
     }
     std::string FragmentHeader() const
     {
-        return IsES3() ? Header() + "precision mediump float;\nout vec4 fragColor;\n#define TEX texture\n"
-                       : Header() + "precision mediump float;\n#define fragColor gl_FragColor\n#define TEX texture2D\n";
+        return IsES3()
+                   ? Header() + "precision mediump float;\nout vec4 fragColor;\n#define TEX texture\n"
+                   : Header() +
+                         "precision mediump float;\n#define fragColor gl_FragColor\n#define TEX texture2D\n";
     }
     std::string SimpleVertex() const
     {
         return Header() + "ATTR vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n";
     }
-    std::string SimpleFragment(const std::string& declarations = "", const std::string& color = "vec4(1.0)") const
+    std::string SimpleFragment(const std::string& declarations = "",
+                               const std::string& color = "vec4(1.0)") const
     {
         return FragmentHeader() + declarations + "void main() { fragColor = " + color + "; }\n";
     }

@@ -25,8 +25,10 @@ protected:
         CreateDepthSurfaceStorage(m_Layer, m_ScreenDepth, DepthRow());
         m_Screen = m_Layer.CreateFramebuffer();
         m_Layer.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ScreenColor.renderbuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ScreenDepth.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_ScreenColor.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_ScreenDepth.renderbuffer);
         m_State->SetBackBufferSurfaces(m_ScreenColor, m_ScreenDepth, m_Screen);
         m_State->ActivateSetByIndex(RenderTargetStateGLES::kBackBufferSet, true);
         m_State->ApplyPending();
@@ -135,8 +137,8 @@ TEST_F(RenderTargetStateGLESTest, StoragelessColourWithRealDepthIsADepthOnlyFram
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     EXPECT_EQ(type, GL_NONE);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                          &type);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     EXPECT_EQ(type, GL_RENDERBUFFER);
     if (m_ES3)
     {

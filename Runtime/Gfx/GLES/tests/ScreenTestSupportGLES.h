@@ -55,18 +55,21 @@ public:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(m_Stencil ? 2 : 1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         if (m_Stencil)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_Depth.renderbuffer);
         m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_Device->SetViewport(RectInt{0, 0, m_Size, m_Size});
 
         const std::string header = es3 ? "#version 300 es\n" : "";
         const std::string in = es3 ? "in" : "attribute";
-        const std::string vs = header + in + " vec4 _glesVertex;\n" + in + " vec4 _glesColor;\n" +
-                               (es3 ? "out" : "varying") + " vec4 color;\n" +
-                               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); color = _glesColor; }\n";
+        const std::string vs =
+            header + in + " vec4 _glesVertex;\n" + in + " vec4 _glesColor;\n" + (es3 ? "out" : "varying") +
+            " vec4 color;\n" +
+            "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); color = _glesColor; }\n";
         const std::string fs = header + "precision mediump float;\n" + (es3 ? "in" : "varying") +
                                " vec4 color;\n" + (es3 ? "out vec4 c;\n" : "") + "void main() { " +
                                (es3 ? "c" : "gl_FragColor") + " = color; }\n";

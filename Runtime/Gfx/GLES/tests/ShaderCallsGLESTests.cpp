@@ -159,8 +159,9 @@ protected:
     void SetUp() override
     {
         ShaderCallsGLESTest::SetUp();
-        m_Program = LinkedProgram(SimpleVertex(), SimpleFragment("uniform vec4 _Value;\nuniform int _Count;\n",
-                                                                 "_Value * float(_Count)"));
+        m_Program =
+            LinkedProgram(SimpleVertex(), SimpleFragment("uniform vec4 _Value;\nuniform int _Count;\n",
+                                                         "_Value * float(_Count)"));
         m_Layer.UseProgram(m_Program);
         m_ValueLocation = glGetUniformLocation(m_Program, "_Value");
         m_CountLocation = glGetUniformLocation(m_Program, "_Count");

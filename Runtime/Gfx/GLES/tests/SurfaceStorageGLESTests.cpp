@@ -8,12 +8,24 @@ namespace
 // A driver with sparse textures, for the registry: 16 x 16 pages, 8 sparse levels.
 int s_Commits = 0;
 int s_SubImages = 0;
-void FakeGetInternalformativ(GLenum, GLenum, GLenum, GLsizei, GLint* params) { *params = 16; }
+void FakeGetInternalformativ(GLenum, GLenum, GLenum, GLsizei, GLint* params)
+{
+    *params = 16;
+}
 void FakeTexParameteri(GLenum, GLenum, GLint) {}
 void FakeTexStorage2D(GLenum, GLsizei, GLenum, GLsizei, GLsizei) {}
-void FakeGetTexParameteriv(GLenum, GLenum, GLint* params) { *params = 8; }
-void FakeTexPageCommitment(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean) { ++s_Commits; }
-void FakeTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { ++s_SubImages; }
+void FakeGetTexParameteriv(GLenum, GLenum, GLint* params)
+{
+    *params = 8;
+}
+void FakeTexPageCommitment(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean)
+{
+    ++s_Commits;
+}
+void FakeTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)
+{
+    ++s_SubImages;
+}
 
 class SurfaceStorageGLESTest : public ResourceGLESTest
 {
@@ -157,11 +169,12 @@ TEST_F(SurfaceStorageGLESTest, TextureSurfaceGetsTextureStorageAndBilinearClamp)
 TEST_F(SurfaceStorageGLESTest, SparseTileUpdatesCommitOnlySparseLevels)
 {
     s_Commits = s_SubImages = 0;
-    const int entries[] = {kGL_GetInternalformativ, kGL_TexParameteri, kGL_TexStorage2D, kGL_GetTexParameteriv,
-                           kGL_TexPageCommitment, kGL_TexSubImage2D};
-    void* fakes[] = {reinterpret_cast<void*>(&FakeGetInternalformativ), reinterpret_cast<void*>(&FakeTexParameteri),
-                     reinterpret_cast<void*>(&FakeTexStorage2D),      reinterpret_cast<void*>(&FakeGetTexParameteriv),
-                     reinterpret_cast<void*>(&FakeTexPageCommitment), reinterpret_cast<void*>(&FakeTexSubImage2D)};
+    const int entries[] = {kGL_GetInternalformativ, kGL_TexParameteri,     kGL_TexStorage2D,
+                           kGL_GetTexParameteriv,   kGL_TexPageCommitment, kGL_TexSubImage2D};
+    void* fakes[] = {
+        reinterpret_cast<void*>(&FakeGetInternalformativ), reinterpret_cast<void*>(&FakeTexParameteri),
+        reinterpret_cast<void*>(&FakeTexStorage2D),        reinterpret_cast<void*>(&FakeGetTexParameteriv),
+        reinterpret_cast<void*>(&FakeTexPageCommitment),   reinterpret_cast<void*>(&FakeTexSubImage2D)};
     void* real[6];
     for (int i = 0; i < 6; ++i)
     {

@@ -6,7 +6,10 @@
 namespace
 {
 GLint s_PageSize = 0;
-void FakeGetInternalformativ(GLenum, GLenum, GLenum, GLsizei, GLint* params) { *params = s_PageSize; }
+void FakeGetInternalformativ(GLenum, GLenum, GLenum, GLsizei, GLint* params)
+{
+    *params = s_PageSize;
+}
 
 GLint s_LastTexImageInternal = 0;
 void RecordTexImage2D(GLenum, GLint, GLint internal, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)
@@ -115,8 +118,9 @@ TEST_F(TextureCallsGLESTest, SparseSizeThatIsNoTileMultipleIsRefused)
     int tileWidth = 0, tileHeight = 0, levels = 0;
     {
         LogCapture log;
-        log.Expect("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is 256x256; "
-                   "trying to create texture of size 512x500");
+        log.Expect(
+            "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is 256x256; "
+            "trying to create texture of size 512x500");
         EXPECT_FALSE(m_Layer.CreateSparseTexture(2, kRowRGBA8, 1, 512, 500, tileWidth, tileHeight, levels));
     }
     EXPECT_EQ(tileWidth, 256);

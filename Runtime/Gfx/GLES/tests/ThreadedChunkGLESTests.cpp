@@ -102,15 +102,14 @@ protected:
         const std::string in = m_ES3 ? "in" : "attribute";
         const std::string sample = m_ES3 ? "texture(_MainTex, vec2(0.5))" : "texture2D(_MainTex, vec2(0.5))";
         const std::string value = textured ? sample + " * _Color" : "_Color";
-        const std::string text =
-            std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
-            " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-            "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
-            (textured ? "uniform sampler2D _MainTex;\n" : "") +
-            (m_ES3 ? "out vec4 color;\nvoid main() { color = " + value + "; }\n"
-                   : "void main() { gl_FragColor = " + value + "; }\n") +
-            "#endif\n";
+        const std::string text = std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
+                                 " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                                 "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
+                                 (textured ? "uniform sampler2D _MainTex;\n" : "") +
+                                 (m_ES3 ? "out vec4 color;\nvoid main() { color = " + value + "; }\n"
+                                        : "void main() { gl_FragColor = " + value + "; }\n") +
+                                 "#endif\n";
         GpuProgramBlobDescription description;
         description.programType = m_ES3 ? 4 : 5;
         description.code = text;
@@ -122,7 +121,7 @@ protected:
         m_Output = std::make_unique<CreateGpuProgramOutput>();
         m_Output->names = &m_Names;
         m_ChunkProgram = CreateGpuProgram(m_Device->GetRenderer(), record->programType, record->code.data(),
-                                     record->code.size(), *m_Output);
+                                          record->code.size(), *m_Output);
         return m_ChunkProgram != nullptr && m_ChunkProgram->IsSupported();
     }
 
@@ -212,7 +211,8 @@ protected:
         std::vector<uint8_t> pixels(2 * kScreenSize * kScreenSize * 4, 0);
         const DisplaySurfaceDesc desc{kScreenSize, kScreenSize, 1, 1, 2};
         RenderSurfaceBase* color = device.WrapDisplaySurface(nullptr, true, 0, m_OffscreenColor, 0, desc);
-        RenderSurfaceBase* depth = device.WrapDisplaySurface(nullptr, false, 0, m_OffscreenDepth, 0x88F0, desc);
+        RenderSurfaceBase* depth =
+            device.WrapDisplaySurface(nullptr, false, 0, m_OffscreenDepth, 0x88F0, desc);
         device.RegisterDisplayFramebuffer(color, depth, m_OffscreenFramebuffer);
 
         device.BeginFrame();
@@ -225,7 +225,8 @@ protected:
         const GpuProgramParamTable* params[kShaderStageCount] = {m_Output->params};
         const uint8_t* values[kShaderStageCount] = {};
         ShaderPropertySheet properties(kMemShader);
-        auto useColor = [&](float r, float g, float b) {
+        auto useColor = [&](float r, float g, float b)
+        {
             SetShaders(device, programs, params, values);
             properties.SetVector(IDOf("_Color"), r, g, b, 1.0f);
             device.SetShaderPropertiesCopied(properties);
@@ -251,7 +252,8 @@ protected:
         device.UpdateBuffer(indices, 0, 0, sizeof kIndices, kIndices, 0);
         const VertexStreamSource stream{vertices, 12};
         const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
-        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
+                           *m_Output->channels);
         EXPECT_TRUE(device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
 
         RenderSurfaceSetup screen{};
@@ -271,8 +273,10 @@ protected:
         additive.srcBlend = additive.srcBlendAlpha = 1;
         additive.dstBlend = additive.dstBlendAlpha = 1;
         device.SetBlendState(device.CreateBlendState(additive));
-        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
-        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
+                           *m_Output->channels);
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
+                           *m_Output->channels);
 
         world.SetTranslate(Vector3f(0.3f, -0.2f, 0.0f));
         device.SetWorldMatrix(world);
@@ -299,7 +303,8 @@ protected:
         for (const float* corner : kCorners)
             device.ImmediateVertex(corner[0], corner[1], 0.0f);
         device.ImmediateEnd();
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data() + pixels.size() / 2));
+        EXPECT_TRUE(
+            device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data() + pixels.size() / 2));
         device.EndFrame();
 
         device.DeleteBuffer(vertices);
@@ -383,7 +388,8 @@ TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTh
         green[i] = 32, green[i + 1] = 224, green[i + 2] = 96, green[i + 3] = 255;
     // The drawn texture, then one of another colour, which an upload leaves
     // bound: the draw must sample the texture bound for it.
-    auto upload = [&](GfxDevice& device) {
+    auto upload = [&](GfxDevice& device)
+    {
         device.UploadTexture2D(texture, 2, green.data(), green.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
         device.SetTextureParams(texture, 2, 0, 1, 1, false, 0.0f, 0, 0);
         device.UploadTexture2D(texture + 1, 2, texels, sizeof texels, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
@@ -391,7 +397,8 @@ TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTh
     // The device current as the player makes it: the device itself, then the client.
     GfxDevice* const previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     SetGfxDevice(m_Device);
-    auto release = [&](GfxDevice& device) {
+    auto release = [&](GfxDevice& device)
+    {
         device.DeleteTexture(texture);
         device.DeleteTexture(texture + 1);
     };

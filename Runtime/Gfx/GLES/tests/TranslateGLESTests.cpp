@@ -25,7 +25,8 @@ TEST(TranslateGLES, ValuesWithoutAGLEquivalentAreMarked)
     EXPECT_EQ(TranslateCompareFunctionGLES(0), static_cast<uint32_t>(GL_ALWAYS));
     EXPECT_EQ(TranslateCapabilityGLES(26), 0x8642u);
     EXPECT_EQ(TranslateMemoryBarrierGLES(12), static_cast<uint32_t>(GL_SHADER_STORAGE_BARRIER_BIT));
-    EXPECT_EQ(AttributeKindCodeGLES(2) | AttributeComponentCodeGLES(4) | AttributeFormatCodeGLES(2), 2u | 12u | 48u);
+    EXPECT_EQ(AttributeKindCodeGLES(2) | AttributeComponentCodeGLES(4) | AttributeFormatCodeGLES(2),
+              2u | 12u | 48u);
     EXPECT_STREQ(ShaderStageNameGLES(3), "geometry evaluation shader");
 }
 
@@ -34,7 +35,8 @@ TEST(TranslateGLES, SRGBTwinsAndReverseLookup)
     struct Case
     {
         int row, twin;
-    } twins[] = {{1, 2}, {2, 2}, {9, 10}, {11, 11}, {33, 34}, {47, 47}, {49, 50}, {57, 57}, {71, 72}, {72, 72}};
+    } twins[] = {{1, 2},   {2, 2},   {9, 10},  {11, 11}, {33, 34},
+                 {47, 47}, {49, 50}, {57, 57}, {71, 72}, {72, 72}};
     for (const Case& c : twins)
         EXPECT_EQ(SRGBFormatRowGLES(c.row), c.twin) << c.row;
     EXPECT_EQ(FormatRowFromGLInternalFormat(GL_COMPRESSED_SRGB8_ETC2), 3);

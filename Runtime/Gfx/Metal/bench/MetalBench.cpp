@@ -27,7 +27,8 @@ mtl::Device& LayerDevice()
 
 GfxDeviceMetal& Device()
 {
-    static GfxDeviceMetal* device = [] {
+    static GfxDeviceMetal* device = []
+    {
         GetMetalLayerHooks().getDevice = []() -> mtl::Device* { return &LayerDevice(); };
         return static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
     }();
@@ -91,12 +92,14 @@ struct StageValues
     {
         table.AddConstantBuffer((std::string(prefix) + "Globals").c_str(), int(kStageBytes), 0);
         for (int i = 0; i < kStageVectors; ++i)
-            table.AddVectorParam(i * 16, 0, 4, (std::string(prefix) + "_Vector" + char('A' + i)).c_str(), 0, nullptr);
+            table.AddVectorParam(i * 16, 0, 4, (std::string(prefix) + "_Vector" + char('A' + i)).c_str(), 0,
+                                 nullptr);
         for (int i = 0; i < kStageMatrices; ++i)
             table.AddMatrixParam(kStageVectors * 16 + i * 64, 0,
                                  (std::string(prefix) + "_Matrix" + char('A' + i)).c_str(), 4, 4, 0, nullptr);
         table.MakeReady();
-        auto put = [this](const void* data, size_t size) {
+        auto put = [this](const void* data, size_t size)
+        {
             const uint8_t* bytes = static_cast<const uint8_t*>(data);
             values.insert(values.end(), bytes, bytes + size);
         };
@@ -123,7 +126,8 @@ void BM_ConstantBlockWrite(benchmark::State& state)
     GfxDeviceMetal& device = Device();
     static const char kVertex[] = "vertex float4 xlatMtlMain() { return float4(0); }\n";
     static const char kFragment[] = "fragment half4 xlatMtlMain() { return half4(1); }\n";
-    GpuProgram* vertex = CreateGpuProgramMetal(23, reinterpret_cast<const uint8_t*>(kVertex), sizeof(kVertex) - 1);
+    GpuProgram* vertex =
+        CreateGpuProgramMetal(23, reinterpret_cast<const uint8_t*>(kVertex), sizeof(kVertex) - 1);
     GpuProgram* fragment =
         CreateGpuProgramMetal(24, reinterpret_cast<const uint8_t*>(kFragment), sizeof(kFragment) - 1);
     StageValues vertexValues("V");
@@ -153,7 +157,8 @@ BENCHMARK(BM_ConstantBlockWrite);
 // buffer bindings) and copies each value to its offset in the stage's region.
 const uint8_t* WalkStageRecords(const GpuProgramParamTable& table, const uint8_t* position, uint8_t* region)
 {
-    auto next = [&position] {
+    auto next = [&position]
+    {
         int32_t value;
         std::memcpy(&value, position, 4);
         position += 4;
@@ -189,7 +194,8 @@ void BM_ConstantBlockRecordWalkBaseline(benchmark::State& state)
     {
         offset = offset + 4 * kStageBytes > ring.size() ? 0 : offset + 2 * kStageBytes;
         WalkStageRecords(vertexValues.table, vertexValues.values.data(), ring.data() + offset);
-        WalkStageRecords(fragmentValues.table, fragmentValues.values.data(), ring.data() + offset + kStageBytes);
+        WalkStageRecords(fragmentValues.table, fragmentValues.values.data(),
+                         ring.data() + offset + kStageBytes);
         benchmark::DoNotOptimize(ring.data() + offset);
         benchmark::ClobberMemory();
     }

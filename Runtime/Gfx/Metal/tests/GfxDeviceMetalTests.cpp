@@ -106,11 +106,13 @@ TEST_F(GfxDeviceMetalTest, DefaultFactorsWithWriteMask14BlendOneZeroWritingRedGr
     EXPECT_TRUE(attachment.blendingEnabled);
     EXPECT_EQ(attachment.sourceRGBBlendFactor, mtl::BlendFactorOne);
     EXPECT_EQ(attachment.destinationRGBBlendFactor, mtl::BlendFactorZero);
-    EXPECT_EQ(attachment.writeMask, uint32_t(mtl::ColorWriteMaskRed | mtl::ColorWriteMaskGreen | mtl::ColorWriteMaskBlue));
+    EXPECT_EQ(attachment.writeMask,
+              uint32_t(mtl::ColorWriteMaskRed | mtl::ColorWriteMaskGreen | mtl::ColorWriteMaskBlue));
     // All defaults: no blending, every channel written.
     mtl::RenderPipelineColorAttachmentDescriptor plain;
     const GfxBlendState defaults = {15, 1, 0, 1, 0, 0, 0, 0};
-    FillColorAttachmentMetal(plain, reinterpret_cast<const DeviceBlendStateMetal*>(m_Device->CreateBlendState(defaults)), 80);
+    FillColorAttachmentMetal(
+        plain, reinterpret_cast<const DeviceBlendStateMetal*>(m_Device->CreateBlendState(defaults)), 80);
     EXPECT_FALSE(plain.blendingEnabled);
     EXPECT_EQ(plain.writeMask, uint32_t(mtl::ColorWriteMaskAll));
 }
@@ -231,7 +233,9 @@ TEST_F(GfxDeviceMetalTest, AFailedPipelineIsLoggedOnceForItsKeyAndItsDrawSkipped
         draw.Draw();
         text = console.text();
     }
-    EXPECT_EQ(text, "Metal: Error creating pipeline state: Invalid pipeline descriptor\nvertexFunction must not be nil.\n");
+    EXPECT_EQ(
+        text,
+        "Metal: Error creating pipeline state: Invalid pipeline descriptor\nvertexFunction must not be nil.\n");
     const std::string stream = EndFrame();
     EXPECT_TRUE(LinesStartingWith(stream, "drawIndexedPrimitives").empty()) << stream;
     std::swap(draw.vertexProgram, broken);
@@ -284,7 +288,8 @@ TEST_F(GfxDeviceMetalTest, TexturesAreBoundWithTheirSamplersOncePerChange)
     // Bound once by SetTextures, once more by the draw: samplers are dirty
     // since the frame's targets were set.
     EXPECT_EQ(LinesStartingWith(stream, "setFragmentTexture albedo index 3").size(), 2u) << stream;
-    EXPECT_EQ(LinesStartingWith(stream, "setFragmentSamplerState Sampler_flt0_wrap0 index 3").size(), 2u) << stream;
+    EXPECT_EQ(LinesStartingWith(stream, "setFragmentSamplerState Sampler_flt0_wrap0 index 3").size(), 2u)
+        << stream;
     EXPECT_TRUE(LinesStartingWith(stream, "setFragmentTexture texture").empty());
     m_Device->DeleteTexture(texture);
 }

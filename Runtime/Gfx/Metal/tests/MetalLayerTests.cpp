@@ -15,12 +15,13 @@ protected:
     void SetUp() override
     {
         m_Queue = m_Device.newCommandQueue();
-        m_Target = m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false));
+        m_Target =
+            m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false));
         mtl::Error error;
-        mtl::LibraryRef library = m_Device.newLibraryWithSource(
-            "vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n"
-            "fragment half4 fmain() { return half4(1); }\n",
-            &error);
+        mtl::LibraryRef library =
+            m_Device.newLibraryWithSource("vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n"
+                                          "fragment half4 fmain() { return half4(1); }\n",
+                                          &error);
         ASSERT_NE(library, nullptr);
         mtl::RenderPipelineDescriptor descriptor;
         descriptor.vertexFunction = library->newFunctionWithName("vmain");
@@ -47,7 +48,8 @@ protected:
     // Whether exactly one violation containing the text was recorded; clears them.
     bool Violated(const char* text)
     {
-        const bool found = m_Device.errors().size() == 1 && m_Device.errors()[0].find(text) != std::string::npos;
+        const bool found =
+            m_Device.errors().size() == 1 && m_Device.errors()[0].find(text) != std::string::npos;
         if (!found)
             ADD_FAILURE() << "expected \"" << text << "\", got:\n" << Errors();
         m_Device.ClearErrors();
@@ -78,7 +80,8 @@ TEST_F(MetalLayerTest, AValidPassDecodesToText)
     m_Target->setLabel("target");
     m_Pipeline->setLabel("Unlit");
     m_Vertices->setLabel("mesh");
-    mtl::RenderCommandEncoderRef encoder = buffer->renderCommandEncoderWithDescriptor(Pass(mtl::LoadActionClear));
+    mtl::RenderCommandEncoderRef encoder =
+        buffer->renderCommandEncoderWithDescriptor(Pass(mtl::LoadActionClear));
     encoder->setRenderPipelineState(m_Pipeline);
     encoder->setVertexBuffer(m_Vertices, 0, 1);
     encoder->setFragmentBuffer(m_Constants, 256, 0);
@@ -91,9 +94,11 @@ TEST_F(MetalLayerTest, AValidPassDecodesToText)
               "  color0 target format 80 level 0 slice 0 load Clear (0, 0, 0, 1) store Store\n"
               "setRenderPipelineState Unlit\n"
               "setVertexBuffer mesh offset 0 index 1\n"
-              "setFragmentBuffer buffer#" + std::to_string(m_Constants->objectID()) + " offset 256 index 0\n"
-              "drawPrimitives Triangle start 0 count 3\n"
-              "end render pass\n");
+              "setFragmentBuffer buffer#" +
+                  std::to_string(m_Constants->objectID()) +
+                  " offset 256 index 0\n"
+                  "drawPrimitives Triangle start 0 count 3\n"
+                  "end render pass\n");
 }
 
 TEST_F(MetalLayerTest, AnEncoderOpenedBeforeThePreviousEndedIsRefused)
@@ -116,25 +121,23 @@ TEST_F(MetalLayerTest, DrawsAreChecked)
     };
     const Case cases[] = {
         {"no pipeline",
-         [](MetalLayerTest&, mtl::RenderCommandEncoder& encoder) {
-             encoder.drawPrimitives(mtl::PrimitiveTypeTriangle, 0, 3);
-         },
+         [](MetalLayerTest&, mtl::RenderCommandEncoder& encoder)
+         { encoder.drawPrimitives(mtl::PrimitiveTypeTriangle, 0, 3); },
          "no render pipeline state set"},
         {"missing vertex buffer",
-         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder) {
+         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder)
+         {
              encoder.setRenderPipelineState(test.m_Pipeline);
              encoder.drawPrimitives(mtl::PrimitiveTypeTriangle, 0, 3);
          },
          "no vertex buffer at index 1"},
         {"constant offset not aligned",
-         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder) {
-             encoder.setVertexBuffer(test.m_Constants, 16, 0);
-         },
+         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder)
+         { encoder.setVertexBuffer(test.m_Constants, 16, 0); },
          "not aligned to 256"},
         {"constant offset past the end",
-         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder) {
-             encoder.setFragmentBuffer(test.m_Constants, 1024, 0);
-         },
+         [](MetalLayerTest& test, mtl::RenderCommandEncoder& encoder)
+         { encoder.setFragmentBuffer(test.m_Constants, 1024, 0); },
          "past the end"},
     };
     for (const Case& c : cases)
@@ -150,7 +153,8 @@ TEST_F(MetalLayerTest, DrawsAreChecked)
 
 TEST_F(MetalLayerTest, APipelineOfOtherAttachmentFormatsIsRefused)
 {
-    mtl::TextureRef other = m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatRGBA8Unorm, 8, 8, false));
+    mtl::TextureRef other =
+        m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatRGBA8Unorm, 8, 8, false));
     mtl::RenderPassDescriptor pass = Pass();
     pass.colorAttachments[0].texture = other;
     mtl::CommandBufferRef buffer = m_Queue->commandBuffer();
@@ -164,7 +168,8 @@ TEST_F(MetalLayerTest, APipelineOfOtherAttachmentFormatsIsRefused)
 
 TEST_F(MetalLayerTest, TexturesAreUsedOnlyAsTheirUsageAllows)
 {
-    mtl::TextureDescriptor sampled = mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false);
+    mtl::TextureDescriptor sampled =
+        mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false);
     sampled.usage = mtl::TextureUsageShaderRead;
     mtl::TextureRef texture = m_Device.newTexture(sampled);
     mtl::RenderPassDescriptor pass = Pass();
@@ -205,10 +210,12 @@ TEST_F(MetalLayerTest, TextureMemoryRoundTripsAndCopies)
     for (int i = 0; i < 32; ++i)
         pixels[i] = uint8_t(i);
     m_Target->replaceRegion(mtl::Region::Make2D(0, 2, 8, 1), 0, pixels, 32);
-    mtl::TextureRef copy = m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false));
+    mtl::TextureRef copy =
+        m_Device.newTexture(mtl::TextureDescriptor::Texture2D(mtl::PixelFormatBGRA8Unorm, 8, 8, false));
     mtl::CommandBufferRef buffer = m_Queue->commandBuffer();
     mtl::BlitCommandEncoderRef blit = buffer->blitCommandEncoder();
-    blit->copyFromTexture(m_Target, 0, 0, mtl::Origin{2, 2, 0}, mtl::Size{4, 1, 1}, copy, 0, 0, mtl::Origin{0, 5, 0});
+    blit->copyFromTexture(m_Target, 0, 0, mtl::Origin{2, 2, 0}, mtl::Size{4, 1, 1}, copy, 0, 0,
+                          mtl::Origin{0, 5, 0});
     blit->endEncoding();
     uint8_t read[16] = {};
     copy->getBytes(read, 16, mtl::Region::Make2D(0, 5, 4, 1), 0);
@@ -223,7 +230,8 @@ TEST_F(MetalLayerTest, CompilationFindsStageFunctionsAndReportsErrors)
     EXPECT_EQ(m_Device.newLibraryWithSource("#error no\n", &error), nullptr);
     EXPECT_EQ(error.localizedDescription, "Compilation failed");
     EXPECT_EQ(error.localizedFailureReason, "program_source: error:  no");
-    mtl::LibraryRef library = m_Device.newLibraryWithSource("vertex VOut  xlatMtlMain (VIn in [[stage_in]]) {}\n", &error);
+    mtl::LibraryRef library =
+        m_Device.newLibraryWithSource("vertex VOut  xlatMtlMain (VIn in [[stage_in]]) {}\n", &error);
     ASSERT_NE(library, nullptr);
     EXPECT_NE(library->newFunctionWithName("xlatMtlMain"), nullptr);
     EXPECT_EQ(library->newFunctionWithName("main"), nullptr);

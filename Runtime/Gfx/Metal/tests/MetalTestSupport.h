@@ -38,13 +38,16 @@ protected:
         GetGraphicsCaps().SetDefaults();
         MetalLayerHooks& hooks = GetMetalLayerHooks();
         hooks = MetalLayerHooks();
-        hooks.initMetalRendering = [](uint32_t* width, uint32_t* height) {
+        hooks.initMetalRendering = [](uint32_t* width, uint32_t* height)
+        {
             *width = kWidth;
             *height = kHeight;
         };
-        hooks.getDevice = []() -> mtl::Device* { return Current()->m_HasDevice ? &Current()->m_Metal : nullptr; };
+        hooks.getDevice = []() -> mtl::Device*
+        { return Current()->m_HasDevice ? &Current()->m_Metal : nullptr; };
         hooks.getCommandQueue = []() -> mtl::CommandQueue* { return Current()->m_Queue.get(); };
-        hooks.getDisplaySurfaces = [](RenderSurfaceBase** color, RenderSurfaceBase** depth) {
+        hooks.getDisplaySurfaces = [](RenderSurfaceBase** color, RenderSurfaceBase** depth)
+        {
             *color = Current()->m_DisplayColor;
             *depth = Current()->m_DisplayDepth;
             ++Current()->m_DisplayQueries;
@@ -78,14 +81,16 @@ protected:
     {
         mtl::TextureDescriptor color = mtl::TextureDescriptor::Texture2D(format, kWidth, kHeight, false);
         m_DrawableTexture = m_Metal.newTexture(color);
-        mtl::TextureDescriptor depth = mtl::TextureDescriptor::Texture2D(mtl::PixelFormatDepth32Float, kWidth, kHeight, false);
+        mtl::TextureDescriptor depth =
+            mtl::TextureDescriptor::Texture2D(mtl::PixelFormatDepth32Float, kWidth, kHeight, false);
         m_DepthTexture = m_Metal.newTexture(depth);
         depth.pixelFormat = mtl::PixelFormatStencil8;
         m_StencilTexture = m_Metal.newTexture(depth);
         const DisplaySurfaceDesc desc = {kWidth, kHeight, 1, 1, 1};
-        m_DisplayColor = m_Device->WrapMetalDisplaySurface(m_DisplayColor, m_DrawableTexture.get(), nullptr, desc);
-        m_DisplayDepth =
-            m_Device->WrapMetalDepthDisplaySurface(m_DisplayDepth, m_DepthTexture.get(), m_StencilTexture.get(), desc);
+        m_DisplayColor =
+            m_Device->WrapMetalDisplaySurface(m_DisplayColor, m_DrawableTexture.get(), nullptr, desc);
+        m_DisplayDepth = m_Device->WrapMetalDepthDisplaySurface(m_DisplayDepth, m_DepthTexture.get(),
+                                                                m_StencilTexture.get(), desc);
     }
 
     // The front end's frame start: a frame, its back buffer and BeginFrame.
@@ -119,8 +124,8 @@ protected:
     RenderSurfaceBase* MakeColorSurface(int width, int height, int samples, int dimension, int format,
                                         uint32_t flags = 0)
     {
-        return m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), width, height, samples, 1, dimension,
-                                                  format, flags);
+        return m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), width, height, samples, 1,
+                                                  dimension, format, flags);
     }
 
     static RenderSurfaceSetup Setup(RenderSurfaceBase* color, RenderSurfaceBase* depth, int face = -1)
@@ -147,7 +152,8 @@ protected:
 };
 
 // A vertex and a fragment program whose sources define "xlatMtlMain".
-constexpr const char kVertexSourceMetal[] = "vertex float4 xlatMtlMain(uint id [[vertex_id]]) { return float4(0); }\n";
+constexpr const char kVertexSourceMetal[] =
+    "vertex float4 xlatMtlMain(uint id [[vertex_id]]) { return float4(0); }\n";
 constexpr const char kFragmentSourceMetal[] = "fragment half4 xlatMtlMain() { return half4(1); }\n";
 
 // What one draw needs: programs with tables of one constant buffer each, a

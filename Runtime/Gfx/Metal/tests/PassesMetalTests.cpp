@@ -22,18 +22,21 @@ TEST_F(PassesMetalTest, TargetsThenClearThenDrawIsOnePassThatClears)
     draw.BindPrograms();
     draw.Draw();
     const std::string stream = EndFrame();
-    EXPECT_EQ(stream,
-              "begin render pass\n"
-              "  color0 target format 80 level 0 slice 0 load Clear (0.5, 0.25, 0, 1) store Store\n"
-              "setViewport 0 0 16 8 0 1\n"
-              "setScissorRect 0 0 16 8\n"
-              "setVertexBuffer ConstBuffer_" + std::to_string(m_Device->frameNumber()) + " offset 0 index 0\n"
-              "setFragmentBuffer ConstBuffer_" + std::to_string(m_Device->frameNumber()) + " offset 256 index 0\n"
-              "setRenderPipelineState Unlit\n"
-              "setStencilReferenceValue 0\n"
-              "setVertexBuffer mesh offset 0 index 1\n"
-              "drawIndexedPrimitives Triangle count 3 UInt16 indices offset 0\n"
-              "end render pass\n");
+    EXPECT_EQ(stream, "begin render pass\n"
+                      "  color0 target format 80 level 0 slice 0 load Clear (0.5, 0.25, 0, 1) store Store\n"
+                      "setViewport 0 0 16 8 0 1\n"
+                      "setScissorRect 0 0 16 8\n"
+                      "setVertexBuffer ConstBuffer_" +
+                          std::to_string(m_Device->frameNumber()) +
+                          " offset 0 index 0\n"
+                          "setFragmentBuffer ConstBuffer_" +
+                          std::to_string(m_Device->frameNumber()) +
+                          " offset 256 index 0\n"
+                          "setRenderPipelineState Unlit\n"
+                          "setStencilReferenceValue 0\n"
+                          "setVertexBuffer mesh offset 0 index 1\n"
+                          "drawIndexedPrimitives Triangle count 3 UInt16 indices offset 0\n"
+                          "end render pass\n");
     uint8_t pixel[4] = {};
     static_cast<RenderSurfaceMetal*>(target)->texture->getBytes(pixel, 4, mtl::Region::Make2D(3, 3, 1, 1), 0);
     EXPECT_EQ(pixel[2], 128);
@@ -124,7 +127,8 @@ TEST_F(PassesMetalTest, AGrabWithoutAnOpenEncoderDoesNothingAndWithOneCopies)
     const std::string stream = EndFrame();
     EXPECT_EQ(LinesStartingWith(stream, "copyFromTexture").size(), 1u) << stream;
     uint8_t pixel[4] = {};
-    static_cast<RenderSurfaceMetal*>(destination)->texture->getBytes(pixel, 4, mtl::Region::Make2D(1, 1, 1, 1), 0);
+    static_cast<RenderSurfaceMetal*>(destination)
+        ->texture->getBytes(pixel, 4, mtl::Region::Make2D(1, 1, 1, 1), 0);
     EXPECT_EQ(pixel[0], 255); // blue of BGRA
     m_Device->DestroyRenderSurface(destination);
 }
@@ -145,7 +149,8 @@ TEST_F(PassesMetalTest, ReadbacksFlipRowsAndConvertToTheCallersFormat)
 TEST_F(PassesMetalTest, AutomaticMipmapsAreGeneratedWhenThePassEnds)
 {
     StartFrame();
-    RenderSurfaceBase* target = MakeColorSurface(8, 8, 1, 2, 0, kSurfaceMipMappedMetal | kSurfaceAutoMipsMetal);
+    RenderSurfaceBase* target =
+        MakeColorSurface(8, 8, 1, 2, 0, kSurfaceMipMappedMetal | kSurfaceAutoMipsMetal);
     m_Device->SetRenderTargets(Setup(target, nullptr));
     m_Device->Clear(kGfxClearColor, ColorRGBA(1, 1, 1, 1), 1.0f, 0);
     const std::string stream = EndFrame();
@@ -201,7 +206,8 @@ TEST_F(PassesMetalTest, TheBlitWritesEveryDrawablePixelFromTheTexture)
     EXPECT_NE(attachments[0].find("load DontCare store Store"), std::string::npos);
     EXPECT_EQ(LinesStartingWith(stream, "drawIndexedPrimitives Triangle count 6 UInt16").size(), 1u);
     uint8_t pixels[4 * 4 * 4] = {};
-    static_cast<RenderSurfaceMetal*>(drawable)->texture->getBytes(pixels, 16, mtl::Region::Make2D(0, 0, 4, 4), 0);
+    static_cast<RenderSurfaceMetal*>(drawable)->texture->getBytes(pixels, 16, mtl::Region::Make2D(0, 0, 4, 4),
+                                                                  0);
     for (int i = 0; i < 16; ++i)
     {
         // The drawable is BGRA.

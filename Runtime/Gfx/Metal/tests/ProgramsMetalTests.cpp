@@ -26,7 +26,8 @@ TEST_F(ProgramsMetalTest, ASourceWithoutTheEntryPointGivesAnUnsupportedProgram)
 {
     static const char kSource[] = "fragment half4 main0() { return half4(1); }\n";
     ConsoleCapture console;
-    GpuProgram* program = CreateGpuProgramMetal(24, reinterpret_cast<const uint8_t*>(kSource), sizeof(kSource) - 1);
+    GpuProgram* program =
+        CreateGpuProgramMetal(24, reinterpret_cast<const uint8_t*>(kSource), sizeof(kSource) - 1);
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->IsSupported());
     EXPECT_EQ(console.text(), "Metal: Failed to get shader entry point 'xlatMtlMain'\n");
@@ -37,9 +38,11 @@ TEST_F(ProgramsMetalTest, ACompilationErrorPrintsTheErrorAndTheSource)
 {
     static const char kSource[] = "fragment half4 xlatMtlMain() { return half4(1);\n";
     ConsoleCapture console;
-    GpuProgram* program = CreateGpuProgramMetal(24, reinterpret_cast<const uint8_t*>(kSource), sizeof(kSource) - 1);
+    GpuProgram* program =
+        CreateGpuProgramMetal(24, reinterpret_cast<const uint8_t*>(kSource), sizeof(kSource) - 1);
     EXPECT_FALSE(program->IsSupported());
-    EXPECT_EQ(console.text(), std::string("Compilation failed\nprogram_source: error: unbalanced braces\n\n") + kSource);
+    EXPECT_EQ(console.text(),
+              std::string("Compilation failed\nprogram_source: error: unbalanced braces\n\n") + kSource);
     m_Device->DestroyGpuProgram(program);
 }
 
@@ -54,8 +57,10 @@ TEST_F(ProgramsMetalTest, StageRegionsAre256ByteAligned)
     EXPECT_EQ(ring.blockSize(), 768u);
     draw.Draw();
     const std::string stream = EndFrame();
-    const std::vector<std::string> vertexConstants = LinesStartingWith(stream, "setVertexBuffer ConstBuffer_");
-    const std::vector<std::string> fragmentConstants = LinesStartingWith(stream, "setFragmentBuffer ConstBuffer_");
+    const std::vector<std::string> vertexConstants =
+        LinesStartingWith(stream, "setVertexBuffer ConstBuffer_");
+    const std::vector<std::string> fragmentConstants =
+        LinesStartingWith(stream, "setFragmentBuffer ConstBuffer_");
     ASSERT_EQ(vertexConstants.size(), 1u);
     ASSERT_EQ(fragmentConstants.size(), 1u);
     EXPECT_NE(vertexConstants[0].find("offset 0 index 0"), std::string::npos) << stream;
@@ -117,11 +122,16 @@ TEST_F(ProgramsMetalTest, HalfConversionTruncatesTheMantissa)
         uint16_t half;
     };
     const Case cases[] = {
-        {1.0f, 0x3C00}, {0.0f, 0x0000}, {-2.0f, 0xC000}, {65504.0f, 0x7BFF},
+        {1.0f, 0x3C00},
+        {0.0f, 0x0000},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
         // 2^-20 is a half denormal; 2^-30 is too small for a half.
-        {9.5367431640625e-07f, 0x0010}, {9.313225746154785e-10f, 0x0000},
+        {9.5367431640625e-07f, 0x0010},
+        {9.313225746154785e-10f, 0x0000},
         // Above the largest half: infinity.
-        {1.0e6f, 0x7C00}, {-0.0f, 0x8000},
+        {1.0e6f, 0x7C00},
+        {-0.0f, 0x8000},
         // 1 + 2^-11 is not representable and truncates to 1.
         {1.00048828125f, 0x3C00},
     };
@@ -195,7 +205,7 @@ TEST_F(ProgramsMetalTest, ApplyStopsAtAValueIndexOutsideTheTable)
     const int32_t count = static_cast<int32_t>(table.GetConstantBuffers()[0].params.size());
     struct Case
     {
-        bool inBlock;   // the bad index among the block's records, else among the plain values
+        bool inBlock; // the bad index among the block's records, else among the plain values
         int32_t index;
     };
     const Case cases[] = {{false, 0}, {false, 5}, {false, -7}, {true, count}, {true, count + 100}};
@@ -203,7 +213,8 @@ TEST_F(ProgramsMetalTest, ApplyStopsAtAValueIndexOutsideTheTable)
     {
         SCOPED_TRACE(std::to_string(c.index) + (c.inBlock ? " in the block" : " among the values"));
         std::vector<uint8_t> values;
-        auto put = [&](const void* data, size_t size) {
+        auto put = [&](const void* data, size_t size)
+        {
             const uint8_t* bytes = static_cast<const uint8_t*>(data);
             values.insert(values.end(), bytes, bytes + size);
         };
@@ -225,7 +236,8 @@ TEST_F(ProgramsMetalTest, ApplyStopsAtAValueIndexOutsideTheTable)
         put(&none, 4);
         put(&end, 4);
         const std::string message = "Value record " + std::to_string(c.index) + " is outside the program's " +
-                                    std::to_string(c.inBlock ? count : 0) + " values; the rest is not applied";
+                                    std::to_string(c.inBlock ? count : 0) +
+                                    " values; the rest is not applied";
         LogCapture capture;
         capture.Expect(message.c_str(), 1);
         EXPECT_EQ(vertex->ApplyGpuProgram(table, values.data()), nullptr);

@@ -68,8 +68,9 @@ TEST_F(ResourcesMetalTest, LevelsBelowTheBlockSizeAreDropped)
         int kept;
     };
     const Case cases[] = {
-        {kTexFormatPVRTC_RGB4, 9, false, 6}, {kTexFormatPVRTC_RGBA4, 9, true, 5}, {kTexFormatPVRTC_RGB2, 9, false, 5},
-        {kTexFormatETC2_RGB, 9, false, 7},   {kTexFormatRGBA32, 9, true, 9},      {kTexFormatPVRTC_RGB4, 2, false, 1},
+        {kTexFormatPVRTC_RGB4, 9, false, 6}, {kTexFormatPVRTC_RGBA4, 9, true, 5},
+        {kTexFormatPVRTC_RGB2, 9, false, 5}, {kTexFormatETC2_RGB, 9, false, 7},
+        {kTexFormatRGBA32, 9, true, 9},      {kTexFormatPVRTC_RGB4, 2, false, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeptMipLevelsMetal(c.format, c.mips, c.cube), c.kept) << c.format;
@@ -77,7 +78,8 @@ TEST_F(ResourcesMetalTest, LevelsBelowTheBlockSizeAreDropped)
     const TextureID texture = m_Device->CreateTextureID();
     const size_t size = CalculateImageMipMapSize(256, 256, kTexFormatPVRTC_RGB4, 9);
     const std::vector<uint8_t> data(size, 0x55);
-    m_Device->UploadTexture2D(texture, 2, data.data(), data.size(), 256, 256, kTexFormatPVRTC_RGB4, 9, 0, 0, 0);
+    m_Device->UploadTexture2D(texture, 2, data.data(), data.size(), 256, 256, kTexFormatPVRTC_RGB4, 9, 0, 0,
+                              0);
     const mtl::Texture* metal = static_cast<const mtl::Texture*>(m_Device->GetNativeTexture(texture));
     ASSERT_NE(metal, nullptr);
     EXPECT_EQ(metal->mipmapLevelCount(), 6u);
@@ -86,7 +88,8 @@ TEST_F(ResourcesMetalTest, LevelsBelowTheBlockSizeAreDropped)
 
     const TextureID cube = m_Device->CreateTextureID();
     std::vector<uint8_t> faces(size * 6, 0x55);
-    m_Device->UploadTextureCube(cube, faces.data(), faces.size(), int(size), 256, kTexFormatPVRTC_RGB4, 9, 0, 0);
+    m_Device->UploadTextureCube(cube, faces.data(), faces.size(), int(size), 256, kTexFormatPVRTC_RGB4, 9, 0,
+                                0);
     const mtl::Texture* cubeTexture = static_cast<const mtl::Texture*>(m_Device->GetNativeTexture(cube));
     ASSERT_NE(cubeTexture, nullptr);
     EXPECT_EQ(cubeTexture->mipmapLevelCount(), 5u);
@@ -104,7 +107,8 @@ TEST_F(ResourcesMetalTest, AnUnsupportedETC2TextureIsUploadedAsRGBA8WithTheWarni
     const std::vector<uint8_t> blocks(4 * 8, 0);
     {
         ConsoleCapture console;
-        m_Device->UploadTexture2D(texture, 2, blocks.data(), blocks.size(), 8, 8, kTexFormatETC2_RGB, 1, 0, 0, 0);
+        m_Device->UploadTexture2D(texture, 2, blocks.data(), blocks.size(), 8, 8, kTexFormatETC2_RGB, 1, 0, 0,
+                                  0);
         EXPECT_EQ(console.text(), "WARNING: ETC2 texture format is not supported, decompressing texture\n");
     }
     const mtl::Texture* metal = static_cast<const mtl::Texture*>(m_Device->GetNativeTexture(texture));
@@ -141,8 +145,8 @@ TEST_F(ResourcesMetalTest, UploadsConvertFormatsWithoutAMetalEquivalentAndRefuse
     {
         LogCapture log;
         log.Expect("texture data is smaller than its levels");
-        m_Device->UploadTexture2D(shortTexture, 2, shortData.data(), shortData.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0,
-                                  0);
+        m_Device->UploadTexture2D(shortTexture, 2, shortData.data(), shortData.size(), 4, 4, kTexFormatRGBA32,
+                                  1, 0, 0, 0);
     }
     m_Device->DeleteTexture(texture);
     m_Device->DeleteTexture(shortTexture);
@@ -169,8 +173,10 @@ TEST_F(ResourcesMetalTest, RenderSurfacesClampSamplesAndGetResolveAndStencilText
     ASSERT_NE(depthRecord->secondTexture, nullptr);
     EXPECT_EQ(depthRecord->secondTexture->pixelFormat(), mtl::PixelFormatStencil8);
 
-    RenderSurfaceBase* srgbMips = MakeColorSurface(16, 16, 1, 2, 7, kSurfaceSRGBMetal | kSurfaceMipMappedMetal);
-    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(srgbMips)->texture->pixelFormat(), mtl::PixelFormatRGBA8Unorm_sRGB);
+    RenderSurfaceBase* srgbMips =
+        MakeColorSurface(16, 16, 1, 2, 7, kSurfaceSRGBMetal | kSurfaceMipMappedMetal);
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(srgbMips)->texture->pixelFormat(),
+              mtl::PixelFormatRGBA8Unorm_sRGB);
     EXPECT_EQ(static_cast<RenderSurfaceMetal*>(srgbMips)->texture->mipmapLevelCount(), 5u);
 
     RenderSurfaceBase* external = MakeColorSurface(16, 16, 1, 2, 0, kSurfaceExternalMetal);

@@ -211,9 +211,8 @@ void BM_HashSameValuesInTheSameChain(benchmark::State& state)
     std::vector<Hash128> entries(values.entries.size());
     const int32_t linearSpace = 0;
     const uint32_t salt = 0x0C02C18A;
-    auto hashInto = [](Hash128& hash, const void* bytes, size_t length) {
-        SpookyHash::Hash128(bytes, length, &hash.u64[0], &hash.u64[1]);
-    };
+    auto hashInto = [](Hash128& hash, const void* bytes, size_t length)
+    { SpookyHash::Hash128(bytes, length, &hash.u64[0], &hash.u64[1]); };
     for (auto _ : state)
     {
         const int32_t quantised[3] = {QuantizeGIHashFloat(0.0f), QuantizeGIHashFloat(0.0f),
@@ -228,9 +227,9 @@ void BM_HashSameValuesInTheSameChain(benchmark::State& state)
             if (entry.second != 0)
                 hashInto(entries[i], entry.bytes + entry.first, entry.second);
         }
-        std::sort(entries.begin(), entries.end(), [](const Hash128& a, const Hash128& b) {
-            return a.u64[0] != b.u64[0] ? a.u64[0] < b.u64[0] : a.u64[1] < b.u64[1];
-        });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Hash128& a, const Hash128& b)
+                  { return a.u64[0] != b.u64[0] ? a.u64[0] < b.u64[0] : a.u64[1] < b.u64[1]; });
         Hash128 hash;
         hashInto(hash, entries.data(), entries.size() * sizeof(Hash128));
         hashInto(hash, &values.lightmapFlags, sizeof(values.lightmapFlags));

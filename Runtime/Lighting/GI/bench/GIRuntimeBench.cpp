@@ -95,7 +95,8 @@ bool SetUp()
     }
     s_Manager = new EnlightenRuntimeManager(8);
     s_Manager->SyncSceneGIData(s_Folder.c_str());
-    return s_Manager->GetUpdateManager() != nullptr && s_Manager->GetSystemSync().GetSystemCount() == kSystems;
+    return s_Manager->GetUpdateManager() != nullptr &&
+           s_Manager->GetSystemSync().GetSystemCount() == kSystems;
 }
 
 void TearDown()

@@ -87,8 +87,8 @@ public:
     uint8_t* GetAtlasTexturePixels(const Hash128& guid, int index, AtlasTextureSet** set) override
     {
         auto image = images.find(guid);
-        return atlases.GetAtlasTexturePixels(mapping, guid, index, image != images.end() ? image->second : nullptr,
-                                             set);
+        return atlases.GetAtlasTexturePixels(mapping, guid, index,
+                                             image != images.end() ? image->second : nullptr, set);
     }
     int GetAtlasRowBytes(const Hash128& guid) override { return atlases.GetAtlasRowBytes(mapping, guid); }
 
@@ -186,7 +186,8 @@ TEST_F(AtlasedSystemTest, OutputOneMakesTexturesOneAndTwoAndFillsTheImagesRectan
     std::vector<uint32_t> texels(6 * 3);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = 0x01020300u + static_cast<uint32_t>(i);
-    MemoryStream stream(gitest::RGBXFile("RTEX", {gitest::VersionChunk(1), gitest::BodyChunk(6, 3, 0, 0, texels)}));
+    MemoryStream stream(
+        gitest::RGBXFile("RTEX", {gitest::VersionChunk(1), gitest::BodyChunk(6, 3, 0, 0, texels)}));
     Geo::GeoRGBXTexture* image = Geo::GeoRGBXTexture::Create();
     ASSERT_TRUE(image->Load(stream));
     source.images[second] = image;
@@ -253,7 +254,8 @@ TEST_F(AtlasedSystemTest, ASystemWithoutOutputsOrAtlasTakesAndDropsNothing)
     EXPECT_EQ(nullptr, unmapped->GetAtlasTextureSet());
     unmapped->Release();
     AtlasTextureSet* none = reinterpret_cast<AtlasTextureSet*>(1);
-    EXPECT_EQ(nullptr, source.atlases.GetAtlasTexturePixels(source.mapping, MakeHash(0x3333, 0), 0, nullptr, &none));
+    EXPECT_EQ(nullptr,
+              source.atlases.GetAtlasTexturePixels(source.mapping, MakeHash(0x3333, 0), 0, nullptr, &none));
     EXPECT_EQ(nullptr, none);
     EXPECT_EQ(0, source.atlases.GetAtlasRowBytes(source.mapping, MakeHash(0x3333, 0)));
     EXPECT_EQ(1, Set().m_UserCount.load());

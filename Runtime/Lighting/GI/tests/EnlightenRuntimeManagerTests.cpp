@@ -83,12 +83,13 @@ protected:
         gitest::SystemFiles files = gitest::MakeSystemFiles(width, height);
         const uint32_t count = uint32_t(width * height);
         if (texels != nullptr)
-            files.inputWorkspace = gitest::BlockFile(gitest::kInputWorkspaceKind, gitest::Head(0x1111, 0x2222, 16),
-                                                     {{1, 5, gitest::InputWorkspaceHeader(count, width, height)},
-                                                      {2, 5, *texels},
-                                                      {3, 5, gitest::Pattern(64, 3)},
-                                                      {4, 5, gitest::Pattern(32, 4)},
-                                                      {5, 5, gitest::Pattern(16, 5)}});
+            files.inputWorkspace =
+                gitest::BlockFile(gitest::kInputWorkspaceKind, gitest::Head(0x1111, 0x2222, 16),
+                                  {{1, 5, gitest::InputWorkspaceHeader(count, width, height)},
+                                   {2, 5, *texels},
+                                   {3, 5, gitest::Pattern(64, 3)},
+                                   {4, 5, gitest::Pattern(32, 4)},
+                                   {5, 5, gitest::Pattern(16, 5)}});
         const std::pair<const char*, gitest::Bytes> kinds[] = {
             {"iws.neo", files.inputWorkspace},
             {"vis", files.visibility},

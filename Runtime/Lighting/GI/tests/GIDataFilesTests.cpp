@@ -309,8 +309,9 @@ TEST_F(GIDataFilesTest, DamagedFilesAreRefusedWithoutAPartialObject)
     // A body claiming 1 x 0x1C000000 texels in a chunk and a form whose
     // stored lengths cover them, in a file of a few bytes.
     Bytes claimedTexture = gitest::RGBXFile(
-        "RTEX", {gitest::VersionChunk(1),
-                 gitest::Chunk{"BODY", gitest::BodyChunk(1, 0x1C000000, 0, 0, {1, 2}).contents, 0x7FFFFF00u}});
+        "RTEX",
+        {gitest::VersionChunk(1),
+         gitest::Chunk{"BODY", gitest::BodyChunk(1, 0x1C000000, 0, 0, {1, 2}).contents, 0x7FFFFF00u}});
     for (int i = 0; i < 4; ++i)
         claimedTexture[size_t(4 + i)] = uint8_t(0x7FFFFFF0u >> (8 * i));
     const struct

@@ -66,10 +66,14 @@ TEST(GIDebugTextureSize, EachTypeTakesItsSizeFromItsSource)
         int width, height;
     };
     const Case cases[] = {
-        {kGIDebugTextureAlbedo, 0, true, 3, 2},       {kGIDebugTextureEmission, 0, true, 3, 2},
-        {kGIDebugTextureAtlas0, 0, true, 2, 2},       {kGIDebugTextureAtlas1, 0, true, 2, 2},
-        {kGIDebugTextureInputLighting, 10, true, 3, 4}, {kGIDebugTextureInputLighting, 1, true, 1, 2},
-        {kGIDebugTextureInputLighting, 0, false, 0, 0}, {5, 0, false, 0, 0},
+        {kGIDebugTextureAlbedo, 0, true, 3, 2},
+        {kGIDebugTextureEmission, 0, true, 3, 2},
+        {kGIDebugTextureAtlas0, 0, true, 2, 2},
+        {kGIDebugTextureAtlas1, 0, true, 2, 2},
+        {kGIDebugTextureInputLighting, 10, true, 3, 4},
+        {kGIDebugTextureInputLighting, 1, true, 1, 2},
+        {kGIDebugTextureInputLighting, 0, false, 0, 0},
+        {5, 0, false, 0, 0},
         {6, 0, false, 0, 0},
     };
     for (const Case& c : cases)
@@ -132,18 +136,22 @@ TEST_F(GIDebugTexturesTest, InputLightingShowsOnePixelPerSampleOnACleanTexture)
             EXPECT_EQ(0u, static_cast<unsigned>(p[0] | p[1] | p[2] | p[3])) << i;
         }
     }
-    EXPECT_EQ(nullptr, CreateGIDebugTexture(kGIDebugTextureInputLighting, nullptr, nullptr, 0, 0, nullptr, 10));
+    EXPECT_EQ(nullptr,
+              CreateGIDebugTexture(kGIDebugTextureInputLighting, nullptr, nullptr, 0, 0, nullptr, 10));
 }
 
 TEST_F(GIDebugTexturesTest, AlbedoAndAtlasTexturesCopyTheirSources)
 {
     DebugSystem system;
-    Texture2D* albedo = Keep(CreateGIDebugTexture(kGIDebugTextureAlbedo, &system.data, nullptr, 0, 0, nullptr, 0));
+    Texture2D* albedo =
+        Keep(CreateGIDebugTexture(kGIDebugTextureAlbedo, &system.data, nullptr, 0, 0, nullptr, 0));
     ASSERT_NE(nullptr, albedo);
     EXPECT_STREQ("Orvex GI textype:1 (3x2)", albedo->GetName());
-    EXPECT_EQ(0, std::memcmp(system.albedo.data(), albedo->GetPixelData()->GetImageData(0, 0), system.albedo.size()));
+    EXPECT_EQ(0, std::memcmp(system.albedo.data(), albedo->GetPixelData()->GetImageData(0, 0),
+                             system.albedo.size()));
     // No emission data: nothing is made for it.
-    EXPECT_EQ(nullptr, CreateGIDebugTexture(kGIDebugTextureEmission, &system.data, nullptr, 0, 0, nullptr, 0));
+    EXPECT_EQ(nullptr,
+              CreateGIDebugTexture(kGIDebugTextureEmission, &system.data, nullptr, 0, 0, nullptr, 0));
     EXPECT_EQ(nullptr, CreateGIDebugTexture(kGIDebugTextureNone, &system.data, nullptr, 0, 0, nullptr, 0));
 
     Texture2D* atlas = Keep(CreateGISystemTexture(8, 8, kTexFormatRGBA32, 2, "atlas"));
@@ -151,7 +159,8 @@ TEST_F(GIDebugTexturesTest, AlbedoAndAtlasTexturesCopyTheirSources)
     uint8_t* atlasPixels = atlas->GetPixelData()->GetImageData(0, 0);
     for (int i = 0; i < 8 * 8 * 4; ++i)
         atlasPixels[i] = static_cast<uint8_t>(i / 4);
-    Texture2D* rect = Keep(CreateGIDebugTexture(kGIDebugTextureAtlas0, &system.data, atlas, 4, 5, nullptr, 0));
+    Texture2D* rect =
+        Keep(CreateGIDebugTexture(kGIDebugTextureAtlas0, &system.data, atlas, 4, 5, nullptr, 0));
     ASSERT_NE(nullptr, rect);
     EXPECT_STREQ("Orvex GI textype:3 (2x2)", rect->GetName());
     EXPECT_EQ(2, rect->GetUsageMode());

@@ -25,7 +25,8 @@
 namespace
 {
 // Pass f draws the sky cube's face f: +z, -z, +x, -x, +y, -y.
-const uint8_t kPassColours[6][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {100, 100, 0}, {100, 0, 100}, {0, 100, 100}};
+const uint8_t kPassColours[6][3] = {{200, 0, 0},   {0, 200, 0},   {0, 0, 200},
+                                    {100, 100, 0}, {100, 0, 100}, {0, 100, 100}};
 // The pass seen in each environment face: +X, -X, +Y, -Y, +Z, -Z.
 const int kPassOfFace[6] = {2, 3, 4, 5, 0, 1};
 
@@ -44,7 +45,8 @@ protected:
             ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Settings->Reset();
         SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
-        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(SixFlatColourSkyShader(1, "Test/SixSided", kPassColours)));
+        m_Shader = ProduceShaderFromRecord(
+            WriteShaderRecord(SixFlatColourSkyShader(1, "Test/SixSided", kPassColours)));
         m_Sky = Material::CreateMaterial(*m_Shader, 0);
     }
     void TearDown() override
@@ -87,16 +89,19 @@ TEST_F(GIEnvironmentCaptureGLESTest, SixSidedSkyCapturesEachFaceAsItsLinearisedC
         caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloats && !bytes;
         const Matrix4x4f view = m_Device->GetViewMatrix();
         std::vector<float> buffer(size_t(6) * kGIEnvironmentResolution * kGIEnvironmentResolution * 4, -1.0f);
-        ASSERT_TRUE(CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
+        ASSERT_TRUE(
+            CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
         for (int face = 0; face < 6; ++face)
         {
             SCOPED_TRACE(face);
             const uint8_t* colour = kPassColours[kPassOfFace[face]];
             for (int texel = 0; texel < kGIEnvironmentResolution * kGIEnvironmentResolution; ++texel)
             {
-                const float* value = &buffer[(size_t(face) * kGIEnvironmentResolution * kGIEnvironmentResolution + texel) * 4];
+                const float* value =
+                    &buffer[(size_t(face) * kGIEnvironmentResolution * kGIEnvironmentResolution + texel) * 4];
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(GammaToLinearSpace(colour[c] / 255.0f), value[c], 1.0f / 255.0f) << texel << " " << c;
+                    ASSERT_NEAR(GammaToLinearSpace(colour[c] / 255.0f), value[c], 1.0f / 255.0f)
+                        << texel << " " << c;
                 ASSERT_EQ(1.0f, value[3]);
             }
         }
@@ -131,7 +136,8 @@ TEST_F(GIEnvironmentCaptureGLESTest, WithoutRenderTexturesOrBufferNothingIsCaptu
     GraphicsCaps& caps = GetGraphicsCaps();
     const bool renderTextures = caps.hasRenderToTexture;
     caps.hasRenderToTexture = false;
-    EXPECT_FALSE(CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
+    EXPECT_FALSE(
+        CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
     caps.hasRenderToTexture = renderTextures;
     EXPECT_EQ(-1.0f, buffer[0]);
     EXPECT_FALSE(m_Device->IsInsideFrame());

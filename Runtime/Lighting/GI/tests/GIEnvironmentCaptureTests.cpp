@@ -30,7 +30,8 @@ namespace
 class SkyCaptureDevice : public DeclarationRecordingDevice
 {
 public:
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override
     {
         DeclarationRecordingDevice::ReadbackImage(image, x, y, width, height, destX, destY);
         if (++readBacks == failAt)
@@ -82,10 +83,11 @@ protected:
     {
         std::string text = "Shader \"Test/Sky\" { SubShader { ";
         for (int i = 0; i < passCount; ++i)
-            text += "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } ";
+            text +=
+                "Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } ";
         text += "} }";
-        Shader* shader =
-            static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        Shader* shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
         shader->SetScript(EngineString(text.c_str()));
         Material* material = Material::CreateMaterial(*shader, 0);
         m_Assets.push_back(material);

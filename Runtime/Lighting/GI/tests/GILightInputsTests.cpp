@@ -187,7 +187,8 @@ TEST_F(GILightInputsTest, ASpotLightRecordCarriesItsConeAndShapedHalfAngle)
     ASSERT_TRUE(FillGISpotlight(spot, &table, record));
     EXPECT_EQ(kSpotLightType, record.m_Type);
     EXPECT_FLOAT_EQ(0.5235988f, record.m_ConeAngle);
-    EXPECT_FLOAT_EQ(static_cast<float>(2.0 * std::atan(std::tan(0.2617994) * 0.71875)), record.m_ShapedHalfAngle);
+    EXPECT_FLOAT_EQ(static_cast<float>(2.0 * std::atan(std::tan(0.2617994) * 0.71875)),
+                    record.m_ShapedHalfAngle);
     EXPECT_EQ(12.0f, record.m_Range);
     EXPECT_EQ(&table, record.m_Falloff);
     EXPECT_FLOAT_EQ(1.0f, record.m_Position[0]);

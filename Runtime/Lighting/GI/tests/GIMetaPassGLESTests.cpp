@@ -44,9 +44,10 @@ ShaderFixture RedMetaShader()
                        "void main() { result = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n";
     fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
     fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
-    fixture.script = "Shader \"Test/RedMeta\" {\nSubShader {\n Pass { Tags { \"LightMode\"=\"Meta\" } ZWrite Off "
-                     "Cull Off\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                     "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    fixture.script =
+        "Shader \"Test/RedMeta\" {\nSubShader {\n Pass { Tags { \"LightMode\"=\"Meta\" } ZWrite Off "
+        "Cull Off\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
     return fixture;
 }
 
@@ -69,18 +70,22 @@ protected:
 
         m_Mesh = static_cast<Mesh*>(
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                       Vector3f(0, 1, 0)};
         m_Mesh->SetVertices(positions, 4);
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         EXPECT_TRUE(m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
         m_Mesh->UploadToGfxDevice();
         m_Object = &CreateGameObject("GI Meta Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        static_cast<MeshFilter*>(m_Object->FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(m_Mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(m_Object->FindComponentByExactClassID(MeshRenderer::kClassID));
+        static_cast<MeshFilter*>(m_Object->FindComponentByExactClassID(MeshFilter::kClassID))
+            ->SetSharedMesh(m_Mesh);
+        auto& renderer =
+            *static_cast<MeshRenderer*>(m_Object->FindComponentByExactClassID(MeshRenderer::kClassID));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(m_Material->GetInstanceID(), 0);
         // The left half of lightmap space.
-        m_Renderers.push_back(GIMetaRenderer{renderer.GetInstanceID(), {0.5f, 1.0f, 0.0f, 0.0f}, {1, 1}, {0, 0}});
+        m_Renderers.push_back(
+            GIMetaRenderer{renderer.GetInstanceID(), {0.5f, 1.0f, 0.0f, 0.0f}, {1, 1}, {0, 0}});
     }
     void TearDown() override
     {

@@ -136,8 +136,9 @@ TEST_F(GISystemSyncTest, AMissingCoreReportsTheFileTheHashAndTheMissingData)
     WriteSystem(kSystemA, 0x100, false);
     LogCapture log;
     log.Expect("Failed opening GI file: '");
-    log.Expect(("Failed loading system data for hash: 0x" + std::string(Hash128ToString(ToHash(kSystemA)).c_str()))
-                   .c_str());
+    log.Expect(
+        ("Failed loading system data for hash: 0x" + std::string(Hash128ToString(ToHash(kSystemA)).c_str()))
+            .c_str());
     log.Expect("Error adding system: Data not available.");
     SyncSystems(Wanted({kSystemA}));
     EXPECT_EQ(0u, m_Manager.GetWorker().GetSystemCount());
@@ -155,10 +156,14 @@ TEST_F(GISystemSyncTest, TheKitRefusingAnAllocationOrAnAddIsReportedAndLeavesItO
         const char* message;
     };
     const Case cases[] = {
-        {MultithreadCpuUpdateManager::kRefuseAllocateSystem, "Error adding system: Failed to allocate system."},
-        {MultithreadCpuUpdateManager::kRefuseAddSystem, "Error adding system: Failed to add system to manager."},
-        {MultithreadCpuUpdateManager::kRefuseAllocateProbeSet, "Error adding probe set: Failed to allocate probe set."},
-        {MultithreadCpuUpdateManager::kRefuseAddProbeSet, "Error adding probe set: Failed to add probe set to manager."},
+        {MultithreadCpuUpdateManager::kRefuseAllocateSystem,
+         "Error adding system: Failed to allocate system."},
+        {MultithreadCpuUpdateManager::kRefuseAddSystem,
+         "Error adding system: Failed to add system to manager."},
+        {MultithreadCpuUpdateManager::kRefuseAllocateProbeSet,
+         "Error adding probe set: Failed to allocate probe set."},
+        {MultithreadCpuUpdateManager::kRefuseAddProbeSet,
+         "Error adding probe set: Failed to add probe set to manager."},
     };
     GIHashSet probes = Wanted({kProbes});
     m_Sync.LoadMissingProbeSetData(m_Folder.c_str(), probes);
@@ -229,14 +234,16 @@ TEST_F(GISystemSyncTest, ProbeSetsWriteIntoTheirPartOfTheProbeOutputAndAResizeZe
 class SettingsPixelSource final : public IGIAtlasPixelSource
 {
 public:
-    SettingsPixelSource(LightmapSettings& settings, GIDataStore& store) : m_Settings(settings), m_Store(store) {}
+    SettingsPixelSource(LightmapSettings& settings, GIDataStore& store) : m_Settings(settings), m_Store(store)
+    {
+    }
     uint8_t* GetAtlasTexturePixels(const Hash128& guid, int index, AtlasTextureSet** set) override
     {
         const EnlightenSceneMapping& mapping = m_Settings.GetEnlightenSceneMapping();
         const EnlightenSystemInformation* system = mapping.GetSystemInformation(guid);
         RadiosityData* data = system != nullptr ? m_Store.FindSystem(system->radiositySystemHash) : nullptr;
-        return atlases.GetAtlasTexturePixels(mapping, guid, index, data != nullptr ? data->m_RGBXTexture : nullptr,
-                                             set);
+        return atlases.GetAtlasTexturePixels(mapping, guid, index,
+                                             data != nullptr ? data->m_RGBXTexture : nullptr, set);
     }
     int GetAtlasRowBytes(const Hash128& guid) override
     {
@@ -297,8 +304,8 @@ TEST_F(GISystemSyncTest, RealtimeLightmapsAreTheFirstSystemsAtlasTexturesOrBlack
         EXPECT_EQ(nullptr, GetSystemOutputTexture(sync, hashes[0], 3));
         {
             LogCapture log;
-            log.Expect(("GI output for inputsystem: " + std::string(Hash128ToString(inputs[1]).c_str()) + " (" +
-                        Hash128ToString(hashes[1]).c_str() + ") is missing.")
+            log.Expect(("GI output for inputsystem: " + std::string(Hash128ToString(inputs[1]).c_str()) +
+                        " (" + Hash128ToString(hashes[1]).c_str() + ") is missing.")
                            .c_str());
             BindRealtimeLightmaps(*settings, sync);
         }

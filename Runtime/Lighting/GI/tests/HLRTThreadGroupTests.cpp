@@ -77,9 +77,11 @@ TEST(HLRTThreadGroup, WorkerCountIsTheCPUShareOfTheProcessorsAndAtLeastOne)
         float usage;
         int workers;
     };
-    const Case cases[] = {{8, 25, 2}, {2, 25, 1}, {8, 150, 8}, {8, 0, 1}, {6, 100, 6}, {2, 250, 2}, {4, -10, 1}, {1, 100, 1}};
+    const Case cases[] = {{8, 25, 2},  {2, 25, 1},  {8, 150, 8}, {8, 0, 1},
+                          {6, 100, 6}, {2, 250, 2}, {4, -10, 1}, {1, 100, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.workers, ComputeGIWorkerThreadCount(c.processors, c.usage)) << c.processors << " at " << c.usage;
+        EXPECT_EQ(c.workers, ComputeGIWorkerThreadCount(c.processors, c.usage))
+            << c.processors << " at " << c.usage;
 }
 
 struct NamedItems
@@ -130,7 +132,8 @@ void RunItemsThroughGroup(HLRTThreadGroup* group, ITaskLimiter* limiter, NamedIt
     properties.m_Limiter = limiter;
     items.runs.assign(count, 0);
     MultithreadCpuUpdateManager manager(properties);
-    manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
+    manager.EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
     manager.FlushCommands();
     EXPECT_EQ(group->GetThreadCount(), WaitForThreadsNamed("EnlightenWorker", group->GetThreadCount()));
     manager.ShutdownWorker();

@@ -94,12 +94,14 @@ TEST_F(OrvexGPUTextureTest, PublishingHoldsThePublishLock)
     updater->SetPublishLock(&setLock);
     std::atomic<bool> published{false};
     std::unique_lock<std::mutex> upload(setLock);
-    std::thread kit([&] {
-        updater->BeginUpdate();
-        static_cast<uint8_t*>(updater->GetData())[0] = 200;
-        updater->EndUpdate();
-        published.store(true);
-    });
+    std::thread kit(
+        [&]
+        {
+            updater->BeginUpdate();
+            static_cast<uint8_t*>(updater->GetData())[0] = 200;
+            updater->EndUpdate();
+            published.store(true);
+        });
     Thread::Sleep(0.02);
     EXPECT_FALSE(published.load());
     upload.unlock();

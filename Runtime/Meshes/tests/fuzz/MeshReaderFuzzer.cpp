@@ -26,15 +26,22 @@ namespace
 {
 TypeTree* gTree = nullptr;
 
-int DiscardConsole(int, const char*, va_list) { return 0; }
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
-Mesh* NewMesh() { return static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)); }
+Mesh* NewMesh()
+{
+    return static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+}
 
 void Inspect(Mesh& mesh)
 {
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     mesh.GetTriangles(triangles);
-    std::vector<Vector3f> positions(mesh.GetVertexCount() <= Mesh::kMaxVertexCount ? mesh.GetVertexCount() : 0);
+    std::vector<Vector3f> positions(mesh.GetVertexCount() <= Mesh::kMaxVertexCount ? mesh.GetVertexCount()
+                                                                                   : 0);
     if (!positions.empty())
         mesh.GetVertices(positions.data());
     mesh.RecalculateBounds();

@@ -30,9 +30,12 @@ int main(int argc, char** argv)
         for (int level = 0; level <= 3; ++level)
             for (bool extras : {false, true})
             {
-                Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
-                const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 1)};
-                const Vector3f normals[] = {Vector3f(0, 0, 1), Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0)};
+                Mesh* mesh =
+                    static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+                const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                              Vector3f(1, 1, 1)};
+                const Vector3f normals[] = {Vector3f(0, 0, 1), Vector3f(0, 0, -1), Vector3f(0, 1, 0),
+                                            Vector3f(1, 0, 0)};
                 const Vector2f uvs[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
                 mesh->SetVertices(positions, 4);
                 mesh->SetNormals(normals, 4);

@@ -12,8 +12,7 @@
 
 namespace
 {
-template <class Vector>
-bool WriteVector(const std::string& folder, const char* name, Vector& vector)
+template <class Vector> bool WriteVector(const std::string& folder, const char* name, Vector& vector)
 {
     MemoryStream stream;
     stream.Write(vector);
@@ -47,7 +46,8 @@ int main(int argc, char** argv)
     }
     {
         // Two of every three floats of 4-float records, range-adjusted.
-        const float records[] = {0.0f, 0.25f, 9.0f, 9.0f, 0.125f, 0.0625f, 9.0f, 9.0f, 0.2f, 0.1f, 9.0f, 9.0f};
+        const float records[] = {0.0f, 0.25f, 9.0f, 9.0f, 0.125f, 0.0625f,
+                                 9.0f, 9.0f,  0.2f, 0.1f, 9.0f,   9.0f};
         PackedBitVector v;
         v.StoreFloats(records, 2, 16, 3, 8, true);
         ok &= WriteVector(folder, "floats-chunked", v);
@@ -67,7 +67,8 @@ int main(int argc, char** argv)
         ok &= WriteVector(folder, "ints-wide", v);
     }
     {
-        const float quaternions[] = {0.0f, 0.0f, 0.0f, 1.0f, -0.5f, 0.5f, 0.5f, 0.5f, 0.1f, -0.9f, 0.3f, 0.3f};
+        const float quaternions[] = {0.0f, 0.0f, 0.0f, 1.0f,  -0.5f, 0.5f,
+                                     0.5f, 0.5f, 0.1f, -0.9f, 0.3f,  0.3f};
         PackedQuatVector v;
         v.StoreRotations(quaternions, 3);
         ok &= WriteVector(folder, "rotations", v);

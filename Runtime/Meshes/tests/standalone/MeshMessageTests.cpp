@@ -24,8 +24,9 @@ std::vector<std::string> s_Received;
 void Record(Object* receiver, int32_t messageID, MessageData& data)
 {
     const Mesh* mesh = reinterpret_cast<const Mesh*>(data.value);
-    s_Received.push_back(std::string(GetMessageHandler()->MessageIDToName(messageID)) + " " + receiver->GetName() +
-                         " " + std::to_string(data.kind) + (mesh != nullptr ? " mesh" : ""));
+    s_Received.push_back(std::string(GetMessageHandler()->MessageIDToName(messageID)) + " " +
+                         receiver->GetName() + " " + std::to_string(data.kind) +
+                         (mesh != nullptr ? " mesh" : ""));
 }
 
 class MeshUser : public NamedObject
@@ -42,7 +43,8 @@ public:
     }
     static void InitializeClass()
     {
-        for (const MessageIdentifier* message : {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
+        for (const MessageIdentifier* message :
+             {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
             RegisterMessageHandler(kClassID, *message, &Record, message->parameterKind);
     }
 
@@ -51,7 +53,8 @@ public:
 
 MeshUser& NewUser(const char* name)
 {
-    MeshUser* user = static_cast<MeshUser*>(ProduceObject(MeshUser::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    MeshUser* user =
+        static_cast<MeshUser*>(ProduceObject(MeshUser::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     user->SetName(name);
     return *user;
 }
@@ -68,9 +71,10 @@ TEST(MeshMessages, UsersHearOfEditsBoundsAndDeletion)
 
     const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
     mesh->SetVertices(positions, 3);
-    EXPECT_EQ(s_Received, (std::vector<std::string>{"OnDidModifyMesh first 43 mesh", "OnDidModifyMesh second 43 mesh",
-                                                    "OnDidModifyMeshBounds first 43 mesh",
-                                                    "OnDidModifyMeshBounds second 43 mesh"}));
+    EXPECT_EQ(s_Received,
+              (std::vector<std::string>{"OnDidModifyMesh first 43 mesh", "OnDidModifyMesh second 43 mesh",
+                                        "OnDidModifyMeshBounds first 43 mesh",
+                                        "OnDidModifyMeshBounds second 43 mesh"}));
     s_Received.clear();
     mesh->SetSubMeshCount(2, false);
     mesh->SetBounds(AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2)));
@@ -103,8 +107,8 @@ class MeshUserEnvironment : public ObjectModelTestEnvironment
 protected:
     void RegisterTestClasses() override
     {
-        RegisterClassCallbacks(MeshUser::kClassID, &MeshUser::RegisterClass, &MeshUser::InitializeClass, nullptr,
-                               nullptr);
+        RegisterClassCallbacks(MeshUser::kClassID, &MeshUser::RegisterClass, &MeshUser::InitializeClass,
+                               nullptr, nullptr);
     }
 };
 

@@ -89,38 +89,39 @@ void ReadByMetadataWalk(StreamRead& transfer, Fifty* object)
         char* address = base + ScriptingFieldGetOffset(field);
         switch (ScriptingTypeGetKind(type))
         {
-            case kScriptingTypeBoolean:
+        case kScriptingTypeBoolean:
+        {
+            uint8_t value = 0;
+            transfer.Transfer(value, ScriptingFieldGetName(field));
+            transfer.Align();
+            *address = value != 0;
+            break;
+        }
+        case kScriptingTypeI4:
+        case kScriptingTypeR4:
+        {
+            int32_t value = 0;
+            transfer.Transfer(value, ScriptingFieldGetName(field));
+            std::memcpy(address, &value, 4);
+            break;
+        }
+        case kScriptingTypeR8:
+        {
+            double value = 0;
+            transfer.Transfer(value, ScriptingFieldGetName(field));
+            std::memcpy(address, &value, 8);
+            break;
+        }
+        case kScriptingTypeValueType:
+            if (ScriptingTypeGetClass(type) == common.vector3)
             {
-                uint8_t value = 0;
+                Vector3f value;
                 transfer.Transfer(value, ScriptingFieldGetName(field));
-                transfer.Align();
-                *address = value != 0;
-                break;
+                std::memcpy(address, &value, sizeof(value));
             }
-            case kScriptingTypeI4:
-            case kScriptingTypeR4:
-            {
-                int32_t value = 0;
-                transfer.Transfer(value, ScriptingFieldGetName(field));
-                std::memcpy(address, &value, 4);
-                break;
-            }
-            case kScriptingTypeR8:
-            {
-                double value = 0;
-                transfer.Transfer(value, ScriptingFieldGetName(field));
-                std::memcpy(address, &value, 8);
-                break;
-            }
-            case kScriptingTypeValueType:
-                if (ScriptingTypeGetClass(type) == common.vector3)
-                {
-                    Vector3f value;
-                    transfer.Transfer(value, ScriptingFieldGetName(field));
-                    std::memcpy(address, &value, sizeof(value));
-                }
-                break;
-            default: break;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -155,8 +156,7 @@ void BM_Write10kObjects(benchmark::State& state)
 }
 BENCHMARK(BM_Write10kObjects)->Unit(benchmark::kMillisecond);
 
-template <bool kMetadataWalk>
-void Read10kObjects(benchmark::State& state)
+template <bool kMetadataWalk> void Read10kObjects(benchmark::State& state)
 {
     Objects objects;
     MonoScriptCache cache(ClassOf<Fifty>());

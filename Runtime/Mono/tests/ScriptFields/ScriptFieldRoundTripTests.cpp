@@ -33,7 +33,8 @@ struct EngineTexture
 {
     EngineTexture()
     {
-        native = AllocateInstanceID(ProduceObjectOfClass<NativeTexture>(kMemBaseObject, kCreationModeRegister));
+        native =
+            AllocateInstanceID(ProduceObjectOfClass<NativeTexture>(kMemBaseObject, kCreationModeRegister));
         Texture2D* managed = NewScript<Texture2D>();
         managed->m_InstanceID = native->GetInstanceID();
         managed->m_CachedPtr = native;
@@ -215,7 +216,8 @@ TEST_F(ScriptFieldRoundTripTests, ConvertingReadFindsARenamedFieldByItsFormerNam
 
 TEST_F(ScriptFieldRoundTripTests, ConvertingReadTriesEveryFormerNameInTurn)
 {
-    auto readVelocity = [](auto* old) {
+    auto readVelocity = [](auto* old)
+    {
         TypeTree stored;
         BuildScriptTypeTree(old, stored);
         ScriptStream stream;
@@ -243,21 +245,28 @@ TEST_F(ScriptFieldRoundTripTests, TypeTreeNodesCarryScriptMetaFlagsAndReferenceT
         const char* type;
         uint32_t metaFlags;
     };
-    const Case cases[] = {{"flag", "UInt8", 0x900},          {"letter", "UInt16", 0x2000800},
-                          {"count", "int", 0x800},           {"secret", "int", 0x800},
-                          {"texture", "PPtr<$Texture2D>", 0x800}, {"items", "Item", 0x800},
-                          {"color32", "ColorRGBA", 0x800},   {"mask", "BitField", 0x800},
-                          {"curve", "AnimationCurve", 0x800}, {"style", "GUIStyle", 0x800}};
+    const Case cases[] = {{"flag", "UInt8", 0x900},
+                          {"letter", "UInt16", 0x2000800},
+                          {"count", "int", 0x800},
+                          {"secret", "int", 0x800},
+                          {"texture", "PPtr<$Texture2D>", 0x800},
+                          {"items", "Item", 0x800},
+                          {"color32", "ColorRGBA", 0x800},
+                          {"mask", "BitField", 0x800},
+                          {"curve", "AnimationCurve", 0x800},
+                          {"style", "GUIStyle", 0x800}};
     for (const Case& c : cases)
     {
         TypeTreeCursor node = FindChild(tree.Root(), c.field);
         ASSERT_TRUE(node.IsValid()) << c.field;
         EXPECT_STREQ(node.Type(), c.type) << c.field;
-        EXPECT_EQ(node.MetaFlags() & ~(kAlignBytesFlag | kAnyChildUsesAlignBytesFlag), c.metaFlags) << c.field;
+        EXPECT_EQ(node.MetaFlags() & ~(kAlignBytesFlag | kAnyChildUsesAlignBytesFlag), c.metaFlags)
+            << c.field;
     }
     EXPECT_FALSE(FindChild(tree.Root(), "hidden").IsValid());
     EXPECT_EQ(FindChild(tree.Root(), "color32").Version(), 2);
-    EXPECT_NE(DescribeChildren(FindChild(tree.Root(), "items").FirstChild()).find("Generic Mono data"), std::string::npos);
+    EXPECT_NE(DescribeChildren(FindChild(tree.Root(), "items").FirstChild()).find("Generic Mono data"),
+              std::string::npos);
     EXPECT_EQ(object->item.IsNull(), false) << "a null nested class is filled while its tree is built";
 }
 

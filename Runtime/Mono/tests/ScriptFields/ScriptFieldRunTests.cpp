@@ -62,7 +62,8 @@ protected:
 
 // The object's stored bytes behind `lead` bytes of filler, read back from
 // behind the filler.
-uint64_t ReadBehindLead(const std::vector<uint8_t>& stored, size_t lead, PlainRuns* into, MonoScriptCache* cache)
+uint64_t ReadBehindLead(const std::vector<uint8_t>& stored, size_t lead, PlainRuns* into,
+                        MonoScriptCache* cache)
 {
     std::vector<uint8_t> bytes(lead, 0xEE);
     bytes.insert(bytes.end(), stored.begin(), stored.end());

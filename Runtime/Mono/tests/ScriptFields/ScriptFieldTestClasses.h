@@ -35,8 +35,7 @@ using zembla::String;
 using namespace zembla;
 
 // Native values owned by managed wrappers live until the process ends.
-template <class T>
-T* NewNativeValue()
+template <class T> T* NewNativeValue()
 {
     static std::deque<std::unique_ptr<T>>* s_Values = new std::deque<std::unique_ptr<T>>();
     static std::unique_ptr<std::deque<std::unique_ptr<T>>> s_Owner(s_Values);
@@ -67,7 +66,9 @@ class FormerlySerializedAsAttribute : public Attribute
 };
 inline void ZemblaDescribe(ClassBuilder<FormerlySerializedAsAttribute>& c)
 {
-    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute").Image("OrvexEngine").Flags(kTypeAttrPublic);
+    c.Name("OrvexEngine.Serialization", "FormerlySerializedAsAttribute")
+        .Image("OrvexEngine")
+        .Flags(kTypeAttrPublic);
 }
 
 class ISerializationCallbackReceiver
@@ -79,8 +80,11 @@ public:
 };
 inline void ZemblaDescribe(ClassBuilder<ISerializationCallbackReceiver>& c)
 {
-    constexpr uint32_t kFlags = kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrAbstract | kMethodAttrNewSlot;
-    c.Name("OrvexEngine", "ISerializationCallbackReceiver").Image("OrvexEngine").Flags(kTypeAttrPublic | kTypeAttrInterface | kTypeAttrAbstract);
+    constexpr uint32_t kFlags =
+        kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrAbstract | kMethodAttrNewSlot;
+    c.Name("OrvexEngine", "ISerializationCallbackReceiver")
+        .Image("OrvexEngine")
+        .Flags(kTypeAttrPublic | kTypeAttrInterface | kTypeAttrAbstract);
     c.Method<&ISerializationCallbackReceiver::OnBeforeSerialize>("OnBeforeSerialize", kFlags);
     c.Method<&ISerializationCallbackReceiver::OnAfterDeserialize>("OnAfterDeserialize", kFlags);
 }
@@ -125,7 +129,7 @@ inline void ZemblaDescribe(ClassBuilder<ScriptableObject>& c)
 }
 
 // ---- engine value types ---------------------------------------------------------
-#define SCRIPT_TEST_STRUCT(Type, ...)                                                                       \
+#define SCRIPT_TEST_STRUCT(Type, ...)                                                                        \
     struct Type                                                                                              \
     {                                                                                                        \
         ZEMBLA_VALUE_TYPE(Type)                                                                              \
@@ -143,14 +147,16 @@ SCRIPT_TEST_STRUCT(Color32, uint8_t r; uint8_t g; uint8_t b; uint8_t a;)
 SCRIPT_TEST_STRUCT(LayerMask, int32_t m_Mask;)
 #undef SCRIPT_TEST_STRUCT
 
-#define SCRIPT_TEST_ENGINE_STRUCT(Type, ...)                                                                \
+#define SCRIPT_TEST_ENGINE_STRUCT(Type, ...)                                                                 \
     inline void ZemblaDescribe(ClassBuilder<Type>& c)                                                        \
     {                                                                                                        \
         c.Name("OrvexEngine", #Type).Image("OrvexEngine").Flags(kTypeAttrPublic | kTypeAttrSerializable);    \
         __VA_ARGS__                                                                                          \
     }
-SCRIPT_TEST_ENGINE_STRUCT(Vector2, ZEMBLA_FIELD(c, Vector2, x, kFieldAttrPublic); ZEMBLA_FIELD(c, Vector2, y, kFieldAttrPublic);)
-SCRIPT_TEST_ENGINE_STRUCT(Vector3, ZEMBLA_FIELD(c, Vector3, x, kFieldAttrPublic); ZEMBLA_FIELD(c, Vector3, y, kFieldAttrPublic);
+SCRIPT_TEST_ENGINE_STRUCT(Vector2, ZEMBLA_FIELD(c, Vector2, x, kFieldAttrPublic);
+                          ZEMBLA_FIELD(c, Vector2, y, kFieldAttrPublic);)
+SCRIPT_TEST_ENGINE_STRUCT(Vector3, ZEMBLA_FIELD(c, Vector3, x, kFieldAttrPublic);
+                          ZEMBLA_FIELD(c, Vector3, y, kFieldAttrPublic);
                           ZEMBLA_FIELD(c, Vector3, z, kFieldAttrPublic);)
 SCRIPT_TEST_ENGINE_STRUCT(Vector4, ZEMBLA_FIELD(c, Vector4, x, kFieldAttrPublic);)
 SCRIPT_TEST_ENGINE_STRUCT(Quaternion, ZEMBLA_FIELD(c, Quaternion, x, kFieldAttrPublic);)
@@ -165,15 +171,14 @@ SCRIPT_TEST_ENGINE_STRUCT(LayerMask, ZEMBLA_FIELD(c, LayerMask, m_Mask, kFieldAt
 
 // ---- managed wrappers of native values ------------------------------------------
 // The first instance field points at the native value the default constructor makes.
-#define SCRIPT_TEST_WRAPPER(Type, NativeType, Members, ...)                                                 \
-    class Type : public zembla::Object                                                                               \
+#define SCRIPT_TEST_WRAPPER(Type, NativeType, Members, ...)                                                  \
+    class Type : public zembla::Object                                                                       \
     {                                                                                                        \
-        ZEMBLA_CLASS(Type, zembla::Object)                                                                           \
+        ZEMBLA_CLASS(Type, zembla::Object)                                                                   \
     public:                                                                                                  \
         void Ctor() { m_Ptr = NewNativeValue<NativeType>(); }                                                \
         NativeType& Value() { return *static_cast<NativeType*>(m_Ptr); }                                     \
-        Members                                                                                              \
-        void* m_Ptr;                                                                                         \
+        Members void* m_Ptr;                                                                                 \
     };                                                                                                       \
     inline void ZemblaDescribe(ClassBuilder<Type>& c)                                                        \
     {                                                                                                        \
@@ -184,18 +189,42 @@ SCRIPT_TEST_ENGINE_STRUCT(LayerMask, ZEMBLA_FIELD(c, LayerMask, m_Mask, kFieldAt
 SCRIPT_TEST_WRAPPER(AnimationCurve, ::AnimationCurve, , )
 SCRIPT_TEST_WRAPPER(Gradient, ::Gradient, , )
 SCRIPT_TEST_WRAPPER(RectOffset, ::RectOffset, , )
-SCRIPT_TEST_WRAPPER(GUIStyle, ::GUIStyle,
-                    void InternalOnAfterDeserialize() { ++s_AfterDeserializeCalls; } static inline int s_AfterDeserializeCalls = 0;,
-                    c.Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", kMethodAttrPrivate);)
+SCRIPT_TEST_WRAPPER(
+    GUIStyle, ::GUIStyle,
+    void InternalOnAfterDeserialize() {
+        ++s_AfterDeserializeCalls;
+    } static inline int s_AfterDeserializeCalls = 0;
+    , c.Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", kMethodAttrPrivate);)
 #undef SCRIPT_TEST_WRAPPER
 
 // ---- script classes -----------------------------------------------------------
-enum class Mood : int32_t { Calm, Angry };
-inline ZEMBLA_ENUM(Mood) { c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic); }
-enum class Flag : uint8_t { Off, On };
-inline ZEMBLA_ENUM(Flag) { c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic); }
-enum class Small : int16_t { A, B };
-inline ZEMBLA_ENUM(Small) { c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic); }
+enum class Mood : int32_t
+{
+    Calm,
+    Angry
+};
+inline ZEMBLA_ENUM(Mood)
+{
+    c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic);
+}
+enum class Flag : uint8_t
+{
+    Off,
+    On
+};
+inline ZEMBLA_ENUM(Flag)
+{
+    c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic);
+}
+enum class Small : int16_t
+{
+    A,
+    B
+};
+inline ZEMBLA_ENUM(Small)
+{
+    c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic);
+}
 
 constexpr uint32_t kScriptClassFlags = kTypeAttrPublic | kTypeAttrSerializable;
 
@@ -292,16 +321,45 @@ inline void ZemblaDescribe(ClassBuilder<Everything>& c)
 {
     c.Name("AppScripts", "Everything").Image("AppScripts").Flags(kScriptClassFlags);
 #define SCRIPT_TEST_PUBLIC(name) ZEMBLA_FIELD(c, Everything, name, kFieldAttrPublic)
-    SCRIPT_TEST_PUBLIC(flag); SCRIPT_TEST_PUBLIC(letter); SCRIPT_TEST_PUBLIC(tiny); SCRIPT_TEST_PUBLIC(octet);
-    SCRIPT_TEST_PUBLIC(shortValue); SCRIPT_TEST_PUBLIC(ushortValue); SCRIPT_TEST_PUBLIC(count);
-    SCRIPT_TEST_PUBLIC(ucount); SCRIPT_TEST_PUBLIC(big); SCRIPT_TEST_PUBLIC(ubig); SCRIPT_TEST_PUBLIC(ratio);
-    SCRIPT_TEST_PUBLIC(precise); SCRIPT_TEST_PUBLIC(title); SCRIPT_TEST_PUBLIC(v2); SCRIPT_TEST_PUBLIC(v3);
-    SCRIPT_TEST_PUBLIC(v4); SCRIPT_TEST_PUBLIC(rect); SCRIPT_TEST_PUBLIC(rotation); SCRIPT_TEST_PUBLIC(matrix);
-    SCRIPT_TEST_PUBLIC(bounds); SCRIPT_TEST_PUBLIC(color); SCRIPT_TEST_PUBLIC(color32); SCRIPT_TEST_PUBLIC(mask);
-    SCRIPT_TEST_PUBLIC(mood); SCRIPT_TEST_PUBLIC(flagEnum); SCRIPT_TEST_PUBLIC(curve); SCRIPT_TEST_PUBLIC(gradient);
-    SCRIPT_TEST_PUBLIC(offset); SCRIPT_TEST_PUBLIC(style); SCRIPT_TEST_PUBLIC(texture); SCRIPT_TEST_PUBLIC(pair);
-    SCRIPT_TEST_PUBLIC(item); SCRIPT_TEST_PUBLIC(numbers); SCRIPT_TEST_PUBLIC(words); SCRIPT_TEST_PUBLIC(items);
-    SCRIPT_TEST_PUBLIC(pairs); SCRIPT_TEST_PUBLIC(points); SCRIPT_TEST_PUBLIC(textures); SCRIPT_TEST_PUBLIC(styles);
+    SCRIPT_TEST_PUBLIC(flag);
+    SCRIPT_TEST_PUBLIC(letter);
+    SCRIPT_TEST_PUBLIC(tiny);
+    SCRIPT_TEST_PUBLIC(octet);
+    SCRIPT_TEST_PUBLIC(shortValue);
+    SCRIPT_TEST_PUBLIC(ushortValue);
+    SCRIPT_TEST_PUBLIC(count);
+    SCRIPT_TEST_PUBLIC(ucount);
+    SCRIPT_TEST_PUBLIC(big);
+    SCRIPT_TEST_PUBLIC(ubig);
+    SCRIPT_TEST_PUBLIC(ratio);
+    SCRIPT_TEST_PUBLIC(precise);
+    SCRIPT_TEST_PUBLIC(title);
+    SCRIPT_TEST_PUBLIC(v2);
+    SCRIPT_TEST_PUBLIC(v3);
+    SCRIPT_TEST_PUBLIC(v4);
+    SCRIPT_TEST_PUBLIC(rect);
+    SCRIPT_TEST_PUBLIC(rotation);
+    SCRIPT_TEST_PUBLIC(matrix);
+    SCRIPT_TEST_PUBLIC(bounds);
+    SCRIPT_TEST_PUBLIC(color);
+    SCRIPT_TEST_PUBLIC(color32);
+    SCRIPT_TEST_PUBLIC(mask);
+    SCRIPT_TEST_PUBLIC(mood);
+    SCRIPT_TEST_PUBLIC(flagEnum);
+    SCRIPT_TEST_PUBLIC(curve);
+    SCRIPT_TEST_PUBLIC(gradient);
+    SCRIPT_TEST_PUBLIC(offset);
+    SCRIPT_TEST_PUBLIC(style);
+    SCRIPT_TEST_PUBLIC(texture);
+    SCRIPT_TEST_PUBLIC(pair);
+    SCRIPT_TEST_PUBLIC(item);
+    SCRIPT_TEST_PUBLIC(numbers);
+    SCRIPT_TEST_PUBLIC(words);
+    SCRIPT_TEST_PUBLIC(items);
+    SCRIPT_TEST_PUBLIC(pairs);
+    SCRIPT_TEST_PUBLIC(points);
+    SCRIPT_TEST_PUBLIC(textures);
+    SCRIPT_TEST_PUBLIC(styles);
 #undef SCRIPT_TEST_PUBLIC
     ZEMBLA_FIELD(c, Everything, hidden, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Everything, secret, kFieldAttrPrivate).Attribute<SerializeField>();
@@ -309,7 +367,7 @@ inline void ZemblaDescribe(ClassBuilder<Everything>& c)
 }
 
 // Small classes for single behaviours.
-#define SCRIPT_TEST_CLASS(Type, Fields, ...)                                                                \
+#define SCRIPT_TEST_CLASS(Type, Fields, ...)                                                                 \
     class Type : public MonoBehaviour                                                                        \
     {                                                                                                        \
         ZEMBLA_CLASS(Type, MonoBehaviour)                                                                    \
@@ -321,32 +379,34 @@ inline void ZemblaDescribe(ClassBuilder<Everything>& c)
         c.Name("AppScripts", #Type).Image("AppScripts").Flags(kScriptClassFlags);                            \
         __VA_ARGS__                                                                                          \
     }
-SCRIPT_TEST_CLASS(BoolThenInt, bool visible; int32_t count;,
-                  ZEMBLA_FIELD(c, BoolThenInt, visible, kFieldAttrPublic);
+SCRIPT_TEST_CLASS(BoolThenInt, bool visible; int32_t count;
+                  , ZEMBLA_FIELD(c, BoolThenInt, visible, kFieldAttrPublic);
                   ZEMBLA_FIELD(c, BoolThenInt, count, kFieldAttrPublic);)
 SCRIPT_TEST_CLASS(Words, Ref<Array<Ref<String>>> words;, ZEMBLA_FIELD(c, Words, words, kFieldAttrPublic);)
-SCRIPT_TEST_CLASS(Bytes, Ref<Array<uint8_t>> bytes; int32_t after;,
-                  ZEMBLA_FIELD(c, Bytes, bytes, kFieldAttrPublic); ZEMBLA_FIELD(c, Bytes, after, kFieldAttrPublic);)
-SCRIPT_TEST_CLASS(Points, Ref<Array<Vector3>> array; Ref<List<Vector3>> list;,
-                  ZEMBLA_FIELD(c, Points, array, kFieldAttrPublic); ZEMBLA_FIELD(c, Points, list, kFieldAttrPublic);)
+SCRIPT_TEST_CLASS(Bytes, Ref<Array<uint8_t>> bytes; int32_t after;
+                  , ZEMBLA_FIELD(c, Bytes, bytes, kFieldAttrPublic);
+                  ZEMBLA_FIELD(c, Bytes, after, kFieldAttrPublic);)
+SCRIPT_TEST_CLASS(Points, Ref<Array<Vector3>> array; Ref<List<Vector3>> list;
+                  , ZEMBLA_FIELD(c, Points, array, kFieldAttrPublic);
+                  ZEMBLA_FIELD(c, Points, list, kFieldAttrPublic);)
 SCRIPT_TEST_CLASS(Numbers, Ref<List<int32_t>> values;, ZEMBLA_FIELD(c, Numbers, values, kFieldAttrPublic);)
-SCRIPT_TEST_CLASS(WithSmallEnum, Small small; int32_t after;,
-                  ZEMBLA_FIELD(c, WithSmallEnum, small, kFieldAttrPublic);
+SCRIPT_TEST_CLASS(WithSmallEnum, Small small; int32_t after;
+                  , ZEMBLA_FIELD(c, WithSmallEnum, small, kFieldAttrPublic);
                   ZEMBLA_FIELD(c, WithSmallEnum, after, kFieldAttrPublic);)
 // Version 1 of a settings script, and version 2 in which "speed" became "velocity".
-SCRIPT_TEST_CLASS(SettingsV1, int32_t speed; Ref<String> title;,
-                  ZEMBLA_FIELD(c, SettingsV1, speed, kFieldAttrPublic);
+SCRIPT_TEST_CLASS(SettingsV1, int32_t speed; Ref<String> title;
+                  , ZEMBLA_FIELD(c, SettingsV1, speed, kFieldAttrPublic);
                   ZEMBLA_FIELD(c, SettingsV1, title, kFieldAttrPublic);)
-SCRIPT_TEST_CLASS(SettingsV2, Ref<String> title; int32_t velocity; float added;,
-                  ZEMBLA_FIELD(c, SettingsV2, title, kFieldAttrPublic);
-                  ZEMBLA_FIELD(c, SettingsV2, velocity, kFieldAttrPublic).Attribute<FormerlySerializedAsAttribute>("speed");
-                  ZEMBLA_FIELD(c, SettingsV2, added, kFieldAttrPublic);)
+SCRIPT_TEST_CLASS(
+    SettingsV2, Ref<String> title; int32_t velocity; float added;
+    , ZEMBLA_FIELD(c, SettingsV2, title, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SettingsV2, velocity, kFieldAttrPublic).Attribute<FormerlySerializedAsAttribute>("speed");
+    ZEMBLA_FIELD(c, SettingsV2, added, kFieldAttrPublic);)
 // A later rename: "speed" became "pace", then "velocity", which names both.
 SCRIPT_TEST_CLASS(SettingsPaced, int32_t pace;, ZEMBLA_FIELD(c, SettingsPaced, pace, kFieldAttrPublic);)
-SCRIPT_TEST_CLASS(SettingsV3, int32_t velocity;,
-                  ZEMBLA_FIELD(c, SettingsV3, velocity, kFieldAttrPublic)
-                      .Attribute<FormerlySerializedAsAttribute>("speed")
-                      .Attribute<FormerlySerializedAsAttribute>("pace");)
+SCRIPT_TEST_CLASS(SettingsV3, int32_t velocity;, ZEMBLA_FIELD(c, SettingsV3, velocity, kFieldAttrPublic)
+                                                     .Attribute<FormerlySerializedAsAttribute>("speed")
+                                                     .Attribute<FormerlySerializedAsAttribute>("pace");)
 
 // Two classes that contain each other: a composition cycle.
 class CycleB;
@@ -377,22 +437,34 @@ inline void ZemblaDescribe(ClassBuilder<CycleB>& c)
 SCRIPT_TEST_CLASS(Cyclic, Ref<CycleA> root;, ZEMBLA_FIELD(c, Cyclic, root, kFieldAttrPublic);)
 #undef SCRIPT_TEST_CLASS
 
-inline ClassRegistration s_Registrations[] = {
-    ClassRegistration(&ClassOf<SerializeField>), ClassRegistration(&ClassOf<SerializePrivateVariables>),
-    ClassRegistration(&ClassOf<FormerlySerializedAsAttribute>),
-    ClassRegistration(&ClassOf<ISerializationCallbackReceiver>), ClassRegistration(&ClassOf<EngineObject>),
-    ClassRegistration(&ClassOf<Texture2D>), ClassRegistration(&ClassOf<MonoBehaviour>),
-    ClassRegistration(&ClassOf<ScriptableObject>), ClassRegistration(&ClassOf<Vector2>),
-    ClassRegistration(&ClassOf<Vector3>), ClassRegistration(&ClassOf<Vector4>), ClassRegistration(&ClassOf<Quaternion>),
-    ClassRegistration(&ClassOf<Rect>), ClassRegistration(&ClassOf<Matrix4x4>), ClassRegistration(&ClassOf<Bounds>),
-    ClassRegistration(&ClassOf<Color>), ClassRegistration(&ClassOf<Color32>), ClassRegistration(&ClassOf<LayerMask>),
-    ClassRegistration(&ClassOf<AnimationCurve>), ClassRegistration(&ClassOf<Gradient>),
-    ClassRegistration(&ClassOf<RectOffset>), ClassRegistration(&ClassOf<GUIStyle>)};
+inline ClassRegistration s_Registrations[] = {ClassRegistration(&ClassOf<SerializeField>),
+                                              ClassRegistration(&ClassOf<SerializePrivateVariables>),
+                                              ClassRegistration(&ClassOf<FormerlySerializedAsAttribute>),
+                                              ClassRegistration(&ClassOf<ISerializationCallbackReceiver>),
+                                              ClassRegistration(&ClassOf<EngineObject>),
+                                              ClassRegistration(&ClassOf<Texture2D>),
+                                              ClassRegistration(&ClassOf<MonoBehaviour>),
+                                              ClassRegistration(&ClassOf<ScriptableObject>),
+                                              ClassRegistration(&ClassOf<Vector2>),
+                                              ClassRegistration(&ClassOf<Vector3>),
+                                              ClassRegistration(&ClassOf<Vector4>),
+                                              ClassRegistration(&ClassOf<Quaternion>),
+                                              ClassRegistration(&ClassOf<Rect>),
+                                              ClassRegistration(&ClassOf<Matrix4x4>),
+                                              ClassRegistration(&ClassOf<Bounds>),
+                                              ClassRegistration(&ClassOf<Color>),
+                                              ClassRegistration(&ClassOf<Color32>),
+                                              ClassRegistration(&ClassOf<LayerMask>),
+                                              ClassRegistration(&ClassOf<AnimationCurve>),
+                                              ClassRegistration(&ClassOf<Gradient>),
+                                              ClassRegistration(&ClassOf<RectOffset>),
+                                              ClassRegistration(&ClassOf<GUIStyle>)};
 
 class TestIMGUI : public IIMGUI
 {
 public:
-    bool CallOnGUI(int32_t, ObjectGUIState&, int32_t, int32_t, zembla::Method*, zembla::Object*, int32_t) override
+    bool CallOnGUI(int32_t, ObjectGUIState&, int32_t, int32_t, zembla::Method*, zembla::Object*,
+                   int32_t) override
     {
         return false;
     }
@@ -409,7 +481,8 @@ inline void StartScriptRuntime()
         return;
     s_Started = true;
     static std::string s_Folder =
-        (std::filesystem::temp_directory_path() / ("script-field-tests-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("script-field-tests-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(s_Folder + "/Metadata");
     MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
@@ -418,8 +491,8 @@ inline void StartScriptRuntime()
     zembla_init("Script Field Tests", "v2.0.50727");
     std::filesystem::remove_all(s_Folder);
     // The scripting manager of the player, with the engine and script assemblies loaded.
-    auto* manager =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     manager->LoadAssemblies();
     // The engine classes these tests define are a few of the table's: its

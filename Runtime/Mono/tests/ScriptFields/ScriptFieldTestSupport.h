@@ -19,14 +19,12 @@
 
 namespace script_test
 {
-template <class T>
-ScriptingObjectPtr AsScripting(T* object)
+template <class T> ScriptingObjectPtr AsScripting(T* object)
 {
     return reinterpret_cast<ScriptingObjectPtr>(static_cast<zembla::Object*>(object));
 }
 
-template <class T>
-T* NewScript()
+template <class T> T* NewScript()
 {
     return static_cast<T*>(zembla_object_new(ClassOf<T>()));
 }
@@ -37,8 +35,7 @@ class ScriptStream
 public:
     ScriptStream() : m_Writer(kMemSerialization) {}
 
-    template <class T>
-    void Write(T* object, MonoScriptCache* cache = nullptr)
+    template <class T> void Write(T* object, MonoScriptCache* cache = nullptr)
     {
         StreamWrite transfer;
         transfer.GetCachedWriter().InitWrite(m_Writer);
@@ -58,7 +55,8 @@ public:
     {
         std::vector<uint8_t> bytes(m_Writer.GetFileLength());
         for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = m_Writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+            bytes[i] = m_Writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize]
+                                                [i % BlockMemoryCacheWriter::kBlockSize];
         return bytes;
     }
 
@@ -66,7 +64,8 @@ public:
     template <class Reader, class T>
     uint64_t Read(Reader& transfer, T* object, MonoScriptCache* cache = nullptr)
     {
-        MemoryCacherReadBlocks reader(m_Writer.GetCacheBlocks(), static_cast<int32_t>(m_Writer.GetFileLength()),
+        MemoryCacherReadBlocks reader(m_Writer.GetCacheBlocks(),
+                                      static_cast<int32_t>(m_Writer.GetFileLength()),
                                       BlockMemoryCacheWriter::kBlockSize);
         transfer.GetCachedReader().InitRead(reader, 0, m_Writer.GetFileLength());
         TransferScriptObject(transfer, AsScripting(object), ClassOf<T>(), cache);
@@ -74,10 +73,10 @@ public:
     }
 
     // Converting read of a stored layout, the script fields under a root "Base".
-    template <class T>
-    void ReadConverting(const TypeTree& stored, T* object)
+    template <class T> void ReadConverting(const TypeTree& stored, T* object)
     {
-        MemoryCacherReadBlocks reader(m_Writer.GetCacheBlocks(), static_cast<int32_t>(m_Writer.GetFileLength()),
+        MemoryCacherReadBlocks reader(m_Writer.GetCacheBlocks(),
+                                      static_cast<int32_t>(m_Writer.GetFileLength()),
                                       BlockMemoryCacheWriter::kBlockSize);
         ConvertingRead transfer(stored.Root(), 0, m_Writer.GetFileLength(), 0, kMemSerialization);
         transfer.GetCachedReader().InitRead(reader, 0, m_Writer.GetFileLength());
@@ -92,8 +91,7 @@ private:
     BlockMemoryCacheWriter m_Writer;
 };
 
-template <class T>
-void BuildScriptTypeTree(T* object, TypeTree& tree)
+template <class T> void BuildScriptTypeTree(T* object, TypeTree& tree)
 {
     TypeTreeBuild transfer(tree, 0);
     transfer.BeginTransfer("Base", "MonoBehaviour", object, 0);
@@ -112,7 +110,8 @@ inline TypeTreeCursor FindChild(const TypeTreeCursor& parent, const char* name)
 // "type name [meta flags] (children)" of a node and everything below it.
 inline std::string DescribeNode(const TypeTreeCursor& node)
 {
-    std::string text = std::string(node.Type()) + " " + node.Name() + " [" + std::to_string(node.MetaFlags()) + "]";
+    std::string text =
+        std::string(node.Type()) + " " + node.Name() + " [" + std::to_string(node.MetaFlags()) + "]";
     if (node.ChildCount() == 0)
         return text;
     text += " (";
@@ -129,8 +128,7 @@ inline std::string DescribeChildren(const TypeTreeCursor& node)
     return text;
 }
 
-template <class T>
-Ref<Array<T>> MakeArray(std::initializer_list<T> values)
+template <class T> Ref<Array<T>> MakeArray(std::initializer_list<T> values)
 {
     Ref<Array<T>> array = Array<T>::New(static_cast<int32_t>(values.size()));
     int32_t i = 0;

@@ -46,10 +46,12 @@ TEST_F(ScriptFieldTests, BoolFollowedByIntTakesOneBytePaddingAndFour)
 TEST_F(ScriptFieldTests, StringArrayAlignsAfterEachString)
 {
     Words* object = NewScript<Words>();
-    object->words = MakeArray<Ref<String>>({Ref<String>(zembla_string_new("ab")), Ref<String>(zembla_string_new("c"))});
+    object->words =
+        MakeArray<Ref<String>>({Ref<String>(zembla_string_new("ab")), Ref<String>(zembla_string_new("c"))});
     ScriptStream stream;
     stream.Write(object);
-    EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 1, 0, 0, 0, 'c', 0, 0, 0}));
+    EXPECT_EQ(stream.Bytes(),
+              (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 1, 0, 0, 0, 'c', 0, 0, 0}));
 
     Words* read = NewScript<Words>();
     StreamRead reader;
@@ -212,7 +214,8 @@ std::vector<BuiltCacheRecord> s_BuiltCaches;
 void RecordBuiltCache(ScriptingClassPtr klass, const ScriptCommandCache& cache, bool depthLimitReported)
 {
     const SerializationCommandList* read = FindScriptCommandList(cache, kScriptTransferStreamRead);
-    s_BuiltCaches.push_back({klass, cache.count, read != nullptr ? read->commands.size() : 0, depthLimitReported});
+    s_BuiltCaches.push_back(
+        {klass, cache.count, read != nullptr ? read->commands.size() : 0, depthLimitReported});
 }
 
 TEST_F(ScriptFieldTests, EveryHookHearsEachCacheOnceWithItsClassListsAndDepthFlag)

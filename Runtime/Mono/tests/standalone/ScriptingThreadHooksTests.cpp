@@ -94,13 +94,15 @@ TEST(ScriptingThreadHooks, CollectionSendsSleepingWorkersNoStopSignal)
     {
         JobQueue queue(kWorkers, -1, 0, "Test Queue", "Test Worker");
         std::atomic<bool> busyAttached{false}, stopBusy{false};
-        std::thread busy([&] {
-            zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
-            busyAttached.store(true);
-            while (!stopBusy.load())
-                std::this_thread::yield();
-            zembla_thread_detach(thread);
-        });
+        std::thread busy(
+            [&]
+            {
+                zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+                busyAttached.store(true);
+                while (!stopBusy.load())
+                    std::this_thread::yield();
+                zembla_thread_detach(thread);
+            });
         ASSERT_TRUE(BecomesTrue([&] { return busyAttached.load(); }));
         ASSERT_TRUE(AllAsleep(queue));
         const size_t before = zembla::GetThreadStopCount();
@@ -170,19 +172,22 @@ TEST(ScriptingThreadHooks, WorkScheduledDuringACollectionRunsAfterIt)
     {
         JobQueue queue(kWorkers, -1, 0, "Test Queue", "Test Worker");
         // Fills the pools, so that the schedule during the collection allocates nothing.
-        JobWaitHandle warmUp = queue.ScheduleJob(&Nothing, nullptr, queue.GetDefaultFence(), kScheduleJobQueued);
+        JobWaitHandle warmUp =
+            queue.ScheduleJob(&Nothing, nullptr, queue.GetDefaultFence(), kScheduleJobQueued);
         queue.WaitForJobGroup(warmUp.group, warmUp.version);
         ASSERT_TRUE(AllAsleep(queue));
 
         CollectionRendezvous rendezvous;
         JobWaitHandle fence;
-        std::thread scheduler([&] {
-            while (!rendezvous.scheduleNow.load())
-                std::this_thread::yield();
-            fence = queue.ScheduleJob(&RecordJobAgainstCollection, &rendezvous, queue.GetDefaultFence(),
-                                      kScheduleJobQueued);
-            rendezvous.scheduled.store(true);
-        });
+        std::thread scheduler(
+            [&]
+            {
+                while (!rendezvous.scheduleNow.load())
+                    std::this_thread::yield();
+                fence = queue.ScheduleJob(&RecordJobAgainstCollection, &rendezvous, queue.GetDefaultFence(),
+                                          kScheduleJobQueued);
+                rendezvous.scheduled.store(true);
+            });
         s_Rendezvous = &rendezvous;
         GC_on_collection_event_proc previous = GC_get_on_collection_event();
         GC_set_on_collection_event(&OnCollectionEvent);

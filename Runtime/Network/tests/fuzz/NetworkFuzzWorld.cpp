@@ -20,8 +20,14 @@ namespace network_fuzz
 {
 namespace
 {
-int DiscardConsole(int, const char*, va_list) { return 0; }
-double FixedNow() { return 1000.0; }
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
+double FixedNow()
+{
+    return 1000.0;
+}
 void IgnoreNotification(const MessageIdentifier&, int32_t, bool) {}
 } // namespace
 

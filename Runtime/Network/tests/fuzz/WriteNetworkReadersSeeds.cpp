@@ -20,7 +20,10 @@ namespace
 {
 using network_fuzz::WriteSeed;
 
-bool Seed(uint8_t reader, const netkit::BitStream& body) { return WriteSeed(reader, body); }
+bool Seed(uint8_t reader, const netkit::BitStream& body)
+{
+    return WriteSeed(reader, body);
+}
 
 netkit::DatabaseTable HostTable()
 {
@@ -122,7 +125,8 @@ int main(int argc, char** argv)
     }
     {
         netkit::BitStream punch;
-        netkit::WriteNatConnectAt(punch, netkit::PeerGUID{99, 0}, netkit::SystemAddress("127.0.0.1", 9000), true);
+        netkit::WriteNatConnectAt(punch, netkit::PeerGUID{99, 0}, netkit::SystemAddress("127.0.0.1", 9000),
+                                  true);
         ok = Seed(6, punch) && ok;
     }
     {

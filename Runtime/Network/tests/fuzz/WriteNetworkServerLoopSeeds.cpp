@@ -98,11 +98,16 @@ int main(int argc, char** argv)
         proxy.Write(uint16_t(10746));
         ok = SeedFromEach(proxy) && ok;
     }
-    const uint8_t bare[] = {netkit::kMessageInternalPing,       netkit::kMessageConnectionRequestAccepted,
-                            netkit::kMessageNewIncomingConnection, netkit::kMessageDisconnectionNotification,
-                            netkit::kMessageConnectionLost,        netkit::kMessageModifiedPacket,
-                            netkit::kMessagePong,                  netkit::kMessageNatPunchthroughSucceeded,
-                            132,                                   200};
+    const uint8_t bare[] = {netkit::kMessageInternalPing,
+                            netkit::kMessageConnectionRequestAccepted,
+                            netkit::kMessageNewIncomingConnection,
+                            netkit::kMessageDisconnectionNotification,
+                            netkit::kMessageConnectionLost,
+                            netkit::kMessageModifiedPacket,
+                            netkit::kMessagePong,
+                            netkit::kMessageNatPunchthroughSucceeded,
+                            132,
+                            200};
     for (uint8_t id : bare)
         ok = SeedFromEach(Id(id)) && ok;
     ok = SeedFromEach(Relayed(kRelayedClient, Id(netkit::kMessageDisconnectionNotification))) && ok;

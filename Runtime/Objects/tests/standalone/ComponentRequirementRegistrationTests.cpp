@@ -18,12 +18,12 @@ void RegisterAudioFilter()
     RegisterBaseClassIfNeeded(8);
     RegisterObjectClass(kAudioFilterClassID, 8, "AudioLowPassFilter", 0, nullptr, false);
 }
-}
+} // namespace
 
 TEST(ComponentRequirementRegistration, AudioFilterNeedsAListenerOrASource)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     gameObject->SetName("Speaker");
     AddComponentList addList(kMemTempAlloc);

@@ -24,7 +24,8 @@ std::vector<std::string> s_Received;
 
 void Record(Object* receiver, int32_t messageID, MessageData&)
 {
-    s_Received.push_back(std::string(receiver->GetName()) + " " + GetMessageHandler()->MessageIDToName(messageID));
+    s_Received.push_back(std::string(receiver->GetName()) + " " +
+                         GetMessageHandler()->MessageIDToName(messageID));
 }
 
 class DimensionListener : public Component
@@ -56,16 +57,16 @@ public:
 
 RectTransform& MakeRectGameObject(const char* name, RectTransform* parent = nullptr)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     gameObject->SetName(name);
     RectTransform* transform = static_cast<RectTransform*>(
         ProduceObject(RectTransform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     transform->Reset();
     gameObject->AttachComponent(*transform);
-    gameObject->AttachComponent(
-        *static_cast<Component*>(ProduceObject(DimensionListener::kClassID, 0, kMemBaseObject, kCreationModeRegister)));
+    gameObject->AttachComponent(*static_cast<Component*>(
+        ProduceObject(DimensionListener::kClassID, 0, kMemBaseObject, kCreationModeRegister)));
     if (parent != nullptr)
         transform->SetParent(parent, 0);
     gameObject->AwakeAfterLoad(4);
@@ -73,7 +74,10 @@ RectTransform& MakeRectGameObject(const char* name, RectTransform* parent = null
     return *transform;
 }
 
-void Destroy(Transform& transform) { DestroyObjectImmediate(transform.GetGameObjectPtr(), 0); }
+void Destroy(Transform& transform)
+{
+    DestroyObjectImmediate(transform.GetGameObjectPtr(), 0);
+}
 
 std::vector<std::string> TakeReceived()
 {
@@ -89,7 +93,7 @@ void ExpectRect(const Rectf& expected, const Rectf& actual)
     EXPECT_FLOAT_EQ(expected.width, actual.width);
     EXPECT_FLOAT_EQ(expected.height, actual.height);
 }
-}
+} // namespace
 
 TEST(RectTransform, AFreshRectUnderAPlainParentIsCentredOnItsPivot)
 {
@@ -173,7 +177,8 @@ TEST(RectTransform, MovingTheLocalPositionMovesTheAnchoredPosition)
 
     rect.SetSnapPositionToRect(true);
     rect.SetLocalPosition(Vector3f(25, 5, 0));
-    EXPECT_EQ(Vector2f(10, 0), rect.GetAnchoredPosition()) << "a snap first puts the position back on the pivot";
+    EXPECT_EQ(Vector2f(10, 0), rect.GetAnchoredPosition())
+        << "a snap first puts the position back on the pivot";
     EXPECT_FLOAT_EQ(10.0f, rect.GetLocalPosition().x);
     EXPECT_FALSE(rect.GetSnapPositionToRect());
     Destroy(rect);
@@ -245,10 +250,12 @@ TEST(RectTransform, SmartResetTakesSizeAndPivotFromTheSprite)
     EXPECT_EQ(Vector2f(1, 1), rect.GetSizeDelta()) << "no sprite geometry to be had";
     EXPECT_EQ(Vector2f(0.3f, 0.3f), rect.GetPivot());
 
-    SetSpriteRendererGeometryQuery([](Component&, SpriteGeometry& sprite) {
-        sprite = SpriteGeometry{200, 100, 100, Vector3f(0.5f, 0.25f, 0), Vector3f(1, 0.5f, 0.1f)};
-        return true;
-    });
+    SetSpriteRendererGeometryQuery(
+        [](Component&, SpriteGeometry& sprite)
+        {
+            sprite = SpriteGeometry{200, 100, 100, Vector3f(0.5f, 0.25f, 0), Vector3f(1, 0.5f, 0.1f)};
+            return true;
+        });
     rect.SmartReset();
     SetSpriteRendererGeometryQuery(nullptr);
     EXPECT_EQ(Vector2f(2, 1), rect.GetSizeDelta());

@@ -91,8 +91,8 @@ public:
 
     static void RegisterClass()
     {
-        RegisterObjectClass(kClassID, Component::kClassID, "Quiet", sizeof(Quiet), &ProduceObjectOfClass<Quiet>,
-                            false);
+        RegisterObjectClass(kClassID, Component::kClassID, "Quiet", sizeof(Quiet),
+                            &ProduceObjectOfClass<Quiet>, false);
     }
 
     static Quiet& AddTo(GameObject& gameObject)
@@ -113,7 +113,7 @@ std::vector<Received> Changes()
     }
     return changes;
 }
-}
+} // namespace
 
 TEST(TransformMessages, ListeningComponentTurnsChangeMessagesOn)
 {
@@ -141,8 +141,9 @@ TEST(TransformMessages, PendingFlagsJoinTheAnnouncementAndReachChildren)
 
     parent->GetTransform().SendTransformChanged(kRotationChanged);
 
-    const std::vector<Received> expected = {
-        {"parent", "OnTransformChanged", 0x03}, {"child", "OnTransformChanged", 0x103}, {"busy", "OnTransformChanged", 0x0B}};
+    const std::vector<Received> expected = {{"parent", "OnTransformChanged", 0x03},
+                                            {"child", "OnTransformChanged", 0x103},
+                                            {"busy", "OnTransformChanged", 0x0B}};
     EXPECT_EQ(expected, Changes());
     DestroyObjectImmediate(parent, 0);
 }
@@ -265,7 +266,8 @@ TEST(TransformMessages, EveryHandlingComponentHearsEachMessageInComponentOrder)
     };
     const Case cases[] = {
         {"layer", [](GameObject& g) { g.SetLayer(5); }, "OnLayersChanged"},
-        {"move", [](GameObject& g) { g.GetTransform().SetLocalPosition(Vector3f(0, 3, 0)); }, "OnTransformChanged"},
+        {"move", [](GameObject& g) { g.GetTransform().SetLocalPosition(Vector3f(0, 3, 0)); },
+         "OnTransformChanged"},
         {"new child", [](GameObject& g) { MakeGameObject("child", g.GetTransformPtr()); },
          "OnTransformChildrenChanged"},
     };
@@ -287,7 +289,8 @@ TEST(TransformMessages, EveryHandlingComponentHearsEachMessageInComponentOrder)
 TEST(TransformMessages, RectTransformsAnnounceTheirRectMovesToTheOtherComponents)
 {
     GameObject* parent = MakeGameObject("rect parent", nullptr, true, RectTransform::kClassID);
-    GameObject* child = MakeGameObject("rect child", parent->GetTransformPtr(), true, RectTransform::kClassID);
+    GameObject* child =
+        MakeGameObject("rect child", parent->GetTransformPtr(), true, RectTransform::kClassID);
     RectTransform& parentRect = static_cast<RectTransform&>(parent->GetTransform());
     RectTransform& childRect = static_cast<RectTransform&>(child->GetTransform());
     // Moves announced while only the rect transforms listen, then with a
@@ -298,16 +301,18 @@ TEST(TransformMessages, RectTransformsAnnounceTheirRectMovesToTheOtherComponents
     ClearReceived();
 
     parentRect.SetAnchoredPosition(Vector2f(7, 0));
-    const std::vector<Received> expected = {{"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate},
-                                            {"rect child", "OnTransformChanged", 0x141}};
+    const std::vector<Received> expected = {
+        {"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate},
+        {"rect child", "OnTransformChanged", 0x141}};
     EXPECT_EQ(expected, Changes());
     EXPECT_EQ(Vector2f(0, 0), childRect.GetAnchoredPosition());
 
     DestroyObjectImmediate(&childListener, 0);
     ClearReceived();
     parentRect.SetAnchoredPosition(Vector2f(9, 0));
-    EXPECT_EQ((std::vector<Received>{{"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate}}),
-              Changes());
+    EXPECT_EQ(
+        (std::vector<Received>{{"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate}}),
+        Changes());
     Listener::AddTo(*child);
 
     // A move from outside still reaches the rect transform's own handler.
@@ -327,7 +332,7 @@ Vector3f WorldOrigin(const Transform& transform)
     transform.GetLocalToWorldMatrix(matrix);
     return matrix.GetPosition();
 }
-}
+} // namespace
 
 TEST(TransformMessages, QuietLeavesTakeUpTheirParentsMovesWhenRead)
 {
@@ -338,7 +343,8 @@ TEST(TransformMessages, QuietLeavesTakeUpTheirParentsMovesWhenRead)
         GameObject* parent = MakeGameObject("parent", nullptr, true, classID);
         std::vector<Transform*> leaves;
         for (int i = 0; i < 3; ++i)
-            leaves.push_back(MakeGameObject("leaf", parent->GetTransformPtr(), true, classID)->GetTransformPtr());
+            leaves.push_back(
+                MakeGameObject("leaf", parent->GetTransformPtr(), true, classID)->GetTransformPtr());
         Transform& parentTransform = parent->GetTransform();
         for (int move = 1; move <= 3; ++move)
         {
@@ -404,7 +410,8 @@ class ListenerEnvironment : public ObjectModelTestEnvironment
 protected:
     void RegisterTestClasses() override
     {
-        RegisterClassCallbacks(Listener::kClassID, &Listener::RegisterClass, &Listener::InitializeClass, nullptr, nullptr);
+        RegisterClassCallbacks(Listener::kClassID, &Listener::RegisterClass, &Listener::InitializeClass,
+                               nullptr, nullptr);
         RegisterClassCallbacks(Quiet::kClassID, &Quiet::RegisterClass, nullptr, nullptr, nullptr);
     }
 };

@@ -35,18 +35,13 @@ constexpr const char* kNotPlaced =
 class NavMeshAgentSceneTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Folder.Open("orvex-navscene"));
-    }
-    void TearDown() override
-    {
-        m_Folder.Close();
-    }
+    void SetUp() override { ASSERT_TRUE(m_Folder.Open("orvex-navscene")); }
+    void TearDown() override { m_Folder.Close(); }
 
     bool LoadLevel()
     {
-        RuntimeScene* scene = GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, 1);
+        RuntimeScene* scene =
+            GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, 1);
         return SceneLoadFolder::LoadAdditive(scene, "level0");
     }
 
@@ -77,8 +72,8 @@ TEST_F(NavMeshAgentSceneTest, AnEnabledAgentLoadsAndPlaysWithoutAMesh)
     ASSERT_TRUE(LoadLevel());
     Transform* transform = FindGameObjectByPath("/walker");
     ASSERT_NE(transform, nullptr);
-    auto* agent =
-        static_cast<NavMeshAgent*>(transform->GetGameObject().FindComponentByExactClassID(NavMeshAgent::kClassID));
+    auto* agent = static_cast<NavMeshAgent*>(
+        transform->GetGameObject().FindComponentByExactClassID(NavMeshAgent::kClassID));
     ASSERT_NE(agent, nullptr);
     EXPECT_TRUE(agent->GetEnabled());
     EXPECT_EQ(agent->m_Speed, 5.0f);

@@ -152,7 +152,8 @@ void Raycast2DThrough1000Boxes(benchmark::State& state)
     Raycast2D(kRayStart, direction, -1, false, &hit, 1, distance, -INFINITY, INFINITY);
     const uint64_t before = CountedMallocs();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Raycast2D(kRayStart, direction, -1, false, &hit, 1, distance, -INFINITY, INFINITY));
+        benchmark::DoNotOptimize(
+            Raycast2D(kRayStart, direction, -1, false, &hit, 1, distance, -INFINITY, INFINITY));
     state.counters["allocsPerQuery"] =
         static_cast<double>(CountedMallocs() - before) / static_cast<double>(state.iterations());
     RaycastHit2DList all(kMemTempAlloc);
@@ -285,8 +286,8 @@ int RunBenchmarkBody()
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    TimeManager* time =
-        static_cast<TimeManager*>(AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
+    TimeManager* time = static_cast<TimeManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
     time->Reset();
     GetGameManagerTable().managers[kTimeManagerSlot] = time;
     benchmark::RunSpecifiedBenchmarks();

@@ -52,7 +52,8 @@ TEST(ConvexPolygonCheck, AcceptsOnlyWhatThePolygonSetUpTakes)
         {"a concave quad is hulled", {{0, 0}, {2, 0}, {1, 0.5f}, {1, 2}}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.valid, IsValidConvexPolygon(c.points.data(), static_cast<int>(c.points.size()))) << c.what;
+        EXPECT_EQ(c.valid, IsValidConvexPolygon(c.points.data(), static_cast<int>(c.points.size())))
+            << c.what;
 }
 
 TEST_F(Collider2DShapeTest, DegenerateBoxesBuildNothing)
@@ -98,8 +99,7 @@ struct StoredBoxVersion1
     Vector2f size{3.0f, 4.0f};
     Vector2f center{2.0f, 3.0f};
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(gameObject, "m_GameObject");
@@ -179,15 +179,13 @@ struct StoredPolygon
     {
         dynamic_array<dynamic_array<Vector2f>> m_Paths{kMemTempAlloc};
         static const char* GetTypeString() { return "Polygon2D"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer)
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(m_Paths, "m_Paths");
         }
     } poly;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(enabled, "m_Enabled");
@@ -220,11 +218,7 @@ TEST_F(Collider2DShapeTest, PolygonsSplitIntoConvexPieces)
         {"a path beyond 1e6", {{{0, 0}, {0, 1}, {2e6f, 1}, {1, 0}}}, 1, 0, 0},
         // The sliver's first and last points lie within the weld distance:
         // the piece degenerates to two points; the square stays.
-        {"a sliver",
-         {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{3, 0}, {6, 0}, {3.001f, 0.001f}}},
-         2,
-         1,
-         1},
+        {"a sliver", {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{3, 0}, {6, 0}, {3.001f, 0.001f}}}, 2, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -242,7 +236,6 @@ TEST_F(Collider2DShapeTest, PolygonsSplitIntoConvexPieces)
         EXPECT_LE(polygon.GetFixtures().size(), c.maximumPieces) << c.what;
     }
 }
-
 
 TEST_F(Collider2DShapeTest, OldPolygonDataIsReadUnderItsOldName)
 {

@@ -185,7 +185,8 @@ TEST_F(Contact2DTest, AReceiverAddedByAnEarlierHandlerHearsItsPairInTheSamePass)
     };
     Step();
     ContactRecorder2D::OnMessage() = nullptr;
-    EXPECT_EQ(std::vector<std::string>{"OnCollisionEnter2D second"}, ContactRecorder2D::Lines("OnCollisionEnter2D"));
+    EXPECT_EQ(std::vector<std::string>{"OnCollisionEnter2D second"},
+              ContactRecorder2D::Lines("OnCollisionEnter2D"));
     EXPECT_EQ(2u, ContactRecorder2D::Lines("OnCollisionStay2D").size());
 }
 
@@ -345,9 +346,27 @@ TEST_F(Contact2DTest, AStaticSensorIsFollowedThroughRebuildsAndRemoval)
     };
     const Case cases[] = {
         {"built", [](BoxCollider2D&) {}, true, 1},
-        {"resized", [](BoxCollider2D& z) { z.SetSize(Vector2f(3.0f, 3.0f)); z.RecreateShapes(true, nullptr); }, true, 1},
-        {"no trigger", [](BoxCollider2D& z) { z.SetIsTrigger(false); z.RecreateShapes(false, nullptr); }, false, 0},
-        {"trigger again", [](BoxCollider2D& z) { z.SetIsTrigger(true); z.RecreateShapes(false, nullptr); }, true, 1},
+        {"resized",
+         [](BoxCollider2D& z)
+         {
+             z.SetSize(Vector2f(3.0f, 3.0f));
+             z.RecreateShapes(true, nullptr);
+         },
+         true, 1},
+        {"no trigger",
+         [](BoxCollider2D& z)
+         {
+             z.SetIsTrigger(false);
+             z.RecreateShapes(false, nullptr);
+         },
+         false, 0},
+        {"trigger again",
+         [](BoxCollider2D& z)
+         {
+             z.SetIsTrigger(true);
+             z.RecreateShapes(false, nullptr);
+         },
+         true, 1},
         {"disabled", [](BoxCollider2D& z) { z.SetEnabled(false); }, false, 0},
     };
     for (const Case& c : cases)
@@ -359,4 +378,3 @@ TEST_F(Contact2DTest, AStaticSensorIsFollowedThroughRebuildsAndRemoval)
         EXPECT_EQ(c.paired, Listener().FindPair(&zone, &BoxOf(mover)) != nullptr) << c.name;
     }
 }
-

@@ -28,13 +28,13 @@ struct StoredSettings
     const char* stopsCallbacksName = "m_ChangeStopsCallbacks";
     dynamic_array<uint32_t> matrix{kMemTempAlloc};
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         static const char* const kNames[11] = {
-            "m_VelocityThreshold", "m_MaxLinearCorrection", "m_MaxAngularCorrection", "m_MaxTranslationSpeed",
-            "m_MaxRotationSpeed", "m_MinPenetrationForPenalty", "m_BaumgarteScale", "m_BaumgarteTimeOfImpactScale",
-            "m_TimeToSleep", "m_LinearSleepTolerance", "m_AngularSleepTolerance"};
+            "m_VelocityThreshold",    "m_MaxLinearCorrection",        "m_MaxAngularCorrection",
+            "m_MaxTranslationSpeed",  "m_MaxRotationSpeed",           "m_MinPenetrationForPenalty",
+            "m_BaumgarteScale",       "m_BaumgarteTimeOfImpactScale", "m_TimeToSleep",
+            "m_LinearSleepTolerance", "m_AngularSleepTolerance"};
         transfer.SetVersion(version);
         transfer.Transfer(gravity, "m_Gravity");
         transfer.Transfer(material, "m_DefaultMaterial");
@@ -43,7 +43,8 @@ struct StoredSettings
         for (int i = 0; i < 11; ++i)
             transfer.Transfer(tolerances[i], kNames[i]);
         transfer.Transfer(hitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
-        transfer.Transfer(startInColliders, version == 1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
+        transfer.Transfer(startInColliders,
+                          version == 1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
         transfer.Transfer(stopsCallbacks, stopsCallbacksName);
         transfer.Align();
         transfer.Transfer(matrix, "m_LayerCollisionMatrix");
@@ -56,8 +57,7 @@ struct StoredMaterial
     float friction = 0.4f;
     float bounciness = 0.0f;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
         transfer.Align();
@@ -79,19 +79,24 @@ TEST_F(Physics2DSettingsTest, LoadingClampsAndRenamesAsStoredDataAsks)
     const Case cases[] = {
         {"iteration counts 0 and -5 load as 1",
          [](StoredSettings& s) { s.velocityIterations = 0, s.positionIterations = -5; },
-         [](const Physics2DSettings& s) { return s.GetVelocityIterations() == 1 && s.GetPositionIterations() == 1; }},
+         [](const Physics2DSettings& s)
+         { return s.GetVelocityIterations() == 1 && s.GetPositionIterations() == 1; }},
         {"minimum penetration 3 becomes 1", [](StoredSettings& s) { s.tolerances[5] = 3.0f; },
          [](const Physics2DSettings& s) { return s.GetMinPenetrationForPenalty() == 1.0f; }},
         {"time to sleep 0 becomes 0.0001", [](StoredSettings& s) { s.tolerances[8] = 0.0f; },
          [](const Physics2DSettings& s) { return s.GetTimeToSleep() == 0.0001f; }},
         {"version 1 queries ignore triggers", [](StoredSettings& s) { s.version = 1, s.hitTriggers = false; },
-         [](const Physics2DSettings& s) { return !s.GetQueriesHitTriggers() && s.GetQueriesStartInColliders(); }},
+         [](const Physics2DSettings& s)
+         { return !s.GetQueriesHitTriggers() && s.GetQueriesStartInColliders(); }},
         {"the old callback switch name",
          [](StoredSettings& s) { s.stopsCallbacks = true, s.stopsCallbacksName = "m_DeleteStopsCallbacks"; },
          [](const Physics2DSettings& s) { return s.GetChangeStopsCallbacks(); }},
         {"a matrix of 5 words collides layer 31 with everything",
-         [](StoredSettings& s) { s.matrix.assign({0u, 0u, 0u, 0u, 0u}); },
-         [](const Physics2DSettings& s) {
+         [](StoredSettings& s) {
+             s.matrix.assign({0u, 0u, 0u, 0u, 0u});
+         },
+         [](const Physics2DSettings& s)
+         {
              return s.GetLayerCollisionMatrix().size() == 32 && s.GetIgnoreLayerCollision(2, 3) &&
                     !s.GetIgnoreLayerCollision(31, 0) && !s.GetIgnoreLayerCollision(31, 31);
          }},

@@ -23,7 +23,8 @@ public:
     void SetUp() override
     {
         RegisterClassCallbacks(Body2D::kClassID, &TestBody2D::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(JointComponent2D::kClassID, &TestJoint2D::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(JointComponent2D::kClassID, &TestJoint2D::RegisterClass, nullptr, nullptr,
+                               nullptr);
         RegisterClassCallbacks(ContactRecorder2D::kClassID, &ContactRecorder2D::RegisterClass,
                                &ContactRecorder2D::InitializeClass, nullptr, nullptr);
     }
@@ -79,8 +80,7 @@ Physics2DSettings& ProduceSettings()
 } // namespace
 
 Physics2DTest::Physics2DTest()
-    : settings(ProduceSettings()),
-      m_PreviousSettings(GetGameManagerTable().managers[kPhysics2DSettingsSlot]),
+    : settings(ProduceSettings()), m_PreviousSettings(GetGameManagerTable().managers[kPhysics2DSettingsSlot]),
       m_PreviousTime(GetGameManagerTable().managers[kTimeManagerSlot]),
       m_Time(AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)))
 {
@@ -147,8 +147,8 @@ void TestBody2D::SetBodyType(b2BodyType type)
 void TestBody2D::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Body2D", sizeof(TestBody2D), &ProduceObjectOfClass<TestBody2D>,
-                        false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Body2D", sizeof(TestBody2D),
+                        &ProduceObjectOfClass<TestBody2D>, false);
 }
 
 void TestBody2D::AddToManager()
@@ -184,8 +184,8 @@ void TestBody2D::RemoveFromManager()
 void TestJoint2D::RegisterClass()
 {
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
-    RegisterObjectClass(kClassID, Behaviour::kClassID, "Joint2D", sizeof(TestJoint2D), &ProduceObjectOfClass<TestJoint2D>,
-                        false);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "Joint2D", sizeof(TestJoint2D),
+                        &ProduceObjectOfClass<TestJoint2D>, false);
 }
 
 void TestJoint2D::CreateJoint()
@@ -225,8 +225,9 @@ void ContactRecorder2D::RegisterClass()
 
 void ContactRecorder2D::InitializeClass()
 {
-    for (const MessageIdentifier* message : {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,
-                                             &kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D, &kOnJointBreak2D})
+    for (const MessageIdentifier* message :
+         {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D, &kOnTriggerEnter2D,
+          &kOnTriggerStay2D, &kOnTriggerExit2D, &kOnJointBreak2D})
         RegisterMessageHandler(kClassID, *message, &RecordMessage, message->parameterKind);
 }
 

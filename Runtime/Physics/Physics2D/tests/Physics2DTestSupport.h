@@ -24,8 +24,7 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 // Bytes written by a transfer function (one StreamWrite).
-template <class Source>
-std::vector<uint8_t> WriteWith(const Source& source)
+template <class Source> std::vector<uint8_t> WriteWith(const Source& source)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     StreamWrite write(0);
@@ -40,8 +39,7 @@ std::vector<uint8_t> WriteWith(const Source& source)
 
 // Reads stored data of another layout (its type tree built from `stored`)
 // into the object, as the loader does for data of an older version.
-template <class Stored>
-void ReadConverting(Object& object, Stored& stored, const char* typeName)
+template <class Stored> void ReadConverting(Object& object, Stored& stored, const char* typeName)
 {
     TypeTree tree;
     {
@@ -148,20 +146,14 @@ protected:
     GameObject& MakeNamed(const char* name);
     // Runs one fixed step of the 2D world at 50 steps a second.
     void Step();
-    template <class T>
-    T& Add(GameObject& object)
+    template <class T> T& Add(GameObject& object)
     {
         Component* component = AddComponent(object, T::kClassID, nullptr);
         EXPECT_NE(nullptr, component);
         return *static_cast<T*>(component);
     }
-    template <class T>
-    T& MakeCollider(bool active = true)
-    {
-        return Add<T>(MakeObject(active));
-    }
-    template <class T>
-    T& MakeObjectOfClass()
+    template <class T> T& MakeCollider(bool active = true) { return Add<T>(MakeObject(active)); }
+    template <class T> T& MakeObjectOfClass()
     {
         T* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         object->Reset();

@@ -45,7 +45,8 @@ TEST_F(Physics2DWorldTest, LibraryMemoryIsCountedAndReturnsWhenTheWorldGoes)
         for (int i = 0; i < 40; ++i)
         {
             BoxCollider2D& box = MakeCollider<BoxCollider2D>();
-            box.GetGameObject().GetTransform().SetPosition(Vector3f(2.0f * static_cast<float>(i), 0.0f, 0.0f));
+            box.GetGameObject().GetTransform().SetPosition(
+                Vector3f(2.0f * static_cast<float>(i), 0.0f, 0.0f));
             colliders.push_back(&box);
         }
         EXPECT_GT(GetPhysics2DLibraryAllocatedBytes(), withEmptyWorld);

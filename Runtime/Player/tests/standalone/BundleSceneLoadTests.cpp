@@ -38,7 +38,10 @@ namespace
 {
 const char* const kScenePath = "archive:/CAB-5a/BuildPlayer-Level2";
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 class BundleSceneLoadTest : public PersistentManagerTest
 {
@@ -67,8 +70,8 @@ protected:
     // holds the game object "bundled" without its transform (a repair).
     static std::string MakeArchive()
     {
-        AssetBundle* bundle =
-            static_cast<AssetBundle*>(ProduceObject(AssetBundle::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        AssetBundle* bundle = static_cast<AssetBundle*>(
+            ProduceObject(AssetBundle::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         bundle->SetAssetBundleName("levels");
         bundle->SetIsStreamedSceneAssetBundle(true);
         bundle->GetContainer().emplace(EngineString("assets/scenes/Level2.scene"), AssetInfo());
@@ -100,7 +103,8 @@ protected:
 
     static bool LoadBundle(const std::string& archive)
     {
-        AssetBundleLoadFromStreamAsyncOperation* operation = new AssetBundleLoadFromStreamAsyncOperation("levels");
+        AssetBundleLoadFromStreamAsyncOperation* operation =
+            new AssetBundleLoadFromStreamAsyncOperation("levels");
         operation->SetConvertOnThread(false);
         bool ok = operation->FeedStream(archive.data(), archive.size()) && operation->FinishStream();
         if (ok)
@@ -116,11 +120,10 @@ protected:
 
     static bool LoadScene(const SceneLoadInfo& info)
     {
-        RuntimeScene* scene =
-            GetRuntimeSceneManager()->CreateScene(info.path.c_str(), info.assetPath.c_str(), RuntimeScene::Identifier{},
-                                                  info.buildIndex);
-        LoadSceneOperation* operation = QueueLoadSceneOperation(scene, info.levelPath.c_str(), info.assetPath.c_str(),
-                                                                kSceneLoadAdditive, false);
+        RuntimeScene* scene = GetRuntimeSceneManager()->CreateScene(
+            info.path.c_str(), info.assetPath.c_str(), RuntimeScene::Identifier{}, info.buildIndex);
+        LoadSceneOperation* operation = QueueLoadSceneOperation(
+            scene, info.levelPath.c_str(), info.assetPath.c_str(), kSceneLoadAdditive, false);
         for (int frame = 0; frame < 5000 && !operation->IsDone(); ++frame)
         {
             GetPreloadManager().UpdateStep();
@@ -167,7 +170,8 @@ TEST_F(BundleSceneLoadTest, SceneNamesOutsideTheBundlesAndUnloadedBundlesGoToThe
     SceneLoadInfo info;
     {
         LogCapture capture;
-        capture.Expect("Scene 'Level3' (-1) couldn't be loaded because it has not been added to the build settings");
+        capture.Expect(
+            "Scene 'Level3' (-1) couldn't be loaded because it has not been added to the build settings");
         EXPECT_FALSE(GetSceneLoadInfo("Level3", -1, info));
     }
     // By index the bundles are not asked.
@@ -178,7 +182,8 @@ TEST_F(BundleSceneLoadTest, SceneNamesOutsideTheBundlesAndUnloadedBundlesGoToThe
     UnloadAssetBundle(*bundle, true);
     {
         LogCapture capture;
-        capture.Expect("Scene 'Level2' (-1) couldn't be loaded because it has not been added to the build settings");
+        capture.Expect(
+            "Scene 'Level2' (-1) couldn't be loaded because it has not been added to the build settings");
         EXPECT_FALSE(GetSceneLoadInfo("Level2", -1, info));
     }
     EXPECT_TRUE(info.path.empty());

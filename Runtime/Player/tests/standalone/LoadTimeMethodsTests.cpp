@@ -124,8 +124,8 @@ protected:
     void SetUp() override
     {
         s_Calls.clear();
-        s_Manager = static_cast<RuntimeInitializeOnLoadManager*>(
-            ProduceObject(RuntimeInitializeOnLoadManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        s_Manager = static_cast<RuntimeInitializeOnLoadManager*>(ProduceObject(
+            RuntimeInitializeOnLoadManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         s_Manager->GetAssemblyNames().assign({EngineString("AppScripts.dll")});
         s_Manager->GetNamespaceNames().assign({EngineString(""), EngineString("Boot")});
     }
@@ -193,7 +193,8 @@ TEST_F(LoadTimeMethodsTest, MissingClassesMethodsAndThrowingMethodsDoNotStopTheR
 TEST_F(LoadTimeMethodsTest, AMethodThatReplacesTheListDoesNotDisturbTheWalk)
 {
     const int32_t hooks = AddClass("", "Hooks");
-    s_Manager->GetBeforeMethodExecutionOrders().assign({AddMethod(hooks, "ClearLists"), AddMethod(hooks, "Before")});
+    s_Manager->GetBeforeMethodExecutionOrders().assign(
+        {AddMethod(hooks, "ClearLists"), AddMethod(hooks, "Before")});
     s_Manager->ExecuteInitializeOnLoad(true);
     EXPECT_EQ("clear,before", s_Calls);
     EXPECT_EQ(64u, s_Manager->GetBeforeMethodExecutionOrders().size());
@@ -217,8 +218,8 @@ int main(int argc, char** argv)
     if (!StartTestScriptingRuntime("load-time", {"mscorlib.dll", "AppScripts.dll"}))
         return 1;
     SetScriptExceptionsFatal(false);
-    MonoManager* scripts =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    MonoManager* scripts = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     scripts->GetAssemblyNames() = {EngineString("AppScripts.dll")};
     // The engine assembly is not here: silence the manager's reports of the
     // engine classes it looks for, which these tests do not need.

@@ -53,7 +53,10 @@ std::string s_Console;
 std::string s_Calls;
 double s_Clock = 100.0;
 
-double FakeClock() { return s_Clock; }
+double FakeClock()
+{
+    return s_Clock;
+}
 
 int RecordConsole(int, const char* format, va_list args)
 {
@@ -121,8 +124,7 @@ std::vector<uint8_t> WriteObjects(const std::vector<FileObject>& objects)
     return WriteSerializedFile(description);
 }
 
-template <class T>
-T* NewManager()
+template <class T> T* NewManager()
 {
     T* manager = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->Reset();
@@ -201,8 +203,9 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
     std::filesystem::rename(assets, assets + ".away");
     s_Console.clear();
     EXPECT_FALSE(PlayerInitEngineGraphics());
-    EXPECT_NE(std::string::npos,
-              s_Console.find("PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"))
+    EXPECT_NE(
+        std::string::npos,
+        s_Console.find("PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"))
         << s_Console;
     std::filesystem::rename(assets + ".away", assets);
 
@@ -278,16 +281,17 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
     for (size_t end; (end = s_Console.find('\n', start)) != std::string::npos; start = end + 1)
     {
         const std::string line = s_Console.substr(start, end - start);
-        if (line.empty() || line == " " || line.rfind("(Filename:", 0) == 0 || line.rfind("Unable to find ", 0) == 0 ||
-            line.rfind("UnloadTime: ", 0) == 0)
+        if (line.empty() || line == " " || line.rfind("(Filename:", 0) == 0 ||
+            line.rfind("Unable to find ", 0) == 0 || line.rfind("UnloadTime: ", 0) == 0)
             continue;
         // This data ships no built-in resources, so the error shader is missing.
         if (line == "The resource Internal-ErrorShader.shader could not be loaded from the resource file!")
             continue;
         lines.push_back(line);
     }
-    EXPECT_EQ((std::vector<std::string>{"Initialize engine version: 5.3.0p0",
-                                        "PlayerInitEngineGraphics: PreloadData is missing. It should always be there."}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "Initialize engine version: 5.3.0p0",
+                  "PlayerInitEngineGraphics: PreloadData is missing. It should always be there."}),
               lines);
 }
 

@@ -25,7 +25,7 @@ int RecordConsole(int, const char* format, va_list args)
     s_Console += line;
     return 0;
 }
-}
+} // namespace
 
 TEST(PlayerStartup, WithoutGlobalGameManagersStartUpStops)
 {

@@ -54,8 +54,7 @@ public:
                                  (gameObject != nullptr && gameObject->IsInActiveList() ? " listed" : ""));
     }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Behaviour::Transfer(transfer);
         transfer.Transfer(m_Target, "m_Target");
@@ -126,7 +125,8 @@ protected:
     // Loads "level0" additively; false when it takes too long.
     bool LoadLevel(const char* sharedAssets = "")
     {
-        RuntimeScene* scene = GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, 1);
+        RuntimeScene* scene =
+            GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, 1);
         LoadSceneOperation* operation =
             QueueLoadSceneOperation(scene, "level0", sharedAssets, kSceneLoadAdditive, false);
         for (int frame = 0; frame < 5000 && !operation->IsDone(); ++frame)
@@ -212,7 +212,8 @@ TEST_F(SceneHierarchyLoadTest, HierarchyComesToLifeWithItsLinksPlacesActivationA
 
         // Game objects and components wake in one bucket in file order, so
         // every game object is in its active list before its behaviour wakes.
-        const std::vector<std::string> expected = {"root listed", "childA listed", "grandchild listed", "childB"};
+        const std::vector<std::string> expected = {"root listed", "childA listed", "grandchild listed",
+                                                   "childB"};
         EXPECT_EQ(expected, s_AwakeJournal);
 
         DestroyObjectImmediate(root, 0);
@@ -252,7 +253,8 @@ TEST_F(SceneHierarchyLoadTest, DamagedObjectsAreRepairedWithTheirMessagesAndTheR
         LogCapture capture;
         capture.Expect("is corrupted", 1);
         capture.Expect("Transform component could not be found on game object. Adding one!", 1);
-        capture.Expect("CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 1);
+        capture.Expect(
+            "CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 1);
         capture.Expect("CheckConsistency: Transform child can't be loaded", 1);
         ASSERT_TRUE(LoadLevel());
     }
@@ -283,7 +285,8 @@ TEST_F(SceneHierarchyLoadTest, DamagedObjectsAreRepairedWithTheirMessagesAndTheR
     // Whichever of the two was repaired first is now the other's parent.
     Transform& a = loadedRoot->GetTransform();
     Transform& b = loadedChild->GetTransform();
-    EXPECT_TRUE((a.GetParent() == &b && b.GetParent() == nullptr) || (b.GetParent() == &a && a.GetParent() == nullptr));
+    EXPECT_TRUE((a.GetParent() == &b && b.GetParent() == nullptr) ||
+                (b.GetParent() == &a && a.GetParent() == nullptr));
     EXPECT_EQ(Vector3f(0, 0, 0), a.GetPosition());
     std::vector<int32_t> ids;
     for (GameObject* gameObject : loaded)
@@ -363,8 +366,8 @@ int main(int argc, char** argv)
     OrvexTestRuntimeInitialize();
     InitializePersistenceTestClasses();
     // Added to the registry made above; its derivation table is computed again.
-    RegisterObjectClass(SceneBehaviour::kClassID, Behaviour::kClassID, "SceneBehaviour", sizeof(SceneBehaviour),
-                        &ProduceObjectOfClass<SceneBehaviour>, false);
+    RegisterObjectClass(SceneBehaviour::kClassID, Behaviour::kClassID, "SceneBehaviour",
+                        sizeof(SceneBehaviour), &ProduceObjectOfClass<SceneBehaviour>, false);
     InitializeClassRegistry();
     CreateMessageHandler();
     RunModuleInitializeCallbacks(GetModuleCallbacks());

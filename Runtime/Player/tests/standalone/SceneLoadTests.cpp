@@ -45,7 +45,8 @@ protected:
     }
     RuntimeScene* NewScene(int32_t buildIndex)
     {
-        return GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, buildIndex);
+        return GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{},
+                                                     buildIndex);
     }
     // Frames until the operation is done; false when it takes too long.
     static bool RunFrames(LoadSceneOperation& operation, int maxFrames)
@@ -72,7 +73,8 @@ TEST_F(SceneLoadTest, FirstSceneReplacesTheOldSceneAndWakesTheNewOne)
     GetRuntimeSceneManager()->DontDestroyOnLoad(kept);
 
     RuntimeScene* scene = NewScene(0);
-    LoadSceneOperation* operation = QueueLoadSceneOperation(scene, "level0", "sharedassets0.assets", 2, false);
+    LoadSceneOperation* operation =
+        QueueLoadSceneOperation(scene, "level0", "sharedassets0.assets", 2, false);
     EXPECT_EQ(1, scene->GetLoadState());
     ASSERT_TRUE(RunFrames(*operation, 5000));
     EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());
@@ -94,7 +96,8 @@ TEST_F(SceneLoadTest, FirstSceneReplacesTheOldSceneAndWakesTheNewOne)
 TEST_F(SceneLoadTest, HeldActivationKeepsProgressAtNinetyPercentUntilReleased)
 {
     RuntimeScene* scene = NewScene(1);
-    LoadSceneOperation* operation = QueueLoadSceneOperation(scene, "level0", "sharedassets0.assets", 1, false);
+    LoadSceneOperation* operation =
+        QueueLoadSceneOperation(scene, "level0", "sharedassets0.assets", 1, false);
     operation->SetAllowSceneActivation(false);
     for (int frame = 0; frame < 300; ++frame)
     {

@@ -70,15 +70,15 @@ void ReadAsRange(const std::vector<uint8_t>& padded, size_t offset, size_t size,
 {
     InMemorySerializedFile memory(padded);
     SerializedFile* file = ORVEX_NEW(SerializedFile, kMemSerialization)();
-    MemoryCacherReadBlocks* reader =
-        ORVEX_NEW(MemoryCacherReadBlocks, kMemFile)(memory.blocks.data(), memory.length, InMemorySerializedFile::kBlockSize);
+    MemoryCacherReadBlocks* reader = ORVEX_NEW(MemoryCacherReadBlocks, kMemFile)(
+        memory.blocks.data(), memory.length, InMemorySerializedFile::kBlockSize);
     if (file->InitWithReader(reader, kMemFile, nullptr, flags, offset, static_cast<int64_t>(size)) == 0)
         ReadEveryObject(file);
     file->Release();
 }
 
-void LoadThroughPersistentManager(const std::vector<uint8_t>& padded, size_t offset, size_t size, uint32_t flags,
-                                  bool dereference)
+void LoadThroughPersistentManager(const std::vector<uint8_t>& padded, size_t offset, size_t size,
+                                  uint32_t flags, bool dereference)
 {
     FILE* out = fopen(gFilePath.c_str(), "wb");
     if (out == nullptr)
@@ -103,10 +103,12 @@ void ResetPersistence()
     // Walking the map's many buckets is slow: only when the input made objects.
     std::vector<int32_t> created;
     if (GetInstanceIDMap()->size() != gLiveAtStart.size())
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (gLiveAtStart.count(instanceID) == 0)
-                created.push_back(instanceID);
-        });
+        GetInstanceIDMap()->ForEach(
+            [&](int32_t instanceID, Object*)
+            {
+                if (gLiveAtStart.count(instanceID) == 0)
+                    created.push_back(instanceID);
+            });
     for (int32_t instanceID : created)
         DeleteObjectLocked(GetInstanceIDMap()->Find(instanceID));
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)

@@ -32,8 +32,8 @@ int main(int argc, char** argv)
                     fixture.description.objects[1].classID = 114;
                     fixture.description.objects[1].scriptTypeIndex = 0;
                 }
-                std::string name = folder + "/seed_v" + std::to_string(version) + (bigEndian ? "_be" : "_le") +
-                                   (trees ? "_tree" : "");
+                std::string name = folder + "/seed_v" + std::to_string(version) +
+                                   (bigEndian ? "_be" : "_le") + (trees ? "_tree" : "");
                 ok = WriteBytesToPath(name, WriteSerializedFile(fixture.description)) && ok;
             }
     OldSampleObject old;
@@ -55,7 +55,9 @@ int main(int argc, char** argv)
         object.typeID = object.classID = SampleObject::kClassID;
         object.bytes = ObjectBytes(old, false);
         description.objects.push_back(object);
-        ok = WriteBytesToPath(folder + "/seed_old_layout_v" + std::to_string(version), WriteSerializedFile(description)) && ok;
+        ok = WriteBytesToPath(folder + "/seed_old_layout_v" + std::to_string(version),
+                              WriteSerializedFile(description)) &&
+             ok;
     }
     // Files of the persistence test classes, whose objects refer to each other,
     // to a missing object and to an external file.

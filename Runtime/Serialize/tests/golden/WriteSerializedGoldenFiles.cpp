@@ -17,8 +17,7 @@ struct Golden
     EngineString m_Name;
     float m_Scale = 0;
     static const char* GetTypeString() { return "Golden"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& t)
+    template <class TransferFunction> void Transfer(TransferFunction& t)
     {
         t.Transfer(m_Value, "m_Value");
         t.Transfer(m_Name, "m_Name");

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tintforge::ShaderErrors errors;
     Tintforge::ShaderDependencies dependencies;
     Tintforge::ParserShaderPtr parsed;
-    Tintforge::RuntimeShaderPtr shader = Tintforge::BuildRuntimeShaderFromText(
-        reinterpret_cast<const char*>(data), size, dependencies, 0, parsed, errors, kGfxRendererUnsupported, nullptr);
+    Tintforge::RuntimeShaderPtr shader =
+        Tintforge::BuildRuntimeShaderFromText(reinterpret_cast<const char*>(data), size, dependencies, 0,
+                                              parsed, errors, kGfxRendererUnsupported, nullptr);
     if (shader)
         for (Tintforge::SubShader* subShader : shader->subShaders)
             subShader->ComputeInfo();

@@ -22,11 +22,17 @@ int main(int argc, char** argv)
     full.code = "code";
     full.extraSourceMask = 0x80;
     full.bindings = {{0, 0}, {2, 1}, {3, -1}, {7, 27}};
-    full.groups = {{"$Globals", 96, {{"_Color", 0, 1, 4, false, 0}, {"_Cutoff", 0, 1, 1, false, 16},
-                                      {"glstate_matrix_mvp", 0, 4, 4, true, 32}}},
+    full.groups = {{"$Globals",
+                    96,
+                    {{"_Color", 0, 1, 4, false, 0},
+                     {"_Cutoff", 0, 1, 1, false, 16},
+                     {"glstate_matrix_mvp", 0, 4, 4, true, 32}}},
                    {"PerDraw", 64, {{"_Object2World", 0, 4, 4, true, 0}, {"_Time", 0, 1, 4, false, 64}}}};
-    full.resources = {{"_MainTex", 0, 0, 0xFFFFFF02u}, {"_Cube", 0, 1, 0x304}, {"PerDraw", 1, 1, 0},
-                      {"_Skip", 3, 0, 0}, {"_Data", 2, 3, 0}};
+    full.resources = {{"_MainTex", 0, 0, 0xFFFFFF02u},
+                      {"_Cube", 0, 1, 0x304},
+                      {"PerDraw", 1, 1, 0},
+                      {"_Skip", 3, 0, 0},
+                      {"_Data", 2, 3, 0}};
     seeds.push_back(GpuProgramBlobWriter::Write(full));
     full.programType = 23;
     seeds.push_back(GpuProgramBlobWriter::Write(full));

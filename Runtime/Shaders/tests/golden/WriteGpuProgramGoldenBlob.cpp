@@ -21,10 +21,14 @@ GpuProgramBlobDescription GoldenDescription()
     d.code = "#version 300 es\nvoid main() {}\n";
     d.extraSourceMask = 0x80;
     d.bindings = {{0, 0}, {2, 1}, {3, -1}};
-    d.groups = {{"$Globals", 96, {{"_Color", 0, 1, 4, false, 0}, {"_Cutoff", 0, 1, 1, false, 16},
-                                   {"orvex_MatrixVP", 0, 4, 4, true, 32}}},
+    d.groups = {{"$Globals",
+                 96,
+                 {{"_Color", 0, 1, 4, false, 0},
+                  {"_Cutoff", 0, 1, 1, false, 16},
+                  {"orvex_MatrixVP", 0, 4, 4, true, 32}}},
                 {"PerDraw", 64, {{"_Object2World", 0, 4, 4, true, 0}}}};
-    d.resources = {{"_MainTex", 0, 0, 0xFFFFFF02u}, {"PerDraw", 1, 1, 0}, {"_Skip", 7, 0, 0}, {"_Data", 2, 3, 0}};
+    d.resources = {
+        {"_MainTex", 0, 0, 0xFFFFFF02u}, {"PerDraw", 1, 1, 0}, {"_Skip", 7, 0, 0}, {"_Data", 2, 3, 0}};
     return d;
 }
 
@@ -56,7 +60,8 @@ int main(int argc, char** argv)
                     "keywords");
         ok &= Check(program->channels.targetMask == 3 && program->channels.sourceMask == 0x8D, "bindings");
         ok &= Check(program->vectorParams.size() == 2 && program->matrixParams.size() == 1, "globals");
-        ok &= Check(program->constantBuffers.size() == 1 && program->constantBuffers[0].matrixParams.size() == 1,
+        ok &= Check(program->constantBuffers.size() == 1 &&
+                        program->constantBuffers[0].matrixParams.size() == 1,
                     "constant buffer");
         ok &= Check(program->textureParams.size() == 1 && program->textureParams[0].samplerIndex == -1 &&
                         program->textureParams[0].dimension == 2,

@@ -46,8 +46,7 @@ std::vector<uint8_t> StreamBytes(BlockMemoryCacheWriter& memory)
     return bytes;
 }
 
-template <class Source>
-std::vector<uint8_t> Write(Source&& source)
+template <class Source> std::vector<uint8_t> Write(Source&& source)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     StreamWrite write(0);
@@ -65,8 +64,8 @@ struct ByteSource
         cursor.InitWrite(memory);
         cursor.WriteLarge(bytes.data(), bytes.size());
         cursor.CompleteWriting();
-        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()),
-                                                          256);
+        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(),
+                                                          static_cast<int32_t>(bytes.size()), 256);
     }
     BlockMemoryCacheWriter memory;
     std::unique_ptr<MemoryCacherReadBlocks> reader;
@@ -86,8 +85,7 @@ struct StoredMaterialVersion2
     int32_t rate = 42;
     Hash128 hash;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(name, "m_Name");
@@ -159,8 +157,7 @@ protected:
         return *m_System;
     }
 
-    template <class T>
-    T* Keep(T* object)
+    template <class T> T* Keep(T* object)
     {
         m_Objects.insert(m_Objects.begin(), object);
         return object;
@@ -185,8 +182,8 @@ protected:
     ProceduralMaterial* MakeMaterial(const char* name, SubstanceArchive* package, uint32_t flags = 0,
                                      int behavior = 1, bool wake = true)
     {
-        auto* material = Keep(static_cast<ProceduralMaterial*>(
-            AllocateInstanceID(ProduceObjectOfClass<ProceduralMaterial>(kMemBaseObject, kCreationModeRegister))));
+        auto* material = Keep(static_cast<ProceduralMaterial*>(AllocateInstanceID(
+            ProduceObjectOfClass<ProceduralMaterial>(kMemBaseObject, kCreationModeRegister))));
         material->Reset();
         material->SetName(name);
         material->GetSubstancePackage() = package;
@@ -195,7 +192,8 @@ protected:
         data.m_PrototypeName = EngineString("G");
         data.m_Flags = flags;
         data.m_LoadingBehavior = behavior;
-        data.m_Inputs = {MakeInput("$outputsize", texkit::kInt2, 11, 0), MakeInput("$randomseed", texkit::kInt1, 12, 1),
+        data.m_Inputs = {MakeInput("$outputsize", texkit::kInt2, 11, 0),
+                         MakeInput("$randomseed", texkit::kInt1, 12, 1),
                          MakeInput("$time", texkit::kFloat1, 13, 2)};
         data.m_Inputs[0].value.scalar[0] = data.m_Inputs[0].value.scalar[1] = 2;
         for (SubstanceInput& input : data.m_Inputs)
@@ -296,7 +294,8 @@ TEST_F(ProceduralTest, SetInputValueRoundsClampsAndPicksEnumerationItems)
     {
         uint32_t flags;
         float minimum, maximum, value, stored;
-    } cases[] = {{kSubstanceInputClamp, 0, 4, 7.6f, 4}, {0, 0, 4, 7.6f, 8}, {kSubstanceInputClamp, 0, 4, -2, 0}};
+    } cases[] = {
+        {kSubstanceInputClamp, 0, 4, 7.6f, 4}, {0, 0, 4, 7.6f, 8}, {kSubstanceInputClamp, 0, 4, -2, 0}};
     for (const auto& c : cases)
     {
         SubstanceInput& input = material->GetData().m_Inputs[1];
@@ -321,7 +320,8 @@ TEST_F(ProceduralTest, SetInputValueRoundsClampsAndPicksEnumerationItems)
 TEST_F(ProceduralTest, RandomSeedOnAConstantMaterialClearsTheFlagAndAsksForALink)
 {
     System();
-    ProceduralMaterial* material = MakeMaterial("M", Package(OnePackage()), kSubstanceConstantSizeAndSeed, 1, false);
+    ProceduralMaterial* material =
+        MakeMaterial("M", Package(OnePackage()), kSubstanceConstantSizeAndSeed, 1, false);
     m_System->WaitForAll();
     EXPECT_FALSE(m_System->IsProcessing());
     const float seed[4] = {9, 0, 0, 0};
@@ -351,10 +351,11 @@ TEST_F(ProceduralTest, AnimationTriggersAfterItsRateAndWhenTimeGoesBack)
 
 TEST_F(ProceduralTest, CloneSharesTexturesUntilRebuild)
 {
-    ProceduralMaterial* source =
-        MakeMaterial("M", Package(OnePackage()), kSubstanceConstantSizeAndSeed | kSubstanceReadable, 1, false);
+    ProceduralMaterial* source = MakeMaterial("M", Package(OnePackage()),
+                                              kSubstanceConstantSizeAndSeed | kSubstanceReadable, 1, false);
     ProceduralMaterial* clone = Keep(ProceduralMaterial::Clone(*source));
-    EXPECT_EQ(kSubstanceCloneTexturesPending | kSubstanceClone | kSubstanceReadable, clone->GetSubstanceFlags());
+    EXPECT_EQ(kSubstanceCloneTexturesPending | kSubstanceClone | kSubstanceReadable,
+              clone->GetSubstanceFlags());
     EXPECT_EQ(source->GetTextures()[0], clone->GetTextures()[0]);
     clone->RebuildTextures();
     ProceduralTexture* cloned = clone->GetTextures()[0];
@@ -401,7 +402,8 @@ TEST_F(ProceduralTest, ReadableRawOutputIsReadBackAndOthersAreRefused)
     ProceduralTexture* compressed = MakeTexture(101, 0);
     compressed->SetOwner(material);
     LogCapture capture;
-    capture.Expect("Substance Stone should be set to RAW in order to use GetPixels32 on its texture outputs.");
+    capture.Expect(
+        "Substance Stone should be set to RAW in order to use GetPixels32 on its texture outputs.");
     capture.Expect("Texture data not accessible.");
     EXPECT_FALSE(compressed->ReadImage(image, kImageBlitCopy));
 }
@@ -462,7 +464,8 @@ TEST_F(ProceduralTest, TextureReloadsRegenerateTheProceduralTextures)
 {
     System();
     ProceduralMaterial* material = MakeMaterial("Reloaded", Package(OnePackage()));
-    auto generateUntilUploaded = [&](size_t before) {
+    auto generateUntilUploaded = [&](size_t before)
+    {
         for (int step = 0; step < 20 && device.TextureUploads().size() <= before; ++step)
         {
             m_System->Update(false);
@@ -579,7 +582,8 @@ TEST_F(ProceduralCacheTest, FileLayoutSizeChecksAndMipChain)
     ASSERT_TRUE(WriteCachedOutput(path, record, output));
     std::vector<uint8_t> bytes = ReadAll(path);
     ASSERT_GE(bytes.size(), 20u);
-    EXPECT_EQ((std::vector<uint8_t>{0x01, 0x0D, 0x00, 0xF0}), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0x01, 0x0D, 0x00, 0xF0}),
+              std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4));
     EXPECT_EQ(0, bytes[10]);
 
     SubstanceOutputData read;
@@ -672,13 +676,14 @@ TEST_F(ProceduralCacheTest, GenerationReadsWritesOnceAndRegeneratesDamagedFiles)
     record.m_Flags &= ~kSubstanceCacheWritten;
     for (ProceduralTextureOutput& output : record.outputs)
         output.hasGeneratedData = false;
-    const std::string folder =
-        GetCachingManager().GetCurrentCache().GetEntryFolder(GetSubstanceCacheFolderName(record.m_Hash), true);
+    const std::string folder = GetCachingManager().GetCurrentCache().GetEntryFolder(
+        GetSubstanceCacheFolderName(record.m_Hash), true);
     const std::string path = folder + "/100.cache";
     DeleteFileOrDirectory(path.c_str());
 
     std::map<int32_t, SubstanceOutputData>& ready = m_System->GetReadyOutputs();
-    const auto generate = [&] {
+    const auto generate = [&]
+    {
         for (auto& [id, output] : ready)
             SubstanceOnFree(output.pixels);
         ready.clear();
@@ -867,7 +872,8 @@ TEST_F(ProceduralLinkTest, KitRefusesPackagesWhoseCountsRunPastTheBytes)
     texkit::LinkerHandle* linker = nullptr;
     ASSERT_EQ(0u, texkit::LinkerContextInit(&context, 65537, 27));
     ASSERT_EQ(0u, texkit::LinkerHandleInit(&linker, context));
-    EXPECT_EQ(uint32_t(texkit::kErrorBadPackage), texkit::LinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size()));
+    EXPECT_EQ(uint32_t(texkit::kErrorBadPackage),
+              texkit::LinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size()));
     std::vector<uint8_t> counts = OnePackage();
     counts[13] = 0x7f; // input count
     EXPECT_EQ(uint32_t(texkit::kErrorBadPackage),
@@ -908,10 +914,12 @@ protected:
     {
         std::atomic<bool> answered{false};
         std::atomic<bool> result{false};
-        std::thread worker([&] {
-            result = m_System->RequestTextureRead(materialID, textureID, image);
-            answered = true;
-        });
+        std::thread worker(
+            [&]
+            {
+                result = m_System->RequestTextureRead(materialID, textureID, image);
+                answered = true;
+            });
         // The request is served by the first Update after it was made; the
         // worker waits until then.
         for (int i = 0; i < 5000 && !answered.load(); ++i)
@@ -948,7 +956,8 @@ TEST_F(ProceduralImageTest, WorkerReadsAreServedByUpdateFlippedOrRedOnFailure)
     {
         LogCapture capture;
         capture.Expect("Texture is not accessible.");
-        capture.Expect("ProceduralMaterial(Img): Unexpected error (Texture input is not in RAM), try a reimport");
+        capture.Expect(
+            "ProceduralMaterial(Img): Unexpected error (Texture input is not in RAM), try a reimport");
         ASSERT_TRUE(ReadFromWorker(material->GetInstanceID(), gone->GetInstanceID(), refused));
     }
     ASSERT_TRUE(refused.IsValid());
@@ -1012,16 +1021,18 @@ TEST_F(ProceduralTest, HandleMapSurvivesWorkerUnregisteringWhileMainRegisters)
     constexpr int kRounds = 200;
     auto fakeHandle = [](int i) { return reinterpret_cast<texkit::Handle*>(uintptr_t(0x10000 + 64 * i)); };
     std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        SubstanceLinkedData data;
-        while (!stop.load())
-            for (int i = 0; i < kHandles; ++i)
-            {
-                data.handle = fakeHandle(i);
-                m_System->UnregisterLinkedData(&data);
-            }
-        data.handle = nullptr;
-    });
+    std::thread worker(
+        [&]
+        {
+            SubstanceLinkedData data;
+            while (!stop.load())
+                for (int i = 0; i < kHandles; ++i)
+                {
+                    data.handle = fakeHandle(i);
+                    m_System->UnregisterLinkedData(&data);
+                }
+            data.handle = nullptr;
+        });
     for (int round = 0; round < kRounds; ++round)
     {
         for (int i = 0; i < kHandles; ++i)

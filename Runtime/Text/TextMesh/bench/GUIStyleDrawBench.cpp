@@ -35,7 +35,8 @@ struct LabelFixture
     {
         for (bool text : {false, true})
         {
-            shaders.push_back(ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
+            shaders.push_back(
+                ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
             materials.push_back(Material::CreateMaterial(*shaders.back(), 0));
         }
         SetGUIClipMaterials(materials[0], materials[1]);
@@ -108,6 +109,9 @@ bool SetUp()
     RunClassInitCallbacks();
     return true;
 }
-void TearDown() { RunClassCleanupCallbacks(); }
+void TearDown()
+{
+    RunClassCleanupCallbacks();
+}
 ORVEX_BENCHMARK_SETUP(&SetUp, &TearDown);
 } // namespace

@@ -46,7 +46,8 @@ protected:
         m_Screen->Clear();
         for (bool text : {false, true})
         {
-            Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
+            Shader* shader =
+                ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
             ASSERT_NE(nullptr, shader);
             m_Shaders.push_back(shader);
             m_Materials.push_back(Material::CreateMaterial(*shader, 0));
@@ -138,7 +139,8 @@ protected:
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
             {
-                const bool inside = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+                const bool inside =
+                    x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
                 lit += !inside && !IsBlack(At(pixels, x, y)) ? 1 : 0;
             }
         return lit;
@@ -157,8 +159,9 @@ protected:
 // The clip's pixels, top row first.
 GoldenImage ClipImage(const std::vector<uint8_t>& pixels, const Rectf& clip)
 {
-    return ScreenImage(pixels, kSize).Region(static_cast<int>(clip.x), static_cast<int>(clip.y),
-                                             static_cast<int>(clip.width), static_cast<int>(clip.height));
+    return ScreenImage(pixels, kSize)
+        .Region(static_cast<int>(clip.x), static_cast<int>(clip.y), static_cast<int>(clip.width),
+                static_cast<int>(clip.height));
 }
 } // namespace
 
@@ -168,12 +171,14 @@ TEST_F(GUIStyleDeviceDrawingTest, AButtonAndALabelDrawOnlyInsideTheClip)
     button.m_Text = UTF16String("Ab");
     GUIContentData label;
     label.m_Text = UTF16String("Abc");
-    Repaint(kClip, [&](GUIState& state) {
-        // The button's left and top frame lie inside the clip; its right and
-        // bottom and the label's end lie beyond it.
-        ButtonStyle().Draw(state, Rectf(2, 2, 40, 20), button, false, false, false, false);
-        LabelStyle().Draw(state, Rectf(22, 0, 40, 16), label, false, false, false, false);
-    });
+    Repaint(kClip,
+            [&](GUIState& state)
+            {
+                // The button's left and top frame lie inside the clip; its right and
+                // bottom and the label's end lie beyond it.
+                ButtonStyle().Draw(state, Rectf(2, 2, 40, 20), button, false, false, false, false);
+                LabelStyle().Draw(state, Rectf(22, 0, 40, 16), label, false, false, false, false);
+            });
     const std::vector<uint8_t> pixels = m_Screen->Pixels();
 
     EXPECT_EQ(0, CountLitOutside(pixels, kClip));
@@ -198,7 +203,8 @@ TEST_F(GUIStyleDeviceDrawingTest, AButtonAndALabelDrawOnlyInsideTheClip)
     EXPECT_GT(white, 0);
     EXPECT_GT(yellow, 0);
 
-    EXPECT_MATCHES_GOLDEN(ClipImage(pixels, kClip), ScreenGolden(ORVEX_TEXTMESH_GOLDEN_DIR, "GUIStyleClip", m_Screen->Renderer()));
+    EXPECT_MATCHES_GOLDEN(ClipImage(pixels, kClip),
+                          ScreenGolden(ORVEX_TEXTMESH_GOLDEN_DIR, "GUIStyleClip", m_Screen->Renderer()));
 }
 
 TEST_F(GUIStyleDeviceDrawingTest, AnEmptyClipDrawsNothing)
@@ -208,9 +214,8 @@ TEST_F(GUIStyleDeviceDrawingTest, AnEmptyClipDrawsNothing)
     for (const Rectf& clip : {Rectf(8, 8, 0, 16), Rectf(8, 8, 32, 0)})
     {
         m_Screen->Clear();
-        Repaint(clip, [&](GUIState& state) {
-            ButtonStyle().Draw(state, Rectf(0, 0, 40, 20), button, false, false, false, false);
-        });
+        Repaint(clip, [&](GUIState& state)
+                { ButtonStyle().Draw(state, Rectf(0, 0, 40, 20), button, false, false, false, false); });
         EXPECT_EQ(0, CountLitOutside(m_Screen->Pixels(), Rectf(0, 0, 0, 0)));
     }
 }
@@ -224,8 +229,7 @@ TEST_F(GUIStyleDeviceDrawingTest, WithoutTheBuiltinShaderNothingIsDrawnAndItIsRe
     log.Expect("\"Internal-GUITextureClip.shader\" is missing", 1);
     log.Expect("\"Internal-GUITextureClipText.shader\" is missing", 1);
     for (int pass = 0; pass < 2; ++pass)
-        Repaint(kClip, [&](GUIState& state) {
-            ButtonStyle().Draw(state, Rectf(0, 0, 40, 20), button, false, false, false, false);
-        });
+        Repaint(kClip, [&](GUIState& state)
+                { ButtonStyle().Draw(state, Rectf(0, 0, 40, 20), button, false, false, false, false); });
     EXPECT_EQ(0, CountLitOutside(m_Screen->Pixels(), Rectf(0, 0, 0, 0)));
 }

@@ -114,7 +114,8 @@ TEST_F(TextMeshTest, NativeAndSwappedStreamsKeepEveryField)
     source.CharacterSize() = 0.25f;
     source.Alignment() = 1;
     source.OffsetZ() = -2.0f;
-    const auto expect = [&](TextMesh& read) {
+    const auto expect = [&](TextMesh& read)
+    {
         EXPECT_STREQ("Hello sky", read.GetText().c_str());
         EXPECT_EQ(&font, read.GetFont());
         EXPECT_EQ(24, read.GetFontSize());
@@ -151,10 +152,10 @@ TEST_F(TextMeshTest, TypeTreeListsTheFieldsInOrder)
         names.push_back(child.Name());
         types.push_back(child.Type());
     }
-    const std::vector<std::string> expected = {"m_GameObject", "m_Text",      "m_OffsetZ",  "m_CharacterSize",
-                                               "m_LineSpacing", "m_Anchor",   "m_Alignment", "m_TabSize",
-                                               "m_FontSize",    "m_FontStyle", "m_RichText", "m_Font",
-                                               "m_Color"};
+    const std::vector<std::string> expected = {
+        "m_GameObject", "m_Text",      "m_OffsetZ", "m_CharacterSize", "m_LineSpacing",
+        "m_Anchor",     "m_Alignment", "m_TabSize", "m_FontSize",      "m_FontStyle",
+        "m_RichText",   "m_Font",      "m_Color"};
     EXPECT_EQ(expected, names);
     EXPECT_STREQ("TextMesh", root.Type());
     ASSERT_EQ(expected.size(), types.size());

@@ -18,7 +18,8 @@ namespace
 uint16_t Texel16(const Texture2D& texture, int x, int y)
 {
     uint16_t value = 0;
-    std::memcpy(&value, texture.GetPixelData()->GetData() + (static_cast<size_t>(y) * texture.GetDataWidth() + x) * 2,
+    std::memcpy(&value,
+                texture.GetPixelData()->GetData() + (static_cast<size_t>(y) * texture.GetDataWidth() + x) * 2,
                 2);
     return value;
 }

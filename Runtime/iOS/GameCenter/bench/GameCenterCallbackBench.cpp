@@ -43,4 +43,3 @@ void InvokeResolvedMethod(benchmark::State& state)
 }
 BENCHMARK(InvokeResolvedMethod);
 } // namespace
-

@@ -38,12 +38,13 @@ using zembla::Ref;
 
 inline void StartRuntime()
 {
-    static const bool s_Started = [] {
+    static const bool s_Started = []
+    {
         Thread::IsMainThread();
-        const bool started =
-            StartTestScriptingRuntime("gamecenter-tests", {"mscorlib.dll", "OrvexEngine.dll"}, "GameCenterTests");
-        auto* manager =
-            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        const bool started = StartTestScriptingRuntime(
+            "gamecenter-tests", {"mscorlib.dll", "OrvexEngine.dll"}, "GameCenterTests");
+        auto* manager = static_cast<MonoManager*>(
+            ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
         // The engine classes of this program are a part of the common classes
         // table: its look-ups of the others are not what these tests are about.
@@ -134,8 +135,7 @@ public:
         Got().bools.push_back(value);
         Got().onMainThread.push_back(Thread::IsMainThread());
     }
-    template<class E>
-    static void OnArray(Ref<zembla::Array<E>> array)
+    template <class E> static void OnArray(Ref<zembla::Array<E>> array)
     {
         std::lock_guard<std::mutex> lock(Got().mutex);
         Got().arrayLengths.push_back(array ? array->Length() : -1);
@@ -163,13 +163,14 @@ inline void ZemblaDescribe(zembla::ClassBuilder<Listener>& c)
 }
 ZEMBLA_REGISTER(Listener);
 
-template<class D>
-Ref<D> Callback(const char* method)
+template <class D> Ref<D> Callback(const char* method)
 {
-    return zembla::NewDelegate<D>(nullptr, zembla_class_find_method(zembla::ClassOf<Listener>(), method, -1, 0));
+    return zembla::NewDelegate<D>(nullptr,
+                                  zembla_class_find_method(zembla::ClassOf<Listener>(), method, -1, 0));
 }
 
-inline zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>> Strings(std::initializer_list<const char*> values)
+inline zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
+Strings(std::initializer_list<const char*> values)
 {
     auto array = zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(values.size()));
     int32_t i = 0;

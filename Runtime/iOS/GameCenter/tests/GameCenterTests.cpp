@@ -30,7 +30,8 @@ testing::Environment* const s_ObjectModel = testing::AddGlobalTestEnvironment(ne
 
 ios::UIImagePtr Photo(int32_t width, int32_t height)
 {
-    return ios::UIImage::FromPixels(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200));
+    return ios::UIImage::FromPixels(width, height,
+                                    std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200));
 }
 
 ios::gamekit::GKScore MakeScore(const char* board, const char* player, int64_t value, int64_t rank)
@@ -213,7 +214,8 @@ TEST_F(GameCenterTest, EmptyIdListQueuesTheUsersTriggerWithoutAskingTheService)
 TEST_F(GameCenterTest, UsersAreMarkedFriendsByTheFriendList)
 {
     SignIn();
-    Standin().players = {{"Ann", "G:10", false, Photo(2, 2), false}, {"Dee", "G:20", false, Photo(2, 2), false}};
+    Standin().players = {{"Ann", "G:10", false, Photo(2, 2), false},
+                         {"Dee", "G:20", false, Photo(2, 2), false}};
     Standin().friendIDs = {"G:10"};
     GameCenterPlatform::LoadUsers(Strings({"G:10", "G:20"}), Callback<UserProfilesCallback>("OnProfiles"));
     Standin().WaitUntilIdle();
@@ -251,7 +253,8 @@ TEST_F(GameCenterTest, PhotoPixelsReachTheNativeTexture)
 
 TEST_F(GameCenterTest, ErrorWithoutPhotoGivesABlankUserImage)
 {
-    ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, std::make_shared<const ios::gamekit::NSError>(ios::gamekit::NSError{"no photo"}));
+    ScriptingObjectPtr texture = UserImageFromPhotoResult(
+        nullptr, std::make_shared<const ios::gamekit::NSError>(ios::gamekit::NSError{"no photo"}));
     auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->GetDataWidth(), kBlankUserImageSize);
@@ -286,7 +289,8 @@ TEST_F(GameCenterTest, ProgressReportsNeverLowerTheCachedValue)
     {
         SCOPED_TRACE(c.id);
         Got().Clear();
-        GameCenterPlatform::ReportProgress(zembla::String::FromUtf8(c.id), c.percent, Callback<BoolCallback>("OnBool"));
+        GameCenterPlatform::ReportProgress(zembla::String::FromUtf8(c.id), c.percent,
+                                           Callback<BoolCallback>("OnBool"));
         EXPECT_EQ(DrainedBools(), std::vector<bool>{c.sent});
         reports += c.sent ? 1 : 0;
         ASSERT_EQ(Standin().ReportedAchievements().size(), reports);
@@ -303,7 +307,8 @@ TEST_F(GameCenterTest, FirstReportLoadsTheAchievementsToBuildTheCache)
     Standin().achievements.resize(1);
     Standin().achievements[0].identifier = "half";
     Standin().achievements[0].percentComplete = 50;
-    GameCenterPlatform::ReportProgress(zembla::String::FromUtf8("half"), 40, Callback<BoolCallback>("OnBool"));
+    GameCenterPlatform::ReportProgress(zembla::String::FromUtf8("half"), 40,
+                                       Callback<BoolCallback>("OnBool"));
     EXPECT_EQ(DrainedBools(), std::vector<bool>{false});
     EXPECT_TRUE(HasAchievementProgressCache());
     EXPECT_TRUE(Standin().ReportedAchievements().empty());
@@ -327,7 +332,8 @@ TEST_F(GameCenterTest, DescriptionsArriveWithTheirImagesAndOneTrigger)
         Standin().descriptions[size_t(i)].image = Photo(i + 1, 1);
     }
     Standin().descriptions[1].imageFails = true;
-    GameCenterPlatform::LoadAchievementDescriptions(Callback<AchievementDescriptionsCallback>("OnDescriptions"));
+    GameCenterPlatform::LoadAchievementDescriptions(
+        Callback<AchievementDescriptionsCallback>("OnDescriptions"));
     Standin().WaitUntilIdle();
     EXPECT_EQ(GetGameCenterCallbackQueueLength(), 1);
     DrainQueue();
@@ -342,7 +348,8 @@ TEST_F(GameCenterTest, DescriptionsArriveWithTheirImagesAndOneTrigger)
 TEST_F(GameCenterTest, LoadByCategoryAsksForTheTopScoreOfAllTime)
 {
     SignIn();
-    Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1), MakeScore("board", "G:2", 800, 2)};
+    Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1),
+                                              MakeScore("board", "G:2", 800, 2)};
     GameCenterPlatform::LoadScores(zembla::String::FromUtf8("board"), Callback<ScoresCallback>("OnScores"));
     Standin().WaitUntilIdle();
     const auto queries = Standin().LeaderboardQueries();
@@ -418,7 +425,8 @@ TEST_F(GameCenterTest, AMissingRecordClassIsNamedOnceAndTheCallbacksStillRun)
     Standin().achievements.resize(2);
     Standin().achievements[0].identifier = "one";
     Standin().achievements[1].identifier = "two";
-    Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1), MakeScore("board", "G:2", 800, 2)};
+    Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1),
+                                              MakeScore("board", "G:2", 800, 2)};
     Ref<Leaderboard> board = GameCenterPlatform::CreateLeaderboard();
     board->set_id(zembla::String::FromUtf8("board"));
     struct Case
@@ -431,14 +439,30 @@ TEST_F(GameCenterTest, AMissingRecordClassIsNamedOnceAndTheCallbacksStillRun)
         std::vector<bool> bools;
     };
     const Case cases[] = {
-        {"achievements", &CommonScriptingClasses::gcAchievementData, "GcAchievementData",
-         [] { GameCenterPlatform::LoadAchievements(Callback<AchievementsCallback>("OnAchievements")); }, {0}, {}},
-        {"scores", &CommonScriptingClasses::gcScoreData, "GcScoreData",
-         [] { GameCenterPlatform::LoadScores(zembla::String::FromUtf8("board"), Callback<ScoresCallback>("OnScores")); },
-         {0}, {}},
-        {"a leaderboard", &CommonScriptingClasses::gcScoreData, "GcScoreData",
-         [&] { GameCenterPlatform::LoadScores(Ref<zembla::Object>(board.Get()), Callback<BoolCallback>("OnBool")); },
-         {}, {true}},
+        {"achievements",
+         &CommonScriptingClasses::gcAchievementData,
+         "GcAchievementData",
+         [] { GameCenterPlatform::LoadAchievements(Callback<AchievementsCallback>("OnAchievements")); },
+         {0},
+         {}},
+        {"scores",
+         &CommonScriptingClasses::gcScoreData,
+         "GcScoreData",
+         [] {
+             GameCenterPlatform::LoadScores(zembla::String::FromUtf8("board"),
+                                            Callback<ScoresCallback>("OnScores"));
+         },
+         {0},
+         {}},
+        {"a leaderboard",
+         &CommonScriptingClasses::gcScoreData,
+         "GcScoreData",
+         [&] {
+             GameCenterPlatform::LoadScores(Ref<zembla::Object>(board.Get()),
+                                            Callback<BoolCallback>("OnBool"));
+         },
+         {},
+         {true}},
     };
     CommonScriptingClasses& table = const_cast<CommonScriptingClasses&>(GetCommonScriptingClasses());
     for (const Case& c : cases)
@@ -475,7 +499,8 @@ TEST_F(GameCenterTest, ScoreValueSplitsIntoLowAndHighHalves)
 TEST_F(GameCenterTest, SubmittedScoreIsAnsweredThroughTheQueue)
 {
     SignIn();
-    GameCenterPlatform::ReportScore(1234, zembla::String::FromUtf8("board"), Callback<BoolCallback>("OnBool"));
+    GameCenterPlatform::ReportScore(1234, zembla::String::FromUtf8("board"),
+                                    Callback<BoolCallback>("OnBool"));
     EXPECT_EQ(DrainedBools(), std::vector<bool>{true});
     ASSERT_EQ(Standin().ReportedScores().size(), 1u);
     EXPECT_EQ(Standin().ReportedScores()[0], (std::pair<std::string, int64_t>{"board", 1234}));
@@ -521,15 +546,17 @@ TEST_F(GameCenterTest, CallsThatCannotAttachRunOnTheMainThreadInstead)
     bool release = false;
     std::vector<std::thread> holders;
     for (int i = 0; i < 4; ++i)
-        holders.emplace_back([&] {
-            const bool ok = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
-            std::unique_lock<std::mutex> lock(mutex);
-            attached += ok ? 1 : 0;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            if (ok)
-                ScriptingDetachCurrentThread();
-        });
+        holders.emplace_back(
+            [&]
+            {
+                const bool ok = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
+                std::unique_lock<std::mutex> lock(mutex);
+                attached += ok ? 1 : 0;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+                if (ok)
+                    ScriptingDetachCurrentThread();
+            });
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return attached == 4; });
@@ -556,18 +583,21 @@ TEST_F(GameCenterTest, CallsThatCannotAttachRunOnTheMainThreadInstead)
 TEST_F(GameCenterTest, ForeignThreadResultsWhileTheMainThreadDrains)
 {
     SignIn();
-    Standin().players = {{"Ann", "G:10", true, Photo(2, 2), false}, {"Bob", "G:11", true, Photo(3, 3), false}};
+    Standin().players = {{"Ann", "G:10", true, Photo(2, 2), false},
+                         {"Bob", "G:11", true, Photo(3, 3), false}};
     Standin().friendIDs = {"G:10", "G:11"};
     std::atomic<bool> done{false};
     // A second foreign thread writes the same statics meanwhile.
-    std::thread requests([&] {
-        const bool attached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
-        for (int i = 0; attached && i < 20; ++i)
-            GameCenterPlatform::ClearFriends(i % 3);
-        if (attached)
-            ScriptingDetachCurrentThread();
-        done = true;
-    });
+    std::thread requests(
+        [&]
+        {
+            const bool attached = ScriptingAttachCurrentThread(ScriptingGetDomain()) != nullptr;
+            for (int i = 0; attached && i < 20; ++i)
+                GameCenterPlatform::ClearFriends(i % 3);
+            if (attached)
+                ScriptingDetachCurrentThread();
+            done = true;
+        });
     constexpr int kLoads = 20;
     for (int i = 0; i < kLoads; ++i)
     {

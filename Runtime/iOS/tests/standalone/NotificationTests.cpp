@@ -36,11 +36,12 @@
 
 namespace
 {
-using zembla::Ref;
 using ios::DictionaryValue;
 using ios::NumberValue;
+using zembla::Ref;
 
-std::shared_ptr<DictionaryValue> Dictionary(std::initializer_list<std::pair<const char*, ios::ValueRef>> entries)
+std::shared_ptr<DictionaryValue>
+Dictionary(std::initializer_list<std::pair<const char*, ios::ValueRef>> entries)
 {
     auto dictionary = std::make_shared<DictionaryValue>();
     for (const auto& [key, value] : entries)
@@ -49,8 +50,7 @@ std::shared_ptr<DictionaryValue> Dictionary(std::initializer_list<std::pair<cons
 }
 
 // The class name and message of the managed exception the body raises.
-template<class F>
-std::pair<std::string, std::string> Raised(F&& body)
+template <class F> std::pair<std::string, std::string> Raised(F&& body)
 {
     try
     {
@@ -60,7 +60,8 @@ std::pair<std::string, std::string> Raised(F&& body)
     {
         zembla::Exception* exception = thrown.GetException();
         Ref<zembla::String> message = exception->get_Message();
-        return {zembla::ClassFullName(exception->GetManagedClass()), message.IsNull() ? "" : message->ToUtf8()};
+        return {zembla::ClassFullName(exception->GetManagedClass()),
+                message.IsNull() ? "" : message->ToUtf8()};
     }
     return {};
 }
@@ -78,14 +79,12 @@ Ref<zembla::Object> Entry(zembla::Hashtable* table, const char* key)
     return table->get_Item(Ref<zembla::Object>(zembla::String::FromUtf8(key).AsObject()));
 }
 
-template<class T>
-Ref<zembla::Object> Boxed(T value)
+template <class T> Ref<zembla::Object> Boxed(T value)
 {
     return Ref<zembla::Object>(zembla::BoxValue(zembla::ClassOf<T>(), &value));
 }
 
-template<class T>
-T Unboxed(const Ref<zembla::Object>& box)
+template <class T> T Unboxed(const Ref<zembla::Object>& box)
 {
     EXPECT_EQ(box->GetManagedClass(), zembla::ClassOf<T>());
     return *static_cast<T*>(ScriptingUnbox(FromManagedObject(box.AsObject())));
@@ -93,7 +92,8 @@ T Unboxed(const Ref<zembla::Object>& box)
 
 TEST(RemoteNotification, PayloadFieldsFillTheRecordAndTheRestIsUserInfo)
 {
-    const auto alert = Dictionary({{"body", ios::MakeString("B")}, {"show-view", NumberValue::WithBool(false)}});
+    const auto alert =
+        Dictionary({{"body", ios::MakeString("B")}, {"show-view", NumberValue::WithBool(false)}});
     const auto payload = Dictionary({{"aps", Dictionary({{"alert", alert},
                                                          {"badge", NumberValue::WithInt(3)},
                                                          {"sound", ios::MakeString("chime")}})},
@@ -107,7 +107,8 @@ TEST(RemoteNotification, PayloadFieldsFillTheRecordAndTheRestIsUserInfo)
     ASSERT_NE(record.userInfo, nullptr);
     EXPECT_TRUE(ios::ValuesEqual(*record.userInfo, *Dictionary({{"id", NumberValue::WithInt(7)}})));
 
-    ParseRemoteNotification(record, Dictionary({{"aps", Dictionary({{"alert", ios::MakeString("text")}})}}).get());
+    ParseRemoteNotification(record,
+                            Dictionary({{"aps", Dictionary({{"alert", ios::MakeString("text")}})}}).get());
     EXPECT_EQ(record.alertBody, "text");
     EXPECT_TRUE(record.hasAction);
     EXPECT_EQ(record.userInfo, nullptr);
@@ -125,14 +126,15 @@ TEST(NotificationValues, PlatformValuesBecomeManagedValuesByKind)
     numbers->Add(NumberValue::WithDouble(2.5));
     numbers->Add(NumberValue::WithEncoding("s", 4)); // no counterpart: left out
     numbers->Add(NumberValue::WithInteger(1LL << 40));
-    const auto dictionary = Dictionary({{"flag", NumberValue::WithBool(true)},
-                                        {"single", NumberValue::WithFloat(0.25f)},
-                                        {"int", NumberValue::WithInt(-3)},
-                                        {"list", numbers},
-                                        {"bytes", std::make_shared<ios::DataValue>(std::vector<uint8_t>{1, 2, 3})},
-                                        {"date", std::make_shared<ios::DateValue>(1.5)},
-                                        {"text", ios::MakeString("t")},
-                                        {"skipped", NumberValue::WithEncoding("s", 1)}});
+    const auto dictionary =
+        Dictionary({{"flag", NumberValue::WithBool(true)},
+                    {"single", NumberValue::WithFloat(0.25f)},
+                    {"int", NumberValue::WithInt(-3)},
+                    {"list", numbers},
+                    {"bytes", std::make_shared<ios::DataValue>(std::vector<uint8_t>{1, 2, 3})},
+                    {"date", std::make_shared<ios::DateValue>(1.5)},
+                    {"text", ios::MakeString("t")},
+                    {"skipped", NumberValue::WithEncoding("s", 1)}});
     zembla::Hashtable* table = AsHashtable(NSDictionaryToHashtable(dictionary.get()));
     EXPECT_EQ(table->get_Count(), 7);
     EXPECT_TRUE(Unboxed<bool>(Entry(table, "flag")));
@@ -161,14 +163,16 @@ TEST(NotificationValues, ManagedValuesRoundTripWithTheirTypes)
     Ref<zembla::ArrayList> mixed = zembla::New<zembla::ArrayList>();
     mixed->Add(Boxed<int64_t>(5));
     mixed->Add(nullptr);
-    const auto key = [](const char* text) { return Ref<zembla::Object>(zembla::String::FromUtf8(text).AsObject()); };
+    const auto key = [](const char* text)
+    { return Ref<zembla::Object>(zembla::String::FromUtf8(text).AsObject()); };
     table->Add(key("single"), Boxed<float>(1.5f));
     table->Add(key("double"), Boxed<double>(1.5));
     table->Add(key("bytes"), Ref<zembla::Object>(bytes.AsObject()));
     table->Add(key("mixed"), Ref<zembla::Object>(mixed.AsObject()));
     table->Add(key("nothing"), nullptr);
 
-    std::shared_ptr<DictionaryValue> platform = IDictionaryToNSDictionary(FromManagedObject(table.AsObject()));
+    std::shared_ptr<DictionaryValue> platform =
+        IDictionaryToNSDictionary(FromManagedObject(table.AsObject()));
     EXPECT_EQ(platform->GetCount(), 4u) << "a null value is left out";
     ios::ValueRef data = platform->Get("bytes");
     ASSERT_EQ(data->GetKind(), ios::ValueKind::kData);
@@ -214,11 +218,14 @@ TEST(NotificationValues, KeysAndValuesWithoutCounterpartRaise)
     notOnlyBytes->Add(Boxed<uint8_t>(1));
     notOnlyBytes->Add(Boxed<int32_t>(2));
 
-    const std::pair<std::string, std::string> expected{"OrvexEngine.OrvexException", "Invalid key/value type."};
+    const std::pair<std::string, std::string> expected{"OrvexEngine.OrvexException",
+                                                       "Invalid key/value type."};
     EXPECT_EQ(Raised([&] { NSDictionaryToHashtable(nonStringKey.get()); }), expected);
     EXPECT_EQ(Raised([&] { FoundationToManaged(std::make_shared<ios::OtherValue>("NSNull")); }), expected);
-    EXPECT_EQ(Raised([&] { IDictionaryToNSDictionary(FromManagedObject(managedNonStringKey.AsObject())); }), expected);
-    EXPECT_EQ(Raised([&] { IDictionaryToNSDictionary(FromManagedObject(managedBadValue.AsObject())); }), expected);
+    EXPECT_EQ(Raised([&] { IDictionaryToNSDictionary(FromManagedObject(managedNonStringKey.AsObject())); }),
+              expected);
+    EXPECT_EQ(Raised([&] { IDictionaryToNSDictionary(FromManagedObject(managedBadValue.AsObject())); }),
+              expected);
     EXPECT_EQ(Raised([&] { ManagedToFoundation(FromManagedObject(notOnlyBytes.AsObject())); }), expected);
 }
 
@@ -257,7 +264,8 @@ TEST_F(LocalNotificationTest, TimeZonesComeFromTheZoneDatabase)
 {
     SetLocalNotificationTimeZone(m_Wrapper, "Europe/Paris");
     EXPECT_STREQ(GetLocalNotificationTimeZone(m_Wrapper), "Europe/Paris");
-    for (const char* unknown : {"Mars/Olympus", "../../etc/passwd", "/usr/share/zoneinfo/UTC", "", "Europe/../UTC"})
+    for (const char* unknown :
+         {"Mars/Olympus", "../../etc/passwd", "/usr/share/zoneinfo/UTC", "", "Europe/../UTC"})
     {
         SetLocalNotificationTimeZone(m_Wrapper, "UTC");
         SetLocalNotificationTimeZone(m_Wrapper, unknown);
@@ -307,8 +315,9 @@ TEST_F(LocalNotificationTest, AUserInfoWithABadValueLeavesTheOldOne)
     Ref<zembla::Hashtable> bad = zembla::New<zembla::Hashtable>();
     bad->Add(Ref<zembla::Object>(zembla::String::FromUtf8("id").AsObject()), Boxed<int32_t>(8));
     bad->Add(Boxed<int32_t>(1), Boxed<int32_t>(2));
-    EXPECT_EQ(Raised([&] { SetLocalNotificationUserInfo(m_Wrapper, FromManagedObject(bad.AsObject())); }).second,
-              "Invalid key/value type.");
+    EXPECT_EQ(
+        Raised([&] { SetLocalNotificationUserInfo(m_Wrapper, FromManagedObject(bad.AsObject())); }).second,
+        "Invalid key/value type.");
     zembla::Hashtable* info = AsHashtable(GetLocalNotificationUserInfo(m_Wrapper));
     EXPECT_EQ(Unboxed<int32_t>(Entry(info, "id")), 7);
 }
@@ -326,7 +335,8 @@ TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
     StoreRegistrationError(nullptr);
 
     ASSERT_EQ(GetReceivedLocalNotificationCount(), 1);
-    EXPECT_STREQ(GetLocalNotificationText(GetReceivedLocalNotification(0), kLocalNotificationAlertBody), "one");
+    EXPECT_STREQ(GetLocalNotificationText(GetReceivedLocalNotification(0), kLocalNotificationAlertBody),
+                 "one");
     ASSERT_EQ(GetReceivedRemoteNotificationCount(), 1);
     EXPECT_EQ(GetReceivedRemoteNotification(0)->badge, 2);
     EXPECT_EQ(GetDeviceToken(), (std::vector<uint8_t>{0xAB, 0xCD}));
@@ -376,8 +386,8 @@ int main(int argc, char** argv)
     if (!StartTestScriptingRuntime("notifications", {"mscorlib.dll", "OrvexEngine.dll"}))
         return 1;
     SetScriptExceptionsFatal(false);
-    auto* scripts =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* scripts = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     scripts->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
     RemoveTestLogListener();
     SetConsoleCallback([](int, const char*, va_list) { return 0; });

@@ -56,9 +56,11 @@ std::string Describe(Ref<zembla::Object> value)
     if (value->GetManagedClass() == zembla::ClassOf<zembla::String>())
         return "'" + static_cast<zembla::String*>(value.AsObject())->ToUtf8() + "'";
     if (value->GetManagedClass() == zembla::ClassOf<int32_t>())
-        return "int " + std::to_string(*static_cast<int32_t*>(ScriptingUnbox(FromManagedObject(value.AsObject()))));
+        return "int " +
+               std::to_string(*static_cast<int32_t*>(ScriptingUnbox(FromManagedObject(value.AsObject()))));
     if (value->GetManagedClass() == zembla::ClassOf<float>())
-        return "float " + std::to_string(*static_cast<float*>(ScriptingUnbox(FromManagedObject(value.AsObject()))));
+        return "float " +
+               std::to_string(*static_cast<float*>(ScriptingUnbox(FromManagedObject(value.AsObject()))));
     auto* array = static_cast<zembla::Array<Ref<zembla::Object>>*>(value.AsObject());
     int depth = 0;
     while (array != nullptr)
@@ -125,8 +127,8 @@ protected:
     void SetUp() override
     {
         Received().clear();
-        m_Calls = static_cast<DelayedCallManager*>(
-            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_Calls = static_cast<DelayedCallManager*>(AllocateInstanceID(
+            ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kDelayedCallManagerSlot, m_Calls);
     }
     void TearDown() override
@@ -307,8 +309,8 @@ int main(int argc, char** argv)
     if (!StartTestScriptingRuntime("send-message", {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"}))
         return 1;
     SetScriptExceptionsFatal(false);
-    auto* scripts =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* scripts = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     scripts->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
     RemoveTestLogListener();
     SetConsoleCallback([](int, const char*, va_list) { return 0; });

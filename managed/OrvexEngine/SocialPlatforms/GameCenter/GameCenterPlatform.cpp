@@ -33,8 +33,7 @@ void Log(const char* text)
     Debug::Log(String::FromUtf8(text));
 }
 
-template<class Callback, class Value>
-void InvokeIfSet(const Ref<Callback>& callback, Value value)
+template <class Callback, class Value> void InvokeIfSet(const Ref<Callback>& callback, Value value)
 {
     if (callback)
         callback->Invoke(value);
@@ -144,7 +143,8 @@ void GameCenterPlatform::LoadAchievements(Ref<AchievementsCallback> callback)
     Internal_LoadAchievements();
 }
 
-void GameCenterPlatform::ReportProgress(Ref<String> achievementID, double progress, Ref<BoolCallback> callback)
+void GameCenterPlatform::ReportProgress(Ref<String> achievementID, double progress,
+                                        Ref<BoolCallback> callback)
 {
     if (!VerifyAuthentication())
     {
@@ -207,8 +207,8 @@ void GameCenterPlatform::LoadScores(Ref<zembla::Object> board, Ref<BoolCallback>
     Ref<StringArray> filter = leaderboard->GetUserFilter();
     if (filter->Length() > 0)
     {
-        native->Internal_LoadScoresWithUsers(leaderboard->get_id(), static_cast<int32_t>(leaderboard->get_timeScope()),
-                                             filter);
+        native->Internal_LoadScoresWithUsers(leaderboard->get_id(),
+                                             static_cast<int32_t>(leaderboard->get_timeScope()), filter);
         return;
     }
     const Range range = leaderboard->get_range();
@@ -531,9 +531,11 @@ void GameCenterPlatform::TriggerResetAchievementCallback(bool success)
 }
 
 // ---- bindings ----
-#define ORVEX_GC_BINDING(member, signature) \
-    static constinit BindingSlot<GameCenterPlatform_##member::Function> s_Binding{ \
-        "OrvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #member signature}
+#define ORVEX_GC_BINDING(member, signature)                                                                  \
+    static constinit BindingSlot<GameCenterPlatform_##member::Function> s_Binding                            \
+    {                                                                                                        \
+        "OrvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #member signature                      \
+    }
 
 void GameCenterPlatform::Internal_Authenticate()
 {
@@ -695,10 +697,13 @@ constexpr uint32_t kStaticPrivate = zembla::kMethodAttrPrivate;
 void ZemblaDescribe(zembla::ClassBuilder<GameCenterPlatform>& c)
 {
     using P = GameCenterPlatform;
-    c.Name("OrvexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     c.StaticField("authenticateCallback", &P::s_AuthenticateCallback, zembla::kFieldAttrPrivate);
     c.StaticField("friendsCallback", &P::s_FriendsCallback, zembla::kFieldAttrPrivate);
-    c.StaticField("achievementDescriptionsCallback", &P::s_AchievementDescriptionsCallback, zembla::kFieldAttrPrivate);
+    c.StaticField("achievementDescriptionsCallback", &P::s_AchievementDescriptionsCallback,
+                  zembla::kFieldAttrPrivate);
     c.StaticField("achievementsCallback", &P::s_AchievementsCallback, zembla::kFieldAttrPrivate);
     c.StaticField("progressCallback", &P::s_ProgressCallback, zembla::kFieldAttrPrivate);
     c.StaticField("scoreCallback", &P::s_ScoreCallback, zembla::kFieldAttrPrivate);
@@ -720,14 +725,18 @@ void ZemblaDescribe(zembla::ClassBuilder<GameCenterPlatform>& c)
     c.Method<&P::LoadAchievements>("LoadAchievements", kStaticPublic);
     c.Method<&P::ReportProgress>("ReportProgress", kStaticPublic);
     c.Method<&P::ReportScore>("ReportScore", kStaticPublic);
-    c.Method<static_cast<void (*)(Ref<String>, Ref<ScoresCallback>)>(&P::LoadScores)>("LoadScores", kStaticPublic);
-    c.Method<static_cast<void (*)(Ref<zembla::Object>, Ref<BoolCallback>)>(&P::LoadScores)>("LoadScores", kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<String>, Ref<ScoresCallback>)>(&P::LoadScores)>("LoadScores",
+                                                                                      kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<zembla::Object>, Ref<BoolCallback>)>(&P::LoadScores)>("LoadScores",
+                                                                                            kStaticPublic);
     c.Method<&P::GetLoading>("GetLoading", kStaticPublic);
     c.Method<&P::ResetAllAchievements>("ResetAllAchievements", kStaticPublic);
     c.Method<&P::ShowAchievementsUI>("ShowAchievementsUI", kStaticPublic);
     c.Method<static_cast<void (*)()>(&P::ShowLeaderboardUI)>("ShowLeaderboardUI", kStaticPublic);
-    c.Method<static_cast<void (*)(Ref<String>, TimeScope)>(&P::ShowLeaderboardUI)>("ShowLeaderboardUI", kStaticPublic);
-    c.Method<&P::ShowDefaultAchievementCompletionBanner>("ShowDefaultAchievementCompletionBanner", kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<String>, TimeScope)>(&P::ShowLeaderboardUI)>("ShowLeaderboardUI",
+                                                                                   kStaticPublic);
+    c.Method<&P::ShowDefaultAchievementCompletionBanner>("ShowDefaultAchievementCompletionBanner",
+                                                         kStaticPublic);
     c.Method<&P::CreateLeaderboard>("CreateLeaderboard", kStaticPublic);
     c.Method<&P::CreateAchievement>("CreateAchievement", kStaticPublic);
     c.Method<&P::VerifyAuthentication>("VerifyAuthentication", kStaticPrivate);
@@ -745,7 +754,8 @@ void ZemblaDescribe(zembla::ClassBuilder<GameCenterPlatform>& c)
     c.Method<&P::ClearAchievementDescriptions>("ClearAchievementDescriptions", kStaticPrivate);
     c.Method<&P::SetAchievementDescription>("SetAchievementDescription", kStaticPrivate);
     c.Method<&P::SetAchievementDescriptionImage>("SetAchievementDescriptionImage", kStaticPrivate);
-    c.Method<&P::TriggerAchievementDescriptionCallback>("TriggerAchievementDescriptionCallback", kStaticPrivate);
+    c.Method<&P::TriggerAchievementDescriptionCallback>("TriggerAchievementDescriptionCallback",
+                                                        kStaticPrivate);
     c.Method<&P::AchievementCallbackWrapper>("AchievementCallbackWrapper", kStaticPrivate);
     c.Method<&P::ProgressCallbackWrapper>("ProgressCallbackWrapper", kStaticPrivate);
     c.Method<&P::ScoreCallbackWrapper>("ScoreCallbackWrapper", kStaticPrivate);
@@ -780,27 +790,38 @@ namespace OrvexEngine::SocialPlatforms
 constexpr const char* kCallbackNamespace = "OrvexEngine.SocialPlatforms";
 void ZemblaDescribe(zembla::ClassBuilder<BoolCallback>& c)
 {
-    c.Name(kCallbackNamespace, "BoolCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name(kCallbackNamespace, "BoolCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&BoolCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 void ZemblaDescribe(zembla::ClassBuilder<UserProfilesCallback>& c)
 {
-    c.Name(kCallbackNamespace, "UserProfilesCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name(kCallbackNamespace, "UserProfilesCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&UserProfilesCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 void ZemblaDescribe(zembla::ClassBuilder<AchievementDescriptionsCallback>& c)
 {
-    c.Name(kCallbackNamespace, "AchievementDescriptionsCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
-    c.Method<&AchievementDescriptionsCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Name(kCallbackNamespace, "AchievementDescriptionsCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&AchievementDescriptionsCallback::Invoke>("Invoke", zembla::kMethodAttrPublic |
+                                                                     zembla::kMethodAttrVirtual);
 }
 void ZemblaDescribe(zembla::ClassBuilder<AchievementsCallback>& c)
 {
-    c.Name(kCallbackNamespace, "AchievementsCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name(kCallbackNamespace, "AchievementsCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&AchievementsCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 void ZemblaDescribe(zembla::ClassBuilder<ScoresCallback>& c)
 {
-    c.Name(kCallbackNamespace, "ScoresCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name(kCallbackNamespace, "ScoresCallback")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&ScoresCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(BoolCallback);

@@ -28,16 +28,16 @@
 namespace OrvexEngine::SocialPlatforms
 {
 // The callbacks scripts hand to the game services, by what they receive.
-#define ORVEX_SOCIAL_CALLBACK(Name, Value)                      \
-    class Name final : public zembla::MulticastDelegate         \
-    {                                                           \
-        ZEMBLA_CLASS(Name, zembla::MulticastDelegate)           \
-    public:                                                     \
-        void Invoke(Value value)                                \
-        {                                                       \
-            void* args[] = {zembla::DelegateArgument(value)};   \
-            InvokeWithArguments(args);                          \
-        }                                                       \
+#define ORVEX_SOCIAL_CALLBACK(Name, Value)                                                                   \
+    class Name final : public zembla::MulticastDelegate                                                      \
+    {                                                                                                        \
+        ZEMBLA_CLASS(Name, zembla::MulticastDelegate)                                                        \
+    public:                                                                                                  \
+        void Invoke(Value value)                                                                             \
+        {                                                                                                    \
+            void* args[] = {zembla::DelegateArgument(value)};                                                \
+            InvokeWithArguments(args);                                                                       \
+        }                                                                                                    \
     }
 
 ORVEX_SOCIAL_CALLBACK(BoolCallback, bool);
@@ -185,7 +185,8 @@ public:
     void SetTitle(Ref<String> title);
     void Finalize() { Dispose(); }
 
-    void Internal_LoadScores(Ref<String> id, int32_t from, int32_t count, int32_t userScope, int32_t timeScope);
+    void Internal_LoadScores(Ref<String> id, int32_t from, int32_t count, int32_t userScope,
+                             int32_t timeScope);
     void Internal_LoadScoresWithUsers(Ref<String> id, int32_t timeScope, Ref<StringArray> userIDs);
     bool Loading();
     void Dispose();
@@ -193,6 +194,7 @@ public:
     void* nativeRecord;
     Ref<Leaderboard> leaderboard;
 };
-static_assert(ZEMBLA_FIELD_OFFSET(GcLeaderboard, nativeRecord) == zembla::kObjectHeaderSize, "the native record comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(GcLeaderboard, nativeRecord) == zembla::kObjectHeaderSize,
+              "the native record comes first");
 static_assert(ZEMBLA_FIELD_OFFSET(GcLeaderboard, leaderboard) == zembla::kObjectHeaderSize + 8);
 } // namespace OrvexEngine::SocialPlatforms::GameCenter

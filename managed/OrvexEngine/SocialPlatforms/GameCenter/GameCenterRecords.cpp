@@ -28,8 +28,8 @@ void GcUserProfileData::AddToArray(Ref<Array<Ref<UserProfile>>>& array, int32_t 
 
 Ref<AchievementDescription> GcAchievementDescriptionData::ToAchievementDescription() const
 {
-    return zembla::New<AchievementDescription>(identifier, title, image, achievedDescription, unachievedDescription,
-                                               hidden != 0, points);
+    return zembla::New<AchievementDescription>(identifier, title, image, achievedDescription,
+                                               unachievedDescription, hidden != 0, points);
 }
 
 Ref<Achievement> GcAchievementData::ToAchievement() const

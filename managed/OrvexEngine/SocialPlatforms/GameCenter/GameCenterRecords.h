@@ -69,8 +69,11 @@ struct GcScoreData
     ZEMBLA_VALUE_TYPE(GcScoreData)
 
     Ref<Score> ToScore() const;
-    int64_t Value() const { return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(valueHigh)) << 32) |
-                                                        static_cast<uint32_t>(valueLow)); }
+    int64_t Value() const
+    {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(valueHigh)) << 32) |
+                                    static_cast<uint32_t>(valueLow));
+    }
 
     Ref<String> category;
     int32_t valueLow;
@@ -83,11 +86,14 @@ struct GcScoreData
 
 static_assert(sizeof(GcUserProfileData) == 32 && offsetof(GcUserProfileData, isFriend) == 16 &&
               offsetof(GcUserProfileData, image) == 24);
-static_assert(sizeof(GcAchievementDescriptionData) == 48 && offsetof(GcAchievementDescriptionData, image) == 16 &&
-              offsetof(GcAchievementDescriptionData, hidden) == 40 && offsetof(GcAchievementDescriptionData, points) == 44);
+static_assert(sizeof(GcAchievementDescriptionData) == 48 &&
+              offsetof(GcAchievementDescriptionData, image) == 16 &&
+              offsetof(GcAchievementDescriptionData, hidden) == 40 &&
+              offsetof(GcAchievementDescriptionData, points) == 44);
 static_assert(sizeof(GcAchievementData) == 32 && offsetof(GcAchievementData, percentCompleted) == 8 &&
-              offsetof(GcAchievementData, completed) == 16 && offsetof(GcAchievementData, lastReportedDate) == 24);
-static_assert(sizeof(GcScoreData) == 48 && offsetof(GcScoreData, valueLow) == 8 && offsetof(GcScoreData, date) == 16 &&
-              offsetof(GcScoreData, formattedValue) == 24 && offsetof(GcScoreData, playerID) == 32 &&
-              offsetof(GcScoreData, rank) == 40);
+              offsetof(GcAchievementData, completed) == 16 &&
+              offsetof(GcAchievementData, lastReportedDate) == 24);
+static_assert(sizeof(GcScoreData) == 48 && offsetof(GcScoreData, valueLow) == 8 &&
+              offsetof(GcScoreData, date) == 16 && offsetof(GcScoreData, formattedValue) == 24 &&
+              offsetof(GcScoreData, playerID) == 32 && offsetof(GcScoreData, rank) == 40);
 } // namespace OrvexEngine::SocialPlatforms::GameCenter

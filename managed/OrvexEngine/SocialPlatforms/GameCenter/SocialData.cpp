@@ -35,29 +35,33 @@ std::string Text(DateTime value)
 }
 std::string Text(UserState state)
 {
-    static constexpr const char* kNames[] = {"Online", "OnlineAndAway", "OnlineAndBusy", "Offline", "Playing"};
+    static constexpr const char* kNames[] = {"Online", "OnlineAndAway", "OnlineAndBusy", "Offline",
+                                             "Playing"};
     const int32_t index = static_cast<int32_t>(state);
     return index >= 0 && index < 5 ? kNames[index] : std::to_string(index);
 }
 std::string Text(UserScope scope)
 {
-    return scope == UserScope::Global ? "Global" : scope == UserScope::FriendsOnly ? "FriendsOnly"
-                                                                                   : std::to_string(int32_t(scope));
+    return scope == UserScope::Global        ? "Global"
+           : scope == UserScope::FriendsOnly ? "FriendsOnly"
+                                             : std::to_string(int32_t(scope));
 }
 std::string Text(TimeScope scope)
 {
     switch (scope)
     {
-    case TimeScope::Today: return "Today";
-    case TimeScope::Week: return "Week";
-    case TimeScope::AllTime: return "AllTime";
+    case TimeScope::Today:
+        return "Today";
+    case TimeScope::Week:
+        return "Week";
+    case TimeScope::AllTime:
+        return "AllTime";
     }
     return std::to_string(static_cast<int32_t>(scope));
 }
 
 // The parts in order, then one new string.
-template<class... Parts>
-Ref<String> Join(const Parts&... parts)
+template <class... Parts> Ref<String> Join(const Parts&... parts)
 {
     std::string text;
     ((text += Text(parts)), ...);
@@ -135,7 +139,8 @@ Ref<String> Achievement::ToString()
 
 // ---- AchievementDescription ----
 void AchievementDescription::Ctor(Ref<String> achievementID, Ref<String> titleText, Ref<Texture2D> picture,
-                                  Ref<String> achieved, Ref<String> unachieved, bool hiddenFlag, int32_t pointValue)
+                                  Ref<String> achieved, Ref<String> unachieved, bool hiddenFlag,
+                                  int32_t pointValue)
 {
     set_id(achievementID);
     title = titleText;
@@ -158,8 +163,8 @@ void Score::Ctor(Ref<String> leaderboard, int64_t scoreValue)
     Ctor(leaderboard, scoreValue, Literal(kDefaultUserID), DateTime::get_Now(), String::Empty(), -1);
 }
 
-void Score::Ctor(Ref<String> leaderboard, int64_t scoreValue, Ref<String> user, DateTime when, Ref<String> formatted,
-                 int32_t position)
+void Score::Ctor(Ref<String> leaderboard, int64_t scoreValue, Ref<String> user, DateTime when,
+                 Ref<String> formatted, int32_t position)
 {
     set_leaderboardID(leaderboard);
     set_value(scoreValue);
@@ -171,8 +176,8 @@ void Score::Ctor(Ref<String> leaderboard, int64_t scoreValue, Ref<String> user, 
 
 Ref<String> Score::ToString()
 {
-    return Join("Rank: '", int64_t(rank), "' Value: '", value, "' Category: '", leaderboardID, "' PlayerID: '", userID,
-                "' Date: '", date);
+    return Join("Rank: '", int64_t(rank), "' Value: '", value, "' Category: '", leaderboardID,
+                "' PlayerID: '", userID, "' Date: '", date);
 }
 
 // ---- Leaderboard ----
@@ -192,10 +197,11 @@ void Leaderboard::Ctor()
 
 Ref<String> Leaderboard::ToString()
 {
-    return Join("ID: '", id, "' Title: '", title, "' Loading: '", loading, "' Range: [", int64_t(range.from), ",",
-                int64_t(range.count), "] MaxRange: '", int64_t(maxRange), "' Scores: '",
-                int64_t(scores.IsNull() ? 0 : scores->Length()), "' UserScope: '", userScope, "' TimeScope: '",
-                timeScope, "' UserFilter: '", int64_t(userFilter.IsNull() ? 0 : userFilter->Length()), "'");
+    return Join("ID: '", id, "' Title: '", title, "' Loading: '", loading, "' Range: [", int64_t(range.from),
+                ",", int64_t(range.count), "] MaxRange: '", int64_t(maxRange), "' Scores: '",
+                int64_t(scores.IsNull() ? 0 : scores->Length()), "' UserScope: '", userScope,
+                "' TimeScope: '", timeScope, "' UserFilter: '",
+                int64_t(userFilter.IsNull() ? 0 : userFilter->Length()), "'");
 }
 
 // ---- descriptions ----

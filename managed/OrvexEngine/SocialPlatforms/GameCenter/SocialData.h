@@ -67,7 +67,8 @@ class UserProfile : public zembla::Object
     ZEMBLA_CLASS(UserProfile, zembla::Object)
 public:
     void Ctor();
-    void Ctor(Ref<String> name, Ref<String> userID, bool friendFlag, UserState userState, Ref<Texture2D> picture);
+    void Ctor(Ref<String> name, Ref<String> userID, bool friendFlag, UserState userState,
+              Ref<Texture2D> picture);
     void SetUserName(Ref<String> name) { userName = name; }
     void SetUserID(Ref<String> userID) { id = userID; }
     void SetImage(Ref<Texture2D> picture) { image = picture; }

@@ -79,8 +79,8 @@ inline std::unique_ptr<Scene> StartScene(const char* programName)
     scene->mapper = static_cast<ScriptMapper*>(
         AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
     SetGameManagerInSlot(kScriptMapperSlot, scene->mapper);
-    scene->shader =
-        static_cast<::Shader*>(AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+    scene->shader = static_cast<::Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
     scene->shader->SetScript(EngineString(sprite_kit_test::kRuntimeShaderSource));
     scene->mapper->AddShader(*scene->shader, "Sprite Kit/Unlit Transparent Textured");
     scene->world = std::make_unique<script_world::ScriptWorld>();

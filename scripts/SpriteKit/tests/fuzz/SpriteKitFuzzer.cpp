@@ -54,10 +54,12 @@ void ShowSprites(zorpSpriteCollectionData* data)
     int32_t count = 0;
     GuardedStep([&] { count = data->get_SpriteCount(); });
     for (int32_t id = 0; id < std::min(count, kShownSprites); ++id)
-        GuardedStep([&] {
-            if (data->IsValidSpriteId(id))
-                sprite->SelectSprite(Ref<zorpSpriteCollectionData>(data), id);
-        });
+        GuardedStep(
+            [&]
+            {
+                if (data->IsValidSpriteId(id))
+                    sprite->SelectSprite(Ref<zorpSpriteCollectionData>(data), id);
+            });
     DestroyObjectOf(sprite);
 }
 
@@ -68,13 +70,15 @@ void ReadCollection(const uint8_t* data, size_t size)
     GuardedStep([&] { collection->Effective(); });
     GuardedStep([&] { collection->ResolveMaterialSlots(); });
     GuardedStep([&] { collection->get_FirstValidEntry(); });
-    GuardedStep([&] {
-        Ref<zorpSpriteCollectionData> effective = collection->Effective();
-        const int32_t count = std::min(effective->entries->Length(), kShownSprites);
-        for (int32_t id = 0; id < count; ++id)
-            if ((*effective->entries)[id] != nullptr)
-                collection->GetEntryByName((*effective->entries)[id]->spriteName);
-    });
+    GuardedStep(
+        [&]
+        {
+            Ref<zorpSpriteCollectionData> effective = collection->Effective();
+            const int32_t count = std::min(effective->entries->Length(), kShownSprites);
+            for (int32_t id = 0; id < count; ++id)
+                if ((*effective->entries)[id] != nullptr)
+                    collection->GetEntryByName((*effective->entries)[id]->spriteName);
+        });
     GuardedStep([&] { collection->IndexOfSpriteName(String::FromUtf8("missing")); });
     ShowSprites(collection);
     DestroyObjectOf(collection);
@@ -83,22 +87,25 @@ void ReadCollection(const uint8_t* data, size_t size)
 void DrawWithFont(const uint8_t* data, size_t size)
 {
     const void* zero = std::memchr(data, 0, size);
-    const size_t textSize = zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+    const size_t textSize =
+        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
     const size_t fieldsAt = std::min(size, textSize + 1);
     zorpFontData* font = NewScript<zorpFontData>("Font");
     stored_fields::ReadStoredFields(data + fieldsAt, size - fieldsAt, font, zembla::ClassOf<zorpFontData>());
     zorpTextMesh* label = NewScript<zorpTextMesh>("Label");
-    GuardedStep([&] {
-        label->set_StyleCodes(true);
-        label->set_Kerning(true);
-        label->set_UseGradient(true);
-        label->set_WrapEnabled(true);
-        label->set_WrapWidth(40);
-        label->set_MaxChars(256);
-        label->set_Text(String::FromUtf8(std::string(reinterpret_cast<const char*>(data), textSize)));
-        label->set_Font(Ref<zorpFontData>(font));
-        label->Commit();
-    });
+    GuardedStep(
+        [&]
+        {
+            label->set_StyleCodes(true);
+            label->set_Kerning(true);
+            label->set_UseGradient(true);
+            label->set_WrapEnabled(true);
+            label->set_WrapWidth(40);
+            label->set_MaxChars(256);
+            label->set_Text(String::FromUtf8(std::string(reinterpret_cast<const char*>(data), textSize)));
+            label->set_Font(Ref<zorpFontData>(font));
+            label->Commit();
+        });
     GuardedStep([&] { label->FitToPixels(); });
     GuardedStep([&] { label->GetEstimatedMeshBoundsForString(label->get_Text()); });
     DestroyObjectOf(label);
@@ -108,12 +115,14 @@ void DrawWithFont(const uint8_t* data, size_t size)
 void BuildFromPackerText(const uint8_t* data, size_t size)
 {
     Ref<zorpSpriteCollectionData> built;
-    GuardedStep([&] {
-        built = zorpSpriteCollectionData::CreateFromTexturePacker(
-            sprite_kit::zorpSpriteSizing::DefaultSizing(),
-            String::FromUtf8(std::string(reinterpret_cast<const char*>(data), size)),
-            Ref<OrvexEngine::Texture>(gScene->texture.Get()));
-    });
+    GuardedStep(
+        [&]
+        {
+            built = zorpSpriteCollectionData::CreateFromTexturePacker(
+                sprite_kit::zorpSpriteSizing::DefaultSizing(),
+                String::FromUtf8(std::string(reinterpret_cast<const char*>(data), size)),
+                Ref<OrvexEngine::Texture>(gScene->texture.Get()));
+        });
     if (built == nullptr)
         return;
     ShowSprites(built.Get());

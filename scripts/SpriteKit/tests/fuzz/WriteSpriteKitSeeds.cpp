@@ -43,8 +43,11 @@ const char* const kPackerTexts[] = {
 };
 
 const char* const kTexts[] = {
-    "Hello\nworld", "^cff0000red^c00ff00green ^g0 gradient ^1^2", "a long line that wraps at its width more than once",
-    "^^ caret ^c12 short code", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+    "Hello\nworld",
+    "^cff0000red^c00ff00green ^g0 gradient ^1^2",
+    "a long line that wraps at its width more than once",
+    "^^ caret ^c12 short code",
+    "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
 };
 
 bool Write(const std::filesystem::path& path, Reader reader, const std::string& bytes)
@@ -80,11 +83,13 @@ std::string PackerCollection(sprite_kit_fuzz::Scene& scene, const char* text)
 {
     // The texts the parser refuses build nothing (and raise).
     Ref<zorpSpriteCollectionData> data;
-    GuardedStep([&] {
-        data = zorpSpriteCollectionData::CreateFromTexturePacker(sprite_kit::zorpSpriteSizing::DefaultSizing(),
-                                                                 String::FromUtf8(text),
-                                                                 Ref<OrvexEngine::Texture>(scene.texture.Get()));
-    });
+    GuardedStep(
+        [&]
+        {
+            data = zorpSpriteCollectionData::CreateFromTexturePacker(
+                sprite_kit::zorpSpriteSizing::DefaultSizing(), String::FromUtf8(text),
+                Ref<OrvexEngine::Texture>(scene.texture.Get()));
+        });
     if (data == nullptr)
         return {};
     const std::string bytes = Stored(data.Get());
@@ -149,7 +154,8 @@ int main(int argc, char** argv)
     for (const char* text : kTexts)
     {
         const std::string& font = fonts[index % 2];
-        ok = Write(folder / ("font-" + std::to_string(index++)), kFont, text + std::string(1, '\0') + font) && ok;
+        ok = Write(folder / ("font-" + std::to_string(index++)), kFont, text + std::string(1, '\0') + font) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gScene = new Scene;
     gScene->world = std::make_unique<script_world::ScriptWorld>();
     gScene->canvas = gScene->world->NewObject("Canvas");
-    gScene->canvas->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{200.0f, 100.0f});
+    gScene->canvas->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(
+        OrvexEngine::Vector2{200.0f, 100.0f});
     gScene->canvas->AddComponent<OrvexEngine::Canvas>();
     std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
     codes.insert(codes.end(), {' ', '!', '-', '.', 0x3001, 0x300C});
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
     const void* zero = std::memchr(rest, 0, restSize);
-    const size_t textSize = zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - rest) : restSize;
+    const size_t textSize =
+        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - rest) : restSize;
 
     Ref<TextKitFontAsset> font = gScene->gridFont;
     if (zero != nullptr)

@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     for (const char* text : kTexts)
     {
         const uint8_t switches = kSwitches[written % std::size(kSwitches)];
-        ok = Write(folder / ("text-" + std::to_string(written++)), std::string(1, char(switches)) + text) && ok;
+        ok = Write(folder / ("text-" + std::to_string(written++)), std::string(1, char(switches)) + text) &&
+             ok;
     }
     std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
     codes.push_back(' ');
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
             return 1;
         const std::string text = kTexts[fontIndex % std::size(kTexts)];
         ok = Write(folder / ("font-" + std::to_string(fontIndex++)),
-                   std::string(1, char(0x01)) + text + std::string(1, '\0') + font) && ok;
+                   std::string(1, char(0x01)) + text + std::string(1, '\0') + font) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -44,14 +44,16 @@ int main(int argc, char** argv)
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string stem = "doc-" + std::to_string(written++);
         ok = Seed(folder / (stem + "-text"), 0, text) && ok;
-        zembla::Ref<app_scripts::JsonValueNode> tree = app_scripts::JsonTree::Parse(zembla::String::FromUtf8(text));
+        zembla::Ref<app_scripts::JsonValueNode> tree =
+            app_scripts::JsonTree::Parse(zembla::String::FromUtf8(text));
         if (tree.IsNull())
             continue;
         zembla::Ref<zembla::MemoryStream> memory = zembla::New<zembla::MemoryStream>();
         tree->WriteBinaryTo(memory);
         zembla::Ref<zembla::Array<uint8_t>> bytes = memory->ToArray();
         ok = Seed(folder / (stem + "-binary"), 1,
-                  std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()))) &&
+                  std::string(reinterpret_cast<const char*>(bytes->Data()),
+                              static_cast<size_t>(bytes->Length()))) &&
              ok;
         ok = Seed(folder / (stem + "-base64"), 2, tree->ToBase64()->ToUtf8()) && ok;
     }

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
     const void* zero = std::memchr(data, 0, size);
-    const size_t textSize = zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+    const size_t textSize =
+        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
     const std::string text(bytes, textSize);
     try
     {

@@ -35,7 +35,8 @@ int main(int argc, char** argv)
   <br/>
 </catalog>)";
     const std::vector<std::pair<std::string, std::string>> seeds = {
-        {"place", sky_replies::PlaceReply(names) + std::string(1, '\0') + "geocode>0>result>0>locality>0>_text"},
+        {"place",
+         sky_replies::PlaceReply(names) + std::string(1, '\0') + "geocode>0>result>0>locality>0>_text"},
         {"fallback", sky_replies::FallbackPlaceReply(1, "Oerlikon", "Zurich") + std::string(1, '\0') +
                          "geonames>0>geoname>0>placeName>0>_text"},
         {"check", sky_replies::XmlCheckReply("a < b") + std::string(1, '\0') + "check>0>status>0>_text"},

@@ -64,7 +64,10 @@ struct Scene
 Scene* gScene = nullptr;
 int gExceptions = 0;
 
-int DiscardConsole(int, const char*, va_list) { return 0; }
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 void CountExceptions(const char*, const char*, int logType, bool)
 {
@@ -73,8 +76,7 @@ void CountExceptions(const char*, const char*, int logType, bool)
 }
 
 // A component whose own start-up stays off: its coroutines run when started.
-template<class T>
-T* Disabled(script_world::ScriptWorld& world, const char* name)
+template <class T> T* Disabled(script_world::ScriptWorld& world, const char* name)
 {
     T* component = world.AddScript<T>(world.NewObject(name));
     component->set_enabled(false);
@@ -111,10 +113,9 @@ void BuildScene(Scene& scene)
     scene.gauge->modeText = sky_test::NewKitText(world, "GaugeMode");
 
     scene.panel = Disabled<app_scripts::InfoPanel>(world, "Info");
-    for (Ref<text_kit::TextKitBase>* text : {&scene.panel->titleText, &scene.panel->lineText1,
-                                            &scene.panel->lineText2, &scene.panel->lineText3,
-                                            &scene.panel->lineText4, &scene.panel->lineText5,
-                                            &scene.panel->yearsText})
+    for (Ref<text_kit::TextKitBase>* text :
+         {&scene.panel->titleText, &scene.panel->lineText1, &scene.panel->lineText2, &scene.panel->lineText3,
+          &scene.panel->lineText4, &scene.panel->lineText5, &scene.panel->yearsText})
         *text = sky_test::NewKitText(world, "InfoText");
 }
 
@@ -185,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    gScene->server.ServePrefix("/", sky_replies::Ok(std::string(reinterpret_cast<const char*>(data) + 1, size - 1)));
+    gScene->server.ServePrefix(
+        "/", sky_replies::Ok(std::string(reinterpret_cast<const char*>(data) + 1, size - 1)));
     const Reader reader = ReaderOf(data[0]);
     auto* native = static_cast<MonoBehaviour*>(reader.component->GetCachedPtr());
     const int exceptions = gExceptions;

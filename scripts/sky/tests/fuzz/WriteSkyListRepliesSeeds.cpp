@@ -44,22 +44,27 @@ int main(int argc, char** argv)
     entries[1].path = replies::EntryPathText({{0.1, 1.0}, {0.2, 1.1}, {0.3, 1.2}});
     entries[1].visible = "0";
     entries[1].value = "1,250.75";
-    const std::vector<replies::GaugeRow> gauge = {
-        {kStart, {42.5f, 0, 0.1f, -0.2f}}, {kStart + 600, {77.0f, 1, 0.3f, 0.4f}}, {kStart + 1200, {12.0f, 2, -0.5f, 0.0f}}};
+    const std::vector<replies::GaugeRow> gauge = {{kStart, {42.5f, 0, 0.1f, -0.2f}},
+                                                  {kStart + 600, {77.0f, 1, 0.3f, 0.4f}},
+                                                  {kStart + 1200, {12.0f, 2, -0.5f, 0.0f}}};
     const std::string path = replies::PathDataReply(Path());
     const std::string entryText = replies::EntriesReply(entries);
-    const std::string gaugeText = replies::GaugeTableReply(gauge, std::array<std::string, 4>{"north", "east", "south", "west"});
+    const std::string gaugeText =
+        replies::GaugeTableReply(gauge, std::array<std::string, 4>{"north", "east", "south", "west"});
     const std::vector<std::pair<std::string, std::string>> seeds = {
         {"path", std::string(1, '\0') + path},
         {"path-short-record", std::string(1, '\0') + path.substr(0, path.size() / 2) + "|"},
-        {"labels", std::string(1, '\1') + replies::LabelDataReply({{kStart, "Sun", "0 min"}, {kStart + 150, "Sun", "10 min"}})},
+        {"labels", std::string(1, '\1') +
+                       replies::LabelDataReply({{kStart, "Sun", "0 min"}, {kStart + 150, "Sun", "10 min"}})},
         {"entries", std::string(1, '\2') + entryText},
         {"entries-fixed", std::string(1, '\3') + entryText},
         {"entries-short-record", std::string(1, '\2') + "2016-11-02 01:00:00;1;sun|"},
         {"gauge", std::string(1, '\4') + gaugeText},
         {"gauge-no-header", std::string(1, '\4') + replies::GaugeTableReply(gauge, std::nullopt)},
-        {"stars", std::string(1, '\5') + replies::StarListReply({{"1.5", "-2", "1,000"}, {"0.25", "x", "3"}, {"7", "8", ""}})},
-        {"info", std::string(1, '\6') + replies::InfoLinesReply({"Tonight", "one", "two", "three", "four", "five"})},
+        {"stars", std::string(1, '\5') +
+                      replies::StarListReply({{"1.5", "-2", "1,000"}, {"0.25", "x", "3"}, {"7", "8", ""}})},
+        {"info",
+         std::string(1, '\6') + replies::InfoLinesReply({"Tonight", "one", "two", "three", "four", "five"})},
         {"info-short", std::string(1, '\6') + replies::InfoLinesReply({"Tonight", "one"})},
     };
     bool ok = true;

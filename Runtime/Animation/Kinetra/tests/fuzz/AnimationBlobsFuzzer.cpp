@@ -21,10 +21,16 @@ namespace
 {
 TypeTree* gTrees[3] = {};
 
-int DiscardConsole(int, const char*, va_list) { return 0; }
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 template <class T> void Check(T&) {}
-template <> void Check(kinetra::ControllerConstant& constant) { kinetra::ValidateControllerConstant(constant); }
+template <> void Check(kinetra::ControllerConstant& constant)
+{
+    kinetra::ValidateControllerConstant(constant);
+}
 
 template <class T> void ReadEveryWay(const std::vector<uint8_t>& bytes, const TypeTree& tree)
 {

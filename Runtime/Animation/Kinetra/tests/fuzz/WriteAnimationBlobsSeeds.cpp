@@ -65,8 +65,9 @@ int main(int argc, char** argv)
     {
         kinetra::memory::ChainedAllocator blob;
         kinetra_testing::ClipBuilder builder;
-        builder.Streamed(2, {{0.0f, {kinetra_testing::StreamedKey{0, 0, 0, 0, 1}}},
-                             {1.0f, {kinetra_testing::StreamedKey{1, 1, 0, 0, 2}}}})
+        builder
+            .Streamed(2, {{0.0f, {kinetra_testing::StreamedKey{0, 0, 0, 0, 1}}},
+                          {1.0f, {kinetra_testing::StreamedKey{1, 1, 0, 0, 2}}}})
             .Dense(2, 2, 30, 0, {1, 2, 3, 4})
             .Constants({0.5f, 0.25f})
             .Times(0, 1);

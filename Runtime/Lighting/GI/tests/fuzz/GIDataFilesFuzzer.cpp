@@ -23,7 +23,10 @@ namespace
 {
 const char* const kPath = "gifuzz:/data";
 
-int DiscardConsole(int, const char*, va_list) { return 0; }
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 void ReadKind(uint8_t kind, OrvexGeoStream& stream)
 {

@@ -1,3 +1,6 @@
 #include "Base/Base.h"
 
-int BaseValue() { return 1; }
+int BaseValue()
+{
+    return 1;
+}

@@ -3,4 +3,7 @@
 // #include "Top/Top.h" is only a comment
 #include "GeneratedParser.tab.hpp"
 
-int CoreValue() { return BaseValue(); }
+int CoreValue()
+{
+    return BaseValue();
+}
