@@ -11,11 +11,11 @@
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Gfx/Threaded/GfxCommandRecords.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorkerInternal.h"
 #include "Runtime/Gfx/Threaded/ThreadedResources.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 // The worker's command families that reach only the real device and the
 // objects the payloads name; those that change the worker's own state are in
