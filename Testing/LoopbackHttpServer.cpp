@@ -353,6 +353,10 @@ void LoopbackHttpServer::ServeConnection(int socket)
                 sent = false;
                 break;
             }
+            while (offset > 0 && response.mayContinue && !response.mayContinue(offset) && sent)
+                sent = WaitUntilStoppedOrClosed(socket, 0.005);
+            if (!sent)
+                break;
             sent = SendAll(socket, response.body.data() + offset, std::min(piece, toSend - offset));
         }
         if (!sent || closeAfter)

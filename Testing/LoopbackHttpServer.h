@@ -42,6 +42,10 @@ struct LoopbackHttpResponse
     // Sends the body in pieces of this size with this pause before each piece.
     size_t chunkSize = 0;
     double chunkDelaySeconds = 0.0;
+    // When set, the server asks it before each piece past the first (with the
+    // offset about to be sent) and waits while it answers false: a test holds
+    // the body part-way until it has looked at what arrived.
+    std::function<bool(size_t offset)> mayContinue;
     // Sends the headers, then nothing more.
     bool stallAfterHeaders = false;
 };

@@ -5,12 +5,14 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
@@ -425,16 +427,19 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
 // there without moving (no copy of what arrived), its bytes whole.
 TEST_F(iPhoneWWWTest, RepeatedLargeDownloadGrowsItsBufferInPlace)
 {
+    // The server holds the body after its first piece until the frames have
+    // seen where it landed, so the test does not depend on how fast they run.
+    const std::shared_ptr<std::atomic<bool>> seen = std::make_shared<std::atomic<bool>>(false);
     LoopbackHttpResponse large;
     large.body = std::string(2 * iPhoneWWWDownloadBuffer::kUpFrontReservation, 'R');
     large.body[large.body.size() - 1] = 'E';
-    // In pieces, so that the frames see the buffer before it would move.
     large.chunkSize = 4u << 20;
-    large.chunkDelaySeconds = 0.02;
+    large.mayContinue = [seen](size_t) { return seen->load(); };
     m_Server.Serve("/again", large);
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
+        seen->store(false);
         RequestPtr request = Get("/again");
         int moves = 0;
         const uint8_t* buffer = nullptr;
@@ -445,9 +450,15 @@ TEST_F(iPhoneWWWTest, RepeatedLargeDownloadGrowsItsBufferInPlace)
                 if (buffer != nullptr && now != buffer)
                     ++moves;
                 if (now != nullptr)
+                {
                     buffer = now;
+                    seen->store(true);
+                }
                 return request->IsDone();
             }));
+        if (request->GetData() != buffer)
+            ++moves;
+        EXPECT_TRUE(seen->load()) << "the frames saw the first piece before the rest was sent";
         EXPECT_EQ(request->GetError(), nullptr);
         ASSERT_EQ(request->GetSize(), large.body.size());
         EXPECT_TRUE(Body(*request) == large.body);
