@@ -14,14 +14,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/Iterator.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -42,6 +40,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "managed/OrvexEngine/Component.h"
+#include "Testing/BenchmarkScriptedEngine.h"
 
 namespace
 {
@@ -97,30 +96,9 @@ DelayedCallManager* s_Calls = nullptr;
 
 void StartEngine()
 {
-    StartBenchmarkObjectModelWithMessages();
-
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("coroutine-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    s_Calls = StartBenchmarkScriptedEngine("coroutine-bench");
+    if (s_Calls == nullptr)
         std::abort();
-    std::filesystem::remove_all(folder);
-    SetScriptExceptionsFatal(false);
-
-    auto* manager = static_cast<MonoManager*>(
-        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
-    SetConsoleCallback([](int, const char*, va_list) { return 0; });
-    manager->AwakeAfterLoad(0);
-    SetConsoleCallback(nullptr);
-
-    s_Calls = static_cast<DelayedCallManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
-    SetGameManagerInSlot(kDelayedCallManagerSlot, s_Calls);
     SetDelayedCallClockReader(&ReadClocks);
 
     for (int made = 0; made < kInvocationCount;)

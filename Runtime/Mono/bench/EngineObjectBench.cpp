@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include <gc/gc.h>
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -33,6 +31,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
+#include "Testing/BenchmarkScriptedEngine.h"
 
 namespace
 {
@@ -189,33 +188,7 @@ BENCHMARK(BM_SendMessageToTenBehaviours);
 
 bool StartEngine()
 {
-    StartBenchmarkObjectModelWithMessages();
-
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("engine-object-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments);
-    std::filesystem::remove_all(folder);
-    if (!started)
-        return false;
-    SetScriptExceptionsFatal(false);
-
-    auto* manager = static_cast<MonoManager*>(
-        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
-    // Only the classes this program names are in the engine assembly: the
-    // start-up's complaints about the rest are not printed.
-    SetConsoleCallback([](int, const char*, va_list) { return 0; });
-    manager->AwakeAfterLoad(0);
-    auto* calls = static_cast<DelayedCallManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
-    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
-    return true;
+    return StartBenchmarkScriptedEngine("engine-object-bench") != nullptr;
 }
 } // namespace
 

@@ -12,13 +12,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Platform/Zembla/Heap.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -38,6 +36,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "managed/OrvexEngine/Component.h"
+#include "Testing/BenchmarkScriptedEngine.h"
 
 namespace
 {
@@ -65,31 +64,8 @@ std::vector<::MonoBehaviour*>& Behaviours()
 
 void StartEngine()
 {
-    StartBenchmarkObjectModelWithMessages();
-
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (StartBenchmarkScriptedEngine("script-bench") == nullptr)
         std::abort();
-    std::filesystem::remove_all(folder);
-    SetScriptExceptionsFatal(false);
-
-    auto* manager = static_cast<MonoManager*>(
-        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
-    // This program's engine assembly holds only a few classes: the look-ups of the rest stay quiet.
-    SetConsoleCallback([](int, const char*, va_list) { return 0; });
-    manager->AwakeAfterLoad(0);
-    SetConsoleCallback(nullptr);
-
-    GameManager* calls = static_cast<GameManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
-    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
 
     for (int made = 0; made < kBehaviourCount;)
     {

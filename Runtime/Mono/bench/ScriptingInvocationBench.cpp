@@ -8,16 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 namespace
 {
@@ -99,15 +98,7 @@ namespace
 {
 int RunBenchmarkBody()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("mono-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments);
-    std::filesystem::remove_all(folder);
+    const bool started = StartTestScriptingRuntime("mono-bench", {"mscorlib.dll", "AppScripts.dll"});
     if (!started)
     {
         std::fprintf(stderr, "the managed runtime did not start\n");

@@ -9,14 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -36,6 +34,7 @@
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
+#include "Testing/BenchmarkScriptedEngine.h"
 
 namespace
 {
@@ -146,31 +145,8 @@ BENCHMARK(BM_DrainTenThousandMessagesToOneReceiver)->Unit(benchmark::kMillisecon
 
 void StartEngine()
 {
-    StartBenchmarkObjectModelWithMessages();
-
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("send-message-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (StartBenchmarkScriptedEngine("send-message-bench") == nullptr)
         std::abort();
-    std::filesystem::remove_all(folder);
-    SetScriptExceptionsFatal(false);
-
-    auto* manager = static_cast<MonoManager*>(
-        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
-    SetConsoleCallback([](int, const char*, va_list) { return 0; });
-    manager->AwakeAfterLoad(0);
-    SetConsoleCallback(nullptr);
-
-    GameManager* calls = static_cast<GameManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
-    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
 
     GameObject& receiver = CreateGameObjectWithName(kObject);
     auto* behaviour = static_cast<::MonoBehaviour*>(

@@ -3,7 +3,6 @@
 // player loop clears them), and Input.GetTouch through its binding, against
 // copying the same 68-byte records in a plain loop.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -15,13 +14,13 @@
 #include "managed/OrvexEngine/Input.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,17 +31,8 @@ constexpr int kFingers = 10;
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("touch-input-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"TouchInputBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("touch-input-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "TouchInputBench");
 }
 
 InputManager* s_Input = nullptr;

@@ -1,14 +1,13 @@
 // Evaluating a curve from scripts (the managed AnimationCurve through its
 // cached binding) against the core's own evaluation of the same curve.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -19,16 +18,8 @@ constexpr int kSamples = 256;
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("curve-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"AnimationCurveBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("curve-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "AnimationCurveBench");
 }
 
 OrvexEngine::Keyframe KeyAt(int i)

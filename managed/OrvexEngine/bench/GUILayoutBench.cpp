@@ -26,7 +26,6 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ShaderFixtureWriter.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -34,11 +33,11 @@
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
 #include "managed/OrvexEngine/GUIUtility.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -101,15 +100,8 @@ void InstallNativeCalls()
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("guilayout-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"GUILayoutBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
+    const bool started =
+        StartTestScriptingRuntime("guilayout-bench", {"mscorlib.dll", "OrvexEngine.dll"}, "GUILayoutBench");
     if (!started)
         return false;
     s_Native.doLabel = zembla_resolve_internal_call(kDoLabelName);

@@ -4,15 +4,14 @@
 // styles, against a case-insensitive linear scan of the same names.
 
 #include "Platform/Zembla/Heap.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,16 +21,7 @@ namespace
 {
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("guistyle-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"GUIStyleBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("guistyle-bench", {"mscorlib.dll", "OrvexEngine.dll"}, "GUIStyleBench");
 }
 
 void BM_CachedMarginRead(benchmark::State& state)

@@ -1,7 +1,6 @@
 // Material.SetFloat by name (the property-ID look-up through
 // Shader.PropertyToID, then the set) against the same set by a cached ID.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -14,10 +13,10 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Material.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -30,17 +29,8 @@ const char* const kShaderText = R"(Shader "Bench" {
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("material-binding-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"MaterialBindingBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("material-binding-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "MaterialBindingBench");
 }
 
 OrvexEngine::Material* s_Material = nullptr;

@@ -3,7 +3,6 @@
 // managed array of the collected heap), and Camera.WorldToScreenPoint
 // through its binding against the native camera call.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -21,10 +20,10 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -43,17 +42,8 @@ public:
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("mesh-camera-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"MeshCameraBindingBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("mesh-camera-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "MeshCameraBindingBench");
 }
 
 OrvexEngine::Mesh* s_Mesh = nullptr;

@@ -8,7 +8,6 @@
 
 #include "Platform/NetKit/BitStream.h"
 #include "Platform/Zembla/Heap.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -28,12 +27,12 @@
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/Network/NetworkTypes.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -44,16 +43,8 @@ namespace
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("rpc-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"NetworkScriptRPCBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("rpc-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "NetworkScriptRPCBench");
 }
 
 constexpr int kArrayLength = 16;

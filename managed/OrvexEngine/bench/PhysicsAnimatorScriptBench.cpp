@@ -1,7 +1,6 @@
 // Physics.Raycast through the managed overloads and binding against the
 // physics module's ray cast called directly, and Animator.StringToHash
 // against the foundation's CRC-32 of the same bytes.
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -15,11 +14,11 @@
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Physics.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -30,17 +29,8 @@ const char kStateName[] = "Base Layer.Jump";
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("physics-animator-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"PhysicsAnimatorScriptBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("physics-animator-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "PhysicsAnimatorScriptBench");
 }
 
 PhysicsManager* s_Manager = nullptr;

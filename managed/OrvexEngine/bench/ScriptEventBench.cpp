@@ -4,14 +4,13 @@
 // collected heap over 1000 invocations made outside the timing, per invocation.
 
 #include "Platform/Zembla/Heap.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Events/StoredCall.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -23,17 +22,8 @@ using zembla::Ref;
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("script-event-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"ScriptEventBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("script-event-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "ScriptEventBench");
 }
 
 // A listening engine object: alive as far as the handle tells (the listeners

@@ -2,7 +2,6 @@
 // from the readable copy) against copying the same pixels with memcpy.
 
 #include "Platform/Zembla/Heap.h"
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -17,11 +16,11 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -33,17 +32,8 @@ constexpr int kSize = 512;
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("texture-binding-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"TextureBindingBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("texture-binding-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "TextureBindingBench");
 }
 
 OrvexEngine::Texture2D* s_Textures[2] = {};

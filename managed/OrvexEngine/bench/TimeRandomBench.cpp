@@ -2,7 +2,6 @@
 // its native baseline: reading the time manager's field, and the xorshift
 // step called directly.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Foundation/Math/Random.h"
@@ -14,10 +13,10 @@
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Time.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -25,17 +24,8 @@ namespace
 {
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("time-random-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"TimeRandomBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("time-random-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "TimeRandomBench");
 }
 
 double s_Now = 0.0;

@@ -6,7 +6,6 @@
 // arrays with the same channels (and writing them into a native mesh). The counter "gcBytesPerFrame" is the
 // growth of the collector's byte counter over 100 frames made outside the timing.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -22,12 +21,12 @@
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/Graphics/VertexHelper.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -44,17 +43,8 @@ constexpr int32_t kQuads = 1000;
 
 bool StartRuntime()
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("managed-ui-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"ManagedUIBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    return started;
+    return StartTestScriptingRuntime("managed-ui-bench", {"mscorlib.dll", "OrvexEngine.dll"},
+                                     "ManagedUIBench");
 }
 
 class EmptyElement final : public zembla::Object, public ICanvasElement
