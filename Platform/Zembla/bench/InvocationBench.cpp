@@ -5,12 +5,11 @@
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/ManagedThrow.h"
-#include "Platform/Zembla/MetadataManifest.h"
+#include "Platform/Zembla/bench/ZemblaBenchStart.h"
 #include "Platform/Zembla/Zembla.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -155,18 +154,8 @@ void ZemblaDescribe(ClassBuilder<Ticker>& c)
 
 int main(int argc, char** argv)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "zembla-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 1;
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    zembla_set_data_dir(folder.c_str());
     zembla_add_internal_call("AppScripts.Ticker::NativeTick", reinterpret_cast<const void*>(&NativeTick));
-    const bool started = zembla_init("ZEMBLA Root Domain", "v2.0.50727") != nullptr;
-    std::filesystem::remove_all(folder);
-    if (!started)
+    if (!StartZemblaForBenchmarks({"mscorlib.dll", "AppScripts.dll"}))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

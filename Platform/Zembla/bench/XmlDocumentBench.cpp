@@ -2,7 +2,7 @@
 // (each element list taken, the first element's value read), against the
 // same parse and walk done on pugixml directly.
 
-#include "Platform/Zembla/MetadataManifest.h"
+#include "Platform/Zembla/bench/ZemblaBenchStart.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/XmlDocument.h"
 
@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,17 +96,7 @@ BENCHMARK(BM_PugixmlLoadAndEightLookups);
 
 int main(int argc, char** argv)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "zembla-xml-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 1;
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    zembla_set_data_dir(folder.c_str());
-    const bool started = zembla_init("ZEMBLA Root Domain", "v2.0.50727") != nullptr;
-    std::filesystem::remove_all(folder);
-    if (!started)
+    if (!StartZemblaForBenchmarks({"mscorlib.dll"}))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,7 @@
 // each next to the system heap doing the same amount of work; and a weak
 // handle's read against a strong one's plus one uncontended lock.
 
-#include "Platform/Zembla/MetadataManifest.h"
+#include "Platform/Zembla/bench/ZemblaBenchStart.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 
@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -169,17 +168,7 @@ void ZemblaDescribe(ClassBuilder<SmallObject>& c)
 
 int main(int argc, char** argv)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "zembla-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 1;
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    zembla_set_data_dir(folder.c_str());
-    const bool started = zembla_init("ZEMBLA Root Domain", "v2.0.50727") != nullptr;
-    std::filesystem::remove_all(folder);
-    if (!started)
+    if (!StartZemblaForBenchmarks({"mscorlib.dll", "AppScripts.dll"}))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
