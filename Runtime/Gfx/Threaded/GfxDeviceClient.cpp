@@ -911,16 +911,19 @@ namespace
                         static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
     GfxDrawRecord* record = new (buffer + at) GfxDrawRecord;
     record->indexBuffer = indexBuffer;
-    record->streamCount = streamCount;
-    record->rangeCount = rangeCount;
+    // The two counts, side by side in the record, in one store.
+    static_assert(offsetof(GfxDrawRecord, rangeCount) == offsetof(GfxDrawRecord, streamCount) + 4);
+    const uint64_t counts =
+        static_cast<uint32_t>(streamCount) | static_cast<uint64_t>(static_cast<uint32_t>(rangeCount)) << 32;
+    std::memcpy(&record->streamCount, &counts, 8);
     record->declaration = declaration;
     std::memcpy(record->channels, &channels, sizeof(record->channels));
-    GfxDrawStreamRecord* streamRecords = reinterpret_cast<GfxDrawStreamRecord*>(record + 1);
-    for (int i = 0; i < streamCount; ++i)
-        new (streamRecords + i) GfxDrawStreamRecord{streams[i].buffer, streams[i].stride, 0};
-    uint8_t* rangeBytes = reinterpret_cast<uint8_t*>(streamRecords + streamCount);
-    for (int i = 0; i < rangeCount; ++i)
-        std::memcpy(rangeBytes + i * sizeof(DrawBuffersRange), &ranges[i], sizeof(DrawBuffersRange));
+    // One cursor over the stream records, then the ranges.
+    uint8_t* next = reinterpret_cast<uint8_t*>(record + 1);
+    for (int i = 0; i < streamCount; ++i, next += sizeof(GfxDrawStreamRecord))
+        new (next) GfxDrawStreamRecord{streams[i].buffer, streams[i].stride, 0};
+    for (int i = 0; i < rangeCount; ++i, next += sizeof(DrawBuffersRange))
+        std::memcpy(next, &ranges[i], sizeof(DrawBuffersRange));
 }
 } // namespace
 
