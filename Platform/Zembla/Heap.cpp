@@ -348,8 +348,15 @@ void RunBlocking(ManagedThread* thread, void (*function)(void*), void* userData)
         return;
     }
     thread->blocking = true;
-    BlockingCall call{function, userData};
-    GC_do_blocking(&RunBlockingCall, &call);
+    if constexpr (kBlockingCallsLeaveCollections)
+    {
+        BlockingCall call{function, userData};
+        GC_do_blocking(&RunBlockingCall, &call);
+    }
+    else
+    {
+        function(userData);
+    }
     thread->blocking = false;
 }
 

@@ -53,7 +53,28 @@ ManagedThread* AttachCurrentThread();
 void DetachCurrentThread(ManagedThread* thread);
 void MarkMainManagedThread(ManagedThread* thread);
 bool IsMainManagedThread();
-// Runs function(userData) with the calling thread out of the collector's way:
+// Whether RunBlocking takes the thread out of the collector's way. Not under
+// the thread sanitizer: entering the blocking state takes the collector's
+// lock, and a thread that waits for that lock inside the sanitizer's mutex
+// interceptor cannot take the stop signal of a collection holding it (the
+// sanitizer holds signals back there), so both would wait until the collector
+// aborts. There the function runs as a plain call; a thread asleep in it, in
+// a wait the sanitizer treats as blocking (the job workers' semaphore), takes
+// the stop signal like any other thread.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kBlockingCallsLeaveCollections = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kBlockingCallsLeaveCollections = false;
+#else
+inline constexpr bool kBlockingCallsLeaveCollections = true;
+#endif
+#else
+inline constexpr bool kBlockingCallsLeaveCollections = true;
+#endif
+
+// Runs function(userData) with the calling thread out of the collector's way
+// (see kBlockingCallsLeaveCollections):
 // meanwhile a collection neither signals nor waits for it, and its stack is
 // scanned only up to the call. On return it takes part in collections again,
 // after waiting for one in progress to end. The function must not touch

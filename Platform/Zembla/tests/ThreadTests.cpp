@@ -349,14 +349,16 @@ TEST(Threads, BlockingCallRunsOnceOnEveryKindOfThread)
 }
 
 // A collection neither signals a thread inside a blocking call nor waits for
-// it; a thread that keeps running is stopped (and counted) as before.
+// it; a thread that keeps running is stopped (and counted) as before. Under
+// the thread sanitizer a blocking call is a plain call: that thread is
+// stopped too.
 TEST(Threads, CollectionDoesNotStopAThreadInABlockingCall)
 {
     const struct
     {
         bool blocking;
         size_t expectedStops;
-    } cases[] = {{true, 0}, {false, 1}};
+    } cases[] = {{true, kBlockingCallsLeaveCollections ? 0u : 1u}, {false, 1}};
     for (const auto& c : cases)
     {
         BlockingProbe probe;

@@ -107,7 +107,9 @@ TEST(ScriptingThreadHooks, CollectionSendsSleepingWorkersNoStopSignal)
         ASSERT_TRUE(AllAsleep(queue));
         const size_t before = zembla::GetThreadStopCount();
         zembla_gc_collect();
-        EXPECT_EQ(zembla::GetThreadStopCount() - before, 1u);
+        // Under the thread sanitizer the sleeping workers are stopped too.
+        const size_t sleepersStopped = zembla::kBlockingCallsLeaveCollections ? 0u : size_t(kWorkers);
+        EXPECT_EQ(zembla::GetThreadStopCount() - before, 1u + sleepersStopped);
         stopBusy.store(true);
         busy.join();
         queue.Shutdown(JobQueue::kQuitWhenIdle);
@@ -121,10 +123,12 @@ namespace
 struct CollectionRendezvous
 {
     std::atomic<bool> inCollection{false};
+    std::atomic<bool> worldStopped{false};
     std::atomic<bool> scheduleNow{false};
     std::atomic<bool> scheduled{false};
     std::atomic<bool> jobRan{false};
     std::atomic<bool> jobRanDuringCollection{false};
+    std::atomic<bool> jobRanWhileTheWorldWasStopped{false};
     std::atomic<bool> jobRanBeforeCollectionEnded{false};
     std::atomic<bool> jobAllocated{false};
 };
@@ -139,12 +143,17 @@ void GC_CALLBACK OnCollectionEvent(GC_EventType event)
     if (event == GC_EVENT_POST_STOP_WORLD)
     {
         rendezvous->inCollection.store(true);
+        rendezvous->worldStopped.store(true);
         rendezvous->scheduleNow.store(true);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!rendezvous->scheduled.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         // Time for a woken worker to reach the job, were it let through.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    else if (event == GC_EVENT_PRE_START_WORLD)
+    {
+        rendezvous->worldStopped.store(false);
     }
     else if (event == GC_EVENT_END)
     {
@@ -157,6 +166,7 @@ void RecordJobAgainstCollection(void* userData)
 {
     auto* rendezvous = static_cast<CollectionRendezvous*>(userData);
     rendezvous->jobRanDuringCollection.store(rendezvous->inCollection.load());
+    rendezvous->jobRanWhileTheWorldWasStopped.store(rendezvous->worldStopped.load());
     if (zembla_string_new("after the collection") != nullptr)
         rendezvous->jobAllocated.store(true);
     rendezvous->jobRan.store(true);
@@ -165,7 +175,10 @@ void RecordJobAgainstCollection(void* userData)
 
 // Work scheduled while a collection runs (by a thread the collector does not
 // know, which it does not stop) wakes a worker, which waits for the end of
-// the collection before it runs the job.
+// the collection before it runs the job. Under the thread sanitizer, where a
+// blocking call is a plain call, the sleeping worker is stopped with the
+// world instead: it runs the job once the world restarts, perhaps before the
+// collection has ended.
 TEST(ScriptingThreadHooks, WorkScheduledDuringACollectionRunsAfterIt)
 {
     InstallScriptingThreadHooks();
@@ -199,8 +212,12 @@ TEST(ScriptingThreadHooks, WorkScheduledDuringACollectionRunsAfterIt)
         ASSERT_TRUE(rendezvous.scheduled.load());
         EXPECT_TRUE(BecomesTrue([&] { return JobQueue::IsGroupComplete(fence.group, fence.version); }));
         EXPECT_TRUE(rendezvous.jobRan.load());
-        EXPECT_FALSE(rendezvous.jobRanBeforeCollectionEnded.load());
-        EXPECT_FALSE(rendezvous.jobRanDuringCollection.load());
+        EXPECT_FALSE(rendezvous.jobRanWhileTheWorldWasStopped.load());
+        if (zembla::kBlockingCallsLeaveCollections)
+        {
+            EXPECT_FALSE(rendezvous.jobRanBeforeCollectionEnded.load());
+            EXPECT_FALSE(rendezvous.jobRanDuringCollection.load());
+        }
         EXPECT_TRUE(rendezvous.jobAllocated.load());
         queue.Shutdown(JobQueue::kQuitWhenIdle);
     }
