@@ -4,6 +4,18 @@
 #include <cstring>
 #include <sys/stat.h>
 
+// The writers append to byte vectors that start empty. Once Put and Append
+// are inlined into them, GCC 12's optimiser loses track of the vector's growth
+// and warns about the growth's own copies; the bounds warnings are off for
+// this file's code.
+#pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+
 namespace gitest
 {
 const BlockFileKind kInputWorkspaceKind = {"iws", 16, 16, 5};
@@ -261,3 +273,5 @@ bool WriteFile(const std::string& folder, const std::string& relativeName, const
     return std::fclose(file) == 0 && ok;
 }
 } // namespace gitest
+
+#pragma GCC diagnostic pop

@@ -65,6 +65,22 @@ struct StoredAvatar
 
 constexpr uint32_t kBoneIDs[3] = {500, 501, 502};
 
+// Moves each of the pose's nodes past the first one unit along x. The
+// transforms lie behind the pose's offset pointer, in its blob; GCC 12's
+// optimiser takes the pointer's own member for the array and reports the
+// writes out of its bounds.
+#pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Warray-bounds"
+void StepAlongX(kinetra::SkeletonPose& pose)
+{
+    for (uint32_t i = 1; i < pose.m_Count; ++i)
+        pose.m_X[i].t = kinetra::float4{1, 0, 0, 0};
+}
+#pragma GCC diagnostic pop
+
 class KinetraAnimationTest : public testing::Test
 {
 protected:
@@ -84,8 +100,7 @@ protected:
             kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {kBoneIDs[0], kBoneIDs[1], kBoneIDs[2]});
         kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
         kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
-        for (uint32_t i = 1; i < 3; ++i)
-            defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
+        StepAlongX(*defaults);
         StoredAvatar stored;
         stored.constant = kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1,
                                                         kinetra::xform(), blob);
