@@ -1,7 +1,7 @@
 #include "Classes/HeadlessPlayer.h"
 
 #include "Classes/OrvexAppController.h"
-#include "Classes/PlayerClassList.h"
+#include "artifacts/generated/common/runtime/PlayerClassList.h"
 #include "Classes/PlayerScenario.h"
 #include "Classes/PlayerScenarioRunner.h"
 #include "Platform/AudioKit/AudioKit.h"

@@ -6,7 +6,7 @@
 #include "Tools/SampleData/SampleSounds.h"
 #include "Tools/SampleData/SkyScene.h"
 
-#include "Classes/PlayerClassList.h"
+#include "artifacts/generated/common/runtime/PlayerClassList.h"
 
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Animation/Animator/Animator.h"

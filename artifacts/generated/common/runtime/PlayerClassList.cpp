@@ -1,4 +1,4 @@
-#include "Classes/PlayerClassList.h"
+#include "artifacts/generated/common/runtime/PlayerClassList.h"
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Flares.h"
