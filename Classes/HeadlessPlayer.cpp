@@ -229,7 +229,8 @@ HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv
                                        : std::string("unexpected argument '") + argument + "'";
             return HeadlessPlayerCommand::kError;
         }
-        const char* value = nullptr;
+        // An option without a value is handed the empty text.
+        const char* value = "";
         if (option->value != OptionValue::kNone)
         {
             if (i + 1 >= argc || argv[i + 1][0] == '-' || argv[i + 1][0] == '\0')

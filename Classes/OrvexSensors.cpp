@@ -402,6 +402,7 @@ void UpdateJoysticks()
     if (s_ControllerFrameworkLoaded)
     {
         // A pause handler may not disconnect a controller while the list is walked: walk a copy.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the point, see above
         const std::vector<std::shared_ptr<ios::GCController>> controllers = ios::GetControllers();
         for (size_t i = 0; i < controllers.size(); ++i)
             ReportController(*controllers[i], static_cast<int>(i));

@@ -179,7 +179,8 @@ TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
     const InkRun lateText = InkBetween(late, middle - 10, middle + 10, 0, kShotSize - 1, kInk);
     EXPECT_GT(earlyText.count, 60) << "the 3D label's glyphs at 1.5 s";
     EXPECT_GT(lateText.count, 60) << "the 3D label's glyphs at 3 s";
-    EXPECT_NEAR(centre, (earlyText.left + earlyText.right) / 2, 4) << "the text is centred on the label";
+    const int textMiddle = (earlyText.left + earlyText.right) / 2;
+    EXPECT_NEAR(centre, textMiddle, 4) << "the text is centred on the label";
     EXPECT_EQ(0, InkBetween(early, middle + 13, kShotSize - 1, earlyText.left, earlyText.right, kInk).count)
         << "nothing below its line";
     bool textSame = true;

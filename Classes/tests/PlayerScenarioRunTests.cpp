@@ -144,8 +144,8 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
         "scenario report: clock utc=2016-11-02T09:00:00.000Z local=2016-11-02T10:00:00.000 zone=Europe/Berlin",
         "scenario report: preference Greeting text=\"hello, world\"",
         "scenario report: preference Missing none",
-        "scenario report: input compass=(0.0000,0.0000) acceleration=(0.5000,-1.0000,0.2500) "
-        "rotationRate=(0.0000,0.0000,0.0000) touches=1",
+        ("scenario report: input compass=(0.0000,0.0000) acceleration=(0.5000,-1.0000,0.2500) "
+         "rotationRate=(0.0000,0.0000,0.0000) touches=1"),
         // Pixels from the top left of the 640 x 960 screen, as the scripts read
         // them: from the bottom left.
         // The engine numbers the touches itself: the scenario's finger 3 is its first.

@@ -155,8 +155,9 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
         EXPECT_NEAR(CrossingFrequency(samples, at, at + window, mix.sampleRate), kSampleToneFrequency, 2.0);
         // Two periods at a time, so that a dropout shows.
         const size_t span = static_cast<size_t>(2 * mix.sampleRate / kSampleToneFrequency) + 1;
+        const int tolerance = level / 20;
         for (size_t part = at; part + span <= at + window; part += span)
-            EXPECT_NEAR(peakOf(part, span), level, level / 20) << "at frame " << part;
+            EXPECT_NEAR(peakOf(part, span), level, tolerance) << "at frame " << part;
     }
     // Counted over the whole tone, the crossings give the same.
     int upward = 0;

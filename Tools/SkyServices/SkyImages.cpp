@@ -31,7 +31,7 @@ struct Chart
                 if (x >= 0 && y >= 0 && x < kSkyChartSize && y < kSkyChartSize &&
                     (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
                 {
-                    uint8_t* p = &rgb[static_cast<size_t>((y * kSkyChartSize + x) * 3)];
+                    uint8_t* p = &rgb[(static_cast<size_t>(y) * kSkyChartSize + static_cast<size_t>(x)) * 3];
                     p[0] = r;
                     p[1] = g;
                     p[2] = b;
@@ -50,7 +50,7 @@ Chart DrawChart(const SkyData& data)
             if (d > 1.0)
                 continue;
             // Darker towards the zenith, as the evening sky.
-            uint8_t* p = &chart.rgb[static_cast<size_t>((y * kSkyChartSize + x) * 3)];
+            uint8_t* p = &chart.rgb[(static_cast<size_t>(y) * kSkyChartSize + static_cast<size_t>(x)) * 3];
             p[0] = static_cast<uint8_t>(8 + 24 * d);
             p[1] = static_cast<uint8_t>(12 + 36 * d);
             p[2] = static_cast<uint8_t>(40 + 80 * d);
@@ -90,7 +90,7 @@ std::string SkyChartPng(const SkyData& data)
     }
     std::vector<png_bytep> rows(kSkyChartSize);
     for (int y = 0; y < kSkyChartSize; ++y)
-        rows[static_cast<size_t>(y)] = &chart.rgb[static_cast<size_t>(y * kSkyChartSize * 3)];
+        rows[static_cast<size_t>(y)] = &chart.rgb[static_cast<size_t>(y) * kSkyChartSize * 3];
     // libpng reports its errors by a long jump back here.
     if (setjmp(png_jmpbuf(png)))
     {

@@ -190,6 +190,7 @@ TEST_F(ViewControllerTest, RotationOnVersion8PostsNoWillChangeOrientation)
 TEST_F(ViewControllerTest, RotationBeforeVersion8PostsBothOrientationNotifications)
 {
     GetOrvexShellState().osVersion8 = false;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): kept to restore; the next line changes it
     const std::string version = ios::GetSystemVersion();
     ios::SetSystemVersion("7.1");
     GetScreenManager().RequestOrientation(kAutoRotation);
@@ -213,6 +214,7 @@ TEST_F(ViewControllerTest, StatusBarAnswersComeFromTheInfoPlist)
     const std::filesystem::path bundle =
         std::filesystem::temp_directory_path() / ("orvex-bundle-" + std::to_string(::getpid()));
     std::filesystem::create_directories(bundle);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): kept to restore; the next line changes it
     const std::string previous = ios::GetMainBundlePath();
     ios::SetMainBundlePath(bundle.c_str());
     OrvexPortraitOnlyViewController controller;
@@ -315,6 +317,7 @@ TEST_F(ViewControllerTest, LaunchScreenAndItsIndicatorShowUntilTheGameViewShows)
     const std::filesystem::path bundle =
         std::filesystem::temp_directory_path() / ("orvex-launch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(bundle);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): kept to restore; the next line changes it
     const std::string previous = ios::GetMainBundlePath();
     ios::SetMainBundlePath(bundle.c_str());
     std::ofstream(bundle / "Info.plist")

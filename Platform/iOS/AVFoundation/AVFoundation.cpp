@@ -268,7 +268,7 @@ void AVPlayerItem::BecomeReady()
     }
 }
 
-void AVPlayerItem::addStatusObserver(void* owner, bool initial, std::function<void()> callback)
+void AVPlayerItem::addStatusObserver(void* owner, bool initial, const std::function<void()>& callback)
 {
     m_Observers.emplace_back(owner, callback);
     if (initial)
@@ -312,7 +312,8 @@ void AVPlayer::replaceCurrentItemWithPlayerItem(std::shared_ptr<AVPlayerItem> it
         ScheduleEnd();
 }
 
-void AVPlayer::addCurrentItemObserver(void* owner, bool initial, std::function<void(AVPlayerItem*)> callback)
+void AVPlayer::addCurrentItemObserver(void* owner, bool initial,
+                                      const std::function<void(AVPlayerItem*)>& callback)
 {
     m_ItemObservers.emplace_back(owner, callback);
     if (initial)

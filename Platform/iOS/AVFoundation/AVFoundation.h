@@ -149,7 +149,7 @@ public:
         return m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->duration() : CMTime{};
     }
     // One status observer per owner (key "status").
-    void addStatusObserver(void* owner, bool initial, std::function<void()> callback);
+    void addStatusObserver(void* owner, bool initial, const std::function<void()>& callback);
     void removeStatusObserver(void* owner);
     size_t statusObserverCount() const { return m_Observers.size(); }
     // The audio mix: per audio track, its identifier and volume.
@@ -185,7 +185,8 @@ public:
     const std::shared_ptr<AVPlayerItem>& currentItem() const { return m_Item; }
     void replaceCurrentItemWithPlayerItem(std::shared_ptr<AVPlayerItem> item);
     // One "currentItem" observer per owner; told at once when `initial`.
-    void addCurrentItemObserver(void* owner, bool initial, std::function<void(AVPlayerItem*)> callback);
+    void addCurrentItemObserver(void* owner, bool initial,
+                                const std::function<void(AVPlayerItem*)>& callback);
     void removeCurrentItemObserver(void* owner);
     float rate() const { return m_Rate; }
     void setRate(float rate);

@@ -188,7 +188,7 @@ void GameKitStandIn::AfterAuthenticate(std::function<void(UIViewControllerPtr, N
     }
     const bool succeeds = signInSucceeds;
     Post(
-        [handler, showView, succeeds]
+        [handler = std::move(handler), showView, succeeds]
         {
             if (showView)
                 handler(std::make_shared<UIViewController>(), nullptr);
@@ -268,7 +268,7 @@ void GameKitStandIn::LoadPhoto(const GKPlayer& player, std::function<void(UIImag
     const PlayerScript* script = player.playerID ? FindPlayer(*player.playerID) : nullptr;
     UIImagePtr photo = script != nullptr ? script->photo : nullptr;
     const bool fails = script == nullptr || script->photoFails;
-    std::function<void()> task = [completion, photo, fails]
+    std::function<void()> task = [completion = std::move(completion), photo, fails]
     { completion(photo, fails ? MakeError("No photo.") : nullptr); };
     if (photoOrder.empty())
     {
@@ -347,7 +347,7 @@ void GameKitStandIn::StartLeaderboardLoad(
     auto found = leaderboards.find(leaderboard.identifier.value_or(""));
     const LeaderboardScript script = found != leaderboards.end() ? found->second : LeaderboardScript{};
     Post(
-        [held, completion, fails, script]
+        [held, completion = std::move(completion), fails, script]
         {
             if (fails)
             {
@@ -401,14 +401,15 @@ void GKLocalPlayer::loadFriendPlayers(std::function<void(GKPlayerList, NSErrorPt
     GameKitStandIn& standIn = GameKitStandIn::Get();
     if (standIn.friendsFail)
     {
-        standIn.Post([completion] { completion(std::nullopt, MakeError("Friends are unavailable.")); });
+        standIn.Post([completion = std::move(completion)]
+                     { completion(std::nullopt, MakeError("Friends are unavailable.")); });
         return;
     }
     std::vector<GKPlayerPtr> friends;
     for (const std::string& id : standIn.friendIDs)
         if (const PlayerScript* script = standIn.FindPlayer(id))
             friends.push_back(standIn.MakePlayer(*script));
-    standIn.Post([completion, friends] { completion(friends, nullptr); });
+    standIn.Post([completion = std::move(completion), friends] { completion(friends, nullptr); });
 }
 
 void GKAchievementDescription::loadImage(std::function<void(UIImagePtr, NSErrorPtr)> completion) const
@@ -416,7 +417,7 @@ void GKAchievementDescription::loadImage(std::function<void(UIImagePtr, NSErrorP
     UIImagePtr photo = image;
     const bool fails = imageFails;
     GameKitStandIn::Get().Post(
-        [completion, photo, fails]
+        [completion = std::move(completion), photo, fails]
         { completion(fails ? nullptr : photo, fails ? MakeError("No image.") : nullptr); });
 }
 
@@ -427,7 +428,8 @@ void GKAchievement::reportAchievement(std::function<void(NSErrorPtr)> completion
         throw NSException("The achievement could not be sent.");
     standIn.RecordReport(*this);
     const bool fails = standIn.reportFails;
-    standIn.Post([completion, fails] { completion(fails ? MakeError("The report failed.") : nullptr); });
+    standIn.Post([completion = std::move(completion), fails]
+                 { completion(fails ? MakeError("The report failed.") : nullptr); });
 }
 
 bool GKLeaderboard::isLoading() const
@@ -454,14 +456,15 @@ void GKPlayerClass::loadPlayersForIdentifiers(const std::vector<std::string>& id
     standIn.CountPlayerLoad();
     if (standIn.loadPlayersFails)
     {
-        standIn.Post([completion] { completion(std::nullopt, MakeError("Players are unavailable.")); });
+        standIn.Post([completion = std::move(completion)]
+                     { completion(std::nullopt, MakeError("Players are unavailable.")); });
         return;
     }
     std::vector<GKPlayerPtr> found;
     for (const std::string& id : identifiers)
         if (const PlayerScript* script = standIn.FindPlayer(id))
             found.push_back(standIn.MakePlayer(*script));
-    standIn.Post([completion, found] { completion(found, nullptr); });
+    standIn.Post([completion = std::move(completion), found] { completion(found, nullptr); });
 }
 
 void GKAchievementDescriptionClass::loadAchievementDescriptions(
@@ -470,13 +473,14 @@ void GKAchievementDescriptionClass::loadAchievementDescriptions(
     GameKitStandIn& standIn = GameKitStandIn::Get();
     if (standIn.descriptionsFail)
     {
-        standIn.Post([completion] { completion(std::nullopt, MakeError("Descriptions are unavailable.")); });
+        standIn.Post([completion = std::move(completion)]
+                     { completion(std::nullopt, MakeError("Descriptions are unavailable.")); });
         return;
     }
     std::vector<GKAchievementDescriptionPtr> list;
     for (const GKAchievementDescription& description : standIn.descriptions)
         list.push_back(std::make_shared<GKAchievementDescription>(description));
-    standIn.Post([completion, list] { completion(list, nullptr); });
+    standIn.Post([completion = std::move(completion), list] { completion(list, nullptr); });
 }
 
 GKAchievementPtr GKAchievementClass::initWithIdentifier(const std::string& identifier) const
@@ -491,20 +495,22 @@ void GKAchievementClass::loadAchievements(std::function<void(GKAchievementList, 
     GameKitStandIn& standIn = GameKitStandIn::Get();
     if (standIn.achievementsFail)
     {
-        standIn.Post([completion] { completion(std::nullopt, MakeError("Achievements are unavailable.")); });
+        standIn.Post([completion = std::move(completion)]
+                     { completion(std::nullopt, MakeError("Achievements are unavailable.")); });
         return;
     }
     std::vector<GKAchievementPtr> list;
     for (const GKAchievement& achievement : standIn.achievements)
         list.push_back(std::make_shared<GKAchievement>(achievement));
-    standIn.Post([completion, list] { completion(list, nullptr); });
+    standIn.Post([completion = std::move(completion), list] { completion(list, nullptr); });
 }
 
 void GKAchievementClass::resetAchievements(std::function<void(NSErrorPtr)> completion) const
 {
     GameKitStandIn& standIn = GameKitStandIn::Get();
     const bool fails = standIn.resetFails;
-    standIn.Post([completion, fails] { completion(fails ? MakeError("The reset failed.") : nullptr); });
+    standIn.Post([completion = std::move(completion), fails]
+                 { completion(fails ? MakeError("The reset failed.") : nullptr); });
 }
 
 GKScorePtr GKScoreClass::initWithLeaderboardIdentifier(const std::string& identifier) const
@@ -521,7 +527,8 @@ void GKScoreClass::reportScores(const std::vector<GKScorePtr>& scores,
     for (const GKScorePtr& score : scores)
         standIn.RecordScore(*score);
     const bool fails = standIn.submitFails;
-    standIn.Post([completion, fails] { completion(fails ? MakeError("The score was not sent.") : nullptr); });
+    standIn.Post([completion = std::move(completion), fails]
+                 { completion(fails ? MakeError("The score was not sent.") : nullptr); });
 }
 
 GKLeaderboardPtr GKLeaderboardClass::init() const

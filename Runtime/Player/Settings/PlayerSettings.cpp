@@ -61,7 +61,7 @@ InitAndCleanupRegistration s_PlayerSettingsRegistration(&InstallPlayerSettings, 
 PlayerSettings::PlayerSettings(MemoryLabel label, CreationMode mode)
     : GlobalGameManager(label, mode), reservedFlag(0), preloadedAssets(kMemDynamicArray)
 {
-    Reset();
+    PlayerSettings::Reset();
 }
 
 PlayerSettings::~PlayerSettings() = default;

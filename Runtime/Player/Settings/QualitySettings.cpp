@@ -129,7 +129,7 @@ QualitySettings::QualitySettings(MemoryLabel label, CreationMode mode)
     : GlobalGameManager(label, mode), m_QualitySettings(label), m_StrippedMaximumLODLevel(0),
       m_CurrentQuality(0)
 {
-    Reset();
+    QualitySettings::Reset();
 }
 
 QualitySettings::~QualitySettings() = default;

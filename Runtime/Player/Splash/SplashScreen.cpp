@@ -70,14 +70,17 @@ bool CalculateSplashLayout(int width, int height, double seconds, SplashLayout& 
     const int u = SplashLogoSize(width, height);
     layout.logoSize = u;
     layout.alpha = SplashAlpha(seconds);
-    layout.logo =
-        SplashRect{static_cast<float>(width / 2 - u / 2), static_cast<float>(u / 9 + height / 2 + u / 2),
-                   static_cast<float>(u), static_cast<float>(-u)};
+    // Whole pixels: each division is an integer one.
+    const int logoLeft = width / 2 - u / 2;
+    const int logoTop = u / 9 + height / 2 + u / 2;
+    layout.logo = SplashRect{static_cast<float>(logoLeft), static_cast<float>(logoTop), static_cast<float>(u),
+                             static_cast<float>(-u)};
     const int j = static_cast<int>(u * 1.2);
     const int k = static_cast<int>(j * 0.213);
-    layout.lettering =
-        SplashRect{static_cast<float>(width / 2 - j / 2), static_cast<float>(u / -3 + height / 2 + k / 2),
-                   static_cast<float>(j), static_cast<float>(-k)};
+    const int letteringLeft = width / 2 - j / 2;
+    const int letteringTop = u / -3 + height / 2 + k / 2;
+    layout.lettering = SplashRect{static_cast<float>(letteringLeft), static_cast<float>(letteringTop),
+                                  static_cast<float>(j), static_cast<float>(-k)};
     return true;
 }
 

@@ -56,8 +56,9 @@ void ForwardToMembers(AppDelegateListener* listener, const ios::Notification& no
     const std::vector<std::shared_ptr<RenderPluginDelegate>> members = array->delegateArray();
     for (const std::shared_ptr<RenderPluginDelegate>& member : members)
     {
-        if (member != nullptr && member.get()->*kHandler != nullptr)
-            (member.get()->*kHandler)(member.get(), notification);
+        RenderPluginDelegate* delegate = member.get();
+        if (delegate != nullptr && delegate->*kHandler != nullptr)
+            (delegate->*kHandler)(delegate, notification);
     }
 }
 } // namespace

@@ -83,7 +83,7 @@ void GameCenterResetAllAchievements()
 {
     if (const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass())
         klass->resetAchievements(
-            [](ios::gamekit::NSErrorPtr error)
+            [](const ios::gamekit::NSErrorPtr& error)
             { QueueGameCenterCallback("TriggerResetAchievementCallback", error == nullptr ? 1 : 0); });
 }
 
@@ -112,7 +112,7 @@ void AchievementWrapper::loadAchievementDescriptions()
         return;
     klass->loadAchievementDescriptions(
         [](std::optional<std::vector<ios::gamekit::GKAchievementDescriptionPtr>> descriptions,
-           ios::gamekit::NSErrorPtr error)
+           const ios::gamekit::NSErrorPtr& error)
         {
             if (error != nullptr || !descriptions)
             {
@@ -148,7 +148,7 @@ void AchievementWrapper::loadAchievementDescriptions()
             }
             for (int32_t i = 0; i < count; ++i)
                 (*descriptions)[static_cast<size_t>(i)]->loadImage(
-                    [count, i](ios::UIImagePtr image, ios::gamekit::NSErrorPtr imageError)
+                    [count, i](const ios::UIImagePtr& image, const ios::gamekit::NSErrorPtr& imageError)
                     {
                         if (imageError == nullptr)
                             RunGameCenterCallbackWork(
@@ -169,7 +169,7 @@ void AchievementWrapper::loadAchievements()
     if (klass == nullptr)
         return;
     klass->loadAchievements(
-        [](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error)
+        [](ios::gamekit::GKAchievementList achievements, const ios::gamekit::NSErrorPtr& error)
         {
             std::vector<ios::gamekit::GKAchievementPtr> list;
             if (error != nullptr || !achievements)
@@ -214,7 +214,8 @@ void AchievementWrapper::reportProgress(double progress, const std::string& iden
     if (klass == nullptr)
         return;
     klass->loadAchievements(
-        [progress, identifier](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error)
+        [progress, identifier](ios::gamekit::GKAchievementList achievements,
+                               const ios::gamekit::NSErrorPtr& error)
         {
             if (error != nullptr || !achievements)
                 return;
@@ -263,7 +264,7 @@ void AchievementWrapper::reportProgressWithCache(double progress, const std::str
     try
     {
         reportSingleAchievement(
-            achievement, [](ios::gamekit::NSErrorPtr error)
+            achievement, [](const ios::gamekit::NSErrorPtr& error)
             { QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0); });
     }
     catch (const ios::gamekit::NSException& exception)

@@ -76,7 +76,7 @@ void GameCenterLocalPlayer::Authenticate()
     }
     std::weak_ptr<const ios::gamekit::GKLocalPlayer> weakPlayer = player;
     player->setAuthenticateHandler(
-        [weakPlayer](ios::gamekit::UIViewControllerPtr viewController, ios::gamekit::NSErrorPtr)
+        [weakPlayer](const ios::gamekit::UIViewControllerPtr& viewController, const ios::gamekit::NSErrorPtr&)
         { OnAuthenticationResult(weakPlayer.lock(), viewController); });
 }
 
@@ -101,7 +101,7 @@ void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPla
     {
         player->loadPhotoForSize(
             0,
-            [](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error)
+            [](const ios::UIImagePtr& photo, const ios::gamekit::NSErrorPtr& error)
             {
                 RunGameCenterCallbackWork(
                     [photo, error]
@@ -195,7 +195,7 @@ void PlayerWrapper::loadFriends()
     if (player == nullptr)
         return;
     player->loadFriendPlayers(
-        [](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr)
+        [](ios::gamekit::GKPlayerList players, const ios::gamekit::NSErrorPtr&)
         {
             static const std::vector<ios::gamekit::GKPlayerPtr> kNone;
             processUsers(players ? *players : kNone, true,
@@ -215,7 +215,7 @@ void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCo
         return;
     playerClass->loadPlayersForIdentifiers(
         *ids,
-        [withCondition](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr error)
+        [withCondition](ios::gamekit::GKPlayerList players, const ios::gamekit::NSErrorPtr& error)
         {
             if (!players || error != nullptr)
             {
@@ -229,8 +229,9 @@ void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCo
             }
             std::shared_ptr<const ios::gamekit::GKLocalPlayer> local = GetGKLocalPlayer();
             std::vector<ios::gamekit::GKPlayerPtr> users = *players;
-            local->loadFriendPlayers([users](ios::gamekit::GKPlayerList friends, ios::gamekit::NSErrorPtr)
-                                     { processNonFriendUsersUsingNewAPI(users, friends); });
+            local->loadFriendPlayers(
+                [users](const ios::gamekit::GKPlayerList& friends, const ios::gamekit::NSErrorPtr&)
+                { processNonFriendUsersUsingNewAPI(users, friends); });
         });
 }
 
@@ -279,7 +280,7 @@ void PlayerWrapper::loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::ga
 {
     player->loadPhotoForSize(
         0,
-        [withCondition, index, totalSize](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error)
+        [withCondition, index, totalSize](const ios::UIImagePtr& photo, const ios::gamekit::NSErrorPtr& error)
         {
             RunGameCenterCallbackWork(
                 [withCondition, index, photo, error]

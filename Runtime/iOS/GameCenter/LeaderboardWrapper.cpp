@@ -98,8 +98,9 @@ void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingG
     if (leaderboard == nullptr)
         return;
     leaderboard->loadScores(
-        [leaderboard, owner, leaderboardRequest](std::optional<std::vector<ios::gamekit::GKScorePtr>> scores,
-                                                 ios::gamekit::NSErrorPtr error)
+        [leaderboard, owner,
+         leaderboardRequest](const std::optional<std::vector<ios::gamekit::GKScorePtr>>& scores,
+                             const ios::gamekit::NSErrorPtr& error)
         {
             RunGameCenterCallbackWork(
                 [leaderboard, owner, leaderboardRequest, scores, error]
@@ -168,7 +169,7 @@ void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score)
     const ios::gamekit::GKScoreClass* klass = GetGKScoreClass();
     if (klass == nullptr || score == nullptr)
         return;
-    klass->reportScores({score}, [](ios::gamekit::NSErrorPtr error)
+    klass->reportScores({score}, [](const ios::gamekit::NSErrorPtr& error)
                         { QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0); });
 }
 

@@ -358,7 +358,7 @@ iPhoneWWW::~iPhoneWWW()
     // ends; with the last reference gone nobody reads its result.
     if (ios::IsMainThread() && !m_Transfer.IsConnectionDone())
         m_Transfer.Abort();
-    BlockUntilDone();
+    iPhoneWWW::BlockUntilDone();
     // The transfer's connection must be gone before the handlers it borrows.
     m_Transfer.DestroyConnection();
     if (m_UploadHandler != nullptr)

@@ -76,6 +76,7 @@ TEST(DeviceServices, URLsAreRecordedNotOpenedAndVibrationPlaysItsSound)
 
 TEST(DeviceServices, DeviceDescriptionsFollowTheSystemAndTheModel)
 {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): kept to restore; the next line changes it
     const std::string version = ios::GetSystemVersion();
     ios::SetSystemVersion("8.2");
     EXPECT_EQ(GetOSDescription(), "iOS 8.2");
