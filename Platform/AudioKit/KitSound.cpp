@@ -297,7 +297,7 @@ Result KitFile::Seek(unsigned int offset)
     position = offset;
     if (handle != nullptr)
         return seek(handle, base + offset, userData);
-    if (stdFile != nullptr && std::fseek(stdFile, static_cast<long>(base + offset), SEEK_SET) != 0)
+    if (stdFile != nullptr && std::fseek(stdFile, static_cast<long>(base) + offset, SEEK_SET) != 0)
         return kErrFileBad;
     return kOk;
 }

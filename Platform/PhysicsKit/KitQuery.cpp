@@ -331,7 +331,7 @@ void WalkBroadphase(const btDbvtBroadphase& broadphase, VolumeTest&& accepts, Le
             continue;
         int depth = 0;
         stack[depth++] = tree.m_root;
-        while (depth > 0 || !overflow.empty())
+        for (;;)
         {
             const btDbvtNode* node;
             if (!overflow.empty())
@@ -339,9 +339,13 @@ void WalkBroadphase(const btDbvtBroadphase& broadphase, VolumeTest&& accepts, Le
                 node = overflow.back();
                 overflow.pop_back();
             }
-            else
+            else if (depth > 0)
             {
                 node = stack[--depth];
+            }
+            else
+            {
+                break;
             }
             if (!accepts(node->volume))
                 continue;

@@ -447,7 +447,8 @@ void AudioClip::CleanupBeforeDestroy()
                                               SoundHandle::kLoadStateBankOpening)
                 : SoundHandle();
         m_PendingInstance = nullptr;
-        if (SoundHandle::Instance* instance = orphan.Get())
+        SoundHandle::Instance* instance = orphan.Get();
+        if (manager != nullptr && instance != nullptr)
         {
             instance->m_Clip = nullptr;
             manager->DisposeSound(instance);

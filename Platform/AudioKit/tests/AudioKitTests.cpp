@@ -792,7 +792,7 @@ TEST(KitAdpcm, EncodedBlocksDecodeWithinTheQuantisationBound)
         std::vector<int16_t> in(static_cast<size_t>(64 * channels));
         for (int f = 0; f < 64; ++f)
             for (int c = 0; c < channels; ++c)
-                in[static_cast<size_t>(f * channels + c)] =
+                in[static_cast<size_t>(f) * channels + c] =
                     static_cast<int16_t>(8000.0 * std::sin(2 * kPi * (f + 10 * c) / 32.0));
         std::vector<uint8_t> block(static_cast<size_t>(36 * channels));
         EncodeImaAdpcmBlock(in.data(), channels, block.data());

@@ -710,12 +710,11 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 for (uint32_t i = 0; i < humans; ++i)
                 {
                     Animator* animator = static_cast<Animator*>(humanJobs[i].userData);
-                    kinetra::AvatarWorkspace* workspace = animator->m_AvatarSet.m_Workspace;
                     const bool ik = animator->HasIKPass(pass);
                     if (ik)
                         animator->IKStep(pass);
                     // A receiver may have released the animator's records.
-                    workspace = animator->m_AvatarSet.m_Workspace;
+                    kinetra::AvatarWorkspace* workspace = animator->m_AvatarSet.m_Workspace;
                     if (workspace == nullptr)
                         continue;
                     workspace->m_SolveGoals = ik;

@@ -516,7 +516,8 @@ void MarkScaledExposedTransforms(AnimatorGenericBindings* b, const AnimatorValue
             marked[nodes[i]] = 1;
     const int32_t* reverse = avatar != nullptr ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
     const bool human = avatar != nullptr && avatar->m_Human.Get() != nullptr && reverse != nullptr;
-    for (size_t n = 1; n < marked.size(); ++n)
+    // The value record maps a node per avatar skeleton node, none without a skeleton.
+    for (size_t n = 1; avatarSkeleton != nullptr && n < marked.size(); ++n)
     {
         if (human && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
             marked[n] = 0;

@@ -361,7 +361,7 @@ MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32
     bool failed = false;
     // 6. Per clip: index arrays and the curves to evaluate.
     for (uint32_t c = 0; c < clipCount && !failed; ++c)
-        if (muscles[c] != nullptr)
+        if (muscles[c] != nullptr && clips[c] != nullptr)
             failed = !BindClip(set->m_Clips[c], *muscles[c], *clips[c], entries, counts, allocator);
 
     // 7. The set's value constant: floats, object references, transforms.
@@ -386,7 +386,7 @@ MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32
         }
 
     // 9. The gravity weight, a float value by its known name.
-    if (!failed)
+    if (!failed && set->m_Constant != nullptr)
     {
         const int32_t position = FindValueIndex(set->m_Constant, GetKnownNameID(kKnownNameGravityWeight));
         if (position >= 0 && set->m_Constant->m_ValueArray[position].m_Type == kFloatType)

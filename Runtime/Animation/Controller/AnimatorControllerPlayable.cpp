@@ -43,7 +43,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
-    DestroyStateMachineBehaviours();
+    AnimatorControllerPlayable::DestroyStateMachineBehaviours();
     ReleaseMemory();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include <vector>
@@ -311,7 +312,7 @@ protected:
             return made;
         };
         AnimationClip* still = clip(0);
-        return ControllerOf(still, clip(2), builder);
+        return ControllerOf(still, clip(2), std::move(builder));
     }
 
     // A humanoid avatar whose bones are descendants of `root`: avatar node n

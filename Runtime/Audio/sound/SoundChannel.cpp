@@ -161,7 +161,7 @@ void SoundChannelInstance::SetOwnerChannelStoppedFunction(OwnerChannelStoppedFun
     s_OwnerChannelStopped = function;
 }
 
-SoundChannelInstance::SoundChannelInstance(SoundHandle sound, bool paused)
+SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
     : m_Volume(1.0f), m_OneShotVolume(1.0f), m_Pitch(1.0f), m_BaseFrequency(1.0f), m_Paused(paused),
       m_Owner(nullptr), m_Flags(0), m_UserData{GetSoundChannelUserDataTag(), this}, m_FMODChannel(nullptr),
       m_SoundHandle(sound), m_SoundNode(this), m_WaitingNode(this), m_ManagerNode(this), m_Stopped(false),
@@ -547,6 +547,8 @@ SoundChannel::SoundChannel(const SoundChannel& other) : m_Record(other.m_Record)
 
 SoundChannel& SoundChannel::operator=(const SoundChannel& other)
 {
+    if (this == &other)
+        return *this;
     if (other.m_Record != nullptr)
         other.m_Record->AddRef();
     if (m_Record != nullptr)
@@ -561,7 +563,7 @@ SoundChannel::~SoundChannel()
         m_Record->Release();
 }
 
-SoundChannel SoundChannel::Create(SoundHandle sound, bool paused)
+SoundChannel SoundChannel::Create(const SoundHandle& sound, bool paused)
 {
     MAIN_THREAD_ONLY("static SoundChannel SoundChannel::Create(SoundHandle, bool)", SoundChannel());
     SoundChannelInstance* instance = ORVEX_NEW(SoundChannelInstance, kMemAudio)(sound, paused);

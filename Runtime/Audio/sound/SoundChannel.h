@@ -113,7 +113,7 @@ public:
         kFlagOneShot = 1 << 0,
     };
 
-    SoundChannelInstance(SoundHandle sound, bool paused);
+    SoundChannelInstance(const SoundHandle& sound, bool paused);
     virtual ~SoundChannelInstance();
     SoundChannelInstance(const SoundChannelInstance&) = delete;
     SoundChannelInstance& operator=(const SoundChannelInstance&) = delete;
@@ -204,7 +204,7 @@ public:
     SoundChannel& operator=(const SoundChannel& other);
     ~SoundChannel();
 
-    static SoundChannel Create(SoundHandle sound, bool paused);
+    static SoundChannel Create(const SoundHandle& sound, bool paused);
 
     SoundChannelInstance* operator->() const;
     SoundChannelInstance* Get() const { return m_Record != nullptr ? m_Record->Get() : nullptr; }

@@ -85,7 +85,7 @@ SoundHandle::SoundHandle(const SoundHandle& other) : m_Shared(other.m_Shared)
 
 SoundHandle& SoundHandle::operator=(const SoundHandle& other)
 {
-    if (m_Shared == other.m_Shared)
+    if (this == &other || m_Shared == other.m_Shared)
         return *this;
     if (other.m_Shared != nullptr)
         other.m_Shared->AddRef();

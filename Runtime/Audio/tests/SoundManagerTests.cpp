@@ -26,7 +26,7 @@ constexpr uint32_t kBankMode = 0x52u | audiokit::kModeCreateSample;
 
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    std::string path = testing::TempDir() + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -493,6 +493,7 @@ TEST_F(SoundManagerTest, EveryCopyOfAChannelIsEmptyOnceItsInstanceEnds)
     SoundHandle handle = Sounds().GetHandle(WriteBank("sound_weak.fsb"), 0, kBankMode, 0, nullptr);
     SoundChannel channel = handle.CreateChannel(false);
     ASSERT_TRUE(channel.IsValid());
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the test needs a reference of its own
     SoundChannel copy = channel;
     channel->GetFMODChannel()->stop();
     GetAudioManager().Update();

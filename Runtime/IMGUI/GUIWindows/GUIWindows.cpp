@@ -273,7 +273,7 @@ void EndWindows(GUIState& state)
         for (size_t i = windows->m_Windows.size(); i-- > 0;)
         {
             GUIWindow* window = windows->m_Windows[i];
-            state.m_EternalState->m_AllowHover = window == hovered;
+            state.m_EternalState->m_AllowHover = hovered != nullptr && window == hovered;
             CallWindowFunction(state, *window);
         }
         state.m_EternalState->m_AllowHover = true;

@@ -119,8 +119,9 @@ GUIStyle::ContentLayout GUIStyle::LayoutContent(const Rectf& r, const Vector2f& 
     float column = 0.0f, row = 0.0f;
     if (m_Alignment >= 0 && m_Alignment <= 8)
     {
+        const int alignmentRow = m_Alignment / 3;
         column = (m_Alignment % 3) * 0.5f;
-        row = (m_Alignment / 3) * 0.5f;
+        row = alignmentRow * 0.5f;
     }
     const float x = std::floor(m_ContentOffset.x + r.x + column * (r.width - total.x) + 0.5f);
     const float y = std::floor(m_ContentOffset.y + r.y + row * (r.height - total.y) + 0.5f);

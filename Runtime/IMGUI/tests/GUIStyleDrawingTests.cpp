@@ -61,7 +61,8 @@ public:
     Vector2f GetCursorPosition(void* generator, const Rectf& rect, int32_t index) override
     {
         const int32_t perLine = GlyphsPerLine(*static_cast<FakeText*>(generator));
-        return Vector2f(rect.x + (index % perLine) * kGlyph, rect.y + (index / perLine) * kLine);
+        const int32_t line = index / perLine;
+        return Vector2f(rect.x + (index % perLine) * kGlyph, rect.y + line * kLine);
     }
     int32_t GetCursorIndexAtPoint(void*, const Rectf&, const Vector2f&) override { return 0; }
     void ClearTextMeshGeneratorCache() override {}

@@ -181,7 +181,9 @@ dtStatus dtNavMesh::GetPolyFlags(dtPolyRef ref, uint32_t& flags) const
     }
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
-    GetTileAndPolyByRef(ref, &tile, &poly);
+    const dtStatus found = GetTileAndPolyByRef(ref, &tile, &poly);
+    if (dtStatusFailed(found))
+        return found;
     flags = poly->flags;
     return DT_SUCCESS;
 }

@@ -51,7 +51,7 @@ float AtLeastMinimumSize(float value)
 NavMeshAgent::NavMeshAgent(MemoryLabel label, CreationMode mode)
     : Behaviour(label, mode), m_CrowdHandle(-1), m_ManagerIndex(-1)
 {
-    Reset();
+    NavMeshAgent::Reset();
 }
 
 NavMeshAgent::~NavMeshAgent() = default;

@@ -67,9 +67,12 @@ bool pointInPolygon(const float* pt, const float* verts, int count)
     return inside;
 }
 
-// The nearest point to pt on the polygon's edges in x and z, interpolated in 3D.
+// The nearest point to pt on the polygon's edges in x and z, interpolated in 3D;
+// pt itself when no edge is nearer than the largest float (no edges, or a
+// coordinate that is not a number).
 void closestPointOnEdges(const float* pt, const float* verts, int count, float* closest)
 {
+    vcopy(closest, pt);
     float best = DT_LARGEST_FLOAT;
     for (int i = 0, j = count - 1; i < count; j = i++)
     {

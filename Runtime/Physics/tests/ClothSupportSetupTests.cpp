@@ -298,8 +298,9 @@ TEST_F(ClothSetupTest, AnUpdateFromAChangedMeshSetsTheClothUpAgain)
     // The same mesh with another vertex count.
     m_Cloth.GetCoefficients()[0].maxDistance = 0.0f;
     std::vector<Vector3f> positions(25);
-    for (int i = 0; i < 25; ++i)
-        positions[i] = Vector3f(float(i % 5), float(i / 5), 0.0f);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+            positions[row * 5 + column] = Vector3f(float(column), float(row), 0.0f);
     m_Renderer->mesh->SetVertices(positions.data(), 25);
     skin.resize(25, Vector3f(0, 5, 0));
     m_Cloth.UpdateFromSkin(skin.data(), nullptr, sizeof(Vector3f));

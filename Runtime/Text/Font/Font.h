@@ -302,7 +302,10 @@ inline int32_t Font::CharacterToIndex(uint32_t code) const
 {
     if (m_ConvertCase == 1 || m_ConvertCase == 2)
     {
-        int32_t low = static_cast<int8_t>(code & 0xFF);
+        // The low byte taken as a signed value.
+        int32_t low = static_cast<int32_t>(code & 0xFF);
+        if (low > 127)
+            low -= 256;
         if (m_ConvertCase == 2 && low >= 'A' && low <= 'Z')
             low += 'a' - 'A';
         else if (m_ConvertCase == 1 && low >= 'a' && low <= 'z')

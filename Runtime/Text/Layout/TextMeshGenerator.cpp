@@ -278,7 +278,8 @@ int32_t TextMeshGenerator::GetCursorIndexAtPoint(const Rectf& rect, const Vector
     while (low <= high)
     {
         const int32_t middle = low + (high - low) / 2;
-        const Vector2f& cursor = m_CursorPositions[static_cast<size_t>(middle)];
+        const size_t at = static_cast<size_t>(middle);
+        const Vector2f& cursor = m_CursorPositions[at];
         if (cursor.y <= p.y - lineHeight)
         {
             low = middle + 1;
@@ -289,16 +290,12 @@ int32_t TextMeshGenerator::GetCursorIndexAtPoint(const Rectf& rect, const Vector
             high = middle - 1;
             continue;
         }
-        const bool nextOnLine = middle + 1 < GetCharacterCount() &&
-                                m_CursorPositions[static_cast<size_t>(middle + 1)].y == cursor.y;
-        const bool previousOnLine =
-            middle > 0 && m_CursorPositions[static_cast<size_t>(middle - 1)].y == cursor.y;
-        const float right = nextOnLine
-                                ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle + 1)].x) / 2.0f
-                                : (cursor.x + 10000.0f) / 2.0f;
-        const float left = previousOnLine
-                               ? (cursor.x + m_CursorPositions[static_cast<size_t>(middle - 1)].x) / 2.0f
-                               : (cursor.x - 10000.0f) / 2.0f;
+        const bool nextOnLine = middle + 1 < GetCharacterCount() && m_CursorPositions[at + 1].y == cursor.y;
+        const bool previousOnLine = middle > 0 && m_CursorPositions[at - 1].y == cursor.y;
+        const float right =
+            nextOnLine ? (cursor.x + m_CursorPositions[at + 1].x) / 2.0f : (cursor.x + 10000.0f) / 2.0f;
+        const float left =
+            previousOnLine ? (cursor.x + m_CursorPositions[at - 1].x) / 2.0f : (cursor.x - 10000.0f) / 2.0f;
         if (p.x > right)
             low = middle + 1;
         else if (p.x < left)

@@ -45,7 +45,7 @@ struct LayoutRun
     Vector2f Cursor(int i) const { return buffers.cursorPositions[static_cast<size_t>(i)]; }
     const Vector3f& Corner(int i, int corner) const
     {
-        return vertices[static_cast<size_t>(4 * i + corner)].position;
+        return vertices[4 * static_cast<size_t>(i) + static_cast<size_t>(corner)].position;
     }
 };
 } // namespace
@@ -337,7 +337,8 @@ TEST_F(TextLayoutTest, AFlippedGlyphSwapsItsCornerUvs)
     for (int glyph = 0; glyph < 2; ++glyph)
         for (int corner = 0; corner < 4; ++corner)
         {
-            const Vector2f& uv = run.vertices[static_cast<size_t>(4 * glyph + corner)].uv0;
+            const size_t vertex = 4 * static_cast<size_t>(glyph) + static_cast<size_t>(corner);
+            const Vector2f& uv = run.vertices[vertex].uv0;
             EXPECT_FLOAT_EQ(uvs[glyph][corner][0], uv.x) << glyph << " " << corner;
             EXPECT_FLOAT_EQ(uvs[glyph][corner][1], uv.y) << glyph << " " << corner;
         }

@@ -82,9 +82,10 @@ void SubmitBatch(Canvas& canvas, const CanvasBatch& batch, Camera* camera, int l
     const Canvas& sortingRoot = canvas.GetSortingRoot();
     renderer->m_SortingKey =
         CanvasSortingValue(sortingRoot.GetSortingLayerValue(), sortingRoot.GetSortingOrder());
+    const size_t first = static_cast<size_t>(batch.firstSubBatch);
     for (int32_t i = 0; i < batch.subBatchCount; ++i)
     {
-        const CanvasSubBatch& sub = data.subBatches[static_cast<size_t>(batch.firstSubBatch + i)];
+        const CanvasSubBatch& sub = data.subBatches[first + static_cast<size_t>(i)];
         renderer->AddDrawRange(ToDrawRange(sub.range), sub.properties);
     }
 }
@@ -102,6 +103,7 @@ void DrawBatch(Canvas& canvas, const CanvasBatch& batch, GfxDevice& device, cons
     stream.buffer = data.vertexBuffer;
     stream.stride = static_cast<uint32_t>(data.vertexStride);
     const int passes = material->GetPassCount();
+    const size_t first = static_cast<size_t>(batch.firstSubBatch);
     for (int pass = 0; pass < passes; ++pass)
     {
         const VertexChannelBindings* bindings = material->SetPass(pass, GlobalPassContext(), 0);
@@ -109,7 +111,7 @@ void DrawBatch(Canvas& canvas, const CanvasBatch& batch, GfxDevice& device, cons
             continue;
         for (int32_t i = 0; i < batch.subBatchCount; ++i)
         {
-            const CanvasSubBatch& sub = data.subBatches[static_cast<size_t>(batch.firstSubBatch + i)];
+            const CanvasSubBatch& sub = data.subBatches[first + static_cast<size_t>(i)];
             if (sub.properties != nullptr)
                 device.SetShaderPropertiesShared(*sub.properties);
             const DrawBuffersRange range = ToDrawRange(sub.range);

@@ -215,8 +215,9 @@ TEST_F(CanvasBatchingTest, TheScheduledJobsBuildTheBatches)
     CanvasBatchSource source;
     for (int i = 0; i < 3000; ++i)
     {
+        const int row = i / 50;
         const float x = static_cast<float>((i % 50) * 20);
-        const float y = static_cast<float>((i / 50) * 20);
+        const float y = static_cast<float>(row * 20);
         CanvasRenderElement& element = source.elements.emplace_back();
         element.SetMeshData(mesh);
         element.materials[0] = i % 2 == 0 ? materialA : materialB;
@@ -429,7 +430,8 @@ TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
         r.firstIndexByte = 2 * (entry.firstVertex == 0 ? 0 : 6);
         r.indexCount = 6;
         // Neighbours share their matrix's scale or their colour, or both.
-        r.matrix.SetScale(Vector3f(1.0f + static_cast<float>(step / 2), 2, 1));
+        const int pair = step / 2;
+        r.matrix.SetScale(Vector3f(1.0f + static_cast<float>(pair), 2, 1));
         r.matrix.Get(1, 3) = static_cast<float>(step);
         r.color = Vector4f(1, 0.25f + 0.5f * static_cast<float>((step / 3) % 2), 1, 1);
         r.valid = 1;
@@ -501,8 +503,9 @@ TEST_F(CanvasGeometryTest, AFillSharedAmongWorkersWritesWhatOneThreadWrites)
         for (int i = 0; i < kElements; ++i)
         {
             // Overlapping rows of two materials, so that depths stack up.
+            const int row = i / 50;
             const float x = static_cast<float>((i % 50) * 7);
-            const float y = static_cast<float>((i / 50) * 7);
+            const float y = static_cast<float>(row * 7);
             CanvasRenderElement& element = source.elements.emplace_back();
             element.SetMeshData(shared);
             element.materials[0] = materials[(i / 3) % 2];

@@ -49,8 +49,9 @@ public:
             AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
         m_Meshes.push_back(mesh);
         std::vector<Vector3f> positions;
-        for (int i = 0; i < count * 3; ++i)
-            positions.push_back(Vector3f(static_cast<float>(i % 3), static_cast<float>(i / 3), 0.0f));
+        for (int triangle = 0; triangle < count; ++triangle)
+            for (int corner = 0; corner < 3; ++corner)
+                positions.push_back(Vector3f(static_cast<float>(corner), static_cast<float>(triangle), 0.0f));
         mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
         mesh->SetSubMeshCount(static_cast<uint32_t>(count), false);
         for (int i = 0; i < count; ++i)

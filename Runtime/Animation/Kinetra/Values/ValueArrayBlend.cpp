@@ -317,7 +317,7 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer,
         {
             if (!mask[i])
                 continue;
-            const float base = fresh[i] ? def[i] : out[i];
+            const float base = (fresh[i] ? def : out)[i];
             if (additive)
                 out[i] = w * in[i] + base;
             else if (w < 1.0f)
@@ -334,7 +334,7 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer,
         {
             if (!mask[i])
                 continue;
-            const float4 base = fresh[i] ? def[i] : out[i];
+            const float4 base = (fresh[i] ? def : out)[i];
             if (additive)
                 out[i] = w * in[i] + base;
             else if (w < 1.0f)
@@ -366,7 +366,7 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer,
         {
             if (!mask[i])
                 continue;
-            const float4 base = fresh[i] ? def[i] : out[i];
+            const float4 base = (fresh[i] ? def : out)[i];
             if (additive)
                 out[i] = MultiplyQuat(base, ScaleRotation(in[i], w));
             else if (w < 1.0f)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "Runtime/Physics/Navigation/NavMeshQuery.h"
@@ -225,6 +226,39 @@ TEST(NavMeshQuery, PortalOntoAnOffMeshLinkIsItsEndPoint)
     float height;
     EXPECT_EQ(grid.query.getPolyHeight(link, mid, &height), DT_SUCCESS);
     EXPECT_FLOAT_EQ(height, 0.0f);
+}
+
+TEST(NavMeshQuery, ClosestPointWithoutANearestEdgeIsThePositionItself)
+{
+    // No edge is nearer than the largest float: a position without an x, or
+    // a polygon without vertices. The answer is the position, never the
+    // caller's untouched buffer.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        bool noVertices;
+        float pos[3];
+    } cases[] = {
+        {"position without an x", false, {nan, 0.0f, 0.5f}},
+        {"polygon without vertices", true, {3.0f, 0.0f, 0.5f}},
+    };
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (const auto& c : cases)
+    {
+        GridMesh grid(Strip(1, false));
+        if (c.noVertices)
+            grid.mesh.GetTileForEdit(grid.tile).polys[0].vertCount = 0;
+        float boundary[3] = {-7.0f, -7.0f, -7.0f};
+        float onPoly[3] = {-7.0f, -7.0f, -7.0f};
+        EXPECT_EQ(grid.query.closestPointOnPolyBoundary(grid.Poly(0), c.pos, boundary), DT_SUCCESS) << c.name;
+        EXPECT_EQ(grid.query.closestPointOnPoly(grid.Poly(0), c.pos, onPoly), DT_SUCCESS) << c.name;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_TRUE(same(boundary[k], c.pos[k])) << c.name << " boundary " << k << ": " << boundary[k];
+            EXPECT_TRUE(same(onPoly[k], c.pos[k])) << c.name << " on polygon " << k << ": " << onPoly[k];
+        }
+    }
 }
 
 TEST(NavMeshQuery, StraightPathOverOnePolygon)
