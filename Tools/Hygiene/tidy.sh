@@ -22,8 +22,11 @@ for entry in json.load(open(sys.argv[1])):
         print(path)
 PY
 # The build's GCC-only warning flags mean nothing to clang: it is told to let
-# them pass.
-xargs -P "$JOBS" -n 4 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
+# them pass; it is given the sized delete operators GCC provides unasked. One
+# source a process: the analyzer carries state from one file to the next
+# within a process and then reports faults the file alone does not have.
+xargs -P "$JOBS" -n 1 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
+    --extra-arg=-fsized-deallocation \
     < "$BUILD/tidy-files.txt" 2> /dev/null | grep -E '^[^ ].*: (warning|error): ' | sort -u > "$log"
 if [ -s "$log" ]; then
     cat "$log"
