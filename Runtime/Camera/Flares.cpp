@@ -198,7 +198,8 @@ ImageRect FlareImageRect(int image, int layout, const Vector2f& halfTexel)
         if (image >= 1)
         {
             const float column = (image % 2 == 1) ? 0.0f : 1.0f;
-            const float row = static_cast<float>((image - 1) / 2);
+            const int rowIndex = (image - 1) / 2;
+            const float row = static_cast<float>(rowIndex);
             r = ImageRect{column * 0.5f, 0.5f + row * 0.25f, column * 0.5f + 0.5f,
                           0.5f + row * 0.25f + 0.25f};
         }
@@ -216,7 +217,8 @@ ImageRect FlareImageRect(int image, int layout, const Vector2f& halfTexel)
         else
         {
             const float column = (image % 2 == 1) ? 0.0f : 1.0f;
-            const float row = static_cast<float>((image - 3) / 2);
+            const int rowIndex = (image - 3) / 2;
+            const float row = static_cast<float>(rowIndex);
             r = ImageRect{0.5f + column * 0.25f, 0.5f + row * 0.125f, 0.5f + column * 0.25f + 0.25f,
                           0.5f + row * 0.125f + 0.125f};
         }
@@ -226,7 +228,8 @@ ImageRect FlareImageRect(int image, int layout, const Vector2f& halfTexel)
         const int cells = layout - 1;
         const float size = 1.0f / static_cast<float>(cells);
         const float column = static_cast<float>(image % cells);
-        const float row = static_cast<float>(image / cells);
+        const int rowIndex = image / cells;
+        const float row = static_cast<float>(rowIndex);
         r = ImageRect{column * size, row * size, (column + 1.0f) * size, (row + 1.0f) * size};
     }
     if (!farEdgesOnly)

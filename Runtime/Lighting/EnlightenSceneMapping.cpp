@@ -202,8 +202,10 @@ bool EnlightenSceneMapping::GetTerrainChunkUVScaleOffset(Vector4f* scaleOffset, 
                 continue;
             const float fx = static_cast<float>(x);
             const float fy = static_cast<float>(y);
-            *scaleOffset = Vector4f(1.0f / fx, 1.0f / fy, static_cast<float>(j % x) / fx,
-                                    static_cast<float>(j / x) / fy);
+            const int64_t column = j % x;
+            const int64_t row = j / x;
+            *scaleOffset =
+                Vector4f(1.0f / fx, 1.0f / fy, static_cast<float>(column) / fx, static_cast<float>(row) / fy);
             return true;
         }
     }

@@ -63,8 +63,16 @@ void LightManager::RemoveLight(ListElement& node)
 
 void LightManager::Clear()
 {
-    while (!IsEmpty())
-        Unlink(*m_Sentinel.next);
+    ListElement* node = m_Sentinel.next;
+    while (node != &m_Sentinel)
+    {
+        ListElement* next = node->next;
+        node->prev = nullptr;
+        node->next = nullptr;
+        node = next;
+    }
+    m_Sentinel.prev = &m_Sentinel;
+    m_Sentinel.next = &m_Sentinel;
     m_Count = 0;
 }
 

@@ -218,7 +218,7 @@ std::string ShaderText(const char* name, int passCount, const std::vector<std::s
 }
 } // namespace
 
-EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties,
+EffectTestBench::EffectTestBench(const std::vector<std::string>& watchedProperties,
                                  std::vector<std::string> textureProperties, bool record)
     : m_TextureProperties(std::move(textureProperties)), m_Record(record)
 {

@@ -82,7 +82,7 @@ public:
     // properties every shader of the bench declares (besides "_MainTex"; an
     // entry "name:3D" declares a volume texture).
     // Without recording (benchmarks) the bindings are left as they are.
-    explicit EffectTestBench(std::vector<std::string> watchedProperties = {},
+    explicit EffectTestBench(const std::vector<std::string>& watchedProperties = {},
                              std::vector<std::string> textureProperties = {}, bool record = true);
     ~EffectTestBench();
     EffectTestBench(const EffectTestBench&) = delete;

@@ -136,7 +136,7 @@ struct SystemData
         std::memset(core.m_Head + 8, 0, 8);
         coreHeader = {w, h, static_cast<uint32_t>(w * h), 0};
         workspaceHeader = {static_cast<uint32_t>(w * h), w, h, 0};
-        texels.resize(static_cast<size_t>(w * h));
+        texels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (InputTexel& texel : texels)
         {
             std::memcpy(texel.m_Normal, normal, sizeof(texel.m_Normal));

@@ -336,7 +336,7 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
     // the off-screen list is rebuilt here so the job's output stays as it is.
     dynamic_array<int32_t> offScreen(kMemTempAlloc);
     dynamic_array<float> offScreenFades(kMemTempAlloc);
-    offScreen.reserve(static_cast<size_t>(culled.visibleCount + culled.offScreenCount));
+    offScreen.reserve(static_cast<size_t>(culled.visibleCount) + static_cast<size_t>(culled.offScreenCount));
     offScreenFades.reserve(offScreen.capacity());
     for (int32_t k = 0; k < culled.offScreenCount; ++k)
     {

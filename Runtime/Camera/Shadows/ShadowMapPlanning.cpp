@@ -171,7 +171,8 @@ int ChooseShadowMapFormat(int lightType, const ShadowDeviceCaps& caps, bool& cub
 int ComputeShadowMemoryBudgetKB(float videoMemoryMB, int64_t renderTextureBytes, int64_t textureBytes)
 {
     const int64_t total = static_cast<int64_t>(videoMemoryMB * 1024.0f);
-    return static_cast<int>(0.3 * static_cast<double>(total - (renderTextureBytes + textureBytes) / 1024));
+    const int64_t usedKB = (renderTextureBytes + textureBytes) / 1024;
+    return static_cast<int>(0.3 * static_cast<double>(total - usedKB));
 }
 
 bool FitShadowMapToMemory(int& width, int& height, int format, bool cube, int budgetKB)

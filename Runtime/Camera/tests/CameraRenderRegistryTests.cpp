@@ -218,6 +218,9 @@ TEST_F(CameraWalkTest, OnRenderObjectSkipsJoinersAndLeavers)
     EXPECT_EQ(3u, list.size_slow());
     registry.SetRenderObjectCall(nullptr);
     list.clear();
+    // The nodes go with this test: the call's statics keep none of them.
+    s_Leaver = nullptr;
+    s_Joiner = nullptr;
 }
 
 TEST_F(CameraWalkTest, RenderablesAreOrderedByQueueWithTheHaloManagerAt3000)

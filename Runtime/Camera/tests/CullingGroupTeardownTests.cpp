@@ -43,7 +43,7 @@ TEST_F(CullingGroupTeardownTest, UnregisteredGroupLeavesTheManagerAloneAndFreesB
 
     CullingGroup* loose = new CullingGroup();
     loose->SetManagedHandles(11, 22);
-    ASSERT_EQ(-1, loose->GetListIndex());
+    EXPECT_EQ(-1, loose->GetListIndex());
     delete loose;
     EXPECT_EQ(before + 1, list.size());
     EXPECT_EQ(registered, list[static_cast<size_t>(index)]);

@@ -226,7 +226,7 @@ protected:
 
     // Draws the lights (in list order, the main light last) and returns the
     // device's log of the light pass.
-    const std::vector<std::string>& Draw(std::vector<CulledLight> lights, bool mainLight = false,
+    const std::vector<std::string>& Draw(const std::vector<CulledLight>& lights, bool mainLight = false,
                                          const LayerStencilTable& table = LayerStencilTable())
     {
         CulledLightSet active;

@@ -271,21 +271,20 @@ TEST_F(ImageFilterTest, FilterWritingTheFinalDestinationKeepsTheSourceDepth)
 {
     RenderTexture& target = Make(320, 240);
     target.SetDepthFormat(2);
-    RenderSurfaceBase* seenDepth = nullptr;
-    static RenderSurfaceBase** s_Seen = nullptr;
-    s_Seen = &seenDepth;
+    static RenderSurfaceBase* s_SeenDepth = nullptr;
+    s_SeenDepth = nullptr;
     m_Record->AddImageFilter({Filter(1),
                               [](Object*, RenderTexture*, RenderTexture* destination)
                               {
                                   RenderSurfaceBase* color = nullptr;
-                                  GetRenderTextureSurfaces(destination, color, *s_Seen);
+                                  GetRenderTextureSurfaces(destination, color, s_SeenDepth);
                               },
                               false, false, 1});
     m_Record->Prepare(false, false, 1);
     RenderTexture* first = m_Record->GetFirstTemporary();
     m_Record->RunStage(&target, false, kImageFilterStageFinal, false, false);
     ASSERT_NE(nullptr, first->GetDepthSurface());
-    EXPECT_EQ(first->GetDepthSurface(), seenDepth);
+    EXPECT_EQ(first->GetDepthSurface(), s_SeenDepth);
     // Outside a filter call the texture's own depth is used.
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;

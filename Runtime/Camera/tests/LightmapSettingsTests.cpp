@@ -80,7 +80,7 @@ void FillMapping(EnlightenSceneMapping& mapping, int systems, int32_t firstRende
         system.rendererIndex = static_cast<uint32_t>(s);
         system.rendererSize = 1;
         system.atlasIndex = s;
-        system.inputSystemHash = HashOf(static_cast<uint64_t>(firstRendererID + s));
+        system.inputSystemHash = HashOf(static_cast<uint64_t>(firstRendererID) + static_cast<uint64_t>(s));
         mapping.m_Systems.push_back(system);
         EnlightenSystemAtlasInformation atlas;
         atlas.firstSystemId = s;

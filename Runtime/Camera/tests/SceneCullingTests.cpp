@@ -56,6 +56,13 @@ void RecordSkinnedRenderers(BaseRenderer* const*, size_t, Camera&)
     s_Record.calls.push_back("skinned");
 }
 
+// The place of quad i of a grid 40 quads wide, centred on the view axis.
+Vector3f GridPosition(int i, float z)
+{
+    const int row = i / 40;
+    return Vector3f(float(i % 40) - 20.0f, float(row) - 15.0f, z);
+}
+
 // Quads in front of a camera at the origin looking down +z.
 class SceneCullingTest : public RenderTextureTest
 {
@@ -227,7 +234,7 @@ TEST_F(SceneCullingTest, TheVisibleArrayIsTheSameWithOneAndEightWorkers)
         GTEST_SKIP() << "a job queue runs already";
     // Enough visible renderers for several job ranges.
     for (int i = 0; i < 1200; ++i)
-        AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, i % 3 == 0 ? 60.0f : 40.0f));
+        AddQuad(GridPosition(i, i % 3 == 0 ? 60.0f : 40.0f));
     auto visible = [&](int workers)
     {
         if (workers > 0)
@@ -253,7 +260,7 @@ TEST_F(SceneCullingTest, RenderersRemovedOrMovedByTheirMessagesAreDroppedOrRefre
     if (JobQueueExists())
         GTEST_SKIP() << "a job queue runs already";
     for (int i = 0; i < 1200; ++i)
-        AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f));
+        AddQuad(GridPosition(i, 40.0f));
     CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
     CullResults results;
     Cull(results);
@@ -356,7 +363,7 @@ TEST_F(SceneCullingTest, RenderersSwitchedOffByBecameVisibleHandlersAreLeftOutOf
     {
         std::vector<MeshRenderer*> quads;
         for (int i = 0; i < 1200; ++i)
-            quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f)));
+            quads.push_back(&AddQuad(GridPosition(i, 40.0f)));
         BecameVisibleAction action;
         action.destroy = destroy;
         std::vector<BaseRenderer*> survivors;
@@ -446,7 +453,7 @@ TEST_F(SceneCullingTest, ACullInsideABecameVisibleHandlerUpdatesNodesOnlyAfterTh
         GTEST_SKIP() << "a job queue runs already";
     std::vector<MeshRenderer*> quads;
     for (int i = 0; i < 1200; ++i)
-        quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f), false));
+        quads.push_back(&AddQuad(GridPosition(i, 40.0f), false));
     GameObject& second = CreateGameObject("Second Camera", "Transform", "Camera", nullptr);
     m_Objects.push_back(&second);
     NestedCullAction action;
@@ -537,7 +544,7 @@ TEST_F(SceneCullingRenderTest, RenderersRemovedByPreRenderScriptsAreNotDrawnWhil
         GTEST_SKIP() << "a job queue runs already";
     std::vector<MeshRenderer*> quads;
     for (int i = 0; i < 1200; ++i)
-        quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f), false));
+        quads.push_back(&AddQuad(GridPosition(i, 40.0f), false));
     std::vector<MeshRenderer*> disabled;
     std::vector<MeshRenderer*> destroyed;
     std::vector<BaseRenderer*> survivors;

@@ -135,7 +135,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         delete m_Contexts;
         return;
     }
-    AcquireThreadOwnership();
+    GfxDeviceGLES::AcquireThreadOwnership();
     if (GetDisplayHooksGLES().releaseResources != nullptr)
         GetDisplayHooksGLES().releaseResources();
     FreeDeviceResources();

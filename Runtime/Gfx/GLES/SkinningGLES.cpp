@@ -209,7 +209,7 @@ void RunJobs()
         {
             const int influenceStride = bones * 8;
             gl.SetVertexAttrib(5, influences, 0, bones, 0, influenceStride, 0);
-            gl.SetVertexAttrib(4, influences, 2, bones, 4, influenceStride, uintptr_t(bones * 4));
+            gl.SetVertexAttrib(4, influences, 2, bones, 4, influenceStride, uintptr_t(bones) * 4);
         }
         else
         {

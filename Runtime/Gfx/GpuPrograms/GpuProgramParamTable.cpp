@@ -108,8 +108,13 @@ struct ValueLookup
             Put(out, kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero, kind, wide);
             return kSourceMissing;
         }
+        // An entry names a sheet only for the layout stamp of one that is
+        // there (0 stands for no sheet and no real layout has it).
+        const ShaderPropertySheet* sheet = source == kSourceMaterial ? material : global;
+        if (sheet == nullptr)
+            return Find(param, out, sourceOffset);
         sourceOffset = entry >> 2;
-        Put(out, (source == kSourceMaterial ? material : global)->GetValue(sourceOffset), kind, wide);
+        Put(out, sheet->GetValue(sourceOffset), kind, wide);
         return static_cast<ValueSource>(source);
     }
 
@@ -252,6 +257,9 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
         ValueSource source;
         if constexpr (kUse == MemoEntries::kTake)
         {
+            // Read filled memoCount entries, as many as the value, constant
+            // buffer and texture parameters take.
+            // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): Read wrote one per parameter
             const int32_t entry = memo.entries[memo.next++];
             source = entry >= 0 ? lookup.FindRemembered(param, entry, out + 4, sourceOffset)
                                 : lookup.Find(param, out + 4, sourceOffset);

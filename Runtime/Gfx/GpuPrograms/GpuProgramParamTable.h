@@ -91,9 +91,10 @@ public:
     GpuProgramParamLookupMemo() = default;
     // A copy starts empty: the entries belong to the table they were made for.
     GpuProgramParamLookupMemo(const GpuProgramParamLookupMemo&) {}
-    GpuProgramParamLookupMemo& operator=(const GpuProgramParamLookupMemo&)
+    GpuProgramParamLookupMemo& operator=(const GpuProgramParamLookupMemo& other)
     {
-        Forget();
+        if (this != &other)
+            Forget();
         return *this;
     }
 

@@ -115,5 +115,6 @@ float CalculateVideoMemoryMB(int systemMemoryMB)
 {
     const uint32_t memory = systemMemoryMB > 0 ? static_cast<uint32_t>(systemMemoryMB) : 0u;
     const uint32_t rounded = memory == 0 ? 0u : std::bit_ceil(memory);
-    return static_cast<float>(rounded / 4);
+    const uint32_t quarter = rounded / 4;
+    return static_cast<float>(quarter);
 }

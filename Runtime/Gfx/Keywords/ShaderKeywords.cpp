@@ -193,7 +193,8 @@ ShaderKeywordSet ShaderKeywordSetFromString(const EngineString& text)
 void ShaderKeywordSetToNames(const ShaderKeywordSet& set, KeywordNames& names)
 {
     names.clear();
-    names.reserve(static_cast<size_t>(std::popcount(set.bits[0]) + std::popcount(set.bits[1])));
+    names.reserve(static_cast<size_t>(std::popcount(set.bits[0])) +
+                  static_cast<size_t>(std::popcount(set.bits[1])));
     for (int i = 0; i < kMaxShaderKeywords; ++i)
         if (set.IsEnabled(i))
             names.push_back(EngineString(GetShaderKeywordName(i)));

@@ -376,6 +376,7 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     {
         if ((key.channelMask & (1u << (12 + i))) == 0)
             continue;
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a channel number or -1, not a character
         const int channel = channels.sourceForTarget[12 + i];
         key.attributeChannels[i] = int8_t(channel);
         if (channel < 0 || channel >= kShaderChannelCount ||

@@ -148,6 +148,7 @@ void FillVertexDescriptorMetal(mtl::VertexDescriptor& descriptor, const Pipeline
     {
         if ((key.channelMask & (1u << (12 + i))) == 0)
             continue;
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a channel number or -1, not a character
         const int channel = key.attributeChannels[i];
         ChannelInfo record = kDefaultStreamChannelMetal;
         if (channel >= 0 && channel < kShaderChannelCount && key.declaration != nullptr &&

@@ -305,6 +305,7 @@ TEST(ThreadedDisplayList, CallWithoutPatchesWritesOnlyTheIdentifierAndAddress)
     list->CallOn(*client, nullptr);
     EXPECT_EQ(2, list->GetRefCount());
     ThreadSharedObject::ReleaseWithoutLabel(list);
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete): the queued call's reference keeps it
     EXPECT_EQ(1, list->GetRefCount());
     BlockingRingBuffer view(list->GetData(), list->GetSize());
     EXPECT_EQ(10106u, DecodeGfxCommandIds(view, true).back());

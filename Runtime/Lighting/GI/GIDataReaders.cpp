@@ -11,19 +11,19 @@ namespace
 {
 // What a block file does with each of its blocks, in file order: load it
 // into a payload slot, or pass over it by its length.
-constexpr int8_t kSkip = -1;
+constexpr int kSkip = -1;
 
 struct BlockFileLayout
 {
     uint32_t version;
-    const int8_t* slots;
+    const int* slots;
     int blockCount;
 };
 
-constexpr int8_t kInputWorkspaceSlots[] = {0, 1, 2, 3, 4};
-constexpr int8_t kAlbedoMaterialSlots[] = {kSkip, 0, 1};
-constexpr int8_t kSystemCoreSlots[] = {0, kSkip, 2, kSkip};
-constexpr int8_t kProbeSetCoreSlots[] = {0, kSkip, 2, 3, 4, 5};
+constexpr int kInputWorkspaceSlots[] = {0, 1, 2, 3, 4};
+constexpr int kAlbedoMaterialSlots[] = {kSkip, 0, 1};
+constexpr int kSystemCoreSlots[] = {0, kSkip, 2, kSkip};
+constexpr int kProbeSetCoreSlots[] = {0, kSkip, 2, 3, 4, 5};
 
 template <class T> void ReleaseBlockObject(T* object)
 {
@@ -90,7 +90,7 @@ T* ReadBlockFile(OrvexGeoStream& stream, const BlockFileLayout& layout, void (*i
     bool ok = stream.Read(object->m_Head, T::kHeadSize, 1) == 1;
     for (int i = 0; ok && i < layout.blockCount; ++i)
     {
-        int slot = layout.slots[i];
+        const int slot = layout.slots[i];
         ok = slot == kSkip ? SkipBlock(stream) : LoadBlock(stream, &object->m_Blocks[slot]);
     }
     if (!ok || !stream.IsOk() || !gikit::ConvertEndian(gikit::kByteOrderNoConversion, object))

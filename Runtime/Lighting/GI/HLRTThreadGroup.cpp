@@ -24,7 +24,7 @@ HLRTThreadGroup::HLRTThreadGroup(int threadCount)
 
 HLRTThreadGroup::~HLRTThreadGroup()
 {
-    StopThreads();
+    HLRTThreadGroup::StopThreads();
 }
 
 void HLRTThreadGroup::Release()

@@ -56,6 +56,10 @@ public:
     static constexpr int kMaxPlanes = 6;
 
     CollisionModule();
+    // Copied, never moved: a moved module would still copy the voxel cache's
+    // table, which allocates.
+    CollisionModule(const CollisionModule&) = default;
+    CollisionModule& operator=(const CollisionModule&) = default;
     static const char* GetTypeString() { return "CollisionModule"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // Dampen and energy loss to [0, 1], bounce to [0, 2] (fast forms

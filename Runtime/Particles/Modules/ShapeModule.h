@@ -154,9 +154,10 @@ private:
 
         MeshState() = default;
         MeshState(const MeshState&) {}
-        MeshState& operator=(const MeshState&)
+        MeshState& operator=(const MeshState& other)
         {
-            Clear();
+            if (this != &other)
+                Clear();
             return *this;
         }
         ~MeshState() { Clear(); }

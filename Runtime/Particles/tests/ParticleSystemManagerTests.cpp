@@ -319,8 +319,8 @@ TEST_F(ParticleManager, UpdateJobsReadZoneRecordsWhileTheMainThreadMovesTheZones
         SetConstant(system.GetEmissionModule().rate, 60.0f);
         system.GetSettings().moveWithTransform = false;
         system.GetExternalForcesModule().SetEnabled(true);
-        TransformOf(system).SetPosition(
-            Vector3f(static_cast<float>(k % 20), 0.0f, static_cast<float>(k / 20)));
+        const int row = k / 20;
+        TransformOf(system).SetPosition(Vector3f(static_cast<float>(k % 20), 0.0f, static_cast<float>(row)));
         systems.push_back(&system);
     }
     for (int frame = 0; frame < 8; ++frame)

@@ -75,10 +75,7 @@ protected:
             return;
         }
         // Shaders and their programs go while the device still exists.
-        ProcessPendingShaderChanges();
-        CleanupShaderGlobals();
-        GetBuiltinResourceManager().DestroyAllResources();
-        PersistentManagerTest::TearDown();
+        ReleaseShaderObjects();
         CallLayerGLES& gl = m_GLES->callLayer();
         gl.BindFramebuffer(0, 0);
         gl.DeleteFramebuffer(m_Screen, 0);

@@ -36,13 +36,20 @@ protected:
 
     void TearDown() override
     {
+        ReleaseShaderObjects();
+        SetGfxDevice(m_Previous);
+    }
+
+    // All of TearDown but putting the previous device back: for fixtures
+    // whose shaders must go while their own device is still current.
+    void ReleaseShaderObjects()
+    {
         ProcessPendingShaderChanges();
         CleanupShaderGlobals();
         // A test that filled the built-in table from its folder's resources
         // file leaves none behind: the next test's folder has no such file.
         GetBuiltinResourceManager().DestroyAllResources();
         PersistentManagerTest::TearDown();
-        SetGfxDevice(m_Previous);
     }
 
     // A live shader made from code (creation mode 0), with the given text.

@@ -66,9 +66,7 @@ protected:
         if (m_GLES != nullptr)
         {
             // Shaders and their programs go while the device still exists.
-            ProcessPendingShaderChanges();
-            CleanupShaderGlobals();
-            PersistentManagerTest::TearDown();
+            ReleaseShaderObjects();
             CallLayerGLES& gl = m_GLES->callLayer();
             gl.BindFramebuffer(0, 0);
             gl.DeleteFramebuffer(m_Screen, 0);

@@ -283,7 +283,7 @@ void Texture2D::DestroyGfxTextures()
     if (m_UnscaledUploaded)
     {
         if (IsGfxDevice())
-            GetGfxDevice().DeleteTexture(GetTextureID());
+            GetGfxDevice().DeleteTexture(m_UnscaledTexID);
         m_UnscaledUploaded = false;
     }
 }

@@ -117,18 +117,19 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int32_t width, int
     int32_t byteCount = 0;
     if constexpr (!TransferFunction::kIsReading)
     {
+        uint8_t* bytes = nullptr;
         if (m_TexData != nullptr && m_TexData->HasBuffer())
+        {
             byteCount = static_cast<int32_t>(m_TexData->GetDataSize());
-    }
-    transfer.TransferTypeless(&byteCount, "image data", kNotEditable);
-
-    if constexpr (!TransferFunction::kIsReading)
-    {
-        transfer.TransferTypelessData(byteCount, byteCount != 0 ? m_TexData->GetData() : nullptr);
+            bytes = byteCount != 0 ? m_TexData->GetData() : nullptr;
+        }
+        transfer.TransferTypeless(&byteCount, "image data", kNotEditable);
+        transfer.TransferTypelessData(byteCount, bytes);
         return;
     }
     else
     {
+        transfer.TransferTypeless(&byteCount, "image data", kNotEditable);
         if (!AreStoredSizesConsistent(width, height, completeImageSize, format, mipCount, imageCount))
         {
             char message[512];

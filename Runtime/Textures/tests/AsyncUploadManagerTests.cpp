@@ -92,7 +92,7 @@ protected:
     // A file of `size` bytes counting up from `seed`.
     std::string WriteFile(const char* name, size_t size, uint8_t seed = 0)
     {
-        const std::string path = m_Folder + "/" + name;
+        std::string path = m_Folder + "/" + name;
         std::vector<uint8_t> bytes(size);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<uint8_t>(seed + i);

@@ -53,7 +53,13 @@ namespace
 {
 std::vector<uint8_t> Convert(TextureFormat from, TextureFormat to, const std::vector<uint8_t>& pixels)
 {
-    const int count = static_cast<int>(pixels.size()) / GetBytesFromTextureFormat(from);
+    const int sourceBytes = GetBytesFromTextureFormat(from);
+    if (sourceBytes == 0)
+    {
+        ADD_FAILURE() << "no pixel size for format " << from;
+        return {};
+    }
+    const int count = static_cast<int>(pixels.size()) / sourceBytes;
     std::vector<uint8_t> out(static_cast<size_t>(count) * GetBytesFromTextureFormat(to), 0xCD);
     RowConverter converter = MakeRowConverter(from, to);
     RowJob job;

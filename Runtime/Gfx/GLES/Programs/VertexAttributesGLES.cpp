@@ -58,6 +58,7 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
     {
         if (((mask >> slot) & 1) == 0)
             continue;
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a channel number or -1, not a character
         const int channel = bindings.sourceForTarget[slot];
         if (channel < 0 || channel >= kVertexChannelCount)
             continue;

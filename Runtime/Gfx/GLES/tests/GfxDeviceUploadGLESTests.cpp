@@ -47,7 +47,7 @@ TEST_F(GfxDeviceUploadGLESTest, ACubeUploadsSixFacesPerLevelFromEachFacesData)
     std::vector<uint8_t> data(size_t(faceSize) * 6);
     for (int face = 0; face < 6; ++face)
         for (int i = 0; i < faceSize; ++i)
-            data[size_t(face * faceSize + i)] = uint8_t(i % 4 == 3 ? 255 : 10 * (face + 1));
+            data[size_t(face) * size_t(faceSize) + size_t(i)] = uint8_t(i % 4 == 3 ? 255 : 10 * (face + 1));
     const size_t uploaded = m_Device->UploadTextureLevels(texture, 4, data.data(), data.size(),
                                                           size_t(faceSize), 4, 4, 1, kTexFormatRGBA32, 3, 0);
     EXPECT_EQ(uploaded, data.size());

@@ -212,7 +212,8 @@ TEST_F(AtlasedSystemTest, OutputOneMakesTexturesOneAndTwoAndFillsTheImagesRectan
             uint32_t texel;
             std::memcpy(&texel, directionality + (y * kAtlasSize + x) * 4, 4);
             bool inside = x >= 8 && x < 14 && y >= 4 && y < 7;
-            uint32_t expected = inside ? texels[static_cast<size_t>((y - 4) * 6 + (x - 8))] : 0u;
+            uint32_t expected =
+                inside ? texels[static_cast<size_t>(y - 4) * 6 + static_cast<size_t>(x - 8)] : 0u;
             ASSERT_EQ(expected, texel) << x << "," << y;
         }
     }

@@ -538,7 +538,7 @@ class ProceduralCacheTest : public ProceduralTest
 protected:
     std::string Folder()
     {
-        const std::string folder = GetCachingManager().GetCurrentCache().GetEntryFolder("unit", true);
+        std::string folder = GetCachingManager().GetCurrentCache().GetEntryFolder("unit", true);
         EXPECT_FALSE(folder.empty());
         return folder;
     }

@@ -107,12 +107,12 @@ TEST(BuiltinTextures, RampRedAndRandomRotation)
         EXPECT_EQ(0, texel[3]);
     }
 
-    // The first number of xorshift128 seeded with 0.
-    uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
+    // The first number of xorshift128 seeded with 0: of the seeded state
+    // (x, y, z, w) = (0, 1, 0x6C078966, 0x714ACB3F) it takes x and w alone.
+    const uint32_t x = 0, w = 0x714ACB3Fu;
     const uint32_t t = x ^ (x << 11);
-    x = y, y = z, z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    const float angle = static_cast<float>(w & 0x7FFFFFu) / 8388608.0f * 6.28318530717958647692f;
+    const uint32_t first = w ^ (w >> 19) ^ t ^ (t >> 8);
+    const float angle = static_cast<float>(first & 0x7FFFFFu) / 8388608.0f * 6.28318530717958647692f;
     Texture2D* rotation = BuiltinEntryTexture(17);
     ASSERT_NE(nullptr, rotation);
     const uint8_t* texel = rotation->GetPixelData()->GetData();
