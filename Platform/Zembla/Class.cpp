@@ -398,4 +398,25 @@ Field* FindField(Class* klass, const char* name)
                 return field;
     return nullptr;
 }
+
+Field* AppendField(Class* klass, const char* name, uint32_t flags, const TypeDescriptor* type)
+{
+    auto* field = new Field;
+    field->name = name;
+    field->flags = flags;
+    field->type = type;
+    field->parent = klass;
+    klass->fields.push_back(field);
+    return field;
+}
+
+Method* AppendMethod(Class* klass, const char* name, uint32_t flags)
+{
+    auto* method = new Method;
+    method->name = name;
+    method->flags = flags;
+    method->klass = klass;
+    klass->methods.push_back(method);
+    return method;
+}
 } // namespace zembla

@@ -38,6 +38,11 @@ class ArrayBase;
 Class* ValueTypeClass();
 Class* EnumClass();
 
+// A new field or method of klass, appended to its list and owned by it; the
+// builders of every described class share these, out of line.
+Field* AppendField(Class* klass, const char* name, uint32_t flags, const TypeDescriptor* type);
+Method* AppendMethod(Class* klass, const char* name, uint32_t flags);
+
 constexpr const char* kCorlibAssemblyName = "mscorlib";
 
 Object* AllocateObject(const Class* klass);
@@ -432,23 +437,9 @@ public:
 private:
     zembla::Field* AddField(const char* name, uint32_t flags, const TypeDescriptor* type)
     {
-        auto* field = new zembla::Field;
-        field->name = name;
-        field->flags = flags;
-        field->type = type;
-        field->parent = m_Class;
-        m_Class->fields.push_back(field);
-        return field;
+        return AppendField(m_Class, name, flags, type);
     }
-    zembla::Method* AddMethod(const char* name, uint32_t flags)
-    {
-        auto* method = new zembla::Method;
-        method->name = name;
-        method->flags = flags;
-        method->klass = m_Class;
-        m_Class->methods.push_back(method);
-        return method;
-    }
+    zembla::Method* AddMethod(const char* name, uint32_t flags) { return AppendMethod(m_Class, name, flags); }
 
     Class* m_Class;
 };
