@@ -269,6 +269,7 @@ TEST(MemoryManager, EveryFormOfNewAndDeleteSharesOneHeap)
     BaseAllocator* newDelete = AllocatorNamed("IOS new_delete");
     EXPECT_TRUE(newDelete->Contains(plain));
     operator delete(plain, sizeof(int));
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete): only the freed block's address is asked about
     EXPECT_FALSE(newDelete->Contains(plain));
 
     void* nothrowBlock = operator new[](32, std::nothrow);
