@@ -108,8 +108,10 @@ inline zembla::Ref<TextKitGlyph> GridGlyph(int32_t code, int32_t cell)
 {
     zembla::Ref<TextKitGlyph> glyph = zembla::New<TextKitGlyph>();
     glyph->id = code;
-    glyph->x = static_cast<float>(cell % kGridColumns) * kGridCell;
-    glyph->y = static_cast<float>(cell / kGridColumns) * kGridCell;
+    const int32_t column = cell % kGridColumns;
+    const int32_t row = cell / kGridColumns;
+    glyph->x = static_cast<float>(column) * kGridCell;
+    glyph->y = static_cast<float>(row) * kGridCell;
     glyph->width = kGridGlyphWidth;
     glyph->height = kGridGlyphHeight;
     glyph->xOffset = 0.0f;

@@ -22,9 +22,7 @@
 
 #include "Platform/Zembla/Class.h"
 
-class GameObject;
 class GameManager;
-class MonoBehaviour;
 class DelayedCallManager;
 class TimeManager;
 class InputManager;

@@ -66,7 +66,8 @@ void BuildSkySpriteKit(SkySceneContext& context)
     entry->meshUVs = zembla::Array<OrvexEngine::Vector2>::New(4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        const float right = static_cast<float>(i % 2), top = static_cast<float>(i / 2);
+        const int32_t column = i % 2, row = i / 2;
+        const float right = static_cast<float>(column), top = static_cast<float>(row);
         (*entry->meshPositions)[i] =
             OrvexEngine::Vector3((2.0f * right - 1.0f) * h, (2.0f * top - 1.0f) * h, 0.0f);
         (*entry->meshUVs)[i] = OrvexEngine::Vector2(right, top);

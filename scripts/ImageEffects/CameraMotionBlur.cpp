@@ -226,8 +226,11 @@ void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextur
     const bool fallback = blurFilter == 3 && !OrvexEngine::Object::op_Implicit(computeMotionMaterial.Get());
     if (blurFilter == 2 || blurFilter == 4 || fallback)
         velocityLimit = std::min(velocityLimit, static_cast<float>(reconstructionRadiusLimit));
-    // Tiles wider than the buffer are one tile.
-    const int32_t tileLimit = static_cast<int32_t>(std::min(velocityLimit, static_cast<float>(kLargestTile)));
+    // Tiles wider than the buffer are one tile. A class-wide limit below 1
+    // (a script may set it to anything) gives tiles of one pixel, not a
+    // division by zero.
+    const int32_t tileLimit =
+        std::max(1, static_cast<int32_t>(std::min(velocityLimit, static_cast<float>(kLargestTile))));
     const int32_t tilesWide = DivideRoundingUp(velocity->get_width(), tileLimit);
     const int32_t tilesHigh = DivideRoundingUp(velocity->get_height(), tileLimit);
     const int32_t tileSize = velocity->get_width() / tilesWide;

@@ -222,7 +222,8 @@ void ScatterDepthOfField::DiscPath(Ref<RenderTexture> source, Ref<RenderTexture>
         const LensEffectPropertyIDs& ids = GetLensEffectPropertyIDs();
         focusMaterial->SetTexture(ids.lowRez, low2);
         focusMaterial->SetTexture(ids.fgOverlap, nullptr);
-        const float scale = static_cast<float>(w / low2->get_width()) * frameBlurWidth;
+        const int32_t lowRezStep = w / low2->get_width();
+        const float scale = static_cast<float>(lowRezStep) * frameBlurWidth;
         focusMaterial->SetVector(offsets, Vector4(scale, scale, scale, scale));
         Graphics::Blit(source.Get(), destination, focusMaterial,
                        sampleQuality == 2 ? kHighUpsamplePass : kUpsamplePass);
@@ -314,7 +315,8 @@ void ScatterDepthOfField::SpritePathHalf(Ref<RenderTexture> source, Ref<RenderTe
     const LensEffectPropertyIDs& ids = GetLensEffectPropertyIDs();
     focusMaterial->SetTexture(ids.lowRez, low2);
     focusMaterial->SetTexture(ids.fgOverlap, fg);
-    const float scale = static_cast<float>(w / low2->get_width()) * frameBlurWidth;
+    const int32_t lowRezStep = w / low2->get_width();
+    const float scale = static_cast<float>(lowRezStep) * frameBlurWidth;
     focusMaterial->SetVector(offsets, Vector4(scale, scale, scale, scale));
     Graphics::Blit(source.Get(), destination, focusMaterial, kBokehCompositePass);
     if (!fg.IsNull())

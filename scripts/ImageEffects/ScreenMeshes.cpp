@@ -86,8 +86,9 @@ Ref<Mesh> Build(const PrimitiveShape& shape, int32_t count, int32_t offset, int3
     for (int32_t j = 0; j < count; ++j)
     {
         const int32_t t = offset + j;
-        const float x = static_cast<float>(t % totalWidth) / width;
-        const float y = static_cast<float>(t / totalWidth) / height;
+        const int32_t column = t % totalWidth, row = t / totalWidth;
+        const float x = static_cast<float>(column) / width;
+        const float y = static_cast<float>(row) / height;
         const Vector3 place(2.0f * x - 1.0f, 2.0f * y - 1.0f, 1.0f);
         const int32_t first = j * shape.vertices;
         for (int32_t v = 0; v < shape.vertices; ++v)

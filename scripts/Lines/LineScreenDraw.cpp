@@ -71,7 +71,8 @@ void LineObject::DrawInScreenSpace()
     mesh->set_vertices(vertices);
     UpdateNormalsAndTangents();
     const Vector3 center = mesh->get_bounds().get_center();
-    if (center.x != static_cast<float>(GetScreenWidth() / 2) || center.y != static_cast<float>(halfHeight))
+    const int32_t halfWidth = GetScreenWidth() / 2;
+    if (center.x != static_cast<float>(halfWidth) || center.y != static_cast<float>(halfHeight))
         SetScreenBounds();
     if (uvByLength)
         SetUVsByLength();
@@ -420,7 +421,8 @@ void LineObject::DrawPointsInScreenSpace()
     }
     mesh->set_vertices(vertices);
     const Vector3 center = mesh->get_bounds().get_center();
-    if (center.x != static_cast<float>(GetScreenWidth() / 2) || center.y != static_cast<float>(halfHeight))
+    const int32_t halfWidth = GetScreenWidth() / 2;
+    if (center.x != static_cast<float>(halfWidth) || center.y != static_cast<float>(halfHeight))
         SetScreenBounds();
 }
 
@@ -442,8 +444,10 @@ void LineObject::SetScreenBounds()
 {
     const float width = static_cast<float>(GetScreenWidth());
     const float height = static_cast<float>(GetScreenHeight());
-    const float halfWidth = static_cast<float>(GetScreenWidth() / 2);
-    const float halfHeight = static_cast<float>(GetScreenHeight() / 2);
+    const int32_t halfWidthPixels = GetScreenWidth() / 2;
+    const int32_t halfHeightPixels = GetScreenHeight() / 2;
+    const float halfWidth = static_cast<float>(halfWidthPixels);
+    const float halfHeight = static_cast<float>(halfHeightPixels);
     OrvexEngine::Bounds bounds;
     if (orthographic)
     {

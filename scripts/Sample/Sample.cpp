@@ -105,7 +105,8 @@ Ref<sprite_kit::zorpSpriteEntry> MakeCellEntry(const SampleSprite& sprite,
     entry->meshUVs = zembla::Array<Vector2>::New(4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        const float right = static_cast<float>(i % 2), top = static_cast<float>(i / 2);
+        const int32_t column = i % 2, row = i / 2;
+        const float right = static_cast<float>(column), top = static_cast<float>(row);
         (*entry->meshPositions)[i] = Vector3((2.0f * right - 1.0f) * h, (2.0f * top - 1.0f) * h, 0.0f);
         (*entry->meshUVs)[i] = Vector2(u0 + 0.5f * right, top);
     }

@@ -350,8 +350,9 @@ Vector2 zorpBaseSprite::AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Ve
     const float h = sizeInTexels.y;
     const Vector3 size(w * tx * spriteScale.x, h * ty * spriteScale.y, 0.0f);
     const int32_t anchor = static_cast<int32_t>(anchorPoint);
-    const float fx = static_cast<float>(anchor % 3) * 0.5f;
-    const float fy = static_cast<float>(anchor / 3) * 0.5f;
+    const int32_t column = anchor % 3, row = anchor / 3;
+    const float fx = static_cast<float>(column) * 0.5f;
+    const float fy = static_cast<float>(row) * 0.5f;
     const Vector3 corner(-fx * size.x, -fy * size.y, 0.0f);
     const Vector3 newSize = size + maxDelta - minDelta;
     float gx = newSize.x / (w * tx);

@@ -29,7 +29,8 @@ OrvexEngine::Vector2 zorpUIMask::AnchorFractions(zorpUIMaskAnchor anchor)
     const int32_t value = static_cast<int32_t>(anchor);
     if (value < 0 || value > 8)
         return Vector2(0.0f, 0.0f);
-    return Vector2(static_cast<float>(value % 3) * 0.5f, static_cast<float>(value / 3) * 0.5f);
+    const int32_t column = value % 3, row = value / 3;
+    return Vector2(static_cast<float>(column) * 0.5f, static_cast<float>(row) * 0.5f);
 }
 
 void zorpUIMask::Awake()

@@ -73,7 +73,8 @@ void ScreenLayoutHelper::CollapseParts()
 void ScreenLayoutHelper::PlaceAtBottomCentre()
 {
     const Ref<OrvexEngine::Camera> camera = SceneController::instance->touchCamera;
-    const Vector3 screen(static_cast<float>(camera->get_pixelWidth() / 2), 0.0f, kBottomMarkerDepth);
+    const int32_t halfWidth = camera->get_pixelWidth() / 2;
+    const Vector3 screen(static_cast<float>(halfWidth), 0.0f, kBottomMarkerDepth);
     bottomMarker->set_position(camera->ScreenToWorldPoint(screen));
 }
 

@@ -109,6 +109,29 @@ TEST_F(CameraMotionBlurTest, TheVelocityBufferAndTilesFollowTheDivisorAndTheLimi
     }
 }
 
+TEST_F(CameraMotionBlurTest, AReconstructionLimitBelowOneGivesTilesOfOnePixel)
+{
+    // The class-wide limit is a public field a script may set to anything.
+    struct RestoredLimit
+    {
+        int32_t saved = CameraMotionBlur::reconstructionRadiusLimit;
+        ~RestoredLimit() { CameraMotionBlur::reconstructionRadiusLimit = saved; }
+    } restore;
+    CameraMotionBlur* blur = NewBlur(2);
+    for (const int32_t limit : {0, -3})
+    {
+        CameraMotionBlur::reconstructionRadiusLimit = limit;
+        blur->velocityLimit = 8.0f;
+        RunFrame(blur, 64, 48);
+        EXPECT_EQ(static_cast<float>(limit), blur->velocityLimit);
+        const std::vector<BlitRecord>& blits = Bench().Blits();
+        ASSERT_EQ(4u, blits.size()) << limit;
+        EXPECT_EQ(64, blits[1].destination.width) << limit;
+        EXPECT_EQ(48, blits[1].destination.height) << limit;
+        EXPECT_EQ(1.0f, blits[3].floats.at(kPropMaxVelocity)) << limit;
+    }
+}
+
 TEST_F(CameraMotionBlurTest, WithoutTwoChannelHalfFloatsTheBuffersAreFourChannel)
 {
     CameraMotionBlur* blur = NewBlur();

@@ -66,7 +66,10 @@ protected:
         const float top = static_cast<float>(n - 1);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < n * n; ++x)
-                strip->SetPixel(x, y, entry((x % n) / top, (n - 1 - y) / top, (x / n) / top));
+            {
+                const int slice = x / n;
+                strip->SetPixel(x, y, entry((x % n) / top, (n - 1 - y) / top, slice / top));
+            }
         strip->Apply();
         m_Strips.push_back(strip);
         return strip;
@@ -117,9 +120,12 @@ TEST_F(LookupTest, AStripOfNSlicesIsConvertedAndAMalformedOneRefused)
     m_Strips.push_back(wide);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 257; ++x)
+        {
+            const int slice = x / 16;
             wide->SetPixel(x, y,
-                           x < 256 ? Swapped((x % 16) / 15.0f, (15 - y) / 15.0f, (x / 16) / 15.0f)
+                           x < 256 ? Swapped((x % 16) / 15.0f, (15 - y) / 15.0f, slice / 15.0f)
                                    : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+        }
     wide->Apply();
     lookup->Convert(wide, zembla::String::FromUtf8("wide"));
     EXPECT_EQ("wide", lookup->convertedFrom->ToUtf8());

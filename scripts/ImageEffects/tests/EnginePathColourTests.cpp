@@ -304,7 +304,8 @@ TEST_F(EnginePathColourTest, MotionBlurKeepsAStillImageAndTrailsAChange)
     Bench().AddQuad(0, 0, kSize, kSize, {1, 1, 1, 1}, 5.0f);
     const int first = At(Render(), 2, 32)[0];
     const int later = At(Render(), 2, 32)[0];
-    EXPECT_NEAR((8 + 255) / 2, first, 8);
+    const int halfway = (8 + 255) / 2;
+    EXPECT_NEAR(halfway, first, 8);
     EXPECT_GT(later, first + 40);
 }
 } // namespace

@@ -150,8 +150,9 @@ TEST_F(LensEffectTest, TriangleMeshesTakeThreeVerticesAndIndicesPerTexel)
     EXPECT_FLOAT_EQ(1.0f, (*uv)[1].x);
     EXPECT_FLOAT_EQ(1.0f, (*uv)[2].y);
     const int texel = 21666 + 5; // (71, 108)
-    EXPECT_FLOAT_EQ(static_cast<float>(texel % 200) / 200.0f, (*(*meshes)[1]->get_uv2())[15].x);
-    EXPECT_FLOAT_EQ(static_cast<float>(texel / 200) / 120.0f, (*(*meshes)[1]->get_uv2())[17].y);
+    const int column = texel % 200, row = texel / 200;
+    EXPECT_FLOAT_EQ(static_cast<float>(column) / 200.0f, (*(*meshes)[1]->get_uv2())[15].x);
+    EXPECT_FLOAT_EQ(static_cast<float>(row) / 120.0f, (*(*meshes)[1]->get_uv2())[17].y);
     EXPECT_FALSE(ScreenQuadMeshes::HasCachedMeshes()) << "the two caches are apart";
     auto empty = ScreenTriangleMeshes::MeshesFor(0, 48);
     EXPECT_EQ(0, empty->Length());

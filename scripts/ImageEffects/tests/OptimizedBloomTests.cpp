@@ -81,7 +81,8 @@ TEST_F(OptimizedBloomTest, RepeatsWidenTheSpacingAndTheVariantChoosesThePasses)
         EXPECT_EQ(c.passes, passes) << c.repeats << " " << c.variant;
         for (size_t i = 1; i + 1 < Bench().Blits().size(); ++i)
         {
-            const float spacing = 1.0f + static_cast<float>((i - 1) / 2);
+            const size_t repeat = (i - 1) / 2;
+            const float spacing = 1.0f + static_cast<float>(repeat);
             EXPECT_EQ((std::vector<float>{spacing, 0.0f, 0.5f, 1.25f}),
                       Bench().Blits()[i].vectors.at(kPropParameter))
                 << i;

@@ -376,8 +376,9 @@ TEST_F(ScreenEffectPixels, BokehDrawsOneSpritePerBrightTexel)
     std::vector<uint16_t> indices;
     for (int t = 0; t < kCols * kRows; ++t)
     {
-        const float x = static_cast<float>(t % kCols) / kCols;
-        const float y = static_cast<float>(t / kCols) / kRows;
+        const int column = t % kCols, row = t / kCols;
+        const float x = static_cast<float>(column) / kCols;
+        const float y = static_cast<float>(row) / kRows;
         const float corner[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         for (const auto& c : corner)
         {

@@ -166,6 +166,7 @@ TEST_F(LineObjectTest, RangeSettersCoverWholeSegmentsAndClampToThePoints)
     };
     for (const Case& c : cases)
     {
+        ASSERT_NE(c.line, nullptr);
         (c.line->*c.setter)(c.given);
         EXPECT_EQ(c.line->*c.field, c.stored) << c.given;
     }

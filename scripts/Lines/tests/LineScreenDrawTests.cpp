@@ -26,7 +26,9 @@ void ExpectVector(Vector3 actual, Vector3 expected, float tolerance = 1e-4f)
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-constexpr float kHalfHeight = kScreenHeight / 2;
+// The screen's sizes are even: their halves are whole pixels.
+constexpr float kHalfWidth = kScreenWidth / 2.0f;
+constexpr float kHalfHeight = kScreenHeight / 2.0f;
 } // namespace
 
 TEST_F(LineScreenDrawTest, A2DSegmentBecomesAQuadReachingHalfItsWidthToEachSide)
@@ -42,7 +44,7 @@ TEST_F(LineScreenDrawTest, A2DSegmentBecomesAQuadReachingHalfItsWidthToEachSide)
     ExpectVector(v.Data()[3], Vector3(30, 18, z));
     EXPECT_EQ(line->mesh->get_vertices()->Data()[3].x, 30.0f) << "uploaded";
     const OrvexEngine::Bounds bounds = line->mesh->get_bounds();
-    ExpectVector(bounds.get_center(), Vector3(kScreenWidth / 2, kHalfHeight, kHalfHeight));
+    ExpectVector(bounds.get_center(), Vector3(kHalfWidth, kHalfHeight, kHalfHeight));
     ExpectVector(bounds.get_extents(), Vector3(kScreenWidth * 100.0f, kScreenHeight * 100.0f, 0.1f));
 }
 
@@ -69,7 +71,7 @@ TEST_F(LineScreenDrawTest, ScreenDepthSetsTheDepthOfEveryVertex)
     // The orthographic bounds cover the depths 0 to 101.
     Ref<LineObject> line = Line2D("Bounded", Row2(2));
     line->DrawInScreenSpace();
-    ExpectVector(line->mesh->get_bounds().get_center(), Vector3(kScreenWidth / 2, kHalfHeight, 50.5f));
+    ExpectVector(line->mesh->get_bounds().get_center(), Vector3(kHalfWidth, kHalfHeight, 50.5f));
 }
 
 TEST_F(LineScreenDrawTest, ProjectedPointsBehindThe3DCameraPutTheirCornersBehindTheLineCamera)

@@ -67,12 +67,14 @@ std::vector<std::vector<Vector2>> EdgeColliderBuilder::ChainEdges(const std::vec
     std::vector<std::vector<Vector2>> result;
     std::vector<int32_t> chain;
     auto point = [&](int32_t index) { return points[static_cast<size_t>(index)]; };
+    // Edge e runs from point edges[2e] to point edges[2e + 1].
+    auto endOf = [&](int32_t edge, size_t side) { return edges[2 * static_cast<size_t>(edge) + side]; };
     for (int32_t i = 0; i < count; ++i)
     {
         if (used[static_cast<size_t>(i)])
             continue;
         used[static_cast<size_t>(i)] = true;
-        chain.assign({edges[static_cast<size_t>(2 * i)], edges[static_cast<size_t>(2 * i + 1)]});
+        chain.assign({endOf(i, 0), endOf(i, 1)});
         Vector2 dir = Direction(point(chain[0]), point(chain[1]));
         bool grown = true;
         while (grown)
@@ -80,9 +82,9 @@ std::vector<std::vector<Vector2>> EdgeColliderBuilder::ChainEdges(const std::vec
             grown = false;
             for (int32_t e = i + 1; e < count; ++e)
             {
-                if (used[static_cast<size_t>(e)] || edges[static_cast<size_t>(2 * e)] != chain.back())
+                if (used[static_cast<size_t>(e)] || endOf(e, 0) != chain.back())
                     continue;
-                const int32_t end = edges[static_cast<size_t>(2 * e + 1)];
+                const int32_t end = endOf(e, 1);
                 const Vector2 newDir = Direction(point(chain.back()), point(end));
                 if (newDir.x * dir.x + newDir.y * dir.y > 0.999f)
                     chain.pop_back(); // a collinear step

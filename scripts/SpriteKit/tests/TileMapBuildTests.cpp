@@ -8,6 +8,8 @@
 #include "scripts/SpriteKit/TileMap/RenderMeshBuilder.h"
 #include "scripts/SpriteKit/tests/TileMapFixture.h"
 
+#include <utility>
+
 namespace
 {
 using OrvexEngine::Color;
@@ -24,8 +26,8 @@ protected:
     // A built map of `chunks` x `chunks` chunks of 2 x 2 tiles, every tile sprite 0.
     TileMap* FilledMap(int32_t chunks, std::vector<float> depthSteps = {}, int32_t materials = 1)
     {
-        TileMap* map =
-            NewMap(2 * chunks, 2 * chunks, 2, 2, NewAsset(depthSteps), NewTileCollection(4, materials));
+        TileMap* map = NewMap(2 * chunks, 2 * chunks, 2, 2, NewAsset(std::move(depthSteps)),
+                              NewTileCollection(4, materials));
         for (int32_t layer = 0; layer < map->layers->Length(); ++layer)
             for (int32_t y = 0; y < 2 * chunks; ++y)
                 for (int32_t x = 0; x < 2 * chunks; ++x)

@@ -77,7 +77,7 @@ protected:
             for (int x = 0; x < kSize; ++x)
             {
                 const float value = 0.5f + (kEdge - (static_cast<float>(x) + 0.5f)) / (2.0f * kSpread);
-                field[static_cast<size_t>(y * kSize + x)] =
+                field[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)] =
                     static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
             }
         glGenTextures(1, &m_Atlas);
@@ -146,7 +146,7 @@ protected:
     std::vector<uint8_t> Draw(float outlineWidth, bool bold)
     {
         const std::vector<uint8_t> image = DrawImage(m_Program, outlineWidth, bold);
-        const auto row = image.begin() + static_cast<std::ptrdiff_t>(kSize / 2 * kSize * 4);
+        const auto row = image.begin() + static_cast<std::ptrdiff_t>(kSize / 2) * kSize * 4;
         return std::vector<uint8_t>(row, row + kSize * 4);
     }
     // The whole target (bottom row first) after a full-screen quad without

@@ -589,7 +589,7 @@ TEST_F(RichTextTest, StyleNestingStopsAtTheHistorySlots)
     for (int32_t i = 0; i < 20; ++i)
         names.push_back("S" + std::to_string(i));
     for (int32_t i = 0; i < 20; ++i)
-        opens.push_back(i + 1 < 20 ? "<style=\"" + names[static_cast<size_t>(i + 1)] + "\">" : "<b>");
+        opens.push_back(i + 1 < 20 ? "<style=\"" + names[static_cast<size_t>(i) + 1] + "\">" : "<b>");
     for (int32_t i = 0; i < 20; ++i)
         styles.push_back({names[static_cast<size_t>(i)].c_str(), opens[static_cast<size_t>(i)].c_str(), ""});
     UseSheet(styles);

@@ -355,7 +355,7 @@ TEST_F(Text3DPixelGLESTest, AMaskedTextIsCutAndAnotherOnTheSameFontDrawsWhole)
     masked->set_text(zembla::String::FromUtf8("HgHg"));
     TextKit3D* whole = newText("Whole", -16.0f);
     whole->m_areaWidth = static_cast<float>(kSize);
-    whole->m_areaHeight = static_cast<float>(kSize / 2);
+    whole->m_areaHeight = static_cast<float>(kSize) / 2.0f;
     whole->set_text(zembla::String::FromUtf8("HgHg"));
     m_CameraTransform->set_position(OrvexEngine::Vector3(0.0f, 0.0f, -10.0f));
     const std::vector<uint8_t> pixels = DrawFrame();

@@ -397,7 +397,8 @@ TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreA
         ExpectPixel(pixels, bX, bY, kTextColour);
         if (alignment == 1)
         {
-            EXPECT_NEAR(32, (aX + bX) / 2, 3) << "the line centred on the screen";
+            const int middle = (aX + bX) / 2;
+            EXPECT_NEAR(32, middle, 3) << "the line centred on the screen";
         }
         OrvexEngine::Object::DestroyImmediate(label->get_gameObject());
     }

@@ -77,17 +77,17 @@ protected:
     }
     // The tracker's loop runs from two seconds after its start.
     void StartLoop() { World().StepSeconds(2.05); }
-    void Began(std::vector<Finger> fingers)
+    void Began(const std::vector<Finger>& fingers)
     {
         World().TouchesBegan(fingers);
         World().Step();
     }
-    void Moved(std::vector<Finger> fingers)
+    void Moved(const std::vector<Finger>& fingers)
     {
         World().TouchesMoved(fingers);
         World().Step();
     }
-    void Ended(std::vector<int> ids)
+    void Ended(const std::vector<int>& ids)
     {
         World().TouchesEnded(ids);
         World().Step();

@@ -34,8 +34,8 @@ enum Reader : char
 };
 
 const char* const kPackerTexts[] = {
-    "h 128\nw 256\nignored header\n~\nn plain\ns 0 0 31 17\n~\n\nn turned\r\nr 1\r\ns 32 0 10 20\r\n~\r\n"
-    "n framed\ns 64 0 16 16\no 2 3 20 22\n~\n",
+    ("h 128\nw 256\nignored header\n~\nn plain\ns 0 0 31 17\n~\n\nn turned\r\nr 1\r\ns 32 0 10 20\r\n~\r\n"
+     "n framed\ns 64 0 16 16\no 2 3 20 22\n~\n"),
     "w 256\nh 128\n~\nn a\ns 0 0 8 8\n~\nn b\ns 8 0 8 8\n~\nn c\nr 0\ns 16 0 8 8\no 0 0 8 8\n~\n",
     "h 0\nw 0\n~\nn empty atlas\ns 0 0 0 0\n~\n",
     "~\nn short line\ns 1 2 3\n~\n",
@@ -74,7 +74,7 @@ std::string FixtureCollection(sprite_kit_fuzz::Scene& scene)
     (*data->entries)[1] = sprite_kit_test::QuadSprite("second", 0.5f);
     (*data->entries)[2] = sprite_kit_test::TriangleSprite("tri");
     data->materialTexturePage = Array<int32_t>::New(1);
-    const std::string bytes = Stored(data);
+    std::string bytes = Stored(data);
     sprite_kit_fuzz::DestroyObjectOf(data);
     return bytes;
 }
@@ -92,7 +92,7 @@ std::string PackerCollection(sprite_kit_fuzz::Scene& scene, const char* text)
         });
     if (data == nullptr)
         return {};
-    const std::string bytes = Stored(data.Get());
+    std::string bytes = Stored(data.Get());
     sprite_kit_fuzz::DestroyObjectOf(data.Get());
     return bytes;
 }
@@ -107,7 +107,7 @@ std::string TableFont(sprite_kit_fuzz::Scene& scene)
     (*font->kerningPairs)[0]->amount = -0.25f;
     font->hasGradientTexture = true;
     font->gradientSteps = 3;
-    const std::string bytes = Stored(font);
+    std::string bytes = Stored(font);
     sprite_kit_fuzz::DestroyObjectOf(font);
     return bytes;
 }
@@ -121,7 +121,7 @@ std::string KeyedFont(sprite_kit_fuzz::Scene& scene)
         font->glyphKeys->Add(code);
         font->glyphValues->Add(sprite_kit_test::TestGlyph(code));
     }
-    const std::string bytes = Stored(font);
+    std::string bytes = Stored(font);
     sprite_kit_fuzz::DestroyObjectOf(font);
     return bytes;
 }
