@@ -115,7 +115,7 @@ std::string GetCacheFolder(const std::string& name, bool create)
     const std::string root = GetCacheRootFolder();
     if (root.empty())
         return std::string();
-    const std::string folder = name.empty() ? root : Join(root, name);
+    std::string folder = name.empty() ? root : Join(root, name);
     if (create && !CreateDirectoryRecursive(folder))
         return std::string();
     return folder;
@@ -312,7 +312,7 @@ std::string Cache::GetEntryFolder(const std::string& name, bool create) const
     const std::string folder = GetCacheFolder(m_Path, false);
     if (folder.empty())
         return std::string();
-    const std::string entry = name.empty() ? folder : Join(folder, name);
+    std::string entry = name.empty() ? folder : Join(folder, name);
     if (create && !CreateDirectoryRecursive(entry))
         return std::string();
     return entry;

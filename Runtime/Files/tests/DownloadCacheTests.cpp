@@ -44,7 +44,7 @@ protected:
     // An entry folder with a data file and, when time is not negative, its info file.
     std::string MakeEntry(const std::string& name, size_t size, int64_t time)
     {
-        const std::string folder = m_Shared + "/" + name;
+        std::string folder = m_Shared + "/" + name;
         EXPECT_TRUE(CreateDirectoryRecursive(folder));
         const std::string data(size, 'x');
         EXPECT_TRUE(WriteBytesToFile(data.data(), data.size(), (folder + "/__data").c_str()));
