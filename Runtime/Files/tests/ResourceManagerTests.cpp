@@ -20,7 +20,7 @@ ResourceManager* NewResourceManager()
         ProduceObject(ResourceManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
 }
 
-ResourceManager_Dependency Dependency(int32_t object, std::vector<int32_t> dependencies)
+ResourceManager_Dependency Dependency(int32_t object, const std::vector<int32_t>& dependencies)
 {
     ResourceManager_Dependency entry;
     entry.m_Object = PPtr<Object>(object);
