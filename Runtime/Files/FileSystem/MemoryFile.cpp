@@ -15,7 +15,7 @@ MemoryFile::MemoryFile(MemoryLabel label, MemoryFileData* data, int32_t mode)
 
 MemoryFile::~MemoryFile()
 {
-    Close();
+    MemoryFile::Close();
 }
 
 bool MemoryFile::IsOpen()
