@@ -129,7 +129,8 @@ ArchiveFileSystem::~ArchiveFileSystem()
     ScopedMutexLock lock(m_Lock);
     for (ArchivePathMap::iterator it = m_ArchivePaths.begin(); it != m_ArchivePaths.end(); ++it)
         it->second->Release(kMemFile);
-    m_ArchivePaths.clear();
+    // Emptied in place: clear() would allocate a fresh table, which may throw.
+    m_ArchivePaths.clear_no_resize();
     m_Nodes.clear();
     m_Readers.clear();
 }

@@ -80,7 +80,8 @@ PersistentManager::~PersistentManager()
         ScopedMutexLock integrationLock(m_IntegrationLock);
         for (ActivationQueue::iterator it = m_ActivationQueue.begin(); it != m_ActivationQueue.end(); ++it)
             DestructAndFreeObject(it->second.object);
-        m_ActivationQueue.clear();
+        // Emptied in place: clear() would allocate a fresh table, which may throw.
+        m_ActivationQueue.clear_no_resize();
     }
     for (size_t i = 0; i < m_Streams.size(); ++i)
         ReleaseStream(static_cast<int32_t>(i), true);
