@@ -74,7 +74,9 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int alignment)
     }
     if (ptr != nullptr)
         m_Blocks.Remove(ptr);
-    void* moved = realloc(ptr, size);
+    // Only a request with no old block is empty here: it gets a block of its own,
+    // so null only ever means failure.
+    void* moved = realloc(ptr, size != 0 ? size : 1);
     if (moved == nullptr)
     {
         // The old block is still live.

@@ -191,14 +191,15 @@ int LowLevelAllocator::GetRetainedCount()
 
 void* LowLevelAllocator::CallocChecked(size_t count, size_t size)
 {
-    size_t total;
-    if (count != 0 && __builtin_mul_overflow(count, size, &total))
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, size, &total))
     {
         FoundationErrorString("Size overflow in allocator.");
         return nullptr;
     }
-    void* ptr = malloc(count * size);
+    // An empty request still gets a block of its own, so null only ever means failure.
+    void* ptr = malloc(total != 0 ? total : 1);
     if (ptr != nullptr)
-        memset(ptr, 0, count * size);
+        memset(ptr, 0, total);
     return ptr;
 }
