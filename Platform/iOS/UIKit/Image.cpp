@@ -1,5 +1,7 @@
 #include "Platform/iOS/UIKit/Image.h"
 
+#include <limits>
+
 #define STBIW_STATIC
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -27,8 +29,14 @@ std::shared_ptr<const UIImage> UIImage::FromPixels(int32_t width, int32_t height
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return nullptr;
+    // The encoder counts bytes in int: the filtered rows (each with its filter
+    // byte) must fit, or the row size wraps and it would fill a buffer too small.
+    const int64_t rowBytes = static_cast<int64_t>(width) * 4;
+    if (rowBytes + 1 > std::numeric_limits<int>::max() / height)
+        return nullptr;
+    const int stride = static_cast<int>(rowBytes);
     std::vector<uint8_t> png;
-    if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), width * 4) == 0)
+    if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), stride) == 0)
         return nullptr;
     return FromEncoded(width, height, std::move(png));
 }
