@@ -124,7 +124,8 @@ void Coroutine::Run()
 
     const int32_t count = m_RefCount;
     Release(this);
-    if (count == 1 || exception != nullptr)
+    // At most one reference before the release means this one is gone.
+    if (count <= 1 || exception != nullptr)
         return;
 
     if (!goesOn)

@@ -42,6 +42,8 @@ Vector3 WorldCentreTheLongWay(Selectable* candidate)
 {
     Transform* there = candidate->get_transform();
     Vector3 centre(0.0f, 0.0f, 0.0f);
+    if (there == nullptr)
+        return centre; // a live candidate always has one
     if (auto* rect = dynamic_cast<RectTransform*>(there))
     {
         const Vector2 c = rect->get_rect().get_center();

@@ -329,6 +329,8 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
     for (int32_t i = 0; i < count; ++i)
     {
         zembla::Object* handler = items[i].AsObject();
+        if (handler == nullptr)
+            continue; // AcceptsEvents let no empty entry through
         try
         {
             void* typed = HandlerOf(handler, function);
