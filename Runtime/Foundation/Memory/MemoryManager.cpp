@@ -76,7 +76,7 @@ MemoryManager::MemoryManager()
     m_FallbackAllocator = ArenaNew<DynamicHeapAllocator<LowLevelAllocator>>(kFallbackPoolSize, 0, true,
                                                                             nullptr, "ALLOC_FALLBACK");
     for (int slot = 0; slot < kMemCustomSlotCount; ++slot)
-        m_CustomAllocators[slot] = static_cast<uintptr_t>(slot + 1);
+        m_CustomAllocators[slot] = static_cast<uintptr_t>(slot) + 1;
     m_NextFreeCustomSlot = 0;
     PointAllLabelsAt(m_FallbackAllocator);
 }

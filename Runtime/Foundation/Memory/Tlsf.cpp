@@ -203,7 +203,7 @@ inline size_t FirstLevelCountFor(size_t bytes)
 {
     int fl, sl;
     MappingInsert(bytes < kSmallBlockSize ? kSmallBlockSize : bytes, fl, sl);
-    return static_cast<size_t>(fl + 1);
+    return static_cast<size_t>(fl) + 1;
 }
 } // namespace
 

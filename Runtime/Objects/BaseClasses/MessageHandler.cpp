@@ -272,10 +272,11 @@ void BuildMessageHandlerTables()
         if (IsClassRegistered(classID))
             highest = classID;
     }
-    while (s_Forwarders->size() < static_cast<size_t>(highest + 1))
+    const int classCount = highest + 1;
+    while (s_Forwarders->size() < static_cast<size_t>(classCount))
         s_Forwarders->emplace_back();
-    if (s_Forwarders->size() > static_cast<size_t>(highest + 1))
-        s_Forwarders->erase(s_Forwarders->begin() + (highest + 1), s_Forwarders->end());
+    if (s_Forwarders->size() > static_cast<size_t>(classCount))
+        s_Forwarders->erase(s_Forwarders->begin() + classCount, s_Forwarders->end());
 
     for (int classID = 0; classID <= highest; ++classID)
     {
