@@ -10,8 +10,6 @@
 
 MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
 
-MultiWakeSemaphore::~MultiWakeSemaphore() = default;
-
 void MultiWakeSemaphore::Signal(int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -49,8 +47,6 @@ void FutexWake(std::atomic<int32_t>& word, int32_t count)
 } // namespace
 
 MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
-
-MultiWakeSemaphore::~MultiWakeSemaphore() = default;
 
 void MultiWakeSemaphore::Signal(int32_t count)
 {

@@ -24,7 +24,7 @@ class MultiWakeSemaphore
 {
 public:
     MultiWakeSemaphore();
-    ~MultiWakeSemaphore();
+    ~MultiWakeSemaphore() = default;
     MultiWakeSemaphore(const MultiWakeSemaphore&) = delete;
     MultiWakeSemaphore& operator=(const MultiWakeSemaphore&) = delete;
 
