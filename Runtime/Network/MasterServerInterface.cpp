@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -239,12 +240,12 @@ void MasterServerInterface::SendRegistration(const std::string& gameType, const 
         return;
     }
     // The arguments may be this manager's own strings (a pending registration's).
-    const std::string type = gameType;
-    const std::string name = gameName;
-    const std::string text = comment;
-    m_GameType = type;
-    m_GameName = name;
-    m_Comment = text;
+    std::string type = gameType;
+    std::string name = gameName;
+    std::string text = comment;
+    m_GameType = std::move(type);
+    m_GameName = std::move(name);
+    m_Comment = std::move(text);
     network->GetPeer()->AttachPlugin(m_RegistrationClient.get());
     if (!EnsureMasterServerConnection())
         return;

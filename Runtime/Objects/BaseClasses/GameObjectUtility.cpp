@@ -844,7 +844,7 @@ EngineString GetSceneHierarchyPath(const Object* object)
 
 EngineString FormatSceneHierarchyPath(const Object* object)
 {
-    const EngineString path = GetSceneHierarchyPath(object);
+    EngineString path = GetSceneHierarchyPath(object);
     if (path.empty())
         return path;
     return FormatString("Scene hierarchy path \"%s\"", path.c_str());

@@ -114,7 +114,7 @@ protected:
         object->AddComponent<CanvasRenderer>();
         return World().AddScript<Text>(object);
     }
-    void AddOptions(std::vector<const char*> texts)
+    void AddOptions(const std::vector<const char*>& texts)
     {
         Ref<ManagedList<zembla::String>> list = zembla::New<ManagedList<zembla::String>>();
         for (const char* text : texts)

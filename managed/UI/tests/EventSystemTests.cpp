@@ -427,7 +427,7 @@ TEST_F(EventSystemTest, ADestroyedModuleIsPassedOverAndTheDescriptionsNameWhatIs
     GameObject* a = NewObject("A");
     system->SetSelected(a);
     const std::string text = system->ToString()->ToUtf8();
-    EXPECT_NE(std::string::npos, text.find("A")) << text;
+    EXPECT_NE(std::string::npos, text.find('A')) << text;
     auto* caster = AddScript<ui_test::RaycasterProbe>(NewObject("Caster"));
     caster->sortOrder = 3;
     EXPECT_NE(std::string::npos, caster->ToString()->ToUtf8().find("sortOrderPriority: 3"));
