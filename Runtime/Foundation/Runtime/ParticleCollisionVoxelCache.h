@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <sparsehash/dense_hash_map>
 
@@ -15,6 +16,15 @@ class ParticleCollisionVoxelCache
 {
 public:
     ParticleCollisionVoxelCache();
+    ParticleCollisionVoxelCache(const ParticleCollisionVoxelCache&) = default;
+    ParticleCollisionVoxelCache& operator=(const ParticleCollisionVoxelCache&) = default;
+    // Takes the other's contacts by swapping tables, which allocates nothing.
+    ParticleCollisionVoxelCache& operator=(ParticleCollisionVoxelCache&& other) noexcept
+    {
+        m_Map.swap(other.m_Map);
+        std::swap(m_EmptyKey, other.m_EmptyKey);
+        return *this;
+    }
 
     // Stores the contact under the key of (start, direction, cellSize),
     // replacing what was there. False only for the one key the map reserves
