@@ -37,7 +37,9 @@ void GUIEvent::CopyConstruct(const GUIEvent& source)
 
 GUIEvent& GUIEvent::operator=(const GUIEvent& source)
 {
-    // Duplicate before freeing: the source may be this record, or share its name.
+    if (this == &source)
+        return *this;
+    // Duplicate before freeing: the source may share this record's name.
     char* name = DuplicateCommandName(source.m_CommandName);
     CopyFieldsFrom(source);
     ORVEX_FREE(kMemNewDelete, m_CommandName);
