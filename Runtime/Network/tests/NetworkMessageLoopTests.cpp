@@ -268,8 +268,8 @@ const char* const kLoopTexts[] = {
     "Refused a relay-service answer from ",
     "Receiving NAT punchthrough attempt from target ",
     "The connection request to ",
-    "The remote system is using a password and has refused our connection because we did not set the correct "
-    "password.",
+    ("The remote system is using a password and has refused our connection because we did not set the "
+     "correct password."),
     "The server has disconnected from the client. Most likely the server has shut down.",
     "The system we attempted to connect to is not accepting new connections.",
     "Unhandled message ",

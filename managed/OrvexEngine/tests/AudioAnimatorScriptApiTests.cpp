@@ -114,10 +114,10 @@ TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
         longTail += "\xC3\xBC";
     const std::string names[] = {"Jump",
                                  "Base Layer.Jump",
-                                 "Sprung \xC3\xBC"
-                                 "ber",
-                                 "\xC3\x9C"
-                                 "ber",
+                                 ("Sprung \xC3\xBC"
+                                  "ber"),
+                                 ("\xC3\x9C"
+                                  "ber"),
                                  "Base.\xF0\x9F\x98\x80.Run",
                                  longAscii,
                                  longAscii + "\xE2\x82\xAC",
