@@ -107,13 +107,21 @@ TEST(VertexWeld, MismatchedAttributeCountIsReportedAndNothingWelded)
 
 TEST(VertexWeld, ManyDuplicatesCollapseToTheDistinctPositionsInFirstOrder)
 {
-    // 3000 vertices cycling through 700 positions on a grid.
+    // 3000 vertices cycling through 700 positions on a grid: position p has
+    // its decimal digits as whole-number coordinates.
+    const auto gridPoint = [](int p)
+    {
+        const int x = p % 10;
+        const int y = p / 10 % 10;
+        const int z = p / 100;
+        return Vector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    };
     dynamic_array<Vector3f> vertices;
     dynamic_array<uint16_t> indices;
     for (int i = 0; i < 3000; ++i)
     {
         int p = (i * 3) % 700;
-        vertices.emplace_back(float(p % 10), float(p / 10 % 10), float(p / 100));
+        vertices.push_back(gridPoint(p));
         indices.push_back(static_cast<uint16_t>(i));
     }
     dynamic_array<int32_t> remap;
@@ -122,7 +130,7 @@ TEST(VertexWeld, ManyDuplicatesCollapseToTheDistinctPositionsInFirstOrder)
     for (int i = 0; i < 3000; ++i)
     {
         int p = (i * 3) % 700;
-        ASSERT_EQ(Vector3f(float(p % 10), float(p / 10 % 10), float(p / 100)), vertices[remap[i]]) << i;
+        ASSERT_EQ(gridPoint(p), vertices[remap[i]]) << i;
         ASSERT_EQ(remap[i], indices[i]);
     }
     for (int i = 0; i < 700; ++i)
