@@ -246,7 +246,8 @@ public:
     T* insert(const T* where, size_t count, const T& value)
     {
         size_t index = static_cast<size_t>(where - m_Data);
-        T copy(value); // value may be one of the elements that move
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): value may be an element that moves
+        T copy(value);
         T* slot = OpenGap(index, count);
         std::uninitialized_fill_n(slot, count, copy);
         return slot;

@@ -80,8 +80,8 @@ TEST(EngineString, CopyMoveAndSelfAssignment)
     const char* buffer = heap.data();
     EngineString moved(std::move(heap));
     EXPECT_EQ(buffer, moved.data());
-    EXPECT_TRUE(heap.empty());
-    EXPECT_STREQ("", heap.c_str());
+    EXPECT_TRUE(heap.empty());      // NOLINT(bugprone-use-after-move): the moved-from state is tested
+    EXPECT_STREQ("", heap.c_str()); // NOLINT(clang-analyzer-cplusplus.Move): the moved-from state is tested
 
     EngineString copy(moved);
     EXPECT_NE(moved.data(), copy.data());

@@ -73,6 +73,7 @@ TEST(ThreadSharedObject, ReleaseWithoutLabelDeletesPlainObjectsAndIgnoresNull)
     data->AddRef();
     ThreadSharedObject::ReleaseWithoutLabel(data);
     EXPECT_EQ(0, gDestroyed.load());
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete): the atomic count leaves one reference here
     ThreadSharedObject::ReleaseWithoutLabel(data);
     EXPECT_EQ(1, gDestroyed.load());
 }

@@ -30,7 +30,7 @@ TEST(UTF16String, EmptyTextHoldsNoMemory)
 TEST(UTF16String, CopiesOwnTheirUnitsAndAssignmentReplacesThem)
 {
     UTF16String original("stars");
-    UTF16String copy(original);
+    UTF16String copy(original); // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_NE(original.GetData(), copy.GetData());
     EXPECT_EQ(Units(original), Units(copy));
 

@@ -139,27 +139,27 @@ template <class TransferFunction> void MonoScript::TransferScript(TransferFuncti
 // The text-asset fields are not part of a script's stored form.
 void MonoScript::TransferWrite(StreamWrite& transfer)
 {
-    NamedObject::TransferWrite(transfer);
+    NamedObject::TransferWrite(transfer); // NOLINT(bugprone-parent-virtual-call): skips text fields
     TransferScript(transfer);
 }
 void MonoScript::TransferRead(StreamRead& transfer)
 {
-    NamedObject::TransferRead(transfer);
+    NamedObject::TransferRead(transfer); // NOLINT(bugprone-parent-virtual-call): skips text fields
     TransferScript(transfer);
 }
 void MonoScript::TransferTypeTree(TypeTreeBuild& transfer)
 {
-    NamedObject::TransferTypeTree(transfer);
+    NamedObject::TransferTypeTree(transfer); // NOLINT(bugprone-parent-virtual-call): skips text fields
     TransferScript(transfer);
 }
 void MonoScript::TransferSwappedRead(SwappedStreamRead& transfer)
 {
-    NamedObject::TransferSwappedRead(transfer);
+    NamedObject::TransferSwappedRead(transfer); // NOLINT(bugprone-parent-virtual-call): skips text fields
     TransferScript(transfer);
 }
 void MonoScript::TransferConvertingRead(ConvertingRead& transfer)
 {
-    NamedObject::TransferConvertingRead(transfer);
+    NamedObject::TransferConvertingRead(transfer); // NOLINT(bugprone-parent-virtual-call): skips text fields
     TransferScript(transfer);
 }
 

@@ -155,7 +155,7 @@ TEST(SharedNameString, CopiesShareOneBlockUntilTheLastHolderGoes)
     first.assign_text("Orbit marker", kMemString);
     ASSERT_TRUE(first.IsShared());
     {
-        SharedNameString second(first);
+        SharedNameString second(first); // NOLINT(performance-unnecessary-copy-initialization): tested
         EXPECT_EQ(first.c_str(), second.c_str());
         EXPECT_EQ(2u, first.GetReferenceCount());
     }

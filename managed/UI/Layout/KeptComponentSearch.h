@@ -43,6 +43,7 @@ public:
             m_Spilled->Add(found->get_Item(i));
     }
     int32_t Count() const { return m_Count; }
+    // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.UndefReturn): CopyFrom set the first m_Count
     Component* At(int32_t i) const { return m_Spilled.IsNull() ? m_Inline[i] : m_Spilled->get_Item(i).Get(); }
     // Drops, in place and keeping the order, every component the test refuses.
     template <class Test> void KeepOnly(Test keep)
