@@ -138,7 +138,8 @@ void BoxCollider::SetSize(const Vector3f& size)
 {
     if (!(size == m_Size))
         m_Size = size;
-    if (m_Shape == nullptr)
+    // A shape exists only while the collider is on a game object.
+    if (m_Shape == nullptr || GetGameObjectPtr() == nullptr)
         return;
     m_Shape->setGeometry(ScaledGeometry().box);
     UpdateAttachedRigidbodyMass();

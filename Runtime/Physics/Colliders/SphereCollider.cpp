@@ -117,7 +117,8 @@ void SphereCollider::SetRadius(float radius)
 {
     if (radius != m_Radius)
         m_Radius = radius;
-    if (m_Shape == nullptr)
+    // A shape exists only while the collider is on a game object.
+    if (m_Shape == nullptr || GetGameObjectPtr() == nullptr)
         return;
     m_Shape->setGeometry(ScaledGeometry().sphere);
     UpdateAttachedRigidbodyMass();
