@@ -121,11 +121,23 @@ void WriteToConsole(const char* message, const char* secondTrace, int errorNum, 
         return;
     }
 
+    size_t messageLength = strlen(message);
+    size_t traceLength = strlen(secondTrace);
+    char* consoleText =
+        static_cast<char*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, messageLength + traceLength + 2, 1));
+    // The console's hooks get one text of the message and the trace under the
+    // one format; the second copy brings the terminator.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the trace follows the message
+    memcpy(consoleText, message, messageLength);
+    consoleText[messageLength] = '\n';
+    memcpy(consoleText + messageLength + 1, secondTrace, traceLength + 1);
+
     if (errorNum != 0)
-        PrintConsoleLevel(level, "%s\n%s \n(Error: %i Filename: %s Line: %i)\n\n", message, secondTrace,
-                          errorNum, file, line);
+        PrintConsoleLevel(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText, errorNum, file,
+                          line);
     else
-        PrintConsoleLevel(level, "%s\n%s \n(Filename: %s Line: %i)\n\n", message, secondTrace, file, line);
+        PrintConsoleLevel(level, "%s \n(Filename: %s Line: %i)\n\n", consoleText, file, line);
+    ORVEX_FREE(kMemTempAlloc, consoleText);
 }
 
 // Steps shared by ReportLogMessage and DispatchLogMessage; the caller holds the guard.
