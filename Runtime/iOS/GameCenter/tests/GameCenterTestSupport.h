@@ -18,9 +18,9 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/GameCenter/GameCenterCallbacks.h"
+#include "Testing/ScriptingRuntimeStart.h"
 #ifndef GAME_CENTER_BENCHMARK
 #include "Testing/LogCapture.h"
-#include "Testing/ScriptingRuntimeStart.h"
 #endif
 #include "managed/OrvexEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"
 
