@@ -274,7 +274,7 @@ function(orvex_count_mallocs target)
   endif()
   target_link_options(${target} PRIVATE -Wl,--wrap=malloc -Wl,--undefined=__wrap_malloc)
   if(ARG_ENGINE_HEAP)
-    foreach(entry _Znwm _ZnwmSt11align_val_t _Z21MemoryManagerAllocatemm11MemoryLabeljPKci
+    foreach(entry _Znwm _ZnwmSt11align_val_t _Z28MemoryManagerAllocateGeneralmm11MemoryLabeljPKci
                   _Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci)
       target_link_options(${target} PRIVATE -Wl,--wrap=${entry} -Wl,--undefined=__wrap_${entry})
     endforeach()
