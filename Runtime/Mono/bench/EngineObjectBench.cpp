@@ -86,7 +86,7 @@ void AddScript(GameObject& gameObject, zembla::Class* klass)
 // Transform, six fillers and the target last: eight components.
 GameObject& EightComponents()
 {
-    static GameObject& gameObject = [] -> GameObject&
+    static GameObject& gameObject = []() -> GameObject&
     {
         GameObject& made = CreateGameObjectWithName("Eight");
         for (int i = 0; i < 6; ++i)

@@ -118,7 +118,8 @@ BENCHMARK(BM_GetTouchThroughBinding);
 void BM_PlainTouchRecordCopy(benchmark::State& state)
 {
     Touch records[kFingers];
-    std::memset(records, 0, sizeof(records));
+    // Plain bytes: the baseline copies records as bytes, not as values.
+    std::memset(static_cast<void*>(records), 0, sizeof(records));
     int index = 0;
     for (auto _ : state)
     {
