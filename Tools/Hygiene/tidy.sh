@@ -10,15 +10,18 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
     exit 1
 fi
 log="$BUILD/tidy.log"
-# Only translation units the build compiles have the flags the checks need.
+# Only translation units the build compiles have the flags the checks need;
+# a source several programs compile is checked once.
 python3 - "$BUILD/compile_commands.json" > "$BUILD/tidy-files.txt" <<'PY' || exit 1
 import json, os, subprocess, sys
 root = os.getcwd()
 tracked = set(subprocess.run(["sh", "Tools/Hygiene/sources.sh"], capture_output=True, text=True,
                              check=True).stdout.split())
+seen = set()
 for entry in json.load(open(sys.argv[1])):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
-    if path in tracked:
+    if path in tracked and path not in seen:
+        seen.add(path)
         print(path)
 PY
 # The build's GCC-only warning flags mean nothing to clang: it is told to let
