@@ -118,7 +118,8 @@ struct BlockingCall
     void* userData;
 };
 
-void* GC_CALLBACK RunBlockingCall(void* data)
+// Unused where blocking calls are plain calls (kBlockingCallsLeaveCollections).
+[[maybe_unused]] void* GC_CALLBACK RunBlockingCall(void* data)
 {
     auto* call = static_cast<BlockingCall*>(data);
     call->function(call->userData);
