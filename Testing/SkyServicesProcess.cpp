@@ -132,9 +132,10 @@ int ServicesProcess::Wait()
     return -1;
 }
 
-HttpExchange Exchange(uint16_t port, const std::string& request)
+HttpExchange Exchange(uint16_t port, const std::string& request, bool halfClose)
 {
     HttpExchange exchange;
+    const auto start = std::chrono::steady_clock::now();
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -154,6 +155,8 @@ HttpExchange Exchange(uint16_t port, const std::string& request)
             break;
         sent += static_cast<size_t>(put);
     }
+    if (halfClose)
+        ::shutdown(socket, SHUT_WR);
     std::string reply;
     const auto until = std::chrono::steady_clock::now() + kPatience;
     char buffer[8192];
@@ -168,6 +171,7 @@ HttpExchange Exchange(uint16_t port, const std::string& request)
         reply.append(buffer, static_cast<size_t>(got));
     }
     ::close(socket);
+    exchange.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const size_t end = reply.find("\r\n\r\n");
     if (reply.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos)
         return exchange;

@@ -64,10 +64,12 @@ struct HttpExchange
     int status = 0;      // 0 when no reply came
     std::string headers; // the status line and header lines
     std::string body;
+    double seconds = 0; // from the connection to the end of the stream
 };
 // Sends the bytes to 127.0.0.1:port and reads the reply to the end of the
-// stream (up to 10 s).
-HttpExchange Exchange(uint16_t port, const std::string& request);
+// stream (up to 10 s); with halfClose, shuts the sending side once the bytes
+// are sent.
+HttpExchange Exchange(uint16_t port, const std::string& request, bool halfClose = false);
 // "GET target HTTP/1.1" with a Host header.
 HttpExchange Get(uint16_t port, const std::string& target);
 } // namespace sky_services_test

@@ -52,6 +52,16 @@ bool ParseRequestLine(const std::string& line, std::string& method, std::string&
             return false;
     return true;
 }
+
+// Whether a line feed of the first `end` bytes has no carriage return
+// before it: such a head would never end in CRLF CRLF.
+bool HasBareLineFeed(const std::string& in, size_t end)
+{
+    for (size_t at = in.find('\n'); at != std::string::npos && at < end; at = in.find('\n', at + 1))
+        if (at == 0 || in[at - 1] != '\r')
+            return true;
+    return false;
+}
 } // namespace
 
 const char* StatusText(int status)
@@ -113,10 +123,11 @@ void SkyHttpServer::Run(const volatile std::sig_atomic_t* stop, pid_t parent)
     while (!*stop && (parent == 0 || ::getppid() == parent))
     {
         polled.clear();
-        polled.push_back(
-            {m_ListenSocket,
-             static_cast<short>(m_Connections.size() < static_cast<size_t>(kMaxConnections) ? POLLIN : 0),
-             0});
+        // At the cap the listen socket is still polled while a connection
+        // waits for its request: the oldest such one gives way to a new one.
+        const bool accepting =
+            m_Connections.size() < static_cast<size_t>(kMaxConnections) || OldestWaiting() != nullptr;
+        polled.push_back({m_ListenSocket, static_cast<short>(accepting ? POLLIN : 0), 0});
         for (const Connection& connection : m_Connections)
             polled.push_back(
                 {connection.socket,
@@ -145,19 +156,43 @@ void SkyHttpServer::Run(const volatile std::sig_atomic_t* stop, pid_t parent)
             if (connection.socket >= 0 && now - connection.lastActivity > kIdleSeconds)
                 Close(connection);
         }
+        std::erase_if(m_Connections, [](const Connection& c) { return c.socket < 0; });
         if (polled[0].revents & POLLIN)
             Accept(now);
-        std::erase_if(m_Connections, [](const Connection& c) { return c.socket < 0; });
     }
+}
+
+SkyHttpServer::Connection* SkyHttpServer::OldestWaiting()
+{
+    Connection* oldest = nullptr;
+    for (Connection& connection : m_Connections)
+        if (connection.socket >= 0 && !connection.answered &&
+            (oldest == nullptr || connection.lastActivity < oldest->lastActivity))
+            oldest = &connection;
+    return oldest;
 }
 
 void SkyHttpServer::Accept(double now)
 {
-    while (m_Connections.size() < static_cast<size_t>(kMaxConnections))
+    for (;;)
     {
+        Connection* evicted = nullptr;
+        if (m_Connections.size() >= static_cast<size_t>(kMaxConnections))
+        {
+            // Every place taken by a connection that is sending or draining
+            // its reply: the new ones wait in the backlog for one to end.
+            evicted = OldestWaiting();
+            if (evicted == nullptr)
+                return;
+        }
         const int socket = ::accept4(m_ListenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0)
             return;
+        if (evicted != nullptr)
+        {
+            Close(*evicted);
+            std::erase_if(m_Connections, [](const Connection& c) { return c.socket < 0; });
+        }
         Connection connection;
         connection.socket = socket;
         connection.lastActivity = now;
@@ -168,10 +203,18 @@ void SkyHttpServer::Accept(double now)
 void SkyHttpServer::Read(Connection& connection, double now)
 {
     char buffer[4096];
+    // The client has closed its sending side (or all of it): what it sent
+    // is the whole request, answered or refused now.
+    bool ended = false;
     for (;;)
     {
         const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        if (got == 0)
+        {
+            ended = true;
+            break;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         {
             Close(connection);
             return;
@@ -183,6 +226,12 @@ void SkyHttpServer::Read(Connection& connection, double now)
         if (connection.in.size() > kMaxHeaderBytes + 4)
             break;
     }
+    if (ended && connection.in.empty())
+    {
+        // Nothing was asked.
+        Close(connection);
+        return;
+    }
     const size_t lineEnd = connection.in.find("\r\n");
     if (lineEnd == std::string::npos ? connection.in.size() > kMaxRequestLine : lineEnd > kMaxRequestLine)
     {
@@ -190,10 +239,17 @@ void SkyHttpServer::Read(Connection& connection, double now)
         return;
     }
     const size_t headersEnd = connection.in.find("\r\n\r\n");
+    if (HasBareLineFeed(connection.in, headersEnd == std::string::npos ? connection.in.size() : headersEnd))
+    {
+        Refuse(connection, "line ends must be CRLF");
+        return;
+    }
     if (headersEnd == std::string::npos)
     {
         if (connection.in.size() > kMaxHeaderBytes)
             Refuse(connection, "headers too long");
+        else if (ended)
+            Refuse(connection, "request cut short");
         return;
     }
     if (headersEnd + 4 > kMaxHeaderBytes)

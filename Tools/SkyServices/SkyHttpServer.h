@@ -3,11 +3,14 @@
 // The sky services' HTTP/1.1 server: one thread, one poll loop. It listens
 // on 127.0.0.1 only, reads each request's line and headers (a request line
 // over kMaxRequestLine bytes or headers over kMaxHeaderBytes get 400, as
-// does a request line that is not "METHOD /target HTTP/1.x"), answers
-// through the router, closes the connection after each reply, and writes one
-// log line per request: method, target, status, body bytes. A connection
-// silent for kIdleSeconds is closed, and one whose reply is sent after
-// kDrainSeconds at most.
+// does a request line that is not "METHOD /target HTTP/1.x", a line end
+// that is not CRLF, or a request that its client ends before the headers
+// end), answers through the router, closes the connection after each reply,
+// and writes one log line per request: method, target, status, body bytes.
+// A client that half-closes after its request still gets the reply. A
+// connection silent for kIdleSeconds is closed, and one whose reply is sent
+// after kDrainSeconds at most; at kMaxConnections a new connection closes
+// the one that has waited longest for its request.
 
 #include "Tools/SkyServices/SkyServiceRouter.h"
 
@@ -65,7 +68,11 @@ private:
         bool draining = false;
     };
 
+    // Accepts what waits; at kMaxConnections each new connection takes the
+    // place of the one waiting longest for its request.
     void Accept(double now);
+    // The open connection whose request has waited longest, if any.
+    Connection* OldestWaiting();
     // Reads what arrived; answers once the headers are complete or too long.
     void Read(Connection& connection, double now);
     void Answer(Connection& connection, const std::string& method, const std::string& target,

@@ -1,6 +1,7 @@
 // The services' process: refused and unknown requests, start-up failures,
 // and its end on a signal or with its parent.
 #include "Testing/SkyServicesProcess.h"
+#include "Tools/SkyServices/SkyHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +71,125 @@ TEST(SkyServicesProcess, RefusedAndUnknownRequestsGetTheirStatusAndALogLine)
     const HttpExchange head = Exchange(services.Port(), "HEAD /sky/path.txt HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.body, "");
+    EXPECT_EQ(services.Stop(SIGTERM), 0);
+}
+
+// Well under the services' idle limit: a reply that comes within it was not
+// waiting for the connection to fall silent.
+constexpr double kAtOnceSeconds = 2.0;
+
+struct AtOnceCase
+{
+    const char* what;
+    std::string request;
+    int status;         // 0: the connection ends without a reply
+    const char* logged; // the start of its log line; none for status 0
+};
+
+// Each request on a connection of its own, the reply (or the end) and the
+// log line there at once.
+void ExpectAnsweredAtOnce(const std::vector<AtOnceCase>& cases, bool halfClose)
+{
+    ServicesProcess services({});
+    ASSERT_NE(services.Port(), 0);
+    for (const AtOnceCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t logged = services.Log().size();
+        const HttpExchange exchange = Exchange(services.Port(), c.request, halfClose);
+        EXPECT_EQ(exchange.status, c.status);
+        EXPECT_LT(exchange.seconds, kAtOnceSeconds);
+        const std::string log = services.Log().substr(logged);
+        if (c.status == 0)
+            EXPECT_EQ(log, "");
+        else
+            EXPECT_EQ(log.substr(0, std::string(c.logged).size()), c.logged) << log;
+    }
+    EXPECT_EQ(services.Stop(SIGTERM), 0);
+}
+
+TEST(SkyServicesProcess, AClientThatHalfClosesAfterItsRequestIsAnsweredOrRefusedAndLogged)
+{
+    ExpectAnsweredAtOnce(
+        {
+            {"a whole request", "GET /geo/probe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200,
+             "GET /geo/probe 200 "},
+            {"a HEAD request", "HEAD /sky/path.txt HTTP/1.0\r\n\r\n", 200, "HEAD /sky/path.txt 200 0\n"},
+            {"a malformed request line", "HELLO there\r\n\r\n", 400, "- HELLO there 400 "},
+            {"headers cut short", "GET /geo/probe HTTP/1.1\r\nHost: 127.0.0.1\r\n", 400,
+             "- GET /geo/probe HTTP/1.1 400 "},
+            {"a request line cut short", "GET /geo/pro", 400, "- GET /geo/pro 400 "},
+            {"nothing asked", "", 0, ""},
+        },
+        true);
+}
+
+TEST(SkyServicesProcess, ARequestWithBareLineFeedsIsRefusedAtOnce)
+{
+    ExpectAnsweredAtOnce(
+        {
+            {"every line", "GET /geo/probe HTTP/1.1\nHost: 127.0.0.1\n\n", 400,
+             "- GET /geo/probe HTTP/1.1 400 "},
+            {"the request line", "GET /geo/probe HTTP/1.1\nHost: 127.0.0.1\r\n\r\n", 400,
+             "- GET /geo/probe HTTP/1.1 400 "},
+            {"the blank line", "GET /geo/probe HTTP/1.1\r\nHost: 127.0.0.1\r\n\n", 400,
+             "- GET /geo/probe HTTP/1.1 400 "},
+            {"one header's", "GET /geo/probe HTTP/1.1\r\nHost: 127.0.0.1\nAccept: */*\r\n\r\n", 400,
+             "- GET /geo/probe HTTP/1.1 400 "},
+        },
+        false);
+}
+
+TEST(SkyServicesProcess, IdleConnectionsAtTheCapGiveWayOldestFirstToANewRequest)
+{
+    ServicesProcess services({});
+    ASSERT_NE(services.Port(), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(services.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // As many connections as the services keep, each silent after it opens.
+    std::vector<int> idle;
+    for (int i = 0; i < sky_services::kMaxConnections; ++i)
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(socket, 0);
+        idle.push_back(socket);
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    }
+    // Accepted, all of them, before the new request comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const HttpExchange probe = Get(services.Port(), "/geo/probe");
+    EXPECT_EQ(probe.status, 200);
+    EXPECT_LT(probe.seconds, kAtOnceSeconds);
+
+    // The first connection was closed for it, and no other.
+    auto ended = [](int socket, int waitMilliseconds)
+    {
+        pollfd wait = {socket, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&wait, 1, waitMilliseconds) == 1 && ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    EXPECT_TRUE(ended(idle.front(), 1000));
+    for (size_t i = 1; i < idle.size(); ++i)
+        EXPECT_FALSE(ended(idle[i], 0)) << i;
+    // The newest idle one is still served.
+    const std::string request = "GET /geo/probe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(idle.back(), request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    std::string reply;
+    char buffer[4096];
+    for (pollfd wait = {idle.back(), POLLIN, 0}; ::poll(&wait, 1, 2000) == 1;)
+    {
+        const ssize_t got = ::recv(idle.back(), buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, static_cast<size_t>(got));
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+    for (int socket : idle)
+        ::close(socket);
     EXPECT_EQ(services.Stop(SIGTERM), 0);
 }
 
