@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -147,26 +148,60 @@ private:
     std::string& m_Error;
 };
 
+// The days of a month of the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 bool ParseStartTime(LineReader& reader, int64_t& ticks)
 {
     std::string word;
     if (!reader.Word("a UTC time (YYYY-MM-DDThh:mm:ssZ)", word))
         return false;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char zulu = 0, extra = 0;
-    std::tm parts{};
-    if (word.size() != 20 ||
-        std::sscanf(word.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%c", &year, &month, &day, &hour, &minute, &second,
-                    &zulu, &extra) != 7 ||
-        zulu != 'Z' || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
-        second > 59)
+    static const char kLayout[] = "0000-00-00T00:00:00Z";
+    bool laidOut = word.size() == std::strlen(kLayout);
+    for (size_t i = 0; laidOut && i < word.size(); ++i)
+        laidOut = kLayout[i] == '0' || word[i] == kLayout[i];
+    if (!laidOut)
         return reader.Fail("a UTC time must read YYYY-MM-DDThh:mm:ssZ, not '" + word + "'");
-    parts.tm_year = year - 1900, parts.tm_mon = month - 1, parts.tm_mday = day;
-    parts.tm_hour = hour, parts.tm_min = minute, parts.tm_sec = second;
-    const time_t seconds = timegm(&parts);
-    // timegm moves a day past the month's end into the next month.
-    if (parts.tm_mday != day || parts.tm_mon != month - 1)
+    // Each field at its place, all digits and in its range.
+    struct Field
+    {
+        const char* name;
+        size_t at, size;
+        int low, high;
+    };
+    static const Field kFields[] = {{"the year", 0, 4, 1, 9999},  {"the month", 5, 2, 1, 12},
+                                    {"the day", 8, 2, 1, 31},     {"the hour", 11, 2, 0, 23},
+                                    {"the minute", 14, 2, 0, 59}, {"the second", 17, 2, 0, 59}};
+    int values[std::size(kFields)] = {};
+    for (size_t f = 0; f < std::size(kFields); ++f)
+    {
+        const Field& field = kFields[f];
+        const std::string text = word.substr(field.at, field.size);
+        bool digits = true;
+        for (char c : text)
+            digits = digits && c >= '0' && c <= '9';
+        values[f] = digits ? std::atoi(text.c_str()) : -1;
+        if (!digits || values[f] < field.low || values[f] > field.high)
+        {
+            char range[32];
+            std::snprintf(range, sizeof range, "from %0*d to %0*d", static_cast<int>(field.size), field.low,
+                          static_cast<int>(field.size), field.high);
+            return reader.Fail(std::string(field.name) + " must be " + range + ", not '" + text + "' in '" +
+                               word + "'");
+        }
+    }
+    const int year = values[0], month = values[1], day = values[2];
+    if (day > DaysInMonth(year, month))
         return reader.Fail("no such day: '" + word + "'");
+    std::tm parts{};
+    parts.tm_year = year - 1900, parts.tm_mon = month - 1, parts.tm_mday = day;
+    parts.tm_hour = values[3], parts.tm_min = values[4], parts.tm_sec = values[5];
+    const time_t seconds = timegm(&parts);
     ticks = kUnixEpochTicks + static_cast<int64_t>(seconds) * kTicksPerSecond;
     return true;
 }

@@ -111,6 +111,61 @@ TEST(PlayerScenario, AFileWithEveryKeyReadsIntoItsSettingsAndSteps)
     EXPECT_EQ(scenario.steps[0].report, ScenarioReport::kClock);
 }
 
+TEST(PlayerScenario, TheStartTimeIsRefusedForAnyFieldOutOfRangeWithFileLineAndKey)
+{
+    struct Case
+    {
+        const char* time;
+        const char* message; // empty: read, at unixSeconds
+        int64_t unixSeconds;
+    };
+    const Case cases[] = {
+        {"2026-03-20T18:-1:00Z", "the minute must be from 00 to 59, not '-1'", 0},
+        {"2026-03-20T18:00:-1Z", "the second must be from 00 to 59, not '-1'", 0},
+        {"2026-03-20T-1:00:00Z", "the hour must be from 00 to 23, not '-1'", 0},
+        {"2026-03-20T24:00:00Z", "the hour must be from 00 to 23, not '24'", 0},
+        {"2026-03-20T18:60:00Z", "the minute must be from 00 to 59, not '60'", 0},
+        {"2026-03-20T18:00:60Z", "the second must be from 00 to 59, not '60'", 0},
+        {"2026-03-20T1a:00:00Z", "the hour must be from 00 to 23, not '1a'", 0},
+        {"2026-13-20T18:00:00Z", "the month must be from 01 to 12, not '13'", 0},
+        {"2026-00-20T18:00:00Z", "the month must be from 01 to 12, not '00'", 0},
+        {"2026-03-00T18:00:00Z", "the day must be from 01 to 31, not '00'", 0},
+        {"2026-03-32T18:00:00Z", "the day must be from 01 to 31, not '32'", 0},
+        {"0000-03-20T18:00:00Z", "the year must be from 0001 to 9999, not '0000'", 0},
+        {"2026-02-30T18:00:00Z", "no such day", 0},
+        {"2026-04-31T18:00:00Z", "no such day", 0},
+        {"2026-02-29T18:00:00Z", "no such day", 0},
+        {"1900-02-29T18:00:00Z", "no such day", 0},
+        {"2026-03-20t18:00:00Z", "a UTC time must read YYYY-MM-DDThh:mm:ssZ", 0},
+        {"2026-03-20T18:00:00", "a UTC time must read YYYY-MM-DDThh:mm:ssZ", 0},
+        // The ends of each range, and the leap days that exist.
+        {"2024-02-29T23:59:59Z", "", 1709251199},
+        {"2000-02-29T00:00:00Z", "", 951782400},
+        {"2026-12-31T00:00:00Z", "", 1798675200},
+        {"1970-01-01T00:00:00Z", "", 0},
+    };
+    TemporaryFolder folder;
+    const std::string path = (folder.Path() / "start.scenario").string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        std::ofstream(path) << "# when the run starts\nstart " << c.time << "\n";
+        PlayerScenario scenario;
+        std::string error;
+        const bool read = ParsePlayerScenario(path, scenario, error);
+        if (*c.message == '\0')
+        {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(scenario.startTicks, 621355968000000000LL + c.unixSeconds * 10000000LL);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        const std::string head = path + ":2: start: " + c.message;
+        EXPECT_EQ(error.substr(0, head.size()), head) << error;
+        EXPECT_NE(error.find(std::string("'") + c.time + "'"), std::string::npos) << error;
+    }
+}
+
 TEST(PlayerScenario, TouchesAreCheckedAgainstTheScreenInPixels)
 {
     TemporaryFolder folder;
