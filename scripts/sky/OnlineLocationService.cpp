@@ -58,68 +58,6 @@ Ref<String> NumberText(float value)
     return zembla::SingleToString(value);
 }
 
-// The outside texts of a stored record (the lookup key and the place names)
-// have their separators and the escape character written as three-character
-// escapes, so that a name cannot split its record or the history. Reading
-// turns back only these three escapes: records written before, which hold
-// plain names, read as they were (a name that happened to hold one of the
-// exact escapes is the only one read differently).
-constexpr char16_t kEscapeChar = u'%';
-struct RecordEscape
-{
-    char16_t plain;
-    std::u16string_view escaped;
-};
-constexpr RecordEscape kRecordEscapes[] = {
-    {kEscapeChar, u"%25"},
-    {kFieldSeparator.front(), u"%7C"},
-    {kValueSeparator.front(), u"%7E"},
-};
-static_assert(kFieldSeparator.front() == u'|' && kValueSeparator.front() == u'~',
-              "the escapes name the separators' character codes");
-
-Ref<String> EscapeRecordText(const Ref<String>& text)
-{
-    if (text.IsNull())
-        return text;
-    std::u16string out;
-    for (const char16_t c : text->View())
-    {
-        const RecordEscape* escape = nullptr;
-        for (const RecordEscape& candidate : kRecordEscapes)
-            if (candidate.plain == c)
-                escape = &candidate;
-        if (escape != nullptr)
-            out += escape->escaped;
-        else
-            out += c;
-    }
-    return String::FromUtf16(out);
-}
-
-Ref<String> UnescapeRecordText(const Ref<String>& text)
-{
-    if (text.IsNull() || text->View().find(kEscapeChar) == std::u16string_view::npos)
-        return text;
-    const std::u16string_view view = text->View();
-    std::u16string out;
-    for (size_t i = 0; i < view.size();)
-    {
-        const RecordEscape* escape = nullptr;
-        for (const RecordEscape& candidate : kRecordEscapes)
-            if (view.substr(i, candidate.escaped.size()) == candidate.escaped)
-                escape = &candidate;
-        if (escape != nullptr)
-        {
-            out += escape->plain;
-            i += escape->escaped.size();
-        }
-        else
-            out += view[i++];
-    }
-    return String::FromUtf16(out);
-}
-
 bool StartsWithText(Ref<String> text, std::u16string_view start)
 {
     return !text.IsNull() && text->View().substr(0, start.size()) == start;

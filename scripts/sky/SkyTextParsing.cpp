@@ -3,6 +3,7 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/CompositeFormat.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "scripts/sky/SkyConstants.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,23 @@ using zembla::String;
 
 namespace
 {
+// Reading turns back only these three escapes: records written before, which
+// hold plain texts, read as they were (a text that happened to hold one of
+// the exact escapes is the only one read differently).
+constexpr char16_t kEscapeChar = u'%';
+struct RecordEscape
+{
+    char16_t plain;
+    std::u16string_view escaped;
+};
+constexpr RecordEscape kRecordEscapes[] = {
+    {kEscapeChar, u"%25"},
+    {kFieldSeparator.front(), u"%7C"},
+    {kValueSeparator.front(), u"%7E"},
+};
+static_assert(kFieldSeparator.front() == u'|' && kValueSeparator.front() == u'~',
+              "the escapes name the separators' character codes");
+
 [[noreturn]] void RaiseFormat(const char* message)
 {
     zembla::Raise(zembla::New<zembla::FormatException>(String::FromUtf8(message)));
@@ -124,5 +142,47 @@ Ref<String> RemoveText(const Ref<String>& text, std::u16string_view removed)
 Ref<zembla::Array<Ref<String>>> SplitAtFirstChar(const Ref<String>& text, std::u16string_view separator)
 {
     return text->Split(separator.front());
+}
+
+Ref<String> EscapeRecordText(const Ref<String>& text)
+{
+    if (text.IsNull())
+        return text;
+    std::u16string out;
+    for (const char16_t c : text->View())
+    {
+        const RecordEscape* escape = nullptr;
+        for (const RecordEscape& candidate : kRecordEscapes)
+            if (candidate.plain == c)
+                escape = &candidate;
+        if (escape != nullptr)
+            out += escape->escaped;
+        else
+            out += c;
+    }
+    return String::FromUtf16(out);
+}
+
+Ref<String> UnescapeRecordText(const Ref<String>& text)
+{
+    if (text.IsNull() || text->View().find(kEscapeChar) == std::u16string_view::npos)
+        return text;
+    const std::u16string_view view = text->View();
+    std::u16string out;
+    for (size_t i = 0; i < view.size();)
+    {
+        const RecordEscape* escape = nullptr;
+        for (const RecordEscape& candidate : kRecordEscapes)
+            if (view.substr(i, candidate.escaped.size()) == candidate.escaped)
+                escape = &candidate;
+        if (escape != nullptr)
+        {
+            out += escape->plain;
+            i += escape->escaped.size();
+        }
+        else
+            out += view[i++];
+    }
+    return String::FromUtf16(out);
 }
 } // namespace app_scripts

@@ -1,7 +1,8 @@
 #pragma once
 
 // The class library's text-to-value conversions as the sky scripts read the
-// fields of their replies and records, raising what the library raises.
+// fields of their replies and records, raising what the library raises, and
+// the escaping of the outside texts those records store.
 
 #include "Platform/Zembla/corlib/DateTime.h"
 #include "Platform/Zembla/corlib/String.h"
@@ -32,4 +33,13 @@ zembla::Ref<zembla::String> RemoveText(const zembla::Ref<zembla::String>& text, 
 // The text split at the first character of the separator, empty pieces kept.
 zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
 SplitAtFirstChar(const zembla::Ref<zembla::String>& text, std::u16string_view separator);
+// An outside text (a lookup key, a place name, a reply's value) as a stored
+// record holds it: kFieldSeparator, kValueSeparator and the escape character
+// "%" written as "%7C", "%7E" and "%25", so that the text cannot split its
+// record. Null stays null.
+zembla::Ref<zembla::String> EscapeRecordText(const zembla::Ref<zembla::String>& text);
+// The text back from its record: only those three escapes are turned back,
+// so a record written before escaping, holding a plain text, reads as it was
+// (unless the text held one of the exact escapes).
+zembla::Ref<zembla::String> UnescapeRecordText(const zembla::Ref<zembla::String>& text);
 } // namespace app_scripts

@@ -10,6 +10,7 @@
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
+#include "scripts/sky/SkyTextParsing.h"
 #include "scripts/sky/TimeKeeper.h"
 
 namespace app_scripts
@@ -87,10 +88,14 @@ Ref<zembla::IEnumerator> WebInfoUpdater::FetchRoutine()
 
 void WebInfoUpdater::SaveCache()
 {
+    // The texts come from the service: escaped, so that none can split the
+    // entry (a null one stays empty, as when joined plain).
     const Ref<String> separator = Text(kFieldSeparator);
-    PlayerPrefs::SetString(Text(kWebInfoPrefKey),
-                           JoinTexts({zembla::Int32ToString(TimeKeeper::instance->unixSeconds), separator,
-                                      firstTimeText, separator, secondTimeText, separator, infoText}));
+    PlayerPrefs::SetString(
+        Text(kWebInfoPrefKey),
+        JoinTexts({zembla::Int32ToString(TimeKeeper::instance->unixSeconds), separator,
+                   EscapeRecordText(firstTimeText), separator, EscapeRecordText(secondTimeText), separator,
+                   EscapeRecordText(infoText)}));
 }
 
 bool WebInfoUpdater::LoadCache()
@@ -103,9 +108,9 @@ bool WebInfoUpdater::LoadCache()
     const Ref<TimeKeeper> clock = TimeKeeper::instance;
     const zembla::DateTime saved = clock->UtcFromUnix(zembla::ParseInt32((*cachedParts)[0]));
     const bool fresh = (clock->utcNow - saved).get_TotalMinutes() <= kFreshMinutes;
-    firstTimeText = (*cachedParts)[1];
-    secondTimeText = (*cachedParts)[2];
-    infoText = (*cachedParts)[3];
+    firstTimeText = UnescapeRecordText((*cachedParts)[1]);
+    secondTimeText = UnescapeRecordText((*cachedParts)[2]);
+    infoText = UnescapeRecordText((*cachedParts)[3]);
     ShowTexts();
     return fresh;
 }

@@ -4,7 +4,8 @@
 // its labelled value and its two Unix times (as clock times) in the scene
 // controller's web texts, and keeps them in one preference entry with the
 // time they were fetched: the clock's Unix seconds, the two time texts and
-// the value, joined by the first character of kFieldSeparator. The stored
+// the value (escaped as the place records escape their texts), joined by the
+// first character of kFieldSeparator. The stored
 // values show again through LoadCache, fresh while at most 120 minutes old.
 
 #include "Platform/Zembla/Iterator.h"

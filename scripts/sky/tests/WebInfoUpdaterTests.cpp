@@ -13,6 +13,7 @@
 #include "scripts/sky/WebInfoUpdater.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -223,4 +224,35 @@ TEST_F(WebInfoUpdaterTest, TheCacheIsFreshForUpTo120MinutesAndShownEitherWay)
         EXPECT_EQ(Utf8(m_Updater->infoText), "clear sky");
         EXPECT_EQ(Utf8(m_Updater->secondTimeText), "1478106000");
     }
+}
+
+TEST_F(WebInfoUpdaterTest, AValueHoldingTheSeparatorOrTheEscapeCharacterComesBackWholeFromTheCache)
+{
+    zembla::testing::ScopedTimeZone utc("UTC");
+    for (const char* value : {"rain | sun", "100% ~ cloud|", "%7C%25|%", "|"})
+    {
+        SCOPED_TRACE(value);
+        replies::WebInfo info = Full();
+        info.value = value;
+        Serve(info);
+        LogCapture log;
+        ASSERT_TRUE(Fetch(log, app_scripts::kWebInfoErrorLog));
+        ASSERT_TRUE(m_Updater->updateDone);
+        // The entry's own three separators only.
+        const std::string stored = Utf8(PlayerPrefs::GetString(Key()));
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), '|'), 3) << stored;
+        m_Updater->infoText = nullptr;
+        m_Updater->firstTimeText = nullptr;
+        EXPECT_TRUE(m_Updater->LoadCache());
+        EXPECT_EQ(m_Updater->cachedPartCount, 4);
+        EXPECT_EQ(Utf8(m_Updater->infoText), value);
+        EXPECT_EQ(Utf8(m_Updater->firstTimeText), "1478070000");
+        EXPECT_EQ(WebText(0), std::string("Now: ") + value);
+    }
+    // An entry written before the texts were escaped reads as it was, a
+    // percent sign of its value kept.
+    PlayerPrefs::SetString(Key(), String::FromUtf8("1478044800|1478070000|1478106000|100% clear %7"));
+    EXPECT_TRUE(m_Updater->LoadCache());
+    EXPECT_EQ(Utf8(m_Updater->infoText), "100% clear %7");
+    EXPECT_EQ(WebText(1), "7:00 (AM)");
 }
