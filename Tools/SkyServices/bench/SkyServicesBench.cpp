@@ -1,8 +1,8 @@
 // The path-data reply of a 24-hour window (a record a minute) as the
 // services answer a request for it: routed and framed with its headers into
 // the connection's kept buffer, against writing the same bytes from memory
-// into such a buffer. The reply's body is built once, at start-up; that
-// build from the data folder's samples is measured too.
+// into such a buffer. The reply's body is built once, at start-up; the
+// reply with that build from the data folder's samples is measured too.
 #include "Testing/BenchmarkMain.h"
 #include "Tools/SkyServices/SkyContent.h"
 #include "Tools/SkyServices/SkyData.h"
@@ -66,15 +66,24 @@ void BM_PathDataReplyCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PathDataReplyCopy);
 
-// The body from the samples, as at start-up: the conversion to radians and
-// the formatting of every record.
+// The whole reply from the samples: the body built as at start-up (the
+// conversion to radians and the formatting of every record), then framed
+// with its headers. One item a reply, so that the time per item is the
+// reply's, which the absolute goal judges.
 void BM_PathDataReplyFromSamples(benchmark::State& state)
 {
+    std::string out;
     for (auto _ : state)
     {
-        std::string reply = sky_replies::PathDataReply(sky_services::PathRecords(g_Data));
-        benchmark::DoNotOptimize(reply.data());
+        sky_services::HttpReply reply;
+        reply.body = sky_replies::PathDataReply(sky_services::PathRecords(g_Data));
+        sky_services::FrameReply(reply, true, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
+    if (out != g_Framed)
+        state.SkipWithError("the reply built from the samples differs from the one the services send");
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PathDataReplyFromSamples);
 } // namespace
