@@ -15,7 +15,8 @@
 //   LP_NUM_THREADS says otherwise). A frame ends with glFinish, so its drawing
 //   is done within it. Each iteration's time (manual) is the engine's share
 //   of the frame: the frame less the driver's time, the time spent inside the
-//   GL entries the device calls and in the closing glFinish. The counters
+//   GL entries the device calls, in the shell's present (its GL calls on the
+//   screen's surface, the flush among them) and in the closing glFinish. The counters
 //   give the engine's and the driver's median and 99th percentile, the whole
 //   frame's median, and the median of each player-loop stage (the render
 //   stage's culling, batching and command submission, the driver's calls
@@ -47,6 +48,7 @@
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Runtime/TicksToNanoseconds.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -76,6 +78,20 @@ sky_services_test::ServicesProcess* s_Services = nullptr;
 std::function<void()> s_EachTurn;
 bool s_Revealed = false;
 bool s_Failed = false;
+
+// The shell's present of the OpenGL ES device's frame, and the time spent in
+// it since the last frame began: the shell's own GL calls on the screen's
+// surface (its resolve and flush, made outside the device's call layer),
+// counted with the driver's.
+void (*s_ShellPresentFrame)(const GfxDeviceStats&) = nullptr;
+double s_PresentSeconds = 0.0;
+
+void TimedPresentFrame(const GfxDeviceStats& stats)
+{
+    const auto start = std::chrono::steady_clock::now();
+    s_ShellPresentFrame(stats);
+    s_PresentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 struct FrameTime
 {
@@ -107,13 +123,15 @@ FrameTime Frame()
     CallLayerGLES* gl = DeviceCallLayer();
     if (gl != nullptr)
         gl->ClearDriverTime();
+    s_PresentSeconds = 0.0;
     const auto start = std::chrono::steady_clock::now();
     ios::FireDueDisplayLinks(ios::CurrentMediaTime());
     if (gl != nullptr)
         gl->Submit(1);
     FrameTime time;
     time.frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    time.driver = gl != nullptr ? static_cast<double>(gl->driverNanoseconds()) * 1e-9 : 0.0;
+    time.driver =
+        gl != nullptr ? static_cast<double>(gl->driverNanoseconds()) * 1e-9 + s_PresentSeconds : 0.0;
     return time;
 }
 
@@ -254,6 +272,12 @@ protected:
         if (kWithDevice)
         {
             OrvexAppController::initGraphics();
+            DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+            if (hooks.presentFrame != nullptr)
+            {
+                s_ShellPresentFrame = hooks.presentFrame;
+                hooks.presentFrame = &TimedPresentFrame;
+            }
             return;
         }
         if (!PlayerInitEngineGraphics())
