@@ -10,6 +10,9 @@ SCENARIO ?= Tools/Scenarios/sky-tour.scenario
 FRAMES ?= 3600
 SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
+# KEEP=1 keeps the run folder of the last run (its preferences, documents and
+# logs): the run is then a returning user's launch, not a first one.
+KEEP ?=
 
 .PHONY: test test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
 .PHONY: format format-check tidy
@@ -87,14 +90,19 @@ release: deps
 
 # The release player on the sample Data folder (both built into
 # build/release/player) against the sample web services on loopback, following
-# SCENARIO. Its user data folder is the run folder: the screenshots land in
+# SCENARIO on the virtual clock (each frame one display interval after the
+# last), so that two runs save the same screenshots. Its user data folder is
+# the run folder, made afresh for each run (a first launch: no preferences, no
+# documents, no logs) unless KEEP=1: the screenshots land in
 # $(RUN_DIR)/orvex3d/Documents, the audio mix beside them as mix.wav, the
 # player's and the services' logs in $(RUN_DIR).
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target orvex-player orvex-sky-services
+	$(if $(filter 1,$(KEEP)),,rm -rf $(RUN_DIR))
 	Tools/Scenarios/run-with-services.sh build/release/player/orvex-player build/release/player/orvex-sky-services \
-	  build/release/player/SkyData $(SCENARIO) $(abspath $(RUN_DIR)) -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
+	  build/release/player/SkyData $(SCENARIO) $(abspath $(RUN_DIR)) -virtualClock -frames $(FRAMES) \
+	  -shotEvery $(SHOT_EVERY)
 
 bench: deps
 	cmake --preset bench

@@ -146,15 +146,30 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
     ASSERT_EQ(run.shots.size(), std::size(kShots)) << run.out;
-    // The loading panel stands in the middle of the screen while loading and
-    // is gone once the sky is revealed: the middle pixel changes to the sky.
+    // The loading panel stands across the middle of the screen while loading
+    // (from 16 to 303 across, 168 to 311 down, on this screen of 320 x 480)
+    // and is gone once the sky is revealed: pixels inside it, clear of its
+    // texts, show the panel's one colour, then the sky.
     const Image& loading = run.shots[0];
     const Image& revealed = run.shots[1];
-    const int sky[3] = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2])};
-    // Beside the middle, at the left edge between the sky view's bars, the sky.
-    const uint8_t* side = At(revealed, 8, revealed.height / 2);
-    EXPECT_EQ((std::vector<int>{side[0], side[1], side[2]}), (std::vector<int>{sky[0], sky[1], sky[2]}));
-    EXPECT_NE(ImageText(loading), ImageText(revealed));
+    const std::vector<int> sky = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]),
+                                  Channel(kSkyBackground[2])};
+    const auto colour = [](const Image& shot, int x, int y)
+    {
+        const uint8_t* p = At(shot, x, y);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> panel = colour(loading, 30, 230);
+    EXPECT_NE(panel, sky);
+    for (const auto& [x, y] :
+         {std::pair{30, 230}, std::pair{160, 240}, std::pair{290, 200}, std::pair{100, 300}})
+    {
+        EXPECT_EQ(colour(loading, x, y), panel) << x << "," << y;
+        EXPECT_EQ(colour(revealed, x, y), sky) << x << "," << y;
+    }
+    // Outside it, at the left edge between the sky view's bars, the sky in both.
+    EXPECT_EQ(colour(loading, 8, loading.height / 2), sky);
+    EXPECT_EQ(colour(revealed, 8, revealed.height / 2), sky);
 
     // The same scenario against the same services is the same run.
     const SkyRun again = RunDefaultScenario();

@@ -110,11 +110,21 @@ TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO)
     return run;
 }
 
-const TourRun& Tour()
+// The tests of the tour share one run of it, made once per test program
+// (kept for the process: the tests read it in any order).
+class PlayerSkyTour : public testing::Test
 {
-    static const TourRun* run = new TourRun(RunTour());
-    return *run;
-}
+protected:
+    static void SetUpTestSuite()
+    {
+        if (s_Run == nullptr)
+            s_Run = new TourRun(RunTour());
+    }
+    static const TourRun& Tour() { return *s_Run; }
+
+private:
+    static inline const TourRun* s_Run = nullptr;
+};
 
 // Unix seconds of "YYYY-MM-DD?hh:mm:ss" (any separator between day and
 // time) in UTC; -1 when the text is not one.
@@ -249,7 +259,7 @@ std::vector<long long> FireTimes(const std::vector<Notification>& notifications)
     return times;
 }
 
-TEST(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
+TEST_F(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -274,7 +284,7 @@ TEST(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
 // Through the device client and its render thread the tour draws what the
 // direct device draws: every screenshot, and the snapshot the button writes,
 // is the direct run's pixel for pixel.
-TEST(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
+TEST_F(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
 {
     const TourRun& direct = Tour();
     ASSERT_EQ(direct.status, 0) << direct.out;
@@ -292,7 +302,7 @@ TEST(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
     EXPECT_EQ(ImageText(threaded.snapshot), ImageText(direct.snapshot));
 }
 
-TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
+TEST_F(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -328,7 +338,7 @@ TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
     EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "(none)");
 }
 
-TEST(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
+TEST_F(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -362,7 +372,7 @@ TEST(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
     }
 }
 
-TEST(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
+TEST_F(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -385,7 +395,7 @@ TEST(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
     }
 }
 
-TEST(PlayerSkyTour, RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime)
+TEST_F(PlayerSkyTour, RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -426,7 +436,7 @@ TEST(PlayerSkyTour, RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime)
     }
 }
 
-TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
+TEST_F(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -443,7 +453,9 @@ TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
             std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &a[0], &a[1], &a[2]) == 3)
             angles.push_back(a);
     }
-    ASSERT_GE(angles.size(), 1u) << run.out;
+    // While turning (frame 1050), a second after the phone stopped (1120)
+    // and three seconds after (1250).
+    ASSERT_EQ(angles.size(), 3u) << run.out;
     constexpr double kLimit = 4.0;
     const double rates[3] = {0.6, -0.4, 0.3};
     // The x angle rises with the x rate, the y and z angles fall with theirs.
@@ -454,10 +466,28 @@ TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
         EXPECT_GT(turning * senses[axis] * rates[axis], 0.0) << "axis " << axis << "\n" << run.out;
         EXPECT_GT(std::fabs(turning), 1.0) << "axis " << axis << "\n" << run.out;
         EXPECT_LE(std::fabs(turning), kLimit + 20.0 * std::fabs(rates[axis])) << "axis " << axis;
+        // At rest the offsets decay within the limit and the angles follow
+        // them back towards the pivot's rest.
+        const double settled = std::remainder(angles[2][axis], 360.0);
+        EXPECT_LE(std::fabs(settled), kLimit) << "axis " << axis << "\n" << run.out;
+        EXPECT_LT(std::fabs(settled), std::fabs(turning) / 2.0) << "axis " << axis << "\n" << run.out;
     }
+    // The wobble is seen: the detail view's shot while the phone turns is
+    // the detail view moved, over most of the screen.
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& still = Shot(run, "tour-07-detail.png");
+    const Image& turning = Shot(run, "tour-08-wobble.png");
+    ASSERT_EQ(still.width, 512);
+    ASSERT_EQ(turning.width, 512);
+    size_t moved = 0;
+    for (size_t i = 0; i < still.rgb.size(); i += 3)
+        moved +=
+            std::equal(still.rgb.begin() + i, still.rgb.begin() + i + 3, turning.rgb.begin() + i) ? 0 : 1;
+    EXPECT_GT(moved, still.rgb.size() / 3 / 10) << "pixels that moved with the wobble";
 }
 
-TEST(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
+TEST_F(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -522,7 +552,7 @@ std::vector<std::pair<int, int>> ToneRuns(const player_mix::Mix& mix, double fre
     return runs;
 }
 
-TEST(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse)
+TEST_F(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -582,7 +612,7 @@ TEST(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse)
             << "frames " << from << " to " << to;
 }
 
-TEST(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo)
+TEST_F(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -604,7 +634,7 @@ TEST(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStep
     }
 }
 
-TEST(PlayerSkyTour, ASwipeAlongTheBottomTurnsThePageStripByAPage)
+TEST_F(PlayerSkyTour, ASwipeAlongTheBottomTurnsThePageStripByAPage)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -645,7 +675,7 @@ double HalfSizeDifference(const Image& image, int x, int y, const Image& full, i
     return sum / (3.0 * w * h);
 }
 
-TEST(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
+TEST_F(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -676,7 +706,7 @@ TEST(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
     EXPECT_GT(without, 3.0 * onCard);
 }
 
-TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
+TEST_F(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -723,7 +753,7 @@ std::vector<std::pair<int, int>> InkRows(const Image& shot, int top, int bottom,
     return runs;
 }
 
-TEST(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
+TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -772,7 +802,7 @@ std::vector<float> SpinAngles(const std::string& out)
     return spins;
 }
 
-TEST(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes)
+TEST_F(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes)
 {
     // The compass points east throughout. A finger presses the compass
     // switch, slides up onto the sky and lifts there: its slot holds the
@@ -807,3 +837,244 @@ frame 430 quit
     EXPECT_NEAR(std::remainder(spins[1], 360.0), 90.0, 0.5) << run.out;
 }
 } // namespace
+
+namespace
+{
+// The pixels between columns left and right and rows top and bottom
+// (inclusive) whose brightest channel passes `ink`.
+int InkCount(const Image& shot, int left, int top, int right, int bottom, int ink)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const uint8_t* p = At(shot, x, y);
+            count += std::max({p[0], p[1], p[2]}) > ink ? 1 : 0;
+        }
+    return count;
+}
+
+// The shot's rectangle as golden text, to compare two shots' rectangles.
+std::string RegionText(const Image& shot, int left, int top, int width, int height)
+{
+    return GoldenImageText(
+        GoldenImage::FromRgb(shot.rgb.data(), shot.width, shot.height).Region(left, top, width, height),
+        GoldenForm::Runs);
+}
+
+bool HasColour(const Image& shot, int x, int y, const std::array<int, 3>& colour, int tolerance)
+{
+    const uint8_t* p = At(shot, x, y);
+    return std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+           std::abs(p[2] - colour[2]) <= tolerance;
+}
+
+// The sky's clear colour and the loading panel's, as the shots show them.
+constexpr std::array<int, 3> kSkyColour = {8, 12, 40};
+constexpr std::array<int, 3> kLoadingPanelColour = {20, 37, 88};
+} // namespace
+
+// Every screenshot of the tour against its golden, recorded for the renderer
+// and GL version the player names (golden/, "PlayerSkyTour-NN-*"). A change
+// meant to change the tour's pictures remakes them all with one command (the
+// golden helper's write mode; golden/README.md):
+//   ORVEX_WRITE_GOLDEN=1 build/ci/Classes/PlayerScreenshotTests
+//     --gtest_filter=PlayerSkyTour.EveryScreenshotMatchesItsGolden
+TEST_F(PlayerSkyTour, EveryScreenshotMatchesItsGolden)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.shots.size(), TourShotNames().size()) << run.out;
+    for (const auto& [name, shot] : run.shots)
+    {
+        SCOPED_TRACE(name);
+        // "tour-07-detail.png" is golden "PlayerSkyTour-07-detail".
+        const std::string stem = name.substr(std::string("tour-").size(), name.size() - 9);
+        CompareWithGolden(shot, run.out, ("PlayerSkyTour-" + stem).c_str());
+    }
+}
+
+// The loading panel names the step it waits for: its record, and its line
+// drawn inside the panel, which stands over the middle of the screen until
+// the reveal.
+TEST_F(PlayerSkyTour, TheLoadingPanelShowsTheNameOfTheStepItWaitsFor)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto dumps = ReportedTexts(run.out);
+    ASSERT_FALSE(dumps.empty()) << run.out;
+    // Frame 20: the loopback replies have come, the last step (the web
+    // information) waits.
+    const auto step = dumps[0].find("Interface/Loading Panel/Step Text");
+    ASSERT_NE(step, dumps[0].end()) << run.out;
+    EXPECT_EQ(step->second, "Loading tonight's information");
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& loading = Shot(run, "tour-00-loading.png");
+    const Image& revealed = Shot(run, "tour-01-revealed.png");
+    ASSERT_EQ(loading.width, 512);
+    ASSERT_EQ(revealed.width, 512);
+    // The panel's corners inside it, in its colour while loading, the sky's
+    // once revealed.
+    for (const auto& [x, y] :
+         {std::pair{110, 188}, std::pair{400, 188}, std::pair{110, 324}, std::pair{256, 256}})
+    {
+        EXPECT_TRUE(HasColour(loading, x, y, kLoadingPanelColour, 2)) << x << "," << y;
+        EXPECT_FALSE(HasColour(revealed, x, y, kLoadingPanelColour, 2)) << x << "," << y;
+    }
+    // The step's line (under the title, the panel's lower half) is inked.
+    EXPECT_GT(InkCount(loading, 120, 276, 392, 298, 120), 200);
+    EXPECT_EQ(InkCount(revealed, 120, 276, 392, 298, 120), 0);
+}
+
+// A device fix while the steps run reaches the application (the input
+// record holds it), though with location services off it keeps the
+// network's place.
+TEST_F(PlayerSkyTour, TheDeviceFixIsRecordedInTheInput)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> inputs = Reports(run.out, "input ");
+    ASSERT_FALSE(inputs.empty()) << run.out;
+    EXPECT_NE(inputs[0].find(" location=(47.37690,8.54170,408.00,10.00,15.00) "), std::string::npos)
+        << inputs[0];
+    EXPECT_NE(run.out.find("Locating through the network"), std::string::npos) << run.out;
+}
+
+// The list opens over the sky: its rows one unit apart from the first, a
+// unit above the middle, down, each with its start text; the entry shown
+// is the first row's.
+TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& sky = Shot(run, "tour-05-north.png");
+    const Image& list = Shot(run, "tour-06-list.png");
+    ASSERT_EQ(sky.width, 512);
+    ASSERT_EQ(list.width, 512);
+    constexpr int kFirstRowMiddle = 256 - 51;
+    for (int row = 0; row < 6; ++row)
+    {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const int middle = kFirstRowMiddle + row * 51;
+        // The row's start text on the row's panel, where the sky was bare.
+        EXPECT_GT(InkCount(list, 110, middle - 20, 250, middle - 4, 150), 200);
+        EXPECT_LT(InkCount(sky, 110, middle - 20, 250, middle - 4, 150), 40);
+        EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
+    }
+}
+
+// The detail view draws its entry's path line: its sweep across the sky
+// left of the middle, under the row's lines, where the list had bare sky.
+TEST_F(PlayerSkyTour, TheDetailViewDrawsTheEntrysPathLine)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& list = Shot(run, "tour-06-list.png");
+    const Image& detail = Shot(run, "tour-07-detail.png");
+    ASSERT_EQ(detail.width, 512);
+    ASSERT_EQ(list.width, 512);
+    // Between the row's second line and the web information's first.
+    EXPECT_GT(InkCount(detail, 170, 98, 240, 109, 110), 40);
+    EXPECT_EQ(InkCount(list, 170, 98, 240, 109, 110), 0);
+}
+
+// The countdown runs where it is shown: the row's countdown line is drawn
+// anew between the detail's opening and the countdown's shot, the label
+// beside the banner's countdown stays as it was.
+TEST_F(PlayerSkyTour, TheCountdownsLineChangesWithTheSeconds)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& opened = Shot(run, "tour-07-detail.png");
+    const Image& later = Shot(run, "tour-09-countdown.png");
+    ASSERT_EQ(opened.width, 512);
+    ASSERT_EQ(later.width, 512);
+    EXPECT_NE(RegionText(opened, 113, 84, 136, 14), RegionText(later, 113, 84, 136, 14));
+    EXPECT_GT(InkCount(later, 113, 84, 248, 97, 80), 100);
+    EXPECT_EQ(RegionText(opened, 95, 151, 76, 12), RegionText(later, 95, 151, 76, 12));
+}
+
+// The detail's reminder button sets the entry's reminder: the row's
+// reminder mark pops in beside its clocks.
+TEST_F(PlayerSkyTour, TheReminderButtonShowsTheRowsReminderMark)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& before = Shot(run, "tour-09-countdown.png");
+    const Image& after = Shot(run, "tour-10-reminder.png");
+    ASSERT_EQ(after.width, 512);
+    ASSERT_EQ(before.width, 512);
+    EXPECT_TRUE(HasColour(before, 385, 80, kSkyColour, 2));
+    const uint8_t* mark = At(after, 385, 80);
+    EXPECT_GT(mark[0] - mark[2], 30) << int(mark[0]) << " " << int(mark[1]) << " " << int(mark[2]);
+}
+
+// The reminder mode's label, stepped round all four modes, reads as it did
+// before the presses: drawn the same, in ink.
+TEST_F(PlayerSkyTour, TheReminderModeLabelReadsMorningsAgainAfterAWholeRound)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& before = Shot(run, "tour-10-reminder.png");
+    const Image& after = Shot(run, "tour-11-settings.png");
+    ASSERT_EQ(after.width, 512);
+    EXPECT_GT(InkCount(after, 288, 108, 419, 122, 150), 10);
+    EXPECT_EQ(RegionText(before, 286, 106, 136, 18), RegionText(after, 286, 106, 136, 18));
+}
+
+// The swipe moves the page strip on by a page, as the picture shows: the
+// sky page's buttons are gone, the location page's title stands where the
+// sky page's was.
+TEST_F(PlayerSkyTour, TheSwipeBringsTheNextPageWhereTheSkysPageWas)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& sky = Shot(run, "tour-05-north.png");
+    const Image& swiped = Shot(run, "tour-14-swiped.png");
+    ASSERT_EQ(swiped.width, 512);
+    ASSERT_EQ(sky.width, 512);
+    // The sky page's list button (left, above the entry actions).
+    EXPECT_FALSE(HasColour(sky, 123, 307, kSkyColour, 8));
+    EXPECT_TRUE(HasColour(swiped, 123, 307, kSkyColour, 2));
+    // The page's title line.
+    EXPECT_NE(RegionText(sky, 153, 350, 206, 28), RegionText(swiped, 153, 350, 206, 28));
+    EXPECT_GT(InkCount(swiped, 153, 350, 358, 377, 150), 100);
+}
+
+// Paused and resumed, the application draws again what it showed before the
+// pause, and its clock has gone on with the frames.
+TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> clocks = Reports(run.out, "clock ");
+    ASSERT_EQ(clocks.size(), 2u) << run.out;
+    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 1980 / 60) << clocks[1];
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& before = Shot(run, "tour-14-swiped.png");
+    const Image& after = Shot(run, "tour-15-resumed.png");
+    ASSERT_EQ(after.width, 512);
+    ASSERT_EQ(before.width, 512);
+    size_t differing = 0;
+    for (size_t i = 0; i < after.rgb.size(); i += 3)
+        differing +=
+            std::equal(after.rgb.begin() + i, after.rgb.begin() + i + 3, before.rgb.begin() + i) ? 0 : 1;
+    EXPECT_LT(differing, after.rgb.size() / 3 / 50) << "pixels that changed over the pause";
+    EXPECT_GT(InkCount(after, 153, 350, 358, 377, 150), 100);
+}

@@ -442,6 +442,7 @@ const char* CallLayerGLES::GetDriverString(int which) const
 
 void CallLayerGLES::Submit(int mode)
 {
+    const DriverClock clock(m_Timing ? &m_DriverNanoseconds : nullptr);
     if (mode == 0 && m_Entries[kGL_Flush] != nullptr)
         fn<void(GL_APIENTRYP)()>(kGL_Flush)();
     else if (mode == 1 && m_Entries[kGL_Finish] != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <pthread.h>
 
@@ -114,11 +115,13 @@ public:
     void SetObjectLabel(int kind, unsigned name, const char* label);
     void GetObjectLabel(int kind, unsigned name, int bufferSize, int* length, char* label);
 
-    // Calls an entry with the given signature; while tracing, counts the call.
+    // Calls an entry with the given signature; while tracing, counts the
+    // call; while timing, adds the time the driver took to the driver time.
     template <class Signature, class... Args> auto Call(int index, Args... args)
     {
         if (m_Tracing)
             ++m_CallCounts[index];
+        const DriverClock clock(m_Timing ? &m_DriverNanoseconds : nullptr);
         return reinterpret_cast<Signature*>(m_Entries[index])(args...);
     }
     // Call counting, for tests and tools: on, off, and the count of one entry.
@@ -126,6 +129,11 @@ public:
     void ClearCallCounts();
     uint32_t callCount(int index) const { return m_CallCounts[index]; }
     uint32_t totalCallCount() const;
+    // Driver timing, for benchmarks: on, off, and the time spent inside the
+    // driver's entries (the table's calls and Submit) since the last clear.
+    void SetDriverTiming(bool on) { m_Timing = on; }
+    void ClearDriverTime() { m_DriverNanoseconds = 0; }
+    uint64_t driverNanoseconds() const { return m_DriverNanoseconds; }
 
     // --- Bound-state shadow (StateCacheGLES.cpp) ---
     // Makes the shadow describe the current context and trusts it from then on.
@@ -349,9 +357,35 @@ private:
     void BindTextureSlow(int unit, uint32_t name, int dimension);
     void UnbindAfterUpdate(int target);
 
+    // Adds the time from its construction to its end to a total, when it has one.
+    class DriverClock
+    {
+    public:
+        explicit DriverClock(uint64_t* total) : m_Total(total), m_Start(total != nullptr ? Now() : 0) {}
+        ~DriverClock()
+        {
+            if (m_Total != nullptr)
+                *m_Total += Now() - m_Start;
+        }
+        DriverClock(const DriverClock&) = delete;
+        DriverClock& operator=(const DriverClock&) = delete;
+
+    private:
+        static uint64_t Now()
+        {
+            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+        }
+        uint64_t* m_Total;
+        uint64_t m_Start;
+    };
+
     void* m_Entries[kGLEntryCount];
     uint32_t m_CallCounts[kGLEntryCount];
     bool m_Tracing;
+    bool m_Timing = false;
+    uint64_t m_DriverNanoseconds = 0;
     StateCache m_State;
     GLResolverGLES m_Resolver;
     TranslateGLES* m_Translate;

@@ -1,6 +1,9 @@
 #include <GLES3/gl32.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -207,4 +210,48 @@ TEST(CallLayerGLESDebug, MessagesPrintNamedFieldsAndDropTheTegraClearMessage)
     EXPECT_EQ(console.text(), "OPENGL DEBUG: OpenGL: error(high) 7: bad (Draw.cpp:42, glDrawArrays)\n"
                               "OPENGL DEBUG: : () 8: odd (:0, )\n"
                               "OPENGL DEBUG: OpenGL: message(low) 131222: y (Draw.cpp:42, glClear)\n");
+}
+
+namespace
+{
+// A driver entry that takes a known time.
+constexpr auto kSlowEntryTime = std::chrono::milliseconds(2);
+void GL_APIENTRY SlowEntry(GLbitfield)
+{
+    std::this_thread::sleep_for(kSlowEntryTime);
+}
+void GL_APIENTRY SlowFinish()
+{
+    std::this_thread::sleep_for(kSlowEntryTime);
+}
+} // namespace
+
+// The driver time counts the time spent inside the driver's entries, the
+// table's calls and the submit's finish alike, only while timing is on.
+TEST_F(CallLayerGLESFakeTest, DriverTimingAddsTheTimeSpentInsideTheDriversEntries)
+{
+    m_Layer.setEntry(kGL_Clear, reinterpret_cast<void*>(&SlowEntry));
+    m_Layer.setEntry(kGL_Finish, reinterpret_cast<void*>(&SlowFinish));
+    const uint64_t slow = std::chrono::duration_cast<std::chrono::nanoseconds>(kSlowEntryTime).count();
+
+    m_Layer.Call<void(GLbitfield)>(kGL_Clear, GLbitfield(GL_COLOR_BUFFER_BIT));
+    m_Layer.Submit(1);
+    EXPECT_EQ(m_Layer.driverNanoseconds(), 0u);
+
+    m_Layer.SetDriverTiming(true);
+    m_Layer.Call<void(GLbitfield)>(kGL_Clear, GLbitfield(GL_COLOR_BUFFER_BIT));
+    EXPECT_GE(m_Layer.driverNanoseconds(), slow);
+    EXPECT_LT(m_Layer.driverNanoseconds(), 2 * slow + 50000000u);
+    m_Layer.Submit(1);
+    EXPECT_GE(m_Layer.driverNanoseconds(), 2 * slow);
+    // An entry that is not the driver's slow one adds little.
+    m_Layer.ClearDriverTime();
+    EXPECT_EQ(m_Layer.driverNanoseconds(), 0u);
+    m_Layer.Submit(7);
+    EXPECT_LT(m_Layer.driverNanoseconds(), slow);
+
+    m_Layer.SetDriverTiming(false);
+    m_Layer.ClearDriverTime();
+    m_Layer.Call<void(GLbitfield)>(kGL_Clear, GLbitfield(GL_COLOR_BUFFER_BIT));
+    EXPECT_EQ(m_Layer.driverNanoseconds(), 0u);
 }
