@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -898,6 +900,43 @@ TEST_F(ParticleGeometry, ASystemDestroyedWhileItsJobIsQueuedIsFreedByTheJob)
     // The job reads the storage and the modules the system left behind.
     deferring.Flush();
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    SetGfxDevice(&m_Device);
+}
+
+// A change of a system's particles waits for the system's render job that a
+// render thread has not run yet (its sort reorders the storage).
+TEST_F(ParticleGeometry, ChangesOfTheParticlesWaitForThePendingRenderJob)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ParticleSystem&);
+    };
+    const Case cases[] = {
+        {"Clear", [](ParticleSystem& system) { system.Clear(); }},
+        {"Simulate", [](ParticleSystem& system) { system.Simulate(false, 0.1f); }},
+        {"Simulate with restart", [](ParticleSystem& system) { system.Simulate(true, 0.5f); }},
+    };
+    DeferringGfxDevice deferring;
+    SetGfxDevice(&deferring);
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeFilled(500);
+        system.GetRenderer()->m_SortMode = kSortByDistance;
+        Prepare(*system.GetRenderer(), *m_Camera);
+        ASSERT_EQ(2, system.GetParticles().GetRefCount()) << c.name;
+        // The render thread gets to the job a while after the change was asked for.
+        std::thread renderThread(
+            [&deferring]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                deferring.Flush();
+            });
+        c.change(system);
+        EXPECT_EQ(1, system.GetParticles().GetRefCount()) << c.name << " did not wait for the job";
+        renderThread.join();
+        EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs()) << c.name;
+    }
     SetGfxDevice(&m_Device);
 }
 
