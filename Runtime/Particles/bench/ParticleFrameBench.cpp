@@ -24,6 +24,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleGeometry.h"
@@ -493,6 +495,9 @@ struct CameraGeometryBench
         GetGraphicsCaps().SetDefaults();
         SetGfxDevice(&device);
         GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        // Turned to look down -z, at the particles (in front of it, they sort by distinct keys).
+        cameraObject.GetTransform().SetRotation(
+            AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f));
         camera = static_cast<Camera*>(cameraObject.FindComponentByExactClassID(Camera::kClassID));
         camera->SetNear(0.5f);
         std::vector<Vector3f> positions;
