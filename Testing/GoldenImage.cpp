@@ -237,23 +237,34 @@ GoldenImage GoldenImage::Region(int x, int y, int regionWidth, int regionHeight)
 
 GoldenRenderer GoldenRendererOf(const std::string& rendererName, const std::string& glVersion)
 {
-    GoldenRenderer renderer{rendererName.substr(0, rendererName.find_first_of(" (")), glVersion};
-    const size_t es = glVersion.find("ES ");
-    if (es != std::string::npos)
-        renderer.version = glVersion.substr(es);
-    renderer.version = renderer.version.substr(0, renderer.version.find(' ', 3));
-    for (char& c : renderer.version)
-        c = c == ' ' ? '_' : c;
-    return renderer;
+    return GoldenRenderer{rendererName, glVersion};
 }
+
+namespace
+{
+// The text as a part of a file name: each run of characters other than
+// letters, digits, '.' and '_' one '-', none at the ends.
+std::string KeyPart(const std::string& text)
+{
+    std::string part;
+    for (char c : text)
+    {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+        if (kept)
+            part += c;
+        else if (!part.empty() && part.back() != '-')
+            part += '-';
+    }
+    if (!part.empty() && part.back() == '-')
+        part.pop_back();
+    return part;
+}
+} // namespace
 
 std::string GoldenKey(const GoldenFile& golden)
 {
-    std::string key = golden.name + "_" + golden.renderer.renderer + "_" + golden.renderer.version;
-    for (char& c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
-            c = '-';
-    return key;
+    return KeyPart(golden.name) + "_" + KeyPart(golden.renderer.renderer) + "_" +
+           KeyPart(golden.renderer.version);
 }
 
 std::string GoldenPath(const GoldenFile& golden)

@@ -4,9 +4,11 @@
 // recorded for the renderer that drew it.
 //
 // A golden's file is "<name>_<renderer>_<version>.txt" in the folder the test
-// gives: the renderer is the first word of its name ("llvmpipe"), the version
-// what else the pixels depend on (the GL version, "ES_3.2"; the glyph
-// rasteriser's, for a text's exact glyphs). With ORVEX_WRITE_GOLDEN set the
+// gives: the renderer is the driver's whole renderer string ("llvmpipe (LLVM
+// 15.0.6, 256 bits)"), the version what else the pixels depend on (the whole
+// GL version, "OpenGL ES 3.2 Mesa 22.3.6", with the glyph rasteriser's for a
+// text's exact glyphs), so that another driver build, whose pixels may
+// differ, has no golden and skips. With ORVEX_WRITE_GOLDEN set the
 // file is written from the frame first. A frame that differs from its golden
 // by more than the test's tolerance fails, and the frame is written beside
 // the build (ORVEX_GOLDEN_ACTUAL_DIR) in the golden's own form, to be looked
@@ -60,9 +62,8 @@ struct GoldenRenderer
 };
 
 // The renderer from a renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)")
-// and its GL version ("OpenGL ES 3.2 Mesa 22.3.6", or "ES 3.2"): the name's
-// first word and the version from "ES " up to the blank after the number
-// ("ES_3.2"), blanks made '_'. Either is empty when its text is.
+// and its GL version ("OpenGL ES 3.2 Mesa 22.3.6"), both whole. Either is
+// empty when its text is.
 GoldenRenderer GoldenRendererOf(const std::string& rendererName, const std::string& glVersion);
 
 struct GoldenFile
@@ -79,8 +80,9 @@ struct GoldenFile
     std::vector<GoldenSymbol> symbols;
 };
 
-// "<name>_<renderer>_<version>", characters other than letters, digits, '.',
-// '_' and '-' made '-'.
+// "<name>_<renderer>_<version>", each run of characters other than letters,
+// digits, '.' and '_' in the three made one '-', none at their ends
+// ("Frame_llvmpipe-LLVM-15.0.6-256-bits_OpenGL-ES-3.2-Mesa-22.3.6").
 std::string GoldenKey(const GoldenFile& golden);
 std::string GoldenPath(const GoldenFile& golden);
 // Where a frame that differs from its golden is written.

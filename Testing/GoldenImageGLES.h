@@ -5,7 +5,7 @@
 #include "Testing/GoldenImage.h"
 
 // The renderer of the OpenGL ES context current on this thread, as golden
-// images name it ("llvmpipe", "ES_3.2").
+// images name it: its renderer and version strings.
 inline GoldenRenderer CurrentGoldenRenderer()
 {
     const GLubyte* renderer = glGetString(GL_RENDERER);

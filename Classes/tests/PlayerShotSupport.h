@@ -121,16 +121,15 @@ inline std::string LineValue(const std::string& text, const std::string& prefix)
     return text.substr(from, text.find('\n', from) - from);
 }
 
-// The renderer and GL version the player's output names.
+// The renderer and GL version the player's output names (its driver
+// description).
 inline GoldenRenderer PlayerRenderer(const std::string& out)
 {
-    std::string version = LineValue(out, "OPENGL LOG: Creating OpenGL ");
-    version = version.substr(0, version.find(" graphics device"));
-    return GoldenRendererOf(LineValue(out, "Renderer: "), version);
+    return GoldenRendererOf(LineValue(out, "Renderer: "), LineValue(out, "Version:  "));
 }
 
-// "<renderer's first word>_<API and version>", e.g. "llvmpipe_ES_3.2";
-// empty when the output names no renderer.
+// "<renderer>_<GL version>" as the output names them; empty when the output
+// names no renderer.
 inline std::string GoldenKey(const std::string& out)
 {
     const GoldenRenderer renderer = PlayerRenderer(out);

@@ -141,9 +141,11 @@ void RunVisibilityJob(void* userData, unsigned index)
 
 // ---- Element quads ----------------------------------------------------------
 
+// What a quad job draws of one element, copied: the job may run on a render
+// thread after the asset's elements changed or went away.
 struct QuadElement
 {
-    const FlareElement* element;
+    FlareElement element;
     float intensity;
     ColorRGBAf flareColor;
     int32_t textureLayout;
@@ -244,7 +246,7 @@ ImageRect FlareImageRect(int image, int layout, const Vector2f& halfTexel)
 
 ColorRGBA32 ElementColor(const QuadElement& quad, bool linear)
 {
-    const FlareElement& element = *quad.element;
+    const FlareElement& element = quad.element;
     const float k = EncodeSRGB(quad.intensity);
     ColorRGBAf color;
     if (element.useLightColor)
@@ -267,7 +269,7 @@ ColorRGBA32 ElementColor(const QuadElement& quad, bool linear)
 
 void WriteElementQuad(const QuadElement& quad, bool linear, FlareVertex* out)
 {
-    const FlareElement& element = *quad.element;
+    const FlareElement& element = quad.element;
     const Vector3f& p = quad.cameraPosition;
     const float along = 1.0f - element.position;
     const Vector3f centre(along * p.x, along * p.y, p.z);
@@ -551,7 +553,7 @@ void FlareManager::RenderFlares()
         }
         QuadJob& job = *jobs.back();
         for (int e = 0; e < elementCount; ++e)
-            job.elements[job.count++] = QuadElement{&asset->elements[e],  intensity, flare.color,
+            job.elements[job.count++] = QuadElement{asset->elements[e],   intensity, flare.color,
                                                     asset->textureLayout, position,  halfTexel};
         drawn.push_back(DrawnFlare{texture, elementCount});
     }

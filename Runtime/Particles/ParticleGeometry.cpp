@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -148,34 +148,42 @@ uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b)
     return a;
 }
 
-// The mesh renderers' jobs of one chunk. A draw finds its vertices by
-// rounding the chunk's position in its buffer plus the renderer's offset up
-// to the renderer's stride, while the chunk itself is placed at a multiple of
-// the first instruction's stride only; so, when the strides differ, a first
-// instruction without vertices whose stride is a multiple of every stride
-// places the chunk where each renderer's offset holds.
+// Renderers keep their byte offsets into a chunk, and draws take them, as
+// 32-bit signed numbers: a renderer whose geometry would end past them is
+// not drawn this frame.
+constexpr uint64_t kMaxChunkBytes = 0x7FFFFFFF;
+
+void ErrorChunkFull(const ParticleSystemRenderer& renderer)
+{
+    ErrorStringObject(
+        "Particle geometry of this camera exceeds 2 GB - the particles of this renderer are not drawn",
+        renderer.GetInstanceID());
+}
+
+// The mesh renderers' jobs of a camera, in one chunk. A draw finds its
+// vertices by rounding the chunk's position in its buffer plus the renderer's
+// offset up to the renderer's stride, while the chunk itself is placed at a
+// multiple of the first instruction's stride only; so, when the strides
+// differ, a first instruction without vertices whose stride is a multiple of
+// every stride places the chunk where each renderer's offset holds. When
+// that multiple would exceed 64 KiB (of padding at the chunk's start) every
+// renderer writes its vertices at the widest stride instead, its own layout
+// at the start of each.
 struct MeshGroup
 {
     static constexpr uint64_t kMaxAlignment = 65536;
 
     uint32_t fence = 0;
-    uint64_t alignment = 1;
-    uint64_t vertexBytes = 0;
-    uint64_t indexBytes = 0;
     dynamic_array<GeometryJobInstruction> jobs = dynamic_array<GeometryJobInstruction>(kMemTempAlloc);
+    dynamic_array<ParticleGeometryJob*> records = dynamic_array<ParticleGeometryJob*>(kMemTempAlloc);
     dynamic_array<ParticleSystemRenderer*> renderers = dynamic_array<ParticleSystemRenderer*>(kMemTempAlloc);
-    bool mixedStrides = false;
-
-    bool Accepts(uint32_t stride) const
-    {
-        return jobs.empty() || alignment / GreatestCommonDivisor(alignment, stride) * stride <= kMaxAlignment;
-    }
 };
 
 // Plans the renderer's meshes and adds its job to the group; without
-// anything to draw the renderer's table keeps no meshes.
+// anything to draw the renderer's table keeps no meshes. The byte offsets
+// are set when the group is laid out.
 void AddMeshJob(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
-                float viewWidth, std::vector<MeshGroup>& groups)
+                float viewWidth, MeshGroup& group)
 {
     MeshParticleBatchTable& kept = renderer.m_MeshBatches;
     ReleaseMeshBatches(kept);
@@ -189,7 +197,6 @@ void AddMeshJob(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSys
         ReleaseMeshBatches(plan);
         return;
     }
-    const uint32_t stride = plan.m_VertexStride;
     plan.m_VertexDeclaration = GetMeshVertexFormatManager()
                                    .GetMeshVertexFormat(VertexChannelsLayout(plan.m_Channels))
                                    ->GetVertexDeclaration(device, plan.m_ChannelMask, nullptr);
@@ -222,46 +229,78 @@ void AddMeshJob(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSys
         mesh.m_SharedData = nullptr;
         mesh.m_Indices = nullptr;
     }
-
-    auto group =
-        std::find_if(groups.begin(), groups.end(), [&](const MeshGroup& g) { return g.Accepts(stride); });
-    if (group == groups.end())
-    {
-        groups.emplace_back();
-        group = groups.end() - 1;
-        group->fence = device.AllocateGeometryJobFence();
-    }
-    if (!group->jobs.empty() && group->alignment % stride != 0)
-        group->mixedStrides = true;
-    group->alignment = group->alignment / GreatestCommonDivisor(group->alignment, stride) * stride;
-    const uint64_t start = (group->vertexBytes + stride - 1) / stride * stride;
-    renderer.m_VertexByteOffset = static_cast<int32_t>(start);
-    renderer.m_IndexByteOffset = static_cast<int32_t>(group->indexBytes);
     renderer.m_DrawMatrix = job->m_RenderData.m_SystemToWorld;
-    group->vertexBytes = start + uint64_t(stride) * static_cast<uint64_t>(vertices);
-    group->indexBytes += 2 * static_cast<uint64_t>(indices);
     ParticleSystem::BeginRenderJob();
 
     GeometryJobInstruction instruction;
-    instruction.handle = group->fence;
+    instruction.handle = group.fence;
     instruction.output = &job->m_Output;
-    instruction.vertexStride = stride;
+    instruction.vertexStride = plan.m_VertexStride;
     instruction.vertexCount = static_cast<uint32_t>(vertices);
     instruction.indexCount = static_cast<uint32_t>(indices);
-    group->jobs.push_back(instruction);
-    group->renderers.push_back(&renderer);
+    group.jobs.push_back(instruction);
+    group.records.push_back(job);
+    group.renderers.push_back(&renderer);
+}
+
+// Places every renderer of the group in the chunk, each at the running
+// offset rounded up to its stride (the widest stride for all when their
+// common multiple is too large); returns the stride that places the chunk.
+// A renderer that does not fit gets an instruction without vertices, indices
+// or stride, so that its job only frees itself, and draws nothing.
+uint64_t LayOutMeshGroup(MeshGroup& group)
+{
+    uint64_t multiple = 1;
+    uint32_t widest = 0;
+    for (const GeometryJobInstruction& job : group.jobs)
+    {
+        if (multiple <= MeshGroup::kMaxAlignment)
+            multiple = multiple / GreatestCommonDivisor(multiple, job.vertexStride) * job.vertexStride;
+        widest = std::max(widest, job.vertexStride);
+    }
+    const bool widened = multiple > MeshGroup::kMaxAlignment;
+    uint64_t vertexBytes = 0;
+    uint64_t indexBytes = 0;
+    for (size_t i = 0; i < group.jobs.size(); ++i)
+    {
+        GeometryJobInstruction& job = group.jobs[i];
+        ParticleSystemRenderer& renderer = *group.renderers[i];
+        const uint32_t stride = widened ? widest : job.vertexStride;
+        const uint64_t start = (vertexBytes + stride - 1) / stride * stride;
+        const uint64_t vertexEnd = start + uint64_t(stride) * job.vertexCount;
+        const uint64_t indexEnd = indexBytes + 2 * uint64_t(job.indexCount);
+        if (vertexEnd > kMaxChunkBytes || indexEnd > kMaxChunkBytes)
+        {
+            ErrorChunkFull(renderer);
+            // Stride 0: the device places the next instruction where this one would start.
+            job.vertexStride = 0;
+            job.vertexCount = 0;
+            job.indexCount = 0;
+            renderer.m_MeshBatches = MeshParticleBatchTable();
+            continue;
+        }
+        job.vertexStride = stride;
+        group.records[i]->m_MeshBatches.m_VertexStride = static_cast<uint16_t>(stride);
+        renderer.m_MeshBatches.m_VertexStride = static_cast<uint16_t>(stride);
+        renderer.m_VertexByteOffset = static_cast<int32_t>(start);
+        renderer.m_IndexByteOffset = static_cast<int32_t>(indexBytes);
+        vertexBytes = vertexEnd;
+        indexBytes = indexEnd;
+    }
+    return widened ? widest : multiple;
 }
 
 void ScheduleMeshGroup(GfxDevice& device, MeshGroup& group)
 {
-    if (group.mixedStrides)
+    const uint64_t placement = LayOutMeshGroup(group);
+    if (placement != group.jobs[0].vertexStride)
     {
         // Nothing to write: the job only frees itself.
-        ParticleGeometryJob* placement = NewGeometryJob();
+        ParticleGeometryJob* placing = NewGeometryJob();
         GeometryJobInstruction instruction;
         instruction.handle = group.fence;
-        instruction.output = &placement->m_Output;
-        instruction.vertexStride = static_cast<uint32_t>(group.alignment);
+        instruction.output = &placing->m_Output;
+        instruction.vertexStride = static_cast<uint32_t>(placement);
         group.jobs.insert(group.jobs.begin(), instruction);
     }
     DynamicVBOChunkHandle chunk;
@@ -269,7 +308,6 @@ void ScheduleMeshGroup(GfxDevice& device, MeshGroup& group)
                                           static_cast<int>(group.jobs.size()), kPrimitiveTriangles, chunk);
     for (ParticleSystemRenderer* renderer : group.renderers)
         renderer->m_GeometryChunk = chunk;
-    device.SyncGeometryJob(group.fence);
 }
 
 void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer,
@@ -302,17 +340,18 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         return;
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    const uint32_t quadFence = device.AllocateGeometryJobFence();
     const float viewWidth = CalculateParticleViewWidth(camera);
     const int32_t cameraID = camera.GetInstanceID();
 
-    std::vector<MeshGroup> meshGroups;
-    dynamic_array<GeometryJobInstruction> jobs(kMemTempAlloc);
+    // The mesh renderers' jobs first: they run while the quad jobs are made.
+    // The device maps one chunk at a time, so the mesh chunk is synced before
+    // the quads' is scheduled.
+    MeshGroup meshes;
+    meshes.fence = device.AllocateGeometryJobFence();
     dynamic_array<ParticleSystemRenderer*> quadRenderers(kMemTempAlloc);
-    jobs.reserve(count + 1);
+    dynamic_array<ParticleSystem*> quadSystems(kMemTempAlloc);
     quadRenderers.reserve(count);
-    uint32_t quadBytes = 0;
-    uint32_t largest = 0;
+    quadSystems.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = ParticleRendererOf(renderers[i]);
@@ -326,15 +365,38 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         if (particles == 0)
             continue;
         if (renderer.GetRenderMode() == ParticleSystemRenderer::RenderModeMesh)
+            AddMeshJob(device, renderer, *system, camera, viewWidth, meshes);
+        else
         {
-            AddMeshJob(device, renderer, *system, camera, viewWidth, meshGroups);
+            quadRenderers.push_back(&renderer);
+            quadSystems.push_back(system);
+        }
+    }
+    if (!meshes.jobs.empty())
+        ScheduleMeshGroup(device, meshes);
+
+    const uint32_t quadFence = device.AllocateGeometryJobFence();
+    dynamic_array<GeometryJobInstruction> jobs(kMemTempAlloc);
+    jobs.reserve(quadRenderers.size() + 1);
+    size_t drawn = 0;
+    uint64_t quadBytes = 0;
+    uint32_t largest = 0;
+    for (size_t i = 0; i < quadRenderers.size(); ++i)
+    {
+        ParticleSystemRenderer& renderer = *quadRenderers[i];
+        ParticleSystem& system = *quadSystems[i];
+        const uint32_t particles = renderer.m_DrawParticleCount;
+        if (quadBytes + uint64_t(kParticleQuadBytes) * particles > kMaxChunkBytes)
+        {
+            ErrorChunkFull(renderer);
+            renderer.m_DrawParticleCount = 0;
             continue;
         }
-        ParticleGeometryJob* job = NewParticleJob(renderer, *system, camera, viewWidth);
+        ParticleGeometryJob* job = NewParticleJob(renderer, system, camera, viewWidth);
         renderer.m_VertexByteOffset = static_cast<int32_t>(quadBytes);
         renderer.m_IndexByteOffset = 0;
         renderer.m_DrawMatrix = job->m_RenderData.m_SystemToWorld;
-        quadBytes += static_cast<uint32_t>(kParticleQuadBytes) * particles;
+        quadBytes += uint64_t(kParticleQuadBytes) * particles;
         largest = std::max(largest, particles);
         ParticleSystem::BeginRenderJob();
 
@@ -345,10 +407,10 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         instruction.vertexCount = 4 * particles;
         instruction.indexCount = 0;
         jobs.push_back(instruction);
-        quadRenderers.push_back(&renderer);
+        quadRenderers[drawn++] = &renderer;
     }
-    for (MeshGroup& group : meshGroups)
-        ScheduleMeshGroup(device, group);
+    quadRenderers.resize_uninitialized(drawn);
+    device.SyncGeometryJob(meshes.fence);
     if (jobs.empty())
     {
         device.SyncGeometryJob(quadFence);

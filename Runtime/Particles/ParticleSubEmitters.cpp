@@ -291,8 +291,11 @@ void ParticleSystem::EmitFromSubEmitter(ParticleSystem& child, SubEmitterEvent& 
 {
     if (event.count <= 0)
         return;
-    // Direct emission may meet the child's job in flight.
+    // Direct emission may meet the child's job in flight, and emission into
+    // its storage the child's render jobs.
     child.WaitForOwnUpdate();
+    if (!intoSideBuffer)
+        child.WaitForOwnRenderJobs();
     const ParticlePlaybackSettings& settings = *child.m_ReadOnlyState;
     ParticlePlaybackState& state = *child.m_State;
 

@@ -444,6 +444,7 @@ void ParticleSystem::Pause()
 void ParticleSystem::Clear(bool recalculateBounds, bool keepPlaying)
 {
     WaitForOwnUpdate();
+    WaitForOwnRenderJobs();
     m_Particles->Resize(0);
     m_SideParticles.Resize(0);
     m_State->m_EmitRequests.clear();
@@ -517,6 +518,7 @@ void ParticleSystem::ReseedModules()
 void ParticleSystem::Simulate(bool restart, float t)
 {
     WaitForOwnUpdate();
+    WaitForOwnRenderJobs();
     ParticlePlaybackState& state = *m_State;
     if (!restart)
     {

@@ -91,8 +91,8 @@ public:
     // The end-of-simulation hook: completes the jobs, sends the collision
     // messages and drops the finished systems.
     static void EndUpdateAll();
-    // Completes the update jobs in flight and runs the post-updates, then
-    // waits for the render jobs.
+    // Waits for the render jobs, then completes the update jobs in flight and
+    // runs the post-updates.
     static void SyncJobs();
     static void UpdateJob(void* system);
     // Render jobs that read particle storages; no system changes its
@@ -186,6 +186,11 @@ private:
 
     // Completes the update jobs in flight when this system is listed.
     void WaitForOwnUpdate();
+    // Waits until no render job reads this system's storage (each pending
+    // one holds a reference to it; a threaded device runs them later, and
+    // their sort reorders the storage): before the particles change outside
+    // the frame's update.
+    void WaitForOwnRenderJobs() const;
 
     template <class TransferFunction> void TransferModules(TransferFunction& transfer);
     void AfterRead(int32_t scalingModeBefore);

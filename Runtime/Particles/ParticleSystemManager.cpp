@@ -338,6 +338,9 @@ void ParticleSystem::UpdateJob(void* userData)
 
 void ParticleSystem::SyncJobs()
 {
+    // The post-updates change storages (side buffers merged, sub-emitters'
+    // particles): no render job may still read one.
+    WaitForRenderJobs();
     if (s_Manager != nullptr && s_Manager->m_JobsInFlight)
     {
         if (s_Manager->m_JobsFence.HasGroup())
@@ -356,7 +359,6 @@ void ParticleSystem::SyncJobs()
                     systems[i]->PostUpdate();
         }
     }
-    WaitForRenderJobs();
 }
 
 void ParticleSystem::EndUpdateAll()
@@ -462,6 +464,15 @@ int32_t ParticleSystem::GetPendingRenderJobs()
 void ParticleSystem::WaitForRenderJobs()
 {
     while (GetPendingRenderJobs() > 0)
+    {
+        if (!ExecuteOneJob())
+            std::this_thread::yield();
+    }
+}
+
+void ParticleSystem::WaitForOwnRenderJobs() const
+{
+    while (m_Particles->GetRefCount() > 1)
     {
         if (!ExecuteOneJob())
             std::this_thread::yield();

@@ -158,8 +158,9 @@ void ParticleSystemRenderer::CacheMeshes()
         const uint16_t* indices = mesh->GetSubMeshIndices16(0);
         const int count = indices != nullptr ? static_cast<int>(subMesh.indexCount) : 0;
         dynamic_array<uint16_t>& triangles = m_MeshTriangles[k];
+        // A list's indices past its last whole triangle are dropped.
         if (subMesh.topology == kPrimitiveTriangles)
-            triangles.assign(indices, indices + count);
+            triangles.assign(indices, indices + (count - count % 3));
         else if (subMesh.topology == kPrimitiveTriangleStrip && count > 0)
         {
             triangles.resize_uninitialized(3 * static_cast<size_t>(CountStripTriangles(indices, count)));

@@ -452,14 +452,18 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
     if (weight > 0.0f)
         state.visitor(context.frameData, node, parent, context.a, context.b, context.c);
 
-    const PlayableConnections& connections = node->GetConnections();
-    const PlayableConnection* inputs = connections.InputData();
-    const size_t count = connections.inputs.size();
     const bool follow = state.followPlayingInputs;
-    for (size_t k = 0; k < count; ++k)
+    // The record is read again for each input: a visited input (a script's
+    // PrepareFrame) may connect more inputs to this node, which moves its
+    // record to a larger one or reallocates the last class's arrays.
+    for (size_t k = 0;; ++k)
     {
-        Playable* child = inputs[k].playable;
-        const float inputWeight = inputs[k].weight;
+        const PlayableConnections& connections = *node->m_Connections;
+        if (k >= connections.inputs.size())
+            break;
+        const PlayableConnection& input = connections.InputData()[k];
+        Playable* child = input.playable;
+        const float inputWeight = input.weight;
         context.hash ^=
             std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
         if (!IsRealPlayable(child))

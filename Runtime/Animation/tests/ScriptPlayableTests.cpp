@@ -111,6 +111,34 @@ void ZemblaDescribe(zembla::ClassBuilder<ProcessOnlyPlayable>& c)
 ZEMBLA_REGISTER(PlainPlayable);
 ZEMBLA_REGISTER(ProcessOnlyPlayable);
 
+// How many playables the growing playable's PrepareFrame connects to its
+// parent, and how many it has connected.
+struct Growth
+{
+    int count = 0;
+    int connected = 0;
+};
+Growth s_Growth;
+
+class GrowingPlayable : public ManagedPlayable
+{
+    ZEMBLA_CLASS(GrowingPlayable, ManagedPlayable)
+public:
+    void PrepareFrame(FrameData) override
+    {
+        zembla::Ref<ManagedPlayable> parent = GetOutput(0);
+        for (; s_Growth.connected < s_Growth.count; ++s_Growth.connected)
+            ManagedPlayable::Connect(zembla::New<CountingPlayable>(), parent);
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<GrowingPlayable>& c)
+{
+    c.Name("AppScripts", "GrowingPlayable").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&GrowingPlayable::PrepareFrame>("PrepareFrame", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(GrowingPlayable);
+
 ::Playable* NodeOf(ManagedPlayable* playable)
 {
     return static_cast<::Playable*>(playable->m_Ptr);
@@ -365,6 +393,35 @@ TEST_F(ScriptPlayableTest, ASingleLoadDropsTheScenesScriptPlayablesAndTheMethodC
     EXPECT_EQ(1, NodeOf(next.Get())->GetScriptMethodIndex());
     EXPECT_EQ(1u, GetDirectorManager().GetScriptMethodCacheSize()) << "the class is looked up again";
     next->Dispose();
+}
+
+// Inputs connected to a parent while the walk visits one of its inputs move
+// the parent's connections: to a record of a larger class (2 inputs before),
+// or to arrays of their own that the next doubling frees (128 before). The
+// walk goes on over what the parent holds then, the new inputs included.
+TEST_F(ScriptPlayableTest, InputsConnectedToTheParentDuringTheWalkAreWalkedToo)
+{
+    for (int before : {2, 128})
+    {
+        s_Calls = ScriptCalls{};
+        s_Growth = Growth{70, 0};
+        zembla::Ref<PlainPlayable> root = zembla::New<PlainPlayable>();
+        zembla::Ref<GrowingPlayable> grower = zembla::New<GrowingPlayable>();
+        ASSERT_TRUE(ManagedPlayable::Connect(grower, root));
+        for (int i = 1; i < before; ++i)
+            ASSERT_TRUE(ManagedPlayable::Connect(zembla::New<CountingPlayable>(), root));
+
+        RecordingDirectorPlayer& player = MakePlayer();
+        player.Play(NodeOf(root.Get()), nullptr);
+        EXPECT_EQ(before + 70, root->get_inputCount()) << before;
+        EXPECT_EQ(before - 1 + 70, s_Calls.prepare) << "every counting input is prepared once, " << before;
+        player.Stop();
+
+        zembla::Ref<zembla::Array<zembla::Ref<ManagedPlayable>>> inputs = root->GetInputs();
+        for (int32_t i = 0; i < inputs->Length(); ++i)
+            inputs->Data()[i]->Dispose();
+        root->Dispose();
+    }
 }
 
 TEST(ScriptPlayableQuit, PlayerQuitOrderWithALiveScriptPlayableEndsCleanly)

@@ -185,8 +185,12 @@ void InitializeLightAnimationBinding()
 
 void CleanupLightAnimationBinding()
 {
-    if (s_LightPropertyBinding != nullptr)
-        ORVEX_DELETE(s_LightPropertyBinding, kMemAnimation);
+    if (s_LightPropertyBinding == nullptr)
+        return;
+    // The animation module's binding cache must not keep the binding freed here.
+    if (IAnimation* animation = GetIAnimation())
+        animation->RegisterAnimationBinding(Light::kClassID, kLightPropertyBindingType, nullptr);
+    ORVEX_DELETE(s_LightPropertyBinding, kMemAnimation);
     s_LightPropertyBinding = nullptr;
 }
 

@@ -296,7 +296,8 @@ TEST_F(FlareTest, OneTextureIsOnePassAndADrawOfAllItsQuads)
 }
 
 // The quads' jobs may run after the flares were rendered (on a render
-// thread): what they read and write is still theirs then.
+// thread): what they read and write is still theirs then, even when the
+// flare asset changed and its elements went away meanwhile.
 TEST_F(FlareTest, QuadJobsRunAfterTheFlaresWereRenderedWriteTheSameQuads)
 {
     AddFlare(1, Vector3f(0, 0, 10), false);
@@ -304,6 +305,9 @@ TEST_F(FlareTest, QuadJobsRunAfterTheFlaresWereRenderedWriteTheSameQuads)
     m_Device.deferJobs = true;
     GetFlareManager().RenderFlares();
     ASSERT_TRUE(m_Device.chunks.empty());
+    for (FlareElement& element : s_Assets[1].elements)
+        element.size = 50.0f;
+    dynamic_array<FlareElement>().swap(s_Assets[1].elements);
     m_Device.RunDeferredJobs();
     ASSERT_EQ(1u, m_Device.chunks.size());
     EXPECT_EQ(16u, m_Device.chunks[0].vertexCount);

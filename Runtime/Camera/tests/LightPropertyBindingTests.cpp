@@ -155,6 +155,10 @@ TEST(LightAnimationBindingRegistrationTest, RegistersOnlyWhenTheAnimationModuleA
     EXPECT_EQ(1u, animation.registered.size()) << "registered once";
     CleanupLightAnimationBinding();
     EXPECT_EQ(nullptr, GetLightPropertyBinding());
+    ASSERT_EQ(2u, animation.registered.size());
+    EXPECT_EQ(108, animation.registered[1].classID);
+    EXPECT_EQ(25, animation.registered[1].bindingType);
+    EXPECT_EQ(nullptr, animation.registered[1].binding) << "the slot is cleared before the binding is freed";
 
     SetIAnimation(published);
     if (held)

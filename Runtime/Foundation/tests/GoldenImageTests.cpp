@@ -93,7 +93,7 @@ TEST(GoldenImageText, EachFormWritesTheTextTheGoldenFilesHold)
               GoldenImageText(GoldenImage::FromBottomUpRgba(bottomUp, 2, 2), GoldenForm::Runs));
 }
 
-TEST(GoldenImageKey, TheRendererAndVersionComeFromTheDriversTexts)
+TEST(GoldenImageKey, TheRendererAndVersionAreTheDriversWholeTexts)
 {
     struct Case
     {
@@ -101,11 +101,15 @@ TEST(GoldenImageKey, TheRendererAndVersionComeFromTheDriversTexts)
         const char* version;
         const char* key;
     };
-    for (const Case& c :
-         {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 22.3.6", "Frame_llvmpipe_ES_3.2"},
-          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa 22.3.6", "Frame_llvmpipe_ES_2.0"},
-          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "ES 3.2", "Frame_llvmpipe_ES_3.2"},
-          Case{"Some GPU/2", "3.3 (Core Profile)", "Frame_Some_3.3"}})
+    // Another build of the same driver (the second case) has a key of its
+    // own: its frames skip instead of failing against this build's goldens.
+    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 22.3.6",
+                               "Frame_llvmpipe-LLVM-15.0.6-256-bits_OpenGL-ES-3.2-Mesa-22.3.6"},
+                          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 23.2.1",
+                               "Frame_llvmpipe-LLVM-15.0.6-256-bits_OpenGL-ES-3.2-Mesa-23.2.1"},
+                          Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa 22.3.6",
+                               "Frame_llvmpipe-LLVM-15.0.6-256-bits_OpenGL-ES-2.0-Mesa-22.3.6"},
+                          Case{"Some GPU/2", "3.3 (Core Profile)", "Frame_Some-GPU-2_3.3-Core-Profile"}})
     {
         GoldenFile golden;
         golden.folder = "folder";
@@ -116,8 +120,9 @@ TEST(GoldenImageKey, TheRendererAndVersionComeFromTheDriversTexts)
     }
     GoldenFile glyphs;
     glyphs.name = "Hg";
-    glyphs.renderer = {"llvmpipe", "freetype-2.12.1"};
-    EXPECT_EQ("Hg_llvmpipe_freetype-2.12.1", GoldenKey(glyphs));
+    glyphs.renderer = {"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 3.2 Mesa 22.3.6 freetype-2.12.1"};
+    EXPECT_EQ("Hg_llvmpipe-LLVM-15.0.6-256-bits_OpenGL-ES-3.2-Mesa-22.3.6-freetype-2.12.1",
+              GoldenKey(glyphs));
 }
 
 TEST_F(GoldenImageTest, AnImageWithinTheToleranceMatches)

@@ -11,7 +11,10 @@
 // - 100,000 area picks in the 10,000-triangle table of a mesh shape against
 //   a linear walk of the same table;
 // - WriteMeshParticles for 70 particles of a 500-vertex mesh against a
-//   memcpy of the same output bytes.
+//   memcpy of the same output bytes;
+// - one camera's particle geometry (4 mesh renderers, 16 quad renderers)
+//   through the geometry jobs on the workers against the same geometry
+//   written renderer by renderer on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,17 +22,25 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleBillboards.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleMeshGeometry.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/BenchmarkMain.h"
 
@@ -454,4 +465,156 @@ void CopyMeshParticleBytes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kMeshParticles));
 }
 BENCHMARK(CopyMeshParticleBytes);
+
+constexpr int kCameraMeshRenderers = 4;
+constexpr int kCameraQuadRenderers = 16;
+constexpr size_t kCameraMeshParticles = 500;
+constexpr size_t kCameraQuadParticles = 2000;
+
+class BenchScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+
+// One camera's particle renderers: 4 mesh renderers of 500 particles of a
+// 24-vertex cube with normals and 16 quad renderers of 2,000 particles, all
+// sorted by distance, paused (the frame benchmarks do not step them), on a
+// device whose buffers are memory.
+struct CameraGeometryBench
+{
+    MemoryGfxDevice device;
+    Camera* camera = nullptr;
+    std::vector<BaseRenderer*> renderers;
+    std::vector<ParticleSystem*> systems;
+
+    CameraGeometryBench()
+    {
+        SetScreenManager(new BenchScreen());
+        GetGraphicsCaps().SetDefaults();
+        SetGfxDevice(&device);
+        GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        // Turned to look down -z, at the particles (in front of it, they sort by distinct keys).
+        cameraObject.GetTransform().SetRotation(
+            AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f));
+        camera = static_cast<Camera*>(cameraObject.FindComponentByExactClassID(Camera::kClassID));
+        camera->SetNear(0.5f);
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<uint16_t> triangles;
+        for (int face = 0; face < 6; ++face)
+        {
+            Vector3f normal(0.0f, 0.0f, 0.0f);
+            (&normal.x)[face / 2] = face % 2 == 0 ? 1.0f : -1.0f;
+            const uint16_t first = static_cast<uint16_t>(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                positions.push_back(normal * 0.5f + Vector3f(Spread(size_t(face * 4 + corner)), 0.1f, 0.2f));
+                normals.push_back(normal);
+            }
+            triangles.insert(triangles.end(),
+                             {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                              first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
+        }
+        Mesh& cube = MakeBenchMesh(positions, triangles);
+        cube.SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
+        for (int i = 0; i < kCameraMeshRenderers + kCameraQuadRenderers; ++i)
+        {
+            const bool meshes = i < kCameraMeshRenderers;
+            GameObject& object = CreateGameObject("Drawn", "Transform", nullptr);
+            EngineString error;
+            auto* system =
+                static_cast<ParticleSystem*>(AddComponent(object, ParticleSystem::kClassID, &error));
+            system->Pause();
+            FillParticles(system->GetParticles(), meshes ? kCameraMeshParticles : kCameraQuadParticles);
+            system->PrepareForUpdate(0.0f, false);
+            ParticleSystemRenderer& renderer = *system->GetRenderer();
+            renderer.m_SortMode = kSortByDistance;
+            if (meshes)
+            {
+                renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
+                renderer.m_Meshes[0] = &cube;
+                renderer.CacheMeshes();
+            }
+            renderers.push_back(&renderer);
+            systems.push_back(system);
+        }
+    }
+};
+
+CameraGeometryBench& CameraBench()
+{
+    static CameraGeometryBench* bench = new CameraGeometryBench();
+    return *bench;
+}
+
+size_t CameraParticles()
+{
+    return kCameraMeshRenderers * kCameraMeshParticles + kCameraQuadRenderers * kCameraQuadParticles;
+}
+
+// The camera-render step of the product: the mesh renderers' jobs and the
+// quad renderers' jobs on the workers, each frame's chunks anew.
+void CameraGeometryThroughJobs(benchmark::State& state)
+{
+    CameraGeometryBench& b = CameraBench();
+    for (auto _ : state)
+    {
+        b.device.DynamicVBOEndFrame(static_cast<uint16_t>(AdvanceDynamicVBOFrame()));
+        PrepareParticleGeometry(b.renderers.data(), b.renderers.size(), *b.camera);
+        b.device.ClearCalls();
+    }
+    state.counters["workers"] = double(GetJobQueueThreadCount());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(CameraParticles()));
+}
+BENCHMARK(CameraGeometryThroughJobs)->UseRealTime();
+
+// The same geometry written renderer by renderer on the calling thread: the
+// render values, the sort, and the quads or the mesh copies into memory.
+void CameraGeometrySerial(benchmark::State& state)
+{
+    CameraGeometryBench& b = CameraBench();
+    const float viewWidth = CalculateParticleViewWidth(*b.camera);
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < b.systems.size(); ++i)
+        {
+            ParticleSystem& system = *b.systems[i];
+            const ParticleSystemRenderer& renderer =
+                static_cast<ParticleSystemRenderer&>(static_cast<Renderer&>(*b.renderers[i]));
+            const ParticleRenderSettings settings = ParticleRenderSettings::From(renderer);
+            ParticleRenderData data;
+            SetupRenderData(settings, system, *b.camera, data, viewWidth);
+            ParticleRenderArrays* arrays = ParticleRenderArrays::Create(system.GetParticleCount(), false);
+            CompleteRenderData(ParticleRenderModules::From(system), *arrays, system.GetParticles(), data,
+                               settings);
+            if (renderer.GetRenderMode() == ParticleSystemRenderer::RenderModeMesh)
+            {
+                MeshParticleBatchTable table;
+                PrepareMeshBatches(renderer, table, system.GetParticles());
+                const int32_t vertexCount = table.m_BatchEndVertex[table.m_BatchCount - 1];
+                const int32_t indexCount = table.m_BatchEndIndex[table.m_BatchCount - 1];
+                vertices.resize(static_cast<size_t>(vertexCount) * table.m_VertexStride);
+                indices.resize(static_cast<size_t>(indexCount));
+                WriteMeshParticles(data, settings, system.GetParticles(), *arrays, table, vertices.data(),
+                                   vertexCount, indices.data(), indexCount);
+                ReleaseMeshBatches(table);
+            }
+            else
+            {
+                vertices.resize(system.GetParticleCount() * kParticleQuadBytes);
+                GenerateBillboardVertices(data, settings, system.GetParticles(), *arrays,
+                                          reinterpret_cast<ParticleVertex*>(vertices.data()));
+            }
+            ParticleRenderArrays::Destroy(arrays);
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(CameraParticles()));
+}
+BENCHMARK(CameraGeometrySerial)->UseRealTime();
 } // namespace

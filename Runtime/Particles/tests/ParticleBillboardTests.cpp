@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -794,6 +797,62 @@ TEST_F(ParticleGeometry, MeshRenderersShareOneChunkAndAreDrawnBeforeQuads)
         DestroyObjectImmediate(mesh, 0);
 }
 
+// Strides 44, 52, 68 and 76 have 184,756 as their least common multiple:
+// rather than padding the chunk's start by that much, every renderer writes
+// at the widest stride, and all still share one chunk.
+TEST_F(ParticleGeometry, MeshRenderersWhoseStridesHaveALargeCommonMultipleShareOneChunkAtTheWidest)
+{
+    constexpr uint32_t kVertices = 5;
+    std::vector<Mesh*> meshes;
+    std::vector<ParticleSystemRenderer*> renderers;
+    // The texcoord dimensions of each mesh after normals and tangents.
+    const std::vector<std::vector<int>> texCoords = {{}, {2}, {2, 4}, {2, 2, 2, 2}};
+    const std::vector<uint32_t> strides = {44, 52, 68, 76};
+    for (const std::vector<int>& dimensions : texCoords)
+    {
+        Mesh& mesh = MakeWideMesh(meshes, kVertices);
+        const std::vector<Vector3f> normals(kVertices, Vector3f(0.0f, 0.0f, 1.0f));
+        const std::vector<Vector4f> tangents(kVertices, Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+        mesh.SetNormals(normals.data(), kVertices);
+        mesh.SetTangents(tangents.data(), kVertices);
+        for (size_t k = 0; k < dimensions.size(); ++k)
+        {
+            const std::vector<float> uvs(kVertices * static_cast<size_t>(dimensions[k]), 0.5f);
+            mesh.SetUv(static_cast<int>(k), uvs.data(), dimensions[k], kVertices);
+        }
+        ParticleSystemRenderer& renderer = *MakeFilled(3).GetRenderer();
+        renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
+        renderer.m_Meshes[0] = &mesh;
+        renderer.CacheMeshes();
+        renderers.push_back(&renderer);
+    }
+    std::vector<BaseRenderer*> list(renderers.begin(), renderers.end());
+    PrepareParticleGeometry(list.data(), list.size(), *m_Camera);
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    int32_t next = 0;
+    for (size_t k = 0; k < renderers.size(); ++k)
+    {
+        const ParticleSystemRenderer& renderer = *renderers[k];
+        EXPECT_EQ(renderers[0]->m_GeometryChunk.chunkID, renderer.m_GeometryChunk.chunkID) << k;
+        EXPECT_EQ(76, renderer.m_MeshBatches.m_VertexStride)
+            << "written at the widest, not at " << strides[k];
+        EXPECT_EQ(next, renderer.m_VertexByteOffset) << k;
+        next += 76 * 3 * static_cast<int32_t>(kVertices);
+    }
+    for (size_t k = 0; k < renderers.size(); ++k)
+    {
+        const std::vector<MemoryGfxDevice::Draw> draws = Draw(*renderers[k]);
+        ASSERT_EQ(1u, draws.size()) << k;
+        EXPECT_EQ(76u, draws[0].stream.stride) << k;
+        // The first particle's copy of the mesh point (0.1, 0, 0) at size 0.2.
+        Vector3f point;
+        std::memcpy(&point, m_Device.DrawnVertex(draws[0], kVertices - 2), sizeof(point));
+        ExpectNear(Vector3f(0.02f, 0.0f, 10.0f), point, 1e-5f);
+    }
+    for (Mesh* mesh : meshes)
+        DestroyObjectImmediate(mesh, 0);
+}
+
 TEST_F(ParticleGeometry, RenderersFillTheirPartsOfTheChunkOnWorkers)
 {
     CreateJobQueue("Particle Geometry Jobs", "Geometry Worker", 4);
@@ -899,6 +958,120 @@ TEST_F(ParticleGeometry, ASystemDestroyedWhileItsJobIsQueuedIsFreedByTheJob)
     deferring.Flush();
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
     SetGfxDevice(&m_Device);
+}
+
+// A change of a system's particles waits for the system's render job that a
+// render thread has not run yet (its sort reorders the storage).
+TEST_F(ParticleGeometry, ChangesOfTheParticlesWaitForThePendingRenderJob)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ParticleSystem&);
+    };
+    const Case cases[] = {
+        {"Clear", [](ParticleSystem& system) { system.Clear(); }},
+        {"Simulate", [](ParticleSystem& system) { system.Simulate(false, 0.1f); }},
+        {"Simulate with restart", [](ParticleSystem& system) { system.Simulate(true, 0.5f); }},
+    };
+    DeferringGfxDevice deferring;
+    SetGfxDevice(&deferring);
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeFilled(500);
+        system.GetRenderer()->m_SortMode = kSortByDistance;
+        Prepare(*system.GetRenderer(), *m_Camera);
+        ASSERT_EQ(2, system.GetParticles().GetRefCount()) << c.name;
+        // The render thread gets to the job a while after the change was asked for.
+        std::thread renderThread(
+            [&deferring]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                deferring.Flush();
+            });
+        c.change(system);
+        EXPECT_EQ(1, system.GetParticles().GetRefCount()) << c.name << " did not wait for the job";
+        renderThread.join();
+        EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs()) << c.name;
+    }
+    SetGfxDevice(&m_Device);
+}
+
+namespace
+{
+// A device that maps no memory: each geometry job runs at once with an empty
+// output, as when a chunk cannot be had; the instructions are kept.
+class UnmappedGfxDevice : public MemoryGfxDevice
+{
+public:
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                        int count, GfxPrimitiveType, DynamicVBOChunkHandle& chunk) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            instructions.push_back(jobs[i]);
+            *jobs[i].output = GeometryJobOutput();
+            function(jobs[i].output);
+        }
+        chunk = DynamicVBOChunkHandle();
+    }
+    std::vector<GeometryJobInstruction> instructions;
+};
+} // namespace
+
+// Byte offsets into a chunk are 32-bit: mesh renderers whose geometry would
+// end past 2 GB are refused with an error, those before keep their places.
+TEST_F(ParticleGeometry, MeshRenderersPastTwoGigabytesOfGeometryAreNotDrawn)
+{
+    UnmappedGfxDevice unmapped;
+    SetGfxDevice(&unmapped);
+    // 65,000 vertices with normals and tangents: seven particles of it make
+    // about 20 MB of vertices, each particle in a batch of its own.
+    constexpr uint32_t kVertices = 65000;
+    std::vector<Mesh*> meshes;
+    Mesh& mesh = MakeWideMesh(meshes, kVertices);
+    const std::vector<Vector3f> normals(kVertices, Vector3f(0.0f, 0.0f, 1.0f));
+    const std::vector<Vector4f> tangents(kVertices, Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    mesh.SetNormals(normals.data(), kVertices);
+    mesh.SetTangents(tangents.data(), kVertices);
+    std::vector<BaseRenderer*> list;
+    for (int i = 0; i < 120; ++i)
+    {
+        ParticleSystemRenderer& renderer = *MakeFilled(7).GetRenderer();
+        renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
+        renderer.m_Meshes[0] = &mesh;
+        renderer.CacheMeshes();
+        list.push_back(&renderer);
+    }
+    LogCapture capture;
+    PrepareParticleGeometry(list.data(), list.size(), *m_Camera);
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    size_t placed = 0;
+    int64_t end = 0;
+    for (BaseRenderer* base : list)
+    {
+        const ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(*base);
+        const MeshParticleBatchTable& table = renderer.m_MeshBatches;
+        if (table.m_MeshCount == 0)
+            continue;
+        ++placed;
+        EXPECT_GE(renderer.m_VertexByteOffset, end);
+        end = int64_t(renderer.m_VertexByteOffset) +
+              int64_t(table.m_VertexStride) * table.m_BatchEndVertex[table.m_BatchCount - 1];
+        EXPECT_LE(end, int64_t(0x7FFFFFFF));
+    }
+    const MeshParticleBatchTable& first = static_cast<ParticleSystemRenderer&>(*list[0]).m_MeshBatches;
+    ASSERT_EQ(7 * kVertices, static_cast<uint32_t>(first.m_BatchEndVertex[first.m_BatchCount - 1]));
+    const size_t fits = 0x7FFFFFFFu / (size_t(first.m_VertexStride) * 7 * kVertices);
+    EXPECT_EQ(fits, placed);
+    capture.Expect("Particle geometry of this camera exceeds 2 GB", static_cast<int>(list.size() - fits));
+    // Every job ran, the refused ones without vertices or indices.
+    ASSERT_EQ(list.size(), unmapped.instructions.size());
+    EXPECT_EQ(0u, unmapped.instructions.back().vertexCount);
+    EXPECT_EQ(0u, unmapped.instructions.back().indexCount);
+    SetGfxDevice(&m_Device);
+    for (Mesh* owned : meshes)
+        DestroyObjectImmediate(owned, 0);
 }
 
 namespace

@@ -69,6 +69,19 @@ TEST_F(ParticleRendererMeshes, UsableMeshesArePackedFromTheFirstSlot)
     EXPECT_FLOAT_EQ(Magnitude(Vector3f(1, 1, 0)), renderer.GetMaxMeshExtent());
 }
 
+TEST_F(ParticleRendererMeshes, ATriangleListKeepsItsWholeTrianglesOnly)
+{
+    ParticleSystemRenderer& renderer = *MakeSystem("Meshes").GetRenderer();
+    std::vector<uint16_t> indices = kQuad;
+    indices.insert(indices.end(), {3, 0, 1});
+    Mesh& mesh = MakeMesh({indices}, kPrimitiveTriangles);
+    // As a stored mesh may hold it: two indices past the last whole triangle.
+    mesh.GetSharedMeshData().GetSubMeshes()[0].indexCount = 8;
+    renderer.m_Meshes[0] = &mesh;
+    renderer.CacheMeshes();
+    EXPECT_EQ(kQuad, Triangles(renderer, 0));
+}
+
 TEST_F(ParticleRendererMeshes, DeletingACachedMeshEmptiesItsSlot)
 {
     ParticleSystemRenderer& renderer = *MakeSystem("Meshes").GetRenderer();

@@ -44,8 +44,9 @@ GoldenRenderer PixelScreenGLES::Renderer() const
 
 GoldenRenderer PixelScreenGLES::GlyphRenderer() const
 {
-    return {Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
-                                     std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH)};
+    const GoldenRenderer renderer = Renderer();
+    return {renderer.renderer, renderer.version + " freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
+                                   std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH)};
 }
 
 GoldenImage ScreenImage(const std::vector<uint8_t>& pixels, int size)

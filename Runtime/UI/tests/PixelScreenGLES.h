@@ -21,11 +21,11 @@ public:
     virtual void Clear() = 0;
     // The screen's RGBA bytes, bottom row first.
     virtual std::vector<uint8_t> Pixels() = 0;
-    // The renderer and GL version drawing the screen ("llvmpipe", "ES_3.2"),
-    // the renderer of the goldens of its pixels.
+    // The renderer and GL version drawing the screen, the renderer of the
+    // goldens of its pixels.
     GoldenRenderer Renderer() const;
-    // The renderer with the glyph rasteriser's version ("freetype-2.12.1"):
-    // the renderer of the goldens of exact glyphs.
+    // The renderer with the glyph rasteriser's version after the GL version
+    // ("... freetype-2.12.1"): the renderer of the goldens of exact glyphs.
     GoldenRenderer GlyphRenderer() const;
 };
 

@@ -1,7 +1,7 @@
 // The particle shader the sample Data carries, drawn on the software
-// rasteriser with a camera's matrices: 64 particles of a fixed seed against
-// a golden, the clear colour at the corners, a lone particle's colour times
-// the tint times the texel, and a two-frame sheet half way between its
+// rasteriser by a camera rendering the scene: 64 particles of a fixed seed
+// against a golden, the clear colour at the corners, a lone particle's colour
+// times the tint times the texel, and a two-frame sheet half way between its
 // frames; and the particle material the Data carries beside the shader,
 // loaded from a file and drawing a particle in its own colour.
 #include <ftw.h>
@@ -26,9 +26,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/Modules/LifetimeModules.h"
-#include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Particles/Modules/LifetimeModules.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -116,7 +114,8 @@ protected:
         return *material;
     }
 
-    // A system that does not play, holding the particles given.
+    // A paused system (not re-simulated when its renderer becomes visible),
+    // holding the particles given.
     ParticleSystem& MakeSystem(Material& material, const std::vector<Vector3f>& positions,
                                const std::vector<ColorRGBA32>& colors, float size)
     {
@@ -124,7 +123,7 @@ protected:
         m_Objects.push_back(&object);
         ParticleSystem& system =
             *static_cast<ParticleSystem*>(object.FindComponentByExactClassID(ParticleSystem::kClassID));
-        system.Stop();
+        system.Pause();
         system.GetSettings().moveWithTransform = false;
         ParticleArrays& particles = system.GetParticles();
         particles.Resize(positions.size());
@@ -140,49 +139,36 @@ protected:
             particles.m_InvStartLifetime[i] = 0.2f;
             particles.m_RandomSeed[i] = static_cast<uint32_t>(i);
         }
+        // The box of the particles, handed to the renderer for culling as
+        // after an update.
         system.UpdateBounds();
+        system.PostUpdate();
         ParticleSystemRenderer& renderer = *system.GetRenderer();
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material.GetInstanceID(), 0);
         return system;
     }
 
-    // The frame of a camera at the origin looking down +z: the target cleared
-    // and the renderer drawn with its material's pass and the camera's
-    // matrices, as the camera's forward loop draws it.
-    std::vector<uint8_t> Render(ParticleSystemRenderer& renderer, Material& material)
+    // The frame of a camera at the origin looking down +z that renders the
+    // scene into the target: cleared to the clear colour, the particle
+    // renderers culled, prepared and drawn by the camera's forward loop.
+    std::vector<uint8_t> Render()
     {
         GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Objects.push_back(&cameraObject);
         m_Camera = static_cast<Camera*>(cameraObject.FindComponentDerivedFrom(Camera::kClassID));
+        m_Camera->SetRenderingPath(Camera::kRenderPathForward);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->SetBackgroundColor(
+            ColorRGBA(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f));
         m_Camera->SetFov(60.0f);
         m_Camera->SetNear(0.3f);
         m_Camera->SetFar(30.0f);
-        m_Camera->SetAspect(1.0f);
         m_Target = MakeFrameTarget(kFrameSize);
         EXPECT_TRUE(m_Target->Create());
+        m_Camera->SetTargetTexture(m_Target);
+        m_Camera->Render(kRenderFlagSetRenderTarget);
         RenderTexture::SetActive(m_Target);
-        m_Device->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
-        m_Device->Clear(kGfxClearAll,
-                        ColorRGBA(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f), 1.0f, 0);
-        m_Device->SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-        m_Device->SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
-        GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
-        BaseRenderer* list[1] = {&renderer};
-        PrepareParticleGeometry(list, 1, *m_Camera);
-        const VertexChannelBindings* channels = material.SetPass(0, GlobalPassContext(), 0);
-        EXPECT_NE(nullptr, channels);
-        if (channels != nullptr)
-        {
-            RenderNodeQueue queue;
-            DrawItem item;
-            item.nodeIndex = renderer.AddAsRenderNode(queue, 0, 0, 0);
-            DrawRun run;
-            run.items = &item;
-            run.count = 1;
-            DrawNodes(queue, run, *channels);
-            queue.Clear();
-        }
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
         EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
         return pixels;
@@ -251,8 +237,8 @@ TEST_F(ParticleShaderGLESTest, SixtyFourParticlesOfAFixedSeedMatchTheGolden)
                             static_cast<uint8_t>(255.0f * Random01(seed + 5)),
                             static_cast<uint8_t>(128 + 127.0f * Random01(seed + 6)));
     }
-    ParticleSystem& system = MakeSystem(material, positions, colors, 0.8f);
-    const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
+    MakeSystem(material, positions, colors, 0.8f);
+    const std::vector<uint8_t> pixels = Render();
     ExpectCornersCleared(pixels);
     EXPECT_GOLDEN_FRAME("SixtyFourParticles", pixels, kFrameSize);
 }
@@ -266,8 +252,8 @@ TEST_F(ParticleShaderGLESTest, ALoneParticleShowsItsColourTimesTheTintTimesTheTe
     const ColorRGBA tint(0.5f, 1.0f, 0.25f, 1.0f);
     Material& material = MakeMaterial(texture, tint);
     const ColorRGBA32 color(255, 128, 200, 255);
-    ParticleSystem& system = MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);
-    const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
+    MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);
+    const std::vector<uint8_t> pixels = Render();
     ExpectCornersCleared(pixels);
     const uint8_t* centre = PixelAt(pixels, Vector3f(0.0f, 0.0f, kDepth));
     const float expected[3] = {color.r / 255.0f * tint.r * texel.r, color.g / 255.0f * tint.g * texel.g,
@@ -295,7 +281,7 @@ TEST_F(ParticleShaderGLESTest, ATwoFrameSheetHalfWayShowsTheMixOfItsFrames)
     sheet.frameOverTime.minMaxState = kMinMaxCurveScalar;
     sheet.frameOverTime.scalar = 0.25f;
     sheet.frameOverTime.RebuildOptimizedCurves();
-    const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
+    const std::vector<uint8_t> pixels = Render();
     ExpectCornersCleared(pixels);
     const uint8_t* centre = PixelAt(pixels, Vector3f(0.0f, 0.0f, kDepth));
     const int expected[3] = {(first.r + second.r) / 2, (first.g + second.g) / 2, (first.b + second.b) / 2};
@@ -344,8 +330,8 @@ TEST_F(ParticleShaderGLESTest, TheCarriedMaterialLoadsWithTheShaderAndDrawsAPart
                   material.GetColor(FastPropertyName::LookupOrRegister("_TintColor")));
         // The shader's white texture and tint leave the particle's own colour.
         const ColorRGBA32 color(255, 128, 64, 255);
-        ParticleSystem& system = MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);
-        const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
+        MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);
+        const std::vector<uint8_t> pixels = Render();
         ExpectCornersCleared(pixels);
         const uint8_t* centre = PixelAt(pixels, Vector3f(0.0f, 0.0f, kDepth));
         EXPECT_NEAR(color.r, centre[0], 2);
