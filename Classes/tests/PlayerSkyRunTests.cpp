@@ -86,8 +86,8 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     // with the place it gave and the path and its labels (these three may
     // reach the server in any order), then the web information; the
     // information panel's text, the web probe and the settings' picture (not
-    // served here: the panel shows what the failed download gives) once
-    // each, beside them.
+    // served here: the panel shows what the failed download gives) at least
+    // once each, beside them.
     std::vector<LoopbackHttpRequest> requests = server.Requests();
     for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath, replies::kTonightImagePath})
     {
@@ -97,6 +97,17 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
         ASSERT_NE(found, requests.end()) << beside << "\n" << RequestLines(server) << out;
         requests.erase(found);
     }
+    // The components that ask for their own at start (the gauge's table, the
+    // two pictures of the settings, the weather lookup's address, weather and
+    // picture), beside the steps in any order.
+    const auto own = [](const LoopbackHttpRequest& request)
+    {
+        const std::string& t = request.target;
+        return t == replies::kGaugeTablePath || t == replies::kTonightImagePath ||
+               t == replies::kWeatherPath || t.rfind(replies::kIpLocationPathPrefix, 0) == 0 ||
+               t.rfind(replies::kImagePathPrefix, 0) == 0;
+    };
+    requests.erase(std::remove_if(requests.begin(), requests.end(), own), requests.end());
     ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
     EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
     EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u)
