@@ -97,16 +97,9 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
         ASSERT_NE(found, requests.end()) << beside << "\n" << RequestLines(server) << out;
         requests.erase(found);
     }
-    // The components that ask for their own at start (the gauge's table, the
-    // two pictures of the settings, the weather lookup's address, weather and
-    // picture), beside the steps in any order.
+    // The components' own requests go beside the steps, in any order.
     const auto own = [](const LoopbackHttpRequest& request)
-    {
-        const std::string& t = request.target;
-        return t == replies::kGaugeTablePath || t == replies::kTonightImagePath ||
-               t == replies::kWeatherPath || t.rfind(replies::kIpLocationPathPrefix, 0) == 0 ||
-               t.rfind(replies::kImagePathPrefix, 0) == 0;
-    };
+    { return replies::IsComponentRequest(request.target); };
     requests.erase(std::remove_if(requests.begin(), requests.end(), own), requests.end());
     ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
     EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
