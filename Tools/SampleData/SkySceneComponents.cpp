@@ -37,7 +37,7 @@ constexpr float kSkyGaugeValueY = -0.45f;
 constexpr float kSkyGaugeModeY = -0.9f;
 constexpr float kSkyGaugeTiltY = 1.6f;
 constexpr float kSkyGaugeTiltSize = 0.3f;
-// The value's back spans the value text and a fifth of it again each side
+// The value's back spans the value text and a quarter of it again each side
 // (the extents are half the text's width).
 constexpr float kSkyGaugeValueBackWidth = 3.0f;
 constexpr float kSkyGaugeValueBackHeight = 0.4f;
