@@ -13,6 +13,16 @@
 
 namespace sky_replies
 {
+// Whether a request target is one that the sky scene's components make for
+// themselves at start, beside the loading steps and in any order: the
+// gauge's table, the settings' two pictures and the weather lookup's
+// address, weather and picture.
+inline bool IsComponentRequest(const std::string& target)
+{
+    return target == kGaugeTablePath || target == kTonightImagePath || target == kWeatherPath ||
+           target.rfind(kIpLocationPathPrefix, 0) == 0 || target.rfind(kImagePathPrefix, 0) == 0;
+}
+
 // The star list of i.5~-i~1,00i lines (the last with a thousands separator).
 std::string StarListReply(int stars);
 

@@ -626,7 +626,7 @@ SKY_COMPONENTS = {
     "WebInfoUpdater": [],
     "SkyAngleMath": [],
     "ColourHelper": [],
-    "EntryListPresenter": ["listParent", "rowObjects:8", "rowSlots:8", "rowViews:8", "listFrameFade", "emptyListFade",
+    "EntryListPresenter": ["listParent", "rowObjects:16", "rowSlots:16", "rowViews:16", "listFrameFade", "emptyListFade",
                            "pathLineMaterial", "glowLineMaterial", "markerPrefab"],
     "EntryRow": ["rowCollider", "snapshotHidden", "bodyFade", "mainText", "detailFade", "tintRenderer", "tintFade",
                  "flashFade", "activeFade", "star1", "star2", "star3", "star4", "star5", "dayTimeText",
@@ -655,7 +655,66 @@ SKY_COMPONENTS = {
     "RemoteImagePanel": ["layoutCamera", "topLeftAnchor", "bottomRightAnchor", "pressFade", "overlay", "percentText",
                          "statusText", "imageMaterial"],
     "IdleHandler": [],
+    "GaugeDataView": ["needle", "valueText", "modeText", "tiltObject"],
+    "TextWidthScaler": ["text"],
+    "RemoteTexture": [],
+    "RemoteBlendTexture": ["material"],
+    "XmlCheck": [],
+    "IpLocationWeatherLookup": [],
+    "SceneLoader": [],
+    "MessageSequence": ["target"],
+    "NameLogger": [],
+    "TagProbe": ["probeCamera"],
+    "PaletteIndexTag": [],
+    "RotationBlender": ["leader", "follower"],
+    "TextLayoutFixer": [],
+    "EmptyMarker": [],
+    "TextObjectNamer": [],
+    "TextScanProbe": [],
+    "FadeListCollector": [],
 }
+
+# The curve indices the scripts read from the scene controller's library
+# (camera returns, tweens, choreographies, the entry list's sweeps), and the
+# least number of curves and palette colours the scripts address.
+SKY_CURVE_INDICES = (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28)
+SKY_CURVE_COUNT = 29
+SKY_PALETTE_COUNT = 22
+# Rows of the entry list: one for each entry the services list for a day.
+SKY_ROW_COUNT = 16
+# Smooth times (seconds) and limits the scripts damp and clamp with: a value
+# outside its range freezes, snaps or turns the view over.
+SKY_RANGES = {
+    "CameraRig": {"lookSmoothTime": (0.01, 2.0), "tiltSmoothTime": (0.01, 2.0), "framePitchSmoothTime": (0.01, 2.0),
+                  "frameYawSmoothTime": (0.01, 2.0), "zoomSmoothTime": (0.01, 2.0), "pitchLimit": (1.0, 90.0),
+                  "zoomMin": (1.0, 90.0), "zoomMax": (1.0, 120.0), "spinMin": (-180.0, 0.0), "spinMax": (0.0, 180.0)},
+    "GyroParallax": {"smoothTime": (0.01, 2.0)},
+    "PageCarousel": {"smoothTime": (0.01, 2.0)},
+    "SceneController": {"listSmoothTime": (0.01, 2.0), "listEdgeMargin": (0.0, 4.0)},
+    "TextWidthScaler": {"widthFactor": (0.1, 10.0)},
+}
+# The scene controller's faders the choreography fades in from nothing
+# (hidden at start), and those that stand from the first frame.
+SKY_HIDDEN_AT_START = ("detailPanel", "listPanel", "loadingPanel", "flashOverlay", "snapshotBackdrop",
+                       "starOverlay", "snapshotCard", "scrollIndicator", "listLoadingIndicator", "altViewPanel",
+                       "tabFade", "starPanel")
+SKY_SHOWN_AT_START = ("reminderBack", "reminderFront")
+# Faders that fade parts the user sees, by the component and field that
+# hold them: each must hold the items it fades (its sprites, text meshes,
+# renderer objects or texts).
+SKY_FADERS_WITH_ITEMS = {
+    "SceneController": SKY_HIDDEN_AT_START + SKY_SHOWN_AT_START + ("hintItems", "skyPanel"),
+    "FadeGroup": ("panelA", "panelB", "panelC", "accentPanel", "panelD"),
+    "EntryRow": ("bodyFade", "dayTimeFade", "alertFade", "startClockFade", "keyClockFade", "valueFade",
+                 "directionFade"),
+    "EntryListPresenter": ("listFrameFade", "emptyListFade"),
+    "TipRotator": ("tipEffects",),
+    "MessageBanner": ("effects",),
+    "OnlineLocationService": ("placePanelFade",),
+    "RemoteImagePanel": ("overlay", "pressFade"),
+    "PageCarousel": ("pageEffects",),
+}
+FADER_ITEM_FIELDS = ("sprites", "textMeshes", "rendererObjects", "texts")
 
 # Renderer classes: a mesh renderer and a skinned one.
 RENDERER_CLASSES = (23, 137)
@@ -714,6 +773,100 @@ def sky_scene_faults(objects, class_names):
                    for entry in owner.get("m_Component", [])):
             faults.append("SceneController %d: the snapshot card's object %r has no renderer" %
                           (path_id, owner.get("m_Name")))
+    return faults + sky_scene_value_faults(objects, held, class_names)
+
+
+def components_of(objects, owner, class_names):
+    """(class ID, script class name or None) of each component of a game object's fields."""
+    found = []
+    for entry in owner.get("m_Component", []):
+        class_id, fields = objects.get(entry["second"]["m_PathID"], (None, {}))
+        found.append((class_id, class_names.get(fields.get("m_Script", {}).get("m_PathID")) if class_id == 114
+                      else None))
+    return found
+
+
+def sky_scene_value_faults(objects, held, class_names):
+    """What the sky scene's values break of the scripts' rules: the curve library and the palette too short for
+    the indices read, smooth times and limits out of range, faders without their items or hidden when the
+    choreography needs them shown (or the reverse), and the settings the components need to reach the services."""
+    faults = []
+
+    def first(name):
+        return held.get(name, [(None, {})])[0][1]
+
+    def referred(reference):
+        return objects.get(reference.get("m_PathID"), (None, None))[1] if isinstance(reference, dict) else None
+
+    curves = first("SceneController").get("curves") or []
+    if len(curves) < SKY_CURVE_COUNT:
+        faults.append("SceneController: %d curves, fewer than %d" % (len(curves), SKY_CURVE_COUNT))
+    for index in SKY_CURVE_INDICES:
+        keys = curves[index].get("m_Curve", []) if index < len(curves) else []
+        if len(keys) < 2:
+            faults.append("SceneController: curve %d, which the scripts read, has %d keys" % (index, len(keys)))
+    palette = first("ColourHelper").get("palette") or []
+    if len(palette) < SKY_PALETTE_COUNT:
+        faults.append("ColourHelper: %d palette colours, fewer than %d" % (len(palette), SKY_PALETTE_COUNT))
+    for field in ("paletteIndexOn", "paletteIndexOff", "paletteIndexDim"):
+        value = first("EntryListPresenter").get(field)
+        if value is not None and not 0 <= value < len(palette):
+            faults.append("EntryListPresenter: %s %d is outside the palette" % (field, value))
+    # The time keeper colours a countdown with the tag's entry less one and
+    # the entry itself, on the countdown text's own object.
+    for path_id, fields in held.get("PaletteIndexTag", []):
+        if not 1 <= fields.get("paletteIndex", 0) < len(palette):
+            faults.append("PaletteIndexTag %d: paletteIndex %d leaves the palette" % (path_id, fields["paletteIndex"]))
+        if (114, "TextKit3D") not in components_of(objects, owner_of(objects, fields), class_names):
+            faults.append("PaletteIndexTag %d: its object holds no countdown text" % path_id)
+    for name, ranges in SKY_RANGES.items():
+        for path_id, fields in held.get(name, []):
+            for field, (low, high) in ranges.items():
+                value = fields.get(field)
+                if value is None or not low <= value <= high:
+                    faults.append("%s %d: %s %r is outside %g to %g" % (name, path_id, field, value, low, high))
+    for path_id, rig in held.get("CameraRig", []):
+        for field in ("zoom", "zoomTarget"):
+            if not rig.get("zoomMin", 0) <= rig.get(field, -1) <= rig.get("zoomMax", 0):
+                faults.append("CameraRig %d: %s %r is outside its limits" % (path_id, field, rig.get(field)))
+    for path_id, gyro in held.get("GyroParallax", []):
+        limit = gyro.get("limit") or {}
+        if not all(0.0 < limit.get(axis, 0.0) <= 45.0 for axis in "xyz"):
+            faults.append("GyroParallax %d: limit %r is outside 0 to 45 degrees" % (path_id, limit))
+    controller = first("SceneController")
+    for field in SKY_HIDDEN_AT_START + SKY_SHOWN_AT_START:
+        fader = referred(controller.get(field))
+        if fader is not None and bool(fader.get("startHidden")) != (field in SKY_HIDDEN_AT_START):
+            faults.append("SceneController: the fader of %s %s at start" %
+                          (field, "shows" if field in SKY_HIDDEN_AT_START else "is hidden"))
+    for name, fields_of_faders in SKY_FADERS_WITH_ITEMS.items():
+        for path_id, fields in held.get(name, []):
+            for field in fields_of_faders:
+                value = fields.get(field)
+                for reference in value if isinstance(value, list) else [value]:
+                    fader = referred(reference)
+                    if fader is not None and not any(fader.get(items) for items in FADER_ITEM_FIELDS):
+                        faults.append("%s %d: the fader of %s (%r) fades no items" %
+                                      (name, path_id, field, owner_of(objects, fader).get("m_Name")))
+    # The gauge is fed by a touch target's drags; the pictures and the
+    # weather's image ask the services for something; the message sequence's
+    # receivers are the image panel's; the XML check is asked by an animator's
+    # clip on its own object.
+    if not any(fields.get("dragTurnsGauge") for _, fields in held.get("TouchTarget", [])):
+        faults.append("no TouchTarget hands its drags to the gauge (dragTurnsGauge)")
+    for name, field in (("RemoteTexture", "imageUrl"), ("RemoteBlendTexture", "imageUrl"),
+                        ("IpLocationWeatherLookup", "imageKey")):
+        for path_id, fields in held.get(name, []):
+            if not fields.get(field):
+                faults.append("%s %d: %s is empty" % (name, path_id, field))
+    for path_id, fields in held.get("MessageSequence", []):
+        target = objects.get(fields.get("target", {}).get("m_PathID"), (None, {}))[1]
+        if (114, "RemoteImagePanel") not in components_of(objects, target, class_names):
+            faults.append("MessageSequence %d: its target has no receiver of its messages (RemoteImagePanel)" %
+                          path_id)
+    for path_id, fields in held.get("XmlCheck", []):
+        if (95, None) not in components_of(objects, owner_of(objects, fields), class_names):
+            faults.append("XmlCheck %d: its object has no animator to ask for the check" % path_id)
     return faults
 
 

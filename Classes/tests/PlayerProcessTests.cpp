@@ -348,12 +348,12 @@ TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndLocatesThroughThe
     const ProcessResult result =
         RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    // The information panel's download, the web probe and the settings'
-    // picture run beside the steps.
+    // The information panel's download, the web probe, the settings'
+    // picture and the components' own requests run beside the steps.
     std::vector<std::string> targets;
     for (const LoopbackHttpRequest& request : server.Requests())
         if (request.target != sky_replies::kInfoLinesPath && request.target != sky_replies::kWebProbePath &&
-            request.target != sky_replies::kTonightImagePath)
+            !sky_replies::IsComponentRequest(request.target))
             targets.push_back(request.target);
     ASSERT_GE(targets.size(), 2u) << result.out;
     EXPECT_EQ(targets[0], sky_replies::kAddressKeyPath);

@@ -86,8 +86,8 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     // with the place it gave and the path and its labels (these three may
     // reach the server in any order), then the web information; the
     // information panel's text, the web probe and the settings' picture (not
-    // served here: the panel shows what the failed download gives) once
-    // each, beside them.
+    // served here: the panel shows what the failed download gives) at least
+    // once each, beside them.
     std::vector<LoopbackHttpRequest> requests = server.Requests();
     for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath, replies::kTonightImagePath})
     {
@@ -97,6 +97,10 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
         ASSERT_NE(found, requests.end()) << beside << "\n" << RequestLines(server) << out;
         requests.erase(found);
     }
+    // The components' own requests go beside the steps, in any order.
+    const auto own = [](const LoopbackHttpRequest& request)
+    { return replies::IsComponentRequest(request.target); };
+    requests.erase(std::remove_if(requests.begin(), requests.end(), own), requests.end());
     ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
     EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
     EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u)

@@ -17,6 +17,8 @@
 #include "scripts/sky/EntryRow.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/GaugeDataView.h"
+#include "scripts/sky/IpLocationWeatherLookup.h"
 #include "scripts/sky/GyroParallax.h"
 #include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/LoadingController.h"
@@ -104,6 +106,23 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::MessageBanner>(),
         zembla::ClassOf<app_scripts::RemoteImagePanel>(),
         zembla::ClassOf<app_scripts::IdleHandler>(),
+        zembla::ClassOf<app_scripts::GaugeDataView>(),
+        zembla::ClassOf<app_scripts::TextWidthScaler>(),
+        zembla::ClassOf<app_scripts::RemoteTexture>(),
+        zembla::ClassOf<app_scripts::RemoteBlendTexture>(),
+        zembla::ClassOf<app_scripts::XmlCheck>(),
+        zembla::ClassOf<app_scripts::IpLocationWeatherLookup>(),
+        zembla::ClassOf<app_scripts::SceneLoader>(),
+        zembla::ClassOf<app_scripts::MessageSequence>(),
+        zembla::ClassOf<app_scripts::NameLogger>(),
+        zembla::ClassOf<app_scripts::TagProbe>(),
+        zembla::ClassOf<app_scripts::PaletteIndexTag>(),
+        zembla::ClassOf<app_scripts::RotationBlender>(),
+        zembla::ClassOf<app_scripts::TextLayoutFixer>(),
+        zembla::ClassOf<app_scripts::EmptyMarker>(),
+        zembla::ClassOf<app_scripts::TextObjectNamer>(),
+        zembla::ClassOf<app_scripts::TextScanProbe>(),
+        zembla::ClassOf<app_scripts::FadeListCollector>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -161,6 +180,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyDeviceButtons(context);
     if (!BuildSkyMessageBanner(context, scripts, error))
         return {};
+    BuildSkyComponents(context);
     // Holding the key of the reset clears the preferences.
     scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
     BuildSkyLoadingController(context);

@@ -388,6 +388,7 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
                         kSkyOverlaySize, kSkyBackdropColour)
              .fader;
     Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
+    context.cardShader = &cardShader;
     // The card is the picture: the snapshot sets the texture of the card's
     // own renderer.
     GameObject& card = SkyTexturedPanel(context, "Snapshot Card", interface, cardShader, kSkyCardSize,

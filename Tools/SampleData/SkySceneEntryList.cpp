@@ -21,8 +21,9 @@ namespace
 {
 using app_scripts::FadeTweenEffect;
 
-// One row per entry the services may list, a row's height apart.
-constexpr int32_t kSkyRowCount = 8;
+// One row per entry the services may list for a day (16 for the sample
+// sky's), a row's height apart; the list scrolls to the later ones.
+constexpr int32_t kSkyRowCount = 16;
 constexpr float kSkyRowSpacing = 1.1f;
 constexpr float kSkyRowWidth = 6.4f;
 // A row's parts stand across its width at these fractions of the width

@@ -149,6 +149,13 @@ struct SkySceneContext
     // settings' panel that shows in its place.
     GameObject* tabContent = nullptr;
     GameObject* tabPanel = nullptr;
+    // The textured panels' shaders: the snapshot card's ("_MainTex") and the
+    // settings' picture's ("_BlendTex" blended by "_Progress").
+    Shader* cardShader = nullptr;
+    // The dome the day turns and the settings' image panel.
+    GameObject* dayDome = nullptr;
+    GameObject* remoteImage = nullptr;
+    Shader* imageShader = nullptr;
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
     Material* spriteMaterial = nullptr;
@@ -270,6 +277,10 @@ void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);
 void BuildSkyUtilities(SkySceneContext& context);
 void BuildSkyDeviceButtons(SkySceneContext& context);
+// The gauge, the remote textures, the XML check, the weather lookup, the
+// scene's utilities, probes and set-up tools; after the message banner (the
+// image panel its message sequence speaks to).
+void BuildSkyComponents(SkySceneContext& context);
 // False with the reason when the bitmap font cannot be made.
 bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts,
                            std::string& error);

@@ -85,8 +85,10 @@ void BuildRemoteImagePanel(SkySceneContext& context, const SampleBitmapFont& fon
     GameObject& root = scene.Object("Remote Image", context.tabContent,
                                     Vector3f(0, kSkyImageY - kSkyTabContentAway, kSkyImageZ));
     auto& panel = scene.Script<app_scripts::RemoteImagePanel>(root);
+    context.remoteImage = &root;
     Shader& imageShader =
         SkyShader(context, kSkyImageShaderPathID, MakeSkyImageShader(kSkyImageShaderPathID));
+    context.imageShader = &imageShader;
     GameObject& picture = SkyTexturedPanel(context, "Remote Image Picture", root, imageShader,
                                            kSkyImageSize[0], kSkyImageSize[1], kSkyImageColour);
     Material& material =
@@ -118,6 +120,7 @@ void BuildSkyUtilities(SkySceneContext& context)
     // The day dome turns with the time of day under the sky sphere; its
     // follower eases after it, its dial shows the day's fraction.
     GameObject& dome = scene.Object("Day Dome", context.sky);
+    context.dayDome = &dome;
     GameObject& follower = scene.Object("Day Follower", context.sky);
     auto& day = scene.Script<app_scripts::DayRotator>(dome);
     day.dayPivot = scene.TransformOf(dome);

@@ -17,6 +17,7 @@ namespace
 {
 constexpr const char* kJson = "application/json";
 constexpr const char* kXml = "application/xml";
+constexpr const char* kUnassignedAddressText = "UNASSIGNED_SYSTEM_ADDRESS";
 
 HttpReply Reply(int status, std::string body, const char* contentType = "text/plain; charset=utf-8")
 {
@@ -203,7 +204,12 @@ HttpReply SkyServiceRouter::RespondGeo(const std::string& path, const std::strin
     if (path.rfind(sky_replies::kIpLocationPathPrefix, 0) == 0)
     {
         const std::string address = path.substr(std::string(sky_replies::kIpLocationPathPrefix).size());
-        return IsAddressWord(address, ".:") ? Kept(m_IpLocation, kJson) : BadRequest("not a network address");
+        // The network layer's text for an address it has not learnt yet (a
+        // device that reached no facilitator) asks, like an address of the
+        // caller's own, for the caller's place.
+        const bool unassigned = address == kUnassignedAddressText;
+        return unassigned || IsAddressWord(address, ".:") ? Kept(m_IpLocation, kJson)
+                                                          : BadRequest("not a network address");
     }
     double latitude = 0.0, longitude = 0.0;
     if (path == sky_replies::kFallbackPath)

@@ -70,7 +70,7 @@ void RemoteTexture::Ctor()
 
 Ref<zembla::IEnumerator> RemoteTexture::Start()
 {
-    Ref<WWW> request = zembla::New<WWW>(imageUrl);
+    Ref<WWW> request = zembla::New<WWW>(SettingAddress(imageUrl));
     co_yield request;
     const Ref<OrvexEngine::Renderer> renderer(GetComponent<OrvexEngine::Renderer>());
     renderer->get_material()->set_mainTexture(request->get_texture());
@@ -94,7 +94,7 @@ Ref<zembla::IEnumerator> RemoteBlendTexture::LoadAndBlend()
         print(Text(kNoInternetLog));
         co_return;
     }
-    Ref<WWW> request = zembla::New<WWW>(imageUrl);
+    Ref<WWW> request = zembla::New<WWW>(SettingAddress(imageUrl));
     while (!request->get_isDone())
     {
         const Ref<String> error = request->get_error();
@@ -217,7 +217,7 @@ void XmlCheck::Awake()
 
 Ref<zembla::IEnumerator> XmlCheck::CheckXml(Ref<String> url)
 {
-    Ref<WWW> request = zembla::New<WWW>(url);
+    Ref<WWW> request = zembla::New<WWW>(SettingAddress(url));
     co_yield request;
     if (!request->get_error().IsNull())
     {

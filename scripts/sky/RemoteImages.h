@@ -20,6 +20,8 @@ class zorpTextMesh;
 
 namespace app_scripts
 {
+// Addresses that are paths (beginning with "/") are asked of the service
+// root; full addresses as they stand.
 // At start, the image at imageUrl becomes the main texture of the object's
 // renderer material (its own instance). A failed download is not tested:
 // whatever texture it yields is assigned.

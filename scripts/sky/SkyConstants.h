@@ -116,11 +116,13 @@ inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";
 
 // Messages sent by name to scene objects, and what they carry. The snapshot
-// caption's is taken by the idle handler on the card's object.
+// caption's is taken by the idle handler on the card's object; the message
+// sequence's by the settings' image panel (its log line and its two idle
+// handlers).
 inline constexpr std::u16string_view kCaptionMessage = u"Ignore";
-inline constexpr std::u16string_view kSequenceMessageA = u"OpenPage";
-inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
-inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";
+inline constexpr std::u16string_view kSequenceMessageA = u"LogPanelObject";
+inline constexpr std::u16string_view kSequenceMessageB = u"Idle";
+inline constexpr std::u16string_view kSequenceMessageC = u"IdleAgain";
 inline constexpr std::u16string_view kTouchWebPageUrl = u"https://www.orvex3d.com/touch";
 
 // The first character separates the fields of every stored record and the

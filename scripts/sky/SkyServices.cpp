@@ -85,6 +85,13 @@ zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path)
     return zembla::String::FromUtf16(address);
 }
 
+zembla::Ref<zembla::String> SettingAddress(zembla::Ref<zembla::String> address)
+{
+    if (address.IsNull() || address->get_Length() == 0 || address->View().front() != u'/')
+        return address;
+    return SkyServiceAddress(address->View());
+}
+
 zembla::Ref<zembla::String> JoinTexts(std::initializer_list<zembla::Ref<zembla::String>> parts)
 {
     std::u16string joined;

@@ -30,6 +30,9 @@ bool ApplySkyServiceRootSetting();
 std::u16string_view GetSkyServiceRoot();
 // The root followed by the path.
 zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path);
+// An address a component's settings give: a path (beginning with "/") is
+// taken under the root, any other text as it stands. Null gives null.
+zembla::Ref<zembla::String> SettingAddress(zembla::Ref<zembla::String> address);
 // Percent-encodes every character outside the unreserved set (letters,
 // digits, "-", ".", "_", "~") as UTF-8 bytes, for outside text put into an
 // address. Null gives the empty text.

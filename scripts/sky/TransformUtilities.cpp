@@ -272,6 +272,8 @@ void ZemblaDescribe(zembla::ClassBuilder<TextWidthScaler>& c)
     ZEMBLA_FIELD(c, TextWidthScaler, widthFactor, kField);
     c.Method<&TextWidthScaler::Start>("Start", kVirtual);
     c.Method<&TextWidthScaler::Apply>("Apply", kVirtual);
+    // Every frame too: the text it follows may change while it lives.
+    c.Method<&TextWidthScaler::Apply>("Update", kVirtual);
 }
 ZEMBLA_REGISTER(TextWidthScaler);
 

@@ -101,7 +101,8 @@ public:
 };
 
 // The local scale's x follows the width of a text's mesh: the x of its
-// bounds' extents (zero while the text has no mesh) times widthFactor.
+// bounds' extents (zero while the text has no mesh) times widthFactor, at
+// start and every frame (the text may change).
 class TextWidthScaler : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextWidthScaler, OrvexEngine::MonoBehaviour)

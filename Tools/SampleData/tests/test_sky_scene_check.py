@@ -31,7 +31,10 @@ class SkySceneCheck(unittest.TestCase):
         self.assertEqual([], checker.sky_scene_faults(self.objects, self.names))
 
     def test_a_missing_component_is_named(self):
-        for name in ("CameraRig", "SceneController", "PathLineView"):
+        for name in ("CameraRig", "SceneController", "PathLineView", "GaugeDataView", "RemoteTexture",
+                     "RemoteBlendTexture", "XmlCheck", "SceneLoader", "MessageSequence", "NameLogger", "TagProbe",
+                     "PaletteIndexTag", "RotationBlender", "TextLayoutFixer", "EmptyMarker", "TextWidthScaler",
+                     "TextObjectNamer", "TextScanProbe", "FadeListCollector", "IpLocationWeatherLookup"):
             with self.subTest(name=name):
                 scene = dict(self.objects)
                 for path_id in self.components(name):
@@ -110,6 +113,76 @@ class SkySceneCheck(unittest.TestCase):
         fields["loadingRefs"] = fields["loadingRefs"][:2]
         scene[path_id] = (class_id, fields)
         self.assertIn("SceneController %d: loadingRefs holds 2 references, fewer than 6" % path_id,
+                      checker.sky_scene_faults(scene, self.names))
+
+    def with_fields(self, scene, path_id, **changes):
+        """The scene with the component's fields changed (each a value, or a function of the old value)."""
+        class_id, fields = scene[path_id]
+        fields = copy.deepcopy(fields)
+        for field, change in changes.items():
+            fields[field] = change(fields[field]) if callable(change) else change
+        scene[path_id] = (class_id, fields)
+        return scene
+
+    def test_a_value_outside_the_scripts_rules_is_named(self):
+        controller = self.components("SceneController")[0]
+        colours = self.components("ColourHelper")[0]
+        tag = self.components("PaletteIndexTag")[0]
+        rig = self.components("CameraRig")[0]
+        gyro = self.components("GyroParallax")[0]
+        curve_with_one_key = lambda curves: curves[:22] + [dict(curves[22], m_Curve=curves[22]["m_Curve"][:1])] + \
+            curves[23:]
+        cases = [
+            (controller, {"curves": lambda curves: curves[:28]}, "SceneController: 28 curves, fewer than 29"),
+            (controller, {"curves": curve_with_one_key},
+             "SceneController: curve 22, which the scripts read, has 1 keys"),
+            (colours, {"palette": lambda palette: palette[:21]}, "ColourHelper: 21 palette colours, fewer than 22"),
+            (tag, {"paletteIndex": 22}, "PaletteIndexTag %d: paletteIndex 22 leaves the palette" % tag),
+            (rig, {"lookSmoothTime": 0.0}, "CameraRig %d: lookSmoothTime 0.0 is outside 0.01 to 2" % rig),
+            (rig, {"zoom": 50.0}, "CameraRig %d: zoom 50.0 is outside its limits" % rig),
+            (gyro, {"limit": {"x": 0.0, "y": 4.0, "z": 4.0}},
+             "GyroParallax %d: limit {'x': 0.0, 'y': 4.0, 'z': 4.0} is outside 0 to 45 degrees" % gyro),
+        ]
+        for path_id, changes, fault in cases:
+            with self.subTest(fault=fault):
+                scene = self.with_fields(dict(self.objects), path_id, **changes)
+                self.assertIn(fault, checker.sky_scene_faults(scene, self.names))
+
+    def test_a_fader_against_the_choreography_is_named(self):
+        controller = self.objects[self.components("SceneController")[0]][1]
+        detail = controller["detailPanel"]["m_PathID"]
+        banner = controller["reminderBack"]["m_PathID"]
+        group = self.components("FadeGroup")[0]
+        panel = self.objects[group][1]["panelA"]["m_PathID"]
+        cases = [
+            (detail, {"startHidden": 0}, "SceneController: the fader of detailPanel shows at start"),
+            (banner, {"startHidden": 1}, "SceneController: the fader of reminderBack is hidden at start"),
+            (panel, {"sprites": [], "textMeshes": [], "rendererObjects": [], "texts": []},
+             "FadeGroup %d: the fader of panelA (%r) fades no items" %
+             (group, checker.owner_of(self.objects, self.objects[panel][1]).get("m_Name"))),
+        ]
+        for path_id, changes, fault in cases:
+            with self.subTest(fault=fault):
+                scene = self.with_fields(dict(self.objects), path_id, **changes)
+                self.assertIn(fault, checker.sky_scene_faults(scene, self.names))
+
+    def test_a_component_cut_off_from_the_services_is_named(self):
+        scene = dict(self.objects)
+        for path_id in self.components("TouchTarget"):
+            scene = self.with_fields(scene, path_id, dragTurnsGauge=0)
+        self.assertIn("no TouchTarget hands its drags to the gauge (dragTurnsGauge)",
+                      checker.sky_scene_faults(scene, self.names))
+        remote = self.components("RemoteTexture")[0]
+        scene = self.with_fields(dict(self.objects), remote, imageUrl="")
+        self.assertIn("RemoteTexture %d: imageUrl is empty" % remote, checker.sky_scene_faults(scene, self.names))
+        check = self.components("XmlCheck")[0]
+        scene, _ = self.without_component(self.objects[check][1]["m_GameObject"]["m_PathID"], class_id=95)
+        self.assertIn("XmlCheck %d: its object has no animator to ask for the check" % check,
+                      checker.sky_scene_faults(scene, self.names))
+        sequence = self.components("MessageSequence")[0]
+        target = self.objects[sequence][1]["target"]["m_PathID"]
+        scene, _ = self.without_component(target, script="RemoteImagePanel")
+        self.assertIn("MessageSequence %d: its target has no receiver of its messages (RemoteImagePanel)" % sequence,
                       checker.sky_scene_faults(scene, self.names))
 
 

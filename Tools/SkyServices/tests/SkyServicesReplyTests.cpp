@@ -314,6 +314,8 @@ TEST(SkyServicesReplies, EveryRequestKindIsAnsweredInItsFormat)
              EXPECT_EQ(JsonChild(b, "city"), "Zurich");
              EXPECT_EQ(JsonChild(b, "country"), "Switzerland");
          }},
+        {"IP location of an address not learnt yet", "/geo/ip/UNASSIGNED_SYSTEM_ADDRESS", "application/json",
+         [](const std::string& b) { EXPECT_EQ(JsonChild(b, "city"), "Zurich"); }},
         {"weather", "/sky/weather.json", "application/json",
          [](const std::string& b)
          {

@@ -46,9 +46,10 @@ int MessageReceiver::s_Frame = 0;
 void ZemblaDescribe(zembla::ClassBuilder<MessageReceiver>& c)
 {
     c.Name("", "SkyTestMessageReceiver").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Method<&MessageReceiver::OpenPage>("OpenPage", zembla::kMethodAttrPublic);
-    c.Method<&MessageReceiver::ShowPage>("ShowPage", zembla::kMethodAttrPublic);
-    c.Method<&MessageReceiver::FocusPage>("FocusPage", zembla::kMethodAttrPublic);
+    // The sequence's three messages.
+    c.Method<&MessageReceiver::OpenPage>("LogPanelObject", zembla::kMethodAttrPublic);
+    c.Method<&MessageReceiver::ShowPage>("Idle", zembla::kMethodAttrPublic);
+    c.Method<&MessageReceiver::FocusPage>("IdleAgain", zembla::kMethodAttrPublic);
     // The caption's message, kCaptionMessage.
     c.Method<&MessageReceiver::OnCaption>("Ignore", zembla::kMethodAttrPublic);
 }

@@ -196,6 +196,28 @@ TEST_F(WebExtrasTest, TheRemoteTextureGoesOnTheRenderersOwnMaterial)
     EXPECT_NE(m_Material.Get(), renderer->get_sharedMaterial().Get()) << "an instance of its own";
 }
 
+TEST_F(WebExtrasTest, AnAddressThatIsAPathIsAskedOfTheServiceRoot)
+{
+    // The scene's settings name the services by path; the root is the
+    // application's (here the test server's).
+    m_Server.Serve("/image.png", PngReply());
+    OrvexEngine::GameObject* object = World().NewObject("Poster");
+    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+    renderer->set_sharedMaterial(m_Material);
+    auto* remote = World().AddScript<app_scripts::RemoteTexture>(object);
+    remote->imageUrl = String::FromUtf8("/image.png");
+    const auto landed = [&]
+    {
+        const Ref<OrvexEngine::Texture> texture = renderer->get_sharedMaterial()->get_mainTexture();
+        return !texture.IsNull() && texture->get_width() == 2;
+    };
+    ASSERT_TRUE(StepUntil(landed));
+    EXPECT_EQ(app_scripts::SettingAddress(String::FromUtf8("/image.png"))->ToUtf8(),
+              m_Server.Url("/image.png"));
+    EXPECT_EQ(app_scripts::SettingAddress(String::FromUtf8("https://example.org/a.png"))->ToUtf8(),
+              "https://example.org/a.png");
+}
+
 TEST_F(WebExtrasTest, TheXmlCheckRecordsWhetherTheReplyIsADocument)
 {
     m_Server.Serve("/good.xml", sky_replies::Ok("<sky><star name=\"Vega\"/></sky>"));
