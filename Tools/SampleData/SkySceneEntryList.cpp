@@ -139,7 +139,7 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
                                                                     &view.star4, &view.star5};
     for (int32_t s = 0; s < 5; ++s)
         *starFields[s] = &SkySprite(context, (name + " Star " + std::to_string(s + 1)).c_str(), stars,
-                                    Vector3f(0.3f * s, 0, 0));
+                                    Vector3f(0.3f * s, 0, 0), "row-star", 0.25f);
 
     view.dayTimeFade =
         &TextPart(context, row, name + " Day Time", kSkyDetailDayTimeX, kSkyDetailLine1, view.dayTimeText);
