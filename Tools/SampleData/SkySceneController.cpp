@@ -575,10 +575,10 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     AdoptFaderItems(tabFade.fader, Shown(review.fader));
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
     controller.resetSlider = scene.TransformOf(slider);
-    GameObject& resetMarker =
-        SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour);
-    controller.resetMarker = scene.TransformOf(resetMarker);
-    AppendFaderRenderer(tabFade.fader, resetMarker, scene);
+    const SkySpritePart resetMarker =
+        SkyMarkSprite(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), "reset", 0.4f, kSkyAccentColour);
+    controller.resetMarker = scene.TransformOf(resetMarker.object);
+    AppendFaderSprite(tabFade.fader, resetMarker.sprite);
 
     // The flash over everything, the snapshot and the star field.
     controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f),

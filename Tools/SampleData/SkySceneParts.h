@@ -236,6 +236,15 @@ sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, Ga
 // unit behind it) in front of its back, faded by the button's fader; the
 // button's name picks the icon.
 void SkyButtonIcon(SkySceneContext& context, GameObject& button, app_scripts::FadeTweenEffect& fader);
+// A mark of the interface: an object showing the atlas entry, `size` units
+// across, tinted by the colour.
+struct SkySpritePart
+{
+    GameObject& object;
+    sprite_kit::zorpSprite& sprite;
+};
+SkySpritePart SkyMarkSprite(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4]);
 // A kit text of the 3D kind at a local position.
 text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent,
                               const Vector3f& position);
@@ -249,10 +258,16 @@ struct SkyFadingPart
 SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
                              const Vector3f& position, float width, float height, const float colour[4],
                              std::initializer_list<text_kit::TextKitBase*> texts = {});
+// A fading icon of the interface: an object with its fader, whose one item
+// is the sprite of the atlas entry (`size` units across, tinted by the colour).
+SkyFadingPart SkyFadingIcon(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4]);
 // The fader also drives the items of the other (its sprites, text meshes,
 // renderer objects and texts), after its own: a panel that fades its parts
 // with it, or the reveal that fades in what the sky view shows.
 void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::FadeTweenEffect& other);
+// The fader also drives the sprite's tint.
+void AppendFaderSprite(app_scripts::FadeTweenEffect& fader, sprite_kit::zorpSprite& sprite);
 // The fader also drives the object's renderer material colour.
 void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene);
 // A touchable object: a box collider of width x height (facing the interface

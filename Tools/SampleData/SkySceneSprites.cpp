@@ -147,10 +147,12 @@ bool BuildSkySpriteKit(SkySceneContext& context, std::string& error)
     return true;
 }
 
-sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
-                                  const Vector3f& position, const char* entry, float size)
+namespace
 {
-    GameObject& object = context.scene.Object(name, &parent, position);
+// The sprite of the named entry on the object, `size` units across.
+sprite_kit::zorpSprite& SpriteOn(SkySceneContext& context, GameObject& object, const char* entry, float size)
+{
+    const std::string name = object.GetName();
     object.GetTransform().SetLocalScale(Vector3f(size, size, 1.0f));
     AddComponentsByName(object, "MeshFilter", "MeshRenderer", nullptr);
     MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
@@ -165,13 +167,20 @@ sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, Ga
             sprite.spriteIndex = i;
     if (sprite.spriteIndex < 0)
     {
-        ErrorString((std::string("the sky scene's sprite ") + name + " names the atlas entry " + entry +
-                     ", which the art has not")
-                        .c_str());
+        ErrorString(
+            ("the sky scene's sprite " + name + " names the atlas entry " + entry + ", which the art has not")
+                .c_str());
         sprite.spriteIndex = 0;
         context.missingArt = true;
     }
     return sprite;
+}
+} // namespace
+
+sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
+                                  const Vector3f& position, const char* entry, float size)
+{
+    return SpriteOn(context, context.scene.Object(name, &parent, position), entry, size);
 }
 
 void SkyButtonIcon(SkySceneContext& context, GameObject& button, app_scripts::FadeTweenEffect& fader)
@@ -190,11 +199,36 @@ void SkyButtonIcon(SkySceneContext& context, GameObject& button, app_scripts::Fa
     // In front of the button's back (half a unit behind its object).
     sprite_kit::zorpSprite& icon =
         SkySprite(context, (name + " Icon").c_str(), button, Vector3f(0, 0, 0.2f), entry, kSkyButtonIconSize);
+    AppendFaderSprite(fader, icon);
+}
+
+void AppendFaderSprite(app_scripts::FadeTweenEffect& fader, sprite_kit::zorpSprite& sprite)
+{
     const int32_t count = fader.sprites != nullptr ? fader.sprites->Length() : 0;
     zembla::Ref<zembla::Array<zembla::Ref<sprite_kit::zorpBaseSprite>>> sprites =
         zembla::Array<zembla::Ref<sprite_kit::zorpBaseSprite>>::New(count + 1);
     for (int32_t i = 0; i < count; ++i)
         (*sprites)[i] = (*fader.sprites)[i];
-    (*sprites)[count] = &icon;
+    (*sprites)[count] = &sprite;
     fader.sprites = sprites;
+}
+
+SkySpritePart SkyMarkSprite(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4])
+{
+    GameObject& object = context.scene.Object(name, &parent, position);
+    sprite_kit::zorpSprite& sprite = SpriteOn(context, object, entry, size);
+    sprite.tintColor = OrvexEngine::Color(colour[0], colour[1], colour[2], colour[3]);
+    return {object, sprite};
+}
+
+SkyFadingPart SkyFadingIcon(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4])
+{
+    SkyFadingPart part = SkyFadingPanel(context, name, parent, position, 0.0f, 0.0f, colour);
+    sprite_kit::zorpSprite& sprite = SkySprite(context, (std::string(name) + " Icon").c_str(), part.object,
+                                               Vector3f(0, 0, 0), entry, size);
+    sprite.tintColor = OrvexEngine::Color(colour[0], colour[1], colour[2], colour[3]);
+    part.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>({&sprite});
+    return part;
 }
