@@ -292,10 +292,10 @@ Color VertexColour(Mesh& mesh)
     return Color(best.r / 255.0f, best.g / 255.0f, best.b / 255.0f, best.a / 255.0f);
 }
 
-DrawnItem DescribeDrawn(GameObject& object, Mesh& mesh, Renderer& renderer)
+DrawnItem DescribeDrawn(GameObject& object, Mesh* mesh, Renderer& renderer)
 {
     DrawnItem item;
-    item.colour = VertexColour(mesh);
+    item.colour = mesh != nullptr ? VertexColour(*mesh) : Color(1.0f, 1.0f, 1.0f, 1.0f);
     if (auto* kit = object.GetComponent<text_kit::TextKitBase>())
     {
         item.kind = "text";
@@ -339,32 +339,50 @@ DrawnItem DescribeDrawn(GameObject& object, Mesh& mesh, Renderer& renderer)
     return item;
 }
 
-// The screen rectangle (pixels from the top left) of the mesh's points in
-// front of the camera: its vertices, or its bounds' corners for a large one;
-// false when none is in front.
-bool ScreenRect(Camera& camera, Transform& transform, Mesh& mesh, float screenHeight, float rect[4])
+// The corners of a box, centre and half size.
+void BoxCorners(const Bounds& bounds, std::vector<Vector3>& points)
 {
-    std::vector<Vector3> points;
-    zembla::Ref<zembla::Array<Vector3>> vertices = mesh.get_vertices();
-    constexpr int32_t kMostVertices = 4096;
-    if (vertices != nullptr && vertices->Length() > 0 && vertices->Length() <= kMostVertices)
-        for (int32_t i = 0; i < vertices->Length(); ++i)
-            points.push_back((*vertices)[i]);
-    else
+    const Vector3 c = bounds.get_center(), e = bounds.get_extents();
+    for (int corner = 0; corner < 8; ++corner)
+        points.push_back(Vector3(c.x + (corner & 1 ? e.x : -e.x), c.y + (corner & 2 ? e.y : -e.y),
+                                 c.z + (corner & 4 ? e.z : -e.z)));
+}
+
+// The world points that bound what the renderer draws: its mesh's vertices
+// (or, for a large mesh, its bounds' corners) through its transform, or the
+// renderer's world bounds when its mesh is not a filter's (a TextMesh's).
+std::vector<Vector3> DrawnPoints(Renderer& renderer, Mesh* mesh)
+{
+    std::vector<Vector3> local, world;
+    if (mesh == nullptr)
     {
-        const Bounds bounds = mesh.get_bounds();
-        const Vector3 c = bounds.get_center(), e = bounds.get_extents();
-        if (vertices == nullptr || vertices->Length() == 0)
-            return false;
-        for (int corner = 0; corner < 8; ++corner)
-            points.push_back(Vector3(c.x + (corner & 1 ? e.x : -e.x), c.y + (corner & 2 ? e.y : -e.y),
-                                     c.z + (corner & 4 ? e.z : -e.z)));
+        BoxCorners(renderer.get_bounds(), world);
+        return world;
     }
+    zembla::Ref<zembla::Array<Vector3>> vertices = mesh->get_vertices();
+    if (vertices == nullptr || vertices->Length() == 0)
+        return world;
+    constexpr int32_t kMostVertices = 4096;
+    if (vertices->Length() <= kMostVertices)
+        for (int32_t i = 0; i < vertices->Length(); ++i)
+            local.push_back((*vertices)[i]);
+    else
+        BoxCorners(mesh->get_bounds(), local);
+    Transform* transform = renderer.get_transform();
+    for (const Vector3& point : local)
+        world.push_back(transform->TransformPoint(point));
+    return world;
+}
+
+// The screen rectangle (pixels from the top left) of the points in front of
+// the camera; false when none is.
+bool ScreenRect(Camera& camera, const std::vector<Vector3>& points, float screenHeight, float rect[4])
+{
     const float nearest = camera.get_orthographic() ? -1e30f : camera.get_nearClipPlane();
     bool any = false;
-    for (const Vector3& local : points)
+    for (const Vector3& point : points)
     {
-        const Vector3 screen = camera.WorldToScreenPoint(transform.TransformPoint(local));
+        const Vector3 screen = camera.WorldToScreenPoint(point);
         if (screen.z < nearest || screen.z > camera.get_farClipPlane())
             continue;
         const float x = screen.x, y = screenHeight - screen.y;
@@ -443,17 +461,17 @@ void ReportLayout()
         GameObject& object = *renderer->get_gameObject();
         auto* filter = object.GetComponent<MeshFilter>();
         zembla::Ref<Mesh> mesh = filter != nullptr ? filter->get_sharedMesh() : zembla::Ref<Mesh>();
-        if (mesh == nullptr)
+        if (mesh == nullptr && object.GetComponent<TextMesh>() == nullptr)
             continue;
-        const DrawnItem item = DescribeDrawn(object, *mesh, *renderer);
+        const std::vector<Vector3> points = DrawnPoints(*renderer, mesh.Get());
+        const DrawnItem item = DescribeDrawn(object, mesh.Get(), *renderer);
         const std::string shadow = ShadowOf(object);
         for (Camera* camera : cameras)
         {
             float rect[4];
             if ((camera->get_cullingMask() & (1 << object.get_layer())) == 0 ||
-                !ScreenRect(*camera, *renderer->get_transform(), *mesh, height, rect) || rect[2] < 0.0f ||
-                rect[3] < 0.0f || rect[0] > width || rect[1] > height || rect[2] <= rect[0] ||
-                rect[3] <= rect[1])
+                !ScreenRect(*camera, points, height, rect) || rect[2] < 0.0f || rect[3] < 0.0f ||
+                rect[0] > width || rect[1] > height || rect[2] <= rect[0] || rect[3] <= rect[1])
                 continue;
             std::string line =
                 std::string("layout item kind=") + item.kind + " path=" + ObjectPath(renderer) +

@@ -265,7 +265,8 @@ inline double IconLikeness(const LayoutItem& item, const Image& shot, const SkyA
             // The source's own ink: its coverage times its brightness (a dark
             // inner part of an icon shows as little as its surround).
             const uint8_t* texel = &source.rgba[(sy * source.width + sx) * 4];
-            const double a = texel[3] / 255.0 * (0.2126 * texel[0] + 0.7152 * texel[1] + 0.0722 * texel[2]) / 255.0;
+            const double a =
+                texel[3] / 255.0 * (0.2126 * texel[0] + 0.7152 * texel[1] + 0.0722 * texel[2]) / 255.0;
             // Brightness as the source's is measured: its encoded values weighted.
             const uint8_t* pixel = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
             const double l = (0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2]) / 255.0;
