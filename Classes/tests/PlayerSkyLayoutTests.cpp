@@ -337,9 +337,8 @@ struct SkyScenario
 // globe and the horizon's direction marks are still to come): the countdown
 // texts' dim palette colours and the dimmed titles and rows read below the
 // contrast asked for; the list's rows stand over the reminder banner's lines
-// and over the entry actions, whose icons they hide, and its last row leaves
-// the screen; the sky shows no N mark and too little in it for a quarter
-// turn to change much; the 320 x 480 screen's panels cover half its sky.
+// and over the entry actions, whose icons they hide; the sky shows no N mark and too little in it for a
+// quarter turn to change much; the 320 x 480 screen's panels cover half its sky.
 const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
@@ -355,12 +354,11 @@ const SkyScenario kSkyScenarios[] = {
       {"tour-04-west.png", "contrast"},      {"tour-04-west.png", "north-mark"},
       {"tour-05-north.png", "compass-turn"}, {"tour-05-north.png", "contrast"},
       {"tour-05-north.png", "north-mark"},   {"tour-06-list.png", "contrast"},
-      {"tour-06-list.png", "icon"},          {"tour-06-list.png", "offscreen"},
-      {"tour-06-list.png", "overlap"},       {"tour-07-detail.png", "contrast"},
-      {"tour-08-wobble.png", "contrast"},    {"tour-09-countdown.png", "contrast"},
-      {"tour-10-reminder.png", "contrast"},  {"tour-11-settings.png", "contrast"},
-      {"tour-12-snapshot.png", "contrast"},  {"tour-13-list.png", "contrast"},
-      {"tour-13-list.png", "icon"},          {"tour-13-list.png", "offscreen"},
+      {"tour-06-list.png", "icon"},          {"tour-06-list.png", "overlap"},
+      {"tour-07-detail.png", "contrast"},    {"tour-08-wobble.png", "contrast"},
+      {"tour-09-countdown.png", "contrast"}, {"tour-10-reminder.png", "contrast"},
+      {"tour-11-settings.png", "contrast"},  {"tour-12-snapshot.png", "contrast"},
+      {"tour-13-list.png", "contrast"},      {"tour-13-list.png", "icon"},
       {"tour-13-list.png", "overlap"}}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,

@@ -23,7 +23,7 @@ namespace
 // sprite's edge reaches one, none reaches a neighbour).
 constexpr int kSkyIconTexels = 64;
 constexpr int kSkyAtlasPadding = 2;
-// An entry's whole square is one unit across; a sprite's object scale gives
+// An entry's whole square is one unit across; a sprite's own scale gives
 // its size in the scene.
 constexpr float kSkyIconUnits = 1.0f;
 // The size of a button's icon, in interface units (the button is one).
@@ -153,13 +153,15 @@ namespace
 sprite_kit::zorpSprite& SpriteOn(SkySceneContext& context, GameObject& object, const char* entry, float size)
 {
     const std::string name = object.GetName();
-    object.GetTransform().SetLocalScale(Vector3f(size, size, 1.0f));
     AddComponentsByName(object, "MeshFilter", "MeshRenderer", nullptr);
     MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(context.spriteMaterial->GetInstanceID(), 0);
     auto& sprite = context.scene.Script<sprite_kit::zorpSprite>(object);
     sprite.spriteCollection = context.spriteCollection;
+    // The size in the sprite's own scale: the scripts scale and bounce the
+    // object's transform.
+    sprite.spriteScale = OrvexEngine::Vector3(size, size, 1.0f);
     sprite.spriteIndex = -1;
     zembla::Array<zembla::Ref<sprite_kit::zorpSpriteEntry>>& entries = *context.spriteCollection->entries;
     for (int32_t i = 0; i < entries.Length(); ++i)
