@@ -360,9 +360,10 @@ bool ParseVector(LineReader& reader, double limit, PlayerScenarioStep& step)
 bool ParseReport(LineReader& reader, PlayerScenarioStep& step)
 {
     int index = 0;
-    if (!reader.Choice("what to report",
-                       {"camera", "texts", "input", "clock", "preference", "notifications", "transform"},
-                       index))
+    if (!reader.Choice(
+            "what to report",
+            {"camera", "texts", "input", "clock", "preference", "notifications", "transform", "layout"},
+            index))
         return false;
     step.report = static_cast<ScenarioReport>(index);
     if (step.report == ScenarioReport::kPreference && !reader.Word("a preference key", step.text))

@@ -45,6 +45,7 @@ enum class ScenarioReport
     kPreference,
     kNotifications,
     kTransform,
+    kLayout,
 };
 
 struct PlayerScenarioStep

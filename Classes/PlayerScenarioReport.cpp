@@ -8,13 +8,22 @@
 #include "Platform/iOS/UIKit/LocalNotification.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Graphics.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Object.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "managed/UI/Graphics/Text.h"
+#include "scripts/SpriteKit/BaseSprite.h"
+#include "scripts/SpriteKit/SpriteCollectionData.h"
+#include "scripts/SpriteKit/SpriteEntry.h"
+#include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/TextKit/TextKitBase.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -255,6 +264,235 @@ void ReportPreference(const std::string& key)
         return Record("preference " + key + " none");
     Record("preference " + key + " text=" + Quoted(PlayerPrefs::GetString(name).Get()));
 }
+
+// What the layout report says of one drawn renderer: its kind, the colour it
+// is drawn in (its own colour or its vertices', times its material's), its
+// text where it has one and its sprite's entry where it is a sprite.
+struct DrawnItem
+{
+    const char* kind = "quad";
+    Color colour = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    std::string text;
+    bool hasText = false;
+    std::string entry;
+};
+
+// The strongest of the mesh's vertex colours (white when it has none): the
+// colour a quad's vertices give it, which a sprite's tint and a text's colour
+// reach as well.
+Color VertexColour(Mesh& mesh)
+{
+    zembla::Ref<zembla::Array<Color32>> colours = mesh.get_colors32();
+    if (colours == nullptr || colours->Length() == 0)
+        return Color(1.0f, 1.0f, 1.0f, 1.0f);
+    Color32 best = (*colours)[0];
+    for (int32_t i = 1; i < colours->Length(); ++i)
+        if ((*colours)[i].a > best.a)
+            best = (*colours)[i];
+    return Color(best.r / 255.0f, best.g / 255.0f, best.b / 255.0f, best.a / 255.0f);
+}
+
+DrawnItem DescribeDrawn(GameObject& object, Mesh* mesh, Renderer& renderer)
+{
+    DrawnItem item;
+    item.colour = mesh != nullptr ? VertexColour(*mesh) : Color(1.0f, 1.0f, 1.0f, 1.0f);
+    if (auto* kit = object.GetComponent<text_kit::TextKitBase>())
+    {
+        item.kind = "text";
+        item.hasText = true;
+        item.text = kit->get_text() != nullptr ? kit->get_text()->ToUtf8() : std::string();
+        item.colour = kit->get_color();
+    }
+    else if (auto* bitmap = object.GetComponent<sprite_kit::zorpTextMesh>())
+    {
+        item.kind = "text";
+        item.hasText = true;
+        item.text = bitmap->get_Text() != nullptr ? bitmap->get_Text()->ToUtf8() : std::string();
+        item.colour = bitmap->get_Color();
+    }
+    else if (auto* engineText = object.GetComponent<TextMesh>())
+    {
+        item.kind = "text";
+        item.hasText = true;
+        item.text = engineText->get_text() != nullptr ? engineText->get_text()->ToUtf8() : std::string();
+    }
+    else if (auto* sprite = object.GetComponent<sprite_kit::zorpBaseSprite>())
+    {
+        item.kind = "sprite";
+        zembla::Ref<sprite_kit::zorpSpriteCollectionData> collection = sprite->get_SpriteCollection();
+        const int32_t index = sprite->get_SpriteIndex();
+        if (collection != nullptr && collection->entries != nullptr && index >= 0 &&
+            index < collection->entries->Length() && (*collection->entries)[index] != nullptr &&
+            (*collection->entries)[index]->spriteName != nullptr)
+            item.entry = (*collection->entries)[index]->spriteName->ToUtf8();
+        item.colour = sprite->get_TintColor();
+    }
+    // Every fade reaches the material's main colour or the item's own.
+    zembla::Ref<Material> material = renderer.get_sharedMaterial();
+    zembla::Ref<zembla::String> colourName = zembla::String::FromUtf8("_Color");
+    if (material != nullptr && material->HasProperty(colourName))
+    {
+        const Color tint = material->GetColor(colourName);
+        item.colour = Color(item.colour.r * tint.r, item.colour.g * tint.g, item.colour.b * tint.b,
+                            item.colour.a * tint.a);
+    }
+    return item;
+}
+
+// The corners of a box, centre and half size.
+void BoxCorners(const Bounds& bounds, std::vector<Vector3>& points)
+{
+    const Vector3 c = bounds.get_center(), e = bounds.get_extents();
+    for (int corner = 0; corner < 8; ++corner)
+        points.push_back(Vector3(c.x + (corner & 1 ? e.x : -e.x), c.y + (corner & 2 ? e.y : -e.y),
+                                 c.z + (corner & 4 ? e.z : -e.z)));
+}
+
+// The world points that bound what the renderer draws: its mesh's vertices
+// (or, for a large mesh, its bounds' corners) through its transform, or the
+// renderer's world bounds when its mesh is not a filter's (a TextMesh's).
+std::vector<Vector3> DrawnPoints(Renderer& renderer, Mesh* mesh)
+{
+    std::vector<Vector3> local, world;
+    if (mesh == nullptr)
+    {
+        BoxCorners(renderer.get_bounds(), world);
+        return world;
+    }
+    zembla::Ref<zembla::Array<Vector3>> vertices = mesh->get_vertices();
+    if (vertices == nullptr || vertices->Length() == 0)
+        return world;
+    constexpr int32_t kMostVertices = 4096;
+    if (vertices->Length() <= kMostVertices)
+        for (int32_t i = 0; i < vertices->Length(); ++i)
+            local.push_back((*vertices)[i]);
+    else
+        BoxCorners(mesh->get_bounds(), local);
+    Transform* transform = renderer.get_transform();
+    for (const Vector3& point : local)
+        world.push_back(transform->TransformPoint(point));
+    return world;
+}
+
+// The screen rectangle (pixels from the top left) of the points in front of
+// the camera; false when none is.
+bool ScreenRect(Camera& camera, const std::vector<Vector3>& points, float screenHeight, float rect[4])
+{
+    const float nearest = camera.get_orthographic() ? -1e30f : camera.get_nearClipPlane();
+    bool any = false;
+    for (const Vector3& point : points)
+    {
+        const Vector3 screen = camera.WorldToScreenPoint(point);
+        if (screen.z < nearest || screen.z > camera.get_farClipPlane())
+            continue;
+        const float x = screen.x, y = screenHeight - screen.y;
+        rect[0] = any ? std::min(rect[0], x) : x;
+        rect[1] = any ? std::min(rect[1], y) : y;
+        rect[2] = any ? std::max(rect[2], x) : x;
+        rect[3] = any ? std::max(rect[3], y) : y;
+        any = true;
+    }
+    return any;
+}
+
+// The cameras that draw this frame, in their drawing order (by depth).
+std::vector<Camera*> DrawingCameras()
+{
+    std::vector<Camera*> cameras;
+    zembla::Array<zembla::Ref<Camera>>* all = AllOf<Camera>();
+    for (int32_t i = 0; all != nullptr && i < all->Length(); ++i)
+        if ((*all)[i] != nullptr && (*all)[i]->get_isActiveAndEnabled())
+            cameras.push_back((*all)[i].Get());
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->get_depth() < b->get_depth(); });
+    return cameras;
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// A declared shadow: an object named "<name> Shadow" beside its text "<name>".
+std::string ShadowOf(GameObject& object)
+{
+    const std::string kSuffix = " Shadow";
+    zembla::String* name = object.get_name();
+    const std::string own = name != nullptr ? name->ToUtf8() : std::string();
+    Transform* parent = object.get_transform()->get_parent();
+    if (parent == nullptr || own.size() <= kSuffix.size() ||
+        own.compare(own.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return std::string();
+    const std::string casting = own.substr(0, own.size() - kSuffix.size());
+    for (int32_t i = 0; i < parent->get_childCount(); ++i)
+    {
+        Transform* sibling = parent->GetChild(i);
+        zembla::String* siblingName = sibling != nullptr ? sibling->get_name() : nullptr;
+        if (siblingName != nullptr && siblingName->ToUtf8() == casting)
+            return ObjectPath(sibling);
+    }
+    return std::string();
+}
+
+void ReportLayout()
+{
+    const float width = static_cast<float>(Screen::get_width());
+    const float height = static_cast<float>(Screen::get_height());
+    const std::vector<Camera*> cameras = DrawingCameras();
+    std::vector<std::string> lines;
+    for (Camera* camera : cameras)
+    {
+        Transform* at = camera->get_transform();
+        lines.push_back("layout camera path=" + ObjectPath(camera) + " depth=" + Number(camera->get_depth()) +
+                        " orthographic=" + (camera->get_orthographic() ? "1" : "0") +
+                        " position=" + Vector(at->get_position()) + " forward=" + Vector(at->get_forward()) +
+                        " up=" + Vector(at->get_up()) + " fov=" + Number(camera->get_fieldOfView()) +
+                        " size=" + Number(camera->get_orthographicSize()));
+    }
+    zembla::Array<zembla::Ref<MeshRenderer>>* renderers = AllOf<MeshRenderer>();
+    for (int32_t i = 0; renderers != nullptr && i < renderers->Length(); ++i)
+    {
+        MeshRenderer* renderer = (*renderers)[i].Get();
+        if (renderer == nullptr || !ScenarioRendererEnabled(renderer->GetCachedPtr()) ||
+            !renderer->get_gameObject()->get_activeInHierarchy())
+            continue;
+        GameObject& object = *renderer->get_gameObject();
+        auto* filter = object.GetComponent<MeshFilter>();
+        zembla::Ref<Mesh> mesh = filter != nullptr ? filter->get_sharedMesh() : zembla::Ref<Mesh>();
+        if (mesh == nullptr && object.GetComponent<TextMesh>() == nullptr)
+            continue;
+        const std::vector<Vector3> points = DrawnPoints(*renderer, mesh.Get());
+        const DrawnItem item = DescribeDrawn(object, mesh.Get(), *renderer);
+        const std::string shadow = ShadowOf(object);
+        for (Camera* camera : cameras)
+        {
+            float rect[4];
+            if ((camera->get_cullingMask() & (1 << object.get_layer())) == 0 ||
+                !ScreenRect(*camera, points, height, rect) || rect[2] < 0.0f || rect[3] < 0.0f ||
+                rect[0] > width || rect[1] > height || rect[2] <= rect[0] || rect[3] <= rect[1])
+                continue;
+            std::string line =
+                std::string("layout item kind=") + item.kind + " path=" + ObjectPath(renderer) +
+                " camera=" + ObjectPath(camera) + " rect=(" + Number(rect[0]) + "," + Number(rect[1]) + "," +
+                Number(rect[2]) + "," + Number(rect[3]) + ") alpha=" + Number(item.colour.a) + " colour=(" +
+                Number(item.colour.r) + "," + Number(item.colour.g) + "," + Number(item.colour.b) + ")";
+            if (!item.entry.empty())
+                line += " entry=" + Quoted(item.entry);
+            if (!shadow.empty())
+                line += " shadowOf=" + Quoted(shadow);
+            if (item.hasText)
+                line += " text=" + Quoted(item.text);
+            lines.push_back(line);
+        }
+    }
+    Record("layout screen=" + std::to_string(static_cast<int>(width)) + "x" +
+           std::to_string(static_cast<int>(height)) + " cameras=" + std::to_string(cameras.size()) +
+           " records=" + std::to_string(lines.size() - cameras.size()));
+    for (const std::string& line : lines)
+        Record(line);
+}
 } // namespace
 
 void LogScenarioReport(const PlayerScenarioStep& step)
@@ -283,6 +521,9 @@ void LogScenarioReport(const PlayerScenarioStep& step)
             break;
         case ScenarioReport::kTransform:
             ReportTransform(step.text);
+            break;
+        case ScenarioReport::kLayout:
+            ReportLayout();
             break;
         }
     }

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Jobs/GlobalRandom.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ScriptRandom.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
@@ -274,4 +275,9 @@ int64_t ScenarioFrameCount()
 {
     const OrvexAppController* controller = GetAppController();
     return (controller != nullptr ? controller->gameUIFrameCount() : 0) + ios::GetDisplayLinkFiringCount();
+}
+
+bool ScenarioRendererEnabled(const void* nativeRenderer)
+{
+    return nativeRenderer != nullptr && static_cast<const Renderer*>(nativeRenderer)->GetEnabled();
 }

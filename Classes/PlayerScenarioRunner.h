@@ -32,3 +32,6 @@ int64_t ScenarioFrameCount();
 
 // The state report of a step: lines "scenario report: ..." in the player's log.
 void LogScenarioReport(const PlayerScenarioStep& step);
+// Whether the core's renderer (a managed renderer's native object) is
+// enabled, which the managed API does not read.
+bool ScenarioRendererEnabled(const void* nativeRenderer);

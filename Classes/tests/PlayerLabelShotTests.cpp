@@ -101,11 +101,15 @@ TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
         EXPECT_NEAR(kShotSize * 0.5, (run->left + run->right + 1) * 0.5, 4.0);
     // "Preparing the sky" runs wider than "Connecting".
     EXPECT_GT(title.right - title.left, step.right - step.left + 20);
-    // Nothing between the lines, nor above or below the panel.
+    // Nothing between the lines (the panel's ring is open in its middle), nor
+    // above the panel or below it down to the tab bar, where the selected
+    // tab shows its icon's light strokes.
     EXPECT_EQ(0, InkBetween(shot, Row(0.1), Row(-0.1)).count) << "between the lines";
     const double panelHalf = kSkyLoadingPanelSize[1] * 0.5;
+    constexpr double kTabBarTop = -3.8;
     EXPECT_EQ(0, InkBetween(shot, 0, Row(panelHalf)).count) << "above the panel";
-    EXPECT_EQ(0, InkBetween(shot, Row(-panelHalf), kShotSize - 1).count) << "below the panel";
+    EXPECT_EQ(0, InkBetween(shot, Row(-panelHalf), Row(kTabBarTop)).count) << "below the panel";
+    EXPECT_GT(InkBetween(shot, Row(kTabBarTop), kShotSize - 1).count, 10) << "the selected tab's icon";
 }
 // The sample camera (60 degrees vertical, square screen) sees a point at
 // this column or row of the shot.

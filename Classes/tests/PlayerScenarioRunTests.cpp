@@ -87,7 +87,7 @@ TEST(PlayerScenarioRun, ABadScenarioNamesFileLineAndKeyAndNothingRuns)
         {"frame 1 screenshot ../escape.png\n",
          "1: screenshot: the name must be a plain file name ending in .png, not '../escape.png'"},
         {"frame 1 report weather\n",
-         "1: report: what to report must be camera, texts, input, clock, preference, notifications or transform, "
+         "1: report: what to report must be camera, texts, input, clock, preference, notifications, transform or layout, "
          "not 'weather'"},
         {"frame 1 report transform\n", "1: report: needs an object path"},
         {"frame 1 gyroscope 1 2\n", "1: gyroscope: needs z"},
@@ -179,6 +179,62 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
 
     // The quit step ends the run after eight frames (the limit is thirty).
     EXPECT_EQ(LinesStarting(out, "Sample: Update").size(), 8u) << out;
+}
+
+// The layout report of the sample scene: its camera, the transparent quad
+// where the camera projects its corners (a root at its own place, 2 x 2
+// units, half its vertex colour's alpha), the opaque one and the label with
+// its text; a quad behind a camera or off the screen has no record.
+TEST(PlayerScenarioRun, TheLayoutReportPlacesWhatEachCameraDrawsOnTheScreen)
+{
+    TemporaryFolder home;
+    std::string out;
+    const int status = RunScenario(home, "screen 640x960 2 326\nframe 6 report layout\nframe 8 quit\n", out,
+                                   {"-virtualClock"});
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+    const std::vector<std::string> reports = LinesStarting(out, "scenario report: layout ");
+    ASSERT_GE(reports.size(), 2u) << out;
+    EXPECT_EQ(reports[0].rfind("scenario report: layout screen=640x960 cameras=1 records=", 0), 0u) << out;
+    EXPECT_EQ(reports[1].rfind(
+                  std::string("scenario report: layout camera path=") + kSampleCameraName + " depth=", 0),
+              0u)
+        << out;
+    std::map<std::string, std::string> items;
+    for (const std::string& line : reports)
+    {
+        const size_t path = line.find(" path="), camera = line.find(" camera=");
+        if (line.find("layout item ") == std::string::npos || path == std::string::npos ||
+            camera == std::string::npos)
+            continue;
+        // By the object's own name, the last of its path.
+        const std::string objectPath = line.substr(path + 6, camera - path - 6);
+        items[objectPath.substr(objectPath.rfind('/') + 1)] = line;
+    }
+    // 640 x 960 pixels under a 60 degree vertical field: a unit at depth d
+    // spans 831.38 / d pixels.
+    const double focal = 480.0 / std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0);
+    const SampleQuad& quad = kSampleQuads[1];
+    const double z = quad.position[2];
+    char rect[160];
+    std::snprintf(rect, sizeof rect, "rect=(%.2f,%.2f,%.2f,%.2f) alpha=0.50 colour=(0.00,0.00,1.00)",
+                  320.0 + focal * (quad.position[0] - kSampleQuadHalfSize) / z,
+                  480.0 - focal * (quad.position[1] + kSampleQuadHalfSize) / z,
+                  320.0 + focal * (quad.position[0] + kSampleQuadHalfSize) / z,
+                  480.0 - focal * (quad.position[1] - kSampleQuadHalfSize) / z);
+    ASSERT_TRUE(items.count(quad.name)) << out;
+    EXPECT_EQ(items[quad.name], std::string("scenario report: layout item kind=quad path=") + quad.name +
+                                    " camera=" + kSampleCameraName + " " + rect)
+        << out;
+    ASSERT_TRUE(items.count(kSampleQuads[0].name)) << out;
+    EXPECT_NE(items[kSampleQuads[0].name].find(" alpha=1.00 colour=(1.00,0.00,0.00)"), std::string::npos)
+        << items[kSampleQuads[0].name];
+    ASSERT_TRUE(items.count(kSampleLabelName)) << out;
+    EXPECT_NE(items[kSampleLabelName].find(std::string("kind=text ")), std::string::npos)
+        << items[kSampleLabelName];
+    EXPECT_NE(items[kSampleLabelName].find(std::string(" text=\"") + kSampleLabelText + "\""),
+              std::string::npos)
+        << items[kSampleLabelName];
 }
 
 TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheStartTime)

@@ -68,6 +68,7 @@ TEST(PlayerScenario, AFileWithEveryKeyReadsIntoItsSettingsAndSteps)
         {true, 15, ScenarioAction::kReport},
         {true, 15, ScenarioAction::kReport},
         {true, 15, ScenarioAction::kReport},
+        {true, 15, ScenarioAction::kReport},
         {false, 1.5, ScenarioAction::kReport},
         {false, 2, ScenarioAction::kQuit},
     };
@@ -108,6 +109,7 @@ TEST(PlayerScenario, AFileWithEveryKeyReadsIntoItsSettingsAndSteps)
     EXPECT_EQ(scenario.steps[24].report, ScenarioReport::kNotifications);
     EXPECT_EQ(scenario.steps[25].report, ScenarioReport::kTransform);
     EXPECT_EQ(scenario.steps[25].text, "Camera Rig/Sky Camera");
+    EXPECT_EQ(scenario.steps[26].report, ScenarioReport::kLayout);
     EXPECT_EQ(scenario.steps[0].report, ScenarioReport::kClock);
 }
 

@@ -164,13 +164,14 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     writer.Add(progressMaterial);
 
     SkySceneContext context{owned, writer, scene, progressMaterial};
+    if (!BuildSkySpriteKit(context, error))
+        return {};
     BuildSkyCameraRig(context);
     BuildSkyHub(context);
     BuildSkyServices(context);
     BuildSkyLocation(context);
     BuildSkyLoadingScreen(context);
     BuildSkyDeviceControls(context);
-    BuildSkySpriteKit(context);
     BuildSkyControllerPanels(context);
     BuildSkyEntryList(context);
     BuildSkyPages(context);
@@ -188,6 +189,11 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     if (!scene.Missing().empty())
     {
         error = "the sky scene's scripts lack an asset: " + scene.Missing();
+        return {};
+    }
+    if (context.missingArt)
+    {
+        error = "the sky scene names icons its art has not (see the lines above)";
         return {};
     }
     SetLayerOfHierarchy(*context.interface, kSkyInterfaceLayer);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/DeviceSetup.h"
 #include "scripts/sky/FadeTweenEffect.h"
@@ -122,11 +123,10 @@ void BuildSkyDeviceControls(SkySceneContext& context)
     GameObject& indicator =
         scene.Object("Compass Indicator", context.interface, Vector3f(0, kSkyCompassIndicatorY, 0));
     auto& indicatorFade = scene.Script<app_scripts::FadeTweenEffect>(indicator);
-    GameObject& mark =
-        SkyPanel(context, "Compass Mark", indicator, Vector3f(0, 0, 0.5f), kSkyCompassIndicatorSize,
-                 kSkyCompassIndicatorSize, kSkyCompassIndicatorColour);
-    indicatorFade.rendererObjects =
-        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(mark)});
+    const SkySpritePart mark =
+        SkyMarkSprite(context, "Compass Mark", indicator, Vector3f(0, 0, 0.5f), "compass-indicator",
+                      kSkyCompassIndicatorSize, kSkyCompassIndicatorColour);
+    indicatorFade.sprites = RefArray<sprite_kit::zorpBaseSprite>({&mark.sprite});
     orientation.compassIndicator = &indicatorFade;
     scene.Script<app_scripts::DeviceSetup>(scene.Object("Device Setup"));
 }

@@ -119,7 +119,8 @@ SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent,
     const SkyFadingPart panel =
         SkyFadingPanel(context, name, parent, position, kSkyButtonSize, kSkyButtonSize, kSkyButtonColour);
     TouchTarget& target = SkyTouchTarget(context.scene, panel.object, kSkyButtonSize, kSkyButtonSize);
-    // The back (the panel's one child) gets an effect of its own that only
+    SkyButtonIcon(context, panel.object, panel.fader);
+    // The back (the panel's first child) gets an effect of its own that only
     // moves its transform: the button's fader keeps fading the back.
     GameObject& back = panel.object.GetTransform().GetChild(0).GetGameObject();
     FadeTweenEffect& bounce = context.scene.Script<FadeTweenEffect>(back);
@@ -253,6 +254,7 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
         SkyFadingPart button = SkyFadingPanel(context, (name + " Button").c_str(), touch, Vector3f(0, 0, 0),
                                               kSkyButtonSize, kSkyButtonSize, kSkyButtonColour);
         TouchTarget& target = SkyTouchTarget(scene, touch, kSkyButtonSize, kSkyButtonSize);
+        SkyButtonIcon(context, button.object, button.fader);
         target.bounceTarget = &button.fader;
         target.pressBounces = true;
         target.tapPlaysSound = true;
@@ -465,8 +467,10 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField =
         true;
     // The two sprites the field recolours as it opens and closes.
-    controller.starSpriteA = &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f));
-    controller.starSpriteB = &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f));
+    controller.starSpriteA =
+        &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f), "star");
+    controller.starSpriteB =
+        &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f), "star");
     panel.fader.sprites =
         RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
@@ -572,10 +576,10 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     AdoptFaderItems(tabFade.fader, Shown(review.fader));
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
     controller.resetSlider = scene.TransformOf(slider);
-    GameObject& resetMarker =
-        SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour);
-    controller.resetMarker = scene.TransformOf(resetMarker);
-    AppendFaderRenderer(tabFade.fader, resetMarker, scene);
+    const SkySpritePart resetMarker =
+        SkyMarkSprite(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), "reset", 0.4f, kSkyAccentColour);
+    controller.resetMarker = scene.TransformOf(resetMarker.object);
+    AppendFaderSprite(tabFade.fader, resetMarker.sprite);
 
     // The flash over everything, the snapshot and the star field.
     controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f),

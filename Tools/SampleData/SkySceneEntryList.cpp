@@ -140,13 +140,16 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
                                                                     &view.star4, &view.star5};
     for (int32_t s = 0; s < 5; ++s)
         *starFields[s] = &SkySprite(context, (name + " Star " + std::to_string(s + 1)).c_str(), stars,
-                                    Vector3f(0.3f * s, 0, 0));
+                                    Vector3f(0.3f * s, 0, 0), "row-star", 0.25f);
 
     view.dayTimeFade =
         &TextPart(context, row, name + " Day Time", kSkyDetailDayTimeX, kSkyDetailLine1, view.dayTimeText);
     view.alertFade = &TextPart(context, row, name + " Countdown", kSkyDetailCountdownX, kSkyDetailLine2,
                                view.countdownText);
-    view.statusFade = &Part(context, row, name + " Status", 4.2f, 0.3f, 0.3f, kSkyRowMarkColour);
+    view.statusFade =
+        &SkyFadingIcon(context, (name + " Status").c_str(), row, Vector3f(4.2f * kSkyRowX, 0, -0.02f),
+                       "row-status", 0.3f, kSkyRowMarkColour)
+             .fader;
     view.startClockFade = &TextPart(context, row, name + " Start Clock", kSkyDetailStartClockX,
                                     kSkyDetailLine1, view.startClockText);
     view.keyClockFade =
@@ -155,19 +158,28 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
         &TextPart(context, row, name + " Value", kSkyDetailValueX, kSkyDetailLine2, view.valueText);
     view.directionFade = &TextPart(context, row, name + " Direction", kSkyDetailDirectionX, kSkyDetailLine2,
                                    view.directionText);
-    view.reminderIconFade = &Part(context, row, name + " Reminder Icon", 4.0f, 0.3f, 0.3f, kSkyRowMarkColour);
-    view.reminderFade = &Part(context, row, name + " Reminder", 3.6f, 0.3f, 0.3f, kSkyRowMarkColour);
+    view.reminderIconFade =
+        &SkyFadingIcon(context, (name + " Reminder Icon").c_str(), row, Vector3f(4.0f * kSkyRowX, 0, -0.02f),
+                       "row-reminder", 0.3f, kSkyRowMarkColour)
+             .fader;
+    view.reminderFade =
+        &SkyFadingIcon(context, (name + " Reminder").c_str(), row, Vector3f(3.6f * kSkyRowX, 0, -0.02f),
+                       "reminder", 0.3f, kSkyRowMarkColour)
+             .fader;
     view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
 
-    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row,
-                                              Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f), 0.15f, 0.15f,
-                                              kSkyRowMarkColour));
+    view.dimMark = scene.TransformOf(SkyMarkSprite(context, (name + " Dim").c_str(), row,
+                                                   Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f), "dot", 0.15f,
+                                                   kSkyRowMarkColour)
+                                         .object);
     zembla::Ref<OrvexEngine::Component>* const marks[5] = {&view.mark1, &view.mark2, &view.mark3, &view.mark4,
                                                            &view.mark5};
     for (int32_t m = 0; m < 5; ++m)
-        *marks[m] = scene.TransformOf(SkyPanel(context, (name + " Mark " + std::to_string(m + 1)).c_str(),
-                                               row, Vector3f((-4.2f + 0.2f * m) * kSkyRowX, -0.35f, -0.05f),
-                                               0.12f, 0.12f, kSkyRowMarkColour));
+        *marks[m] =
+            scene.TransformOf(SkyMarkSprite(context, (name + " Mark " + std::to_string(m + 1)).c_str(), row,
+                                            Vector3f((-4.2f + 0.2f * m) * kSkyRowX, -0.35f, -0.05f),
+                                            "row-mark", 0.12f, kSkyRowMarkColour)
+                                  .object);
     // The stars fade with the row's body.
     body.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>(
         {view.star1.Get(), view.star2.Get(), view.star3.Get(), view.star4.Get(), view.star5.Get()});

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/LoadingController.h"
@@ -14,6 +15,9 @@ namespace
 {
 constexpr float kSkyLoadingZ = -2.0f;
 constexpr float kSkyAlertZ = -3.0f;
+// The marks of the loading panel (its progress ring) and of the alert.
+constexpr float kSkyLoadingMarkColour[4] = {0.75f, 0.85f, 1.0f, 1.0f};
+constexpr float kSkyAlertMarkColour[4] = {1.0f, 0.8f, 0.35f, 1.0f};
 } // namespace
 
 void BuildSkyLoadingScreen(SkySceneContext& context)
@@ -50,8 +54,12 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(loadingBack)});
     auto& loadingTitle = SkyLabel(scene, "Loading Title", loading, Vector3f(0, 0.6f, 0));
     auto& stepText = SkyLabel(scene, "Step Text", loading, Vector3f(0, -0.6f, 0));
-    // The title and the step name fade with the panel they are written on.
+    // The title and the step name fade with the panel they are written on,
+    // and so does its mark between them.
     loadingFaderB.texts = RefArray<text_kit::TextKitBase>({&loadingTitle, &stepText});
+    AppendFaderSprite(loadingFaderB, SkyMarkSprite(context, "Loading Mark", loading, Vector3f(0, 0, 0.5f),
+                                                   "loading", 0.6f, kSkyLoadingMarkColour)
+                                         .sprite);
     GameObject& errorPanel = scene.Object("Alert Panel", &interface, Vector3f(0, 0, kSkyAlertZ));
     auto& errorFaderC = scene.Script<app_scripts::FadeTweenEffect>(errorPanel);
     GameObject& alertBackdrop = SkyPanel(context, "Alert Backdrop", errorPanel, Vector3f(0, 0, 2),
@@ -65,6 +73,9 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     errorFaderD.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(alertBack)});
     auto& errorText = SkyLabel(scene, "Alert Text", errorBox, Vector3f(0, 0, 0));
+    AppendFaderSprite(errorFaderD, SkyMarkSprite(context, "Alert Mark", errorBox, Vector3f(0, 0.9f, 0.2f),
+                                                 "error", 0.6f, kSkyAlertMarkColour)
+                                       .sprite);
     // A press on the alert's box retries from the first scene.
     SkyTouchTarget(scene, errorBox, kSkyAlertBoxSize[0], kSkyAlertBoxSize[1]).pressRestarts = true;
     controller.loadingRefs = RefArray<OrvexEngine::Component>(

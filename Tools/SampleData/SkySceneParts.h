@@ -159,6 +159,8 @@ struct SkySceneContext
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
     Material* spriteMaterial = nullptr;
+    // Set when a sprite or a button names an icon the art has not.
+    bool missingArt = false;
     // The curves made outside the controller's library, whose native records
     // go with the scene's once it is written.
     std::vector<OrvexEngine::AnimationCurve*> ownCurves = {};
@@ -232,10 +234,24 @@ ShaderFixture MakeSkyProgressShader(int64_t pathID);
 ShaderFixture MakeSkyCardShader(int64_t pathID);
 // The same of "_BlendTex", its alpha times "_Progress".
 ShaderFixture MakeSkyImageShader(int64_t pathID);
-// A sprite of the sprite kit: a square of the collection's one entry, drawn
-// in the collection's material, tinted by its colour.
+// A sprite of the sprite kit showing the atlas entry of that name (an icon
+// of Tools/SampleData/art/), `size` units across, drawn in the collection's
+// material, tinted by its colour.
 sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
-                                  const Vector3f& position);
+                                  const Vector3f& position, const char* entry, float size = 0.3f);
+// The icon of the button (an object made by SkyFadingPanel, its back half a
+// unit behind it) in front of its back, faded by the button's fader; the
+// button's name picks the icon.
+void SkyButtonIcon(SkySceneContext& context, GameObject& button, app_scripts::FadeTweenEffect& fader);
+// A mark of the interface: an object showing the atlas entry, `size` units
+// across, tinted by the colour.
+struct SkySpritePart
+{
+    GameObject& object;
+    sprite_kit::zorpSprite& sprite;
+};
+SkySpritePart SkyMarkSprite(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4]);
 // A kit text of the 3D kind at a local position.
 text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent,
                               const Vector3f& position);
@@ -249,10 +265,16 @@ struct SkyFadingPart
 SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
                              const Vector3f& position, float width, float height, const float colour[4],
                              std::initializer_list<text_kit::TextKitBase*> texts = {});
+// A fading icon of the interface: an object with its fader, whose one item
+// is the sprite of the atlas entry (`size` units across, tinted by the colour).
+SkyFadingPart SkyFadingIcon(SkySceneContext& context, const char* name, GameObject& parent,
+                            const Vector3f& position, const char* entry, float size, const float colour[4]);
 // The fader also drives the items of the other (its sprites, text meshes,
 // renderer objects and texts), after its own: a panel that fades its parts
 // with it, or the reveal that fades in what the sky view shows.
 void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::FadeTweenEffect& other);
+// The fader also drives the sprite's tint.
+void AppendFaderSprite(app_scripts::FadeTweenEffect& fader, sprite_kit::zorpSprite& sprite);
 // The fader also drives the object's renderer material colour.
 void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene);
 // A touchable object: a box collider of width x height (facing the interface
@@ -262,8 +284,10 @@ app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& obj
 // The object and its descendants on a layer.
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
 
-// The parts of the scene, in the order they are made.
-void BuildSkySpriteKit(SkySceneContext& context);
+// The parts of the scene, in the order they are made. The sprite kit's
+// collection and atlas come first: false with the reason when the art
+// cannot be made.
+bool BuildSkySpriteKit(SkySceneContext& context, std::string& error);
 void BuildSkyCameraRig(SkySceneContext& context);
 void BuildSkyHub(SkySceneContext& context);
 void BuildSkyServices(SkySceneContext& context);

@@ -226,7 +226,8 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     // marker at the bottom's centre; its sprite takes the tint of the holder.
     GameObject& layout = scene.Object("Screen Layout", context.interface);
     auto& helper = scene.Script<app_scripts::ScreenLayoutHelper>(layout);
-    helper.tintSprite = &SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f));
+    helper.tintSprite =
+        &SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
     helper.hiddenPartA = scene.TransformOf(scene.Object("Optional Part A", context.tabPanel));
     helper.hiddenPartB = scene.TransformOf(scene.Object("Optional Part B", context.tabPanel));
     helper.hiddenPartC = scene.TransformOf(scene.Object("Optional Part C", context.tabPanel));

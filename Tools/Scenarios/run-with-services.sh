@@ -6,7 +6,8 @@
 # service-root preference for that port followed by SCENARIO. The services
 # stop when the player ends, whatever its exit status, which is this
 # script's. The run's user data folder is RUN_DIR (screenshots in
-# RUN_DIR/orvex3d/Documents), the services' log RUN_DIR/services.log.
+# RUN_DIR/orvex3d/Documents), the services' log RUN_DIR/services.log; the
+# tour's screenshots end up on one sheet, RUN_DIR/tour-sheet.png.
 set -euo pipefail
 if [ $# -lt 5 ]; then
   echo "usage: $0 PLAYER SERVICES SERVICES_DATA SCENARIO RUN_DIR [player option ...]" >&2
@@ -59,4 +60,5 @@ set -e
 echo "player exit status $status; its log: $run/player.log"
 echo "screenshots and the audio mix: $documents"
 echo "services' log: $run/services.log"
+python3 "$(dirname "$0")/tour_sheet.py" "$documents" "$run/tour-sheet.png"
 exit $status

@@ -1,0 +1,447 @@
+// The layout check (PlayerLayoutCheck.h) on every screenshot step of the sky
+// view's scenarios, the tour first, against the sample services on the
+// virtual clock: a `report layout` step follows each screenshot, and each
+// step's records and shot go through the rules. What the scene does not meet
+// yet stands in one list of expected failures, each still asserted to fail
+// (a fixed one is flagged, to be taken off the list). The check's own test
+// breaks each rule on a made-up screen.
+#include "Classes/tests/PlayerLayoutCheck.h"
+#include "Classes/tests/PlayerSkySupport.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace
+{
+using namespace player_layout;
+using player_shot::Image;
+
+// ---- The check's own test: a screen made to break each rule.
+
+constexpr int kSide = 64;
+constexpr uint8_t kNight[3] = {10, 10, 30};
+constexpr uint8_t kWhite[3] = {240, 240, 240};
+constexpr uint8_t kDim[3] = {40, 40, 70};
+constexpr uint8_t kGrey[3] = {200, 200, 200};
+constexpr uint8_t kDusk[3] = {60, 20, 20};
+
+Image NightImage()
+{
+    Image image;
+    image.width = image.height = kSide;
+    image.rgb.resize(kSide * kSide * 3);
+    for (int i = 0; i < kSide * kSide; ++i)
+        std::copy_n(kNight, 3, &image.rgb[i * 3]);
+    return image;
+}
+
+void Fill(Image& image, int x0, int y0, int x1, int y1, const uint8_t rgb[3])
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            std::copy_n(rgb, 3, &image.rgb[(y * image.width + x) * 3]);
+}
+
+// A round icon of 16 texels, drawn as a disc.
+const SkyArtImage& DiscSource()
+{
+    static const SkyArtImage disc = []
+    {
+        SkyArtImage image;
+        image.width = image.height = 16;
+        image.rgba.assign(16 * 16 * 4, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 36.0)
+                    std::fill_n(&image.rgba[(y * 16 + x) * 4], 4, 255);
+        return image;
+    }();
+    return disc;
+}
+
+void DrawDisc(Image& image, int x0, int y0, int size, const uint8_t rgb[3])
+{
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const double u = (x + 0.5) / size * 12.0 - 6.0, v = (y + 0.5) / size * 12.0 - 6.0;
+            if (u * u + v * v <= 36.0 && y0 + y < image.height)
+                std::copy_n(rgb, 3, &image.rgb[((y0 + y) * image.width + x0 + x) * 3]);
+        }
+}
+
+LayoutItem Item(const char* kind, const char* path, const char* camera, float x0, float y0, float x1,
+                float y1)
+{
+    LayoutItem item;
+    item.kind = kind;
+    item.path = path;
+    item.camera = camera;
+    item.rect[0] = x0, item.rect[1] = y0, item.rect[2] = x1, item.rect[3] = y1;
+    item.alpha = 1.0f;
+    return item;
+}
+
+LayoutItem Text(const char* path, const char* text, float x0, float y0, float x1, float y1)
+{
+    LayoutItem item = Item("text", path, "UI", x0, y0, x1, y1);
+    item.hasText = true;
+    item.text = text;
+    return item;
+}
+
+// A sky camera at the origin looking north (+z), the interface's after it.
+Layout CleanLayout()
+{
+    Layout layout;
+    layout.width = layout.height = kSide;
+    LayoutCamera sky;
+    sky.path = "Sky";
+    sky.position = Vector3f(0, 0, 0);
+    sky.forward = Vector3f(0, 0, 1);
+    sky.up = Vector3f(0, 1, 0);
+    sky.fov = 60.0f;
+    LayoutCamera ui;
+    ui.path = "UI";
+    ui.orthographic = true;
+    layout.cameras = {sky, ui};
+    layout.items.push_back(Text("UI/Title", "Title", 4, 4, 30, 12));
+    LayoutItem icon = Item("sprite", "UI/Icon", "UI", 40, 40, 56, 56);
+    icon.entry = "disc";
+    layout.items.push_back(icon);
+    LayoutItem north = Item("text", "Sky/N", "Sky", 30, 30, 34, 34);
+    north.hasText = true;
+    north.text = "N";
+    layout.items.push_back(north);
+    return layout;
+}
+
+// The clean screen's picture: glyph strokes for the title and the mark, the
+// disc in its icon's rectangle.
+Image CleanShot()
+{
+    Image image = NightImage();
+    for (int x = 6; x < 28; x += 4)
+        Fill(image, x, 5, x + 2, 11, kWhite);
+    Fill(image, 31, 31, 33, 33, kWhite);
+    DrawDisc(image, 40, 40, 16, kWhite);
+    return image;
+}
+
+struct BrokenScreen
+{
+    const char* name;
+    // The rule the change breaks; empty for a change the rules allow.
+    const char* rule;
+    std::function<void(Layout&, Image&)> change;
+};
+
+const BrokenScreen kBrokenScreens[] = {
+    {"as made", "", [](Layout&, Image&) {}},
+    {"a second text over the title", "overlap",
+     [](Layout& layout, Image& image)
+     {
+         layout.items.push_back(Text("UI/Other", "Other", 20, 6, 44, 14));
+         Fill(image, 32, 7, 34, 13, kWhite);
+     }},
+    {"the title's declared shadow under it", "",
+     [](Layout& layout, Image&)
+     {
+         LayoutItem shadow = Text("UI/Title Shadow", "Title", 5, 5, 31, 13);
+         shadow.shadowOf = "UI/Title";
+         layout.items.push_back(shadow);
+     }},
+    {"a faded text over the title", "",
+     [](Layout& layout, Image&)
+     {
+         LayoutItem faded = Text("UI/Faded", "Faded", 4, 4, 30, 12);
+         faded.alpha = 0.05f;
+         layout.items.push_back(faded);
+     }},
+    {"the title past the right edge", "offscreen",
+     [](Layout& layout, Image&) { layout.items[0].rect[2] = kSide + 8.0f; }},
+    {"the icon past the bottom", "offscreen",
+     [](Layout& layout, Image& image)
+     {
+         Fill(image, 40, 40, 56, 56, kNight);
+         layout.items[1].rect[1] = 49.0f;
+         layout.items[1].rect[3] = 65.0f;
+         DrawDisc(image, 40, 49, 16, kWhite);
+     }},
+    {"dim glyphs", "contrast",
+     [](Layout&, Image& image)
+     {
+         for (int x = 6; x < 28; x += 4)
+             Fill(image, x, 5, x + 2, 11, kDim);
+     }},
+    {"the icon a flat square", "icon", [](Layout&, Image& image) { Fill(image, 40, 40, 56, 56, kGrey); }},
+    {"the icon naming no source", "icon", [](Layout& layout, Image&) { layout.items[1].entry = "none"; }},
+    {"a band over most of the sky", "sky-share",
+     [](Layout& layout, Image&) { layout.items.push_back(Item("quad", "UI/Band", "UI", 0, 10, 64, 50)); }},
+    {"the N mark beside north", "north-mark",
+     [](Layout& layout, Image& image)
+     {
+         layout.items[2].rect[0] += 6.0f;
+         layout.items[2].rect[2] += 6.0f;
+         Fill(image, 31, 31, 33, 33, kNight);
+         Fill(image, 37, 31, 39, 33, kWhite);
+     }},
+    {"no N mark where north is", "north-mark",
+     [](Layout& layout, Image&) { layout.items.erase(layout.items.begin() + 2); }},
+};
+
+std::set<std::string> RulesFailed(const std::vector<Failure>& failures)
+{
+    std::set<std::string> rules;
+    for (const Failure& f : failures)
+        rules.insert(f.rule);
+    return rules;
+}
+
+TEST(PlayerLayoutCheck, EachRuleFailsOnAScreenMadeToBreakIt)
+{
+    const IconSource icons = [](const std::string& entry) -> const SkyArtImage*
+    { return entry == "disc" ? &DiscSource() : nullptr; };
+    for (const BrokenScreen& screen : kBrokenScreens)
+    {
+        SCOPED_TRACE(screen.name);
+        Layout layout = CleanLayout();
+        Image shot = CleanShot();
+        screen.change(layout, shot);
+        // The turn itself is the clean shot against a changed sky.
+        Image before = shot;
+        Fill(before, 0, 20, 64, 64, kDusk);
+        const Step step{screen.name, &layout, &shot, 1.0, true};
+        const Step previous{"before", &layout, &before, 1.0, true};
+        std::vector<Failure> failures;
+        CheckStep(step, icons, failures);
+        CheckCompassTurn(previous, step, failures);
+        const std::set<std::string> expected =
+            *screen.rule ? std::set<std::string>{screen.rule} : std::set<std::string>{};
+        EXPECT_EQ(RulesFailed(failures), expected) << Lines(failures);
+    }
+}
+
+TEST(PlayerLayoutCheck, ATurnThatLeavesTheSkyAsItWasFails)
+{
+    const Layout layout = CleanLayout();
+    const Image shot = CleanShot();
+    const Step before{"before", &layout, &shot, 1.0, true};
+    const Step after{"after", &layout, &shot, 1.0, true};
+    std::vector<Failure> failures;
+    CheckCompassTurn(before, after, failures);
+    ASSERT_EQ(RulesFailed(failures), std::set<std::string>{"compass-turn"}) << Lines(failures);
+    EXPECT_NE(failures[0].detail.find("0.00 %"), std::string::npos) << failures[0].detail;
+}
+
+TEST(PlayerLayoutCheck, ContrastFollowsTheGuidelinesRatio)
+{
+    // White on black is 21:1, a grey of 118 on white about 4.5:1.
+    const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, grey[3] = {118, 118, 118};
+    EXPECT_NEAR(ContrastRatio(RelativeLuminance(white), RelativeLuminance(black)), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(RelativeLuminance(white), RelativeLuminance(grey)), 4.54, 0.01);
+}
+
+TEST(PlayerLayoutCheck, ReadsTheLayoutRecords)
+{
+    const std::string out =
+        "scenario report: layout screen=320x480 cameras=1 records=1\n"
+        "scenario report: layout camera path=Rig/Sky Camera depth=0.00 orthographic=0 position=(0.0000,1.0000,2.0000) "
+        "forward=(0.0000,0.0000,1.0000) up=(0.0000,1.0000,0.0000) fov=45.00 size=5.00\n"
+        "scenario report: layout item kind=text path=Interface/A Label camera=Rig/Sky Camera "
+        "rect=(1.00,2.00,30.50,14.00) alpha=0.75 colour=(1.00,1.00,1.00) shadowOf=\"Interface/A\" text=\"say \\\"hi\\\"\"\n";
+    const std::vector<Layout> layouts = ReportedLayouts(out);
+    ASSERT_EQ(layouts.size(), 1u);
+    ASSERT_EQ(layouts[0].cameras.size(), 1u);
+    ASSERT_EQ(layouts[0].items.size(), 1u);
+    EXPECT_EQ(layouts[0].width, 320);
+    EXPECT_EQ(layouts[0].cameras[0].path, "Rig/Sky Camera");
+    EXPECT_FLOAT_EQ(layouts[0].cameras[0].fov, 45.0f);
+    EXPECT_FLOAT_EQ(layouts[0].cameras[0].position.y, 1.0f);
+    const LayoutItem& item = layouts[0].items[0];
+    EXPECT_EQ(item.path, "Interface/A Label");
+    EXPECT_EQ(item.camera, "Rig/Sky Camera");
+    EXPECT_FLOAT_EQ(item.rect[2], 30.5f);
+    EXPECT_FLOAT_EQ(item.alpha, 0.75f);
+    EXPECT_EQ(item.shadowOf, "Interface/A");
+    EXPECT_EQ(item.text, "say \"hi\"");
+}
+
+// ---- The sky view's scenarios.
+
+// The scenario with `report layout` the frame after each screenshot (the
+// frame the shot saves), in frame order; the names of its shots and the
+// screen's scale.
+struct LayoutRun
+{
+    std::string text;
+    std::vector<std::string> shots;
+    double scale = 1.0;
+};
+
+LayoutRun WithLayoutReports(const std::string& scenario)
+{
+    LayoutRun run;
+    std::istringstream in(scenario);
+    std::vector<std::pair<long long, std::string>> steps;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string first, second, third, fourth;
+        words >> first >> second >> third >> fourth;
+        // "screen WxH SCALE DPI"
+        if (first == "screen")
+            std::istringstream(third) >> run.scale;
+        if (first != "frame")
+        {
+            if (steps.empty())
+                run.text += line + "\n";
+            continue;
+        }
+        const long long frame = std::stoll(second);
+        steps.emplace_back(frame, line);
+        if (third == "screenshot")
+        {
+            steps.emplace_back(frame + 1, "frame " + std::to_string(frame + 1) + " report layout");
+            run.shots.push_back(fourth);
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [frame, line] : steps)
+        run.text += line + "\n";
+    return run;
+}
+
+// A step's rule that the scene does not meet yet.
+struct KnownFailure
+{
+    const char* step;
+    const char* rule;
+};
+
+struct SkyScenario
+{
+    const char* name;
+    const char* path;
+    int frames;
+    // The shots of the revealed sky view, and the pairs a quarter compass turn apart.
+    std::vector<std::string> revealedSky;
+    std::vector<std::pair<std::string, std::string>> quarterTurns;
+    std::vector<KnownFailure> knownFailures;
+};
+
+// What the scenes fail today, in one place (the views' layout, the place
+// globe and the horizon's direction marks are still to come): the countdown
+// texts' dim palette colours and the dimmed titles and rows read below the
+// contrast asked for; the list's rows stand over the reminder banner's lines
+// and over the entry actions, whose icons they hide; the sky shows no N mark and too little in it for a
+// quarter turn to change much; the 320 x 480 screen's panels cover half its sky.
+const SkyScenario kSkyScenarios[] = {
+    {"tour",
+     ORVEX_TOUR_SCENARIO,
+     3600,
+     {"tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png", "tour-04-west.png",
+      "tour-05-north.png"},
+     {{"tour-02-east.png", "tour-03-south.png"},
+      {"tour-03-south.png", "tour-04-west.png"},
+      {"tour-04-west.png", "tour-05-north.png"}},
+     {{"tour-01-revealed.png", "contrast"},  {"tour-02-east.png", "contrast"},
+      {"tour-03-south.png", "compass-turn"}, {"tour-03-south.png", "contrast"},
+      {"tour-03-south.png", "north-mark"},   {"tour-04-west.png", "compass-turn"},
+      {"tour-04-west.png", "contrast"},      {"tour-04-west.png", "north-mark"},
+      {"tour-05-north.png", "compass-turn"}, {"tour-05-north.png", "contrast"},
+      {"tour-05-north.png", "north-mark"},   {"tour-06-list.png", "contrast"},
+      {"tour-06-list.png", "icon"},          {"tour-06-list.png", "overlap"},
+      {"tour-07-detail.png", "contrast"},    {"tour-08-wobble.png", "contrast"},
+      {"tour-09-countdown.png", "contrast"}, {"tour-10-reminder.png", "contrast"},
+      {"tour-11-settings.png", "contrast"},  {"tour-12-snapshot.png", "contrast"},
+      {"tour-13-list.png", "contrast"},      {"tour-13-list.png", "icon"},
+      {"tour-13-list.png", "overlap"}}},
+    {"default",
+     ORVEX_DEFAULT_SCENARIO,
+     3600,
+     {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
+     {},
+     {{"sky-02-revealed.png", "contrast"},
+      {"sky-02-revealed.png", "sky-share"},
+      {"sky-03-south.png", "contrast"},
+      {"sky-03-south.png", "sky-share"},
+      {"sky-04-north-again.png", "contrast"},
+      {"sky-04-north-again.png", "sky-share"}}},
+    {"marker",
+     ORVEX_SKY_MARKER_SCENARIO,
+     3600,
+     {},
+     {},
+     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
+    {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {{"sky-stars.png", "contrast"}}},
+};
+
+void PrintTo(const SkyScenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
+
+class PlayerSkyLayout : public testing::TestWithParam<SkyScenario>
+{
+};
+
+TEST_P(PlayerSkyLayout, EveryStepMeetsTheLayoutRulesButTheKnownFailures)
+{
+    const SkyScenario& scenario = GetParam();
+    const LayoutRun run = WithLayoutReports(player_shot::ReadWhole(scenario.path));
+    std::string out;
+    std::map<std::string, Image> shots;
+    const int status = player_shot::RunSkyScenario(
+        run.text, scenario.frames, out,
+        [&](const player_shot::fs::path& documents, sky_services_test::ServicesProcess&)
+        {
+            for (const std::string& name : run.shots)
+                if (!player_shot::ReadPng(documents / name, shots[name]))
+                    shots.erase(name);
+        });
+    ASSERT_EQ(status, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    const std::vector<Layout> layouts = ReportedLayouts(out);
+    ASSERT_EQ(layouts.size(), run.shots.size()) << "one layout report a screenshot";
+    std::map<std::string, Step> steps;
+    for (size_t i = 0; i < run.shots.size(); ++i)
+    {
+        const std::string& name = run.shots[i];
+        ASSERT_TRUE(shots.count(name)) << name << " was not written";
+        const bool revealed = std::count(scenario.revealedSky.begin(), scenario.revealedSky.end(), name) > 0;
+        steps[name] = Step{name, &layouts[i], &shots[name], run.scale, revealed};
+    }
+    std::vector<Failure> failures;
+    const IconSource icons = SampleArt();
+    for (const std::string& name : run.shots)
+        CheckStep(steps[name], icons, failures);
+    for (const auto& [before, after] : scenario.quarterTurns)
+    {
+        ASSERT_TRUE(steps.count(before) && steps.count(after)) << before << " / " << after;
+        CheckCompassTurn(steps[before], steps[after], failures);
+    }
+    std::vector<Failure> unexpected;
+    std::set<std::pair<std::string, std::string>> failed;
+    for (const Failure& failure : failures)
+    {
+        failed.emplace(failure.step, failure.rule);
+        const bool known = std::any_of(scenario.knownFailures.begin(), scenario.knownFailures.end(),
+                                       [&](const KnownFailure& k)
+                                       { return failure.step == k.step && failure.rule == k.rule; });
+        if (!known)
+            unexpected.push_back(failure);
+    }
+    EXPECT_TRUE(unexpected.empty()) << "the layout rules fail:\n" << Lines(unexpected);
+    for (const KnownFailure& known : scenario.knownFailures)
+        EXPECT_TRUE(failed.count({known.step, known.rule}))
+            << known.step << " meets the rule " << known.rule
+            << " now: take it off the known failures of PlayerSkyLayoutTests.cpp";
+}
+
+INSTANTIATE_TEST_SUITE_P(SkyScenarios, PlayerSkyLayout, testing::ValuesIn(kSkyScenarios),
+                         [](const testing::TestParamInfo<SkyScenario>& info)
+                         { return std::string(info.param.name); });
+} // namespace
