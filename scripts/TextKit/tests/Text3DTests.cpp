@@ -670,6 +670,59 @@ TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMateri
     EXPECT_FLOAT_EQ(5.0f, fontMaterial->GetFloat(text_kit_test::Text("_MaskSoftnessX")));
 }
 
+// Masking stopped, the font's material put back and masking started again
+// takes a fresh copy each time: the earlier copy goes then, and the last one
+// with the text.
+TEST_F(Text3DRendererTest, EachMaskingCopyGoesWhenReplacedAndTheLastWithTheText)
+{
+    Ref<Material> fontMaterial = NewMaterial("TextKit Test/Full");
+    m_Font->m_material = fontMaterial;
+    OrvexEngine::GameObject* object = m_World->NewObject("Masked");
+    object->AddComponent<OrvexEngine::RectTransform>();
+    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+    object->AddComponent<OrvexEngine::MeshFilter>();
+    TextKit3D* masked = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        masked = m_World->AddScript<TextKit3D>(object);
+    }
+    masked->m_typeface = m_Font;
+    masked->ReloadFontAsset();
+    text_kit::TextKitContainer* container = m_World->AddScript<text_kit::TextKitContainer>(object);
+    container->set_width(20.0f);
+    container->set_height(5.0f);
+    masked->m_orthographicScale = true;
+    masked->m_textSize = 10.0f;
+    masked->m_wrapWords = false;
+
+    std::vector<Ref<Material>> copies;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        masked->m_overflow = 2;
+        masked->set_text(String::FromUtf8("abcdefghij"));
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        ASSERT_TRUE(masked->m_isMaskingActive);
+        copies.push_back(renderer->get_sharedMaterial());
+        ASSERT_NE(fontMaterial.Get(), copies.back().Get());
+        for (size_t i = 0; i + 1 < copies.size(); ++i)
+            EXPECT_FALSE(OrvexEngine::Object::op_Implicit(copies[i].Get())) << "copy " << i;
+        masked->m_overflow = 0;
+        masked->set_text(String::FromUtf8("abcdefghijk"));
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        ASSERT_FALSE(masked->m_isMaskingActive);
+        masked->set_material(fontMaterial);
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    }
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(fontMaterial.Get()));
+    OrvexEngine::Object::DestroyImmediate(object);
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_FALSE(OrvexEngine::Object::op_Implicit(copies[i].Get())) << "copy " << i;
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(fontMaterial.Get())) << "the font's own material stays";
+}
+
 TEST_F(Text3DRendererTest, TheObsoleteLineLengthOnlyLogsWhenSet)
 {
     m_Text->m_legacyLineLength = 72.0f;
