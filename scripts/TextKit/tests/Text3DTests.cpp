@@ -534,6 +534,28 @@ protected:
         KitMaterialTest::TearDown();
     }
     int32_t Queued() { return TextKitRebuildQueue::get_sharedInstance()->graphicQueue->get_Count(); }
+    // A second text of the font, "Masked", on an object of its own with a mesh
+    // renderer, in a container of 20 x 5.
+    TextKit3D* NewContainedText(OrvexEngine::MeshRenderer*& renderer, text_kit::TextKitContainer*& container)
+    {
+        OrvexEngine::GameObject* object = m_World->NewObject("Masked");
+        object->AddComponent<OrvexEngine::RectTransform>();
+        renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+        object->AddComponent<OrvexEngine::MeshFilter>();
+        TextKit3D* text = nullptr;
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            text = m_World->AddScript<TextKit3D>(object);
+        }
+        text->m_typeface = m_Font;
+        text->ReloadFontAsset();
+        container = m_World->AddScript<text_kit::TextKitContainer>(object);
+        container->set_width(20.0f);
+        container->set_height(5.0f);
+        return text;
+    }
 
     std::unique_ptr<script_world::ScriptWorld> m_World;
     OrvexEngine::MeshRenderer* m_Renderer = nullptr;
@@ -623,22 +645,9 @@ TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMateri
     m_Font->m_material = fontMaterial;
     m_Text->ReloadFontAsset();
 
-    OrvexEngine::GameObject* object = m_World->NewObject("Masked");
-    object->AddComponent<OrvexEngine::RectTransform>();
-    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
-    object->AddComponent<OrvexEngine::MeshFilter>();
-    TextKit3D* masked = nullptr;
-    {
-        LogCapture log;
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        masked = m_World->AddScript<TextKit3D>(object);
-    }
-    masked->m_typeface = m_Font;
-    masked->ReloadFontAsset();
-    text_kit::TextKitContainer* container = m_World->AddScript<text_kit::TextKitContainer>(object);
-    container->set_width(20.0f);
-    container->set_height(5.0f);
+    OrvexEngine::MeshRenderer* renderer = nullptr;
+    text_kit::TextKitContainer* container = nullptr;
+    TextKit3D* masked = NewContainedText(renderer, container);
     container->set_margins(OrvexEngine::Vector4(4.0f, 0.0f, 2.0f, 0.0f));
     masked->m_orthographicScale = true;
     masked->m_textSize = 10.0f;
@@ -677,22 +686,10 @@ TEST_F(Text3DRendererTest, EachMaskingCopyGoesWhenReplacedAndTheLastWithTheText)
 {
     Ref<Material> fontMaterial = NewMaterial("TextKit Test/Full");
     m_Font->m_material = fontMaterial;
-    OrvexEngine::GameObject* object = m_World->NewObject("Masked");
-    object->AddComponent<OrvexEngine::RectTransform>();
-    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
-    object->AddComponent<OrvexEngine::MeshFilter>();
-    TextKit3D* masked = nullptr;
-    {
-        LogCapture log;
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        masked = m_World->AddScript<TextKit3D>(object);
-    }
-    masked->m_typeface = m_Font;
-    masked->ReloadFontAsset();
-    text_kit::TextKitContainer* container = m_World->AddScript<text_kit::TextKitContainer>(object);
-    container->set_width(20.0f);
-    container->set_height(5.0f);
+    OrvexEngine::MeshRenderer* renderer = nullptr;
+    text_kit::TextKitContainer* container = nullptr;
+    TextKit3D* masked = NewContainedText(renderer, container);
+    OrvexEngine::GameObject* object = masked->get_gameObject();
     masked->m_orthographicScale = true;
     masked->m_textSize = 10.0f;
     masked->m_wrapWords = false;
