@@ -230,11 +230,10 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
         if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
             GTEST_SKIP() << "no OpenGL ES context on this machine";
         EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
-        // The image effects' shaders, the text kit's distance-field shader,
-        // the particle shader and the line kit's shader are written for
-        // OpenGL ES 3 only: on a 2.0
+        // The image effects' shaders, the text kit's distance-field shader
+        // and the particle shader are written for OpenGL ES 3 only: on a 2.0
         // context they are unsupported (the effects switch themselves off);
-        // every other shader has a program there.
+        // every other shader, the line kit's among them, has a program there.
         std::istringstream lines(result.out);
         for (std::string line; std::getline(lines, line);)
         {
@@ -243,8 +242,7 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
             EXPECT_TRUE(c.override != nullptr &&
                         (line.find("'Hidden/Effects/") != std::string::npos ||
                          line.find("'TextKit/Distance Field'") != std::string::npos ||
-                         line.find("'Particles/Sheet Blend'") != std::string::npos ||
-                         line.find("'Lines/VertexColors'") != std::string::npos))
+                         line.find("'Particles/Sheet Blend'") != std::string::npos))
                 << line;
         }
     }

@@ -564,7 +564,8 @@ void AudioManager::RestartAudioKit()
     dynamic_array<Object*> objects(kMemTempAlloc);
     // The clips' sounds went with the stopped kit; reading a clip again from
     // its file makes its sound anew. A clip made at run time has no file to
-    // be read from.
+    // be read from: its sound is made again from what it keeps (the download
+    // it was made from, or its bank).
     FindObjectsOfClassID(AudioClip::kClassID, objects, false);
     PersistentManager* persistent = GetPersistentManagerPtr();
     for (Object* object : objects)
@@ -573,6 +574,8 @@ void AudioManager::RestartAudioKit()
         clip.GetModifiedNode().RemoveFromList();
         if (persistent != nullptr && clip.IsPersistent())
             persistent->ReloadFromDisk(clip);
+        else
+            clip.Reload();
     }
     objects.clear();
     FindObjectsOfClassID(AudioSource::kClassID, objects, false);

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
@@ -125,7 +126,13 @@ void SharedLightData::Reset()
 
 Texture* SharedLightData::GetCookie() const
 {
-    Object* object = InstanceIDToObject(m_Cookie.GetInstanceID(), kInstanceIDToObjectThreadSafe);
+    // A cookie referenced but not resident is loaded on the main thread, where
+    // the light is validated and precalculated; the culling jobs and the render
+    // thread only find what is resident (or being integrated).
+    const int32_t cookieID = m_Cookie.GetInstanceID();
+    Object* object = CurrentThread::IsMainThread()
+                         ? DereferenceInstanceID(cookieID)
+                         : InstanceIDToObject(cookieID, kInstanceIDToObjectThreadSafe);
     return object != nullptr && IsDerivedFrom(object->GetClassID(), Texture::kClassID)
                ? static_cast<Texture*>(object)
                : nullptr;

@@ -109,8 +109,9 @@ public:
         return m_CommandBuffers[lightEvent];
     }
     // The cookie texture as it is now: null when there is none or it has been
-    // destroyed since. Looks in the instance-ID map only (safe from any
-    // thread; never loads).
+    // destroyed since. On the main thread a cookie that is not resident is
+    // loaded through the persistent manager; other threads look in the
+    // instance-ID map only (safe from any thread; never loads).
     Texture* GetCookie() const;
     // Whether the light is drawn with its cookie: it had one at the last
     // Precalc and the reference still resolves.

@@ -10,12 +10,17 @@ ShaderFixture MakeLineShaderFixture(int64_t pathID)
     program.code = line_kit::kLineProgramCode;
     // Position and colour.
     program.bindings = {{0, 0}, {2, 1}};
+    GpuProgramBlobDescription es2 = program;
+    es2.programType = 5;
+    es2.code = line_kit::kLineProgramCodeES2;
     ShaderFixture shader;
     shader.pathID = pathID;
     shader.name = line_kit::kLineShaderName;
     shader.script = line_kit::kLineShaderText;
-    // Programs 0 and 1 of the text: the vertex and the fragment stage.
-    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    // Programs 0 and 1 of the text: the vertex and the fragment stage at the
+    // OpenGL ES 3 level; 2 and 3 the same at the ES 2 level.
+    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program),
+                      GpuProgramBlobWriter::Write(es2), GpuProgramBlobWriter::Write(es2)};
     shader.baked = true;
     return shader;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The line kit's own shader ("Lines/VertexColors") as the sample Data
-// carries it: the kit's shader text with its two "gles3 " programs, named by
-// the script mapper, so that a line built without a material finds it by
-// name and draws in its vertex colours.
+// carries it: the kit's shader text with its "gles3 " and "gles " programs,
+// named by the script mapper, so that a line built without a material finds
+// it by name and draws in its vertex colours at either OpenGL ES level.
 
 #include "Testing/ShaderFixtureWriter.h"
 

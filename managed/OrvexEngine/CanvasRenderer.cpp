@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/CanvasRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "managed/OrvexEngine/Material.h"
@@ -118,11 +119,16 @@ void CanvasRenderer::SetVertices(Ref<zembla::Array<UIVertex>> vertices, int32_t 
 {
     // Whole quads; bad input raises before the temporary mesh exists, so
     // that it is never left behind.
-    const int32_t quads = size > 0 ? (size + 3) / 4 : 0;
-    if (quads > 0 && vertices.IsNull())
+    // Counted in 64 bits: a size near INT_MAX has quads whose vertex and index
+    // counts pass 32 bits.
+    const int64_t wholeQuads = size > 0 ? (int64_t(size) + 3) / 4 : 0;
+    if (wholeQuads > 0 && vertices.IsNull())
         zembla::RaiseNullReferenceException();
-    if (quads > 0 && vertices->Length() < quads * 4)
+    if (wholeQuads > 0 && int64_t(vertices->Length()) < wholeQuads * 4)
         zembla::RaiseIndexOutOfRangeException();
+    if (wholeQuads * 6 > INT32_MAX)
+        zembla::RaiseOverflowException();
+    const int32_t quads = static_cast<int32_t>(wholeQuads);
     Ref<Mesh> mesh = zembla::New<Mesh>();
     auto positions = zembla::New<List<Vector3>>(quads * 4);
     auto colors = zembla::New<List<Color32>>(quads * 4);

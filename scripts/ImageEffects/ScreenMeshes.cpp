@@ -43,6 +43,11 @@ constexpr PrimitiveShape kQuad{4, 6, ScreenQuadMeshes::kPrimitivesPerMesh};
 constexpr PrimitiveShape kTriangle{3, 3, ScreenTriangleMeshes::kPrimitivesPerMesh};
 constexpr int32_t kQuadIndices[6] = {0, 1, 2, 1, 2, 3};
 constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+// The largest target the meshes are built for: 4096 x 4096 texels already
+// take 1549 quad meshes, about 2.3 GB of script arrays and as much again in
+// the meshes themselves; the 32-bit texel counts beyond it would ask for up
+// to 200,000 meshes, which no device draws.
+constexpr int64_t kMaxTexels = int64_t(4096) * 4096;
 
 bool Cached(const Ref<MeshArray>& meshes)
 {
@@ -123,11 +128,13 @@ Ref<MeshArray> MeshesFor(const PrimitiveShape& shape, const MeshCache& cached, i
     if (Cached(cache) && cached.width == totalWidth && cached.height == totalHeight)
         return cache;
     const int64_t texels = static_cast<int64_t>(totalWidth) * totalHeight;
-    if (texels > INT32_MAX)
+    if (totalWidth < 0 || totalHeight < 0 || texels > kMaxTexels)
     {
-        const std::string text = "Screen meshes: " + std::to_string(totalWidth) + " x " +
-                                 std::to_string(totalHeight) +
-                                 " is more than 2147483647 texels; no meshes were built.";
+        const std::string size = std::to_string(totalWidth) + " x " + std::to_string(totalHeight);
+        const std::string text = "Screen meshes: " + size +
+                                 (totalWidth < 0 || totalHeight < 0 ? " has a negative side"
+                                                                    : " is more than 4096 x 4096 texels") +
+                                 "; no meshes were built.";
         OrvexEngine::Debug::LogError(EffectLiteral(text.c_str()));
         return MeshArray::New(0);
     }

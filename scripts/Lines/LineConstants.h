@@ -46,24 +46,34 @@ inline constexpr char kErrNoMeshEnd[] = " was destroyed";
 inline constexpr char kErrDefaultShaderStart[] = "LineObject: the line ";
 inline constexpr char kErrDefaultShaderEnd[] =
     " has no material, and its default shader Lines/VertexColors cannot draw on this device";
+inline constexpr char kErrNoDefaultShaderStart[] = "LineObject: the line ";
+inline constexpr char kErrNoDefaultShaderEnd[] =
+    " has no material, and the build carries no shader Lines/VertexColors to draw it with";
 
 // The built-in line shader: vertex colours, blended by their alpha, no
 // culling, no depth writes. Its passes run compiled programs 0 and 1
-// (kLineProgramCode), which a shader made from this text alone lacks: lines
+// (kLineProgramCode, OpenGL ES 3) or 2 and 3 (kLineProgramCodeES2, the
+// OpenGL ES 2 level), which a shader made from this text alone lacks: lines
 // without a material draw with the shader of this name that the build
 // carries, found by name.
 inline constexpr char kLineShaderName[] = "Lines/VertexColors";
 inline constexpr char kLineShaderText[] =
     "Shader \"Lines/VertexColors\" {\nSubShader {\n Pass {\n  Cull Off\n  ZWrite Off\n"
     "  Blend SrcAlpha OneMinusSrcAlpha\n"
-    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
+    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
+    " }\n}\n}\n";
 inline constexpr char kLineProgramCode[] =
     "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
     "uniform highp mat4 glstate_matrix_mvp;\nout lowp vec4 xlv_COLOR;\n"
     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
     "#ifdef FRAGMENT\nprecision mediump float;\nin lowp vec4 xlv_COLOR;\nout vec4 color;\n"
     "void main() { color = xlv_COLOR; }\n#endif\n";
+inline constexpr char kLineProgramCodeES2[] =
+    "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+    "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
 } // namespace line_kit
 
 namespace line_kit

@@ -161,16 +161,8 @@ void LineObject::Build(Ref<String> lineName, Ref<Material> lineMaterial, ArrayRe
     if (!OrvexEngine::Object::op_Implicit(lineMaterial.Get()))
     {
         if (!OrvexEngine::Object::op_Implicit(defaultMaterial.Get()))
-            defaultMaterial = MakeDefaultMaterial();
+            defaultMaterial = MakeDefaultMaterial(lineName);
         lineMaterial = defaultMaterial;
-        // The shader the build carries, when the device cannot run it. (A
-        // build without it draws nothing with the text's shader, as a world
-        // without a device draws nothing at all.) Logged, not raised through
-        // the kit's reporter: lines with materials of their own still draw.
-        Ref<OrvexEngine::Shader> shader = defaultMaterial->get_shader();
-        if (OrvexEngine::Object::op_Implicit(shader.Get()) && !shader->get_isSupported() &&
-            OrvexEngine::Shader::Find(LineText(kLineShaderName)).Get() == shader.Get())
-            OrvexEngine::Debug::LogError(LineText(kErrDefaultShaderStart, lineName, kErrDefaultShaderEnd));
     }
     material = lineMaterial;
 
@@ -189,12 +181,21 @@ void LineObject::Build(Ref<String> lineName, Ref<Material> lineMaterial, ArrayRe
 }
 
 // The kit's line shader as the build carries it, with its compiled programs;
-// without it, the shader text alone, which has no programs to run.
-Ref<Material> LineObject::MakeDefaultMaterial()
+// without it, the shader text alone, which has no programs to run. A default
+// that cannot draw is logged here, naming the line that asked first: the
+// material is kept for the process, so the message comes once, not with
+// every line. Logged, not raised through the kit's reporter: lines with
+// materials of their own still draw.
+Ref<Material> LineObject::MakeDefaultMaterial(Ref<String> lineName)
 {
     Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(LineText(kLineShaderName));
     if (OrvexEngine::Object::op_Implicit(shader.Get()))
+    {
+        if (!shader->get_isSupported())
+            OrvexEngine::Debug::LogError(LineText(kErrDefaultShaderStart, lineName, kErrDefaultShaderEnd));
         return zembla::New<Material>(shader.Get());
+    }
+    OrvexEngine::Debug::LogError(LineText(kErrNoDefaultShaderStart, lineName, kErrNoDefaultShaderEnd));
     return zembla::New<Material>(LineText(kLineShaderText).Get());
 }
 

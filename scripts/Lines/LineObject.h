@@ -280,7 +280,7 @@ private:
                bool lineIsPoints);
     // The initial values of the fields that do not start at zero.
     void SetInitialValues();
-    static zembla::Ref<OrvexEngine::Material> MakeDefaultMaterial();
+    static zembla::Ref<OrvexEngine::Material> MakeDefaultMaterial(zembla::Ref<zembla::String> lineName);
     int32_t HalfWidthIndexStep() const { return halfWidths->Length() > 1 ? 1 : 0; }
     bool IsClosedByEquality();
     bool IsClosedForMiter(int32_t pointsLength);

@@ -325,6 +325,9 @@ void TextKit3D::StartMasking()
     // on the font's shared one.
     if (!Alive(m_instanceMaterial) || m_instanceMaterial.Get() != m_commonMaterial.Get())
     {
+        // A copy an earlier masking made, before the font's material was put
+        // back: nothing draws it any more, and the new copy replaces it.
+        const Ref<Material> previous = m_maskingMaterial;
         OrvexEngine::Renderer* renderer = FindRenderer();
         if (renderer != nullptr)
         {
@@ -336,6 +339,8 @@ void TextKit3D::StartMasking()
             m_commonMaterial = m_instanceMaterial;
         }
         m_maskingMaterial = m_instanceMaterial;
+        if (Alive(previous) && previous.Get() != m_maskingMaterial.Get())
+            OrvexEngine::Object::DestroyImmediate(previous.Get());
     }
     TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
     m_isMaskingActive = true;

@@ -159,7 +159,7 @@ void TextKitInlineGraphicManager::LoadSpriteSet(Ref<TextKitSpriteAsset> asset)
             return;
     }
     m_spriteSet = asset;
-    if (m_childGraphic != nullptr)
+    if (Alive(m_childGraphic.Get()))
         m_childGraphic->texture = asset->atlasTexture;
     if (m_textComponent != nullptr && m_isInitialized)
     {
@@ -170,7 +170,9 @@ void TextKitInlineGraphicManager::LoadSpriteSet(Ref<TextKitSpriteAsset> asset)
 
 Ref<Array<UIVertex>> TextKitInlineGraphicManager::ReserveQuads(int32_t spriteCount)
 {
-    if (m_childGraphic == nullptr)
+    // A child destroyed behind the manager's back is made again, with the
+    // components it held.
+    if (!Alive(m_childGraphic.Get()))
     {
         CreateGraphicChild();
         LoadSpriteSet(m_spriteSet);
@@ -185,9 +187,9 @@ Ref<Array<UIVertex>> TextKitInlineGraphicManager::ReserveQuads(int32_t spriteCou
 
 void TextKitInlineGraphicManager::FollowParentPivot(float x, float y)
 {
-    if (m_cachedRectTransform == nullptr && m_childGraphic != nullptr)
+    if (!Alive(m_cachedRectTransform.Get()) && Alive(m_childGraphic.Get()))
         m_cachedRectTransform = Ref<RectTransform>(m_childGraphic->GetComponent<RectTransform>());
-    if (m_cachedRectTransform != nullptr)
+    if (Alive(m_cachedRectTransform.Get()))
         m_cachedRectTransform->set_pivot(Vector2(x, y));
 }
 
@@ -197,16 +199,16 @@ void TextKitInlineGraphicManager::ClearQuads()
         return;
     for (int32_t i = 0; i < m_quadVertices->Length(); ++i)
         (*m_quadVertices)[i] = UIVertex{};
-    if (m_canvasRenderer != nullptr)
+    if (Alive(m_canvasRenderer.Get()))
         m_canvasRenderer->Clear();
 }
 
 void TextKitInlineGraphicManager::PlaceSprite(Ref<Array<UIVertex>> vertices, int32_t spriteCount)
 {
-    if (m_canvasRenderer == nullptr && m_childGraphic != nullptr)
+    if (!Alive(m_canvasRenderer.Get()) && Alive(m_childGraphic.Get()))
         m_canvasRenderer =
             Ref<OrvexEngine::CanvasRenderer>(m_childGraphic->GetComponent<OrvexEngine::CanvasRenderer>());
-    if (m_canvasRenderer == nullptr || vertices == nullptr)
+    if (!Alive(m_canvasRenderer.Get()) || vertices == nullptr)
         return;
     const int32_t quads = std::max(0, std::min(spriteCount, vertices->Length() / 4));
     Ref<OrvexEngine::VertexHelper> helper = zembla::New<OrvexEngine::VertexHelper>();
@@ -222,7 +224,7 @@ void TextKitInlineGraphicManager::PlaceSprite(Ref<Array<UIVertex>> vertices, int
     helper->FillMesh(m_quadMesh);
     helper->ReleaseStreams();
     m_canvasRenderer->SetMesh(m_quadMesh);
-    if (m_childGraphic != nullptr)
+    if (Alive(m_childGraphic.Get()))
         m_childGraphic->ApplyMaterial();
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Zembla/corlib/FileStream.h"
 #include "Platform/Zembla/corlib/MemoryStream.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "Runtime/Foundation/Platform/AtomicFileWrite.h"
 
 #include <cmath>
 #include <cstdio>
@@ -249,25 +250,9 @@ void JsonValueNode::SaveFile(Ref<String> path)
                 bytes += tail;
         }
     }
-    const std::string temporary = target + ".saving-" + std::to_string(static_cast<long>(::getpid()));
-    Ref<zembla::FileStream> file = zembla::New<zembla::FileStream>(
-        String::FromUtf8(temporary), zembla::FileMode::Create, zembla::FileAccess::Write);
-    try
-    {
-        file->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
-        file->Close();
-    }
-    catch (...)
-    {
-        file->Close();
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        zembla::RaiseIOException("Could not replace \"" + target + "\": " + std::strerror(errno));
-    }
+    const int error = WriteFileAtomically(target.c_str(), bytes.data(), bytes.size());
+    if (error != 0)
+        zembla::RaiseIOException("Could not replace \"" + target + "\": " + std::strerror(error));
 }
 
 Ref<String> JsonValueNode::ToBase64()

@@ -3,12 +3,16 @@
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/FileStream.h"
+#include "Runtime/Foundation/Platform/AtomicFileWrite.h"
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/ThreadedTextureScaler.h"
+
+#include <cstring>
+#include <string>
 
 namespace app_scripts
 {
@@ -54,6 +58,18 @@ Ref<IEnumerator> ScreenshotSaver::Capture()
     }
 }
 
+void ScreenshotSaver::WriteShot(const Ref<String>& path, const Ref<zembla::Array<uint8_t>>& png)
+{
+    if (path.IsNull())
+        zembla::RaiseArgumentNullException("path");
+    if (png.IsNull())
+        zembla::RaiseArgumentNullException("png");
+    const std::string target = path->ToUtf8();
+    const int error = WriteFileAtomically(target.c_str(), png->Data(), static_cast<size_t>(png->Length()));
+    if (error != 0)
+        zembla::RaiseIOException("Could not write \"" + target + "\": " + std::strerror(error));
+}
+
 bool ScreenshotSaver::CaptureAndWrite(const Ref<String>& path)
 {
     try
@@ -64,7 +80,7 @@ bool ScreenshotSaver::CaptureAndWrite(const Ref<String>& path)
         shotTexture->ReadPixels(
             OrvexEngine::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(width)), 0, 0);
         ThreadedTextureScaler::Bilinear(shotTexture, kShotSize, kShotSize);
-        zembla::File::WriteAllBytes(path, shotTexture->EncodeToPNG());
+        WriteShot(path, shotTexture->EncodeToPNG());
         return true;
     }
     catch (const zembla::ManagedThrow& thrown)

@@ -33,6 +33,11 @@ public:
     // The file a capture is written to: the persistent data path followed by
     // kScreenshotFileName.
     static zembla::Ref<zembla::String> ShotPath();
+    // Replaces the file at the path with the bytes as a whole (a kill at any
+    // moment leaves the old shot or the new one); raises IOException when it
+    // cannot.
+    static void WriteShot(const zembla::Ref<zembla::String>& path,
+                          const zembla::Ref<zembla::Array<uint8_t>>& png);
 
     static zembla::Ref<ScreenshotSaver> instance;
 

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/Folders.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
+#include "Runtime/Foundation/Platform/AtomicFileWrite.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
@@ -263,23 +264,6 @@ EngineString Serialize(const ValueMap& values)
     return content;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t wrote = ::write(fd, data, size);
-        if (wrote < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += wrote;
-        size -= static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 void LogWriteFailure(const EngineString& path, int error)
 {
     ErrorString(
@@ -287,7 +271,7 @@ void LogWriteFailure(const EngineString& path, int error)
 }
 
 // The file holds exactly the content afterwards, or is left as it was.
-bool WriteFileAtomically(const EngineString& filePath, const EngineString& content)
+bool WriteStoreFile(const EngineString& filePath, const EngineString& content)
 {
     // The temporary file's name is longer than the store's own.
     if (filePath.size() + 32 > kMaxPathNameLength)
@@ -306,40 +290,15 @@ bool WriteFileAtomically(const EngineString& filePath, const EngineString& conte
         return false;
     }
 
-    const EngineString temporaryPath =
-        FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-    {
-        LogWriteFailure(temporaryPath, errno);
+    // Private to the user: the file is made with mode 0600.
+    const int error =
+        ::WriteFileAtomically(filePath.c_str(), content.data(), content.size(), 0600, s_BeforeRenameHook);
+    if (error == kAtomicWriteCancelled)
         return false;
-    }
-    // A leftover temporary file keeps its old mode; the store's file is private either way.
-    bool written = ::fchmod(fd, 0600) == 0;
-    written = written && WriteAll(fd, content.data(), content.size());
-    written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    written = ::close(fd) == 0 && written;
-    if (!written)
+    if (error != 0)
     {
-        LogWriteFailure(filePath, error != 0 ? error : errno);
-        ::unlink(temporaryPath.c_str());
+        LogWriteFailure(filePath, error);
         return false;
-    }
-    if (s_BeforeRenameHook != nullptr && !s_BeforeRenameHook(temporaryPath.c_str()))
-        return false;
-    if (std::rename(temporaryPath.c_str(), filePath.c_str()) != 0)
-    {
-        LogWriteFailure(filePath, errno);
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    // The rename itself lasts once the folder's entry is on disk.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0)
-    {
-        ::fsync(folderFd);
-        ::close(folderFd);
     }
     return true;
 }
@@ -353,7 +312,7 @@ bool WriteLocked(UserDefaultsStore& store)
         ErrorString("Failed to write user defaults: no data folder (neither XDG_DATA_HOME nor HOME is set)");
         return false;
     }
-    if (!WriteFileAtomically(store.filePath, Serialize(store.values)))
+    if (!WriteStoreFile(store.filePath, Serialize(store.values)))
         return false;
     store.dirty = false;
     return true;

@@ -12,7 +12,7 @@
 // The file is read once (again only when the data folder changes) and the
 // values live in memory; changes reach the file at PlatformSynchronizeUserDefaults,
 // which the player calls when it pauses, resumes and shuts down. A write
-// replaces the file as a whole through a temporary file (mode 0600), fsync
+// replaces the file as a whole (WriteFileAtomically, mode 0600): a temporary file, fsync
 // and a rename, so a crash leaves the old or the new file, never a torn one.
 //
 // Safe from any thread: one lock guards the values and the file.

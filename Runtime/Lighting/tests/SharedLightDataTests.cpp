@@ -9,6 +9,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Objects/tests/FakePersistentManager.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
@@ -72,6 +74,74 @@ TEST_F(CookieTest, CookiesOfTheWrongKindAreDroppedAndNonSquareSpotCookiesReporte
         light.Precalc();
         EXPECT_EQ(c.kept, light.GetCookie() != nullptr);
         EXPECT_EQ(c.kept, light.m_HasCookie);
+    }
+}
+
+namespace
+{
+// A file holding one spot-light cookie that is read only when asked for.
+class CookieFileManager : public FakePersistentManager
+{
+public:
+    Object* LoadObject(int32_t instanceID) override
+    {
+        loadRequests.push_back(instanceID);
+        if (instanceID != cookieID || loaded != nullptr)
+            return nullptr;
+        loaded = static_cast<Texture2D*>(
+            ProduceObject(Texture2D::kClassID, instanceID, kMemBaseObject, kCreationModeRegister));
+        EXPECT_TRUE(loaded->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        return loaded;
+    }
+
+    int32_t cookieID = 0;
+    int width = 0;
+    int height = 0;
+    Texture2D* loaded = nullptr;
+};
+
+// Puts back the manager the process had when the fake is gone.
+struct RestorePersistentManager
+{
+    IPersistentManager* previous = GetPersistentManagerInterface();
+    ~RestorePersistentManager() { SetPersistentManagerInterface(previous); }
+};
+} // namespace
+
+TEST(SharedLightData, ACookieNotYetLoadedIsLoadedAtUseAndValidated)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        bool kept;
+    };
+    const Case cases[] = {{128, 128, true}, {128, 64, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        RestorePersistentManager restore;
+        {
+            CookieFileManager files;
+            files.cookieID = files.InstanceIDFromPathAndLocalID("sharedassets0.assets", 7);
+            files.width = c.width;
+            files.height = c.height;
+            ASSERT_EQ(nullptr, InstanceIDToObject(files.cookieID, kInstanceIDToObjectThreadSafe));
+            SharedLightData light;
+            light.Reset();
+            light.m_OwnerInstanceID = 1234;
+            light.m_Type = kLightSpot;
+            light.m_Cookie = PPtr<Texture>(files.cookieID);
+            LogCapture capture;
+            if (!c.kept)
+                capture.Expect("Spotlight cookies must be square (width and height must be equal)", 1);
+            light.CheckConsistency();
+            light.Precalc();
+            ASSERT_NE(nullptr, files.loaded) << "the cookie is read from its file";
+            EXPECT_EQ(c.kept, light.HasCookie());
+            EXPECT_EQ(c.kept ? files.loaded : nullptr, light.GetCookie());
+            DestroyObjectImmediate(files.loaded, 0);
+        }
     }
 }
 

@@ -35,9 +35,41 @@ void ReportMeshError(const Mesh& mesh, const char* message)
 }
 } // namespace
 
+namespace
+{
+// A name between quotes as it reads: a quote or backslash of the name gets a
+// backslash, and control bytes are written as escapes, so that a name cannot
+// end the quotes early or break the message's line.
+EngineString QuotedName(const char* name)
+{
+    EngineString quoted = "\"";
+    for (const char* c = name; *c != '\0'; ++c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\')
+        {
+            quoted += '\\';
+            quoted += *c;
+        }
+        else if (byte == '\n')
+            quoted += "\\n";
+        else if (byte == '\r')
+            quoted += "\\r";
+        else if (byte == '\t')
+            quoted += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            quoted += FormatString("\\x%02X", byte);
+        else
+            quoted += *c;
+    }
+    quoted += '"';
+    return quoted;
+}
+} // namespace
+
 EngineString FormatMeshAssetAndName(const Mesh& mesh)
 {
-    return FormatString("Mesh asset path \"\" Mesh name \"%s\"", mesh.GetName());
+    return FormatString("Mesh asset path \"\" Mesh name %s", QuotedName(mesh.GetName()).c_str());
 }
 
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,

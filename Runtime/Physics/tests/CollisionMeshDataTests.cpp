@@ -159,4 +159,26 @@ TEST_F(CollisionMeshDataTest, AMeshNotKeptInMemoryIsRefused)
         "Mesh asset path \"\" Mesh name \"Rock\"");
     EXPECT_FALSE(ExtractCollisionMeshData(mesh, positions, indices, vertexMap));
 }
+
+TEST_F(CollisionMeshDataTest, TheMeshNameIsQuotedWithItsQuotesAndControlBytesEscaped)
+{
+    const struct
+    {
+        const char* name;
+        const char* quoted;
+    } cases[] = {
+        {"Rock", "Mesh asset path \"\" Mesh name \"Rock\""},
+        {"", "Mesh asset path \"\" Mesh name \"\""},
+        {"Big \"Rock\"", "Mesh asset path \"\" Mesh name \"Big \\\"Rock\\\"\""},
+        {"C:\\rock\\", "Mesh asset path \"\" Mesh name \"C:\\\\rock\\\\\""},
+        {"two\nlines\tand\r\x01", "Mesh asset path \"\" Mesh name \"two\\nlines\\tand\\r\\x01\""},
+    };
+    ExtractionCase c{"", {}, {}, {}, false, 0, {}, nullptr};
+    Mesh& mesh = Build(c);
+    for (const auto& row : cases)
+    {
+        mesh.SetName(row.name);
+        EXPECT_EQ(std::string(row.quoted), FormatMeshAssetAndName(mesh).c_str());
+    }
+}
 } // namespace

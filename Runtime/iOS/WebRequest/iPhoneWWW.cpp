@@ -266,7 +266,15 @@ void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint64_t 
     if (m_Download != nullptr)
     {
         m_Download->OnContentLength(expectedLength);
-        m_Download->OnReceiveData(bytes, static_cast<uint32_t>(length));
+        // The handler takes 32-bit lengths: a chunk of 4 GiB or more reaches
+        // it whole, in pieces.
+        do
+        {
+            const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
+            m_Download->OnReceiveData(bytes, piece);
+            bytes += piece;
+            length -= piece;
+        } while (length > 0);
     }
 }
 

@@ -53,7 +53,7 @@ protected:
     AudioClip* m_Clip = nullptr;
 };
 
-TEST_F(WWWAudioClipTest, ADownloadedWavPlaysItsSamplesInOrderOnceComplete)
+TEST_F(WWWAudioClipTest, ADownloadedWavPlaysItsSamplesInOrderOnceCompleteAndAgainAfterAKitRestart)
 {
     std::vector<int16_t> samples;
     for (int i = 0; i < 9600; ++i)
@@ -78,15 +78,28 @@ TEST_F(WWWAudioClipTest, ADownloadedWavPlaysItsSamplesInOrderOnceComplete)
     ASSERT_TRUE(m_Clip->Reload());
     SoundChannel channel = m_Clip->CreateChannel(true);
     ASSERT_TRUE(channel.IsValid());
-    channel->m_Paused = false;
-    channel->UpdatePauseState();
 
-    std::vector<float> out(2048 * 2);
-    GetAudioManager().GetFMODSystem()->advance(2048, out.data());
-    const float scale = out[2 * 1] / (samples[1] / 32768.0f);
-    ASSERT_GT(scale, 0.1f);
-    for (int i = 0; i < 2048; ++i)
-        EXPECT_NEAR(samples[i] / 32768.0f * scale, out[2 * i], 1e-3f) << i;
+    const auto playAndHear = [&](SoundChannel& playing)
+    {
+        playing->m_Paused = false;
+        playing->UpdatePauseState();
+        std::vector<float> out(2048 * 2);
+        GetAudioManager().GetFMODSystem()->advance(2048, out.data());
+        const float scale = out[2 * 1] / (samples[1] / 32768.0f);
+        ASSERT_GT(scale, 0.1f);
+        for (int i = 0; i < 2048; ++i)
+            EXPECT_NEAR(samples[i] / 32768.0f * scale, out[2 * i], 1e-3f) << i;
+    };
+    playAndHear(channel);
+
+    // A device change restarts the kit: the clip has no file to be read from,
+    // and its sound is made again from the download it keeps.
+    channel = SoundChannel();
+    GetAudioManager().RestartAudioKit();
+    EXPECT_FALSE(m_Clip->GetSoundHandle().IsNull()) << "made again at the restart, not left without sound";
+    SoundChannel again = m_Clip->CreateChannel(true);
+    ASSERT_TRUE(again.IsValid());
+    playAndHear(again);
 
     DestroyObjectImmediate(m_Clip, 0);
     m_Clip = nullptr;

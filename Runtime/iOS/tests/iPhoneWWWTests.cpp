@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ftw.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
@@ -775,4 +778,58 @@ TEST_F(iPhoneWWWTest, ClassNamesThatFindNoClassOfTheirKindFallBackToTheBuiltInCl
         ASSERT_EQ(sent.size(), ++served);
         EXPECT_EQ(sent.back().Header("X-Custom"), "kept");
     }
+}
+
+namespace
+{
+// Notes the pieces it is handed without reading them.
+class PieceCountingDownload : public DownloadHandler
+{
+public:
+    ~PieceCountingDownload() override = default;
+    uint32_t OnReceiveData(const uint8_t* bytes, uint32_t length) override
+    {
+        pieces.emplace_back(bytes, length);
+        return length;
+    }
+    void OnContentLength(uint64_t) override {}
+    void OnComplete() override {}
+    const uint8_t* GetData() override { return nullptr; }
+    uint64_t GetContentLength() override { return 0; }
+    uint64_t GetSize() override { return 0; }
+    float GetProgress() override { return 0.0f; }
+
+    std::vector<std::pair<const uint8_t*, uint32_t>> pieces;
+};
+} // namespace
+
+// A chunk of 4 GiB or more reaches the download handler whole, in order and
+// in pieces its 32-bit lengths hold; the chunk is address space no page backs.
+TEST_F(iPhoneWWWTest, ChunksOf4GiBAndMoreReachTheHandlerWhole)
+{
+    const uint64_t span = (uint64_t(5) << 30) + 7;
+    void* mapping = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(MAP_FAILED, mapping);
+    const uint8_t* chunk = static_cast<const uint8_t*>(mapping);
+    m_Server.Serve("/idle", LoopbackHttpResponse());
+    for (const uint64_t length : {uint64_t(0), uint64_t(UINT32_MAX), uint64_t(1) << 32, span})
+    {
+        SCOPED_TRACE(length);
+        PieceCountingDownload download;
+        {
+            WebRequestTransfer transfer;
+            ASSERT_EQ(0, transfer.Start(m_Server.Url("/idle").c_str(), 0, 0, nullptr, HeaderMapNoCase(),
+                                        nullptr, &download, nullptr));
+            transfer.OnData(chunk, length, length);
+        }
+        uint64_t delivered = 0;
+        for (const auto& [bytes, pieceLength] : download.pieces)
+        {
+            EXPECT_EQ(chunk + delivered, bytes);
+            delivered += pieceLength;
+        }
+        EXPECT_EQ(length, delivered);
+        EXPECT_LE(download.pieces.size(), size_t(2));
+    }
+    munmap(mapping, span);
 }

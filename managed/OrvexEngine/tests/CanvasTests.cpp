@@ -400,8 +400,11 @@ TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
         EXPECT_EQ((c.size + 3) / 4 * 4, static_cast<int32_t>(data->GetVertexCount())) << c.size;
     }
 
-    EXPECT_EQ("System.IndexOutOfRangeException",
-              RaisedException([&] { renderer->SetVertices(vertices, 9); }).first);
+    // Sizes near INT_MAX ask for more quads than the array holds, counted without overflow.
+    for (const int32_t size : {9, INT32_MAX - 2, INT32_MAX})
+        EXPECT_EQ("System.IndexOutOfRangeException",
+                  RaisedException([&] { renderer->SetVertices(vertices, size); }).first)
+            << size;
     EXPECT_EQ("System.NullReferenceException",
               RaisedException([&] { renderer->SetVertices(Ref<zembla::Array<UIVertex>>(), 4); }).first);
 }

@@ -27,6 +27,7 @@
 #include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/tests/BuiltinSkinScope.h"
 
 namespace
 {
@@ -204,25 +205,37 @@ TEST_F(GUINativeDrawTest, ALabelDrawsItsTextOnRepaintOnly)
     EXPECT_EQ(Rectf(12, 41, 5 * kGlyph, kLine), s_Texts[1]);
 }
 
-TEST_F(GUINativeDrawTest, WithoutTheBuiltinSkinAPassSaysSoOnceAndExplicitStylesStillDraw)
+// The skin goes missing once in a player's life, and every pass asks for it:
+// the error comes once, however many passes follow.
+TEST_F(GUINativeDrawTest, WithoutTheBuiltinSkinTheLossIsReportedOnceAndExplicitStylesStillDraw)
 {
     const Ref<GUIContent> content = Text("Hi");
+    const auto pass = [&](int32_t type, bool skinned)
     {
-        LogCapture log;
-        log.Expect("The default GUI skin GameSkin/GameSkin.guiskin is missing from the built-in resources.");
-        Pass(kEventRepaint, Vector2f(0, 0),
+        Pass(type, Vector2f(0, 0),
              [&]
              {
                  OrvexEngine::GUIUtility::BeginGUI(0, 1234, 0);
-                 EXPECT_TRUE(GUI::get_skin().IsNull());
+                 EXPECT_EQ(skinned, !GUI::get_skin().IsNull());
                  GUI::Label(Rect(10, 10, 100, 20), content, m_Style);
                  OrvexEngine::GUIUtility::EndGUI(0);
              });
+        OrvexEngine::testing::ReleaseLayoutStates();
+    };
+    {
+        OrvexEngine::testing::BuiltinSkinScope skin;
+        pass(kEventLayout, true);
     }
-    OrvexEngine::testing::ReleaseLayoutStates();
+    {
+        LogCapture log;
+        log.Expect("The default GUI skin GameSkin/GameSkin.guiskin is missing from the built-in resources.",
+                   1);
+        for (const int32_t type : {kEventLayout, kEventRepaint, kEventLayout, kEventRepaint})
+            pass(type, false);
+    }
     EXPECT_TRUE(OrvexEngine::GUISkin::current.IsNull());
-    ASSERT_EQ(1u, s_Texts.size());
-    EXPECT_EQ(Rectf(12, 11, 2 * kGlyph, kLine), s_Texts[0]);
+    ASSERT_EQ(2u, s_Texts.size());
+    EXPECT_EQ(Rectf(12, 11, 2 * kGlyph, kLine), s_Texts[1]);
 }
 
 TEST_F(GUINativeDrawTest, AButtonClicksAndDrawsThroughItsStyle)

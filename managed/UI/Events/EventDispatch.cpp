@@ -162,7 +162,7 @@ private:
     {
         for (int32_t i = 0; i < kMostHandlers; ++i)
             handlers[i] = Ref<Component>();
-        Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
+        PooledListScope<Ref<Component>> components;
         target->GetComponents<Component>(components.Get());
         int32_t count = 0;
         for (int32_t i = 0; i < components->get_Count() && count <= kMostHandlers; ++i)
@@ -181,7 +181,6 @@ private:
             }
             ++count;
         }
-        UIListPool<Ref<Component>>::Release(components);
         return count;
     }
 
@@ -272,7 +271,7 @@ void EventDispatch::CollectHandlers(Ref<GameObject> gameObject, const EventFunct
         zembla::RaiseArgumentNullException("results");
     if (OrvexEngine::Object::op_Equality(gameObject.Get(), nullptr) || !gameObject->get_activeInHierarchy())
         return;
-    Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
+    PooledListScope<Ref<Component>> components;
     gameObject->GetComponents<Component>(components.Get());
     const int32_t count = components->get_Count();
     for (int32_t i = 0; i < count; ++i)
@@ -281,7 +280,6 @@ void EventDispatch::CollectHandlers(Ref<GameObject> gameObject, const EventFunct
         if (AcceptsEvents(component, function))
             results->Add(Ref<IEventHandler>::FromObjectUnchecked(component.AsObject()));
     }
-    UIListPool<Ref<Component>>::Release(components);
 }
 
 bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const EventFunction& function)
@@ -318,8 +316,10 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
         return count > 0;
     }
     // More handlers than an answer keeps: as CollectHandlers, kept at the
-    // front of the pooled component list itself.
-    Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
+    // front of the pooled component list itself. The list goes back to the
+    // pool also when a raise leaves (a log output of a script's may raise
+    // while a handler's exception is logged).
+    PooledListScope<Ref<Component>> components;
     target->GetComponents<Component>(components.Get());
     Ref<Component>* items = components->get_Count() > 0 ? components->_items->Data() : nullptr;
     int32_t count = 0;
@@ -344,7 +344,6 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
             Debug::LogException(Ref<zembla::Exception>(thrown.GetException()));
         }
     }
-    UIListPool<Ref<Component>>::Release(components);
     return count > 0;
 }
 
@@ -362,8 +361,8 @@ Ref<GameObject> EventDispatch::SendUpwards(Ref<GameObject> root, Ref<EventData> 
                                            const EventFunction& function)
 {
     // Each walk has its own chain, so a handler may send upward again.
-    Ref<TransformList> chain = UIListPool<Ref<Transform>>::Get();
-    CollectChain(root, chain);
+    PooledListScope<Ref<Transform>> chain;
+    CollectChain(root, Ref<TransformList>(chain.Get()));
     Ref<GameObject> handled;
     const int32_t count = chain->get_Count();
     for (int32_t i = 0; i < count; ++i)
@@ -375,17 +374,14 @@ Ref<GameObject> EventDispatch::SendUpwards(Ref<GameObject> root, Ref<EventData> 
             break;
         }
     }
-    UIListPool<Ref<Transform>>::Release(chain);
     return handled;
 }
 
 bool EventDispatch::HasHandler(Ref<GameObject> gameObject, const EventFunction& function)
 {
-    Ref<HandlerList> handlers = UIListPool<Ref<IEventHandler>>::Get();
-    CollectHandlers(gameObject, function, handlers);
-    const bool any = handlers->get_Count() != 0;
-    UIListPool<Ref<IEventHandler>>::Release(handlers);
-    return any;
+    PooledListScope<Ref<IEventHandler>> handlers;
+    CollectHandlers(gameObject, function, Ref<HandlerList>(handlers.Get()));
+    return handlers->get_Count() != 0;
 }
 
 Ref<GameObject> EventDispatch::FindHandlerObject(Ref<GameObject> root, const EventFunction& function)

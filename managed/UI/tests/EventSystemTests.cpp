@@ -4,6 +4,10 @@
 #include "managed/OrvexEngine/Events/ScriptEvent.h"
 #include "managed/UI/Events/EventTrigger.h"
 #include "managed/UI/tests/EventProbes.h"
+#include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Logger.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/UI/UIObjectPool.h"
 
 namespace
 {
@@ -39,6 +43,75 @@ TEST_F(EventDispatchTest, AFailingHandlerIsLoggedAndTheNextStillRuns)
     }
     EXPECT_TRUE(handled);
     EXPECT_EQ((Strings{"Target down", "Target down"}), Calls());
+}
+
+} // namespace
+
+namespace ui_test
+{
+// A script's log output that raises on every exception it is given.
+class RaisingLogOutput : public zembla::Object, public OrvexEngine::ILogOutput
+{
+    ZEMBLA_CLASS(RaisingLogOutput, zembla::Object)
+public:
+    void LogFormat(OrvexEngine::LogType, zembla::Ref<OrvexEngine::Object>, zembla::Ref<zembla::String>,
+                   zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>>) override
+    {
+    }
+    void LogException(zembla::Ref<zembla::Exception>, zembla::Ref<OrvexEngine::Object>) override
+    {
+        zembla::RaiseInvalidOperationException("the log output failed on purpose");
+    }
+};
+void ZemblaDescribe(zembla::ClassBuilder<RaisingLogOutput>& c)
+{
+    c.Name("", "UITestRaisingLogOutput").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<OrvexEngine::ILogOutput>();
+}
+ZEMBLA_REGISTER(RaisingLogOutput);
+} // namespace ui_test
+
+namespace
+{
+// A raise that leaves a send (here from a log output that fails on the
+// handler's exception) gives the pooled lists of the send back: sends that
+// raise again and again take no new list.
+TEST_F(EventDispatchTest, ARaiseLeavingASendGivesItsPooledListsBack)
+{
+    using ComponentLists = UIListPool<Ref<OrvexEngine::Component>>;
+    using ChainLists = UIListPool<Ref<OrvexEngine::Transform>>;
+    GameObject* parent = NewObject("Parent");
+    GameObject* target = NewObject("Target");
+    target->get_transform()->SetParent(parent->get_transform());
+    // Past the handlers a kept answer holds, and within.
+    for (int i = 0; i < 6; ++i)
+        AddScript<ui_test::DownProbe>(i < 5 ? target : parent)->raise = true;
+    const Ref<ILogOutput> output = Debug::get_logger()->get_logHandler();
+    Debug::get_logger()->set_logHandler(Ref<ILogOutput>(zembla::New<ui_test::RaisingLogOutput>()));
+    const auto componentLists = [] { return ComponentLists::CreatedCount() - ComponentLists::IdleCount(); };
+    const auto chainLists = [] { return ChainLists::CreatedCount() - ChainLists::IdleCount(); };
+    for (GameObject* sent : {target, parent})
+    {
+        SCOPED_TRACE(sent->get_name()->ToUtf8());
+        const int32_t componentsBefore = componentLists();
+        const int32_t chainsBefore = chainLists();
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ(
+                "System.InvalidOperationException",
+                OrvexEngine::testing::RaisedException(
+                    [&]
+                    { EventDispatch::SendUpwards(sent, NewPointer(), EventDispatch::pointerDownHandler); })
+                    .first);
+            EXPECT_EQ("System.InvalidOperationException",
+                      OrvexEngine::testing::RaisedException(
+                          [&] { EventDispatch::Send(sent, NewPointer(), EventDispatch::pointerDownHandler); })
+                          .first);
+        }
+        EXPECT_EQ(componentsBefore, componentLists());
+        EXPECT_EQ(chainsBefore, chainLists());
+    }
+    Debug::get_logger()->set_logHandler(output);
 }
 
 TEST_F(EventDispatchTest, AWrongRecordIsLoggedOncePerHandlerAndReachesNone)

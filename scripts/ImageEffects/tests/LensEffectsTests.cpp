@@ -126,14 +126,31 @@ TEST_F(LensEffectTest, QuadMeshesAreKeptForOneWidthAndHeight)
         EXPECT_FLOAT_EQ(1.0f / 1024.0f, (*uv2)[4 * 768 + v].y);
     }
 
-    // A size whose texels do not fit in 32 bits makes nothing.
+    // A size no target has makes nothing, and the cached meshes stay.
+    const struct
+    {
+        int32_t width;
+        int32_t height;
+        const char* error;
+    } refused[] = {
+        {65536, 65536, "Screen meshes: 65536 x 65536 is more than 4096 x 4096 texels; no meshes were built."},
+        {46340, 46340, "Screen meshes: 46340 x 46340 is more than 4096 x 4096 texels; no meshes were built."},
+        {4097, 4096, "Screen meshes: 4097 x 4096 is more than 4096 x 4096 texels; no meshes were built."},
+        {-2, -3, "Screen meshes: -2 x -3 has a negative side; no meshes were built."},
+        {-2, 3, "Screen meshes: -2 x 3 has a negative side; no meshes were built."},
+    };
     const size_t before = LiveMeshes();
-    LogCapture capture;
-    capture.Expect("65536 x 65536");
-    auto none = ScreenQuadMeshes::MeshesFor(65536, 65536);
-    ASSERT_FALSE(none.IsNull());
-    EXPECT_EQ(0, none->Length());
-    EXPECT_EQ(before, LiveMeshes());
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.error);
+        LogCapture capture;
+        capture.Expect(c.error);
+        auto none = ScreenQuadMeshes::MeshesFor(c.width, c.height);
+        ASSERT_FALSE(none.IsNull());
+        EXPECT_EQ(0, none->Length());
+        EXPECT_EQ(before, LiveMeshes());
+        EXPECT_EQ(portrait.Get(), ScreenQuadMeshes::MeshesFor(768, 1024).Get());
+    }
 }
 
 TEST_F(LensEffectTest, TriangleMeshesTakeThreeVerticesAndIndicesPerTexel)

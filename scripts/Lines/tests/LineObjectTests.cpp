@@ -51,6 +51,26 @@ TEST_F(LineObjectTest, StripOfTwoPointsGetsOneWhiteColourFourVerticesAndSixIndic
     EXPECT_EQ(line->material.Get(), LineObject::defaultMaterial.Get());
 }
 
+// A build that carries no line shader gives lines without a material the
+// kit's text alone, which draws nothing: that is said once, naming the first
+// such line, and the material is kept for the lines after it.
+TEST_F(LineObjectTest, WithoutTheCarriedShaderTheFirstLineWithoutAMaterialSaysItCannotDraw)
+{
+    ClearDefaultMaterial();
+    Ref<LineObject> first;
+    {
+        LogCapture capture;
+        capture.Expect("LineObject: the line First has no material, and the build carries no shader "
+                       "Lines/VertexColors to draw it with");
+        first = Line3D("First", Points3({Vector3(0, 0, 5), Vector3(1, 0, 5)}));
+        Ref<LineObject> second = Line3D("Second", Points3({Vector3(0, 1, 5), Vector3(1, 1, 5)}));
+        EXPECT_EQ(first->material.Get(), second->material.Get());
+    }
+    ASSERT_FALSE(first->material.IsNull());
+    EXPECT_EQ(first->material.Get(), LineObject::defaultMaterial.Get());
+    EXPECT_FALSE(LineObject::errorRaised) << "lines with materials of their own still draw";
+}
+
 TEST_F(LineObjectTest, RefusedBuildsReportOneErrorAndCreateNothing)
 {
     struct Case

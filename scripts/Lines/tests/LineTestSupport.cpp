@@ -94,10 +94,31 @@ void LineKitTest::SetUp()
     m_World = std::make_unique<script_world::ScriptWorld>();
     s_Lines = Array<Ref<LineObject>>::New(64);
     s_LineCount = 0;
+    // The default material as a process that carries no line shader has it
+    // after its first line (which reported then that lines without a
+    // material cannot draw): most tests build such lines in a world that
+    // draws nothing. The tests of the default itself clear it first.
+    LineObject::defaultMaterial =
+        zembla::New<OrvexEngine::Material>(String::FromUtf8(line_kit::kLineShaderText).Get());
+}
+
+void LineKitTest::ClearDefaultMaterial()
+{
+    using OrvexEngine::Object;
+    if (Object::op_Implicit(LineObject::defaultMaterial.Get()))
+    {
+        zembla::Ref<OrvexEngine::Shader> shader = LineObject::defaultMaterial->get_shader();
+        Object::DestroyImmediate(LineObject::defaultMaterial.Get());
+        if (Object::op_Implicit(shader.Get()) && shader->GetCachedPtr() != m_MappedShader)
+            Object::DestroyImmediate(shader.Get());
+    }
+    LineObject::defaultMaterial = nullptr;
 }
 
 void LineKitTest::MapLineShader(bool runnable)
 {
+    // The next line without a material makes the default from the mapped shader.
+    ClearDefaultMaterial();
     if (m_MappedShader != nullptr)
         DestroyObjectImmediate(m_MappedShader, 0);
     // The shader as the sample Data carries it; unrunnable, its programs are
@@ -145,14 +166,7 @@ void LineKitTest::TearDown()
     s_Lines = nullptr;
     // The default material and the shader made for it (when not the mapped
     // one) go with the test.
-    if (Object::op_Implicit(LineObject::defaultMaterial.Get()))
-    {
-        zembla::Ref<OrvexEngine::Shader> shader = LineObject::defaultMaterial->get_shader();
-        Object::DestroyImmediate(LineObject::defaultMaterial.Get());
-        if (Object::op_Implicit(shader.Get()) && shader->GetCachedPtr() != m_MappedShader)
-            Object::DestroyImmediate(shader.Get());
-    }
-    LineObject::defaultMaterial = nullptr;
+    ClearDefaultMaterial();
     if (m_Mapper != nullptr)
     {
         SetGameManagerInSlot(kScriptMapperSlot, m_PreviousMapper);

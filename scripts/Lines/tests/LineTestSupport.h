@@ -77,6 +77,9 @@ protected:
     // device cannot run. Without it, lines without a material take the
     // shader made from the kit's text.
     void MapLineShader(bool runnable);
+    // Destroys the default material (and a shader made for it), so that the
+    // next line without a material makes it again.
+    void ClearDefaultMaterial();
 
 private:
     std::unique_ptr<script_world::ScriptWorld> m_World;

@@ -534,6 +534,28 @@ protected:
         KitMaterialTest::TearDown();
     }
     int32_t Queued() { return TextKitRebuildQueue::get_sharedInstance()->graphicQueue->get_Count(); }
+    // A second text of the font, "Masked", on an object of its own with a mesh
+    // renderer, in a container of 20 x 5.
+    TextKit3D* NewContainedText(OrvexEngine::MeshRenderer*& renderer, text_kit::TextKitContainer*& container)
+    {
+        OrvexEngine::GameObject* object = m_World->NewObject("Masked");
+        object->AddComponent<OrvexEngine::RectTransform>();
+        renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+        object->AddComponent<OrvexEngine::MeshFilter>();
+        TextKit3D* text = nullptr;
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            text = m_World->AddScript<TextKit3D>(object);
+        }
+        text->m_typeface = m_Font;
+        text->ReloadFontAsset();
+        container = m_World->AddScript<text_kit::TextKitContainer>(object);
+        container->set_width(20.0f);
+        container->set_height(5.0f);
+        return text;
+    }
 
     std::unique_ptr<script_world::ScriptWorld> m_World;
     OrvexEngine::MeshRenderer* m_Renderer = nullptr;
@@ -623,22 +645,9 @@ TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMateri
     m_Font->m_material = fontMaterial;
     m_Text->ReloadFontAsset();
 
-    OrvexEngine::GameObject* object = m_World->NewObject("Masked");
-    object->AddComponent<OrvexEngine::RectTransform>();
-    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
-    object->AddComponent<OrvexEngine::MeshFilter>();
-    TextKit3D* masked = nullptr;
-    {
-        LogCapture log;
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        masked = m_World->AddScript<TextKit3D>(object);
-    }
-    masked->m_typeface = m_Font;
-    masked->ReloadFontAsset();
-    text_kit::TextKitContainer* container = m_World->AddScript<text_kit::TextKitContainer>(object);
-    container->set_width(20.0f);
-    container->set_height(5.0f);
+    OrvexEngine::MeshRenderer* renderer = nullptr;
+    text_kit::TextKitContainer* container = nullptr;
+    TextKit3D* masked = NewContainedText(renderer, container);
     container->set_margins(OrvexEngine::Vector4(4.0f, 0.0f, 2.0f, 0.0f));
     masked->m_orthographicScale = true;
     masked->m_textSize = 10.0f;
@@ -668,6 +677,47 @@ TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMateri
     EXPECT_FALSE(HasKeyword(fontMaterial, "TEXTKIT_MASK_SOFT"));
     EXPECT_FLOAT_EQ(0.0f, fontMaterial->GetVector(text_kit_test::Text("_ClipRect")).z);
     EXPECT_FLOAT_EQ(5.0f, fontMaterial->GetFloat(text_kit_test::Text("_MaskSoftnessX")));
+}
+
+// Masking stopped, the font's material put back and masking started again
+// takes a fresh copy each time: the earlier copy goes then, and the last one
+// with the text.
+TEST_F(Text3DRendererTest, EachMaskingCopyGoesWhenReplacedAndTheLastWithTheText)
+{
+    Ref<Material> fontMaterial = NewMaterial("TextKit Test/Full");
+    m_Font->m_material = fontMaterial;
+    OrvexEngine::MeshRenderer* renderer = nullptr;
+    text_kit::TextKitContainer* container = nullptr;
+    TextKit3D* masked = NewContainedText(renderer, container);
+    OrvexEngine::GameObject* object = masked->get_gameObject();
+    masked->m_orthographicScale = true;
+    masked->m_textSize = 10.0f;
+    masked->m_wrapWords = false;
+
+    std::vector<Ref<Material>> copies;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        masked->m_overflow = 2;
+        masked->set_text(String::FromUtf8("abcdefghij"));
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        ASSERT_TRUE(masked->m_isMaskingActive);
+        copies.push_back(renderer->get_sharedMaterial());
+        ASSERT_NE(fontMaterial.Get(), copies.back().Get());
+        for (size_t i = 0; i + 1 < copies.size(); ++i)
+            EXPECT_FALSE(OrvexEngine::Object::op_Implicit(copies[i].Get())) << "copy " << i;
+        masked->m_overflow = 0;
+        masked->set_text(String::FromUtf8("abcdefghijk"));
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        ASSERT_FALSE(masked->m_isMaskingActive);
+        masked->set_material(fontMaterial);
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    }
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(fontMaterial.Get()));
+    OrvexEngine::Object::DestroyImmediate(object);
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_FALSE(OrvexEngine::Object::op_Implicit(copies[i].Get())) << "copy " << i;
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(fontMaterial.Get())) << "the font's own material stays";
 }
 
 TEST_F(Text3DRendererTest, TheObsoleteLineLengthOnlyLogsWhenSet)

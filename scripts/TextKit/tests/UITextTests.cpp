@@ -370,6 +370,34 @@ TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
 }
 
+// The manager's child destroyed behind its back (by a script or a scene
+// change): the next rebuilds make it again and place the sprite on it,
+// rather than raising at every one.
+TEST_F(UITextTest, ADestroyedSpriteChildIsMadeAgainAtTheNextRebuild)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    Ref<text_kit::TextKitSpriteAsset> asset =
+        LoadSprites(label, std::vector<SpriteSize>(4, SpriteSize{1, 1, 1}));
+    text_kit::TextKitInlineGraphicManager* manager =
+        label->GetComponent<text_kit::TextKitInlineGraphicManager>();
+    label->set_text(Text("a<sprite=3>b"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    ASSERT_EQ(4, PlacedSpriteVertices(label));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Ref<text_kit::TextKitInlineGraphic> gone = manager->get_childGraphic();
+        OrvexEngine::Object::DestroyImmediate(gone->get_gameObject());
+        label->set_text(Text(round == 0 ? "a<sprite=2>b" : "a<sprite=1>b"));
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+        ASSERT_TRUE(OrvexEngine::Object::op_Implicit(manager->get_childGraphic().Get()));
+        EXPECT_NE(gone.Get(), manager->get_childGraphic().Get());
+        EXPECT_EQ(label->get_transform(), manager->get_childGraphic()->get_transform()->get_parent());
+        EXPECT_EQ(4, PlacedSpriteVertices(label));
+    }
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
 // A sprite tag naming an id the sprite set lacks is no tag: the parse
 // refuses it, so its characters are laid out as text, no sprite is counted
 // or placed and nothing is logged.

@@ -4,6 +4,7 @@
 #include "Platform/Zembla/corlib/Convert.h"
 #include "Platform/Zembla/corlib/FileStream.h"
 #include "Platform/Zembla/corlib/MemoryStream.h"
+#include "Runtime/Foundation/Platform/AtomicFileWrite.h"
 #include "Testing/KillDuringSaves.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace app_scripts;
 using namespace app_scripts::testing;
@@ -240,6 +243,27 @@ TEST(JsonBinary, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
             return Compact(tree) == Compact(JsonTree::Parse(S(NumberedTreeText(found)))) ? found
                                                                                          : kSavedFileTorn;
         });
+}
+
+// A save killed in the middle leaves its temporary beside the file; the next
+// save removes it once its process has ended, and leaves no temporary of its own.
+TEST(JsonBinary, TheNextSaveRemovesWhatAKilledSaveLeftBeside)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.Path() + "/tree.bin";
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string leftover = AtomicWriteTemporaryPath(path.c_str(), static_cast<long>(child));
+    std::ofstream(leftover, std::ios::binary) << "torn";
+    JsonTree::Parse(S("{\"saved\":\"yes\"}"))->SaveFile(S(path));
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"tree.bin"}, entries);
+    EXPECT_EQ("yes",
+              JsonValueNode::TextOrNull(JsonValueNode::LoadFile(S(path))->GetChild(S("saved")))->ToUtf8());
 }
 
 TEST(JsonBinary, TheCompressedFormIsNotAvailable)

@@ -1,6 +1,7 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
+#include "Testing/KillDuringSaves.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Renderer.h"
@@ -17,6 +18,9 @@
 #include "scripts/sky/tests/SoundRecorder.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,6 +155,48 @@ TEST_F(ScreenshotSaverTest, ACaptureThatFailsLogsOneErrorAndStillEndsTheRequest)
         OrvexEngine::Object::DestroyImmediate(m_Saver->shotTexture.Get());
         m_Saver->shotTexture = nullptr;
     }
+}
+
+namespace
+{
+// Stands in for a shot of some hundreds of kilobytes that names its number
+// throughout, so that a file mixing two saves reads back as neither.
+std::string NumberedShot(long number)
+{
+    const std::string unit = "shot " + std::to_string(number) + ";";
+    std::string shot;
+    while (shot.size() < 300000)
+        shot += unit;
+    return shot;
+}
+} // namespace
+
+// The shot replaces the one before it whole: a kill in the middle of a save
+// leaves the last finished shot or the one under way, never a torn file.
+TEST(ScreenshotSaverKillTest, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeShot)
+{
+    KillDuringSaves(
+        16,
+        [](const std::string& folder, long number)
+        {
+            const std::string shot = NumberedShot(number);
+            Ref<zembla::Array<uint8_t>> bytes =
+                zembla::Array<uint8_t>::New(static_cast<int32_t>(shot.size()));
+            std::memcpy(bytes->Data(), shot.data(), shot.size());
+            ScreenshotSaver::WriteShot(zembla::String::FromUtf8(folder + "/shot.png"), bytes);
+        },
+        [](const std::string& folder) -> long
+        {
+            const std::string path = folder + "/shot.png";
+            if (!std::filesystem::exists(path))
+                return kSavedFileMissing;
+            std::ifstream file(path, std::ios::binary);
+            const std::string shot((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            long number = -1;
+            if (std::sscanf(shot.c_str(), "shot %ld;", &number) != 1)
+                return kSavedFileTorn;
+            return shot == NumberedShot(number) ? number : kSavedFileTorn;
+        });
 }
 
 namespace sky_test

@@ -82,11 +82,14 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoButton(Rect* position, GUIContent* content, void
 constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
 
 // The built-in skin, looked up once and kept by instance ID; every skin mode
-// gets the same one. Null with one error per call when the built-in
-// resources lack it (also before their table is filled).
+// gets the same one. Null when the built-in resources lack it (also before
+// their table is filled), with one error for the loss: every GUI pass asks
+// for it. A player's resources do not change, so that is one error in the
+// process; a skin found again is reported again when it goes.
 GUISkin* GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
 {
     static int32_t s_SkinID = 0;
+    static bool s_ReportedMissing = false;
     ScriptingObjectPtr skin = s_SkinID != 0 ? ScriptingObjectForInstanceID(s_SkinID, nullptr, 0) : nullptr;
     if (skin == nullptr)
     {
@@ -95,8 +98,13 @@ GUISkin* GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
         s_SkinID = resource != nullptr ? resource->GetInstanceID() : 0;
         skin = s_SkinID != 0 ? ScriptingObjectForInstanceID(s_SkinID, nullptr, 0) : nullptr;
     }
-    if (skin == nullptr)
+    if (skin != nullptr)
+        s_ReportedMissing = false;
+    else if (!s_ReportedMissing)
+    {
+        s_ReportedMissing = true;
         ErrorString(FormatString("The default GUI skin %s is missing from the built-in resources.", kDefaultSkinName).c_str());
+    }
     return reinterpret_cast<GUISkin*>(skin);
 }
 
