@@ -16,3 +16,11 @@ gtest_discover_tests(TextKitScriptTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
                      TEST_FILTER "DistanceFieldShader*:Text3DPixelGLESTest.*:UITextPixelGLESTest.*"
                      PROPERTIES LABELS TextKit ENVIRONMENT "LP_NUM_THREADS=${ORVEX_RASTERISER_THREADS}"
                                 ENVIRONMENT_MODIFICATION "MESA_GLES_VERSION_OVERRIDE=set:2.0")
+# The shader again on an OpenGL ES 2.0 context without the derivatives
+# extension (masked off the software rasteriser), under the prefix
+# "ES2NoDerivatives.": its GLSL ES 1.00 variant without derivatives.
+gtest_discover_tests(TextKitScriptTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     TEST_PREFIX "ES2NoDerivatives." TEST_LIST TextKitScriptTests_ES2NoDerivatives
+                     TEST_FILTER "DistanceFieldShaderTest.*"
+                     PROPERTIES LABELS TextKit ENVIRONMENT "MESA_EXTENSION_OVERRIDE=-GL_OES_standard_derivatives"
+                                ENVIRONMENT_MODIFICATION "MESA_GLES_VERSION_OVERRIDE=set:2.0")
