@@ -122,6 +122,33 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
     EXPECT_LE(worst, 2) << "within 2/255 of the luminance";
 }
 
+// Through the identity ramp a grey texel is its own luminance: a grey image,
+// every level of it, is left as it is.
+TEST_F(LegacyEffectPixels, GrayscaleLeavesAGreyImageAsItIs)
+{
+    effect_test::EffectPassProgram pass("Grayscale.glsl");
+    ASSERT_TRUE(pass.Linked());
+    Pixels greys(kWidth * kHeight);
+    for (size_t i = 0; i < greys.size(); ++i)
+    {
+        const uint8_t level = static_cast<uint8_t>(i % 256);
+        greys[i] = {level, level, level, 255};
+    }
+    Pixels identity(256);
+    for (int i = 0; i < 256; ++i)
+        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, greys, GL_NEAREST)));
+    pass.Texture(image_effects::kPropRampTex, 1, Keep(MakeTexture(256, 1, identity, GL_LINEAR)));
+    glUniform1f(pass.Uniform(image_effects::kPropRampOffset), 0.0f);
+    pass.Draw();
+    const Pixels result = ReadBack();
+    int worst = 0;
+    for (size_t i = 0; i < greys.size(); ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            worst = std::max(worst, std::abs(static_cast<int>(result[i][channel]) - greys[i][channel]));
+    EXPECT_LE(worst, 1) << "within 1/255";
+}
+
 TEST_F(LegacyEffectPixels, ATwirlOfNoAngleLeavesTheImageUnchanged)
 {
     effect_test::EffectPassProgram pass("Twirl.glsl");
