@@ -324,6 +324,21 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
     EXPECT_EQ(0, Alpha(image, 16, 48));
 }
 
+// Whether a GLSL ES 1.00 fragment program has derivatives, the extension
+// enabled as the kit's text enables it: one that takes fwidth compiles.
+bool HasDerivativesExtension()
+{
+    const char* text = "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
+                       "varying vec2 uv;\nvoid main() { gl_FragColor = vec4(fwidth(uv), 0.0, 1.0); }\n";
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    glDeleteShader(shader);
+    return compiled != 0;
+}
+
 // Two screen pixels to an atlas pixel (the quad shows the atlas's middle
 // half, so the edge falls between screen pixels 31 and 32): with
 // derivatives the edge is antialiased over one screen pixel. A GLSL ES 1.00
@@ -331,10 +346,7 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
 // antialiases over one atlas pixel, two screen pixels.
 TEST_F(DistanceFieldShaderTest, MagnifiedTheEdgeIsAntialiasedOverAScreenPixelWithDerivativesElseAnAtlasPixel)
 {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const bool derivatives =
-        GetGLESTestContextMajorVersion() >= 3 ||
-        (extensions != nullptr && std::strstr(extensions, "GL_OES_standard_derivatives"));
+    const bool derivatives = GetGLESTestContextMajorVersion() >= 3 || HasDerivativesExtension();
     SCOPED_TRACE(derivatives ? "with derivatives" : "without derivatives");
     m_UVs = {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
     const std::vector<uint8_t> row = Draw(0.0f, false);
