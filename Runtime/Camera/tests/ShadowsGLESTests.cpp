@@ -308,6 +308,23 @@ protected:
         sun.Precalc();
         return sunTransform.TransformDirection(Vector3f(0, 0, 1));
     }
+    // The pre-pass loop with the pre-pass receiver on the cube and the plane,
+    // and the light shader as the loop's lighting shader.
+    void MakePrePassScene(const ShaderFixture& lightShader)
+    {
+        GetGraphicsCaps().hasPrePassRenderLoop = true;
+        Shader& receiver = MakeShader(PrePassReceiverShader(1));
+        Shader& lighting = MakeShader(lightShader);
+        m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
+            ShaderReference(&lighting);
+        Material* material = Material::CreateMaterial(receiver, 0);
+        m_Assets.push_back(material);
+        MakeCubeOnPlane(*material);
+    }
+    // The plane's full light at the lit point, and that light times one less
+    // the shadow strength at the shadowed one.
+    void ExpectShadowedByTheStrength(const std::vector<uint8_t>& pixels, const Vector3f& shadowed,
+                                     const Vector3f& lit) const;
     // A shadowed spot light above and behind the cube (seen from the camera),
     // aimed at the cube's middle, its cone wide enough for the plane around
     // it; answers the direction from the light through that middle.
@@ -386,6 +403,15 @@ uint8_t RedAt(const std::vector<uint8_t>& pixels, const Vector3f& viewport)
     const int y = static_cast<int>(viewport.y * kFrameSize);
     return pixels[(size_t(y) * kFrameSize + x) * 4];
 }
+
+void ShadowsGLESTest::ExpectShadowedByTheStrength(const std::vector<uint8_t>& pixels,
+                                                  const Vector3f& shadowed, const Vector3f& lit) const
+{
+    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
+    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
+    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
+    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
+}
 } // namespace
 
 TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowStrength)
@@ -418,25 +444,14 @@ TEST_F(ShadowsGLESTest, PrePassDirectionalLightShadowsThePlaneByTheShadowStrengt
 {
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    GetGraphicsCaps().hasPrePassRenderLoop = true;
-    Shader& receiver = MakeShader(PrePassReceiverShader(1));
     m_Managers.mapper->AddShader(MakeShader(CollectShader(2, false)),
                                  "Hidden/Internal-PrePassCollectShadows");
-    Shader& lighting = MakeShader(PrePassLightShader(3));
-    m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
-        ShaderReference(&lighting);
-    Material* material = Material::CreateMaterial(receiver, 0);
-    m_Assets.push_back(material);
-    MakeCubeOnPlane(*material);
+    MakePrePassScene(PrePassLightShader(3));
 
     const Vector3f toward = MakeLeaningSun();
 
     const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathPrePass);
-    const Vector3f shadowed = ShadowProbe(toward);
-    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(Vector3f(-2.5f, 0.0f, -1.0f)));
-    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
-    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
-    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
+    ExpectShadowedByTheStrength(pixels, ShadowProbe(toward), Vector3f(-2.5f, 0.0f, -1.0f));
 }
 
 // A spot light's shadow in the pre-pass path: the light renders its own
@@ -447,14 +462,7 @@ TEST_F(ShadowsGLESTest, PrePassSpotLightShadowsThePlaneByTheShadowStrength)
 {
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    GetGraphicsCaps().hasPrePassRenderLoop = true;
-    Shader& receiver = MakeShader(PrePassReceiverShader(1));
-    Shader& lighting = MakeShader(PrePassSpotLightShader(3));
-    m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
-        ShaderReference(&lighting);
-    Material* material = Material::CreateMaterial(receiver, 0);
-    m_Assets.push_back(material);
-    MakeCubeOnPlane(*material);
+    MakePrePassScene(PrePassSpotLightShader(3));
 
     const Vector3f toward = MakeSpotBehindTheCube();
     const Vector3f aim = Normalize(kCubeMiddle - kSpotPosition);
@@ -465,10 +473,5 @@ TEST_F(ShadowsGLESTest, PrePassSpotLightShadowsThePlaneByTheShadowStrength)
     // The cube's top front edge throws the shadow's front edge to z = -2;
     // the probe lies between it and the cube's foot, which hides nothing
     // of it from the camera.
-    const Vector3f shadowed(0.0f, 0.0f, -1.4f);
-    const Vector3f lit(-2.5f, 0.0f, -1.0f);
-    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
-    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
-    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
-    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
+    ExpectShadowedByTheStrength(pixels, Vector3f(0.0f, 0.0f, -1.4f), Vector3f(-2.5f, 0.0f, -1.0f));
 }
