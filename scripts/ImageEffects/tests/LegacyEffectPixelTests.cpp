@@ -48,6 +48,15 @@ Pixels Pattern(int seed)
     return pixels;
 }
 
+// The ramp that maps each level to itself.
+Pixels IdentityRamp()
+{
+    Pixels identity(256);
+    for (int i = 0; i < 256; ++i)
+        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    return identity;
+}
+
 class LegacyEffectPixels : public ::testing::Test
 {
 protected:
@@ -102,9 +111,7 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
     effect_test::EffectPassProgram pass("Grayscale.glsl");
     ASSERT_TRUE(pass.Linked());
     const Pixels pattern = Pattern(3);
-    Pixels identity(256);
-    for (int i = 0; i < 256; ++i)
-        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    const Pixels identity = IdentityRamp();
     pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, pattern, GL_NEAREST)));
     pass.Texture(image_effects::kPropRampTex, 1, Keep(MakeTexture(256, 1, identity, GL_LINEAR)));
     glUniform1f(pass.Uniform(image_effects::kPropRampOffset), 0.0f);
@@ -134,9 +141,7 @@ TEST_F(LegacyEffectPixels, GrayscaleLeavesAGreyImageAsItIs)
         const uint8_t level = static_cast<uint8_t>(i % 256);
         greys[i] = {level, level, level, 255};
     }
-    Pixels identity(256);
-    for (int i = 0; i < 256; ++i)
-        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    const Pixels identity = IdentityRamp();
     pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, greys, GL_NEAREST)));
     pass.Texture(image_effects::kPropRampTex, 1, Keep(MakeTexture(256, 1, identity, GL_LINEAR)));
     glUniform1f(pass.Uniform(image_effects::kPropRampOffset), 0.0f);
