@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -324,19 +325,16 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
     EXPECT_EQ(0, Alpha(image, 16, 48));
 }
 
-// Whether a GLSL ES 1.00 fragment program has derivatives, the extension
-// enabled as the kit's text enables it: one that takes fwidth compiles.
-bool HasDerivativesExtension()
+// Whether the context has derivatives: an ES 3 context has them in its
+// core; on ES 2 they are there unless the extension is masked off the
+// rasteriser, as the "ES2NoDerivatives." pass does. (A probe program compiled
+// in the masked context did not answer as the kit's own text compiled there.)
+bool HasDerivatives()
 {
-    const char* text = "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
-                       "varying vec2 uv;\nvoid main() { gl_FragColor = vec4(fwidth(uv), 0.0, 1.0); }\n";
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    glDeleteShader(shader);
-    return compiled != 0;
+    if (GetGLESTestContextMajorVersion() >= 3)
+        return true;
+    const char* masked = std::getenv("MESA_EXTENSION_OVERRIDE");
+    return masked == nullptr || std::strstr(masked, "-GL_OES_standard_derivatives") == nullptr;
 }
 
 // Two screen pixels to an atlas pixel (the quad shows the atlas's middle
@@ -346,8 +344,13 @@ bool HasDerivativesExtension()
 // antialiases over one atlas pixel, two screen pixels.
 TEST_F(DistanceFieldShaderTest, MagnifiedTheEdgeIsAntialiasedOverAScreenPixelWithDerivativesElseAnAtlasPixel)
 {
-    const bool derivatives = GetGLESTestContextMajorVersion() >= 3 || HasDerivativesExtension();
+    const bool derivatives = HasDerivatives();
     SCOPED_TRACE(derivatives ? "with derivatives" : "without derivatives");
+    // One atlas pixel per screen pixel, both variants antialias over the one
+    // pixel: pixel 31's centre half a pixel inside the edge, 32's outside.
+    const std::vector<uint8_t> unmagnified = Draw(0.0f, false);
+    EXPECT_NEAR(255, Pixel(unmagnified, 31)[3], 20);
+    EXPECT_NEAR(0, Pixel(unmagnified, 32)[3], 20);
     m_UVs = {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
     const std::vector<uint8_t> row = Draw(0.0f, false);
     // Pixel x's centre lies 16 - (x + 0.5) / 2 atlas pixels inside the edge;
