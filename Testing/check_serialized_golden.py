@@ -911,7 +911,8 @@ def check_sample_managers(path):
 # The shaders the script mapper names, each a Shader record of that name in
 # the global managers' assets file (the managers' first external file).
 SAMPLE_MAPPED_SHADERS = {"UI/Default": 3, "Hidden/CubeCopy": 4, "Hidden/CubeBlur": 5, "Hidden/CubeBlend": 6,
-                         "Particles/Sheet Blend": 5900, "Lines/VertexColors": 5903}
+                         "Particles/Sheet Blend": 5900, "Lines/VertexColors": 5903,
+                         "Hidden/Camera-DepthNormalTexture": 5920}
 
 
 def effect_shader_names():

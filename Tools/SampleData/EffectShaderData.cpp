@@ -105,3 +105,49 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
     }
     return true;
 }
+
+ShaderFixture MakeDepthNormalsShaderFixture(int64_t pathID)
+{
+    static const char kProgram[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_modelview0;\n"
+        "uniform highp mat4 glstate_matrix_invtrans_modelview0;\nuniform highp vec4 _ProjectionParams;\n"
+        "out highp vec4 data;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+        "  data.xyz = normalize(mat3(glstate_matrix_invtrans_modelview0) * _glesNormal);\n"
+        "  data.w = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nin highp vec4 data;\nout vec4 result;\n"
+        "void main() { vec3 n = normalize(data.xyz);\n"
+        "  vec2 folded = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;\n"
+        "  vec2 depth = fract(vec2(1.0, 255.0) * min(data.w, 0.999));\n"
+        "  depth.x -= depth.y / 255.0;\n"
+        "  result = vec4(folded, depth); }\n#endif\n";
+    GpuProgramBlobDescription description;
+    description.programType = 4;
+    description.code = kProgram;
+    description.bindings = {{0, 0}, {1, 2}};
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = "Hidden/Camera-DepthNormalTexture";
+    shader.baked = true;
+    shader.entries = {GpuProgramBlobWriter::Write(description), GpuProgramBlobWriter::Write(description)};
+    shader.script =
+        "Shader \"Hidden/Camera-DepthNormalTexture\" {\nSubShader {\n Tags { \"RenderType\"=\"Opaque\" }\n"
+        " Pass {\n  Cull Off\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    return shader;
+}
+
+bool AddDepthNormalsShaderFixture(std::vector<ShaderFixture>& shaders, std::string& error)
+{
+    const ShaderFixture made = MakeDepthNormalsShaderFixture();
+    for (const ShaderFixture& shader : shaders)
+        if (shader.pathID == made.pathID || shader.name == made.name)
+        {
+            error = "the depth-normals shader's name or path ID is taken by " + shader.name;
+            return false;
+        }
+    shaders.push_back(made);
+    return true;
+}

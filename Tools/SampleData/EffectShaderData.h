@@ -44,3 +44,14 @@ inline std::vector<std::pair<std::string, int>> EffectShaderNamesAndPasses()
         names.emplace_back(source.name, source.passCount);
     return names;
 }
+
+// The camera's depth-and-normals pass ("Hidden/Camera-DepthNormalTexture"),
+// which the effects that read the camera's normals sample: for objects of
+// the opaque render type, the view-space normal folded into two bytes (as
+// the effects unfold it) and the linear depth over the far plane in the
+// other two. GLSL ES 3.
+constexpr int64_t kDepthNormalsShaderPathID = 5920;
+ShaderFixture MakeDepthNormalsShaderFixture(int64_t pathID = kDepthNormalsShaderPathID);
+// Appends it to the shaders; false with the error when its name or path ID
+// is taken.
+bool AddDepthNormalsShaderFixture(std::vector<ShaderFixture>& shaders, std::string& error);

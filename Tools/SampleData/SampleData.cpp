@@ -323,8 +323,10 @@ Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, f
 
 // The quads' shader: one pass blending by source alpha over the target, its
 // program drawing the vertex colours through the model-view-projection
-// matrix, in GLSL ES 3 ("gles3 ") and GLSL ES 1.00 ("gles ") for the OpenGL
-// ES 2 level.
+// matrix, and a caster pass that writes only depth (the camera's depth
+// texture, shadow maps), each in GLSL ES 3 ("gles3 ") and GLSL ES 1.00
+// ("gles ") for the OpenGL ES 2 level. Its subshader is of the opaque render
+// type, which the camera's depth-normals pass replaces.
 ShaderFixture MakeSampleShader()
 {
     static const char kProgram[] =
@@ -341,17 +343,35 @@ ShaderFixture MakeSampleShader()
         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
         "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
     es2.bindings = {{0, 0}, {2, 1}};
+    static const char kCaster[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nout vec4 color;\nvoid main() { color = vec4(0.0); }\n#endif\n";
+    GpuProgramBlobDescription es2Caster;
+    es2Caster.programType = 5;
+    es2Caster.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                     "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n";
+    es2Caster.bindings = {{0, 0}};
     ShaderFixture shader;
     shader.pathID = kSampleShaderPathID;
     shader.name = kSampleShaderName;
     shader.script = std::string("Shader \"") + kSampleShaderName +
-                    "\" {\nSubShader {\n Pass {\n  Cull Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "\" {\nSubShader {\n Tags { \"RenderType\"=\"Opaque\" }\n"
+                    " Pass {\n  Cull Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
                     "GpuProgramIndex 2 } }\n"
                     "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
-                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
-    shader.entries = {WriteGlslEs3ProgramBlob(kProgram), WriteGlslEs3ProgramBlob(kProgram),
-                      GpuProgramBlobWriter::Write(es2), GpuProgramBlobWriter::Write(es2)};
+                    "GpuProgramIndex 3 } }\n }\n"
+                    " Pass {\n  Tags { \"LightMode\"=\"ShadowCaster\" }\n  ZWrite On ZTest LEqual Cull Off\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 4 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 6 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 5 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 7 } }\n }\n}\n}\n";
+    shader.entries = {WriteGlslEs3ProgramBlob(kProgram),      WriteGlslEs3ProgramBlob(kProgram),
+                      GpuProgramBlobWriter::Write(es2),       GpuProgramBlobWriter::Write(es2),
+                      WriteGlslEs3ProgramBlob(kCaster),       WriteGlslEs3ProgramBlob(kCaster),
+                      GpuProgramBlobWriter::Write(es2Caster), GpuProgramBlobWriter::Write(es2Caster)};
     shader.baked = true;
     return shader;
 }
@@ -738,7 +758,8 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         return false;
     std::vector<ShaderFixture> effectShaders;
     if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error) ||
-        !AddParticleShaderFixture(effectShaders, error) || !AddLineShaderFixture(effectShaders, error))
+        !AddParticleShaderFixture(effectShaders, error) || !AddLineShaderFixture(effectShaders, error) ||
+        !AddDepthNormalsShaderFixture(effectShaders, error))
         return false;
     DataManagersDescription managersDescription;
     managersDescription.scenes = {kSkyScenePath, kSampleScenePath};

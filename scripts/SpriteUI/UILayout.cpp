@@ -24,6 +24,35 @@ void LogSetUpError(const char* text, OrvexEngine::MonoBehaviour* where)
     OrvexEngine::Debug::LogError(zembla::String::FromUtf8(std::string(text) + sprite_kit::NameOf(where)),
                                  Ref<OrvexEngine::Object>(where));
 }
+
+// The world box of a box collider's eight transformed corners.
+OrvexEngine::Bounds CornerBounds(OrvexEngine::BoxCollider& box, const Matrix4x4& localToWorld)
+{
+    const Vector3 center = box.get_center();
+    const Vector3 half = box.get_size() * 0.5f;
+    OrvexEngine::Bounds bounds(localToWorld.MultiplyPoint(center - half), Vector3(0.0f, 0.0f, 0.0f));
+    for (int32_t corner = 1; corner < 8; ++corner)
+    {
+        const Vector3 sign((corner & 1) != 0 ? 1.0f : -1.0f, (corner & 2) != 0 ? 1.0f : -1.0f,
+                           (corner & 4) != 0 ? 1.0f : -1.0f);
+        bounds.Encapsulate(
+            localToWorld.MultiplyPoint(center + Vector3(half.x * sign.x, half.y * sign.y, half.z * sign.z)));
+    }
+    return bounds;
+}
+
+// The collider's world bounds. A box collider without a physics shape
+// (disabled, or on an inactive object) reports a point at its transform,
+// which a box with a shape never does (its half extents have a floor above
+// zero): the box of its transformed corners stands in then.
+OrvexEngine::Bounds BoxWorldBounds(OrvexEngine::BoxCollider& box, OrvexEngine::Transform& transform)
+{
+    const OrvexEngine::Bounds bounds = box.get_bounds();
+    const Vector3 extents = bounds.get_extents();
+    if (extents.x != 0.0f || extents.y != 0.0f || extents.z != 0.0f)
+        return bounds;
+    return CornerBounds(box, transform.get_localToWorldMatrix());
+}
 } // namespace
 
 // ---- zorpUILayoutEntry ----
@@ -196,7 +225,7 @@ void zorpUILayout::FitToCollider()
     if (!IsLive(box))
         return;
     OrvexEngine::Transform* transform = get_transform();
-    const OrvexEngine::Bounds bounds = box->get_bounds();
+    const OrvexEngine::Bounds bounds = BoxWorldBounds(*box, *transform);
     const Matrix4x4 worldToLocal = transform->get_worldToLocalMatrix();
     const Vector3 start = transform->get_position();
     Reshape(worldToLocal.MultiplyPoint(bounds.get_min()) - m_boundsMin,

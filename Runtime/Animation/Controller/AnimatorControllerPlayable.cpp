@@ -41,6 +41,11 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
     m_BehaviourContext.m_Sender = this;
 }
 
+AnimatorControllerPlayable::AnimatorControllerPlayable(ScriptingObjectPtr twin) : AnimationPlayable(twin)
+{
+    m_BehaviourContext.m_Sender = this;
+}
+
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
     AnimatorControllerPlayable::DestroyStateMachineBehaviours();

@@ -44,6 +44,9 @@ public:
     };
 
     AnimatorControllerPlayable();
+    // A controller playable with a managed twin: the long forms of the
+    // behaviours' callbacks receive that twin.
+    explicit AnimatorControllerPlayable(ScriptingObjectPtr twin);
     ~AnimatorControllerPlayable() override;
 
     void PrepareFrame(const FrameData& frameData) override;

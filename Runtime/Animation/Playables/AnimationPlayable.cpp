@@ -7,6 +7,8 @@ using namespace kinetra;
 
 AnimationPlayable::AnimationPlayable() : Playable() {}
 
+AnimationPlayable::AnimationPlayable(ScriptingObjectPtr twin) : Playable(twin) {}
+
 void AnimationPlayable::ReleaseScriptHandle()
 {
     m_MemoryAllocated = false;

@@ -75,6 +75,8 @@ class AnimationPlayable : public Playable
 {
 public:
     AnimationPlayable();
+    // A node with a managed twin, which the director then owns (Playable).
+    explicit AnimationPlayable(ScriptingObjectPtr twin);
 
     // A frame's preparation touches only the node's own subtree (clip
     // times, state machines and the playables they connect), so animation

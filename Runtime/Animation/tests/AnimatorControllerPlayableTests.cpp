@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,12 +10,15 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/ScriptTestSupport.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -431,6 +435,27 @@ class SharedStateBehaviour : public OrvexEngine::StateMachineBehaviour
     ZEMBLA_CLASS(SharedStateBehaviour, OrvexEngine::StateMachineBehaviour)
 };
 
+// The twin each long-form state entry received (null: none).
+std::vector<zembla::Object*>& TwinLog()
+{
+    static std::vector<zembla::Object*> log;
+    return log;
+}
+
+// Takes the long form of "OnStateEnter": the controller playable's twin last.
+class TwinStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(TwinStateBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo info, int32_t layer,
+                      Controller controller) override
+    {
+        CallLog().push_back("enter:" + std::to_string(layer));
+        StateInfoLog().push_back(info);
+        TwinLog().push_back(controller.Get());
+    }
+};
+
 void ZemblaDescribe(zembla::ClassBuilder<RecordingStateBehaviour>& c)
 {
     constexpr uint32_t kCallback = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
@@ -452,6 +477,12 @@ void ZemblaDescribe(zembla::ClassBuilder<ThrowingStateBehaviour>& c)
     c.Method<&ThrowingStateBehaviour::OnStateEnter>("OnStateEnter",
                                                     zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
+void ZemblaDescribe(zembla::ClassBuilder<TwinStateBehaviour>& c)
+{
+    c.Name("AppScripts", "TwinStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&TwinStateBehaviour::OnStateEnter>("OnStateEnter",
+                                                zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
 void ZemblaDescribe(zembla::ClassBuilder<SharedStateBehaviour>& c)
 {
     c.Name("AppScripts", "SharedStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
@@ -461,6 +492,7 @@ ZEMBLA_REGISTER(RecordingStateBehaviour);
 ZEMBLA_REGISTER(ReleasingStateBehaviour);
 ZEMBLA_REGISTER(ThrowingStateBehaviour);
 ZEMBLA_REGISTER(SharedStateBehaviour);
+ZEMBLA_REGISTER(TwinStateBehaviour);
 } // namespace controller_behaviour_scripts
 
 namespace
@@ -480,6 +512,7 @@ protected:
         CallLog().clear();
         StateInfoLog().clear();
         AnimatorLog().clear();
+        TwinLog().clear();
     }
     void TearDown() override
     {
@@ -705,4 +738,49 @@ TEST_F(StateMachineBehaviourTest, TheBehaviourContextCarriesItsAnimatorToTheBeha
     EXPECT_FALSE(context.IsValid());
     DestroyObjectImmediate(&first, 0);
     DestroyObjectImmediate(&second, 0);
+}
+
+// A controller playable with a managed twin (as a script-built graph holds
+// one): a behaviour whose callback takes one parameter more than the
+// message supplies receives the state information by value and, last, the
+// twin its script handle pins; without a twin the same callback gets null.
+TEST_F(StateMachineBehaviourTest, TheLongFormOfAStateCallbackReceivesTheStateAndTheControllersTwin)
+{
+    ScriptingObjectPtr twin = ScriptingObjectNew(GetCommonScriptingClasses().playable);
+    ASSERT_NE(nullptr, twin);
+    auto* twinned = ORVEX_NEW(AnimatorControllerPlayable, kMemDirector)(twin);
+    ASSERT_NE(0u, twinned->GetScriptHandle());
+    ASSERT_EQ(twin, ScriptingGCHandleGetTarget(twinned->GetScriptHandle()));
+    for (AnimatorControllerPlayable* playable : {twinned, &Playable()})
+    {
+        SCOPED_TRACE(playable == twinned ? "with a twin" : "native");
+        CallLog().clear();
+        StateInfoLog().clear();
+        TwinLog().clear();
+        MonoBehaviour* behaviour = Behaviour(zembla::ClassOf<TwinStateBehaviour>());
+        playable->SetAnimatorController(WithBehaviours({behaviour}, {{kRunPath, 0, 0, 1}}, {0}));
+        playable->CreateStateMachineBehaviours(nullptr);
+        FrameData frame;
+        frame.updateId = 1;
+        frame.time = 0.1;
+        playable->PrepareFrame(frame);
+        playable->SetTrigger(kJump);
+        frame.updateId = 2;
+        frame.lastTime = 0.1;
+        frame.time = 0.2;
+        playable->PrepareFrame(frame);
+        EXPECT_TRUE(playable->DeliverStateMachineMessages(kinetra::kStateEnterMessage));
+        ASSERT_EQ(CallLog(), (std::vector<std::string>{"enter:0"}));
+        ClipStateInformation entered;
+        ASSERT_TRUE(playable->GetAnimatorStateInfo(0, 0, entered));
+        ASSERT_EQ(1u, StateInfoLog().size());
+        EXPECT_EQ(0, std::memcmp(&StateInfoLog()[0], &entered, sizeof(entered)));
+        EXPECT_EQ(kRunPath, uint32_t(StateInfoLog()[0].m_FullPath));
+        ASSERT_EQ(1u, TwinLog().size());
+        EXPECT_EQ(playable == twinned ? reinterpret_cast<zembla::Object*>(twin) : nullptr, TwinLog()[0]);
+        playable->SetAnimatorController(nullptr);
+    }
+    // A node with a twin is the director's: it goes through its queue.
+    GetDirectorManager().QueuePlayableDestroy(twinned);
+    GetDirectorManager().FlushPlayableQueues();
 }

@@ -1318,7 +1318,9 @@ TEST_F(AnimatorTest,
         SCOPED_TRACE(kExposed[i]);
         const Vector3f placed = exposed[i]->GetPosition();
         const Vector3f bone = bones[kExposed[i]]->GetPosition();
-        EXPECT_NE(bone, Vector3f(9, 9, 9)) << "the bone was written";
+        // The hierarchy's bones start at (9, 9, 9) under their parents.
+        const Vector3f local = bones[kExposed[i]]->GetLocalPosition();
+        EXPECT_GT(Magnitude(local - Vector3f(9, 9, 9)), 1.0f) << "the bone was written";
         EXPECT_NEAR(placed.x, bone.x, 1e-4f);
         EXPECT_NEAR(placed.y, bone.y, 1e-4f);
         EXPECT_NEAR(placed.z, bone.z, 1e-4f);

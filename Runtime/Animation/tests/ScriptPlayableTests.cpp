@@ -244,13 +244,22 @@ TEST_F(ScriptPlayableTest, AnOverrideOfProcessFrameAloneIsCalledWhileTheBaseCall
     EXPECT_EQ(1, s_Calls.process);
     EXPECT_EQ(1, s_Calls.lastFrame.m_UpdateId);
     EXPECT_EQ(0.5, s_Calls.lastFrame.m_Time);
-    // The inherited callbacks are empty: calling them changes nothing.
+    // The inherited callbacks are empty: calling them changes nothing of the
+    // node, its graph's clock or what the director calls next.
+    const ::FrameData clock = player.GetGraph()->GetFrameData();
     script->PrepareFrame(s_Calls.lastFrame);
     script->OnSetTime(1.0f);
     script->OnSetPlayState(OrvexEngine::Experimental::Director::kPlayStatePaused);
+    EXPECT_EQ(::kPlayStatePlaying, node->GetPlayState());
+    EXPECT_EQ(clock.updateId, player.GetGraph()->GetFrameData().updateId);
+    EXPECT_EQ(clock.time, player.GetGraph()->GetFrameData().time);
+    EXPECT_EQ(1, s_Calls.process);
     script->set_time(3.0);
-    EXPECT_EQ(0, s_Calls.prepare);
     EXPECT_EQ(-1.0f, s_Calls.lastTime) << "no OnSetTime of the base class is looked up";
+    player.GetGraph()->AdvanceTime(0.25f);
+    GetDirectorManager().ExecuteStage(2);
+    EXPECT_EQ(2, s_Calls.process) << "the node still plays";
+    EXPECT_EQ(2, s_Calls.lastFrame.m_UpdateId);
     player.Stop();
     script->Dispose();
 }

@@ -180,12 +180,13 @@ void PrepareCasterParameters(const ShadowCasterCullingInput& input, ShadowedLigh
         Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z, light.m_Range);
     if (light.m_Type == kLightSpot)
     {
+        // The spot shines down its local +z, the perspective looks down -z:
+        // the flip turns the light's space before the projection, so that
+        // the frustum lies in front of the light.
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-        Matrix4x4f perspective;
-        perspective.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0001f, light.m_Range);
-        params.lightProjection = flip;
-        params.lightProjection *= perspective;
+        params.lightProjection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0001f, light.m_Range);
+        params.lightProjection *= flip;
         params.worldToLight = light.m_WorldToLight;
         Matrix4x4f worldToSpot = params.lightProjection;
         worldToSpot *= params.worldToLight;

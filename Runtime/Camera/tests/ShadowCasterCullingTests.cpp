@@ -415,9 +415,22 @@ TEST_F(ShadowCullingTest, LightsCullTheirListsOnJobsAndEmptyListsScheduleNothing
         for (int list = 0; list < kVisibleListCount; ++list)
             EXPECT_TRUE(list == kDynamicRenderers || lights[l].visibleCasters[list].empty()) << list;
     }
-    // Every spot caster lies within the spot's range.
+    // Every spot caster reaches into the spot's cone, in front of the light:
+    // in the light's space (forward +z) a box of radius r around its centre
+    // reaches past no side plane by more than its radius across that plane.
+    const float tangent = 1.0f / spot.m_CotanHalfSpotAngle;
+    const float radius = 0.25f * std::sqrt(3.0f);
+    const float slant = radius * std::sqrt(1.0f + tangent * tangent);
+    float deepest = 0.0f;
     for (int32_t index : lights[1].visibleCasters[kDynamicRenderers])
-        EXPECT_LT(Magnitude(bounds[size_t(index)].m_Center - spot.m_WorldPosition), 31.0f);
+    {
+        const Vector3f local = spot.m_WorldToLight.MultiplyPoint3(bounds[size_t(index)].m_Center);
+        deepest = std::max(deepest, local.z);
+        EXPECT_GT(local.z, -radius) << index << " lies in front of the light";
+        EXPECT_LE(std::fabs(local.x), local.z * tangent + slant) << index;
+        EXPECT_LE(std::fabs(local.y), local.z * tangent + slant) << index;
+    }
+    EXPECT_GT(deepest, spot.m_Range * 0.5f) << "the frustum reaches out in front of the light";
 
     // Nothing to cull: no job, no fence.
     CullingSourceArrays empty[kVisibleListCount];

@@ -167,6 +167,35 @@ ShaderFixture PrePassLightShader(int64_t pathID)
     return GLES3Shader(pathID, "Hidden/Internal-PrePassLighting", {pass, pass});
 }
 
+// The pre-pass light of a spot light: multiplies the light buffer by the
+// spot's own shadow map compared at the pixel's world point, the shadowed
+// part raised to the light's shadow value ("_LightShadowData".x). The point
+// lies along the camera ray through the pixel to the far plane, at the
+// depth texture's linear depth.
+ShaderFixture PrePassSpotLightShader(int64_t pathID)
+{
+    const ProgramPass pass{
+        "ZWrite Off Blend DstColor Zero",
+        kPositionOnly +
+            "#ifdef FRAGMENT\nprecision highp float;\n"
+            "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
+            "uniform mat4 orvex_CameraInvProjection;\n"
+            "uniform vec4 _ZBufferParams;\nuniform mat4 _CameraToWorld;\nuniform mat4 _World2Shadow;\n"
+            "uniform vec4 _LightShadowData;\nout vec4 result;\n"
+            "void main() {\n vec2 uv = gl_FragCoord.xy / " +
+            std::to_string(kFrameSize) +
+            ".0;\n float depth = texture(_CameraDepthTexture, uv).r;\n"
+            " float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
+            " vec4 farPoint = orvex_CameraInvProjection * vec4(uv * 2.0 - 1.0, 1.0, 1.0);\n"
+            " vec3 ray = vec3(farPoint.xy, -farPoint.z) / farPoint.w;\n"
+            " vec4 world = _CameraToWorld * vec4(ray * linear01, 1.0);\n"
+            " vec4 shadowPos = _World2Shadow * world;\n"
+            " float lit = texture(_ShadowMapTexture, vec3(shadowPos.xy / shadowPos.w, "
+            "shadowPos.z / shadowPos.w - 0.005));\n"
+            " result = vec4(mix(_LightShadowData.x, 1.0, lit));\n}\n#endif\n"};
+    return GLES3Shader(pathID, "Hidden/Internal-PrePassLighting", {pass, pass});
+}
+
 class ShadowsGLESTest : public GfxDeviceGLESTest
 {
 protected:
@@ -279,6 +308,39 @@ protected:
         sun.Precalc();
         return sunTransform.TransformDirection(Vector3f(0, 0, 1));
     }
+    // The pre-pass loop with the pre-pass receiver on the cube and the plane,
+    // and the light shader as the loop's lighting shader.
+    void MakePrePassScene(const ShaderFixture& lightShader)
+    {
+        GetGraphicsCaps().hasPrePassRenderLoop = true;
+        Shader& receiver = MakeShader(PrePassReceiverShader(1));
+        Shader& lighting = MakeShader(lightShader);
+        m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
+            ShaderReference(&lighting);
+        Material* material = Material::CreateMaterial(receiver, 0);
+        m_Assets.push_back(material);
+        MakeCubeOnPlane(*material);
+    }
+    // The plane's full light at the lit point, and that light times one less
+    // the shadow strength at the shadowed one.
+    void ExpectShadowedByTheStrength(const std::vector<uint8_t>& pixels, const Vector3f& shadowed,
+                                     const Vector3f& lit) const;
+    // A shadowed spot light above and behind the cube (seen from the camera),
+    // aimed at the cube's middle, its cone wide enough for the plane around
+    // it; answers the direction from the light through that middle.
+    Vector3f MakeSpotBehindTheCube()
+    {
+        Light& spot = MakeShadowedLight("Spot", kLightSpot);
+        SharedLightData& data = spot.GetWritableLightData();
+        data.m_Range = 12.0f;
+        data.m_SpotAngle = 90.0f;
+        Transform& spotTransform = spot.GetGameObject().GetTransform();
+        spotTransform.SetPosition(kSpotPosition);
+        // About x: forward (0, 0, 1) turns to (0, -3, -2) / |(0, -3, -2)|.
+        spotTransform.SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), std::atan2(3.0f, -2.0f)));
+        spot.Precalc();
+        return spotTransform.TransformDirection(Vector3f(0, 0, 1));
+    }
     // Where the light through the cube's middle meets the plane, moved a
     // little towards the camera so that the cube does not hide it.
     static Vector3f ShadowProbe(const Vector3f& toward)
@@ -326,6 +388,7 @@ protected:
     }
 
     static inline const Vector3f kCubeMiddle{0.0f, 1.0f, 0.0f};
+    static inline const Vector3f kSpotPosition{0.0f, 4.0f, 2.0f};
     CameraFrameManagers m_Managers;
     std::vector<GameObject*> m_Objects;
     std::vector<Mesh*> m_Meshes;
@@ -339,6 +402,15 @@ uint8_t RedAt(const std::vector<uint8_t>& pixels, const Vector3f& viewport)
     const int x = static_cast<int>(viewport.x * kFrameSize);
     const int y = static_cast<int>(viewport.y * kFrameSize);
     return pixels[(size_t(y) * kFrameSize + x) * 4];
+}
+
+void ShadowsGLESTest::ExpectShadowedByTheStrength(const std::vector<uint8_t>& pixels,
+                                                  const Vector3f& shadowed, const Vector3f& lit) const
+{
+    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
+    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
+    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
+    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
 }
 } // namespace
 
@@ -372,23 +444,34 @@ TEST_F(ShadowsGLESTest, PrePassDirectionalLightShadowsThePlaneByTheShadowStrengt
 {
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    GetGraphicsCaps().hasPrePassRenderLoop = true;
-    Shader& receiver = MakeShader(PrePassReceiverShader(1));
     m_Managers.mapper->AddShader(MakeShader(CollectShader(2, false)),
                                  "Hidden/Internal-PrePassCollectShadows");
-    Shader& lighting = MakeShader(PrePassLightShader(3));
-    m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
-        ShaderReference(&lighting);
-    Material* material = Material::CreateMaterial(receiver, 0);
-    m_Assets.push_back(material);
-    MakeCubeOnPlane(*material);
+    MakePrePassScene(PrePassLightShader(3));
 
     const Vector3f toward = MakeLeaningSun();
 
     const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathPrePass);
-    const Vector3f shadowed = ShadowProbe(toward);
-    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(Vector3f(-2.5f, 0.0f, -1.0f)));
-    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
-    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
-    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
+    ExpectShadowedByTheStrength(pixels, ShadowProbe(toward), Vector3f(-2.5f, 0.0f, -1.0f));
+}
+
+// A spot light's shadow in the pre-pass path: the light renders its own
+// shadow map, and its pass compares the plane's points against it. The cube
+// shadows the plane in front of it by the shadow strength, and a point of
+// the plane inside the cone but outside the shadow keeps the full light.
+TEST_F(ShadowsGLESTest, PrePassSpotLightShadowsThePlaneByTheShadowStrength)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    MakePrePassScene(PrePassSpotLightShader(3));
+
+    const Vector3f toward = MakeSpotBehindTheCube();
+    const Vector3f aim = Normalize(kCubeMiddle - kSpotPosition);
+    ASSERT_NEAR(aim.y, toward.y, 1e-4f);
+    ASSERT_NEAR(aim.z, toward.z, 1e-4f);
+
+    const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathPrePass);
+    // The cube's top front edge throws the shadow's front edge to z = -2;
+    // the probe lies between it and the cube's foot, which hides nothing
+    // of it from the camera.
+    ExpectShadowedByTheStrength(pixels, Vector3f(0.0f, 0.0f, -1.4f), Vector3f(-2.5f, 0.0f, -1.0f));
 }

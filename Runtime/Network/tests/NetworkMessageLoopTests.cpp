@@ -262,10 +262,12 @@ const char* const kLoopTexts[] = {
     "Malformed remote procedure call",
     "NAT target ",
     "New incoming connection but not a server.",
+    "Player initialisation from ",
     "Received a truncated ",
     "Received pong from ",
     "Received state update for view id' ",
     "Refused a relay-service answer from ",
+    "Refused a relayed message from ",
     "Receiving NAT punchthrough attempt from target ",
     "The connection request to ",
     ("The remote system is using a password and has refused our connection because we did not set the "
@@ -303,25 +305,27 @@ TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
                          {&client, client.GetPeerType(), client.GetPlayerCount()},
                          {&idle, idle.GetPeerType(), idle.GetPlayerCount()}};
     // A connection's start and end and the player initialisation change
-    // the peer type and the players by design (their own tests show how).
+    // the peer type and the players by design: these IDs are stormed at
+    // managers of their own below, from the peers whose packets they obey.
     const std::set<int> stateChanging = {14, 17, 19, 20, 129, 131, 135};
     std::mt19937 random(11);
+    // Packets of the ID of lengths 1 to 24 (up to the bound), the rest of
+    // each random.
+    const auto packets = [&random](int id, size_t bound)
     {
-        LogCapture log;
-        for (int id = 0; id < 256; ++id)
+        std::vector<std::vector<uint8_t>> made;
+        for (size_t length = 1; length <= std::min<size_t>(bound, 24); length += 1 + length / 4)
         {
-            if (stateChanging.count(id) != 0)
-                continue;
-            for (size_t length = 1; length <= 24; length += 1 + length / 4)
-            {
-                std::vector<uint8_t> bytes(length);
-                for (uint8_t& byte : bytes)
-                    byte = static_cast<uint8_t>(random());
-                bytes[0] = static_cast<uint8_t>(id);
-                for (NetworkManager* manager : {&server, &client, &idle})
-                    Handle(*manager, bytes, kOther);
-            }
+            std::vector<uint8_t> bytes(length);
+            for (uint8_t& byte : bytes)
+                byte = static_cast<uint8_t>(random());
+            bytes[0] = static_cast<uint8_t>(id);
+            made.push_back(std::move(bytes));
         }
+        return made;
+    };
+    const auto expectKnownTexts = [](const LogCapture& log)
+    {
         for (const CapturedLogMessage& captured : log.Messages())
         {
             const std::string& text = captured.message;
@@ -334,12 +338,100 @@ TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
                     << text;
             }
         }
+    };
+    {
+        LogCapture log;
+        for (int id = 0; id < 256; ++id)
+        {
+            if (stateChanging.count(id) != 0)
+                continue;
+            for (const std::vector<uint8_t>& bytes : packets(id, 24))
+                for (NetworkManager* manager : {&server, &client, &idle})
+                    Handle(*manager, bytes, kOther);
+        }
+        expectKnownTexts(log);
         log.Expect("", log.Count(""));
     }
     for (const Kept& k : kept)
     {
         EXPECT_EQ(k.manager->GetPeerType(), k.peerType);
         EXPECT_EQ(k.manager->GetPlayerCount(), k.players);
+    }
+
+    // The seven, each at fresh managers, from the sender its handling
+    // listens to; those that read fields past the ID get only packets too
+    // short to hold them (a player initialisation holds five 32-bit fields,
+    // a relayed message a system address and the inner ID).
+    enum class Role
+    {
+        idle,
+        server,
+        proxiedServer,
+        client
+    };
+    struct Case
+    {
+        int id;
+        Role role;
+        netkit::SystemAddress from;
+        size_t bound;
+        const char* text; // logged once per packet
+        int32_t peerType;
+        int players; // after the storm; -1: one per packet
+    };
+    const Case cases[] = {
+        {14, Role::idle, kOther, 24, "Failed to send client init to server.", kNetworkDisconnected, 0},
+        {17, Role::idle, kOther, 24, "New incoming connection but not a server.", kNetworkDisconnected, 0},
+        {19, Role::server, kOther, 24,
+         "A client which was not in the connected player list disconnected. ???", kNetworkServer, 0},
+        {20, Role::server, kOther, 24,
+         "A client which was not in the connected player list disconnected. ???", kNetworkServer, 0},
+        {19, Role::client, kServer, 24,
+         "The server has disconnected from the client. Most likely the server has shut down.",
+         kNetworkDisconnected, 0},
+        {20, Role::client, kServer, 24,
+         "The server has disconnected from the client. Most likely the server has shut down.",
+         kNetworkDisconnected, 0},
+        {129, Role::client, kServer, 20, "Received a truncated player initialisation from 127.0.0.1:7000",
+         kNetworkClient, 1},
+        {129, Role::idle, kOther, 24,
+         "Player initialisation from 127.0.0.1:7001 refused: it is not the server this peer connects to",
+         kNetworkDisconnected, 0},
+        {131, Role::server, kOther, 24, "Failed to send initialization message to new client", kNetworkServer,
+         -1},
+        {135, Role::server, kOther, 24,
+         "Refused a relayed message from 127.0.0.1:7001: it is not this server's proxy", kNetworkServer, 0},
+        {135, Role::proxiedServer, kServer, 7, "Unhandled relayed message -1 from 127.0.0.1:7000",
+         kNetworkServer, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.id) + " to role " + std::to_string(static_cast<int>(c.role)));
+        NetworkManager* manager = nullptr;
+        if (c.role == Role::client)
+            manager = &MakeClient();
+        else
+        {
+            manager = &MakeManager();
+            if (c.role == Role::proxiedServer)
+            {
+                manager->SetProxyHost("127.0.0.1", kServer.port);
+                manager->SetUseProxy(true);
+            }
+            if (c.role != Role::idle)
+            {
+                ASSERT_TRUE(manager->StartServer(0, 4));
+            }
+        }
+        const std::vector<std::vector<uint8_t>> stormed = packets(c.id, c.bound);
+        LogCapture log;
+        for (const std::vector<uint8_t>& bytes : stormed)
+            Handle(*manager, bytes, c.from);
+        expectKnownTexts(log);
+        EXPECT_EQ(log.Count(c.text), static_cast<int>(stormed.size())) << c.text;
+        log.Expect("", log.Count(""));
+        EXPECT_EQ(manager->GetPeerType(), c.peerType);
+        EXPECT_EQ(manager->GetPlayerCount(), c.players < 0 ? stormed.size() : static_cast<size_t>(c.players));
     }
     // Still handled: a connection failure reaches the scripts of each.
     for (const Kept& k : kept)

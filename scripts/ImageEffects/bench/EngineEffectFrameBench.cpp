@@ -14,6 +14,7 @@
 // same device is timed beside them.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Tools/SampleData/SampleData.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EngineEffectBench.h"
@@ -586,8 +587,8 @@ bool PrepareProduct(EngineEffectBench& bench)
         return false;
     }
     bench.AddShaders(shaders.records, shaders.blended);
-    // The quads' shader with the caster pass the depth texture needs.
-    bench.SetQuadShader(effect_test::kDepthQuadShaderName);
+    // The sample Data's quad shader, whose caster pass the depth texture needs.
+    bench.SetQuadShader(kSampleShaderName);
     for (const SceneQuad& quad : kScene)
         bench.AddQuad(quad.x0, quad.y0, quad.x1, quad.y1, quad.colour, quad.z);
     if (!bench.Failures().empty())

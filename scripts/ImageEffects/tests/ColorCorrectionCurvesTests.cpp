@@ -1,8 +1,9 @@
 // The curves colour correction on the bench: the baked ramps (identity,
 // clamping, the columns the single-precision steps reach), the ramps handed
 // to each material, the selective pass's temporary, the depth request and
-// the owned materials and ramps; and the curves pass with identity ramps on
-// the software rasteriser leaving a gradient as it is.
+// the owned materials and ramps; and the curves pass on the software
+// rasteriser: identity ramps leave a gradient as it is, a falling red curve
+// turns its red over, and no saturation leaves the luminance.
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -214,20 +215,24 @@ TEST_F(CurvesTest, DisablingDestroysTheMaterialsAndRampsAndTheNextFrameBakesAgai
     EXPECT_EQ(before, owned());
 }
 
-TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
+constexpr int kW = 64, kH = 48;
+using Rgba = std::array<uint8_t, 4>;
+
+std::vector<Rgba> Gradient()
 {
-    ASSERT_NE(nullptr, GetGLESTestContext());
-    if (GetGLESTestContextMajorVersion() < 3)
-        GTEST_SKIP() << "the pass is GLSL ES 3";
-    ColorCorrectionCurves* curves = NewCurves();
-    RunFrame(curves, 64, 48);
-    constexpr int kW = 64, kH = 48;
-    std::vector<std::array<uint8_t, 4>> gradient;
+    std::vector<Rgba> gradient;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             gradient.push_back({static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
                                 static_cast<uint8_t>(255 - x * 2 - y), 255});
-    const auto ramp = Pixels(curves->rgbRamp);
+    return gradient;
+}
+
+// The curves pass over the image on the software rasteriser with the ramps
+// the effect baked and the saturation; the result read back.
+std::vector<Rgba> DrawCurves(ColorCorrectionCurves* curves, const std::vector<Rgba>& image, float saturation)
+{
+    const auto ramp = curves->rgbRamp->GetPixels32();
     std::vector<uint8_t> rampBytes;
     for (int i = 0; i < ramp->Length(); ++i)
         rampBytes.insert(rampBytes.end(), {(*ramp)[i].r, (*ramp)[i].g, (*ramp)[i].b, (*ramp)[i].a});
@@ -244,7 +249,7 @@ TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
         return id;
     };
     glActiveTexture(GL_TEXTURE7);
-    const GLuint source = texture(kW, kH, gradient.data());
+    const GLuint source = texture(kW, kH, image.data());
     const GLuint rampTexture = texture(256, 4, rampBytes.data());
     const GLuint destination = texture(kW, kH, nullptr);
     GLuint framebuffer = 0;
@@ -253,25 +258,68 @@ TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destination, 0);
     glViewport(0, 0, kW, kH);
     glDisable(GL_BLEND);
+    std::vector<Rgba> result(kW * kH);
     EffectPassProgram program("ColorCorrectionCurves.glsl", 0);
-    ASSERT_TRUE(program.Linked());
-    program.Texture(kPropMainTex, 0, source);
-    program.Texture(kPropRgbRampTex, 1, rampTexture);
-    glUniform1f(program.Uniform(kPropSaturation), 1.0f);
-    program.Draw();
-    std::vector<std::array<uint8_t, 4>> result(kW * kH);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
-    int worst = 0;
-    for (size_t i = 0; i < result.size(); ++i)
-        for (int c = 0; c < 4; ++c)
-            worst =
-                std::max(worst, std::abs(static_cast<int>(gradient[i][c]) - static_cast<int>(result[i][c])));
-    EXPECT_LE(worst, 2) << "within 2/255";
+    EXPECT_TRUE(program.Linked());
+    if (program.Linked())
+    {
+        program.Texture(kPropMainTex, 0, source);
+        program.Texture(kPropRgbRampTex, 1, rampTexture);
+        glUniform1f(program.Uniform(kPropSaturation), saturation);
+        program.Draw();
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     for (GLuint id : {source, rampTexture, destination})
         glDeleteTextures(1, &id);
     glUseProgram(0);
+    return result;
+}
+
+int Worst(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(a[i][c]) - static_cast<int>(b[i][c])));
+    return worst;
+}
+
+TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
+{
+    ASSERT_NE(nullptr, GetGLESTestContext());
+    if (GetGLESTestContextMajorVersion() < 3)
+        GTEST_SKIP() << "the pass is GLSL ES 3";
+    ColorCorrectionCurves* curves = NewCurves();
+    RunFrame(curves, 64, 48);
+    const std::vector<Rgba> gradient = Gradient();
+    EXPECT_LE(Worst(gradient, DrawCurves(curves, gradient, 1.0f)), 2) << "within 2/255";
+}
+
+// A falling red curve turns red over, green and blue keep theirs; without
+// saturation every texel becomes the grey of its corrected colour's
+// luminance.
+TEST_F(CurvesTest, AFallingRedCurveTurnsRedOverAndNoSaturationLeavesTheLuminance)
+{
+    ASSERT_NE(nullptr, GetGLESTestContext());
+    if (GetGLESTestContextMajorVersion() < 3)
+        GTEST_SKIP() << "the pass is GLSL ES 3";
+    ColorCorrectionCurves* curves = NewCurves();
+    curves->redCurve = Line(1.0f, 0.0f);
+    RunFrame(curves, 64, 48);
+    const std::vector<Rgba> gradient = Gradient();
+    std::vector<Rgba> turned = gradient;
+    std::vector<Rgba> grey = gradient;
+    for (size_t i = 0; i < gradient.size(); ++i)
+    {
+        turned[i][0] = static_cast<uint8_t>(255 - gradient[i][0]);
+        const float luminance = 0.22f * turned[i][0] + 0.707f * turned[i][1] + 0.071f * turned[i][2];
+        const uint8_t value = static_cast<uint8_t>(std::lround(luminance));
+        grey[i] = {value, value, value, 255};
+    }
+    EXPECT_LE(Worst(turned, DrawCurves(curves, gradient, 1.0f)), 2) << "red turned over, within 2/255";
+    EXPECT_LE(Worst(grey, DrawCurves(curves, gradient, 0.0f)), 2) << "the luminance, within 2/255";
 }
 } // namespace
 } // namespace effect_test

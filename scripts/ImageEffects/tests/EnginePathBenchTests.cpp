@@ -6,6 +6,7 @@
 #include "scripts/ImageEffects/Legacy/ConeBlur.h"
 #include "scripts/ImageEffects/Legacy/SimpleEffects.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
+#include "Tools/SampleData/EffectShaderData.h"
 
 #include <algorithm>
 
@@ -105,6 +106,40 @@ TEST_F(EnginePathBenchTest, ABlendingPassWithoutItsBlendIsReportedWithItsShaderA
     Bench().Render();
     EXPECT_TRUE(Reports(kGlowCompositeShaderName, 0, "drawn with no blending, its source says Blend One One"))
         << Bench().FailureText();
+}
+// The bench's expectation is the test's own reading of the sources: each
+// effect pass as the sample Data writes it carries the blending its source
+// names there, and no other pass blends.
+TEST(EngineShaderBlends, EachPassAsTheDataWritesItBlendsAsItsSourceSays)
+{
+    EngineShaders shaders;
+    std::string error;
+    ASSERT_TRUE(MakeEngineShaders(shaders, error)) << error;
+    std::vector<ShaderFixture> fixtures;
+    ASSERT_TRUE(MakeEffectShaderFixtures(EffectShaderSourceFolder(), fixtures, error)) << error;
+    const std::string passStart = " Pass {";
+    int blended = 0;
+    for (const ShaderFixture& fixture : fixtures)
+    {
+        int pass = 0;
+        for (size_t at = fixture.script.find(passStart); at != std::string::npos; ++pass)
+        {
+            const size_t next = fixture.script.find(passStart, at + 1);
+            const std::string block = fixture.script.substr(at, next - at);
+            const size_t line = block.find("  Blend ");
+            const std::string written = line == std::string::npos
+                                            ? "no blending"
+                                            : block.substr(line + 2, block.find('\n', line) - line - 2);
+            std::string expected = "no blending";
+            for (const effect_bench::BlendedPass& source : shaders.blended)
+                if (source.shader == fixture.name && (source.pass == -1 || source.pass == pass))
+                    expected = source.state;
+            EXPECT_EQ(expected, written) << fixture.name << " pass " << pass;
+            blended += written != "no blending" ? 1 : 0;
+            at = next;
+        }
+    }
+    EXPECT_GT(blended, 0);
 }
 } // namespace
 } // namespace effect_test

@@ -1,5 +1,6 @@
 // The effects that read the camera's depth texture, drawn through the
-// engine with quads that write their depths: crease shading (no strength,
+// engine with quads that write their depths through the sample Data's own
+// caster and depth-normals passes: crease shading (no strength,
 // flat depth, a depth step), the edge detection's depth and depth-normals
 // modes (a step marked, flat depth not, a transparent quad drawn after the
 // opaque stage untouched; a crease of normals marked by the depth-normals
@@ -31,13 +32,10 @@ using namespace image_effects;
 class EngineDepthTest : public EnginePathTest
 {
 protected:
-    bool Start()
-    {
-        if (!StartBench())
-            return false;
-        Bench().SetQuadShader(kDepthQuadShaderName);
-        return true;
-    }
+    // The quads drawn with the sample Data's shader, whose caster pass writes
+    // the camera's depth texture; the Data's depth-normals shader makes the
+    // camera's depth-normals texture.
+    bool Start() { return StartBench(); }
     // One grey across the frame, its left half at z 5 and its right half at
     // z 5 or, for a step, 15.
     void Halves(bool step)

@@ -56,7 +56,6 @@ TEST_F(EngineStackTest, TheStackOfFourEqualsItsSingleRunsChained)
 {
     if (!StartBench())
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    Bench().SetQuadShader(kDepthQuadShaderName);
     GreyRamp();
     GlobalFog* fog = AddEffect<GlobalFog>();
     fog->fogPassShader = Find(kGlobalFogShaderName);

@@ -1,10 +1,10 @@
 #pragma once
 
 // The shaders the engine-path bench draws with: the effects' shaders as the
-// sample Data writes them, the sample Data's vertex-colour shader, the plain
-// copy the engine's blits use, and two of our own for the camera's depth and
-// depth-normals textures. Shared by the engine-path tests and the effect
-// frame benchmarks.
+// sample Data writes them, the sample Data's vertex-colour shader (whose
+// caster pass writes the camera's depth texture) and its depth-normals
+// shader, and the plain copy the engine's blits use. Shared by the
+// engine-path tests and the effect frame benchmarks.
 
 #include "Testing/EffectBench/EngineEffectBench.h"
 #include "Testing/ShaderFixtureWriter.h"
@@ -16,10 +16,8 @@
 
 namespace effect_test
 {
-// The quads' shader that also writes the camera's depth texture.
-inline constexpr char kDepthQuadShaderName[] = "Test/DepthQuads";
-
-// The effect shaders' records and the passes that blend.
+// The effect shaders' records and the passes that blend, as the test reads
+// the effects' sources.
 struct EngineShaders
 {
     std::vector<std::vector<uint8_t>> records;

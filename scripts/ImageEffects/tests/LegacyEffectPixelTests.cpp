@@ -48,6 +48,15 @@ Pixels Pattern(int seed)
     return pixels;
 }
 
+// The ramp that maps each level to itself.
+Pixels IdentityRamp()
+{
+    Pixels identity(256);
+    for (int i = 0; i < 256; ++i)
+        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    return identity;
+}
+
 class LegacyEffectPixels : public ::testing::Test
 {
 protected:
@@ -102,9 +111,7 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
     effect_test::EffectPassProgram pass("Grayscale.glsl");
     ASSERT_TRUE(pass.Linked());
     const Pixels pattern = Pattern(3);
-    Pixels identity(256);
-    for (int i = 0; i < 256; ++i)
-        identity[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
+    const Pixels identity = IdentityRamp();
     pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, pattern, GL_NEAREST)));
     pass.Texture(image_effects::kPropRampTex, 1, Keep(MakeTexture(256, 1, identity, GL_LINEAR)));
     glUniform1f(pass.Uniform(image_effects::kPropRampOffset), 0.0f);
@@ -120,6 +127,31 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
             worst = std::max(worst, std::abs(static_cast<int>(result[i][channel]) - expected));
     }
     EXPECT_LE(worst, 2) << "within 2/255 of the luminance";
+}
+
+// Through the identity ramp a grey texel is its own luminance: a grey image,
+// every level of it, is left as it is.
+TEST_F(LegacyEffectPixels, GrayscaleLeavesAGreyImageAsItIs)
+{
+    effect_test::EffectPassProgram pass("Grayscale.glsl");
+    ASSERT_TRUE(pass.Linked());
+    Pixels greys(kWidth * kHeight);
+    for (size_t i = 0; i < greys.size(); ++i)
+    {
+        const uint8_t level = static_cast<uint8_t>(i % 256);
+        greys[i] = {level, level, level, 255};
+    }
+    const Pixels identity = IdentityRamp();
+    pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, greys, GL_NEAREST)));
+    pass.Texture(image_effects::kPropRampTex, 1, Keep(MakeTexture(256, 1, identity, GL_LINEAR)));
+    glUniform1f(pass.Uniform(image_effects::kPropRampOffset), 0.0f);
+    pass.Draw();
+    const Pixels result = ReadBack();
+    int worst = 0;
+    for (size_t i = 0; i < greys.size(); ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            worst = std::max(worst, std::abs(static_cast<int>(result[i][channel]) - greys[i][channel]));
+    EXPECT_LE(worst, 1) << "within 1/255";
 }
 
 TEST_F(LegacyEffectPixels, ATwirlOfNoAngleLeavesTheImageUnchanged)

@@ -114,6 +114,28 @@ protected:
              });
     }
 
+    // The image sampled as the rasteriser's linear filter does, clamped at
+    // the edges, at texture coordinates (u, v).
+    static std::array<float, 4> Sample(const Pixels& image, float u, float v)
+    {
+        const float px = std::clamp(u * kWidth - 0.5f, 0.0f, static_cast<float>(kWidth - 1));
+        const float py = std::clamp(v * kHeight - 0.5f, 0.0f, static_cast<float>(kHeight - 1));
+        const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+        const int x1 = std::min(x0 + 1, kWidth - 1), y1 = std::min(y0 + 1, kHeight - 1);
+        const float fx = px - static_cast<float>(x0), fy = py - static_cast<float>(y0);
+        const auto at = [&](int x, int y, int c)
+        { return static_cast<float>(image[static_cast<size_t>(y) * kWidth + x][c]); };
+        std::array<float, 4> result{};
+        for (int c = 0; c < 4; ++c)
+            result[c] = (at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx) * (1 - fy) +
+                        (at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx) * fy;
+        return result;
+    }
+    static int At(const Pixels& image, int x, int y, int c)
+    {
+        return image[static_cast<size_t>(y) * kWidth + x][c];
+    }
+
     Pixels m_Gradient;
 };
 
@@ -213,10 +235,33 @@ TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
          [](const effect_test::EffectPassProgram& p)
          { glUniform4f(p.Uniform(kPropIntensity), 0.0f, 0.0f, 0.0f, 0.0f); });
     EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    // A bend moves each texel towards the middle by (1 - y^2) 0.0078125 x
+    // across and (1 - x^2) 0.0234375 y up (x and y from -1 to 1 over the
+    // image): nothing on the middle lines, most halfway out along them.
+    const float bendX = 0.0078125f, bendY = 0.0234375f;
     Pass("Fisheye.glsl", 0, source, destination,
-         [](const effect_test::EffectPassProgram& p)
-         { glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f); });
-    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
+         [&](const effect_test::EffectPassProgram& p)
+         { glUniform4f(p.Uniform(kPropIntensity), bendY, bendX, bendY, bendX); });
+    const Pixels bent = Read(destination);
+    Pixels expected = m_Gradient;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const float u = (static_cast<float>(x) + 0.5f) / kWidth,
+                        v = (static_cast<float>(y) + 0.5f) / kHeight;
+            const float cx = (u - 0.5f) * 2.0f, cy = (v - 0.5f) * 2.0f;
+            const std::array<float, 4> texel =
+                Sample(m_Gradient, u - (1.0f - cy * cy) * bendX * cx, v - (1.0f - cx * cx) * bendY * cy);
+            for (int c = 0; c < 4; ++c)
+                expected[static_cast<size_t>(y) * kWidth + x][c] =
+                    static_cast<uint8_t>(std::lround(texel[c]));
+        }
+    EXPECT_LE(Worst(expected, bent), 2) << "each texel from where the bend takes it";
+    // At the top and bottom of the middle column the rows come from 1.1 rows
+    // further in, five and a half units of green; the middle stays.
+    EXPECT_NEAR(At(m_Gradient, kWidth / 2, kHeight - 1, 1) - 5.5, At(bent, kWidth / 2, kHeight - 1, 1), 1.5);
+    EXPECT_NEAR(At(m_Gradient, kWidth / 2, 0, 1) + 5.5, At(bent, kWidth / 2, 0, 1), 1.5);
+    EXPECT_LE(std::abs(At(m_Gradient, kWidth / 2, kHeight / 2, 1) - At(bent, kWidth / 2, kHeight / 2, 1)), 1);
 }
 
 TEST_F(ScreenEffectPixels, TiltShiftWithoutABlurredAreaLeavesTheImage)
@@ -242,13 +287,32 @@ TEST_F(ScreenEffectPixels, TiltShiftWithoutABlurredAreaLeavesTheImage)
              p.Texture(kPropBlurredTex, 1, black.texture);
          });
     EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
-    Pass("TiltShift.glsl", 4, source, destination,
+    // Columns two texels wide, black and white: a blurred area of 4 blurs
+    // every row more than an eighth of the height from the middle with the
+    // full radius of five texels, which mixes the columns to about grey;
+    // the middle rows keep them.
+    Pixels columns(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t value = (x / 2) % 2 == 0 ? 0 : 255;
+            columns[static_cast<size_t>(y) * kWidth + x] = {value, value, value, 255};
+        }
+    const Target striped = Make(kWidth, kHeight, &columns);
+    Pass("TiltShift.glsl", 4, striped, destination,
          [](const effect_test::EffectPassProgram& p)
          {
              glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
              glUniform1f(p.Uniform(kPropBlurArea), 4.0f);
          });
-    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a blurred area blurs";
+    const Pixels blurred = Read(destination);
+    for (int x = 8; x < kWidth - 8; ++x)
+    {
+        for (int y : {0, 4, kHeight - 5, kHeight - 1})
+            EXPECT_NEAR(128, At(blurred, x, y, 0), 64) << "blurred at " << x << ", " << y;
+        for (int y : {kHeight / 2 - 1, kHeight / 2})
+            EXPECT_NEAR(At(columns, x, y, 0), At(blurred, x, y, 0), 24) << "sharp at " << x << ", " << y;
+    }
 }
 
 TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
@@ -271,7 +335,22 @@ TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
                  p.Texture(kPropColorBuffer, 1, shafts.texture);
                  glUniform4f(p.Uniform(kPropSunColor), 1.15f, 1.15f, 1.15f, 1.15f);
              });
-        EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "shafts brighten, pass " << pass;
+        // Shafts of 200 / 255 x 1.15 over every texel: pass 0 adds them,
+        // pass 4 screens them over the image.
+        const float shaft = std::min(1.0f, 200.0f / 255.0f * 1.15f);
+        Pixels expected = m_Gradient;
+        for (auto& texel : expected)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float value = texel[c] / 255.0f;
+                const float lit =
+                    pass == 0 ? std::min(1.0f, value + shaft) : 1.0f - (1.0f - value) * (1.0f - shaft);
+                texel[c] = static_cast<uint8_t>(std::lround(lit * 255.0f));
+            }
+        const Pixels brightened = Read(destination);
+        EXPECT_LE(Worst(expected, brightened), 2) << "pass " << pass;
+        EXPECT_GT(At(brightened, 0, 0, 0), At(m_Gradient, 0, 0, 0) + 150)
+            << "the black corner lit, pass " << pass;
     }
 }
 

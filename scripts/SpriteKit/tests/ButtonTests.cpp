@@ -4,6 +4,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -299,6 +300,12 @@ TEST_F(ButtonTest, ItsClipsPlayOnceEachThroughItsAudioSource)
         zorpButton* button = NewButton();
         const int32_t sources = button->get_gameObject()->GetComponents<OrvexEngine::AudioSource>()->Length();
         EXPECT_EQ(c.clips || c.sourceFirst ? 1 : 0, sources) << c.clips << c.sourceFirst;
+        if (c.clips && !c.sourceFirst)
+        {
+            auto* added =
+                static_cast<::AudioSource*>(button->GetComponent<OrvexEngine::AudioSource>()->GetCachedPtr());
+            EXPECT_FALSE(added->GetPlayOnAwake()) << "the source the button adds waits for its clips";
+        }
         Press();
         MoveTo(5.0f, 5.0f);
         MoveTo(kCentreX, kCentreY);

@@ -284,7 +284,8 @@ TEST_F(TextMeshTest, TheQueuesStartCommitsWhatWasQueuedBeforeItsFirstFrame)
     zorpTextMesh* label = m_World->NewObject("Early")->AddComponent<zorpTextMesh>();
     label->set_Font(m_Font);
     label->set_Text(Text("ab"));
-    zorpTextMesh* gone = m_World->NewObject("Gone")->AddComponent<zorpTextMesh>();
+    // Held past its destruction, so that what the flush did to it shows.
+    Ref<zorpTextMesh> gone(m_World->NewObject("Gone")->AddComponent<zorpTextMesh>());
     gone->set_Font(m_Font);
     gone->set_Text(Text("cd"));
     ASSERT_EQ(Pending(), 2);
@@ -297,6 +298,7 @@ TEST_F(TextMeshTest, TheQueuesStartCommitsWhatWasQueuedBeforeItsFirstFrame)
     EXPECT_EQ(probe->seenFlags, zorpTextUpdateFlags::DirtyNone) << "committed before the frame's updates";
     EXPECT_EQ(probe->seenPending, 0) << "nothing left for the late flush";
     EXPECT_EQ(static_cast<int32_t>((*MeshOf(label)->get_uv())[4].x), 'b');
+    EXPECT_EQ(gone->dirtyFlags, zorpTextUpdateFlags::DirtyText) << "the destroyed label was skipped";
 
     label->set_Text(Text("abc"));
     m_World->Step(1);

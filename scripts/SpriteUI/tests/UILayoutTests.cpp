@@ -211,6 +211,62 @@ TEST_F(UILayoutTest, FitToColliderTakesTheRectangleOfATurnedScaledBoxsBounds)
     EXPECT_NEAR(expectedMax.y - expectedMin.y, fitted.y, 1e-4f) << "was " << size.y;
 }
 
+// Under a parent scaled along x, a turned layout's matrix shears its box:
+// the collider's bounds (its physics box, of the transform's lossy scale)
+// are not the box of its corners through that matrix, and the layout takes
+// the bounds the collider reports.
+TEST_F(UILayoutTest, FitToColliderTakesTheCollidersBoundsAlsoUnderAShearingParent)
+{
+    GameObject* parent = World().NewObject("Stretched");
+    parent->get_transform()->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
+    zorpUILayout* layout = NewLayout("Sheared", Vector3(0, 0, 0), parent);
+    OrvexEngine::Transform* transform = layout->get_transform();
+    transform->set_localRotation(OrvexEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+    auto* box = layout->get_gameObject()->AddComponent<OrvexEngine::BoxCollider>();
+    box->set_center(Vector3(0.5f, 0.5f, 0));
+    box->set_size(Vector3(1, 1, 1));
+    const OrvexEngine::Bounds bounds = box->get_bounds();
+    const OrvexEngine::Matrix4x4 worldToLocal = transform->get_worldToLocalMatrix();
+    const Vector3 expected =
+        worldToLocal.MultiplyPoint(bounds.get_max()) - worldToLocal.MultiplyPoint(bounds.get_min());
+    layout->FitToCollider();
+    ASSERT_TRUE(layout->m_fitCollider);
+    const Vector3 fitted = layout->m_boundsMax - layout->m_boundsMin;
+    EXPECT_NEAR(expected.x, fitted.x, 1e-4f);
+    EXPECT_NEAR(expected.y, fitted.y, 1e-4f);
+}
+
+// A box collider without a physics shape reports a point; the layout takes
+// the box of its corners instead: at (3, 0, 0) scaled by 2 along x, the unit
+// box over (0, 0)..(1, 1) spans the world's (3, 0)..(5, 1), the layout's
+// own (0, 0)..(1, 1), and nothing moves on screen.
+TEST_F(UILayoutTest, FitToColliderTakesTheCornersOfABoxWithoutAPhysicsShape)
+{
+    for (const bool disabled : {true, false})
+    {
+        SCOPED_TRACE(disabled ? "disabled collider" : "inactive object");
+        zorpUILayout* layout = NewLayout(disabled ? "Disabled" : "Inactive", Vector3(3, 0, 0));
+        layout->get_transform()->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
+        auto* box = layout->get_gameObject()->AddComponent<OrvexEngine::BoxCollider>();
+        box->set_center(Vector3(0.5f, 0.5f, 0));
+        box->set_size(Vector3(1, 1, 1));
+        GameObject* child = World().NewObject("Child", layout->get_gameObject());
+        child->get_transform()->set_localPosition(Vector3(0.2f, 0.2f, 0));
+        if (disabled)
+            box->set_enabled(false);
+        else
+            layout->get_gameObject()->SetActive(false);
+        ASSERT_EQ(box->get_bounds().get_extents(), Vector3(0, 0, 0)) << "no shape, no extent";
+        const Vector3 childBefore = child->get_transform()->get_position();
+        layout->FitToCollider();
+        ASSERT_TRUE(layout->m_fitCollider);
+        EXPECT_EQ(layout->m_boundsMax - layout->m_boundsMin, Vector3(1, 1, 1));
+        EXPECT_EQ(layout->get_WorldMin(), Vector3(3, 0, -0.5f));
+        EXPECT_EQ(layout->get_WorldMax(), Vector3(5, 1, 0.5f));
+        EXPECT_EQ(child->get_transform()->get_position(), childBefore);
+    }
+}
+
 class UISizerTest : public UILayoutTest
 {
 protected:

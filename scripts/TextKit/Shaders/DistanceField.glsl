@@ -59,24 +59,31 @@ void main()
 #endif
 
 #ifdef FRAGMENT
-precision highp float;
+// GLSL ES 1.00 makes high precision in fragment programs optional: without
+// it the fragment stage works in medium precision.
+#if defined(TEXTKIT_GLSL_ES1) && !defined(GL_FRAGMENT_PRECISION_HIGH)
+#define TEXTKIT_FRAGMENT_HIGHP mediump
+#else
+#define TEXTKIT_FRAGMENT_HIGHP highp
+#endif
+precision TEXTKIT_FRAGMENT_HIGHP float;
 uniform sampler2D _MainTex;
 uniform float _Spread;
 uniform float _FaceDilate;
 uniform float _OutlineWidth;
 uniform lowp vec4 _OutlineColor;
 TEXTKIT_VARYING_IN lowp vec4 xlv_COLOR;
-TEXTKIT_VARYING_IN highp vec2 xlv_TEXCOORD0;
-TEXTKIT_VARYING_IN highp float xlv_WEIGHT;
+TEXTKIT_VARYING_IN TEXTKIT_FRAGMENT_HIGHP vec2 xlv_TEXCOORD0;
+TEXTKIT_VARYING_IN TEXTKIT_FRAGMENT_HIGHP float xlv_WEIGHT;
 #ifdef TEXTKIT_MASKED
-uniform highp vec4 _ClipRect;
+uniform TEXTKIT_FRAGMENT_HIGHP vec4 _ClipRect;
 uniform float _MaskSoftnessX;
 uniform float _MaskSoftnessY;
-TEXTKIT_VARYING_IN highp vec2 xlv_MASKPOSITION;
+TEXTKIT_VARYING_IN TEXTKIT_FRAGMENT_HIGHP vec2 xlv_MASKPOSITION;
 #endif
 #ifdef TEXTKIT_GLSL_ES1
 // The atlas's size in pixels (z, w), which the engine sets with the texture.
-uniform highp vec4 _MainTex_TexelSize;
+uniform TEXTKIT_FRAGMENT_HIGHP vec4 _MainTex_TexelSize;
 #define TEXTKIT_FIELD(uv) texture2D(_MainTex, uv).a
 #define TEXTKIT_ATLAS_SIZE _MainTex_TexelSize.zw
 #define fragColor gl_FragColor

@@ -17,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -189,13 +193,12 @@ protected:
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         const float positions[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
-        const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, positions);
         glDisableVertexAttribArray(1);
         glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, uvs);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, m_UVs.data());
         glDisableVertexAttribArray(3);
         glVertexAttrib4f(3, 0.0f, bold ? -1.0f : 1.0f, 0.0f, 0.0f);
         glViewport(0, 0, kSize, kSize);
@@ -225,6 +228,9 @@ protected:
         return image[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + 3];
     }
 
+    // The quad's corners in the atlas: the whole atlas, one atlas pixel per
+    // screen pixel.
+    std::array<float, 8> m_UVs{0, 0, 1, 0, 0, 1, 1, 1};
     GLuint m_Program = 0;
     GLuint m_MaskedProgram = 0;
     GLuint m_Framebuffer = 0;
@@ -317,6 +323,95 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
     EXPECT_EQ(255, Alpha(image, 16, 47));
     EXPECT_EQ(0, Alpha(image, 16, 15));
     EXPECT_EQ(0, Alpha(image, 16, 48));
+}
+
+// Whether the context has derivatives: an ES 3 context has them in its
+// core; on ES 2 they are there unless the extension is masked off the
+// rasteriser, as the "ES2NoDerivatives." pass does. (A probe program compiled
+// in the masked context did not answer as the kit's own text compiled there.)
+bool HasDerivatives()
+{
+    if (GetGLESTestContextMajorVersion() >= 3)
+        return true;
+    const char* masked = std::getenv("MESA_EXTENSION_OVERRIDE");
+    return masked == nullptr || std::strstr(masked, "-GL_OES_standard_derivatives") == nullptr;
+}
+
+// Two screen pixels to an atlas pixel (the quad shows the atlas's middle
+// half, so the edge falls between screen pixels 31 and 32): with
+// derivatives the edge is antialiased over one screen pixel. A GLSL ES 1.00
+// context without the derivatives extension compiles the variant that
+// antialiases over one atlas pixel, two screen pixels.
+TEST_F(DistanceFieldShaderTest, MagnifiedTheEdgeIsAntialiasedOverAScreenPixelWithDerivativesElseAnAtlasPixel)
+{
+    const bool derivatives = HasDerivatives();
+    SCOPED_TRACE(derivatives ? "with derivatives" : "without derivatives");
+    // One atlas pixel per screen pixel, both variants antialias over the one
+    // pixel: pixel 31's centre half a pixel inside the edge, 32's outside.
+    const std::vector<uint8_t> unmagnified = Draw(0.0f, false);
+    EXPECT_NEAR(255, Pixel(unmagnified, 31)[3], 20);
+    EXPECT_NEAR(0, Pixel(unmagnified, 32)[3], 20);
+    m_UVs = {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
+    const std::vector<uint8_t> row = Draw(0.0f, false);
+    // Pixel x's centre lies 16 - (x + 0.5) / 2 atlas pixels inside the edge;
+    // the alpha is that distance over the atlas pixels a screen pixel spans,
+    // plus a half.
+    const float span = derivatives ? 0.5f : 1.0f;
+    for (int x = 29; x <= 34; ++x)
+    {
+        const float inside = 16.0f - (static_cast<float>(x) + 0.5f) / 2.0f;
+        const float alpha = std::clamp(inside / span + 0.5f, 0.0f, 1.0f);
+        EXPECT_NEAR(alpha * 255.0f, Pixel(row, x)[3], 20.0f) << x;
+    }
+}
+
+// GLSL ES 1.00 makes high precision optional in fragment programs: the ES 2
+// level's fragment stage asks for it only where the context defines
+// GL_FRAGMENT_PRECISION_HIGH. Its text through the C preprocessor, with and
+// without that macro (the extension line, which it does not know, left
+// out).
+TEST(DistanceFieldShaderText, TheES2FragmentStageAsksForHighPrecisionOnlyWhereTheContextHasIt)
+{
+    const std::string text = font_asset_maker::DistanceFieldProgramText(ShaderSource(), true, nullptr);
+    ASSERT_NE(std::string::npos, text.find("#define TEXTKIT_GLSL_ES1"));
+    std::string kept;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("#extension", 0) != 0)
+            kept += line + "\n";
+        start = end + 1;
+    }
+    const std::string path = ::testing::TempDir() + "distance_field_es2_fragment.glsl";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << kept;
+    }
+    const auto preprocessed = [&path](bool high)
+    {
+        const std::string command = std::string("cpp -P -undef -nostdinc -DFRAGMENT ") +
+                                    (high ? "-DGL_FRAGMENT_PRECISION_HIGH=1 " : "") + path;
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                output.append(buffer, read);
+            EXPECT_EQ(0, pclose(pipe)) << command;
+        }
+        return output;
+    };
+    const std::string high = preprocessed(true);
+    const std::string medium = preprocessed(false);
+    ASSERT_NE(std::string::npos, high.find("void main()"));
+    ASSERT_NE(std::string::npos, medium.find("void main()"));
+    EXPECT_NE(std::string::npos, high.find("precision highp float;"));
+    EXPECT_NE(std::string::npos, high.find("highp vec2 xlv_TEXCOORD0"));
+    EXPECT_EQ(std::string::npos, medium.find("highp")) << medium;
+    EXPECT_NE(std::string::npos, medium.find("precision mediump float;"));
+    std::remove(path.c_str());
 }
 
 // The engine takes a variant's keywords from its compiled program, not from

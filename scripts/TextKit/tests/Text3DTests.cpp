@@ -365,6 +365,32 @@ TEST_F(ContainerTest, AfterItsTextIsDestroyedAResizeReachesTheNextTextOnly)
     TextKitRebuildQueue::Unregister(Ref<TextKitBase>(second));
 }
 
+// On an object with a plain transform the container's rect transform takes
+// that transform's place when the container wakes: a resize reaches the rect
+// transform, and the world corners follow the live transform.
+TEST_F(ContainerTest, AfterItsRectTransformReplacesThePlainTransformAResizeReachesIt)
+{
+    OrvexEngine::GameObject* plain = m_World->NewObject("Plain");
+    Ref<OrvexEngine::Transform> replaced(plain->get_transform());
+    TextKitContainer* container = m_World->AddScript<TextKitContainer>(plain);
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(replaced.Get())) << "the plain transform is gone";
+    Ref<OrvexEngine::RectTransform> rect(plain->GetComponent<OrvexEngine::RectTransform>());
+    ASSERT_TRUE(OrvexEngine::Object::op_Implicit(rect.Get()));
+    EXPECT_EQ(rect.Get(), container->get_rectTransform().Get());
+
+    container->set_width(40.0f);
+    container->set_anchorPosition(TextKitContainerAnchor::TopLeft);
+    EXPECT_FLOAT_EQ(40.0f, rect->get_sizeDelta().x);
+    EXPECT_FLOAT_EQ(5.0f, rect->get_sizeDelta().y);
+    EXPECT_FLOAT_EQ(0.0f, rect->get_pivot().x);
+    EXPECT_FLOAT_EQ(1.0f, rect->get_pivot().y);
+    plain->get_transform()->set_position(Vector3(10.0f, 0.0f, 0.0f));
+    Array<Vector3>& world = *container->GetWorldCorners();
+    EXPECT_FLOAT_EQ(10.0f, world[0].x) << "from the live transform";
+    EXPECT_FLOAT_EQ(50.0f, world[2].x);
+    EXPECT_FLOAT_EQ(-5.0f, world[0].y);
+}
+
 TEST_F(ContainerTest, AUserSetContainerKeepsItsSizeWhenTheTextFitsIt)
 {
     TextKit3D* text = AddText();

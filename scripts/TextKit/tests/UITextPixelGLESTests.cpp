@@ -340,8 +340,9 @@ TEST_F(UITextPixelGLESTest, AKitTextAndAnEngineImageUnderTwoNestedMasksBothDrawI
 
 // A green sprite between two letters ("a<sprite=0>b" at size 10, one line),
 // left and centre aligned: the sprite's quad is drawn in green, through the
-// inline graphic with the engine's canvas material and the sheet, where its
-// record says, between the two letters' boxes in the text's colour.
+// inline graphic with the engine's canvas material and the sheet, where the
+// glyph and sprite metrics put it, between the two letters' boxes in the
+// text's colour.
 TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreAligned)
 {
     Ref<OrvexEngine::Texture2D> sheet = zembla::New<OrvexEngine::Texture2D>(4, 4);
@@ -380,26 +381,38 @@ TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreA
 
         const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
         ASSERT_EQ(3, info.characterCount);
-        const auto centre = [&](int32_t r)
+        // Where the glyph metrics put each box (the label's own units, its
+        // middle at the screen's pixel 32): the first baseline an ascender
+        // below the top; "a" and "b" six wide, from the baseline's ascender
+        // above to its descender below; the sprite scaled by the ascender
+        // over its height (8 / 4) to 8 x 8, its top on the baseline, its
+        // advance 10. Centred, the line of 6 + 10 + 6 moves right by half of
+        // what it leaves of the 60.
+        const float ascender = text_kit::testing::kGridAscender;
+        const float descender = text_kit::testing::kGridDescender;
+        const float glyphWidth = text_kit::testing::kGridGlyphWidth;
+        const float spriteScale = sprite->scale * ascender / sprite->height;
+        const float lineWidth = text_kit::testing::kGridAdvance + sprite->xAdvance * spriteScale + glyphWidth;
+        const float left = -30.0f + (alignment == 1 ? (60.0f - lineWidth) / 2.0f : 0.0f);
+        const float baseline = 10.0f - ascender;
+        const auto probe = [](float x0, float x1, float y0, float y1)
         {
-            const text_kit::TextKitCharacterRecord& record = (*info.characters)[r];
-            return std::pair<int, int>{
-                static_cast<int>(std::floor(32.0f + (record.bottomLeft.x + record.topRight.x) / 2)),
-                static_cast<int>(std::floor(32.0f + (record.bottomLeft.y + record.topRight.y) / 2))};
+            return std::pair<int, int>{static_cast<int>(std::floor(32.0f + (x0 + x1) / 2)),
+                                       static_cast<int>(std::floor(32.0f + (y0 + y1) / 2))};
         };
-        const auto [spriteX, spriteY] = centre(1);
-        const auto [aX, aY] = centre(0);
-        const auto [bX, bY] = centre(2);
-        EXPECT_LT(aX, spriteX);
-        EXPECT_LT(spriteX, bX);
+        const float spriteLeft = left + text_kit::testing::kGridAdvance;
+        const float bLeft = spriteLeft + sprite->xAdvance * spriteScale;
+        const auto [aX, aY] = probe(left, left + glyphWidth, baseline + descender, baseline + ascender);
+        const auto [spriteX, spriteY] = probe(spriteLeft, spriteLeft + sprite->width * spriteScale,
+                                              baseline - sprite->height * spriteScale, baseline);
+        const auto [bX, bY] = probe(bLeft, bLeft + glyphWidth, baseline + descender, baseline + ascender);
         ExpectPixel(pixels, spriteX, spriteY, kGreen);
         ExpectPixel(pixels, aX, aY, kTextColour);
         ExpectPixel(pixels, bX, bY, kTextColour);
-        if (alignment == 1)
-        {
-            const int middle = (aX + bX) / 2;
-            EXPECT_NEAR(32, middle, 3) << "the line centred on the screen";
-        }
+        // Between the boxes: the gap of two before "b", and below the
+        // letters beside the sprite, nothing.
+        ExpectPixel(pixels, static_cast<int>(std::floor(32.0f + bLeft - 1.0f)), aY, kBlack);
+        ExpectPixel(pixels, aX, spriteY - 3, kBlack);
         OrvexEngine::Object::DestroyImmediate(label->get_gameObject());
     }
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
