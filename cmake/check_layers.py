@@ -8,9 +8,15 @@ Sources under tests/ or bench/ may include their own library, anything below
 it (its pair too), the test-support library, and what a `tests` line of the
 layers file adds for that library; their programs link the same.
 
-Besides the includes it checks the link lines of the CMakeLists.txt files
-(DEPENDS and target_link_libraries entries that name a library of the
-project), that each CMakeLists.txt builds only the libraries of its own folder,
+An include in quotes or in angle brackets counts when it names a file of the
+tree (the root is a public include folder); system headers are no includes of
+the tree. Besides the includes it checks the link lines of the CMakeLists.txt
+files (DEPENDS and target_link_libraries entries that name a library of the
+project; a library made of test sources links as its library's tests do),
+what each target compiles (the sources of one library only, a library's
+targets made in its own folder) against the folders the layers file gives,
+that every source of those folders is compiled by some target, that each
+CMakeLists.txt builds only the libraries of its own folder,
 that the root README's library table is the one the layers file gives (written
 by --write-readme), and that no benchmark program writes its own main() unless
 cmake/BenchOwnMain.txt lists it with its reason.
