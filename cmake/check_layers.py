@@ -542,7 +542,7 @@ class SourceReader:
         self.functions = {}
         self.targets = {}   # name -> [(repo path of the source, where it was added)]
         self.owners = {}    # name -> the library of a target the layer helpers make
-        self.kinds = {}     # name -> 'library' or 'program', with the folder it was made in
+        self.kinds = {}     # name -> ('library' or 'executable', the folder it was made in)
         for path in files:
             full = os.path.join(self.root, path)
             folder = os.path.dirname(full)
@@ -582,14 +582,15 @@ class SourceReader:
         return found
 
     def _run(self, body, scope, path, site, depth):
+        """Runs the commands; a fault names the call of the file being read (site) or the command itself."""
         for entry in body:
             kind, name, args, line = entry[:4]
             where = site or (path, line)
             if kind == 'block':
                 if name in ('function', 'macro'):
-                    words = args
-                    if words and words[0] not in LAYER_COMMANDS:
-                        self.functions[words[0]] = (words[1:], entry[4], path)
+                    # The layer helpers are read as what they make, not as their bodies.
+                    if args and args[0] not in LAYER_COMMANDS:
+                        self.functions[args[0]] = (args[1:], entry[4], path)
                 elif name == 'foreach':
                     self._foreach(args, entry[4], scope, path, site, depth)
                 else:
