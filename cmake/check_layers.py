@@ -8,9 +8,15 @@ Sources under tests/ or bench/ may include their own library, anything below
 it (its pair too), the test-support library, and what a `tests` line of the
 layers file adds for that library; their programs link the same.
 
-Besides the includes it checks the link lines of the CMakeLists.txt files
-(DEPENDS and target_link_libraries entries that name a library of the
-project), that each CMakeLists.txt builds only the libraries of its own folder,
+An include in quotes or in angle brackets counts when it names a file of the
+tree (the root is a public include folder); system headers are no includes of
+the tree. Besides the includes it checks the link lines of the CMakeLists.txt
+files (DEPENDS and target_link_libraries entries that name a library of the
+project; a library made of test sources links as its library's tests do),
+what each target compiles (the sources of one library only, a library's
+targets made in its own folder) against the folders the layers file gives,
+that every source of those folders is compiled by some target, that each
+CMakeLists.txt builds only the libraries of its own folder,
 that the root README's library table is the one the layers file gives (written
 by --write-readme), and that no benchmark program writes its own main() unless
 cmake/BenchOwnMain.txt lists it with its reason.
@@ -20,11 +26,13 @@ Prints one line per fault (file:line, what is wrong, the libraries) and exits
 """
 
 import argparse
+import fnmatch
+import glob
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cc', '.cpp', '.inl', '.mm')
 TEST_DIRS = ('tests', 'bench')
 README_BEGIN = '<!-- libraries -->'
@@ -171,9 +179,12 @@ def is_test_source(path, folder):
     return any(part in TEST_DIRS for part in inner)
 
 
-def resolve(root, source, target):
-    """The repo-relative path an include names, or None (system or generated)."""
-    for base in ('', os.path.dirname(source)):
+def resolve(root, source, target, angled=False):
+    """The repo-relative path an include names, or None (system or generated).
+
+    An include in angle brackets is looked up from the root of the tree only
+    (the public include folder); a quoted one beside its file too."""
+    for base in ('',) if angled else ('', os.path.dirname(source)):
         candidate = os.path.normpath(os.path.join(base, target))
         if not candidate.startswith('..') and os.path.isfile(os.path.join(root, candidate)):
             return candidate.replace(os.sep, '/')
@@ -224,7 +235,8 @@ def check_includes(root, layers, used_exceptions):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = resolve(root, path, match.group(1))
+                named = match.group(1) or match.group(2)
+                target = resolve(root, path, named, angled=match.group(1) is None)
                 if target is None:
                     continue
                 target_lib, _ = layers.library_of(target)
@@ -236,7 +248,8 @@ def check_includes(root, layers, used_exceptions):
                     continue
                 if why:
                     kind = ' (test)' if test else ''
-                    faults.append(f'{path}:{number}: includes "{match.group(1)}": '
+                    shown = f'"{named}"' if match.group(1) else f'<{named}>'
+                    faults.append(f'{path}:{number}: includes {shown}: '
                                   f'{lib}{kind} -> {target_lib}: {why}')
     return faults
 
@@ -279,6 +292,7 @@ class CMakeTree:
         self.layers = layers
         self.files = {}     # path -> commands
         self.libraries = {}  # target -> layer of a library target
+        self.test_libraries = set()  # library targets made of test sources (a library's test support)
         self.programs = {}   # target -> (layer, is a test or benchmark program)
         for path in tree_files(root, layers, lambda name: name == 'CMakeLists.txt'):
             with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
@@ -338,6 +352,8 @@ class CMakeTree:
                 break
             if name == 'add_library':
                 self.libraries[target] = layer
+                if test:
+                    self.test_libraries.add(target)
             else:
                 self.programs[target] = (layer, test)
         elif name == 'orvex_subsystem' and args:
@@ -367,7 +383,7 @@ class CMakeTree:
             if target in self.programs:
                 layer, test = self.programs[target]
             elif target in self.libraries:
-                layer, test = self.libraries[target], False
+                layer, test = self.libraries[target], target in self.test_libraries
             else:
                 return None
             return layer, test, args[1:]
@@ -424,6 +440,358 @@ class CMakeTree:
                     continue
                 faults.append(f'{path}:{line}: builds {name}, but the layer file gives {folder} to {here}')
         return faults
+
+
+# --- What each target compiles ----------------------------------------------
+
+COMPILED_SUFFIXES = ('.c', '.cc', '.cpp', '.mm')
+BUILD_DIR = '\x00build'   # stands for the build tree's folders: nothing there belongs to a library
+SOURCE_SCOPES = {'PRIVATE', 'PUBLIC', 'INTERFACE'}
+LAYER_COMMANDS = {'orvex_subsystem', 'orvex_tests', 'orvex_benchmarks'}
+
+
+def cmake_calls(text):
+    """(name, arguments, line) of every command call, each quoted argument one word (empty ones kept)."""
+    calls, at, line = [], 0, 1
+    name = re.compile(r'([A-Za-z_][A-Za-z0-9_]*)[ \t]*\(')
+    while at < len(text):
+        ch = text[at]
+        if ch == '#':
+            end = text.find('\n', at)
+            at = len(text) if end < 0 else end
+            continue
+        match = name.match(text, at)
+        if not match:
+            line += ch == '\n'
+            at += 1
+            continue
+        start_line, at = line, match.end()
+        args, word, depth, quoted = [], None, 1, False
+        while at < len(text) and depth:
+            ch = text[at]
+            if quoted:
+                if ch == '\\' and at + 1 < len(text):
+                    word += {'n': '\n', 't': '\t'}.get(text[at + 1], text[at + 1])
+                    at += 2
+                    continue
+                if ch == '"':
+                    quoted = False
+                else:
+                    word += ch
+            elif ch == '"':
+                quoted, word = True, word or ''
+            elif ch == '#':
+                while at < len(text) and text[at] != '\n':
+                    at += 1
+                continue
+            elif ch in ' \t\n()':
+                depth += {'(': 1, ')': -1}.get(ch, 0)
+                if word is not None:
+                    args.append(word)
+                    word = None
+            else:
+                word = (word or '') + ch
+            line += ch == '\n'
+            at += 1
+        if word is not None:
+            args.append(word)
+        calls.append((match.group(1), args, start_line))
+    return calls
+
+
+def command_blocks(commands, at=0, ends=()):
+    """The commands from at as a tree: ('call', name, args, line) or ('block', name, args, line, body, ...)."""
+    body = []
+    while at < len(commands):
+        name, args, line = commands[at]
+        lowered = name.lower()
+        if lowered in ends:
+            return body, at
+        at += 1
+        if lowered in ('function', 'macro', 'foreach', 'while'):
+            inner, at = command_blocks(commands, at, ('end' + lowered,))
+            body.append(('block', lowered, args, line, inner))
+            at += 1
+        elif lowered == 'if':
+            branches = []
+            while True:
+                inner, at = command_blocks(commands, at, ('elseif', 'else', 'endif'))
+                branches.extend(inner)
+                if at >= len(commands) or commands[at][0].lower() == 'endif':
+                    break
+                at += 1
+            body.append(('block', 'if', args, line, branches))
+            at += 1
+        else:
+            body.append(('call', lowered, args, line))
+    return body, at
+
+
+class SourceReader:
+    """What each target of the CMakeLists.txt files compiles, read from the commands that name sources.
+
+    The reading is a small one: variables (set, list, file(GLOB), foreach,
+    get_filename_component, cmake_parse_arguments), the functions the files
+    define and the files they include, and the layer helpers of
+    cmake/OrvexTargets.cmake. Both arms of every if() are read, so a source
+    any configuration compiles is seen."""
+
+    def __init__(self, root, layers, files):
+        self.root = os.path.abspath(root)
+        self.layers = layers
+        self.functions = {}
+        self.targets = {}   # name -> [(repo path of the source, where it was added)]
+        self.owners = {}    # name -> the library of a target the layer helpers make
+        self.kinds = {}     # name -> ('library' or 'executable', the folder it was made in)
+        for path in files:
+            full = os.path.join(self.root, path)
+            folder = os.path.dirname(full)
+            scope = {'CMAKE_CURRENT_SOURCE_DIR': [folder], 'CMAKE_CURRENT_LIST_DIR': [folder],
+                     'PROJECT_SOURCE_DIR': [self.root], 'CMAKE_SOURCE_DIR': [self.root],
+                     'CMAKE_CURRENT_BINARY_DIR': [BUILD_DIR], 'PROJECT_BINARY_DIR': [BUILD_DIR],
+                     'CMAKE_BINARY_DIR': [BUILD_DIR]}
+            self._read_file(full, scope, None, 0)
+
+    def _read_file(self, full, scope, site, depth):
+        with open(full, encoding='utf-8', errors='replace') as f:
+            body, _ = command_blocks(cmake_calls(f.read()))
+        path = os.path.relpath(full, self.root).replace(os.sep, '/')
+        self._run(body, scope, path, site, depth)
+
+    def _expand(self, word, scope):
+        for _ in range(8):
+            match = re.search(r'\$\{([A-Za-z0-9_]+)\}', word)
+            if not match:
+                break
+            word = word[:match.start()] + ';'.join(scope.get(match.group(1), [])) + word[match.end():]
+        return [item for item in word.split(';') if item]
+
+    def _words(self, args, scope):
+        return [item for arg in args for item in self._expand(arg, scope)]
+
+    def _glob(self, pattern, recurse, folder):
+        pattern = os.path.join(folder, pattern)
+        top, wanted = os.path.split(pattern)
+        found = []
+        if recurse:
+            for directory, subdirs, files in os.walk(top):
+                subdirs.sort()
+                found += [os.path.join(directory, name) for name in sorted(files) if fnmatch.fnmatch(name, wanted)]
+        else:
+            found = sorted(glob.glob(pattern))
+        return found
+
+    def _run(self, body, scope, path, site, depth):
+        """Runs the commands; a fault names the call of the file being read (site) or the command itself."""
+        for entry in body:
+            kind, name, args, line = entry[:4]
+            where = site or (path, line)
+            if kind == 'block':
+                if name in ('function', 'macro'):
+                    # The layer helpers are read as what they make, not as their bodies.
+                    if args and args[0] not in LAYER_COMMANDS:
+                        self.functions[args[0]] = (args[1:], entry[4], path)
+                elif name == 'foreach':
+                    self._foreach(args, entry[4], scope, path, site, depth)
+                else:
+                    self._run(entry[4], scope, path, site, depth)
+                continue
+            self._call(name, args, scope, path, where, depth)
+
+    def _foreach(self, args, body, scope, path, site, depth):
+        if not args:
+            return
+        variable, rest = args[0], args[1:]
+        if rest[:1] == ['RANGE']:
+            return
+        if rest[:1] == ['IN']:
+            items, mode = [], None
+            for word in rest[1:]:
+                if word in ('LISTS', 'ITEMS'):
+                    mode = word
+                elif mode == 'LISTS':
+                    items += scope.get(word, [])
+                else:
+                    items += self._expand(word, scope)
+        else:
+            items = self._words(rest, scope)
+        for item in items:
+            scope[variable] = [item]
+            self._run(body, scope, path, site, depth)
+
+    def _source(self, word, folder):
+        if word.startswith('$<') or BUILD_DIR in word or word in SOURCE_SCOPES:
+            return None
+        if not word.endswith(COMPILED_SUFFIXES):
+            return None
+        full = os.path.normpath(os.path.join(folder, word))
+        relative = os.path.relpath(full, self.root)
+        if relative.startswith('..') or not os.path.isfile(full):
+            return None
+        return relative.replace(os.sep, '/')
+
+    def _add(self, target, words, folder, where):
+        entries = self.targets.setdefault(target, [])
+        for word in words:
+            source = self._source(word, folder)
+            if source:
+                entries.append((source, where))
+
+    def layer_sources(self, lib):
+        """The sources orvex_subsystem gives a library: those of its folders, without tests/ and bench/."""
+        found = []
+        for folder in self.layers.library_folders.get(lib, []):
+            for source in self._glob('*.c*', True, os.path.join(self.root, folder)):
+                relative = os.path.relpath(source, self.root).replace(os.sep, '/')
+                if (relative.endswith(('.cpp', '.c')) and self.layers.library_of(relative)[0] == lib
+                        and not is_test_source(relative, folder)):
+                    found.append(relative)
+        return found
+
+    def _call(self, name, args, scope, path, where, depth):
+        folder = scope['CMAKE_CURRENT_SOURCE_DIR'][0]
+        if name == 'set' and args:
+            values = [w for w in self._words(args[1:], scope) if w not in ('PARENT_SCOPE', 'CACHE')]
+            scope[args[0]] = values
+        elif name == 'unset' and args:
+            scope.pop(args[0], None)
+        elif name == 'list' and len(args) > 1:
+            self._list(args[0], args[1], args[2:], scope)
+        elif name == 'file' and len(args) > 2 and args[0] in ('GLOB', 'GLOB_RECURSE'):
+            patterns = [w for w in self._words(args[2:], scope) if w not in ('CONFIGURE_DEPENDS', 'FOLLOW_SYMLINKS')]
+            found = []
+            for pattern in patterns:
+                found += self._glob(pattern, args[0] == 'GLOB_RECURSE', folder)
+            scope[args[1]] = found
+        elif name == 'get_filename_component' and len(args) > 2:
+            value = (self._expand(args[1], scope) or [''])[0]
+            base = os.path.basename(value)
+            scope[args[0]] = [{'NAME_WE': base.split('.')[0], 'NAME': base,
+                               'DIRECTORY': os.path.dirname(value)}.get(args[2], value)]
+        elif name == 'cmake_parse_arguments' and len(args) > 3:
+            self._parse_arguments(args, scope)
+        elif name == 'include' and args and depth < 8:
+            for word in self._expand(args[0], scope):
+                full = os.path.normpath(os.path.join(folder, word))
+                if os.path.isfile(full) and not os.path.relpath(full, self.root).startswith('..'):
+                    self._read_file(full, scope, where, depth + 1)
+        elif name in ('add_library', 'add_executable') and args:
+            target = (self._expand(args[0], scope) or [''])[0]
+            words = self._words(args[1:], scope)
+            if not target or 'IMPORTED' in words or 'ALIAS' in words:
+                return
+            self.kinds.setdefault(target, (name[4:], folder))
+            self._add(target, [w for w in words if w not in LIBRARY_KINDS], folder, where)
+        elif name == 'target_sources' and args:
+            target = (self._expand(args[0], scope) or [''])[0]
+            self._add(target, self._words(args[1:], scope), folder, where)
+        elif name == 'orvex_subsystem' and args:
+            lib = args[0]
+            self.owners[lib] = lib
+            self.targets.setdefault(lib, []).extend((source, where) for source in self.layer_sources(lib))
+        elif name == 'orvex_tests' and args:
+            target = args[0] + 'Tests'
+            self.owners[target] = args[0]
+            self._add(target, self._glob('*.cpp', False, os.path.join(folder, 'tests')), folder, where)
+            for source in self._glob('*.cpp', False, os.path.join(folder, 'tests', 'standalone')):
+                stem = os.path.basename(source)[:-4]
+                self.owners[stem] = args[0]
+                self._add(stem, [source], folder, where)
+        elif name == 'orvex_benchmarks' and args:
+            for source in self._glob('*.cpp', False, os.path.join(folder, 'bench')):
+                stem = os.path.basename(source)[:-4]
+                self.owners[stem] = args[0]
+                self._add(stem, [source], folder, where)
+        elif name in self.functions and depth < 8:
+            params, body, defined_in = self.functions[name]
+            values = self._words(args, scope)
+            inner = dict(scope)
+            for number, param in enumerate(params):
+                inner[param] = values[number:number + 1]
+            inner['ARGN'] = values[len(params):]
+            self._run(body, inner, defined_in, where, depth + 1)
+
+    def _list(self, action, variable, rest, scope):
+        values = scope.get(variable, [])
+        if action in ('APPEND', 'PREPEND'):
+            added = self._words(rest, scope)
+            scope[variable] = values + added if action == 'APPEND' else added + values
+        elif action == 'REMOVE_ITEM':
+            removed = set(self._words(rest, scope))
+            scope[variable] = [v for v in values if v not in removed]
+        elif action == 'FILTER' and len(rest) > 2 and rest[1] == 'REGEX':
+            pattern = ''.join(self._expand(rest[2], scope))
+            try:
+                regex = re.compile(pattern)
+            except re.error:
+                return
+            keep = rest[0] == 'INCLUDE'
+            scope[variable] = [v for v in values if bool(regex.search(v)) == keep]
+
+    def _parse_arguments(self, args, scope):
+        prefix = args[0]
+        options = self._expand(args[1], scope) if args[1] else []
+        single = self._expand(args[2], scope)
+        multi = self._expand(args[3], scope)
+        keywords = set(options) | set(single) | set(multi)
+        for word in options + single + multi:
+            scope[f'{prefix}_{word}'] = []
+        for word in options:
+            scope[f'{prefix}_{word}'] = ['FALSE']
+        current = None
+        for word in self._words(args[4:], scope):
+            if word in keywords:
+                current = word
+                if word in options:
+                    scope[f'{prefix}_{word}'] = ['TRUE']
+                    current = None
+                continue
+            if current:
+                scope[f'{prefix}_{current}'] = scope[f'{prefix}_{current}'] + [word]
+                if current in single:
+                    current = None
+
+
+def check_sources(root, layers, cmake_files):
+    """Each target compiles the sources of one library only, and every source of a library's folders is compiled."""
+    reader = SourceReader(root, layers, cmake_files)
+    faults, compiled = [], set()
+    for target, entries in sorted(reader.targets.items()):
+        if not entries:
+            continue
+        compiled.update(source for source, _ in entries)
+        # A library target is the library it is named after (or the one whose
+        # tests and benchmarks the layer helpers make); any other target (a
+        # program, a test-support library) belongs to its first source's.
+        lib = reader.owners.get(target) or (target if target in layers.index else None)
+        lib = lib or layers.library_of(entries[0][0])[0]
+        if lib is None:
+            continue
+        kind, folder = reader.kinds.get(target, ('', ''))
+        if kind == 'library' and target not in layers.index:
+            # A library is made in its own folder, or in one that holds it
+            # (those named after a library: check_folders).
+            here = os.path.relpath(folder, reader.root).replace(os.sep, '/')
+            here = '' if here == '.' else here
+            if layers.library_of(here)[0] != lib and not all(
+                    f.startswith(here + '/') or not here for f in layers.library_folders[lib]):
+                path, line = entries[0][1]
+                faults.append(f'{path}:{line}: {target} is made of sources of {lib}, whose folder '
+                              f'{" ".join(layers.library_folders[lib])} does not lie in {here}')
+                continue
+        named = set()
+        for source, (path, line) in entries:
+            other = layers.library_of(source)[0]
+            if other is None or other == lib or source in named:
+                continue
+            named.add(source)
+            faults.append(f'{path}:{line}: {target} compiles {source}, a source of {other}; a target of {lib} '
+                          f'compiles only {lib}\'s sources (link a library that holds it)')
+    for lib in layers.order:
+        for source in reader.layer_sources(lib):
+            if source not in compiled:
+                faults.append(f'{source}: in a folder cmake/Layers.txt gives {lib}, but no target compiles it')
+    return faults
 
 
 # --- The README's library table ---------------------------------------------
@@ -563,6 +931,8 @@ def check(root, layers, bench_table=None):
         faults.append(f'{layers.exceptions[key]}: the exception for {key[0]} -> {key[1]} is no longer needed; '
                       f'remove it')
     faults += cmake.check_folders()
+    top = ['CMakeLists.txt'] if os.path.isfile(os.path.join(root, 'CMakeLists.txt')) else []
+    faults += check_sources(root, layers, top + sorted(cmake.files))
     faults += check_readme(root, layers)
     faults += check_bench_mains(root, layers, bench_table or os.path.join(root, 'cmake', 'BenchOwnMain.txt'))
     return faults

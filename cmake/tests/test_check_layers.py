@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The layering check on a small fixture tree: the tree as kept passes, and
 each deliberate fault (one changed or added line) fails, naming the file, the
-line and the two libraries: an include or a link upwards, a folder that builds
-another library, a README table out of step, an unlisted benchmark main."""
+line and the two libraries: an include or a link upwards, a target that
+compiles another library's source, a source no target compiles, a folder that
+builds another library, a README table out of step, an unlisted benchmark
+main."""
 
 import os
 import shutil
@@ -64,7 +66,9 @@ class LayeringCheckTest(unittest.TestCase):
         # includes its pair and the test support, a relative include stays
         # inside, a commented and a generated include are ignored; packages
         # and imported targets are no libraries of the tree, a test program
-        # links the test support, a benchmark with its own main is listed.
+        # links the test support, a benchmark with its own main is listed; a
+        # system header in angle brackets, and one that names a file only
+        # beside the including one, are no includes of the tree.
         code, out, err = run_check(self.root)
         self.assertEqual((code, out), (0, ''), err)
 
@@ -76,6 +80,10 @@ class LayeringCheckTest(unittest.TestCase):
             ('Base/Base.h', '#include "../Top/Top.h"\n', 'Base -> Top: goes up the layer order'),
             ('Top/Top.h', '#include "Extra/Extra.h"\n', 'Top -> Extra: Extra is not linked'),
             ('Gen/Bindings.cpp', '  #  include "Testing/Support.h"\n', 'Top -> Testing: goes up the layer order'),
+            # The root of the tree is a public include folder: angle brackets reach it too.
+            ('Base/Base.cpp', '#include <Core/Core.h>\n', 'Base -> Core: goes up the layer order'),
+            ('Core/tests/CoreTests.cpp', '# include <Top/Top.h>\n',
+             'Core (test) -> Top: a test may include only its own library'),
             ('Core/tests/CoreTests.cpp', '#include "Top/Top.h"\n',
              'Core (test) -> Top: a test may include only its own library'),
             # The fixtures that run the shell stand above it; the test support does not reach them.
@@ -116,6 +124,68 @@ class LayeringCheckTest(unittest.TestCase):
                 self.fresh()
                 self.append(path, text)
                 self.assert_one_fault(path, self.line_count(path), expected)
+
+    def test_a_target_that_compiles_another_library_s_source_fails(self):
+        cases = [
+            # (CMakeLists.txt, added lines, the one the fault names, expected fault)
+            ('Base/CMakeLists.txt', ['target_sources(BaseHelpers PRIVATE ${PROJECT_SOURCE_DIR}/Core/Core.cpp)'], 0,
+             'BaseHelpers compiles Core/Core.cpp, a source of Core; a target of Base compiles only Base\'s'),
+            # A program made by a function of the file takes a source of the test support.
+            ('Core/CMakeLists.txt', ['function(core_tool name)', '  add_executable(${name} ${ARGN})', 'endfunction()',
+                                     'core_tool(CoreTool ${CMAKE_CURRENT_SOURCE_DIR}/Core.cpp '
+                                     '${PROJECT_SOURCE_DIR}/Testing/Support.cpp)'], 3,
+             'CoreTool compiles Testing/Support.cpp, a source of Testing'),
+            # A glob of the folder takes in the library nested in it.
+            ('Core/CMakeLists.txt', ['file(GLOB_RECURSE core_sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)',
+                                     'list(FILTER core_sources EXCLUDE REGEX "/(tests|bench)/")',
+                                     'add_library(CoreAll STATIC ${core_sources})'], 2,
+             'CoreAll compiles Core/Io/Reader.cpp, a source of CoreIo'),
+            # Another library's tests are compiled into this one's program.
+            ('Core/CMakeLists.txt', ['if(TARGET CoreTests)', '  foreach(source World/World.cpp)',
+                                     '    target_sources(CoreTests PRIVATE ${PROJECT_SOURCE_DIR}/Testing/${source})',
+                                     '  endforeach()', 'endif()'], 2,
+             'CoreTests compiles Testing/World/World.cpp, a source of World'),
+            # A library made in a folder that does not hold it.
+            ('Extra/CMakeLists.txt', ['add_library(CoreCopy STATIC ${PROJECT_SOURCE_DIR}/Core/Core.cpp)'], 0,
+             'CoreCopy is made of sources of Core, whose folder Core does not lie in Extra'),
+        ]
+        for path, lines, named, expected in cases:
+            with self.subTest(path=path, lines=lines):
+                self.fresh()
+                before = self.line_count(path)
+                self.append(path, ''.join(line + '\n' for line in lines))
+                self.assert_one_fault(path, before + named + 1, expected)
+
+    def test_a_library_s_source_that_no_target_compiles_fails(self):
+        cases = [
+            # A library that lists its sources by hand leaves out a new one.
+            ('Base/CMakeLists.txt', 'orvex_subsystem(Base DEPENDS Threads::Threads z)',
+             'add_library(Base STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Base.cpp)', 'Base/More.cpp',
+             'Base/More.cpp: in a folder cmake/Layers.txt gives Base, but no target compiles it'),
+            # A library that globs its own folder misses the second folder the layer file gives it.
+            ('Top/CMakeLists.txt', 'orvex_subsystem(Top)',
+             'file(GLOB top_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\nadd_library(Top STATIC ${top_sources})',
+             None, 'Gen/Bindings.cpp: in a folder cmake/Layers.txt gives Top, but no target compiles it'),
+        ]
+        for path, old, new, added, expected in cases:
+            with self.subTest(expected=expected):
+                self.fresh()
+                self.replace(path, old, new)
+                self.assertEqual(run_check(self.root)[:2], (0, '') if added else run_check(self.root)[:2])
+                if added:
+                    self.append(added, 'int More() { return 2; }\n')
+                code, out, _ = run_check(self.root)
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out.splitlines(), [expected])
+
+    def test_a_library_of_test_sources_links_as_a_test(self):
+        # A library's test support links the test support; the library itself may not.
+        self.append('Core/CMakeLists.txt', 'add_library(CoreTestSupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/CoreTests.cpp)\n'
+                    'target_link_libraries(CoreTestSupport PUBLIC TestSupport)\n')
+        self.assertEqual(run_check(self.root)[:2], (0, ''))
+        self.append('Core/CMakeLists.txt', 'target_link_libraries(Core PUBLIC TestSupport)\n')
+        self.assert_one_fault('Core/CMakeLists.txt', self.line_count('Core/CMakeLists.txt'),
+                              'links "TestSupport": Core -> Testing')
 
     def test_a_tests_line_or_an_exception_lets_a_link_through(self):
         self.append('Extra/CMakeLists.txt', 'orvex_tests(Extra DEPENDS TestWorld)\n')

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
-#include "Runtime/Files/tests/FilesTestFixture.h"
+#include "Runtime/Files/FileSystem/tests/FilesTestFixture.h"
 #include "Testing/ArchiveFixtureWriter.h"
 
 #include <string>

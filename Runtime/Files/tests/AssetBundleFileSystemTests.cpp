@@ -5,7 +5,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/AssetBundles/AssetBundleFileSystem.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
-#include "Runtime/Files/tests/FilesTestFixture.h"
+#include "Runtime/Files/FileSystem/tests/FilesTestFixture.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Testing/ArchiveFixtureWriter.h"
 

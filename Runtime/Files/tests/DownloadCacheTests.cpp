@@ -2,7 +2,7 @@
 #include "Runtime/Files/DownloadCache/SHA1.h"
 #include "Runtime/Files/FileSystem/CachedOpenFile.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
-#include "Runtime/Files/tests/FilesTestFixture.h"
+#include "Runtime/Files/FileSystem/tests/FilesTestFixture.h"
 #include "Runtime/Foundation/Paths/Folders.h"
 #include "Testing/LogCapture.h"
 

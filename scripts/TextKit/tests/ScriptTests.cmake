@@ -1,8 +1,5 @@
-# The kit's font asset is read from its file: the runtime opens the
-# application's image, whose scripts the kit's classes are.
-target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEST_LOADS_APP_SCRIPTS)
 # The canvas text's pixels on the software rasteriser, against goldens.
-target_sources(TextKitScriptTests PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/UI/tests/PixelScreenGLES.cpp)
+target_link_libraries(TextKitScriptTests PRIVATE UIPixelScreenGLES)
 target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_GOLDEN_DIR="${dir}/tests/golden")
 # The kit's distance-field shader source, drawn on the software rasteriser.
 target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_SHADER_FILE="${dir}/Shaders/DistanceField.glsl")

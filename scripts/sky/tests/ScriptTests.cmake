@@ -6,7 +6,5 @@ set_tests_properties(skyThreadedScaler PROPERTIES LABELS SkyThreads)
 set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_SkyThreads ${program})
 
 # The line kit's test fixture serves the path scripts' tests too.
-target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/scripts/Lines/tests/LineTestSupport.cpp)
-target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/scripts/Lines/tests/LinePixelRig.cpp)
 # The line kit's fixture draws with the line shader the sample Data carries.
 target_link_libraries(${program} PRIVATE SampleData)

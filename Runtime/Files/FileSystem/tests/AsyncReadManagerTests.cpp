@@ -1,4 +1,4 @@
-#include "Runtime/Files/tests/FilesTestFixture.h"
+#include "Runtime/Files/FileSystem/tests/FilesTestFixture.h"
 
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Testing/LogCapture.h"

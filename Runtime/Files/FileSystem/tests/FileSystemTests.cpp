@@ -1,4 +1,4 @@
-#include "Runtime/Files/tests/FilesTestFixture.h"
+#include "Runtime/Files/FileSystem/tests/FilesTestFixture.h"
 
 #include "Runtime/Files/FileSystem/FileAccessor.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"

@@ -1,0 +1,1 @@
+#include "Core/Io/Reader.h"
