@@ -1,6 +1,7 @@
 // Writes seeds for AnimationBlobsFuzzer into the folder given: controllers,
 // avatars and muscle clips built with the test builders and stored by the
-// engine's writer, each behind its blob's selector byte.
+// engine's writer, each behind its blob's selector byte. The "regression-"
+// seeds are kept findings: a controller stored without its parameter table.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,12 @@ int main(int argc, char** argv)
         second.trees = {{kinetra_testing::Leaf(1, 2)}};
         machine.states = {first, second};
         builder.machines = {machine};
-        ok = Seed(folder / "controller", 0, kinetra_testing::WriteBlob(*builder.Build(blob), &blob)) && ok;
+        kinetra::ControllerConstant* controller = builder.Build(blob);
+        ok = Seed(folder / "controller", 0, kinetra_testing::WriteBlob(*controller, &blob)) && ok;
+        controller->m_Values.Set(nullptr);
+        ok = Seed(folder / "regression-controller-without-parameter-table", 0,
+                  kinetra_testing::WriteBlob(*controller, &blob)) &&
+             ok;
     }
     {
         kinetra::memory::ChainedAllocator blob;
