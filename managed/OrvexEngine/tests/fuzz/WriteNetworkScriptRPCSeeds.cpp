@@ -1,7 +1,8 @@
 // Writes seeds for NetworkScriptRPCFuzzer into the folder given: for each
 // receiving method, arguments that match its parameters (the arrays with a
-// few elements, one empty), the way the sending side writes them, behind the
-// method's byte and a byte of no dropped bits.
+// few elements, one empty: a count, then the elements as they lie in memory),
+// the way the sending side writes them, behind the method's byte and a byte of
+// no dropped bits.
 #include <bit>
 #include <cstdio>
 #include <filesystem>
@@ -32,12 +33,29 @@ void View(BitStream& call, uint32_t id)
 {
     WriteViewID(NetworkViewID{0, id, 0}, call);
 }
-void Ints(BitStream& call, std::initializer_list<int32_t> values)
+// An array: its count, then its elements' bytes as they lie in memory.
+template <class T> void Elements(BitStream& call, std::initializer_list<T> values)
 {
     call.Write(static_cast<int32_t>(values.size()));
-    for (int32_t value : values)
-        call.Write(value);
+    for (const T& value : values)
+        call.WriteBytes(reinterpret_cast<const uint8_t*>(&value), sizeof(value));
 }
+void Ints(BitStream& call, std::initializer_list<int32_t> values)
+{
+    Elements(call, values);
+}
+struct ViewBytes
+{
+    uint32_t prefix, id, type;
+};
+struct Floats3
+{
+    float x, y, z;
+};
+struct Floats4
+{
+    float x, y, z, w;
+};
 
 // The arguments of each method, in the order of kMethods.
 const std::function<void(BitStream&)> kArguments[] = {
@@ -54,41 +72,26 @@ const std::function<void(BitStream&)> kArguments[] = {
         Floats(c, {0.0f, 0.6f, 0.0f, 0.8f});
     },
     [](BitStream& c) { c.Write(int32_t(5)); },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(3));
-        c.Write(uint8_t(1));
-        c.Write(uint8_t(2));
-        c.Write(uint8_t(3));
+    [](BitStream& c) {
+        Elements<uint8_t>(c, {1, 2, 3});
     },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(2));
-        c.Write(uint8_t(1));
-        c.Write(uint8_t(0));
+    [](BitStream& c) {
+        Elements<uint8_t>(c, {1, 0});
     },
     [](BitStream& c) {
         Ints(c, {7, 8, 9});
     },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(2));
-        Floats(c, {0.5f, -1.0f});
+    [](BitStream& c) {
+        Elements<float>(c, {0.5f, -1.0f});
     },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(1));
-        View(c, 701);
+    [](BitStream& c) {
+        Elements<ViewBytes>(c, {{0, 701, 0}});
     },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(2));
-        Floats(c, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f});
+    [](BitStream& c) {
+        Elements<Floats3>(c, {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}});
     },
-    [](BitStream& c)
-    {
-        c.Write(int32_t(1));
-        Floats(c, {0.0f, 0.0f, 0.0f, 1.0f});
+    [](BitStream& c) {
+        Elements<Floats4>(c, {{0.0f, 0.0f, 0.0f, 1.0f}});
     },
     [](BitStream& c) {
         Ints(c, {0, 1});
