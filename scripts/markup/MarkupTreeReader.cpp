@@ -82,7 +82,11 @@ struct ScanState
                 list = zembla::New<MarkupNodeList>();
                 current->set_Item(listKey, list);
             }
-            static_cast<MarkupNodeList*>(list.AsObject())->Add(node);
+            // A tag named as one of the node's own entries (its text, its name
+            // or an attribute) finds no list there: the element is read, and
+            // kept under no key, so the entry stays what it is.
+            if (zembla::ObjectClassIsA(list->GetManagedClass(), zembla::ClassOf<MarkupNodeList>(), false))
+                static_cast<MarkupNodeList*>(list.AsObject())->Add(node);
             stack->Push(current);
             current = node;
         }
