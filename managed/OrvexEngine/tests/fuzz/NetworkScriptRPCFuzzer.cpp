@@ -45,8 +45,10 @@ using zembla::Array;
 using zembla::Ref;
 using zembla::String;
 
-// What the methods read, summed so that no read is left out.
+// What the methods read, summed so that no read is left out: integers as
+// they are, floats in a sum of their own (any float adds to a double).
 int64_t gSeen = 0;
+double gSeenFloats = 0;
 
 void See(const NetworkViewID& id)
 {
@@ -54,11 +56,11 @@ void See(const NetworkViewID& id)
 }
 void See(const Vector3& v)
 {
-    gSeen += static_cast<int64_t>(v.x) + static_cast<int64_t>(v.y) + static_cast<int64_t>(v.z);
+    gSeenFloats += double(v.x) + double(v.y) + double(v.z);
 }
 void See(const Quaternion& q)
 {
-    gSeen += static_cast<int64_t>(q.x + q.y + q.z + q.w);
+    gSeenFloats += double(q.x) + double(q.y) + double(q.z) + double(q.w);
 }
 void See(const NetworkPlayer& p)
 {
@@ -75,7 +77,9 @@ template <class T> void SeeAll(Ref<Array<T>> values)
         return;
     for (const T& value : *values)
     {
-        if constexpr (std::is_arithmetic_v<T>)
+        if constexpr (std::is_floating_point_v<T>)
+            gSeenFloats += value;
+        else if constexpr (std::is_arithmetic_v<T>)
             gSeen += static_cast<int64_t>(value);
         else
             See(value);
@@ -88,7 +92,7 @@ class RPCFuzzReceiver : public MonoBehaviour
 public:
     void Flag(bool value) { gSeen += value; }
     void Count(int32_t value) { gSeen += value; }
-    void Number(float value) { gSeen += static_cast<int64_t>(value); }
+    void Number(float value) { gSeenFloats += value; }
     void Text(Ref<String> text) { See(text); }
     void Player(NetworkPlayer player) { See(player); }
     void View(NetworkViewID id) { See(id); }
@@ -96,7 +100,8 @@ public:
     void Rotation(Quaternion rotation) { See(rotation); }
     void Info(int32_t value, NetworkMessageInfo info)
     {
-        gSeen += value + static_cast<int64_t>(info.m_TimeStamp);
+        gSeen += value;
+        gSeenFloats += info.m_TimeStamp;
         See(info.m_Sender);
         See(info.m_ViewID);
     }
@@ -119,7 +124,8 @@ public:
                     NetworkViewID id, Ref<Array<int32_t>> values, NetworkMessageInfo info,
                     NetworkPlayer player, bool flag)
     {
-        gSeen += value + static_cast<int64_t>(number) + flag;
+        gSeen += value + flag;
+        gSeenFloats += number;
         See(text);
         See(position);
         See(rotation);
