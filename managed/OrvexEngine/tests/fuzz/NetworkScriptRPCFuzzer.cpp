@@ -46,13 +46,14 @@ using zembla::Ref;
 using zembla::String;
 
 // What the methods read, summed so that no read is left out: integers as
-// they are, floats in a sum of their own (any float adds to a double).
-int64_t gSeen = 0;
+// they are (an unsigned sum: it may wrap), floats in a sum of their own (any
+// float adds to a double).
+uint64_t gSeen = 0;
 double gSeenFloats = 0;
 
 void See(const NetworkViewID& id)
 {
-    gSeen += id.a + id.b + id.c;
+    gSeen += int64_t(id.a) + int64_t(id.b) + int64_t(id.c);
 }
 void See(const Vector3& v)
 {
@@ -124,7 +125,7 @@ public:
                     NetworkViewID id, Ref<Array<int32_t>> values, NetworkMessageInfo info,
                     NetworkPlayer player, bool flag)
     {
-        gSeen += value + flag;
+        gSeen += int64_t(value) + int64_t(flag);
         gSeenFloats += number;
         See(text);
         See(position);
