@@ -3,7 +3,9 @@
 // positions (fixed seeds). Every run ends by itself within its time, with
 // exit status 0, or 1 and the line that says why the player quits; never a
 // crash, a sanitizer report, a hang or an allocation past the run's memory
-// limit.
+// limit. And the damage is noticed: each run's log holds an error of the
+// file's readers, unless the file's table entry says why changed bytes may
+// read as any other (a cut file is always noticed).
 #include <gtest/gtest.h>
 
 #include "Classes/tests/PlayerRunSupport.h"
@@ -143,25 +145,67 @@ bool HasSanitizerReport(const std::string& output)
     return false;
 }
 
-// Every file of the sample Data; the second scene's files are read only when
-// that scene loads.
+// Every file of the sample Data (the second scene's files are read only when
+// that scene loads), with the errors its readers give for a damaged copy, one
+// of which each run's log must hold; and, for a file whose bytes may change
+// into other valid bytes that nothing can tell from the original, why that is
+// so (a cut copy must still be noticed).
 struct DataFile
 {
     const char* path;
     bool otherScene;
+    std::vector<const char*> errors;
+    const char* changedBytesMayPass = nullptr;
 };
-constexpr DataFile kDataFiles[] = {
-    {"globalgamemanagers", false},
-    {"globalgamemanagers.assets", false},
-    {"orvex default resources", false},
-    {"level0", false},
-    {"level0.resS", false},
-    {"sharedassets0.assets", false},
-    {"level1", true},
-    {"level1.resS", true},
-    {"sharedassets1.assets", true},
-    {"Managed/Metadata/global-metadata.dat", false},
-};
+
+// What a serialized file's reader says of a copy it cannot read whole.
+const char* const kCorrupted = "is corrupted! Remove it and launch orvex again!";
+const char* const kMismatched = "Mismatched serialization in the builtin class";
+// No checksum covers a serialized file's object data: changed bytes inside a
+// value read as another value.
+const char* const kNoObjectChecksum = "a serialized file has no checksum over its objects' values";
+// The streamed resource file is raw sample data read by range.
+const char* const kRawSamples = "the streamed resource file is raw sample data, read by range";
+
+const std::vector<DataFile>& DataFiles()
+{
+    static const std::vector<DataFile> files = {
+        {"globalgamemanagers", false, {"intialization failed", kCorrupted, kMismatched}},
+        {"globalgamemanagers.assets",
+         false,
+         {"PreloadData is missing", kCorrupted, kMismatched, "does not decode to its stated size",
+          "Failed to find expected binary shader data", "Shader compilation failed"}},
+        {"orvex default resources",
+         false,
+         {"could not be loaded from the resource file!", kCorrupted, kMismatched},
+         kNoObjectChecksum},
+        {"level0", false, {"Unknown error occurred while loading 'level0'.", kCorrupted, kMismatched}},
+        {"level0.resS", false, {"Cannot create FMOD::Sound instance for resource level0.resS"}, kRawSamples},
+        {"sharedassets0.assets",
+         false,
+         {"Unknown error occurred while loading 'sharedassets0.assets'.", kCorrupted, kMismatched},
+         kNoObjectChecksum},
+        {"level1",
+         true,
+         {"Unknown error occurred while loading 'level1'.", kCorrupted, kMismatched,
+          "Shader compilation failed"}},
+        {"level1.resS", true, {"Cannot create FMOD::Sound instance for resource level1.resS"}, kRawSamples},
+        {"sharedassets1.assets",
+         true,
+         {"Unknown error occurred while loading 'sharedassets1.assets'.", kCorrupted, kMismatched},
+         kNoObjectChecksum},
+        {"Managed/Metadata/global-metadata.dat", false, {"is corrupt:"}},
+    };
+    return files;
+}
+
+bool SaysAnyOf(const std::string& output, const std::vector<const char*>& errors)
+{
+    for (const char* error : errors)
+        if (output.find(error) != std::string::npos)
+            return true;
+    return false;
+}
 
 // The runs go four at a time: each is a process of its own.
 constexpr unsigned kParallelRuns = 4;
@@ -173,10 +217,10 @@ struct SweepRun
     RunResult result;
 };
 
-TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
+TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyAndIsNoticed)
 {
     std::vector<SweepRun> runs;
-    for (const DataFile& file : kDataFiles)
+    for (const DataFile& file : DataFiles())
     {
         const fs::path original = fs::path(ORVEX_SAMPLE_DATA_DIR) / file.path;
         ASSERT_TRUE(fs::exists(original)) << original;
@@ -202,9 +246,10 @@ TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
     for (std::thread& worker : workers)
         worker.join();
 
-    for (const DataFile& file : kDataFiles)
+    for (const DataFile& file : DataFiles())
     {
         unsigned exits[2] = {0, 0};
+        unsigned unnoticed = 0;
         for (const SweepRun& run : runs)
         {
             if (run.file != &file)
@@ -224,9 +269,18 @@ TEST(PlayerDamagedData, EveryDamagedCopyEndsTheRunCleanlyWithStatusZeroOrOne)
                 EXPECT_TRUE(SaysWhyItQuits(result.output)) << result.output;
             }
             ++exits[result.status];
+            if (!SaysAnyOf(result.output, file.errors))
+            {
+                ++unnoticed;
+                const bool cut = run.damage.flips == 0;
+                EXPECT_TRUE(!cut && file.changedBytesMayPass != nullptr)
+                    << "the damage went unnoticed: none of the file's errors is in the log\n"
+                    << result.output;
+            }
         }
-        std::printf("damaged %s: %u runs, %u exits 0, %u exits 1\n", file.path, exits[0] + exits[1], exits[0],
-                    exits[1]);
+        std::printf("damaged %s: %u runs, %u exits 0, %u exits 1, %u unnoticed%s%s\n", file.path,
+                    exits[0] + exits[1], exits[0], exits[1], unnoticed, unnoticed > 0 ? ": " : "",
+                    unnoticed > 0 ? file.changedBytesMayPass : "");
     }
 }
 

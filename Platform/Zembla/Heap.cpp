@@ -5,6 +5,7 @@
 #include "Platform/Zembla/corlib/String.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/CollectorStopSignals.h"
 
 #include <gc/gc.h>
 #include <gc/javaxfc.h>
@@ -145,6 +146,8 @@ bool InitializeHeap()
                        const unsigned cores = std::thread::hardware_concurrency();
                        GC_set_markers_count(cores == 0 ? 0 : std::min(cores, kMaxMarkerThreads));
                        GC_INIT();
+                       // The collector knows the main thread from here on.
+                       SetLockWaitsTakeStopSignals(true);
                        GC_allow_register_threads();
                        GC_set_on_thread_event(&CountThreadEvent);
                        GC_set_finalize_on_demand(1);
@@ -309,6 +312,8 @@ ManagedThread* AttachCurrentThread()
     {
         thread->knownToCollector = true;
     }
+    if (thread->knownToCollector)
+        SetLockWaitsTakeStopSignals(true);
     t_CurrentThread = thread;
     return thread;
 }
@@ -368,7 +373,10 @@ void DetachCurrentThread(ManagedThread* thread)
     if (thread->isMain)
         g_MainThread.store(nullptr, std::memory_order_release);
     if (thread->registeredWithCollector)
+    {
         GC_unregister_my_thread();
+        SetLockWaitsTakeStopSignals(false);
+    }
     delete thread;
     t_CurrentThread = nullptr;
 }

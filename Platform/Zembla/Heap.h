@@ -54,13 +54,13 @@ void DetachCurrentThread(ManagedThread* thread);
 void MarkMainManagedThread(ManagedThread* thread);
 bool IsMainManagedThread();
 // Whether RunBlocking takes the thread out of the collector's way. Not under
-// the thread sanitizer: entering the blocking state takes the collector's
-// lock, and a thread that waits for that lock inside the sanitizer's mutex
-// interceptor cannot take the stop signal of a collection holding it (the
-// sanitizer holds signals back there), so both would wait until the collector
-// aborts. There the function runs as a plain call; a thread asleep in it, in
-// a wait the sanitizer treats as blocking (the job workers' semaphore), takes
-// the stop signal like any other thread.
+// the thread sanitizer, where the function runs as a plain call and the
+// thread stays one that collections stop: there it takes the stop signal in
+// a wait the sanitizer treats as blocking (the job workers' semaphore) and
+// in a lock wait (CollectorStopSignals.h), so a collection stops it as any
+// other thread. Entering and leaving the collector's blocking state stays
+// out of that build, where it was the first lock wait found to leave a
+// thread unable to take the stop signal.
 #if defined(__SANITIZE_THREAD__)
 inline constexpr bool kBlockingCallsLeaveCollections = false;
 #elif defined(__has_feature)

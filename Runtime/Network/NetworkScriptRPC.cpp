@@ -106,6 +106,8 @@ struct RPCParameterPlan
     RPCParameterKind kind = RPCParameterKind::Unmatched;
     int32_t elementSize = 0;
     ScriptingClassPtr element = nullptr;
+    // An array of booleans: each element's byte arrives as it was sent.
+    bool booleanElements = false;
 };
 
 RPCParameterPlan PlanParameter(ScriptingTypePtr type)
@@ -146,6 +148,9 @@ RPCParameterPlan PlanParameter(ScriptingTypePtr type)
     case kScriptingTypeSzArray:
         plan.element = ScriptingClassGetElementClass(ScriptingTypeGetClass(type));
         plan.elementSize = ArrayElementSize(plan.element);
+        plan.booleanElements =
+            plan.element != nullptr &&
+            ScriptingTypeGetKind(ScriptingClassGetType(plan.element)) == kScriptingTypeBoolean;
         if (plan.elementSize != 0)
             plan.kind = RPCParameterKind::Array;
         break;
@@ -341,8 +346,14 @@ void DecodeParameter(const RPCParameterPlan& plan, StatePacker& packer, netkit::
             return;
         }
         if (count > 0)
-            packer.Serialize(static_cast<uint8_t*>(ScriptingArrayElementAddress(array, 0, plan.elementSize)),
-                             count * plan.elementSize);
+        {
+            auto* elements = static_cast<uint8_t*>(ScriptingArrayElementAddress(array, 0, plan.elementSize));
+            packer.Serialize(elements, count * plan.elementSize);
+            // A boolean is true for any byte but 0, and holds true as 1.
+            if (plan.booleanElements)
+                for (int32_t i = 0; i < count; ++i)
+                    elements[i] = elements[i] != 0 ? 1 : 0;
+        }
         invocation.AddArray(array);
         return;
     }

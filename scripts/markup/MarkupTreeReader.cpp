@@ -75,14 +75,20 @@ struct ScanState
             Ref<MarkupNode> node = zembla::New<MarkupNode>();
             node->set_Item(Text(kMarkupTextKey), String::Empty());
             node->set_Item(Text(kMarkupNameKey), Text(tagName));
+            // A tag named as one of the node's own entries (its text, its name,
+            // or an attribute already read) finds no list there: the element is
+            // read, and kept under no key, so the entry stays what it is.
+            const bool ownEntry = tagName == kMarkupTextKey || tagName == kMarkupNameKey;
             Ref<String> listKey = Text(tagName);
-            Ref<zembla::Object> list = current->get_Item(listKey);
-            if (list.IsNull())
+            Ref<zembla::Object> list = ownEntry ? Ref<zembla::Object>() : current->get_Item(listKey);
+            if (!ownEntry && list.IsNull())
             {
                 list = zembla::New<MarkupNodeList>();
                 current->set_Item(listKey, list);
             }
-            static_cast<MarkupNodeList*>(list.AsObject())->Add(node);
+            if (!list.IsNull() &&
+                zembla::ObjectClassIsA(list->GetManagedClass(), zembla::ClassOf<MarkupNodeList>(), false))
+                static_cast<MarkupNodeList*>(list.AsObject())->Add(node);
             stack->Push(current);
             current = node;
         }

@@ -198,13 +198,6 @@ __attribute__((noinline)) void MakeWeakTargets(std::vector<uint32_t>& handles, s
 // collects: a target is either gone (null) or still the object it was.
 TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The race detector holds back the collector's suspend signal from a
-    // thread blocked on a lock until the lock is taken; with readers that
-    // wait on locks the collector held or is about to need, it cannot stop
-    // the world, gives up and aborts (with or without the weak-read lock).
-    GTEST_SKIP() << "stopping the world fails under ThreadSanitizer while the readers wait on locks";
-#endif
     constexpr int kCount = 1024;
     constexpr int kRounds = 20;
     std::vector<uint32_t> handles(kCount), keepers(kCount);
@@ -389,6 +382,32 @@ TEST(Threads, CollectionDoesNotStopAThreadInABlockingCall)
         probe.release.store(true);
         thread.join();
     }
+}
+
+// A thread that keeps running is stopped by each of several collections in
+// a row: taking one stop signal leaves it able to take the next.
+TEST(Threads, ARunningThreadIsStoppedByEveryCollection)
+{
+    constexpr int kCollections = 3;
+    std::atomic<bool> attached{false};
+    std::atomic<bool> release{false};
+    std::thread thread(
+        [&]
+        {
+            ManagedThread* record = zembla_thread_attach(zembla_get_domain());
+            attached.store(true);
+            while (!release.load())
+                std::this_thread::yield();
+            zembla_thread_detach(record);
+        });
+    while (!attached.load())
+        std::this_thread::yield();
+    const size_t before = GetThreadStopCount();
+    for (int i = 0; i < kCollections; ++i)
+        zembla_gc_collect();
+    EXPECT_EQ(GetThreadStopCount() - before, size_t(kCollections));
+    release.store(true);
+    thread.join();
 }
 
 namespace

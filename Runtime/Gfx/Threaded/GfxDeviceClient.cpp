@@ -1245,7 +1245,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
 
 void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool runNow)
 {
-    ORVEX_THREADED_OR_FORWARD(SkinOnGPU(info, runNow), kGfxCmdSkinOnGPU, {
+    ORVEX_THREADED_OR_FORWARD(SkinOnGPU(RealSkinningInfo(info), runNow), kGfxCmdSkinOnGPU, {
         uint8_t source[16] = {};
         const GPUSkinningInfo* address = &info;
         std::memcpy(source, &address, sizeof(address));

@@ -458,7 +458,7 @@ void GfxDeviceWorker::ExecuteSkinning(uint32_t id, BlockingRingBuffer* reader)
         r.I32();
         const bool runNow = r.ByteFlag();
         if (info != nullptr)
-            d.SkinOnGPU(*info, runNow);
+            d.SkinOnGPU(RealSkinningInfo(*info), runNow);
         release = true;
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Gfx/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/GfxDevice/VertexDeclarationCache.h"
 
@@ -45,6 +46,28 @@ struct ThreadedGPUSkinPoseBuffer
     int32_t boneCount = 0;
     void* realPoseBuffer = nullptr;
 };
+
+// The caller's skinning description as the real device must read it: the
+// client's pose buffer and its source, influence and destination buffers
+// replaced by the real objects they stand for.
+inline GPUSkinningInfo RealSkinningInfo(const GPUSkinningInfo& info)
+{
+    const auto real = [](VertexBuffer* proxy) -> VertexBuffer*
+    {
+        if (proxy == nullptr)
+            return nullptr;
+        return static_cast<VertexBuffer*>(
+            static_cast<ThreadedBuffer*>(static_cast<GfxBuffer*>(proxy))->realBuffer);
+    };
+    GPUSkinningInfo result = info;
+    result.source.buffer = real(info.source.buffer);
+    result.destination = real(info.destination);
+    result.boneInfluences = real(info.boneInfluences);
+    result.poseBuffer = info.poseBuffer != nullptr
+                            ? static_cast<ThreadedGPUSkinPoseBuffer*>(info.poseBuffer)->realPoseBuffer
+                            : nullptr;
+    return result;
+}
 
 // The client's render surface record: the surface description, the real
 // device's record and the load-state word (0 reset, 1 cleared, 2 drawn into,

@@ -114,6 +114,15 @@ void LoadSceneOperation::Perform()
     EngineString error = manager.GetLoadErrorText(scenePath);
     if (!error.empty())
         ErrorString(error.c_str());
+    // The scene's shared assets are its file as much as the scene file is: a
+    // shared-assets file that is there but cannot be read is said so too
+    // (without it the scene loads with its assets missing and nothing says why).
+    if (!m_SharedAssetsPath.empty())
+    {
+        const EngineString sharedError = manager.GetLoadErrorText(sharedPath);
+        if (!sharedError.empty())
+            ErrorString(sharedError.c_str());
+    }
 
     dynamic_array<int64_t> keep(kMemTempAlloc);
     dynamic_array<int32_t> scenePositions(kMemTempAlloc);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Received
     NetworkViewID viewID{0, 0, 0};
     NetworkPlayer player{0};
     bool flag = false;
+    std::vector<uint8_t> flagBytes;
 };
 Received s_Received;
 bool s_FirstThrows = false;
@@ -80,6 +82,14 @@ public:
         CallLog().push_back("numbers");
     }
     void Precise(double) { CallLog().push_back("precise"); }
+    // The booleans' bytes as they are held (read as bytes: a bool holds 0 or 1).
+    void Flags(zembla::Ref<zembla::Array<bool>> values)
+    {
+        s_Received.flagBytes.resize(values->Length());
+        if (!s_Received.flagBytes.empty())
+            std::memcpy(s_Received.flagBytes.data(), values->Data(), s_Received.flagBytes.size());
+        CallLog().push_back("flags");
+    }
     void Everything(int32_t value, float number, zembla::Ref<zembla::String> text, Vector3 position,
                     Quaternion rotation, NetworkViewID viewID, zembla::Ref<zembla::Array<int32_t>> values,
                     NetworkMessageInfo info, NetworkPlayer player, bool flag)
@@ -121,6 +131,7 @@ void ZemblaDescribe(zembla::ClassBuilder<RPCFirstScript>& c)
     c.Method<&RPCFirstScript::Text>("Text", zembla::kMethodAttrPrivate).Attribute<RPC>();
     c.Method<&RPCFirstScript::Numbers>("Numbers", zembla::kMethodAttrPrivate).Attribute<RPC>();
     c.Method<&RPCFirstScript::Precise>("Precise", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Flags>("Flags", zembla::kMethodAttrPrivate).Attribute<RPC>();
     c.Method<&RPCFirstScript::Everything>("Everything", zembla::kMethodAttrPrivate).Attribute<RPC>();
 }
 ZEMBLA_REGISTER(RPCFirstScript);
@@ -416,6 +427,20 @@ TEST_F(NetworkScriptRPCTest, EveryParameterKindDecodes)
     EXPECT_DOUBLE_EQ(s_Received.info.m_TimeStamp, 2.0);
     EXPECT_EQ(s_Received.player.index, 3);
     EXPECT_TRUE(s_Received.flag);
+}
+
+// A boolean array's elements arrive as the bytes they were sent as; any byte
+// but 0 is true, held as a bool holds true.
+TEST_F(NetworkScriptRPCTest, ABooleanArraysNonZeroBytesArriveAsTrue)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(4));
+    const uint8_t elements[4] = {0, 1, 86, 255};
+    call.WriteBytes(elements, sizeof(elements));
+    Deliver("Flags", call);
+    ASSERT_EQ(CallLog(), (std::vector<std::string>{"flags"}));
+    EXPECT_EQ(s_Received.flagBytes, (std::vector<uint8_t>{0, 1, 1, 1}));
 }
 
 TEST_F(NetworkScriptRPCTest, ACallToAViewThatDoesNotExistIsAnError)

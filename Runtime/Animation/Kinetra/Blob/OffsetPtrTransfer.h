@@ -118,6 +118,17 @@ void StreamReadArray(Reader& transfer, OffsetPtrArray<T>& view, const char* name
     T* elements = view.begin();
     if constexpr (kBulk)
         transfer.ReadDirect(elements, static_cast<size_t>(count) * sizeof(T));
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        // A stored byte other than 0 and 1 reads as true: a bool holds no
+        // other value.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint8_t stored = 0;
+            transfer.TransferBasicData(stored);
+            elements[i] = stored != 0;
+        }
+    }
     else if constexpr (std::is_arithmetic_v<T>)
         transfer.ReadBasicDataArray(elements, count);
     else

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -428,6 +429,41 @@ TEST_F(KinetraValueArrays, ValueArrayReadsBackInEveryReadKind)
         EXPECT_EQ(read->m_QuaternionValues[0].y, -0.5f);
         EXPECT_EQ(read->m_ScaleValues[0].y, 3.0f);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(read->m_ScaleValues.Get()) % 16, 0u);
+    }
+    DestroyValueArray(source, heap);
+    DestroyValueArrayConstant(shape, heap);
+}
+
+// A stored boolean byte other than 0 and 1 reads as true, held as a bool
+// holds true (the byte 1), in every read kind: written back, it is 1.
+TEST_F(KinetraValueArrays, AStoredBooleanByteOtherThanZeroOrOneReadsAsTrue)
+{
+    ValueArrayConstant* shape = BuildValueConstant({{1, kBoolType}, {2, kBoolType}, {3, kBoolType}}, heap);
+    ValueArray* source = CreateValueArray(*shape, heap);
+    source->m_BoolValues[0] = true;
+    source->m_BoolValues[2] = true;
+    TypeTree tree;
+    kinetra_testing::DescribeBlob(*source, tree);
+    std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(*source, &heap);
+    // The count, then the three booleans.
+    ASSERT_EQ(bytes[4], 1u);
+    ASSERT_EQ(bytes[6], 1u);
+    bytes[4] = 0xFF;
+    bytes[6] = 0x02;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        memory::ChainedAllocator blob;
+        ValueArray* read = new (blob.Allocate(sizeof(ValueArray), 8)) ValueArray();
+        const bool sound = kind == 0 ? kinetra_testing::ReadBlob<StreamRead>(bytes, *read, &blob)
+                                     : kinetra_testing::ConvertingReadBlob(bytes, tree, *read, &blob);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(read->m_BoolCount, 3u);
+        uint8_t held[3];
+        std::memcpy(held, read->m_BoolValues.Get(), sizeof(held));
+        EXPECT_EQ(held[0], 1u);
+        EXPECT_EQ(held[1], 0u);
+        EXPECT_EQ(held[2], 1u);
     }
     DestroyValueArray(source, heap);
     DestroyValueArrayConstant(shape, heap);

@@ -1,8 +1,10 @@
 // Writes seeds for SampleBankFuzzer into the folder given: banks of both
 // header versions in each codec, with names, loops, sync points and a
-// channel layout, one and several samples.
+// channel layout, one and several samples. The "regression-" seeds are kept
+// findings: banks whose sample count their sample-header block cannot hold.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,12 @@ Fsb5SampleSpec Sample(const char* name, int frequency, int channels, size_t fram
     for (size_t i = 0; i < sample.pcm.size(); ++i)
         sample.pcm[i] = static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)));
     return sample;
+}
+bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 } // namespace
 
@@ -58,10 +66,21 @@ int main(int argc, char** argv)
                 second.channelLayout = 1;
                 spec.samples.push_back(second);
             }
-            const std::vector<uint8_t> bank = WriteFsb5Bank(spec);
-            std::ofstream out(folder / ("bank-" + std::to_string(written++)), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
-            if (!out)
+            if (!Write(folder / ("bank-" + std::to_string(written++)), WriteFsb5Bank(spec)))
+                return 1;
+        }
+    Fsb5BankSpec one;
+    one.samples.push_back(Sample("a", 44100, 1, 256));
+    const std::vector<uint8_t> good = WriteFsb5Bank(one);
+    for (uint32_t version : {0u, 1u})
+        for (uint32_t count : {0x05000002u, 0x7FFFFFFFu})
+        {
+            std::vector<uint8_t> bank = good;
+            std::memcpy(&bank[4], &version, 4);
+            std::memcpy(&bank[8], &count, 4);
+            const std::string name = "regression-sample-count-past-the-headers-" + std::to_string(version) +
+                                     "-" + std::to_string(count);
+            if (!Write(folder / name, bank))
                 return 1;
         }
     return 0;

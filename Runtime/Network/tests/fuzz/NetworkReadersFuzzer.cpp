@@ -2,7 +2,10 @@
 // picks the reader, the rest is its input:
 //   0 a database table, 1-3 the database's update, query and remove
 //   requests, 4 the master server's host list, 5 a remote procedure call
-//   through the kit's dispatcher (a handler reads its arguments), 6 the
+//   through the named-call dispatcher of a client's peer into the engine's
+//   receiver (its view, audience and target read, the call relayed or
+//   refused; the view holds no script, so NetworkScriptRPCFuzzer decodes
+//   the parameters into one), 6 the
 //   punch-through client's packet, 7 a state packer reading every kind of
 //   value plain and against a snapshot, 8 and 9 a packet into the message
 //   loop of a client (with a synchronised view) and of an unconnected
@@ -20,6 +23,7 @@
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/tests/fuzz/NetworkFuzzWorld.h"
@@ -32,18 +36,6 @@ const netkit::SystemAddress kServer("127.0.0.1", 7000);
 const netkit::SystemAddress kOther("127.0.0.1", 7001);
 
 netkit::Peer* gPeer = nullptr;
-
-void ReadArguments(netkit::RPCParameters* parameters, void*)
-{
-    netkit::BitStream in;
-    in.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
-    std::string text;
-    int32_t value = 0;
-    bool bit = false;
-    while (in.ReadBit(bit) && in.ReadString(text) && in.Read(value))
-    {
-    }
-}
 
 void Packer(netkit::BitStream& stream)
 {
@@ -83,10 +75,11 @@ using network_fuzz::Handle;
 using network_fuzz::NewManager;
 
 // A client of kServer as far as its packet loop knows (player 3, batches 6
-// and 7), with a view on a transform, then the packet.
-void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddress& from)
+// and 7), the current manager, with a view on a transform; answers the
+// viewed object's instance ID.
+int32_t BecomeClientWithView(NetworkManager*& client)
 {
-    NetworkManager* client = NewManager();
+    client = NewManager();
     SetNetworkManager(client);
     const uint8_t accepted[] = {netkit::kMessageConnectionRequestAccepted};
     Handle(*client, accepted, sizeof(accepted), kServer);
@@ -110,7 +103,29 @@ void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddr
             view.SetViewID(NetworkViewID{0, 5, 1});
         }
     }
-    const int32_t viewedID = viewed.GetInstanceID();
+    return viewed.GetInstanceID();
+}
+
+// The bytes as the body of a named call "Call" from the server, which the
+// client's manager has registered with the engine's receiver.
+void IntoRemoteCall(const uint8_t* data, size_t size)
+{
+    NetworkManager* client = nullptr;
+    const int32_t viewedID = BecomeClientWithView(client);
+    client->RegisterRPC("Call", &ReceiveRPC);
+    client->GetPeer()->HandleRPCPacket(data, size, kServer);
+    network_fuzz::EndFrame();
+    network_fuzz::DestroyIfAlive(viewedID);
+    SetNetworkManager(nullptr);
+    DestroyObjectImmediate(client, 0);
+}
+
+// The client with its view, then the packet; then the same packet into an
+// unconnected manager.
+void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddress& from)
+{
+    NetworkManager* client = nullptr;
+    const int32_t viewedID = BecomeClientWithView(client);
     Handle(*client, data, size, from);
     NetworkManager* idle = NewManager();
     SetNetworkManager(idle);
@@ -128,7 +143,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     network_fuzz::StartWorld();
     gPeer = new netkit::Peer();
-    gPeer->RegisterRPC("Call", &ReadArguments, nullptr);
     return 0;
 }
 
@@ -173,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 5:
-        gPeer->HandleRPCPacket(body, length, kOther);
+        IntoRemoteCall(body, length);
         break;
     case 6:
     {

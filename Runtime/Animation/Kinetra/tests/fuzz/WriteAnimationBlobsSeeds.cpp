@@ -1,6 +1,8 @@
 // Writes seeds for AnimationBlobsFuzzer into the folder given: controllers,
 // avatars and muscle clips built with the test builders and stored by the
-// engine's writer, each behind its blob's selector byte.
+// engine's writer, each behind its blob's selector byte. The "regression-"
+// seeds are kept findings: a controller stored without its parameter table,
+// and one whose bool parameter is stored as the byte 255.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +53,27 @@ int main(int argc, char** argv)
         second.trees = {{kinetra_testing::Leaf(1, 2)}};
         machine.states = {first, second};
         builder.machines = {machine};
-        ok = Seed(folder / "controller", 0, kinetra_testing::WriteBlob(*builder.Build(blob), &blob)) && ok;
+        kinetra::ControllerConstant* controller = builder.Build(blob);
+        const std::vector<uint8_t> stored = kinetra_testing::WriteBlob(*controller, &blob);
+        ok = Seed(folder / "controller", 0, stored) && ok;
+        // The same controller with its bool parameter's stored byte 255: the
+        // byte that differs from the controller whose parameter is true.
+        {
+            kinetra::memory::ChainedAllocator trueBlob;
+            builder.parameters[1].value = 1.0f;
+            const std::vector<uint8_t> storedTrue =
+                kinetra_testing::WriteBlob(*builder.Build(trueBlob), &trueBlob);
+            builder.parameters[1].value = 0.0f;
+            std::vector<uint8_t> notABool = stored;
+            for (size_t i = 0; i < notABool.size() && i < storedTrue.size(); ++i)
+                if (notABool[i] != storedTrue[i])
+                    notABool[i] = 0xFF;
+            ok = Seed(folder / "regression-controller-bool-parameter-stored-as-255", 0, notABool) && ok;
+        }
+        controller->m_Values.Set(nullptr);
+        ok = Seed(folder / "regression-controller-without-parameter-table", 0,
+                  kinetra_testing::WriteBlob(*controller, &blob)) &&
+             ok;
     }
     {
         kinetra::memory::ChainedAllocator blob;

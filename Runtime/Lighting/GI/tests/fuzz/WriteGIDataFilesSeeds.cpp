@@ -1,6 +1,8 @@
 // Writes seeds for GIDataFilesFuzzer into the folder given: the files of a
 // whole system and of a probe set from the GI data file writer, each behind
-// its kind's selector byte.
+// its kind's selector byte. The "regression-" seeds are kept findings: a
+// texture whose chunk and form claim 1.9 GB of texels in a file of a few
+// bytes.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,5 +40,12 @@ int main(int argc, char** argv)
     ok = Seed(folder, "chart-map", 5, system.chartMap) && ok;
     ok = Seed(folder, "positions", 6, probes.positions) && ok;
     ok = Seed(folder, "texture", 7, system.texture) && ok;
+    gitest::Bytes claimedTexture = gitest::RGBXFile(
+        "RTEX",
+        {gitest::VersionChunk(1),
+         gitest::Chunk{"BODY", gitest::BodyChunk(1, 0x1C000000, 0, 0, {1, 2}).contents, 0x7FFFFF00u}});
+    for (int i = 0; i < 4; ++i)
+        claimedTexture[size_t(4 + i)] = uint8_t(0x7FFFFFF0u >> (8 * i));
+    ok = Seed(folder, "regression-texture-body-claiming-more-than-the-file", 7, claimedTexture) && ok;
     return ok ? 0 : 1;
 }
