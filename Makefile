@@ -14,8 +14,8 @@ RUN_DIR := build/release/player/run
 # logs): the run is then a returning user's launch, not a first one.
 KEEP ?=
 
-.PHONY: test test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
-.PHONY: format format-check tidy
+.PHONY: test test-build test-ctest test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
+.PHONY: format format-check tidy unity-batches
 
 # CI's stage times: with ORVEX_STAGE_LOG naming a file (.ci/run sets it), the
 # steps marked $(call stage,<name>) run through .ci/stage.py, which prints the
@@ -39,11 +39,18 @@ deps:
 layering:
 	$(call stage,layering) python3 cmake/check_layers.py
 
-test: deps layering
+test: test-build
+	$(MAKE) --no-print-directory test-ctest
+
+# The ci build's tests alone (make test without its build).
+test-ctest:
+	$(call stage,ci ctest) ctest --preset ci -j $(JOBS)
+
+# make test up to its tests: the checks of the sources and the ci build.
+test-build: deps layering
 	$(call stage,format-check) $(MAKE) --no-print-directory format-check
 	$(call stage,ci configure) cmake --preset ci
 	$(call stage,ci build) cmake --build --preset ci -j $(JOBS)
-	$(call stage,ci ctest) ctest --preset ci -j $(JOBS)
 
 # Every tracked C and C++ source but the generated bindings
 # (Tools/Hygiene/sources.sh) laid out by .clang-format, in place.
@@ -55,11 +62,20 @@ format:
 format-check:
 	JOBS=$(JOBS) sh Tools/Hygiene/format-check.sh
 
-# The checks of .clang-tidy over every source the ci build compiles, with its
-# compile_commands.json; fails on any finding (a long run: not part of make test).
+# The checks of .clang-tidy over every source the ci build compiles, with the
+# compile commands of the sources preset (the ci configuration, each source its
+# own unit; configured only); fails on any finding, and when clang-tidy is
+# missing or fails (a long run: not part of make test).
 tidy:
-	cmake --preset ci
-	JOBS=$(JOBS) sh Tools/Hygiene/tidy.sh
+	cmake --preset sources
+	JOBS=$(JOBS) BUILD=build/sources sh Tools/Hygiene/tidy.sh
+
+# cmake/UnityBatches.txt written anew: which sources of each target compile
+# together in the test presets' batched units (syntax checks of each batch,
+# minutes on all cores).
+unity-batches:
+	cmake --preset sources
+	python3 cmake/unity_batches.py build/sources --jobs $(JOBS)
 
 # Every test program of the ci build run whole, once, in one process, its
 # tests shuffled with a fixed seed (printed; ORVEX_SHUFFLE_SEED replaces it),

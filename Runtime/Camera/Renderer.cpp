@@ -4,7 +4,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Foundation/Geometry/RendererBounds.h"
+#include "Runtime/Objects/BaseClasses/RendererBounds.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"

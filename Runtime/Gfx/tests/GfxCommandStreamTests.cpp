@@ -122,7 +122,7 @@ TEST(GfxCommandStream, ValuesThatDoNotFitWrapToTheRingStart)
     client->SetBlendState(state);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
     ASSERT_EQ(2u, commands.size());
-    EXPECT_EQ(10009u, commands[0].id);
+    EXPECT_EQ(uint32_t{kGfxCmdCreateBlendState}, commands[0].id);
     EXPECT_EQ(248u, commands[0].offset);
     EXPECT_EQ(0u, commands[0].values[0].offset);
     EXPECT_EQ(8u, commands[1].offset);
@@ -165,7 +165,7 @@ TEST(GfxCommandStream, CountsShapeThePayload)
     EXPECT_EQ(commands[0].offset + 12, commands[0].end);
     EXPECT_EQ(commands[0].end, commands[1].offset);
     // No index buffer: a null first field.
-    EXPECT_EQ(10101u, commands[2].id);
+    EXPECT_EQ(uint32_t{kGfxCmdDrawBuffers}, commands[2].id);
     EXPECT_EQ('p', commands[2].values[0].kind);
     EXPECT_EQ(0u, commands[2].values[0].bits);
     EXPECT_EQ(1u, commands[2].values[1].bits);
@@ -334,7 +334,7 @@ TEST(GfxCommandStream, LargeUpdatesStreamUnlessRecorded)
     std::vector<DecodedGfxCommand> recorded = DecodeGfxCommands(view, true);
     ASSERT_EQ(2u, recorded.size());
     EXPECT_EQ('i', recorded[0].blockForm);
-    EXPECT_EQ(10106u, recorded[1].id);
+    EXPECT_EQ(uint32_t{kGfxCmdEndOfDisplayList}, recorded[1].id);
     ThreadSharedObject::ReleaseWithoutLabel(list);
     client->DeleteBuffer(vertices);
     Drain(*client);

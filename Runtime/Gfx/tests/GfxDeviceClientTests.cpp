@@ -517,7 +517,7 @@ TEST(GfxDeviceClientProxies, BufferWritesStageOnTheClient)
     client->EndBufferWrite(vertices, 16);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
     ASSERT_EQ(1u, commands.size());
-    EXPECT_EQ(10099u, commands[0].id);
+    EXPECT_EQ(uint32_t{kGfxCmdEndBufferWrite}, commands[0].id);
     EXPECT_EQ(8u, commands[0].values[1].bits);
     EXPECT_EQ(16u, commands[0].values[2].bits);
     client->DeleteBuffer(vertices);
@@ -556,8 +556,8 @@ TEST(GfxDeviceClientProxies, NullComputeBoxesDoNothing)
     EXPECT_EQ(nullptr, box);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
     ASSERT_EQ(2u, commands.size());
-    EXPECT_EQ(10135u, commands[0].id);
-    EXPECT_EQ(10136u, commands[1].id);
+    EXPECT_EQ(uint32_t{kGfxCmdCreateComputeProgram}, commands[0].id);
+    EXPECT_EQ(uint32_t{kGfxCmdDestroyComputeProgram}, commands[1].id);
 }
 } // namespace
 

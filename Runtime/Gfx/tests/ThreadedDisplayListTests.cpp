@@ -296,7 +296,7 @@ TEST(ThreadedDisplayList, CallWithoutPatchesWritesOnlyTheIdentifierAndAddress)
     ASSERT_TRUE(client->EndRecording(&list, nullptr));
     std::vector<DecodedGfxCommand> first = Drain(*client);
     ASSERT_EQ(1u, first.size());
-    EXPECT_EQ(10105u, first[0].id);
+    EXPECT_EQ(uint32_t{kGfxCmdCallDisplayList}, first[0].id);
     EXPECT_EQ(16u, first[0].end - first[0].offset); // identifier, padding, address
     EXPECT_EQ(reinterpret_cast<uintptr_t>(list), first[0].values[0].bits);
 
@@ -308,7 +308,7 @@ TEST(ThreadedDisplayList, CallWithoutPatchesWritesOnlyTheIdentifierAndAddress)
     // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete): the queued call's reference keeps it
     EXPECT_EQ(1, list->GetRefCount());
     BlockingRingBuffer view(list->GetData(), list->GetSize());
-    EXPECT_EQ(10106u, DecodeGfxCommandIds(view, true).back());
+    EXPECT_EQ(uint32_t{kGfxCmdEndOfDisplayList}, DecodeGfxCommandIds(view, true).back());
     EXPECT_EQ((std::vector<uint32_t>{kGfxCmdCallDisplayList}), DrainIds(*client));
 }
 

@@ -163,12 +163,12 @@ TEST(ThreadedDynamicVBO, ReleaseWritesAFillOnlyWithVerticesAndTheIndicesAskedFor
             continue;
         }
         ASSERT_EQ(2u, commands.size());
-        EXPECT_EQ(10102u, commands[0].id);
+        EXPECT_EQ(uint32_t{kGfxCmdDynamicVBOChunkFill}, commands[0].id);
         EXPECT_EQ(16u, commands[0].values[0].bits);
         EXPECT_EQ(4u, commands[0].values[1].bits);
         EXPECT_EQ(c.actualIndices, commands[0].values[2].bits);
         EXPECT_EQ(64u, commands[0].blockSize);
-        EXPECT_EQ(10103u, commands[1].id);
+        EXPECT_EQ(uint32_t{kGfxCmdDynamicVBODrawChunk}, commands[1].id);
         EXPECT_EQ(static_cast<uint64_t>(handle.chunkID), commands[1].values[2].bits);
     }
 }

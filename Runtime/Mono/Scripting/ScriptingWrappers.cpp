@@ -4,7 +4,7 @@
 #include <pthread.h>
 
 #include "Platform/Zembla/Zembla.h"
-#include "Runtime/Foundation/Geometry/RendererBounds.h"
+#include "Runtime/Objects/BaseClasses/RendererBounds.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "Runtime/Foundation/Geometry/RendererBounds.h"
+#include "Runtime/Objects/BaseClasses/RendererBounds.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Foundation/Geometry/RendererBounds.h"
+#include "Runtime/Objects/BaseClasses/RendererBounds.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Physics/Physics2D/Physics2DQueries.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "managed/OrvexEngine/Camera.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Lighting/DeviceMatricesScope.h"
+#include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Lighting/MatrixStack.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"

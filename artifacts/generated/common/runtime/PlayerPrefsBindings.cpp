@@ -3,7 +3,7 @@
 // preference store sees them.
 
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 
 namespace OrvexEngine

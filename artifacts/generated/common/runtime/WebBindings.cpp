@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"

@@ -1,10 +1,8 @@
 #pragma once
 
-// Renderer bounds and delayed destruction need the object model (game
-// objects, components, renderers, the transform hierarchy and the
-// delayed-call manager), which sits above this layer. The object model
-// defines these functions; they are declared here so that geometry users
-// have one place to find them.
+// Renderer bounds and delayed destruction of the object model: the bound
+// queries go through the functions the renderer library sets (it stands
+// above the object model), the destruction through the delayed-call manager.
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 

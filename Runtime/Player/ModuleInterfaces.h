@@ -1,4 +1,0 @@
-#pragma once
-
-// The generated bindings still name this path; the header lives below.
-#include "Runtime/Objects/Modules/ModuleInterfaces.h"
