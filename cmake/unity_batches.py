@@ -43,6 +43,13 @@ def source_root(build_dir):
     return ROOT
 OBJECT_DIR = re.compile(r"CMakeFiles/([^/]+)\.dir/")
 DIAGNOSTIC = re.compile(r"^(/[^:]+):\d+:\d+: (?:error|warning)", re.M)
+# Targets whose sources compile on their own, with the reason: a static
+# library whose programs each link a part of it, where one source of a batch
+# would bring in the references of the others (the Data writer's line shaders
+# without its canvas demo, whose UI classes such programs do not link).
+SEPARATE = {
+    "SampleData": "its parts are linked one at a time",
+}
 HEADER = ("# Batches of the batched (unity) builds: <target>: <source> <source> ...\n"
           "# Written by cmake/unity_batches.py; a source not listed compiles on its own.\n")
 
@@ -144,6 +151,7 @@ def main():
     for key, sources in read_entries(arguments.build_dir).items():
         if len(sources) > len(largest.get(key[0], (None, []))[1]):
             largest[key[0]] = (key, sources)
+    largest = {target: value for target, value in largest.items() if target not in SEPARATE}
     if arguments.targets:
         largest = {target: value for target, value in largest.items() if target in arguments.targets}
     work = []
