@@ -10,8 +10,9 @@
 // follows the virtual clock) and nowhere else; the reminder-mode button
 // steps the label through every mode; the snapshot button writes the screen's
 // square, which the snapshot card then shows; the detail's back returns to
-// the list and the list's back to the sky; a swipe along the bottom turns
-// the page strip by a page.
+// the list; the list scrolled to its end opens a late entry, whose detail
+// shows that entry's texts; the list's back returns to the sky; a swipe
+// along the bottom turns the page strip by a page.
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
@@ -199,10 +200,15 @@ struct EntryLine
 {
     long long key = 0;
     bool visible = false;
+    // The entry's value as the services write it, and the direction it
+    // rises in (degrees from north).
+    std::string value;
+    double riseAzimuth = 0.0;
     long long start = 0;
 };
 
-// The services' entry list: "key;visible;...;start;end|" a line.
+// The services' entry list: "key;visible;name;value;magnitude;rise
+// azimuth;set azimuth;path;start;end|" a line.
 std::vector<EntryLine> ParseEntries(const std::string& reply)
 {
     std::vector<EntryLine> entries;
@@ -214,7 +220,8 @@ std::vector<EntryLine> ParseEntries(const std::string& reply)
         for (std::string field; std::getline(split, field, ';');)
             fields.push_back(field);
         if (fields.size() >= 10)
-            entries.push_back({UnixOf(fields[0]), fields[1] == "1", UnixOf(fields[8])});
+            entries.push_back(
+                {UnixOf(fields[0]), fields[1] == "1", fields[3], std::stod(fields[5]), UnixOf(fields[8])});
     }
     return entries;
 }
@@ -577,6 +584,7 @@ TEST_F(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse
         {"clip 3: the compass switch's tap", 2, 0.7, 243, 248, false},
         {"clip 4 on the second source: the list's rows coming in", 3, 1.0, 762, 900, false},
         {"clip 4: the detail view's parts popping in", 3, 1.0, 912, 990, false},
+        {"clip 4: the late entry's detail popping in", 3, 1.0, 1852, 1940, false},
         {"clip 6: the detail's reminder set", 5, 1.0, 1269, 1276, true},
         {"clip 5: the snapshot", 4, 1.0, 1560, 1638, true},
     };
@@ -714,10 +722,12 @@ TEST_F(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     // The list's back button (left of the first row) shows with the list
     // alone: in the list before the detail and after its back, not in the
-    // detail, nor in the sky after the list's back.
+    // details (the first entry's, the late entry's), nor in the sky after the
+    // list's back.
     const std::pair<const char*, bool> shots[] = {{"tour-06-list.png", true},
                                                   {"tour-07-detail.png", false},
                                                   {"tour-13-list.png", true},
+                                                  {"tour-13b-late-entry.png", false},
                                                   {"tour-14-swiped.png", false}};
     for (const auto& [name, shown] : shots)
     {
@@ -1064,7 +1074,7 @@ TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<std::string> clocks = Reports(run.out, "clock ");
     ASSERT_EQ(clocks.size(), 2u) << run.out;
-    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 1980 / 60) << clocks[1];
+    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 2340 / 60) << clocks[1];
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     const Image& before = Shot(run, "tour-14-swiped.png");
@@ -1077,4 +1087,92 @@ TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)
             std::equal(after.rgb.begin() + i, after.rgb.begin() + i + 3, before.rgb.begin() + i) ? 0 : 1;
     EXPECT_LT(differing, after.rgb.size() / 3 / 50) << "pixels that changed over the pause";
     EXPECT_GT(InkCount(after, 153, 350, 358, 377, 150), 100);
+}
+
+namespace
+{
+// "h:mmPM", the clock as a day word's time gives it.
+std::string DayClockText(long long wallSeconds)
+{
+    std::string text = ClockText(wallSeconds);
+    text.erase(text.find(" ("), 2);
+    text.pop_back();
+    return text;
+}
+
+// The eight compass points' label of a direction, each covering 45 degrees
+// centred on its point.
+const char* CompassPoint(double degrees)
+{
+    static const char* const kPoints[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    return kPoints[static_cast<int>(std::floor(std::fmod(degrees + 22.5, 360.0) / 45.0)) % 8];
+}
+} // namespace
+
+// Scrolled to its end, the list opens its thirteenth row: the detail shows
+// that entry, the services' thirteenth (a pass of the next afternoon), not
+// the first entry the detail showed before. Its texts as recorded, and
+// their two lines drawn over and under the opened row's middle, where the
+// first entry's stood with other texts and the list before the tap showed
+// bare sky.
+TEST_F(PlayerSkyTour, TheListsLateEntryOpensItsOwnDetail)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const long long offset = ReportedZoneOffset(run.out);
+    ASSERT_EQ(offset, 2 * 3600) << run.out;
+    const std::vector<EntryLine> entries = ParseEntries(run.entries);
+    ASSERT_EQ(entries.size(), 16u) << run.entries;
+    const EntryLine& late = entries[12];
+    const long long start = late.start + kEntryStartMargin;
+    // The dump at frame 1940, after the reveal's, the countdown's and the
+    // reminder mode's.
+    const auto dumps = ReportedTexts(run.out);
+    ASSERT_GE(dumps.size(), 9u) << run.out;
+    auto text = [&](const std::string& part)
+    {
+        const std::string path = "Interface/List Panel/Entry List/EntryList/EntryRow12/Row 13 " + part +
+                                 "/Row 13 " + part + " Text";
+        const auto found = dumps[8].find(path);
+        return found == dumps[8].end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(text("Day Time"), "Tomorrow " + DayClockText(start + offset) + " ");
+    EXPECT_EQ(text("Start Clock"), ClockText(start + offset) + " ");
+    EXPECT_EQ(text("Key Clock"), ClockText(late.key + offset) + " ");
+    EXPECT_EQ(text("Value"), late.value);
+    EXPECT_EQ(text("Direction"), CompassPoint(late.riseAzimuth));
+    const long long now = kTourStart + static_cast<long long>(1940 / kFramesPerSecond);
+    EXPECT_NEAR(CountdownSeconds(text("Countdown")), start - now, 1) << text("Countdown");
+
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const Image& list = Shot(run, "tour-13-list.png");
+    const Image& first = Shot(run, "tour-07-detail.png");
+    const Image& detail = Shot(run, "tour-13b-late-entry.png");
+    ASSERT_EQ(list.width, 512);
+    ASSERT_EQ(first.width, 512);
+    ASSERT_EQ(detail.width, 512);
+    // The opened row where the detail keeps it (its second record; the
+    // first is the scrolled list's), in pixels from the top: the interface's
+    // ten units each way over the 512 pixels.
+    const std::vector<std::string> places =
+        Reports(run.out, "transform path=Interface/List Panel/Entry List/EntryList/EntryRow12 ");
+    ASSERT_EQ(places.size(), 2u) << run.out;
+    float x = 0, y = 0, z = 0;
+    const size_t at = places[1].find(" position=(");
+    ASSERT_NE(at, std::string::npos) << places[1];
+    ASSERT_EQ(std::sscanf(places[1].c_str() + at, " position=(%f,%f,%f)", &x, &y, &z), 3) << places[1];
+    const int middle = static_cast<int>(std::lround(256.0 - 51.2 * y));
+    ASSERT_GT(middle, 20) << places[1];
+    // The row's lines over and under its middle: its day, time and clocks;
+    // its countdown, value and direction.
+    for (const auto& [top, bottom] : {std::pair{middle - 17, middle - 3}, std::pair{middle + 5, middle + 17}})
+    {
+        SCOPED_TRACE("rows " + std::to_string(top) + " to " + std::to_string(bottom));
+        EXPECT_GT(InkCount(detail, 100, top, 372, bottom, 90), 300);
+        EXPECT_EQ(InkCount(list, 100, top, 372, bottom, 90), 0);
+        EXPECT_TRUE(RegionText(detail, 100, top, 273, bottom - top + 1) !=
+                    RegionText(first, 100, top, 273, bottom - top + 1))
+            << "the first entry's line is drawn there";
+    }
 }

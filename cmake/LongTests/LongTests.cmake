@@ -7,26 +7,11 @@
 # a line here; later runs of the same tree order by their own timings, except
 # for the tests named here.
 
-set_tests_properties(
-  PlayerSkyTour.ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices
-  PlayerSkyTour.RunsCleanlyAndTheSameRunGivesTheSameScreenshots
-  PROPERTIES COST 150)
+# The tour's tests, one CTest test: the tour run they share (about 80 s), its
+# second run and its run through the render thread, and a short scenario.
+set_tests_properties(PlayerSkyTour PROPERTIES COST 230)
 
-set_tests_properties(
-  PlayerSkyTour.TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows
-  PlayerSkyTour.TheGyroscopeWobblesTheParallaxPivotWithinItsBound
-  PlayerSkyTour.EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo
-  PlayerSkyTour.EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse
-  PlayerSkyTour.TheReminderCountdownRunsToTheFirstEntrysStart
-  PlayerSkyTour.ASwipeAlongTheBottomTurnsThePageStripByAPage
-  PlayerSkyTour.RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime
-  PlayerSkyTour.TheClockTheZoneLabelAndTheWebTimesFollowTheZone
-  PlayerSkyTour.TheDetailsBackReturnsToTheListAndTheListsBackToTheSky
-  PlayerSkyTour.TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar
-  PlayerSkyTour.TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading
-  PlayerSkyTour.EachCompassStepTurnsTheSkyByTheStep
-  PlayerDamagedDataTests
-  PROPERTIES COST 80)
+set_tests_properties(PlayerDamagedDataTests PROPERTIES COST 80)
 
 set_tests_properties(
   PlayerSkyMarker.ACompassStepTurnsTheSkyByTheStep
@@ -48,7 +33,6 @@ set_tests_properties(
   PROPERTIES COST 28)
 
 set_tests_properties(
-  PlayerSkyTour.AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes
   UserDefaultsKillTest.AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile
   InstanceIDMap.ConcurrentReadersSurviveRehashes
   PlayerScenarioRun.AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExactly
