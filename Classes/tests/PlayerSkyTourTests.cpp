@@ -934,9 +934,11 @@ TEST_F(PlayerSkyTour, TheLoadingPanelShowsTheNameOfTheStepItWaitsFor)
         EXPECT_TRUE(HasColour(loading, x, y, kLoadingPanelColour, 2)) << x << "," << y;
         EXPECT_FALSE(HasColour(revealed, x, y, kLoadingPanelColour, 2)) << x << "," << y;
     }
-    // The step's line (under the title, the panel's lower half) is inked.
-    EXPECT_GT(InkCount(loading, 120, 276, 392, 298, 120), 200);
-    EXPECT_EQ(InkCount(revealed, 120, 276, 392, 298, 120), 0);
+    // The step's line (under the title, the panel's lower half) is inked;
+    // once revealed it is gone (the list button's icon stands just left of
+    // and below where it began).
+    EXPECT_GT(InkCount(loading, 140, 276, 392, 298, 120), 200);
+    EXPECT_EQ(InkCount(revealed, 140, 276, 392, 298, 120), 0);
 }
 
 // A device fix while the steps run reaches the application (the input
@@ -971,9 +973,10 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
     {
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
-        // The row's start text on the row's panel, where the sky was bare.
-        EXPECT_GT(InkCount(list, 110, middle - 20, 250, middle - 4, 150), 200);
-        EXPECT_LT(InkCount(sky, 110, middle - 20, 250, middle - 4, 150), 40);
+        // The row's start text on the row's panel, where the sky was bare
+        // (right of the list button's icon, which stands at the left edge).
+        EXPECT_GT(InkCount(list, 140, middle - 20, 250, middle - 4, 150), 200);
+        EXPECT_LT(InkCount(sky, 140, middle - 20, 250, middle - 4, 150), 40);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }
@@ -1025,9 +1028,10 @@ TEST_F(PlayerSkyTour, TheReminderButtonShowsTheRowsReminderMark)
     const Image& after = Shot(run, "tour-10-reminder.png");
     ASSERT_EQ(after.width, 512);
     ASSERT_EQ(before.width, 512);
+    // The bell stands where the sky was bare: inked after, nothing before.
     EXPECT_TRUE(HasColour(before, 385, 80, kSkyColour, 2));
-    const uint8_t* mark = At(after, 385, 80);
-    EXPECT_GT(mark[0] - mark[2], 30) << int(mark[0]) << " " << int(mark[1]) << " " << int(mark[2]);
+    EXPECT_EQ(InkCount(before, 378, 70, 396, 88, 80), 0);
+    EXPECT_GT(InkCount(after, 378, 70, 396, 88, 80), 40);
 }
 
 // The reminder mode's label, stepped round all four modes, reads as it did
