@@ -468,7 +468,7 @@ void ReportLayout()
         const std::string shadow = ShadowOf(object);
         for (Camera* camera : cameras)
         {
-            float rect[4];
+            float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             if ((camera->get_cullingMask() & (1 << object.get_layer())) == 0 ||
                 !ScreenRect(*camera, points, height, rect) || rect[2] < 0.0f || rect[3] < 0.0f ||
                 rect[0] > width || rect[1] > height || rect[2] <= rect[0] || rect[3] <= rect[1])
