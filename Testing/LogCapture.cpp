@@ -105,7 +105,7 @@ LogCapture::~LogCapture()
         int found = 0;
         for (const CapturedLogMessage& captured : messages)
             found += Contains(captured.message, expectation.substring) ? 1 : 0;
-        if (found != expectation.count)
+        if (expectation.count >= 0 && found != expectation.count)
             ADD_FAILURE() << "Expected " << expectation.count << " log message(s) containing \""
                           << expectation.substring << "\", captured " << found;
     }
@@ -125,6 +125,11 @@ LogCapture::~LogCapture()
 void LogCapture::Expect(const char* substring, int count)
 {
     m_Expectations.push_back(Expectation{substring != nullptr ? substring : "", count});
+}
+
+void LogCapture::Allow(const char* substring)
+{
+    m_Expectations.push_back(Expectation{substring != nullptr ? substring : "", -1});
 }
 
 int LogCapture::Count(const char* substring) const

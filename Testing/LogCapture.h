@@ -32,6 +32,10 @@ public:
 
     // Exactly `count` captured messages must contain `substring`.
     void Expect(const char* substring, int count = 1);
+    // Messages containing `substring` are covered however many arrive (none
+    // too): for a report the code makes once a process, which a test may or
+    // may not be the first to provoke.
+    void Allow(const char* substring);
     // How many captured messages so far contain `substring`.
     int Count(const char* substring) const;
     std::vector<CapturedLogMessage> Messages() const;

@@ -170,7 +170,7 @@ const char* const kRawSamples = "the streamed resource file is raw sample data, 
 const std::vector<DataFile>& DataFiles()
 {
     static const std::vector<DataFile> files = {
-        {"globalgamemanagers", false, {"intialization failed", kCorrupted, kMismatched}},
+        {"globalgamemanagers", false, {"intialization failed", kCorrupted, kMismatched}, kNoObjectChecksum},
         {"globalgamemanagers.assets",
          false,
          {"PreloadData is missing", kCorrupted, kMismatched, "does not decode to its stated size",

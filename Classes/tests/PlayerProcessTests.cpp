@@ -230,10 +230,11 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
         if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
             GTEST_SKIP() << "no OpenGL ES context on this machine";
         EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
-        // The image effects' shaders, the text kit's distance-field shader
-        // and the particle shader are written for OpenGL ES 3 only: on a 2.0
-        // context they are unsupported (the effects switch themselves off);
-        // every other shader, the line kit's among them, has a program there.
+        // The image effects' shaders and the depth-normals pass they read,
+        // the text kit's distance-field shader and the particle shader are
+        // written for OpenGL ES 3 only: on a 2.0 context they are unsupported
+        // (the effects switch themselves off); every other shader, the line
+        // kit's among them, has a program there.
         std::istringstream lines(result.out);
         for (std::string line; std::getline(lines, line);)
         {
@@ -241,6 +242,7 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
                 continue;
             EXPECT_TRUE(c.override != nullptr &&
                         (line.find("'Hidden/Effects/") != std::string::npos ||
+                         line.find("'Hidden/Camera-DepthNormalTexture'") != std::string::npos ||
                          line.find("'TextKit/Distance Field'") != std::string::npos ||
                          line.find("'Particles/Sheet Blend'") != std::string::npos))
                 << line;

@@ -62,8 +62,9 @@ namespace
 using namespace mono_test;
 using zembla::ClassOf;
 
-// These programs carry no built-in resources, so each GUI pass reports the
-// missing default skin before it runs the scripts.
+// These programs carry no built-in resources, so the first GUI pass of the
+// process reports the missing default skin (once a process: the test that
+// sees it depends on the order the tests run in).
 constexpr const char* kNoDefaultSkin = "The default GUI skin GameSkin/GameSkin.guiskin is missing";
 
 class MonoBehaviourGUI : public ScriptComponentTest
@@ -107,7 +108,7 @@ TEST_F(MonoBehaviourGUI, AnEnabledScriptWithOnGUIGetsTheLayoutAndTheEventPasses)
     AddScript(gameObject, ClassOf<GUIScript>());
     CallLog().clear();
     LogCapture log;
-    log.Expect(kNoDefaultSkin, 2);
+    log.Allow(kNoDefaultSkin);
     Click();
     EXPECT_EQ(JoinedCallLog(), "OnGUI 8 depth 1 OnGUI 0 depth 1");
     EXPECT_EQ(0, GetGUIState(0).m_OnGUIDepth);
@@ -120,7 +121,7 @@ TEST_F(MonoBehaviourGUI, AScriptWithoutLayoutIsCalledOnce)
     behaviour.SetUseGUILayout(false);
     CallLog().clear();
     LogCapture log;
-    log.Expect(kNoDefaultSkin, 1);
+    log.Allow(kNoDefaultSkin);
     Click();
     EXPECT_EQ(JoinedCallLog(), "OnGUI 0 depth 1");
 }
@@ -143,7 +144,7 @@ TEST_F(MonoBehaviourGUI, AnUnbalancedClipIsReportedAtTheEndOfThePass)
     LogCapture log;
     log.Expect("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)",
                2);
-    log.Expect(kNoDefaultSkin, 2);
+    log.Allow(kNoDefaultSkin);
     Click();
 }
 
@@ -153,7 +154,7 @@ TEST_F(MonoBehaviourGUI, AThrowingOnGUIEmptiesTheClipStackAndIsLogged)
     AddScript(gameObject, ClassOf<ThrowingGUI>());
     LogCapture log;
     log.Expect("gui failed", 2);
-    log.Expect(kNoDefaultSkin, 2);
+    log.Allow(kNoDefaultSkin);
     EXPECT_EQ(kEventMouseDown, Click());
     EXPECT_EQ(0, GetGUIState(0).m_ClipState.GetCount());
     EXPECT_EQ(0, GetGUIState(0).m_OnGUIDepth);
