@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -61,6 +62,9 @@ protected:
     }
     void TearDown() override
     {
+        // The temporary buffers a probe's faces were rendered into go while
+        // this test's device is the device that made their surfaces.
+        CleanupRenderBufferManager();
         CleanupCubemapFilterMaterials();
         RenderTexture::SetActive(nullptr);
         for (RenderTexture* texture : m_Textures)
