@@ -38,6 +38,8 @@ namespace zembla
 // collector may stop the thread (from its registration to its unregistration).
 void SetLockWaitsTakeStopSignals(bool take);
 #else
+// Without the thread sanitizer a lock wait takes the stop signals as it is:
+// nothing to set.
 inline void SetLockWaitsTakeStopSignals(bool) {}
 #endif
 } // namespace zembla
