@@ -665,10 +665,14 @@ void PhysicsManager::FixedUpdate()
         }
     }
 
+    // The step is waited for at once, so it runs on this thread.
     CompletionTask& completion = GetSceneCompletionTask();
     completion.Prepare(*scene);
-    scene->simulate(dt, &completion, nullptr, 0, true);
-    completion.removeReference();
+    {
+        KitTasksOnThisThread here;
+        scene->simulate(dt, &completion, nullptr, 0, true);
+        completion.removeReference();
+    }
     completion.WaitRunningJobs();
     scene->fetchResults(true);
     m_TotalSimulationTime += dt;

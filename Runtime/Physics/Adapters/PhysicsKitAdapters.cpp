@@ -34,6 +34,8 @@ void ErrorStream::reportError(physicskit::ErrorCode code, const char* message, c
 
 namespace
 {
+thread_local bool t_KitTasksHere = false;
+
 void RunKitTask(void* userData)
 {
     physicskit::BaseTask* task = static_cast<physicskit::BaseTask*>(userData);
@@ -42,8 +44,23 @@ void RunKitTask(void* userData)
 }
 } // namespace
 
+KitTasksOnThisThread::KitTasksOnThisThread() : m_Outer(t_KitTasksHere)
+{
+    t_KitTasksHere = true;
+}
+
+KitTasksOnThisThread::~KitTasksOnThisThread()
+{
+    t_KitTasksHere = m_Outer;
+}
+
 void PhysxJobDispatcher::submitTask(physicskit::BaseTask& task)
 {
+    if (t_KitTasksHere)
+    {
+        RunKitTask(&task);
+        return;
+    }
     JobWaitHandle fence;
     ScheduleJob(fence, &RunKitTask, &task);
 }

@@ -35,10 +35,28 @@ public:
 class PhysxJobDispatcher : public physicskit::CpuDispatcher
 {
 public:
-    // One engine job per task; the job runs the task and releases it.
+    // One engine job per task; the job runs the task and releases it. Under a
+    // KitTasksOnThisThread of the submitting thread the task runs and is
+    // released before submitTask returns.
     void submitTask(physicskit::BaseTask& task) override;
     // The job queue's worker threads, 0 when jobs run on the calling thread.
     uint32_t getWorkerCount() const override;
+};
+
+// While it lives, the kit's tasks that this thread submits run on it at once:
+// for a step the thread would only wait for, which then neither waits for a
+// worker to take the step nor leaves the step's data in another core's cache.
+// Scopes nest; each thread has its own.
+class KitTasksOnThisThread
+{
+public:
+    KitTasksOnThisThread();
+    ~KitTasksOnThisThread();
+    KitTasksOnThisThread(const KitTasksOnThisThread&) = delete;
+    KitTasksOnThisThread& operator=(const KitTasksOnThisThread&) = delete;
+
+private:
+    bool m_Outer;
 };
 
 class CompletionTask : public physicskit::LightCpuTask

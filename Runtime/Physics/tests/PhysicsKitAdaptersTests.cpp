@@ -98,3 +98,36 @@ TEST(PhysxJobDispatcherTest, WithoutWorkersTasksRunOnTheWaitingThread)
     EXPECT_EQ(1, task.runs);
     DestroyJobQueue();
 }
+
+TEST(PhysxJobDispatcherTest, UnderKitTasksOnThisThreadATaskRunsBeforeItsSubmitReturns)
+{
+    ASSERT_FALSE(JobQueueExists());
+    CreateJobQueue("Physics Test Jobs", "Physics Test Worker", 0);
+    physicskit::TaskManager manager(GetPhysicsJobDispatcher());
+    auto submit = [&](CountingTask& task)
+    {
+        task.setContinuation(manager, nullptr);
+        task.removeReference();
+    };
+    CountingTask outer, inner, afterInner, afterOuter;
+    {
+        KitTasksOnThisThread here;
+        submit(outer);
+        EXPECT_EQ(1, outer.runs);
+        {
+            KitTasksOnThisThread nested;
+            submit(inner);
+            EXPECT_EQ(1, inner.runs);
+        }
+        submit(afterInner);
+        EXPECT_EQ(1, afterInner.runs) << "the outer scope still holds";
+    }
+    submit(afterOuter);
+    EXPECT_EQ(0, afterOuter.runs) << "queued again once the scopes have ended";
+    while (ExecuteOneJob())
+    {
+    }
+    EXPECT_EQ(1, afterOuter.runs);
+    EXPECT_EQ(1, outer.runs) << "run once only";
+    DestroyJobQueue();
+}
