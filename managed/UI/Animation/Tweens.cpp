@@ -1,5 +1,7 @@
 #include "managed/UI/Animation/Tweens.h"
 
+#include "managed/OrvexEngine/CanvasRenderer.h"
+
 namespace OrvexEngine
 {
 using zembla::Ref;
@@ -30,7 +32,41 @@ void ColorTween::ApplyProgress(float progress)
     }
     else if (mode == ColorTweenMode::RGBOnly)
         value.a = startColor.a;
+    if (CanvasRenderer* renderer = changed->GetStraightReceiver())
+    {
+        // As the listener would: a destroyed renderer is skipped.
+        if (::OrvexEngine::Object::op_Implicit(renderer))
+            renderer->SetColor(value);
+        return;
+    }
     changed->Invoke(value);
+}
+
+void ColorTweenCallback::SendStraightTo(Ref<CanvasRenderer> renderer)
+{
+    // The listener lists as an invocation leaves them: stored calls built
+    // (none on a new event), the executing list current.
+    RebuildStoredListenersIfNeeded();
+    ListenerList::Listeners* executing = m_Calls->PrepareExecutingListeners();
+    m_Straight = renderer;
+    m_StraightListener = executing->_size == 1 ? executing->_items->Data()[0] : Ref<ListenerBase>();
+}
+
+CanvasRenderer* ColorTweenCallback::GetStraightReceiver()
+{
+    // A listener added or removed since marks the list for a rebuild, and the
+    // rebuild (by the next ordinary invocation) leaves it with other entries;
+    // so do stored calls marked for a rebuild.
+    if (m_Straight.IsNull() || m_StraightListener.IsNull() || m_CallsDirty)
+        return nullptr;
+    const ListenerList* calls = m_Calls.Get();
+    if (calls == nullptr || calls->m_NeedsUpdate)
+        return nullptr;
+    const ListenerList::Listeners* executing = calls->m_ExecutingListeners.Get();
+    if (executing == nullptr || executing->_size != 1 ||
+        executing->_items->Data()[0].Get() != m_StraightListener.Get())
+        return nullptr;
+    return m_Straight.Get();
 }
 
 void ColorTween::AddChangedListener(Ref<ScriptAction<Color>> callback)
@@ -78,6 +114,9 @@ void ZemblaDescribe(zembla::ClassBuilder<ColorTweenCallback>& c)
     c.Name("OrvexEngine.UI", "ColorTweenCallback")
         .Image("OrvexEngine.UI")
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    constexpr uint32_t kPrivate = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
+    ZEMBLA_FIELD(c, ColorTweenCallback, m_Straight, kPrivate);
+    ZEMBLA_FIELD(c, ColorTweenCallback, m_StraightListener, kPrivate);
 }
 ZEMBLA_REGISTER(ColorTweenCallback);
 

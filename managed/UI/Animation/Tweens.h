@@ -36,9 +36,24 @@ enum class ColorTweenMode : int32_t
 };
 ZEMBLA_ENUM(ColorTweenMode);
 
+class CanvasRenderer;
+
 class ColorTweenCallback final : public ScriptEvent<Color>
 {
     ZEMBLA_CLASS(ColorTweenCallback, ScriptEvent<Color>)
+public:
+    // For a receiver whose only listener, just added, calls the renderer's
+    // SetColor (a graphic's own fade receiver): while that listener is the
+    // event's one listener, ApplyProgress hands each value to the renderer
+    // itself, skipping the delegate, its invocation and the boxed argument.
+    void SendStraightTo(zembla::Ref<CanvasRenderer> renderer);
+    // That renderer while its listener is the event's only one, else null.
+    CanvasRenderer* GetStraightReceiver();
+
+private:
+    // Never stored: a loaded receiver starts without them.
+    zembla::Ref<CanvasRenderer> m_Straight;
+    zembla::Ref<ListenerBase> m_StraightListener;
 };
 
 class FloatTweenCallback final : public ScriptEvent<float>

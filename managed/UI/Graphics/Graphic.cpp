@@ -457,6 +457,7 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
         tween.AddChangedListener(zembla::NewDelegate<ScriptAction<Color>>(
             Ref<zembla::Object>(renderer.Get()),
             zembla::FindMethod(zembla::ClassOf<CanvasRenderer>(), "SetColor", 1, 1)));
+        tween.changed->SendStraightTo(renderer);
         m_FadeReceiver = tween.changed;
         m_FadeReceiverRenderer = renderer;
     }

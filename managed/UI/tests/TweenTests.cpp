@@ -1,6 +1,7 @@
 #include "managed/UI/Animation/Tweens.h"
 
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
@@ -165,6 +166,59 @@ TEST_F(TweenTest, AlphaOnlyKeepsTheStartColourChannelsAndRGBOnlyTheStartAlpha)
         EXPECT_EQ(c.mode == ColorTweenMode::AlphaOnly ? 1.0f : 0.0f, TweenHost::colors()[1].r)
             << "clamped to 1";
     }
+}
+
+TEST_F(TweenTest, AStraightReceiverSetsItsRendererAndStepsAsideWhileOtherListenersAreThere)
+{
+    OrvexEngine::GameObject* object = m_Host->get_gameObject();
+    CanvasRenderer* renderer = object->AddComponent<CanvasRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    auto setColor = [&](CanvasRenderer* target)
+    {
+        return zembla::NewDelegate<ScriptAction<Color>>(
+            Ref<zembla::Object>(target),
+            zembla::FindMethod(zembla::ClassOf<CanvasRenderer>(), "SetColor", 1, 1));
+    };
+    const auto hostAction = zembla::NewDelegate<ScriptAction<Color>>(
+        m_Host, zembla::FindMethod(zembla::ClassOf<TweenHost>(), "ReceiveColor", 1, 1));
+    ColorTween tween{};
+    tween.set_startColor(Color::get_black());
+    tween.set_mode(ColorTweenMode::All);
+    tween.AddChangedListener(setColor(renderer));
+    tween.changed->SendStraightTo(renderer);
+
+    struct Step
+    {
+        const char* what;
+        Color target;
+        int listenerChange; // +1 adds the host's listener, -1 removes it
+        size_t heardByHost;
+    };
+    const Step steps[] = {
+        {"the renderer alone", Color::get_red(), 0, 0},
+        {"a listener added later hears the value too", Color::get_blue(), +1, 1},
+        {"and no longer once it is removed", Color::get_green(), -1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.listenerChange > 0)
+            tween.changed->AddListener(hostAction);
+        else if (step.listenerChange < 0)
+            tween.changed->RemoveListener(hostAction);
+        tween.set_targetColor(step.target);
+        tween.ApplyProgress(1.0f);
+        EXPECT_TRUE(renderer->GetColor() == step.target) << step.what;
+        EXPECT_EQ(step.heardByHost, TweenHost::colors().size()) << step.what;
+    }
+
+    // A destroyed renderer is skipped, as its listener would skip it.
+    OrvexEngine::Object::DestroyImmediate(renderer);
+    ColorTween late{};
+    late.AddChangedListener(setColor(renderer));
+    late.changed->SendStraightTo(renderer);
+    late.set_targetColor(Color::get_red());
+    late.ApplyProgress(1.0f);
+    EXPECT_EQ(1u, TweenHost::colors().size());
 }
 
 TEST_F(TweenTest, RunTwiceInAFrameLetsOnlyTheSecondFinish)
