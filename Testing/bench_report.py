@@ -86,9 +86,12 @@ RUN_SETTING = re.compile(r"(iterations|repeats|min_time|min_warmup_time):[^/]*")
 
 
 def name_key(name):
-    """The benchmark's name with its '/' options in any order (real_time, threads:N ...), less the run settings."""
-    parts = name.split("/")
-    return (parts[0], tuple(sorted(p for p in parts[1:] if not RUN_SETTING.fullmatch(p))))
+    """The benchmark's name with its arguments in their order and its '/' options in any order (real_time,
+    threads:N ...), less the run settings."""
+    parts = [p for p in name.split("/")[1:] if not RUN_SETTING.fullmatch(p)]
+    arguments = tuple(p for p in parts if re.fullmatch(r"-?\d+", p))
+    options = tuple(sorted(p for p in parts if not re.fullmatch(r"-?\d+", p)))
+    return (name.split("/")[0], arguments, options)
 
 
 def run_program(path, names, repetitions, min_time):

@@ -23,7 +23,7 @@
 #
 # orvex_count_mallocs(<program> [REALLOC] [ENGINE_HEAP] [INTERPOSE])
 #   Wraps malloc (and realloc; with ENGINE_HEAP operator new and the engine
-#   heap's entry points too) of a benchmark program with the counting wrappers
+#   heap's entry points too) of a benchmark or test program with the counting wrappers
 #   of Testing/MallocCounter.h; with INTERPOSE, the program defines the C
 #   library's allocation entry points instead and nothing is wrapped.
 #

@@ -125,6 +125,12 @@ struct DSP::Impl
     KitVector<float, kMemoryTypeDSPBuffer> in;
     KitVector<float, kMemoryTypeDSPBuffer> out;
     uint64_t processedAt = ~0ull;
+    // The last block's output: `out`, or the block of the one input that
+    // sounded into a mixer (passed on without a copy).
+    const float* block = nullptr;
+    // The last block's output is all zeros (a voice that did not play, a
+    // mixer nothing sounded into, the reverb): the unit it feeds skips it.
+    bool silent = true;
 };
 
 struct ChannelGroup::Impl
@@ -306,7 +312,8 @@ struct System::Impl
     void Mix(unsigned int frames, float* out);
     void MixBlock(unsigned int frames, float* out);
     void ProcessUnit(DSP::Impl& unit, unsigned int frames);
-    void RenderVoice(Channel::Impl& channel, float* out, unsigned int frames);
+    // False when the voice wrote nothing into the (cleared) block.
+    bool RenderVoice(Channel::Impl& channel, float* out, unsigned int frames);
     void AssignVoices();
     float ChannelGain(const Channel::Impl& channel);
     bool GroupPaused(const ChannelGroup::Impl* group) const;

@@ -579,15 +579,15 @@ void CopyFrames(const float* pcm, int srcChannels, float* out, int width, unsign
 }
 } // namespace
 
-void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int frames)
+bool System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int frames)
 {
     const int width = outputChannels;
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(width), 0.0f);
     Sound::Impl* sound = channel.sound;
     if (!channel.playing || sound == nullptr || sound->lengthFrames == 0)
-        return;
+        return false;
     if (channel.paused || GroupPaused(channel.group))
-        return;
+        return false;
     const uint64_t blockStart = clock.load(std::memory_order_relaxed);
     // The block's frames before the start tick stay silent; the end and
     // pause ticks cut it short.
@@ -595,7 +595,7 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
     if (channel.startTick > blockStart)
     {
         if (channel.startTick - blockStart >= frames)
-            return;
+            return false;
         first = static_cast<unsigned int>(channel.startTick - blockStart);
     }
     unsigned int limit = frames;
@@ -698,7 +698,7 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
         else if (!loop && channel.position >= static_cast<double>(length))
         {
             StopChannel(channel, true);
-            return;
+            return true;
         }
     }
     if (ends)
@@ -708,6 +708,7 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
         channel.paused = true;
         channel.pauseTick = 0;
     }
+    return true;
 }
 
 void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
@@ -717,43 +718,71 @@ void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
         return;
     unit.processedAt = now;
     const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(outputChannels);
-    std::fill(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), 0.0f);
+    unit.block = unit.out.data();
     if (unit.kind == UnitKind::Voice)
     {
-        RenderVoice(*unit.voice, unit.out.data(), frames);
+        unit.silent = !RenderVoice(*unit.voice, unit.out.data(), frames);
         return;
     }
+    // The inputs' sum: a callback reads it from the input block; a mixer
+    // passes the one input that sounds on as it is, or the sum of several in
+    // its output block; the reverb's output block stays silent. Silent inputs
+    // are skipped.
+    const bool reads = unit.kind == UnitKind::Custom && !unit.bypass && unit.description.read != nullptr;
+    float* sum = reads || unit.kind == UnitKind::Reverb ? unit.in.data() : unit.out.data();
+    const float* single = nullptr;
+    int sounding = 0;
     // Inputs may disconnect themselves while rendering (a voice that ends).
     for (size_t i = 0; i < unit.inputs.size(); ++i)
     {
         DSP::Impl* input = unit.inputs[i];
         ProcessUnit(*input, frames);
-        if (!input->active)
-            continue;
-        const float* source = input->out.data();
-        for (size_t s = 0; s < samples; ++s)
-            unit.in[s] += source[s];
+        if (input->active && !input->silent)
+        {
+            if (sounding == 0)
+                single = input->block;
+            else
+            {
+                if (sounding == 1)
+                    std::copy(single, single + samples, sum);
+                const float* source = input->block;
+                for (size_t s = 0; s < samples; ++s)
+                    sum[s] += source[s];
+            }
+            ++sounding;
+        }
         if (i < unit.inputs.size() && unit.inputs[i] != input)
             --i;
     }
     if (unit.kind == UnitKind::Reverb)
     {
         // The environmental reverb is not modelled: it stays silent.
-        std::fill(unit.out.begin(), unit.out.begin() + static_cast<std::ptrdiff_t>(samples), 0.0f);
+        unit.silent = true;
         return;
     }
-    if (unit.kind == UnitKind::Custom && !unit.bypass && unit.description.read != nullptr)
+    if (!reads)
     {
-        unit.state.plugindata = unit.description.userdata;
-        // The output starts as the input: a callback that writes nothing
-        // passes the sound through instead of leaving an old block.
-        std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
-        const Result result = unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames,
-                                                    outputChannels, outputChannels);
-        if (result == kOk)
-            return;
+        if (sounding == 0)
+            std::fill(sum, sum + samples, 0.0f);
+        else if (sounding == 1)
+            unit.block = single;
+        unit.silent = sounding == 0;
+        return;
     }
+    if (sounding == 0)
+        std::fill(sum, sum + samples, 0.0f);
+    else if (sounding == 1)
+        std::copy(single, single + samples, sum);
+    // A callback may sound from silence.
+    unit.silent = false;
+    unit.state.plugindata = unit.description.userdata;
+    // The output starts as the input: a callback that writes nothing passes
+    // the sound through instead of leaving an old block.
     std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
+    const Result result = unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames,
+                                                outputChannels, outputChannels);
+    if (result != kOk)
+        std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
 }
 
 void System::Impl::MixBlock(unsigned int frames, float* out)
@@ -761,8 +790,7 @@ void System::Impl::MixBlock(unsigned int frames, float* out)
     AssignVoices();
     ProcessUnit(*root, frames);
     if (out != nullptr)
-        std::copy(root->out.begin(), root->out.begin() + static_cast<std::ptrdiff_t>(frames) * outputChannels,
-                  out);
+        std::copy(root->block, root->block + static_cast<std::ptrdiff_t>(frames) * outputChannels, out);
     clock.fetch_add(frames, std::memory_order_relaxed);
 }
 

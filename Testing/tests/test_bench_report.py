@@ -78,11 +78,20 @@ class BenchReportTest(unittest.TestCase):
         self.assertEqual(1, code)
         self.assertIn('not found: BM_Missing', out)
 
-    def test_other_options_still_tell_benchmarks_apart(self):
-        self.program('ClientBench', [('BM_Sized/64/iterations:10', 20.0), ('BM_Sized/128/iterations:10', 40.0)])
-        code, out = self.report([('ClientBench', 'BM_Sized/128', 'BM_Sized/64', '3x')])
-        self.assertEqual(0, code, out)
-        self.assertIn('2.00x', out)
+    def test_other_options_and_the_arguments_order_still_tell_benchmarks_apart(self):
+        cases = [
+            ('one argument', [('BM_Sized/64/iterations:10', 20.0), ('BM_Sized/128/iterations:10', 40.0)],
+             ('BM_Sized/128', 'BM_Sized/64'), '2.00x'),
+            ('the same arguments in another order',
+             [('BM_Kernel/1/0', 10.0), ('BM_Kernel/0/1', 40.0), ('BM_Kernel/1/1/real_time', 20.0)],
+             ('BM_Kernel/1/0', 'BM_Kernel/0/1'), '0.25x'),
+        ]
+        for name, runs, (benchmark, baseline), ratio in cases:
+            with self.subTest(name):
+                self.program('ClientBench', runs)
+                code, out = self.report([('ClientBench', benchmark, baseline, '3x')])
+                self.assertEqual(0, code, out)
+                self.assertIn(ratio, out)
 
 
 if __name__ == '__main__':

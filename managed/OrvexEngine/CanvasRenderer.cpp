@@ -115,10 +115,68 @@ void CanvasRenderer::Clear()
     s_Binding(this);
 }
 
+namespace
+{
+// The channel and index lists SetVertices fills its kept mesh from: made
+// once, kept and refilled (main thread only), so a call that fits what they
+// and the mesh hold allocates nothing. The mesh never reaches a saved scene
+// or the hierarchy.
+constexpr HideFlags kVertexMeshHideFlags = static_cast<HideFlags>(61);
+
+struct VertexLists
+{
+    // Quads the kept mesh's triangles reference.
+    int32_t quads = 0;
+    Ref<List<Vector3>> positions;
+    Ref<List<Color32>> colors;
+    Ref<List<Vector2>> uv0S;
+    Ref<List<Vector2>> uv1S;
+    Ref<List<Vector3>> normals;
+    Ref<List<Vector4>> tangents;
+    Ref<List<int32_t>> indices;
+};
+// A static: the collector scans static data.
+VertexLists s_VertexLists;
+
+VertexLists& GetVertexLists()
+{
+    VertexLists& kept = s_VertexLists;
+    if (kept.positions.IsNull())
+    {
+        kept.positions = zembla::New<List<Vector3>>();
+        kept.colors = zembla::New<List<Color32>>();
+        kept.uv0S = zembla::New<List<Vector2>>();
+        kept.uv1S = zembla::New<List<Vector2>>();
+        kept.normals = zembla::New<List<Vector3>>();
+        kept.tangents = zembla::New<List<Vector4>>();
+        kept.indices = zembla::New<List<int32_t>>();
+    }
+    if (!Object::op_Implicit(CanvasRenderer::s_VertexMesh.Get()))
+    {
+        CanvasRenderer::s_VertexMesh = zembla::New<Mesh>();
+        CanvasRenderer::s_VertexMesh->set_hideFlags(kVertexMeshHideFlags);
+        kept.quads = 0;
+    }
+    return kept;
+}
+
+// The list emptied and holding `count` items, which the caller writes: its
+// array grows (once, to exactly that) only when it is too small.
+template <class E> E* Refill(List<E>& list, int32_t count)
+{
+    list.Clear();
+    if (list.get_Capacity() < count)
+        list._items = zembla::Array<E>::New(count);
+    list._size = count;
+    return list._items->Data();
+}
+} // namespace
+
+Ref<Mesh> CanvasRenderer::s_VertexMesh;
+
 void CanvasRenderer::SetVertices(Ref<zembla::Array<UIVertex>> vertices, int32_t size)
 {
-    // Whole quads; bad input raises before the temporary mesh exists, so
-    // that it is never left behind.
+    // Whole quads; bad input raises before anything is written.
     // Counted in 64 bits: a size near INT_MAX has quads whose vertex and index
     // counts pass 32 bits.
     const int64_t wholeQuads = size > 0 ? (int64_t(size) + 3) / 4 : 0;
@@ -129,39 +187,51 @@ void CanvasRenderer::SetVertices(Ref<zembla::Array<UIVertex>> vertices, int32_t 
     if (wholeQuads * 6 > INT32_MAX)
         zembla::RaiseOverflowException();
     const int32_t quads = static_cast<int32_t>(wholeQuads);
-    Ref<Mesh> mesh = zembla::New<Mesh>();
-    auto positions = zembla::New<List<Vector3>>(quads * 4);
-    auto colors = zembla::New<List<Color32>>(quads * 4);
-    auto uv0S = zembla::New<List<Vector2>>(quads * 4);
-    auto uv1S = zembla::New<List<Vector2>>(quads * 4);
-    auto normals = zembla::New<List<Vector3>>(quads * 4);
-    auto tangents = zembla::New<List<Vector4>>(quads * 4);
-    Ref<zembla::Array<int32_t>> indices = zembla::Array<int32_t>::New(quads * 6);
-    int32_t* index = indices->Data();
-    for (int32_t quad = 0; quad < quads * 4; quad += 4)
+    VertexLists& kept = GetVertexLists();
+    Mesh& mesh = *s_VertexMesh;
+    // The renderer lets go of the data the mesh handed it last, so that the
+    // mesh writes its own in place rather than copying it first.
+    SetMesh(Ref<Mesh>());
+    // Fewer vertices than the kept triangles reference would be refused.
+    if (quads < kept.quads)
     {
-        for (int32_t k = 0; k < 4; ++k)
-        {
-            const UIVertex& v = vertices->Data()[quad + k];
-            positions->Add(v.position);
-            colors->Add(v.color);
-            uv0S->Add(v.uv0);
-            uv1S->Add(v.uv1);
-            normals->Add(v.normal);
-            tangents->Add(v.tangent);
-        }
+        kept.indices->Clear();
+        mesh.SetTriangles(kept.indices, 0);
+    }
+    const int32_t count = quads * 4;
+    Vector3* positions = Refill(*kept.positions, count);
+    Color32* colors = Refill(*kept.colors, count);
+    Vector2* uv0S = Refill(*kept.uv0S, count);
+    Vector2* uv1S = Refill(*kept.uv1S, count);
+    Vector3* normals = Refill(*kept.normals, count);
+    Vector4* tangents = Refill(*kept.tangents, count);
+    int32_t* index = Refill(*kept.indices, quads * 6);
+    const UIVertex* source = count > 0 ? vertices->Data() : nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const UIVertex& v = source[i];
+        positions[i] = v.position;
+        colors[i] = v.color;
+        uv0S[i] = v.uv0;
+        uv1S[i] = v.uv1;
+        normals[i] = v.normal;
+        tangents[i] = v.tangent;
+    }
+    for (int32_t quad = 0; quad < count; quad += 4)
+    {
         for (int32_t offset : {0, 1, 2, 2, 3, 0})
             *index++ = quad + offset;
     }
-    mesh->SetVertices(positions);
-    mesh->SetColors(colors);
-    mesh->SetNormals(normals);
-    mesh->SetTangents(tangents);
-    mesh->SetUVs(0, uv0S);
-    mesh->SetUVs(1, uv1S);
-    mesh->SetIndices(indices, kMeshTopologyTriangles, 0);
-    SetMesh(mesh);
-    OrvexEngine::Object::DestroyImmediate(mesh.Get(), false);
+    mesh.SetVertices(kept.positions);
+    mesh.SetColors(kept.colors);
+    mesh.SetNormals(kept.normals);
+    mesh.SetTangents(kept.tangents);
+    mesh.SetUVs(0, kept.uv0S);
+    mesh.SetUVs(1, kept.uv1S);
+    // The list's indices as triangles of sub-mesh 0.
+    mesh.SetTriangles(kept.indices, 0);
+    kept.quads = quads;
+    SetMesh(s_VertexMesh);
 }
 
 bool CanvasRenderer::get_cull()

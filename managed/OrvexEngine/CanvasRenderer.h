@@ -94,8 +94,9 @@ public:
     void SetMesh(zembla::Ref<Mesh> mesh);
     // The first size vertices, read in whole quads (a size that is not a
     // multiple of 4 reads up to the next one), as a mesh of two triangles a
-    // quad handed to SetMesh; the mesh is destroyed at once after. A null or
-    // short array raises before anything is made.
+    // quad handed to SetMesh. The mesh and its lists are kept for the next
+    // call, of any renderer. A null or short array raises before anything is
+    // written.
     void SetVertices(zembla::Ref<zembla::Array<UIVertex>> vertices, int32_t size);
     // No mesh, white, no materials, no texture; pop materials, cull and clip
     // rect stay.
@@ -120,5 +121,9 @@ public:
         zembla::Ref<zembla::List<Color32>> colors, zembla::Ref<zembla::List<Vector2>> uv0S,
         zembla::Ref<zembla::List<Vector2>> uv1S, zembla::Ref<zembla::List<Vector3>> normals,
         zembla::Ref<zembla::List<Vector4>> tangents, zembla::Ref<zembla::List<int32_t>> indices);
+
+    // The mesh SetVertices fills and hands over, made on first use (and again
+    // once destroyed) and kept.
+    static zembla::Ref<Mesh> s_VertexMesh;
 };
 } // namespace OrvexEngine

@@ -89,6 +89,8 @@ void UnloadUnusedAssetsOver100kObjects(benchmark::State& state)
         s_Kept.clear();
         state.ResumeTiming();
     }
+    // An item is one collection.
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(UnloadUnusedAssetsOver100kObjects)->Unit(benchmark::kMillisecond);
 

@@ -138,6 +138,8 @@ void BM_TextMeshGeneratorCachedLabelAmongTwoHundred(benchmark::State& state)
     key.length = static_cast<int32_t>(labels.back().size());
     for (auto _ : state)
         benchmark::DoNotOptimize(GetTextMeshGenerator(key));
+    // An item is one request.
+    state.SetItemsProcessed(state.iterations());
     if (GetTextMeshGeneratorCount() != 200)
         state.SkipWithError("the request made a new generator");
     ClearTextMeshGeneratorCache();

@@ -345,6 +345,8 @@ void BM_SliderDragEvent(benchmark::State& state)
         value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kSlider);
         benchmark::DoNotOptimize(value);
     }
+    // An item is one drag event.
+    state.SetItemsProcessed(state.iterations());
     gui.SetHotControl(0);
     gui.m_ClipState.Clear();
     gui.EndOnGUI();

@@ -1,5 +1,6 @@
 // Scripts' Canvas, CanvasGroup and RectTransformUtility over their bindings.
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
+#include "Testing/MallocCounter.h"
 #include "artifacts/generated/common/runtime/UIScriptingClasses.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
@@ -51,6 +53,10 @@ protected:
         // Newest first: a child made after its parent goes before it.
         for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it)
             DestroyObjectImmediate(*it, 1);
+        // The mesh SetVertices keeps.
+        if (Object::op_Implicit(CanvasRenderer::s_VertexMesh.Get()))
+            Object::DestroyImmediate(CanvasRenderer::s_VertexMesh.Get());
+        CanvasRenderer::s_VertexMesh = Ref<Mesh>();
         SetScreenManager(nullptr);
     }
 
@@ -387,7 +393,10 @@ TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
     } cases[] = {{0, {}},
                  {4, {0, 1, 2, 2, 3, 0}},
                  {8, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
-                 {5, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}};
+                 {5, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
+                 // Fewer quads than the call before.
+                 {4, {0, 1, 2, 2, 3, 0}},
+                 {0, {}}};
     for (const auto& c : cases)
     {
         renderer->SetVertices(vertices, c.size);
@@ -407,6 +416,38 @@ TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
             << size;
     EXPECT_EQ("System.NullReferenceException",
               RaisedException([&] { renderer->SetVertices(Ref<zembla::Array<UIVertex>>(), 4); }).first);
+}
+
+TEST_F(CanvasBindingTest, SetVerticesAgainWithTheSameSizeAllocatesNothing)
+{
+    NewCanvas();
+    ::GameObject& element = NewObject("Element", "RectTransform", "CanvasRenderer");
+    ::UI::CanvasRenderer& native = *static_cast<::UI::CanvasRenderer*>(
+        element.FindComponentByExactClassID(::UI::CanvasRenderer::kClassID));
+    CanvasRenderer* renderer = Wrap<CanvasRenderer>(&native);
+    Ref<zembla::Array<UIVertex>> vertices = zembla::Array<UIVertex>::New(400);
+    for (int i = 0; i < 400; ++i)
+    {
+        vertices->Data()[i] = UIVertex::simpleVert;
+        vertices->Data()[i].position = Vector3(static_cast<float>(i / 4), static_cast<float>(i % 4), 0.0f);
+    }
+    renderer->SetVertices(vertices, 400);
+    vertices->Data()[399].position = Vector3(7.0f, 8.0f, 9.0f);
+
+    const uint64_t mallocs = CountedMallocs();
+    const size_t managedBytes = GC_get_total_bytes();
+    renderer->SetVertices(vertices, 400);
+    EXPECT_EQ(0u, CountedMallocs() - mallocs) << "native heap blocks";
+    EXPECT_EQ(0u, GC_get_total_bytes() - managedBytes) << "managed bytes";
+
+    const SharedMeshData* data = native.GetMeshData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(400u, data->GetVertexCount());
+    EXPECT_EQ(600u, data->GetIndexCount());
+    const StrideIterator positions = data->GetVertexData().MakeStrideIterator(kShaderChannelVertex, 399);
+    Vector3f last;
+    std::memcpy(&last, positions.data, sizeof(last));
+    EXPECT_EQ(Vector3f(7.0f, 8.0f, 9.0f), last) << "the second call's vertices reached the renderer";
 }
 
 TEST_F(CanvasBindingTest, ScreenPointsMeetTheRectsPlane)

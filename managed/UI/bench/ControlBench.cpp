@@ -11,7 +11,8 @@
 // - one frame of a scroll rect being dragged (a drag step and its late
 //   update) over content of 200 children with one position listener,
 //   against the same bounds, overflow, rubber-band, velocity and fraction
-//   arithmetic and listener call in plain C++.
+//   arithmetic and listener call in plain C++, and against those with the
+//   content's native move (the row's baseline).
 // The counter "gcBytesPerCall" is the growth of the collector's byte counter
 // per call, over 100 calls made outside the timing.
 
@@ -329,7 +330,8 @@ void PlainBounds(PlainScroll& plain, float& lo, float& hi)
     }
 }
 
-void BM_PlainScrollDragFrame(benchmark::State& state)
+// The frames, with `move` given the content's new position.
+template <class Move> void PlainScrollDragFrames(benchmark::State& state, Move move)
 {
     PlainScroll plain;
     plain.toView = Matrix4x4::get_identity();
@@ -359,6 +361,7 @@ void BM_PlainScrollDragFrame(benchmark::State& state)
         if (offset != 0.0f)
             target -= ScrollRect::RubberBand(offset, plain.viewMax - plain.viewMin);
         plain.position.x = target;
+        move(plain.position);
         // The bounds again after the move and at the late update, as the
         // scroll rect takes them; without bars its fractions reuse the last.
         for (int32_t pass = 0; pass < 2; ++pass)
@@ -372,7 +375,24 @@ void BM_PlainScrollDragFrame(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+void BM_PlainScrollDragFrame(benchmark::State& state)
+{
+    PlainScrollDragFrames(state, [](Vector2) {});
+}
 BENCHMARK(BM_PlainScrollDragFrame)->Unit(benchmark::kMicrosecond);
+
+// The baseline the drag frame is judged by: the plain frame above, moving the
+// native content, and with it its 200 children, to the new position.
+void BM_PlainScrollDragFrameWithNativeMove(benchmark::State& state)
+{
+    ::RectTransform& content = *static_cast<::RectTransform*>(s_Scene.scroll->get_content()->GetCachedPtr());
+    const Vector2f start = content.GetAnchoredPosition();
+    PlainScrollDragFrames(state, [&](Vector2 position)
+                          { content.SetAnchoredPosition(Vector2f(start.x + position.x, start.y)); });
+    state.counters["contentX"] = content.GetAnchoredPosition().x;
+    content.SetAnchoredPosition(start);
+}
+BENCHMARK(BM_PlainScrollDragFrameWithNativeMove)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 namespace

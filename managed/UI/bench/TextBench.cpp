@@ -17,7 +17,10 @@
 #include "Runtime/Text/Layout/TextGenerator.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -250,12 +253,22 @@ void BM_DirectVertexCopy1000(benchmark::State& state)
 }
 BENCHMARK(BM_DirectVertexCopy1000)->Unit(benchmark::kMicrosecond);
 
-// 100 quads handed to a canvas renderer through a temporary mesh, against
-// copying the same vertices into channel arrays with their indices.
+// 100 quads handed to a canvas renderer by CanvasRenderer.SetVertices (its
+// kept mesh refilled through the mesh's script setters), against the native
+// steps of the same: the vertices split into channel arrays with their
+// indices, a kept native mesh set from them and handed to the same renderer
+// (BM_DirectQuadCopy100Quads); and against the leanest native hand-over: one
+// pass writing the vertices into the mesh's own vertex block
+// (BM_NativeMeshHandOver100Quads). Each lets the renderer go of the mesh's
+// data before writing, so that the mesh writes it in place, and none
+// allocates once grown ("mallocsPerCall", "gcBytesPerCall").
+constexpr int32_t kQuadVertices = 400;
+constexpr int32_t kQuadIndices = 600;
+
 zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> QuadVertices()
 {
-    auto vertices = zembla::Array<OrvexEngine::UIVertex>::New(400);
-    for (int32_t i = 0; i < 400; ++i)
+    auto vertices = zembla::Array<OrvexEngine::UIVertex>::New(kQuadVertices);
+    for (int32_t i = 0; i < kQuadVertices; ++i)
     {
         OrvexEngine::UIVertex& v = vertices->Data()[i];
         v = OrvexEngine::UIVertex::simpleVert;
@@ -264,54 +277,153 @@ zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> QuadVertices()
     return vertices;
 }
 
+::UI::CanvasRenderer& TextRenderer()
+{
+    return *static_cast<::UI::CanvasRenderer*>(s_Text->get_canvasRenderer()->GetCachedPtr());
+}
+
+// The native mesh the baselines fill, kept alive by its script object.
+zembla::Ref<OrvexEngine::Mesh> s_NativeQuadMesh;
+
+::Mesh& NativeQuadMesh()
+{
+    if (s_NativeQuadMesh.IsNull())
+        s_NativeQuadMesh = zembla::New<OrvexEngine::Mesh>();
+    return *static_cast<::Mesh*>(s_NativeQuadMesh->GetCachedPtr());
+}
+
+// Runs `call` in the timing, then 100 more times outside it counting the heap
+// blocks and managed bytes each call takes.
+template <class Call> void TimeHandOver(benchmark::State& state, Call call)
+{
+    call();
+    for (auto _ : state)
+        call();
+    const uint64_t mallocs = CountedMallocs();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        call();
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    state.counters["mallocsPerCall"] = static_cast<double>(CountedMallocs() - mallocs) / 100.0;
+    const SharedMeshData* data = TextRenderer().GetMeshData();
+    if (data == nullptr || data->GetVertexCount() != kQuadVertices || data->GetIndexCount() != kQuadIndices)
+        state.SkipWithError("the renderer does not hold the 100 quads");
+}
+
 void BM_CanvasRendererSetVertices100Quads(benchmark::State& state)
 {
     zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> vertices = QuadVertices();
     OrvexEngine::CanvasRenderer* renderer = s_Text->get_canvasRenderer().Get();
-    for (auto _ : state)
-        renderer->SetVertices(vertices, 400);
-    const size_t before = GC_get_total_bytes();
-    for (int i = 0; i < 100; ++i)
-        renderer->SetVertices(vertices, 400);
-    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    TimeHandOver(state, [&] { renderer->SetVertices(vertices, kQuadVertices); });
 }
 BENCHMARK(BM_CanvasRendererSetVertices100Quads)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectQuadCopy100Quads(benchmark::State& state)
 {
     zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> vertices = QuadVertices();
-    std::vector<OrvexEngine::Vector3> positions(400), normals(400);
-    std::vector<OrvexEngine::Color32> colors(400);
-    std::vector<OrvexEngine::Vector2> uv0s(400), uv1s(400);
-    std::vector<OrvexEngine::Vector4> tangents(400);
-    std::vector<int32_t> indices(600);
-    for (auto _ : state)
-    {
-        const OrvexEngine::UIVertex* source = vertices->Data();
-        for (size_t i = 0; i < 400; ++i)
-        {
-            positions[i] = source[i].position;
-            normals[i] = source[i].normal;
-            colors[i] = source[i].color;
-            uv0s[i] = source[i].uv0;
-            uv1s[i] = source[i].uv1;
-            tangents[i] = source[i].tangent;
-        }
-        for (int32_t q = 0; q < 100; ++q)
-        {
-            int32_t* t = &indices[static_cast<size_t>(q) * 6];
-            t[0] = 4 * q;
-            t[1] = 4 * q + 1;
-            t[2] = 4 * q + 2;
-            t[3] = 4 * q + 2;
-            t[4] = 4 * q + 3;
-            t[5] = 4 * q;
-        }
-        benchmark::DoNotOptimize(positions.data());
-        benchmark::DoNotOptimize(indices.data());
-    }
+    std::vector<Vector3f> positions(kQuadVertices), normals(kQuadVertices);
+    std::vector<ColorRGBA32> colors(kQuadVertices);
+    std::vector<Vector2f> uv0s(kQuadVertices), uv1s(kQuadVertices);
+    std::vector<Vector4f> tangents(kQuadVertices);
+    std::vector<int32_t> indices(kQuadIndices);
+    ::Mesh& mesh = NativeQuadMesh();
+    ::UI::CanvasRenderer& renderer = TextRenderer();
+    TimeHandOver(state,
+                 [&]
+                 {
+                     const OrvexEngine::UIVertex* source = vertices->Data();
+                     for (size_t i = 0; i < kQuadVertices; ++i)
+                     {
+                         const OrvexEngine::UIVertex& v = source[i];
+                         positions[i] = Vector3f(v.position.x, v.position.y, v.position.z);
+                         normals[i] = Vector3f(v.normal.x, v.normal.y, v.normal.z);
+                         colors[i] = ColorRGBA32(v.color.r, v.color.g, v.color.b, v.color.a);
+                         uv0s[i] = Vector2f(v.uv0.x, v.uv0.y);
+                         uv1s[i] = Vector2f(v.uv1.x, v.uv1.y);
+                         tangents[i] = Vector4f(v.tangent.x, v.tangent.y, v.tangent.z, v.tangent.w);
+                     }
+                     for (int32_t q = 0; q < kQuadVertices / 4; ++q)
+                     {
+                         int32_t* t = &indices[static_cast<size_t>(q) * 6];
+                         t[0] = 4 * q;
+                         t[1] = 4 * q + 1;
+                         t[2] = 4 * q + 2;
+                         t[3] = 4 * q + 2;
+                         t[4] = 4 * q + 3;
+                         t[5] = 4 * q;
+                     }
+                     renderer.SetMesh(nullptr);
+                     mesh.SetVertices(positions.data(), kQuadVertices);
+                     mesh.SetColors32(colors.data(), kQuadVertices);
+                     mesh.SetNormals(normals.data(), kQuadVertices);
+                     mesh.SetTangents(tangents.data(), kQuadVertices);
+                     mesh.SetUv(0, uv0s.data(), kQuadVertices);
+                     mesh.SetUv(1, uv1s.data(), kQuadVertices);
+                     mesh.SetIndices(indices.data(), kQuadIndices, 0, kPrimitiveTriangles,
+                                     ::Mesh::kMarkCollisionMeshesDirty);
+                     renderer.SetMesh(&mesh);
+                 });
 }
 BENCHMARK(BM_DirectQuadCopy100Quads)->Unit(benchmark::kMicrosecond);
+
+// Copies a value into the stride iterator's next vertex.
+template <class T> void WriteChannel(StrideIterator& channel, size_t vertex, const T& value)
+{
+    std::memcpy(channel.data + vertex * channel.stride, &value, sizeof(T));
+}
+
+void BM_NativeMeshHandOver100Quads(benchmark::State& state)
+{
+    zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> vertices = QuadVertices();
+    ::Mesh& mesh = NativeQuadMesh();
+    ::UI::CanvasRenderer& renderer = TextRenderer();
+    constexpr uint32_t kChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                   (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                   (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
+    std::vector<int32_t> indices(kQuadIndices);
+    TimeHandOver(state,
+                 [&]
+                 {
+                     renderer.SetMesh(nullptr);
+                     mesh.UnshareMeshData();
+                     if (mesh.GetVertexCount() != kQuadVertices)
+                         mesh.ResizeVertices(kQuadVertices, kChannels);
+                     VertexData& data = mesh.GetSharedMeshData().GetVertexData();
+                     StrideIterator position = data.MakeStrideIterator(kShaderChannelVertex);
+                     StrideIterator normal = data.MakeStrideIterator(kShaderChannelNormal);
+                     StrideIterator color = data.MakeStrideIterator(kShaderChannelColor);
+                     StrideIterator uv0 = data.MakeStrideIterator(kShaderChannelTexCoord0);
+                     StrideIterator uv1 = data.MakeStrideIterator(kShaderChannelTexCoord1);
+                     StrideIterator tangent = data.MakeStrideIterator(kShaderChannelTangent);
+                     const OrvexEngine::UIVertex* source = vertices->Data();
+                     for (size_t i = 0; i < kQuadVertices; ++i)
+                     {
+                         const OrvexEngine::UIVertex& v = source[i];
+                         WriteChannel(position, i, v.position);
+                         WriteChannel(normal, i, v.normal);
+                         WriteChannel(color, i, v.color);
+                         WriteChannel(uv0, i, v.uv0);
+                         WriteChannel(uv1, i, v.uv1);
+                         WriteChannel(tangent, i, v.tangent);
+                     }
+                     for (int32_t q = 0; q < kQuadVertices / 4; ++q)
+                     {
+                         int32_t* t = &indices[static_cast<size_t>(q) * 6];
+                         t[0] = 4 * q;
+                         t[1] = 4 * q + 1;
+                         t[2] = 4 * q + 2;
+                         t[3] = 4 * q + 2;
+                         t[4] = 4 * q + 3;
+                         t[5] = 4 * q;
+                     }
+                     mesh.SetIndices(indices.data(), kQuadIndices, 0, kPrimitiveTriangles,
+                                     ::Mesh::kMarkCollisionMeshesDirty);
+                     mesh.SetChannelsDirty(kChannels, false);
+                     mesh.RecalculateBounds();
+                     renderer.SetMesh(&mesh);
+                 });
+}
+BENCHMARK(BM_NativeMeshHandOver100Quads)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 namespace
@@ -389,6 +501,12 @@ int RunBenchmarkBody()
         s_Label = nullptr;
         s_Text->cachedGenerator->Dispose();
         s_Text = nullptr;
+        if (!s_NativeQuadMesh.IsNull())
+            OrvexEngine::Object::DestroyImmediate(s_NativeQuadMesh.Get());
+        s_NativeQuadMesh = zembla::Ref<OrvexEngine::Mesh>();
+        if (OrvexEngine::Object::op_Implicit(OrvexEngine::CanvasRenderer::s_VertexMesh.Get()))
+            OrvexEngine::Object::DestroyImmediate(OrvexEngine::CanvasRenderer::s_VertexMesh.Get());
+        OrvexEngine::CanvasRenderer::s_VertexMesh = zembla::Ref<OrvexEngine::Mesh>();
         world.reset();
         for (::Object* object : made)
             DestroyObjectImmediate(object, 0);

@@ -21,6 +21,8 @@ void DrainQueuedCallback(benchmark::State& state)
         QueueGameCenterCallback("ProgressCallbackWrapper", 1);
         ProcessGameCenterCallbackQueue();
     }
+    // An item is one drained callback.
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DrainQueuedCallback);
 
