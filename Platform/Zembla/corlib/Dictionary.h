@@ -126,10 +126,12 @@ public:
     void Clear()
     {
         _indexedKeys = nullptr;
-        for (int32_t i = 0; i < _count; ++i)
+        // Keys, then values: each a run of one type, which plain values fill
+        // by whole lines.
+        if (_count > 0)
         {
-            _keys->Data()[i] = K();
-            _values->Data()[i] = V();
+            std::fill_n(_keys->Data(), _count, K());
+            std::fill_n(_values->Data(), _count, V());
         }
         _count = 0;
         ++_version;

@@ -130,10 +130,17 @@ void ResetPlayableUniqueIdForTests()
 // ---- nodes --------------------------------------------------------------------
 
 Playable::Playable()
-    : m_Twin(nullptr), m_Connections(PlayableConnectionPool::Acquire(0)), m_PlayState(kPlayStatePlaying),
-      m_ScriptMethodIndex(-1), m_ScriptHandle(0)
+    : m_Twin(nullptr), m_Connections(PlayableConnectionPool::Acquire(0)), m_InputData(nullptr),
+      m_InputCount(0), m_PlayState(kPlayStatePlaying), m_ScriptMethodIndex(-1), m_ScriptHandle(0)
 {
     m_Connections->outputs.push_back(PlayableConnection{0.0f, nullptr});
+    RefreshInputView();
+}
+
+void Playable::RefreshInputView()
+{
+    m_InputData = m_Connections->InputData();
+    m_InputCount = uint32_t(m_Connections->inputs.size());
 }
 
 Playable::Playable(ScriptingObjectPtr twin) : Playable()
@@ -301,6 +308,7 @@ bool Playable::SetInput(Playable* playable, int32_t index)
         if (m_Connections->inputs.size() + 1 >= m_Connections->inputs.capacity())
             m_Connections = PlayableConnectionPool::Grow(m_Connections);
         m_Connections->inputs.push_back(PlayableConnection{1.0f, playable});
+        RefreshInputView();
         return true;
     }
     if (index < 0 || index >= GetInputCount())
@@ -369,6 +377,7 @@ void Playable::ClearInputs(Playable* node)
         DisconnectInput(node, i);
     PlayableConnectionPool::Release(node->m_Connections);
     node->m_Connections = PlayableConnectionPool::Acquire(0);
+    node->RefreshInputView();
 }
 
 void Playable::SetInputWeight(Playable* node, int32_t index, float weight)
@@ -453,15 +462,12 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
         state.visitor(context.frameData, node, parent, context.a, context.b, context.c);
 
     const bool follow = state.followPlayingInputs;
-    // The record is read again for each input: a visited input (a script's
-    // PrepareFrame) may connect more inputs to this node, which moves its
-    // record to a larger one or reallocates the last class's arrays.
-    for (size_t k = 0;; ++k)
+    // The input view is read again for each input: a visited input (a
+    // script's PrepareFrame) may connect more inputs to this node, which
+    // moves its record to a larger one or reallocates the last class's arrays.
+    for (uint32_t k = 0; k < node->m_InputCount; ++k)
     {
-        const PlayableConnections& connections = *node->m_Connections;
-        if (k >= connections.inputs.size())
-            break;
-        const PlayableConnection& input = connections.InputData()[k];
+        const PlayableConnection& input = node->m_InputData[k];
         Playable* child = input.playable;
         const float inputWeight = input.weight;
         context.hash ^=

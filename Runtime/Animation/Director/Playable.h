@@ -183,8 +183,17 @@ private:
     // The cached method of slot 0..3 of this node's script record, or null.
     ScriptingMethodPtr GetScriptMethod(int slot) const;
 
+    // Points the input view at the connection record's inputs; called after
+    // every change of the inputs' array (a push, a grown or a new record).
+    void RefreshInputView();
+
     ScriptingObjectPtr m_Twin;
     PlayableConnections* m_Connections;
+    // The inputs as the walk reads them, on the node's own line next to its
+    // play state: the walk of a child finds its inputs without first waiting
+    // for the connection record.
+    const PlayableConnection* m_InputData;
+    uint32_t m_InputCount;
     PlayState m_PlayState;
     int16_t m_ScriptMethodIndex;
     ScriptingGCHandle m_ScriptHandle;

@@ -176,10 +176,10 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
             UnpoisonAllocatorMemory(ptr, size);
         else
             PoisonAllocatorMemory(static_cast<char*>(ptr) + size, oldSize - size);
-        m_Tally += size;
+        // Used bytes change by the difference: the block never holds both sizes.
+        m_Tally = m_Tally + size - oldSize;
         if ((m_Tally & kTallyUsedMask) > m_PeakUsedBytes)
             m_PeakUsedBytes = m_Tally & kTallyUsedMask;
-        m_Tally -= oldSize;
         MovedEnd(ptr, size);
         return ptr;
     }

@@ -247,3 +247,64 @@ TEST(StackAllocator, InlinePathKeepsTheStatisticsExactAndLeavesMisfitsToTheFullP
     EXPECT_EQ(0u, stack.GetOverheadBytes());
     EXPECT_EQ(956u, stack.GetPeakUsedBytes());
 }
+
+// The peak is the highest figure the used bytes reached, whichever way they
+// fell after it: by a release of the top, a block freed out of order or a
+// block shrunk in place (which changes them by the difference, never holding
+// both sizes), and whether they rose by the inline or the full path.
+TEST(StackAllocator, ThePeakIsTheHighestUsedFigureThroughRisesAndFalls)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(StackAllocator&)> steps;
+        size_t peak;
+        size_t used;
+    };
+    const Case cases[] = {
+        {"a fall out of order, a smaller rise",
+         [](StackAllocator& s)
+         {
+             void* a = Fast(s, 100);
+             Fast(s, 200);
+             s.Deallocate(a);
+             Fast(s, 50);
+         },
+         300, 250},
+        {"a fall to empty, a higher rise by the full path",
+         [](StackAllocator& s)
+         {
+             void* a = Fast(s, 100);
+             EXPECT_TRUE(s.ReleaseIfTop(a));
+             s.Allocate(400, 16);
+         },
+         400, 400},
+        {"a shrink in place after the top",
+         [](StackAllocator& s)
+         {
+             Fast(s, 100);
+             void* b = Fast(s, 300);
+             EXPECT_EQ(b, s.Reallocate(b, 20, 16));
+         },
+         400, 120},
+        {"every block released, each rise higher than the last",
+         [](StackAllocator& s)
+         {
+             for (size_t size : {64, 128, 256})
+             {
+                 void* a = Fast(s, size);
+                 void* b = Fast(s, size);
+                 s.Deallocate(a);
+                 EXPECT_TRUE(s.ReleaseIfTop(b));
+             }
+         },
+         512, 0},
+    };
+    for (const Case& c : cases)
+    {
+        StackAllocator stack(4096, "test stack");
+        c.steps(stack);
+        EXPECT_EQ(c.peak, stack.GetPeakUsedBytes()) << c.name;
+        EXPECT_EQ(c.used, stack.GetUsedBytes()) << c.name;
+    }
+}
