@@ -692,15 +692,15 @@ TEST_F(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
     ASSERT_EQ(png.height, 512);
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
-    // The card (half the screen's size, near its middle) shows the capture:
-    // the middle of the capture at half size is found on the card shot, and
-    // not on the shot before the snapshot.
+    // The card (half the screen's size, near its middle, below the reminder
+    // banner) shows the capture: the middle of the capture at half size is
+    // found on the card shot, and not on the shot before the snapshot.
     constexpr int kBlock = 48;
     const int fx = 128 - kBlock / 2, fy = 128 - kBlock / 2;
     auto best = [&](const Image& shot)
     {
         double least = 1e9;
-        for (int y = 256 - kBlock / 2 - 64; y <= 256 - kBlock / 2 + 64; ++y)
+        for (int y = 256 - kBlock / 2 - 96; y <= 256 - kBlock / 2 + 96; ++y)
             for (int x = 256 - kBlock / 2 - 16; x <= 256 - kBlock / 2 + 16; ++x)
                 least = std::min(least, HalfSizeDifference(shot, x, y, png, fx, fy, kBlock, kBlock));
         return least;

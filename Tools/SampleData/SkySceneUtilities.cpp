@@ -33,6 +33,9 @@ namespace
 // The tips tab 0 rotates through, in its three slots.
 constexpr const char* kSkyTips[] = {"Hold to follow", "Pinch to zoom", "Tap a star", "Swipe for pages"};
 constexpr int32_t kSkyTipSlots = 3;
+constexpr float kSkyTipsY = 2.75f;
+constexpr float kSkyTipsZ = 0.8f;
+constexpr float kSkyTipSpacing = 0.4f;
 // The day dome's follower eases at this factor of the running time.
 constexpr float kSkyDaySlerpRate = 0.002f;
 constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
@@ -157,9 +160,12 @@ void BuildSkyUtilities(SkySceneContext& context)
     auto& setter = scene.Script<app_scripts::ScaleSetter>(scene.Object("Unit Scale", context.interface));
     setter.scale = OrvexEngine::Vector3(1.0f, 1.0f, 1.0f);
 
-    // The tips of tab 0: three slots, each a text with its fader, in the tab
-    // content.
-    GameObject& tips = scene.Object("Tips", context.interface, Vector3f(0, 1.0f, 0));
+    // The tips of tab 0: three slots, each a text with its fader, at the top
+    // of the settings' panel (they hang from the tab content as far below
+    // the screen as tab 0 moves the content up, so they show with the
+    // settings alone, not over the hints of the sky view).
+    GameObject& tips =
+        scene.Object("Tips", context.tabContent, Vector3f(0, kSkyTipsY - kSkyTabContentAway, kSkyTipsZ));
     auto& rotator = scene.Script<app_scripts::TipRotator>(tips);
     rotator.tipTexts =
         zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(std::size(kSkyTips)));
@@ -170,8 +176,9 @@ void BuildSkyUtilities(SkySceneContext& context)
     for (int32_t slot = 0; slot < kSkyTipSlots; ++slot)
     {
         const std::string name = "Tip " + std::to_string(slot + 1);
-        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -0.6f * slot, 0), 0.0f,
-                                            0.0f, kSkyPlacePanelColour);
+        SkyFadingPart part =
+            SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -kSkyTipSpacing * slot, 0), 0.0f, 0.0f,
+                           kSkyPlacePanelColour);
         auto& text = SkyLabel(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
         part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
         (*rotator.tipEffects)[slot] = &part.fader;
