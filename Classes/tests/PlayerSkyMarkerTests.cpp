@@ -416,9 +416,10 @@ TEST(PlayerSkyMarker, TheNearestMarkerIsNotDrawnBeforeADragHasPlacedIt)
     ASSERT_EQ(run.detail.width, kScreen) << run.out;
     // No drag has tracked the nearest point: nothing has placed the marker,
     // so it is not drawn (not at the sky's middle, where it stands, nor
-    // anywhere else).
+    // anywhere else). The tolerance keeps out the interface's pale blue
+    // texts and icons, whose edges blend to within 24 of its colour.
     Pixel middle;
-    EXPECT_EQ(ColourCount(run.detail, kNearestColour, 24, middle), 0) << "at " << middle.x << "," << middle.y;
+    EXPECT_EQ(ColourCount(run.detail, kNearestColour, 16, middle), 0) << "at " << middle.x << "," << middle.y;
 }
 
 // The star field's run: its shot, the player's output and the services' log.

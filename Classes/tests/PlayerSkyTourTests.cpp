@@ -774,14 +774,14 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
     // lines (its clocks; its value and direction), then the web
     // information's two (the reminder mode's label beside its text, the
     // second time), each a run of inked rows of one line's height with clear
-    // rows between them. Texts laid over each other merge into fewer,
-    // taller runs.
+    // rows between them, above the reminder banner's first line. Texts laid
+    // over each other merge into fewer, taller runs.
     for (const char* name : {"tour-07-detail.png", "tour-10-reminder.png"})
     {
         SCOPED_TRACE(name);
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512);
-        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 142, 255, 380, 90);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 265, 380, 90);
         std::string where;
         for (const auto& [first, last] : runs)
             where += " " + std::to_string(first) + "-" + std::to_string(last);
