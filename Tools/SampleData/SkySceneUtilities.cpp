@@ -18,6 +18,7 @@
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/RemoteImages.h"
+#include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TouchButtonPair.h"
@@ -224,6 +225,10 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
         static_cast<BoxCollider&>(*object->FindComponentDerivedFrom(BoxCollider::kClassID))
             .SetSize(Vector3f(kSkyHoldButtonSize, kSkyHoldButtonSize, 0.2f));
     }
+    // They show and hide with the settings' panel they stand on.
+    app_scripts::FadeTweenEffect& settingsFade = *context.controller->tabFade.Get();
+    AppendFaderRenderer(settingsFade, objectA, scene);
+    AppendFaderRenderer(settingsFade, objectB, scene);
     pair.buttonObjectA = scene.Managed<OrvexEngine::GameObject>(objectA);
     pair.buttonA = &scene.Script<app_scripts::TouchButton>(objectA);
     pair.buttonObjectB = scene.Managed<OrvexEngine::GameObject>(objectB);
@@ -233,8 +238,10 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     // marker at the bottom's centre; its sprite takes the tint of the holder.
     GameObject& layout = scene.Object("Screen Layout", context.interface);
     auto& helper = scene.Script<app_scripts::ScreenLayoutHelper>(layout);
-    helper.tintSprite =
-        &SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
+    sprite_kit::zorpSprite& layoutTint =
+        SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
+    AppendFaderSprite(settingsFade, layoutTint);
+    helper.tintSprite = &layoutTint;
     helper.hiddenPartA = scene.TransformOf(scene.Object("Optional Part A", context.tabPanel));
     helper.hiddenPartB = scene.TransformOf(scene.Object("Optional Part B", context.tabPanel));
     helper.hiddenPartC = scene.TransformOf(scene.Object("Optional Part C", context.tabPanel));
