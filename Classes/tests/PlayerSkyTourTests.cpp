@@ -937,8 +937,8 @@ TEST_F(PlayerSkyTour, TheLoadingPanelShowsTheNameOfTheStepItWaitsFor)
     // The step's line (under the title, the panel's lower half) is inked;
     // once revealed it is gone (the list button's icon stands just left of
     // and below where it began).
-    EXPECT_GT(InkCount(loading, 140, 276, 392, 298, 120), 200);
-    EXPECT_EQ(InkCount(revealed, 140, 276, 392, 298, 120), 0);
+    EXPECT_GT(InkCount(loading, 165, 276, 392, 298, 120), 200);
+    EXPECT_EQ(InkCount(revealed, 165, 276, 392, 298, 120), 0);
 }
 
 // A device fix while the steps run reaches the application (the input
@@ -974,9 +974,9 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
         // The row's start text on the row's panel, where the sky was bare
-        // (right of the list button's icon, which stands at the left edge).
-        EXPECT_GT(InkCount(list, 140, middle - 20, 250, middle - 4, 150), 200);
-        EXPECT_LT(InkCount(sky, 140, middle - 20, 250, middle - 4, 150), 40);
+        // (right of the list button's icon, which stands near the left edge).
+        EXPECT_GT(InkCount(list, 165, middle - 20, 250, middle - 4, 150), 200);
+        EXPECT_LT(InkCount(sky, 165, middle - 20, 250, middle - 4, 150), 40);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }

@@ -48,7 +48,8 @@ constexpr float kSkyBannerLineY = 0.14f;
 constexpr float kSkyHintsY = 1.57f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
-constexpr float kSkyTabSpacing = 2.5f;
+// Within a phone screen's 5.6 units across, as the buttons at the sides.
+constexpr float kSkyTabSpacing = 2.3f;
 constexpr float kSkyMarkerHeight = 0.12f;
 constexpr float kSkyOverlaySize = 12.0f;
 constexpr float kSkyCardSize = 5.0f;
@@ -67,33 +68,34 @@ constexpr float kSkyDetailPanelHeight = 1.4f;
 // The snapshot caption's character size and anchor (the middle of the line).
 constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
-// Across the top bar (a 320 x 480 screen is 6.67 units wide): the clock and
-// the zone on the left, the place's names in the middle, the reminder mode's
-// button on the right; its label and the web information on the lines below
-// the detail row's band.
-constexpr float kSkyClockX = -2.3f;
+// Across the top bar, within the 5.6 units a phone's tall screen is wide (a
+// 320 x 480 screen is 6.67, the tour's square 10): the clock and the zone on
+// the left, the place's names in the middle, the reminder mode's button on
+// the right; its label and the web information on the lines below the
+// detail row's band.
+constexpr float kSkyClockX = -2.0f;
 constexpr float kSkyTitleX = 0.2f;
-constexpr float kSkyModeButtonX = 2.7f;
-constexpr float kSkyModeTextX = -0.8f;
+constexpr float kSkyModeButtonX = 2.3f;
+constexpr float kSkyModeTextX = -0.85f;
 constexpr float kSkyModeTextY = -1.65f;
-constexpr float kSkyWebInfoX = -1.5f;
+constexpr float kSkyWebInfoX = -1.42f;
 constexpr float kSkyWebInfoY = 2.75f;
 constexpr float kSkyWebTimeX = 1.6f;
 constexpr float kSkyWebTimeY = 0.3f;
-constexpr float kSkyReminderTitleX = -2.4f;
-constexpr float kSkyReminderCountdownX = 0.0f;
-constexpr float kSkyReminderLabelX = 2.6f;
+constexpr float kSkyReminderTitleX = -1.92f;
+constexpr float kSkyReminderCountdownX = 0.3f;
+constexpr float kSkyReminderLabelX = 2.27f;
 // The smaller size of the lines under the top bar and of the banner's.
 constexpr float kSkySmallTextSize = 2.4f;
 // Above the tab bar: the entry's actions, and above them the active entry's
 // extras; the plain sky view's buttons higher up at the sides.
 constexpr float kSkyActionsY = kSkyBottomBarY + 1.3f;
-constexpr float kSkySnapshotX = -2.5f;
-constexpr float kSkyReminderX = 1.25f;
-constexpr float kSkyBackX = 2.5f;
+constexpr float kSkySnapshotX = -2.3f;
+constexpr float kSkyReminderX = 1.15f;
+constexpr float kSkyBackX = 2.3f;
 constexpr float kSkyExtrasY = kSkyBottomBarY + 2.5f;
 constexpr float kSkyViewButtonsY = -1.0f;
-constexpr float kSkyViewButtonX = 2.6f;
+constexpr float kSkyViewButtonX = 2.3f;
 
 constexpr float kSkyBarColour[4] = {0.05f, 0.08f, 0.2f, 0.85f};
 constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
