@@ -333,12 +333,9 @@ struct SkyScenario
     std::vector<KnownFailure> knownFailures;
 };
 
-// What the scenes fail today, in one place (the views' layout, the place
-// globe and the horizon's direction marks are still to come): the countdown
-// texts' dim palette colours and the dimmed titles and rows read below the
-// contrast asked for; the list's rows stand over the reminder banner's lines
-// and over the entry actions, whose icons they hide; the sky shows no N mark and too little in it for a
-// quarter turn to change much; the 320 x 480 screen's panels cover half its sky.
+// What the scenes fail today, in one place (the place globe and the
+// horizon's direction marks are still to come): the sky shows no N mark and
+// too little in it for a quarter turn to change much.
 const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
@@ -348,37 +345,20 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {{"tour-01-revealed.png", "contrast"},  {"tour-02-east.png", "contrast"},
-      {"tour-03-south.png", "compass-turn"}, {"tour-03-south.png", "contrast"},
-      {"tour-03-south.png", "north-mark"},   {"tour-04-west.png", "compass-turn"},
-      {"tour-04-west.png", "contrast"},      {"tour-04-west.png", "north-mark"},
-      {"tour-05-north.png", "compass-turn"}, {"tour-05-north.png", "contrast"},
-      {"tour-05-north.png", "north-mark"},   {"tour-06-list.png", "contrast"},
-      {"tour-06-list.png", "icon"},          {"tour-06-list.png", "overlap"},
-      {"tour-07-detail.png", "contrast"},    {"tour-08-wobble.png", "contrast"},
-      {"tour-09-countdown.png", "contrast"}, {"tour-10-reminder.png", "contrast"},
-      {"tour-11-settings.png", "contrast"},  {"tour-12-snapshot.png", "contrast"},
-      {"tour-13-list.png", "contrast"},      {"tour-13-list.png", "icon"},
-      {"tour-13-list.png", "overlap"},       {"tour-13b-late-entry.png", "contrast"},
-      {"tour-13b-late-entry.png", "icon"}}},
+     {{"tour-03-south.png", "compass-turn"},
+      {"tour-03-south.png", "north-mark"},
+      {"tour-04-west.png", "compass-turn"},
+      {"tour-04-west.png", "north-mark"},
+      {"tour-05-north.png", "compass-turn"},
+      {"tour-05-north.png", "north-mark"}}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
      3600,
      {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
      {},
-     {{"sky-02-revealed.png", "contrast"},
-      {"sky-02-revealed.png", "sky-share"},
-      {"sky-03-south.png", "contrast"},
-      {"sky-03-south.png", "sky-share"},
-      {"sky-04-north-again.png", "contrast"},
-      {"sky-04-north-again.png", "sky-share"}}},
-    {"marker",
-     ORVEX_SKY_MARKER_SCENARIO,
-     3600,
-     {},
-     {},
-     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
-    {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {{"sky-stars.png", "contrast"}}},
+     {}},
+    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {}},
+    {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
 };
 
 void PrintTo(const SkyScenario& scenario, std::ostream* out)

@@ -40,13 +40,13 @@ constexpr double kHeadingStep = 270.0;
 constexpr int kMarkerColour[3] = {255, 217, 102};
 // The path view's line in the sample Data's colours, lit in full by the
 // fade tint its opening sets: the past of a path above the horizon in its
-// own colour, the future in the palette's (its colour 18 of 22, from the
-// night's blue, 0.1 0.15 0.35, to white in even steps).
+// own colour, the future in the palette's (its colour 18 of 22, from a pale
+// blue, 0.55 0.65 0.9, to white in even steps).
 constexpr int kPastColour[3] = {242, 140, 51};
 constexpr double kFutureShare = 18.0 / 21.0;
-const int kFutureColour[3] = {Channel(0.1f + 0.9f * float(kFutureShare)),
-                              Channel(0.15f + 0.85f * float(kFutureShare)),
-                              Channel(0.35f + 0.65f * float(kFutureShare))};
+const int kFutureColour[3] = {Channel(0.55f + 0.45f * float(kFutureShare)),
+                              Channel(0.65f + 0.35f * float(kFutureShare)),
+                              Channel(0.9f + 0.1f * float(kFutureShare))};
 // The path view's window: an hour each side of the present.
 constexpr double kWindowMinutes = 58.0;
 
@@ -416,9 +416,10 @@ TEST(PlayerSkyMarker, TheNearestMarkerIsNotDrawnBeforeADragHasPlacedIt)
     ASSERT_EQ(run.detail.width, kScreen) << run.out;
     // No drag has tracked the nearest point: nothing has placed the marker,
     // so it is not drawn (not at the sky's middle, where it stands, nor
-    // anywhere else).
+    // anywhere else). The tolerance keeps out the interface's pale blue
+    // texts and icons, whose edges blend to within 24 of its colour.
     Pixel middle;
-    EXPECT_EQ(ColourCount(run.detail, kNearestColour, 24, middle), 0) << "at " << middle.x << "," << middle.y;
+    EXPECT_EQ(ColourCount(run.detail, kNearestColour, 16, middle), 0) << "at " << middle.x << "," << middle.y;
 }
 
 // The star field's run: its shot, the player's output and the services' log.

@@ -692,15 +692,15 @@ TEST_F(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
     ASSERT_EQ(png.height, 512);
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
-    // The card (half the screen's size, near its middle) shows the capture:
-    // the middle of the capture at half size is found on the card shot, and
-    // not on the shot before the snapshot.
+    // The card (half the screen's size, near its middle, below the reminder
+    // banner) shows the capture: the middle of the capture at half size is
+    // found on the card shot, and not on the shot before the snapshot.
     constexpr int kBlock = 48;
     const int fx = 128 - kBlock / 2, fy = 128 - kBlock / 2;
     auto best = [&](const Image& shot)
     {
         double least = 1e9;
-        for (int y = 256 - kBlock / 2 - 64; y <= 256 - kBlock / 2 + 64; ++y)
+        for (int y = 256 - kBlock / 2 - 96; y <= 256 - kBlock / 2 + 96; ++y)
             for (int x = 256 - kBlock / 2 - 16; x <= 256 - kBlock / 2 + 16; ++x)
                 least = std::min(least, HalfSizeDifference(shot, x, y, png, fx, fy, kBlock, kBlock));
         return least;
@@ -774,14 +774,14 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
     // lines (its clocks; its value and direction), then the web
     // information's two (the reminder mode's label beside its text, the
     // second time), each a run of inked rows of one line's height with clear
-    // rows between them. Texts laid over each other merge into fewer,
-    // taller runs.
+    // rows between them, above the reminder banner's first line. Texts laid
+    // over each other merge into fewer, taller runs.
     for (const char* name : {"tour-07-detail.png", "tour-10-reminder.png"})
     {
         SCOPED_TRACE(name);
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512);
-        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 142, 255, 380, 90);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 265, 380, 90);
         std::string where;
         for (const auto& [first, last] : runs)
             where += " " + std::to_string(first) + "-" + std::to_string(last);
@@ -937,8 +937,8 @@ TEST_F(PlayerSkyTour, TheLoadingPanelShowsTheNameOfTheStepItWaitsFor)
     // The step's line (under the title, the panel's lower half) is inked;
     // once revealed it is gone (the list button's icon stands just left of
     // and below where it began).
-    EXPECT_GT(InkCount(loading, 140, 276, 392, 298, 120), 200);
-    EXPECT_EQ(InkCount(revealed, 140, 276, 392, 298, 120), 0);
+    EXPECT_GT(InkCount(loading, 165, 276, 392, 298, 120), 200);
+    EXPECT_EQ(InkCount(revealed, 165, 276, 392, 298, 120), 0);
 }
 
 // A device fix while the steps run reaches the application (the input
@@ -974,9 +974,9 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
         // The row's start text on the row's panel, where the sky was bare
-        // (right of the list button's icon, which stands at the left edge).
-        EXPECT_GT(InkCount(list, 140, middle - 20, 250, middle - 4, 150), 200);
-        EXPECT_LT(InkCount(sky, 140, middle - 20, 250, middle - 4, 150), 40);
+        // (right of the list button's icon, which stands near the left edge).
+        EXPECT_GT(InkCount(list, 165, middle - 20, 250, middle - 4, 150), 200);
+        EXPECT_LT(InkCount(sky, 165, middle - 20, 250, middle - 4, 150), 40);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }

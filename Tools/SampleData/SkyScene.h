@@ -37,7 +37,7 @@ constexpr float kSkyAlertBoxColour[4] = {0.6f, 0.15f, 0.1f, 0.95f};
 // The pages' backs, below the screen's middle: the first page's fades in
 // when the scene is revealed.
 constexpr float kSkyPageBackY = -3.5f;
-constexpr float kSkyPageBackSize[2] = {6.0f, 2.0f};
+constexpr float kSkyPageBackSize[2] = {6.0f, 0.9f};
 constexpr float kSkyPageColour[4] = {0.05f, 0.1f, 0.25f, 0.8f};
 
 // A MonoScript for each script class the sky scene binds, appended to

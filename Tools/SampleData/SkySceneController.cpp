@@ -42,51 +42,60 @@ constexpr float kSkyTopBarY = 4.4f;
 constexpr float kSkyBottomBarY = -4.4f;
 constexpr float kSkyBarHeight = 1.2f;
 constexpr float kSkyDetailRowY = 3.45f;
-constexpr float kSkyBannerY = 1.7f;
-constexpr float kSkyBannerHeight = 1.0f;
-constexpr float kSkyHintsY = 0.7f;
+constexpr float kSkyBannerY = 2.0f;
+constexpr float kSkyBannerHeight = 0.8f;
+constexpr float kSkyBannerLineY = 0.14f;
+constexpr float kSkyHintsY = 1.57f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
-constexpr float kSkyTabSpacing = 2.5f;
+// Within a phone screen's 5.6 units across, as the buttons at the sides.
+constexpr float kSkyTabSpacing = 2.3f;
 constexpr float kSkyMarkerHeight = 0.12f;
 constexpr float kSkyOverlaySize = 12.0f;
 constexpr float kSkyCardSize = 5.0f;
+constexpr float kSkyCardPlaceY = -1.75f;
+// The snapshot's backdrop dims the sky and the bands behind the texts, which
+// read over it.
+constexpr float kSkySnapshotBackdropZ = 2.0f;
 constexpr float kSkyTabPanelSize[2] = {6.4f, 6.4f};
-constexpr float kSkyDetailPanelY = -1.6f;
+constexpr float kSkyDetailPanelY = kSkyBottomBarY + 2.5f;
+constexpr float kSkyDetailPanelWidth = 3.4f;
 // The status lines on the settings' panel: the first line's height and the
 // lines' spacing.
 constexpr float kSkyStatusY = -0.85f;
 constexpr float kSkyStatusSpacing = 0.3f;
-constexpr float kSkyDetailPanelHeight = 2.4f;
+constexpr float kSkyDetailPanelHeight = 1.4f;
 // The snapshot caption's character size and anchor (the middle of the line).
 constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
-// Across the top bar (a 320 x 480 screen is 6.67 units wide): the clock and
-// the zone on the left, the place's names in the middle, the reminder mode's
-// button on the right; its label and the web information on the lines below
-// the detail row's band.
-constexpr float kSkyClockX = -2.3f;
+// Across the top bar, within the 5.6 units a phone's tall screen is wide (a
+// 320 x 480 screen is 6.67, the tour's square 10): the clock and the zone on
+// the left, the place's names in the middle, the reminder mode's button on
+// the right; its label and the web information on the lines below the
+// detail row's band.
+constexpr float kSkyClockX = -2.0f;
 constexpr float kSkyTitleX = 0.2f;
-constexpr float kSkyModeButtonX = 2.7f;
-constexpr float kSkyModeTextX = -0.8f;
+constexpr float kSkyModeButtonX = 2.3f;
+constexpr float kSkyModeTextX = -0.85f;
 constexpr float kSkyModeTextY = -1.65f;
-constexpr float kSkyWebInfoX = -1.5f;
+constexpr float kSkyWebInfoX = -1.42f;
 constexpr float kSkyWebInfoY = 2.75f;
 constexpr float kSkyWebTimeX = 1.6f;
-constexpr float kSkyReminderTitleX = -2.4f;
-constexpr float kSkyReminderCountdownX = 0.0f;
-constexpr float kSkyReminderLabelX = 2.6f;
+constexpr float kSkyWebTimeY = 0.3f;
+constexpr float kSkyReminderTitleX = -1.92f;
+constexpr float kSkyReminderCountdownX = 0.3f;
+constexpr float kSkyReminderLabelX = 2.27f;
 // The smaller size of the lines under the top bar and of the banner's.
 constexpr float kSkySmallTextSize = 2.4f;
 // Above the tab bar: the entry's actions, and above them the active entry's
 // extras; the plain sky view's buttons higher up at the sides.
 constexpr float kSkyActionsY = kSkyBottomBarY + 1.3f;
-constexpr float kSkySnapshotX = -2.5f;
-constexpr float kSkyReminderX = 1.25f;
-constexpr float kSkyBackX = 2.5f;
+constexpr float kSkySnapshotX = -2.3f;
+constexpr float kSkyReminderX = 1.15f;
+constexpr float kSkyBackX = 2.3f;
 constexpr float kSkyExtrasY = kSkyBottomBarY + 2.5f;
 constexpr float kSkyViewButtonsY = -1.0f;
-constexpr float kSkyViewButtonX = 2.6f;
+constexpr float kSkyViewButtonX = 2.3f;
 
 constexpr float kSkyBarColour[4] = {0.05f, 0.08f, 0.2f, 0.85f};
 constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
@@ -221,8 +230,8 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     SkyFadingPart web =
         SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyWebInfoY, 0), 0.0f, 0.0f, kSkyBarColour);
     auto& info = SmallText(scene, "Web Info Text", web.object, Vector3f(kSkyWebInfoX, 0, 0));
-    auto& first = SmallText(scene, "Web Time 1", web.object, Vector3f(-kSkyWebTimeX, -0.35f, 0));
-    auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -0.35f, 0));
+    auto& first = SmallText(scene, "Web Time 1", web.object, Vector3f(-kSkyWebTimeX, -kSkyWebTimeY, 0));
+    auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -kSkyWebTimeY, 0));
     SetRefArray(controller.webRefs, {&info, &first, &second});
     web.fader.texts = RefArray<text_kit::TextKitBase>({&info, &first, &second});
     group.panelD = &Shown(web.fader);
@@ -269,19 +278,20 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
         (*controller.tabMarkers)[tab] = &Shown(marker);
         AdoptFaderItems(bar.fader, marker);
     }
+    // The entry's actions show in its detail view alone (its opening pops
+    // them in, its closing fades them out); the compass switch among them
+    // stands on the sky view's panel too.
     SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyActionsY, 0),
                                            0.0f, 0.0f, kSkyBarColour);
-    group.panelB = &Shown(actions.fader);
+    group.panelB = &actions.fader;
     SkyButton snapshot = Button(context, "Snapshot Button", actions.object, Vector3f(kSkySnapshotX, 0, 0));
     snapshot.target.releaseTakesSnapshot = true;
     SkyButton reminder = Button(context, "Reminder Button", actions.object, Vector3f(kSkyReminderX, 0, 0));
     reminder.target.releaseTogglesReminder = true;
-    SkyButton compass = Button(context, "Compass Button", actions.object, Vector3f(0, 0, 0));
-    compass.target.tapTogglesCompass = true;
     SkyButton back = Button(context, "Back Button", actions.object, Vector3f(kSkyBackX, 0, 0));
     back.target.tapGoesBack = true;
     // The actions show and hide as one panel (the compass mode colours it).
-    for (const SkyButton* button : {&snapshot, &reminder, &compass, &back})
+    for (const SkyButton* button : {&snapshot, &reminder, &back})
         AdoptFaderItems(actions.fader, Shown(button->fader));
     group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
                                    kSkyScreenWidth, 0.3f, kSkyBarColour)
@@ -328,7 +338,9 @@ void BuildStatusLines(SkySceneContext& context, GameObject& tabContent)
 }
 
 // The plain sky view's own panel: the buttons that open the entry list and
-// the path view (the first page fades it in, opening either fades it out).
+// the path view (the first page fades it in, opening either fades it out),
+// and the compass switch where the entry's actions stand, which the entry's
+// detail shows with its actions.
 void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
 {
     SkySceneBuilder& scene = context.scene;
@@ -338,8 +350,13 @@ void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
     list.target.tapOpensList = true;
     SkyButton path = Button(context, "Path Button", panel, Vector3f(kSkyViewButtonX, 0, 0));
     path.target.tapOpensPathView = true;
+    SkyButton compass =
+        Button(context, "Compass Button", panel, Vector3f(0, kSkyActionsY - kSkyViewButtonsY, 0));
+    compass.target.tapTogglesCompass = true;
     AdoptFaderItems(fader, Shown(list.fader));
     AdoptFaderItems(fader, Shown(path.fader));
+    AdoptFaderItems(fader, Shown(compass.fader));
+    AdoptFaderItems(*context.controller->bottomPanels->panelB.Get(), compass.fader);
     context.controller->skyPanel = &fader;
 }
 
@@ -356,10 +373,10 @@ void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
     SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface,
                                          Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
     controller.reminderFront = &Shown(front.fader);
-    GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, 0.25f, 0));
-    SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutA = true;
-    GameObject& line2 = scene.Object("Reminder Line 2", &front.object, Vector3f(0, -0.25f, 0));
-    SkyTouchTarget(scene, line2, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutB = true;
+    GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, kSkyBannerLineY, 0));
+    SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerLineY * 2.0f).tapSelectsShortcutA = true;
+    GameObject& line2 = scene.Object("Reminder Line 2", &front.object, Vector3f(0, -kSkyBannerLineY, 0));
+    SkyTouchTarget(scene, line2, kSkyScreenWidth, kSkyBannerLineY * 2.0f).tapSelectsShortcutB = true;
     auto& title1 = SmallText(scene, "Reminder Title 1", line1, Vector3f(kSkyReminderTitleX, 0, 0));
     auto& countdown1 =
         SmallText(scene, "Reminder Countdown 1", line1, Vector3f(kSkyReminderCountdownX, 0, 0));
@@ -386,14 +403,17 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
     controller.snapshotBackdrop =
-        &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, -1.0f), kSkyOverlaySize,
-                        kSkyOverlaySize, kSkyBackdropColour)
+        &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, kSkySnapshotBackdropZ),
+                        kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
              .fader;
     Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
     context.cardShader = &cardShader;
     // The card is the picture: the snapshot sets the texture of the card's
     // own renderer.
-    GameObject& card = SkyTexturedPanel(context, "Snapshot Card", interface, cardShader, kSkyCardSize,
+    // The card stands below the reminder banner and the hints (its move
+    // ends half a unit above its place), its caption under it.
+    GameObject& place = scene.Object("Snapshot Place", &interface, Vector3f(0, kSkyCardPlaceY, 0));
+    GameObject& card = SkyTexturedPanel(context, "Snapshot Card", place, cardShader, kSkyCardSize,
                                         kSkyCardSize, kSkyCardColour);
     card.GetTransform().SetLocalPosition(Vector3f(0, 0, -1.5f));
     auto& cardFader = scene.Script<FadeTweenEffect>(card);
@@ -532,11 +552,13 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // The entry's detail: its panel, the touch that leaves it (its colliders
     // off while a detail shows), the list's loading and scroll indicators,
     // the selected row's parent and the path view's fading object.
-    // The detail's panel is a band across the lower half, so the sky above it
-    // (the entry's path and marker) stays in view.
+    // The detail's panel is the back of the active entry's extras (above the
+    // entry's actions, sliding with them), so the sky around it (the entry's
+    // path and marker) stays in view.
+    GameObject& bottomSlide = bottom.GetTransform().GetChild(0).GetGameObject();
     controller.detailPanel =
-        &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, kSkyDetailPanelY, 1.0f),
-                        kSkyScreenWidth, kSkyDetailPanelHeight, kSkyDetailColour)
+        &SkyFadingPanel(context, "Detail Panel", bottomSlide, Vector3f(0, kSkyDetailPanelY, 1.0f),
+                        kSkyDetailPanelWidth, kSkyDetailPanelHeight, kSkyDetailColour)
              .fader;
     SkyFadingPart detailTouch = SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f,
                                                0.0f, kSkyDetailColour);

@@ -30,6 +30,7 @@ constexpr float kSkyRowWidth = 6.4f;
 // they were laid out for (9 units).
 constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
+constexpr float kSkyRowStarsX = 1.05f;
 // Where the presenter places the list's root under the list object.
 constexpr float kSkyListRootY = -10.0f;
 // Palette positions: filled stars and highlighted rows, empty stars, rows
@@ -39,7 +40,9 @@ constexpr int32_t kSkyPaletteOff = 4;
 constexpr int32_t kSkyPaletteDim = 10;
 
 constexpr float kSkyRowColour[4] = {0.08f, 0.14f, 0.32f, 0.9f};
-constexpr float kSkyRowTintColour[4] = {1.0f, 1.0f, 1.0f, 0.3f};
+// The rows' tints take the palette's light colours: faint, so that a row
+// stays dark under its texts (which take the same colours).
+constexpr float kSkyRowTintColour[4] = {1.0f, 1.0f, 1.0f, 0.08f};
 constexpr float kSkyRowMarkColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
 // The list's way back to the sky: a button at the left of the first row,
@@ -64,8 +67,8 @@ constexpr float kSkyDetailDayTimeX = -1.85f;
 constexpr float kSkyDetailStartClockX = 0.2f;
 constexpr float kSkyDetailKeyClockX = 1.65f;
 constexpr float kSkyDetailCountdownX = -1.5f;
-constexpr float kSkyDetailValueX = 0.8f;
-constexpr float kSkyDetailDirectionX = 1.8f;
+constexpr float kSkyDetailValueX = 1.35f;
+constexpr float kSkyDetailDirectionX = 2.1f;
 
 // A fader of a row's detail part with a text of its own, at (x, y).
 FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x,
@@ -134,8 +137,10 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     view.detailFade =
         &Part(context, row, name + " Detail", 4.4f, 0.1f, kSkyRowHeight * 0.5f, kSkyRowMarkColour);
 
+    // The rating stars right of the main text, clear of the selected tab's
+    // button where the last row in view passes over the tab bar.
     GameObject& stars =
-        scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f * kSkyRowX, 0.25f, -0.05f));
+        scene.Object((name + " Stars").c_str(), &row, Vector3f(kSkyRowStarsX * kSkyRowX, 0.25f, -0.05f));
     zembla::Ref<sprite_kit::zorpBaseSprite>* const starFields[5] = {&view.star1, &view.star2, &view.star3,
                                                                     &view.star4, &view.star5};
     for (int32_t s = 0; s < 5; ++s)
@@ -168,10 +173,13 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
              .fader;
     view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
 
-    view.dimMark = scene.TransformOf(SkyMarkSprite(context, (name + " Dim").c_str(), row,
-                                                   Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f), "dot", 0.15f,
-                                                   kSkyRowMarkColour)
-                                         .object);
+    // The row's dim mark and its detail mark fade with its body too: a row
+    // faded out leaves no mark behind.
+    const SkySpritePart dim =
+        SkyMarkSprite(context, (name + " Dim").c_str(), row, Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f), "dot",
+                      0.15f, kSkyRowMarkColour);
+    view.dimMark = scene.TransformOf(dim.object);
+    AdoptFaderItems(body.fader, *view.detailFade.Get());
     zembla::Ref<OrvexEngine::Component>* const marks[5] = {&view.mark1, &view.mark2, &view.mark3, &view.mark4,
                                                            &view.mark5};
     for (int32_t m = 0; m < 5; ++m)
@@ -181,8 +189,9 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
                                             "row-mark", 0.12f, kSkyRowMarkColour)
                                   .object);
     // The stars fade with the row's body.
-    body.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>(
-        {view.star1.Get(), view.star2.Get(), view.star3.Get(), view.star4.Get(), view.star5.Get()});
+    body.fader.sprites =
+        RefArray<sprite_kit::zorpBaseSprite>({view.star1.Get(), view.star2.Get(), view.star3.Get(),
+                                              view.star4.Get(), view.star5.Get(), &dim.sprite});
     // No scale until a built list takes the row.
     row.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     view.closeFades = RefArray<FadeTweenEffect>(
@@ -241,6 +250,7 @@ void BuildSkyEntryList(SkySceneContext& context)
         SkyTouchTarget(scene, back.object, kSkyListBackSize, kSkyListBackSize);
     backTouch.tapGoesBack = true;
     backTouch.tapPlaysSound = true;
+    SkyButtonIcon(context, back.object, back.fader);
     AdoptFaderItems(*controller.listPanel.Get(), back.fader);
     GameObject& rows = scene.Object("Entry Rows", &listObject, Vector3f(0, kSkyListRootY, 0));
     entries.rowObjects = zembla::Array<zembla::Ref<OrvexEngine::GameObject>>::New(kSkyRowCount);

@@ -37,6 +37,7 @@ constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
 constexpr float kSkyPageTitleY = -2.1f;
+constexpr float kSkyPageTitleTextSize = 4.0f;
 constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
 constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
 constexpr int32_t kSkyTitleSweepPalette = 14;
@@ -61,6 +62,8 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
     text_kit::TextKit3D& text =
         SkyLabel(scene, (name + " Title Text").c_str(), title.object, Vector3f(0, 0, 0));
     text.m_sourceText = zembla::String::FromUtf8(description.title);
+    // Large: the page dims its title, which still reads as large text does.
+    text.m_textSize = kSkyPageTitleTextSize;
     title.fader.texts = RefArray<text_kit::TextKitBase>({&text});
     panel.extraFaderA = &title.fader;
     panel.extraFaderB =

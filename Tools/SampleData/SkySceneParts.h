@@ -3,12 +3,13 @@
 // Where the sky view's touchable parts stand on a 320 x 480 screen at scale 1
 // (pixels from the top left; the interface camera shows 10 units of height,
 // 48 pixels a unit, x = 160 + 48 u, y = 240 - 48 v):
-//   tab 0 (the settings), tab 1, tab 2 (selected at start): (40, 451), (160, 451), (280, 451);
-//   the entry's actions above the tab bar: snapshot (40, 389), compass switch
-//   (160, 389), reminder (220, 389), back (280, 389);
-//   the plain sky view's buttons: the entry list (35, 288), the path view (285, 288);
-//   the reminder mode's button (it cycles on a press): (290, 29);
-//   the reminder banner's lines: (160, 113) and (160, 137);
+//   tab 0 (the settings), tab 1, tab 2 (selected at start): (50, 451), (160, 451), (270, 451);
+//   the entry's actions above the tab bar (in an entry's detail): snapshot
+//   (50, 389), compass switch (160, 389), reminder (215, 389), back (270, 389);
+//   the plain sky view's buttons: the entry list (50, 288), the path view
+//   (270, 288), the compass switch where the detail shows it (160, 389);
+//   the reminder mode's button (it cycles on a press): (270, 29);
+//   the reminder banner's lines: (160, 137) and (160, 151);
 //   once the list is open (its position clamped to 2 rows), the first entry's
 //   row: (160, 192), each next row 48 pixels lower;
 //   on the settings panel (tab 0): the follow button (88, 326), the review

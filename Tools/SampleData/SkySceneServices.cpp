@@ -84,8 +84,9 @@ void BuildSkyServices(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
     scene.Script<app_scripts::TimeKeeper>(scene.Object("Time Keeper"));
-    // The sky's angle conversions and the palette (from the night sky's dark
-    // blue to white in even steps) the paths and rows are tinted from.
+    // The sky's angle conversions and the palette (from a pale blue to white
+    // in even steps) the paths, rows and countdowns are tinted from: every
+    // colour of it reads as text on the night's dark blue.
     scene.Script<app_scripts::SkyAngleMath>(scene.Object("Sky Angles"));
     auto& colours = scene.Script<app_scripts::ColourHelper>(scene.Object("Colours"));
     colours.palette = zembla::Array<OrvexEngine::Color>::New(kSkyPaletteCount);
@@ -93,7 +94,7 @@ void BuildSkyServices(SkySceneContext& context)
     {
         const float t = static_cast<float>(k) / static_cast<float>(kSkyPaletteCount - 1);
         (*colours.palette)[k] =
-            OrvexEngine::Color(0.1f + 0.9f * t, 0.15f + 0.85f * t, 0.35f + 0.65f * t, 1.0f);
+            OrvexEngine::Color(0.55f + 0.45f * t, 0.65f + 0.35f * t, 0.9f + 0.1f * t, 1.0f);
     }
     auto& settings = scene.Script<app_scripts::SettingsScreen>(scene.Object("Settings"));
     settings.expectedFieldCount = kSkySettingsFieldCount;

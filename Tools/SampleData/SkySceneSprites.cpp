@@ -43,6 +43,7 @@ constexpr SkyButtonIconName kSkyButtonIcons[] = {
     {"Reminder Button", "reminder"},
     {"Compass Button", "compass"},
     {"Back Button", "back"},
+    {"List Back", "back"},
     {"Alternative View Button", "alternative"},
     {"Star Field Button", "star-field"},
     {"Star Field Close", "close"},

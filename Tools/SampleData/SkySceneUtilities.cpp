@@ -18,6 +18,7 @@
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/RemoteImages.h"
+#include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TouchButtonPair.h"
@@ -33,6 +34,9 @@ namespace
 // The tips tab 0 rotates through, in its three slots.
 constexpr const char* kSkyTips[] = {"Hold to follow", "Pinch to zoom", "Tap a star", "Swipe for pages"};
 constexpr int32_t kSkyTipSlots = 3;
+constexpr float kSkyTipsY = 2.75f;
+constexpr float kSkyTipsZ = 0.8f;
+constexpr float kSkyTipSpacing = 0.4f;
 // The day dome's follower eases at this factor of the running time.
 constexpr float kSkyDaySlerpRate = 0.002f;
 constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
@@ -157,9 +161,12 @@ void BuildSkyUtilities(SkySceneContext& context)
     auto& setter = scene.Script<app_scripts::ScaleSetter>(scene.Object("Unit Scale", context.interface));
     setter.scale = OrvexEngine::Vector3(1.0f, 1.0f, 1.0f);
 
-    // The tips of tab 0: three slots, each a text with its fader, in the tab
-    // content.
-    GameObject& tips = scene.Object("Tips", context.interface, Vector3f(0, 1.0f, 0));
+    // The tips of tab 0: three slots, each a text with its fader, at the top
+    // of the settings' panel (they hang from the tab content as far below
+    // the screen as tab 0 moves the content up, so they show with the
+    // settings alone, not over the hints of the sky view).
+    GameObject& tips =
+        scene.Object("Tips", context.tabContent, Vector3f(0, kSkyTipsY - kSkyTabContentAway, kSkyTipsZ));
     auto& rotator = scene.Script<app_scripts::TipRotator>(tips);
     rotator.tipTexts =
         zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(std::size(kSkyTips)));
@@ -170,8 +177,9 @@ void BuildSkyUtilities(SkySceneContext& context)
     for (int32_t slot = 0; slot < kSkyTipSlots; ++slot)
     {
         const std::string name = "Tip " + std::to_string(slot + 1);
-        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -0.6f * slot, 0), 0.0f,
-                                            0.0f, kSkyPlacePanelColour);
+        SkyFadingPart part =
+            SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -kSkyTipSpacing * slot, 0), 0.0f, 0.0f,
+                           kSkyPlacePanelColour);
         auto& text = SkyLabel(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
         part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
         (*rotator.tipEffects)[slot] = &part.fader;
@@ -217,6 +225,10 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
         static_cast<BoxCollider&>(*object->FindComponentDerivedFrom(BoxCollider::kClassID))
             .SetSize(Vector3f(kSkyHoldButtonSize, kSkyHoldButtonSize, 0.2f));
     }
+    // They show and hide with the settings' panel they stand on.
+    app_scripts::FadeTweenEffect& settingsFade = *context.controller->tabFade.Get();
+    AppendFaderRenderer(settingsFade, objectA, scene);
+    AppendFaderRenderer(settingsFade, objectB, scene);
     pair.buttonObjectA = scene.Managed<OrvexEngine::GameObject>(objectA);
     pair.buttonA = &scene.Script<app_scripts::TouchButton>(objectA);
     pair.buttonObjectB = scene.Managed<OrvexEngine::GameObject>(objectB);
@@ -226,8 +238,10 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     // marker at the bottom's centre; its sprite takes the tint of the holder.
     GameObject& layout = scene.Object("Screen Layout", context.interface);
     auto& helper = scene.Script<app_scripts::ScreenLayoutHelper>(layout);
-    helper.tintSprite =
-        &SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
+    sprite_kit::zorpSprite& layoutTint =
+        SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
+    AppendFaderSprite(settingsFade, layoutTint);
+    helper.tintSprite = &layoutTint;
     helper.hiddenPartA = scene.TransformOf(scene.Object("Optional Part A", context.tabPanel));
     helper.hiddenPartB = scene.TransformOf(scene.Object("Optional Part B", context.tabPanel));
     helper.hiddenPartC = scene.TransformOf(scene.Object("Optional Part C", context.tabPanel));
