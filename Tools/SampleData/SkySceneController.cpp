@@ -352,9 +352,11 @@ void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
     app_scripts::SceneController& controller = *context.controller;
     SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
+    SkyScreenAnchor(context, back.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderBack = &Shown(back.fader);
     SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface,
                                          Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
+    SkyScreenAnchor(context, front.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, 0.25f, 0));
     SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutA = true;
@@ -505,11 +507,15 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     context.tabContent = &tabContent;
     BuildStatusLines(context, tabContent);
 
+    // The bars keep to the screen's top and bottom edges (a phone's taller
+    // screen shows more of the sky between them).
     GameObject& top = scene.Object("Top Panels", &interface);
+    SkyScreenAnchor(context, top, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);
     BuildTopPanels(context, topGroup, top);
     controller.topPanels = &topGroup;
     GameObject& bottom = scene.Object("Bottom Panels", &interface);
+    SkyScreenAnchor(context, bottom, 1, Vector2f(0, kSkyInterfaceHalfHeight));
     auto& bottomGroup = scene.Script<app_scripts::FadeGroup>(bottom);
     BuildBottomPanels(context, bottomGroup, bottom);
     controller.bottomPanels = &bottomGroup;
@@ -545,14 +551,17 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface,
                                                       Vector3f(0, 0, 0.5f), 0.6f, 0.6f, kSkyIndicatorColour)
                                            .fader;
-    controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface,
-                                                 Vector3f(4.7f, 0, 0.5f), 0.1f, 4.0f, kSkyIndicatorColour)
-                                      .fader;
+    SkyFadingPart scroll = SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
+                                          0.1f, 4.0f, kSkyIndicatorColour);
+    // It keeps its distance to the right edge.
+    SkyScreenAnchor(context, scroll.object, 5, Vector2f(4.7f - kSkyInterfaceHalfHeight, 0));
+    controller.scrollIndicator = &scroll.fader;
     // An entry selected from the sky (its marker, the reminder banner) shows
     // its row where the list brings a row it opens: in the band under the
     // top bar.
-    SetObjectRef(scene, controller.selectedRowParent,
-                 scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0)));
+    GameObject& selectedRow = scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0));
+    SkyScreenAnchor(context, selectedRow, 7, Vector2f(0, kSkyDetailRowY - kSkyInterfaceHalfHeight));
+    SetObjectRef(scene, controller.selectedRowParent, selectedRow);
     SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
                                                     kSkyScreenWidth, 0.05f, kSkyAccentColour)
                                          .fader);
