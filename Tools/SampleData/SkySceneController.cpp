@@ -466,13 +466,25 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
         SkyFadingPanel(context, "Star Panel", interface, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
                        kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     controller.starPanel = &panel.fader;
-    Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField =
-        true;
+    // The panel keeps to the bottom edge, its close button to the right
+    // edge and its two stars to the left, on a narrow screen too.
+    SkyScreenAnchor(context, panel.object, 1, Vector2f(0, kSkyBottomBarY + 1.3f + kSkyInterfaceHalfHeight));
+    SkyButton close = Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f));
+    close.target.tapClosesStarField = true;
+    SkyScreenAnchor(context, close.object, 5, Vector2f(4.2f - kSkyInterfaceHalfHeight, 0));
     // The two sprites the field recolours as it opens and closes.
     controller.starSpriteA =
         &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f), "star");
     controller.starSpriteB =
         &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f), "star");
+    Transform& stars = panel.object.GetTransform();
+    for (int i = 0; i < stars.GetChildrenCount(); ++i)
+    {
+        GameObject& star = stars.GetChild(i).GetGameObject();
+        const float x = stars.GetChild(i).GetLocalPosition().x;
+        if (star.GetName() == std::string("Star Sprite A") || star.GetName() == std::string("Star Sprite B"))
+            SkyScreenAnchor(context, star, 3, Vector2f(x + kSkyInterfaceHalfHeight, 0));
+    }
     panel.fader.sprites =
         RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
