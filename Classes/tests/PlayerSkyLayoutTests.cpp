@@ -550,13 +550,15 @@ TEST(PlayerSkyPhone, EveryScreenshotMatchesItsGolden)
     }
 }
 
-// The paths of what a step draws (texts and icons drawn above a tenth of
-// their alpha).
+// The paths of what a step's interface draws (texts, icons and quads drawn
+// above a tenth of their alpha by a later camera than the sky's: the sky
+// camera keeps its height of view, so a portrait screen shows less of the
+// sky's sides).
 std::set<std::string> DrawnPaths(const Layout& layout)
 {
     std::set<std::string> paths;
     for (const LayoutItem& item : layout.items)
-        if (item.Drawn() && item.kind != "quad")
+        if (item.Drawn() && !layout.cameras.empty() && item.camera != layout.cameras[0].path)
             paths.insert(item.path);
     return paths;
 }
@@ -660,10 +662,10 @@ TEST(PlayerSkyPhone, TheBarsKeepToTheScreensEdges)
 }
 
 // Every tap of the phone lands on what the tour's lands on: each step shows
-// the same view (every text and icon the tour's step draws is drawn on the
-// phone too, none lost past the narrower screen's sides) and leaves the
-// same state behind (the records: texts, clocks, the camera rig, the rows,
-// the reminders, the page strip).
+// the same view (every text, icon and quad the tour's interface draws is
+// drawn on the phone too, none lost past the narrower screen's sides) and
+// leaves the same state behind (the records: texts, clocks, the camera rig,
+// the rows, the reminders, the page strip).
 TEST(PlayerSkyPhone, EachStepShowsTheToursViewAndLeavesItsState)
 {
     const CheckedRun& tour = RunOf(ScenarioNamed("tour"));
