@@ -10,6 +10,9 @@ SCENARIO ?= Tools/Scenarios/sky-tour.scenario
 FRAMES ?= 3600
 SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
+# The tour on a phone's screen (written from the tour), which `make run`
+# runs after the tour, in a run folder of its own.
+PHONE_RUN_DIR := build/release/player/run-phone
 # KEEP=1 keeps the run folder of the last run (its preferences, documents and
 # logs): the run is then a returning user's launch, not a first one.
 KEEP ?=
@@ -112,6 +115,17 @@ release: deps
 # documents, no logs) unless KEEP=1: the screenshots land in
 # $(RUN_DIR)/orvex3d/Documents, the audio mix beside them as mix.wav, the
 # player's and the services' logs in $(RUN_DIR).
+# The phone's tour (after the tour, the default run): the same steps on a
+# 750 x 1334 screen at scale 2, a first launch too.
+define run_phone_tour
+	$(if $(filter 1,$(KEEP)),,rm -rf $(PHONE_RUN_DIR))
+	mkdir -p $(PHONE_RUN_DIR)
+	python3 Tools/Scenarios/phone_tour.py $(SCENARIO) $(PHONE_RUN_DIR)/sky-tour-phone.scenario
+	Tools/Scenarios/run-with-services.sh build/release/player/orvex-player build/release/player/orvex-sky-services \
+	  build/release/player/SkyData $(PHONE_RUN_DIR)/sky-tour-phone.scenario $(abspath $(PHONE_RUN_DIR)) \
+	  -virtualClock -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
+endef
+
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target orvex-player orvex-sky-services
@@ -119,6 +133,7 @@ run: deps
 	Tools/Scenarios/run-with-services.sh build/release/player/orvex-player build/release/player/orvex-sky-services \
 	  build/release/player/SkyData $(SCENARIO) $(abspath $(RUN_DIR)) -virtualClock -frames $(FRAMES) \
 	  -shotEvery $(SHOT_EVERY)
+	$(if $(filter Tools/Scenarios/sky-tour.scenario,$(SCENARIO)),$(call run_phone_tour))
 
 bench: deps
 	cmake --preset bench

@@ -445,11 +445,17 @@ void ReportLayout()
     for (Camera* camera : cameras)
     {
         Transform* at = camera->get_transform();
+        // An orthographic camera's size is the half height it shows, which
+        // a projection a script gave it (the sprite kit's camera fitting its
+        // box into the screen) sets rather than its own size.
+        const float e11 = camera->get_projectionMatrix().e11;
+        const float size =
+            camera->get_orthographic() && e11 != 0.0f ? 1.0f / e11 : camera->get_orthographicSize();
         lines.push_back("layout camera path=" + ObjectPath(camera) + " depth=" + Number(camera->get_depth()) +
                         " orthographic=" + (camera->get_orthographic() ? "1" : "0") +
                         " position=" + Vector(at->get_position()) + " forward=" + Vector(at->get_forward()) +
                         " up=" + Vector(at->get_up()) + " fov=" + Number(camera->get_fieldOfView()) +
-                        " size=" + Number(camera->get_orthographicSize()));
+                        " size=" + Number(size));
     }
     zembla::Array<zembla::Ref<MeshRenderer>>* renderers = AllOf<MeshRenderer>();
     for (int32_t i = 0; renderers != nullptr && i < renderers->Length(); ++i)

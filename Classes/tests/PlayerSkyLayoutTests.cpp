@@ -9,6 +9,8 @@
 #include "Classes/tests/PlayerSkySupport.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -351,6 +353,38 @@ const SkyScenario kSkyScenarios[] = {
       {"tour-04-west.png", "north-mark"},
       {"tour-05-north.png", "compass-turn"},
       {"tour-05-north.png", "north-mark"}}},
+    // The tour on a phone's screen fails what the tour fails, and more of
+    // the views' content: the pages' backs, as wide as on the square screen,
+    // cover most of the phone's width, so the sky shows on just under half
+    // of it; the list runs past the bottom edge (its ninth row cut there);
+    // the late entry's countdown is wider than the phone's 6.67 units; the
+    // rows' slide moves the tab bar's last tab past the right edge.
+    {"phone",
+     ORVEX_PHONE_TOUR_SCENARIO,
+     3600,
+     {"tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png", "tour-04-west.png",
+      "tour-05-north.png"},
+     {{"tour-02-east.png", "tour-03-south.png"},
+      {"tour-03-south.png", "tour-04-west.png"},
+      {"tour-04-west.png", "tour-05-north.png"}},
+     {{"tour-01-revealed.png", "contrast"},     {"tour-01-revealed.png", "sky-share"},
+      {"tour-02-east.png", "contrast"},         {"tour-02-east.png", "sky-share"},
+      {"tour-03-south.png", "compass-turn"},    {"tour-03-south.png", "contrast"},
+      {"tour-03-south.png", "north-mark"},      {"tour-03-south.png", "sky-share"},
+      {"tour-04-west.png", "compass-turn"},     {"tour-04-west.png", "contrast"},
+      {"tour-04-west.png", "north-mark"},       {"tour-04-west.png", "sky-share"},
+      {"tour-05-north.png", "compass-turn"},    {"tour-05-north.png", "contrast"},
+      {"tour-05-north.png", "north-mark"},      {"tour-05-north.png", "sky-share"},
+      {"tour-06-list.png", "contrast"},         {"tour-06-list.png", "icon"},
+      {"tour-06-list.png", "offscreen"},        {"tour-06-list.png", "overlap"},
+      {"tour-07-detail.png", "contrast"},       {"tour-08-wobble.png", "contrast"},
+      {"tour-09-countdown.png", "contrast"},    {"tour-10-reminder.png", "contrast"},
+      {"tour-11-settings.png", "contrast"},     {"tour-12-snapshot.png", "contrast"},
+      {"tour-13-list.png", "contrast"},         {"tour-13-list.png", "icon"},
+      {"tour-13-list.png", "offscreen"},        {"tour-13-list.png", "overlap"},
+      {"tour-13b-late-entry.png", "contrast"},  {"tour-13b-late-entry.png", "icon"},
+      {"tour-13b-late-entry.png", "offscreen"}, {"tour-14-swiped.png", "offscreen"},
+      {"tour-15-resumed.png", "offscreen"}}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
      3600,
@@ -366,6 +400,77 @@ void PrintTo(const SkyScenario& scenario, std::ostream* out)
     *out << scenario.name;
 }
 
+const SkyScenario& ScenarioNamed(const std::string& name)
+{
+    for (const SkyScenario& scenario : kSkyScenarios)
+        if (scenario.name == name)
+            return scenario;
+    ADD_FAILURE() << "no sky scenario " << name;
+    return kSkyScenarios[0];
+}
+
+// A scenario's run with its layout reports, its steps as the check reads
+// them.
+struct CheckedRun
+{
+    LayoutRun run;
+    int status = -1;
+    std::string out;
+    std::map<std::string, Image> shots;
+    std::vector<Layout> layouts;
+    std::map<std::string, Step> steps;
+};
+
+// The run of a scenario, made once a process: the tests that read a run
+// (the tour's and the phone's steps side by side) share it.
+const CheckedRun& RunOf(const SkyScenario& scenario)
+{
+    static std::map<std::string, CheckedRun> runs;
+    auto found = runs.find(scenario.name);
+    if (found != runs.end())
+        return found->second;
+    CheckedRun& checked = runs[scenario.name];
+    checked.run = WithLayoutReports(player_shot::ReadWhole(scenario.path));
+    checked.status = player_shot::RunSkyScenario(
+        checked.run.text, scenario.frames, checked.out,
+        [&](const player_shot::fs::path& documents, sky_services_test::ServicesProcess&)
+        {
+            for (const std::string& name : checked.run.shots)
+                if (!player_shot::ReadPng(documents / name, checked.shots[name]))
+                    checked.shots.erase(name);
+        });
+    checked.layouts = ReportedLayouts(checked.out);
+    if (checked.layouts.size() != checked.run.shots.size())
+        return checked;
+    for (size_t i = 0; i < checked.run.shots.size(); ++i)
+    {
+        const std::string& name = checked.run.shots[i];
+        if (!checked.shots.count(name))
+            continue;
+        const bool revealed = std::count(scenario.revealedSky.begin(), scenario.revealedSky.end(), name) > 0;
+        checked.steps[name] =
+            Step{name, &checked.layouts[i], &checked.shots[name], checked.run.scale, revealed};
+    }
+    return checked;
+}
+
+// Whether the run went whole: a clean exit, one layout report and one
+// screenshot a screenshot step.
+testing::AssertionResult RanWhole(const CheckedRun& checked)
+{
+    if (checked.status != 0)
+        return testing::AssertionFailure()
+               << "exit status " << checked.status << "\n"
+               << checked.out.substr(checked.out.size() > 4000 ? checked.out.size() - 4000 : 0);
+    if (checked.layouts.size() != checked.run.shots.size())
+        return testing::AssertionFailure() << checked.layouts.size() << " layout reports for "
+                                           << checked.run.shots.size() << " screenshots";
+    for (const std::string& name : checked.run.shots)
+        if (!checked.steps.count(name))
+            return testing::AssertionFailure() << name << " was not written";
+    return testing::AssertionSuccess();
+}
+
 class PlayerSkyLayout : public testing::TestWithParam<SkyScenario>
 {
 };
@@ -373,36 +478,16 @@ class PlayerSkyLayout : public testing::TestWithParam<SkyScenario>
 TEST_P(PlayerSkyLayout, EveryStepMeetsTheLayoutRulesButTheKnownFailures)
 {
     const SkyScenario& scenario = GetParam();
-    const LayoutRun run = WithLayoutReports(player_shot::ReadWhole(scenario.path));
-    std::string out;
-    std::map<std::string, Image> shots;
-    const int status = player_shot::RunSkyScenario(
-        run.text, scenario.frames, out,
-        [&](const player_shot::fs::path& documents, sky_services_test::ServicesProcess&)
-        {
-            for (const std::string& name : run.shots)
-                if (!player_shot::ReadPng(documents / name, shots[name]))
-                    shots.erase(name);
-        });
-    ASSERT_EQ(status, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
-    const std::vector<Layout> layouts = ReportedLayouts(out);
-    ASSERT_EQ(layouts.size(), run.shots.size()) << "one layout report a screenshot";
-    std::map<std::string, Step> steps;
-    for (size_t i = 0; i < run.shots.size(); ++i)
-    {
-        const std::string& name = run.shots[i];
-        ASSERT_TRUE(shots.count(name)) << name << " was not written";
-        const bool revealed = std::count(scenario.revealedSky.begin(), scenario.revealedSky.end(), name) > 0;
-        steps[name] = Step{name, &layouts[i], &shots[name], run.scale, revealed};
-    }
+    const CheckedRun& checked = RunOf(scenario);
+    ASSERT_TRUE(RanWhole(checked));
     std::vector<Failure> failures;
     const IconSource icons = SampleArt();
-    for (const std::string& name : run.shots)
-        CheckStep(steps[name], icons, failures);
+    for (const std::string& name : checked.run.shots)
+        CheckStep(checked.steps.at(name), icons, failures);
     for (const auto& [before, after] : scenario.quarterTurns)
     {
-        ASSERT_TRUE(steps.count(before) && steps.count(after)) << before << " / " << after;
-        CheckCompassTurn(steps[before], steps[after], failures);
+        ASSERT_TRUE(checked.steps.count(before) && checked.steps.count(after)) << before << " / " << after;
+        CheckCompassTurn(checked.steps.at(before), checked.steps.at(after), failures);
     }
     std::vector<Failure> unexpected;
     std::set<std::pair<std::string, std::string>> failed;
@@ -420,6 +505,170 @@ TEST_P(PlayerSkyLayout, EveryStepMeetsTheLayoutRulesButTheKnownFailures)
         EXPECT_TRUE(failed.count({known.step, known.rule}))
             << known.step << " meets the rule " << known.rule
             << " now: take it off the known failures of PlayerSkyLayoutTests.cpp";
+}
+
+// ---- The tour on a phone's screen (750 x 1334 at scale 2), beside the
+// tour's square one: one CTest test, PlayerSkyPhone, runs both once.
+
+// The phone's screenshots against their goldens (remade with
+// ORVEX_WRITE_GOLDEN=1 build/ci/Classes/PlayerScreenshotTests
+//     --gtest_filter=PlayerSkyPhone.EveryScreenshotMatchesItsGolden).
+TEST(PlayerSkyPhone, EveryScreenshotMatchesItsGolden)
+{
+    const CheckedRun& phone = RunOf(ScenarioNamed("phone"));
+    ASSERT_TRUE(RanWhole(phone));
+    if (player_shot::GoldenKey(phone.out).empty())
+        GTEST_SKIP() << "the player names no renderer";
+    for (const std::string& name : phone.run.shots)
+    {
+        SCOPED_TRACE(name);
+        const Image& shot = phone.shots.at(name);
+        ASSERT_EQ(shot.width, 750);
+        ASSERT_EQ(shot.height, 1334);
+        const std::string stem = name.substr(5, name.size() - 9); // "tour-NN-....png"
+        player_shot::CompareWithGolden(shot, phone.out, ("PlayerSkyPhone-" + stem).c_str());
+    }
+}
+
+// The paths of what a step's interface draws (texts, icons and quads drawn
+// above a tenth of their alpha by a later camera than the sky's: the sky
+// camera keeps its height of view, so a portrait screen shows less of the
+// sky's sides).
+std::set<std::string> DrawnPaths(const Layout& layout)
+{
+    std::set<std::string> paths;
+    for (const LayoutItem& item : layout.items)
+        if (item.Drawn() && !layout.cameras.empty() && item.camera != layout.cameras[0].path)
+            paths.insert(item.path);
+    return paths;
+}
+
+// The records of a run but the layout's; a transform's without its place in
+// the world and but the list's back's (the parts that keep to the screen's
+// edges stand elsewhere on another screen, by design, and so do their
+// children in the world).
+std::vector<std::string> StateRecords(const std::string& out)
+{
+    std::vector<std::string> records;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("scenario report: ", 0) != 0 || line.find("report: layout ") != std::string::npos ||
+            line.find("path=Interface/List Panel/List Back ") != std::string::npos)
+            continue;
+        const size_t world = line.find(" position=(");
+        if (line.find("report: transform ") != std::string::npos && world != std::string::npos)
+            line.erase(world, line.find(')', world) + 1 - world);
+        records.push_back(line);
+    }
+    return records;
+}
+
+// A record's words with each number as "#", and its numbers.
+std::string Words(const std::string& record, std::vector<double>& numbers)
+{
+    std::string words;
+    for (size_t i = 0; i < record.size();)
+    {
+        const bool sign = record[i] == '-' && i + 1 < record.size() &&
+                          std::isdigit(static_cast<unsigned char>(record[i + 1]));
+        if (!sign && !std::isdigit(static_cast<unsigned char>(record[i])))
+        {
+            words += record[i++];
+            continue;
+        }
+        size_t used = 0;
+        numbers.push_back(std::stod(record.substr(i), &used));
+        words += '#';
+        i += used;
+    }
+    return words;
+}
+
+// Two records alike: the same words, their numbers within 0.05 (the
+// reveal's frame, and so the damped values and the times set from it, moves
+// by a frame with the loopback replies' real time).
+bool SameRecord(const std::string& a, const std::string& b)
+{
+    std::vector<double> x, y;
+    if (Words(a, x) != Words(b, y))
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::fabs(x[i] - y[i]) > 0.05)
+            return false;
+    return true;
+}
+
+// The interface fits the box it is laid out for (6.67 x 10 units) into
+// each screen: the square shows 10 units of height, the phone 11.86 (its
+// camera's size, the half height, 5.93); the bars keep to the top and the
+// bottom edge on both, and the list's back to the left edge.
+TEST(PlayerSkyPhone, TheBarsKeepToTheScreensEdges)
+{
+    struct Edge
+    {
+        const char* step;
+        const char* path;
+        int side; // the rectangle's left, top, right or bottom
+        float square, phone;
+    };
+    const Edge edges[] = {
+        {"tour-01-revealed.png", "Interface/Top Panels/Top Slide/Top Bar/Top Bar Back", 1, 0.0f, 0.0f},
+        {"tour-01-revealed.png", "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back", 3, 512.0f,
+         1334.0f},
+        // 0.25 units from the left edge (51.2 and 112.5 pixels a unit).
+        {"tour-06-list.png", "Interface/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
+    };
+    const CheckedRun& tour = RunOf(ScenarioNamed("tour"));
+    const CheckedRun& phone = RunOf(ScenarioNamed("phone"));
+    ASSERT_TRUE(RanWhole(tour));
+    ASSERT_TRUE(RanWhole(phone));
+    for (const Edge& edge : edges)
+        for (const auto& [run, expected] : {std::pair{&tour, edge.square}, std::pair{&phone, edge.phone}})
+        {
+            const std::vector<LayoutItem>& items = run->steps.at(edge.step).layout->items;
+            const auto item = std::find_if(items.begin(), items.end(),
+                                           [&](const LayoutItem& i) { return i.path == edge.path; });
+            ASSERT_NE(item, items.end()) << edge.step << " draws no " << edge.path;
+            EXPECT_NEAR(item->rect[edge.side], expected, 1.0f)
+                << edge.path << " on the " << run->steps.at(edge.step).layout->width << " pixels wide screen";
+        }
+    EXPECT_NE(
+        player_shot::LineValue(tour.out, "layout camera path=Interface/Interface Camera ").find(" size=5.00"),
+        std::string::npos);
+    EXPECT_NE(player_shot::LineValue(phone.out, "layout camera path=Interface/Interface Camera ")
+                  .find(" size=5.93"),
+              std::string::npos);
+}
+
+// Every tap of the phone lands on what the tour's lands on: each step shows
+// the same view (every text, icon and quad the tour's interface draws is
+// drawn on the phone too, none lost past the narrower screen's sides) and
+// leaves the same state behind (the records: texts, clocks, the camera rig,
+// the rows, the reminders, the page strip).
+TEST(PlayerSkyPhone, EachStepShowsTheToursViewAndLeavesItsState)
+{
+    const CheckedRun& tour = RunOf(ScenarioNamed("tour"));
+    const CheckedRun& phone = RunOf(ScenarioNamed("phone"));
+    ASSERT_TRUE(RanWhole(tour));
+    ASSERT_TRUE(RanWhole(phone));
+    ASSERT_EQ(phone.run.shots, tour.run.shots);
+    for (const std::string& name : tour.run.shots)
+    {
+        const std::set<std::string> onPhone = DrawnPaths(*phone.steps.at(name).layout);
+        std::vector<std::string> missing;
+        for (const std::string& path : DrawnPaths(*tour.steps.at(name).layout))
+            if (!onPhone.count(path))
+                missing.push_back(path);
+        EXPECT_TRUE(missing.empty()) << name << ": the phone does not draw "
+                                     << testing::PrintToString(missing);
+    }
+    const std::vector<std::string> tourRecords = StateRecords(tour.out),
+                                   phoneRecords = StateRecords(phone.out);
+    ASSERT_EQ(phoneRecords.size(), tourRecords.size());
+    for (size_t i = 0; i < tourRecords.size(); ++i)
+        EXPECT_TRUE(SameRecord(phoneRecords[i], tourRecords[i]))
+            << "the phone's\n  " << phoneRecords[i] << "\nthe tour's\n  " << tourRecords[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(SkyScenarios, PlayerSkyLayout, testing::ValuesIn(kSkyScenarios),

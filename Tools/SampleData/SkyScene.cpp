@@ -6,6 +6,8 @@
 #include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkySceneParts.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "scripts/SpriteKit/CameraAnchor.h"
+#include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
 #include "scripts/TextKit/TextKit3D.h"
@@ -123,6 +125,8 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::TextObjectNamer>(),
         zembla::ClassOf<app_scripts::TextScanProbe>(),
         zembla::ClassOf<app_scripts::FadeListCollector>(),
+        zembla::ClassOf<sprite_kit::zorpCamera>(),
+        zembla::ClassOf<sprite_kit::zorpCameraAnchor>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -171,6 +175,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyServices(context);
     BuildSkyLocation(context);
     BuildSkyLoadingScreen(context);
+    FitSkyInterfaceToScreen(context);
     BuildSkyDeviceControls(context);
     BuildSkyControllerPanels(context);
     BuildSkyEntryList(context);

@@ -28,6 +28,13 @@ constexpr const char* kSkyCameraName = "Sky Camera";
 // the panels. The loading panel (fading in over the first half second) and
 // the alert panel's box are centred; the alert backdrop covers the screen.
 constexpr float kSkyInterfaceHalfHeight = 5.0f;
+// The screen the interface is laid out for, in the kit camera's native
+// pixels: its 10 units of height over 480 of them (48 a unit), 6.67 units
+// across. Any screen shows that box whole, centred: a screen as wide or wider
+// (the square one) shows the 10 units of height, a narrower one (a phone's
+// portrait screen) the 6.67 units across and more height.
+constexpr int32_t kSkyInterfaceNativeWidth = 320;
+constexpr int32_t kSkyInterfaceNativeHeight = 480;
 constexpr float kSkyLoadingPanelSize[2] = {6.0f, 3.0f};
 constexpr float kSkyLoadingPanelColour[4] = {0.1f, 0.2f, 0.45f, 1.0f};
 constexpr float kSkyBackdropSize = 40.0f;

@@ -369,9 +369,11 @@ void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
     app_scripts::SceneController& controller = *context.controller;
     SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
+    SkyScreenAnchor(context, back.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderBack = &Shown(back.fader);
     SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface,
                                          Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
+    SkyScreenAnchor(context, front.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, kSkyBannerLineY, 0));
     SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerLineY * 2.0f).tapSelectsShortcutA = true;
@@ -484,13 +486,25 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
         SkyFadingPanel(context, "Star Panel", interface, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
                        kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     controller.starPanel = &panel.fader;
-    Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField =
-        true;
+    // The panel keeps to the bottom edge, its close button to the right
+    // edge and its two stars to the left, on a narrow screen too.
+    SkyScreenAnchor(context, panel.object, 1, Vector2f(0, kSkyBottomBarY + 1.3f + kSkyInterfaceHalfHeight));
+    SkyButton close = Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f));
+    close.target.tapClosesStarField = true;
+    SkyScreenAnchor(context, close.object, 5, Vector2f(4.2f - kSkyInterfaceHalfHeight, 0));
     // The two sprites the field recolours as it opens and closes.
     controller.starSpriteA =
         &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f), "star");
     controller.starSpriteB =
         &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f), "star");
+    Transform& stars = panel.object.GetTransform();
+    for (int i = 0; i < stars.GetChildrenCount(); ++i)
+    {
+        GameObject& star = stars.GetChild(i).GetGameObject();
+        const float x = stars.GetChild(i).GetLocalPosition().x;
+        if (star.GetName() == std::string("Star Sprite A") || star.GetName() == std::string("Star Sprite B"))
+            SkyScreenAnchor(context, star, 3, Vector2f(x + kSkyInterfaceHalfHeight, 0));
+    }
     panel.fader.sprites =
         RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
@@ -525,11 +539,15 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     context.tabContent = &tabContent;
     BuildStatusLines(context, tabContent);
 
+    // The bars keep to the screen's top and bottom edges (a phone's taller
+    // screen shows more of the sky between them).
     GameObject& top = scene.Object("Top Panels", &interface);
+    SkyScreenAnchor(context, top, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);
     BuildTopPanels(context, topGroup, top);
     controller.topPanels = &topGroup;
     GameObject& bottom = scene.Object("Bottom Panels", &interface);
+    SkyScreenAnchor(context, bottom, 1, Vector2f(0, kSkyInterfaceHalfHeight));
     auto& bottomGroup = scene.Script<app_scripts::FadeGroup>(bottom);
     BuildBottomPanels(context, bottomGroup, bottom);
     controller.bottomPanels = &bottomGroup;
@@ -567,14 +585,17 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface,
                                                       Vector3f(0, 0, 0.5f), 0.6f, 0.6f, kSkyIndicatorColour)
                                            .fader;
-    controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface,
-                                                 Vector3f(4.7f, 0, 0.5f), 0.1f, 4.0f, kSkyIndicatorColour)
-                                      .fader;
+    SkyFadingPart scroll = SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
+                                          0.1f, 4.0f, kSkyIndicatorColour);
+    // It keeps its distance to the right edge.
+    SkyScreenAnchor(context, scroll.object, 5, Vector2f(4.7f - kSkyInterfaceHalfHeight, 0));
+    controller.scrollIndicator = &scroll.fader;
     // An entry selected from the sky (its marker, the reminder banner) shows
     // its row where the list brings a row it opens: in the band under the
     // top bar.
-    SetObjectRef(scene, controller.selectedRowParent,
-                 scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0)));
+    GameObject& selectedRow = scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0));
+    SkyScreenAnchor(context, selectedRow, 7, Vector2f(0, kSkyDetailRowY - kSkyInterfaceHalfHeight));
+    SetObjectRef(scene, controller.selectedRowParent, selectedRow);
     SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
                                                     kSkyScreenWidth, 0.05f, kSkyAccentColour)
                                          .fader);

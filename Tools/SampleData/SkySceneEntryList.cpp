@@ -225,7 +225,10 @@ void BuildSkyEntryList(SkySceneContext& context)
     // list takes them.
     // The list stands on the list panel, which the list view and the path
     // page fade in.
+    // It keeps to the top of the screen, where the detail view brings a row
+    // it opens (under the top bar).
     GameObject& listPanel = scene.Object("List Panel", context.interface);
+    SkyScreenAnchor(context, listPanel, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     controller.listPanel = &scene.Script<FadeTweenEffect>(listPanel);
     GameObject& listObject = scene.Object("Entry List", &listPanel);
     auto& entries = scene.Script<app_scripts::EntryListPresenter>(listObject);
@@ -246,6 +249,8 @@ void BuildSkyEntryList(SkySceneContext& context)
     SkyFadingPart back =
         SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
                        kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
+    SkyScreenAnchor(context, back.object, 3,
+                    Vector2f(kSkyListBackX + kSkyInterfaceHalfHeight, kSkyListBackY));
     app_scripts::TouchTarget& backTouch =
         SkyTouchTarget(scene, back.object, kSkyListBackSize, kSkyListBackSize);
     backTouch.tapGoesBack = true;

@@ -284,6 +284,13 @@ app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& obj
                                          float height);
 // The object and its descendants on a layer.
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
+// Keeps a part of the interface (an object whose parent stands at the
+// interface's origin) where it stands on the screens the interface is laid
+// out for, relative to one of the nine points of the screen's edges and
+// middle (0 to 8, row x 3 + column from the bottom left, as the kit's
+// anchors count them): `offset` in interface units from that point, so the
+// top bar stays at the top of a taller screen.
+void SkyScreenAnchor(SkySceneContext& context, GameObject& object, int32_t point, const Vector2f& offset);
 
 // The parts of the scene, in the order they are made. The sprite kit's
 // collection and atlas come first: false with the reason when the art
@@ -295,6 +302,9 @@ void BuildSkyServices(SkySceneContext& context);
 void BuildSkyEntryList(SkySceneContext& context);
 void BuildSkyLocation(SkySceneContext& context);
 void BuildSkyLoadingScreen(SkySceneContext& context);
+// The interface camera's view of any screen: the box the interface is laid
+// out for, whole and centred.
+void FitSkyInterfaceToScreen(SkySceneContext& context);
 void BuildSkyDeviceControls(SkySceneContext& context);
 void BuildSkyControllerPanels(SkySceneContext& context);
 void BuildSkyPages(SkySceneContext& context);

@@ -10,6 +10,8 @@
 # The tour's tests, one CTest test: the tour run they share (about 80 s), its
 # second run and its run through the render thread, and a short scenario.
 set_tests_properties(PlayerSkyTour PROPERTIES COST 230)
+# The phone's tour and the tour, each run once with its layout reports.
+set_tests_properties(PlayerSkyPhone PROPERTIES COST 180)
 
 set_tests_properties(PlayerDamagedDataTests PROPERTIES COST 80)
 
