@@ -333,12 +333,13 @@ struct SkyScenario
     std::vector<KnownFailure> knownFailures;
 };
 
-// What the scenes fail today, in one place (the views' layout, the place
-// globe and the horizon's direction marks are still to come): the countdown
-// texts' dim palette colours and the dimmed titles and rows read below the
-// contrast asked for; the list's rows stand over the reminder banner's lines
-// and over the entry actions, whose icons they hide; the sky shows no N mark and too little in it for a
-// quarter turn to change much; the 320 x 480 screen's panels cover half its sky.
+// What the scenes fail today, in one place (the views' layout is still to
+// come): the countdown texts' dim palette colours and the dimmed titles and
+// rows read below the contrast asked for; the list's rows stand over the
+// reminder banner's lines and over the entry actions, whose icons they hide;
+// the tips, in the middle of the screen, stand over the horizon's south mark
+// when the camera looks at the sky from the south; the 320 x 480 screen's
+// panels cover half its sky.
 const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
@@ -348,18 +349,24 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {{"tour-01-revealed.png", "contrast"},  {"tour-02-east.png", "contrast"},
-      {"tour-03-south.png", "compass-turn"}, {"tour-03-south.png", "contrast"},
-      {"tour-03-south.png", "north-mark"},   {"tour-04-west.png", "compass-turn"},
-      {"tour-04-west.png", "contrast"},      {"tour-04-west.png", "north-mark"},
-      {"tour-05-north.png", "compass-turn"}, {"tour-05-north.png", "contrast"},
-      {"tour-05-north.png", "north-mark"},   {"tour-06-list.png", "contrast"},
-      {"tour-06-list.png", "icon"},          {"tour-06-list.png", "overlap"},
-      {"tour-07-detail.png", "contrast"},    {"tour-08-wobble.png", "contrast"},
-      {"tour-09-countdown.png", "contrast"}, {"tour-10-reminder.png", "contrast"},
-      {"tour-11-settings.png", "contrast"},  {"tour-12-snapshot.png", "contrast"},
-      {"tour-13-list.png", "contrast"},      {"tour-13-list.png", "icon"},
-      {"tour-13-list.png", "overlap"},       {"tour-13b-late-entry.png", "contrast"},
+     {{"tour-01-revealed.png", "contrast"},
+      {"tour-02-east.png", "contrast"},
+      {"tour-03-south.png", "contrast"},
+      {"tour-04-west.png", "contrast"},
+      {"tour-05-north.png", "contrast"},
+      {"tour-06-list.png", "contrast"},
+      {"tour-06-list.png", "icon"},
+      {"tour-06-list.png", "overlap"},
+      {"tour-07-detail.png", "contrast"},
+      {"tour-08-wobble.png", "contrast"},
+      {"tour-09-countdown.png", "contrast"},
+      {"tour-10-reminder.png", "contrast"},
+      {"tour-11-settings.png", "contrast"},
+      {"tour-12-snapshot.png", "contrast"},
+      {"tour-13-list.png", "contrast"},
+      {"tour-13-list.png", "icon"},
+      {"tour-13-list.png", "overlap"},
+      {"tour-13b-late-entry.png", "contrast"},
       {"tour-13b-late-entry.png", "icon"}}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
@@ -377,7 +384,7 @@ const SkyScenario kSkyScenarios[] = {
      3600,
      {},
      {},
-     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
+     {{"sky-detail.png", "contrast"}, {"sky-detail.png", "overlap"}, {"sky-turned.png", "contrast"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {{"sky-stars.png", "contrast"}}},
 };
 

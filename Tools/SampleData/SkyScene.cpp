@@ -173,6 +173,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyLoadingScreen(context);
     BuildSkyDeviceControls(context);
     BuildSkyControllerPanels(context);
+    BuildSkyGlobe(context);
     BuildSkyEntryList(context);
     BuildSkyPages(context);
     BuildSkySounds(context);
