@@ -56,7 +56,8 @@ constexpr int64_t kSkyShownArtShaderPathID = 100022;
 // upright across it, so it shows from any height.
 constexpr int kSkyHorizonSegments = 144;
 constexpr float kSkyHorizonHalfWidth = 0.025f;
-constexpr float kSkyHorizonColour[4] = {0.55f, 0.72f, 0.95f, 0.9f};
+// A pale slate, apart from the nearest marker's light blue and the stars'.
+constexpr float kSkyHorizonColour[4] = {0.62f, 0.68f, 0.8f, 0.9f};
 // The direction marks: azimuth 0 along +z, 90 on -x, 180 on -z, 270 on +x.
 struct SkyDirection
 {
