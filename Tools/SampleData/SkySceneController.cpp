@@ -480,7 +480,7 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     constexpr float kSkyStarColour[4] = {0.8f, 0.88f, 1.0f, 1.0f};
     // Over the horizon and its marks.
     GameObject& star =
-        SkyArtMark(context, "Star", prefabs, Vector3f(0, 0, 0), "star", 0.1f, kSkyStarColour, 3001);
+        SkyArtMark(context, "Star", prefabs, Vector3f(0, 0, 0), "star", 0.16f, kSkyStarColour, 3001);
     star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
 }
