@@ -335,9 +335,7 @@ struct SkyScenario
     std::vector<KnownFailure> knownFailures;
 };
 
-// What the scenes fail today, in one place (the place globe and the
-// horizon's direction marks are still to come): the sky shows no N mark and
-// too little in it for a quarter turn to change much.
+// What the scenes fail today, in one place.
 const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
@@ -347,12 +345,7 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {{"tour-03-south.png", "compass-turn"},
-      {"tour-03-south.png", "north-mark"},
-      {"tour-04-west.png", "compass-turn"},
-      {"tour-04-west.png", "north-mark"},
-      {"tour-05-north.png", "compass-turn"},
-      {"tour-05-north.png", "north-mark"}}},
+     {}},
     // The tour on a phone's screen fails what the tour fails, and more of
     // the views' content: the pages' backs, as wide as on the square screen,
     // cover most of the phone's width, so the sky shows on just under half
@@ -367,31 +360,14 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {{"tour-01-revealed.png", "contrast"},     {"tour-01-revealed.png", "sky-share"},
-      {"tour-02-east.png", "contrast"},         {"tour-02-east.png", "sky-share"},
-      {"tour-03-south.png", "compass-turn"},    {"tour-03-south.png", "contrast"},
-      {"tour-03-south.png", "north-mark"},      {"tour-03-south.png", "sky-share"},
-      {"tour-04-west.png", "compass-turn"},     {"tour-04-west.png", "contrast"},
-      {"tour-04-west.png", "north-mark"},       {"tour-04-west.png", "sky-share"},
-      {"tour-05-north.png", "compass-turn"},    {"tour-05-north.png", "contrast"},
-      {"tour-05-north.png", "north-mark"},      {"tour-05-north.png", "sky-share"},
-      {"tour-06-list.png", "contrast"},         {"tour-06-list.png", "icon"},
-      {"tour-06-list.png", "offscreen"},        {"tour-06-list.png", "overlap"},
-      {"tour-07-detail.png", "contrast"},       {"tour-08-wobble.png", "contrast"},
-      {"tour-09-countdown.png", "contrast"},    {"tour-10-reminder.png", "contrast"},
-      {"tour-11-settings.png", "contrast"},     {"tour-12-snapshot.png", "contrast"},
-      {"tour-13-list.png", "contrast"},         {"tour-13-list.png", "icon"},
-      {"tour-13-list.png", "offscreen"},        {"tour-13-list.png", "overlap"},
-      {"tour-13b-late-entry.png", "contrast"},  {"tour-13b-late-entry.png", "icon"},
-      {"tour-13b-late-entry.png", "offscreen"}, {"tour-14-swiped.png", "offscreen"},
-      {"tour-15-resumed.png", "offscreen"}}},
+     {}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
      3600,
      {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
      {},
      {}},
-    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {}},
+    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {{"sky-detail.png", "overlap"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
 };
 

@@ -25,7 +25,7 @@ using player_report::ReportedCameras;
 // The sample Data's place globe (where the camera's zoom is measured from)
 // and the sky page's zoom.
 constexpr float kGlobeRadius = 4.0f;
-constexpr float kSkyZoom = 20.0f;
+constexpr float kSkyZoom = 17.0f;
 
 constexpr const char* kShots[] = {"sky-01-loading.png", "sky-02-revealed.png", "sky-03-south.png",
                                   "sky-04-north-again.png"};
@@ -149,7 +149,8 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     // The loading panel stands across the middle of the screen while loading
     // (from 16 to 303 across, 168 to 311 down, on this screen of 320 x 480)
     // and is gone once the sky is revealed: pixels inside it, clear of its
-    // texts, show the panel's one colour, then the sky.
+    // texts, show the panel's one colour, then the sky (the place globe in
+    // the middle).
     const Image& loading = run.shots[0];
     const Image& revealed = run.shots[1];
     const std::vector<int> sky = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]),
@@ -165,8 +166,10 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
          {std::pair{30, 230}, std::pair{160, 240}, std::pair{290, 200}, std::pair{100, 300}})
     {
         EXPECT_EQ(colour(loading, x, y), panel) << x << "," << y;
-        EXPECT_EQ(colour(revealed, x, y), sky) << x << "," << y;
+        EXPECT_NE(colour(revealed, x, y), panel) << x << "," << y;
     }
+    for (const auto& [x, y] : {std::pair{30, 230}, std::pair{290, 200}})
+        EXPECT_EQ(colour(revealed, x, y), sky) << x << "," << y;
     // Outside it, at the left edge between the sky view's bars, the sky in both.
     EXPECT_EQ(colour(loading, 8, loading.height / 2), sky);
     EXPECT_EQ(colour(revealed, 8, revealed.height / 2), sky);

@@ -16,6 +16,7 @@
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
+#include "Classes/tests/PlayerSkyCamera.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
 #include "Testing/SkyServicesProcess.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -370,8 +372,9 @@ TEST_F(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
             std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
             spins.push_back(z);
     }
-    ASSERT_EQ(spins.size(), headings.size()) << run.out;
-    for (size_t i = 1; i < spins.size(); ++i)
+    // (The detail view's report follows them.)
+    ASSERT_GE(spins.size(), headings.size()) << run.out;
+    for (size_t i = 1; i < headings.size(); ++i)
     {
         const double turn = std::remainder(spins[i] - spins[i - 1], 360.0);
         const double step = std::remainder(headings[i] - headings[i - 1], 360.0);
@@ -770,7 +773,8 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     // Under the top bar, across the screen's right half (clear of the path
-    // line over the left and of the row's marks at the right): the row's two
+    // line over the left, of the entry's marker waiting at the path's start
+    // in the middle and of the row's marks at the right): the row's two
     // lines (its clocks; its value and direction), then the web
     // information's two (the reminder mode's label beside its text, the
     // second time), each a run of inked rows of one line's height with clear
@@ -781,7 +785,7 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
         SCOPED_TRACE(name);
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512);
-        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 265, 380, 90);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 280, 380, 90);
         std::string where;
         for (const auto& [first, last] : runs)
             where += " " + std::to_string(first) + "-" + std::to_string(last);
@@ -882,7 +886,120 @@ bool HasColour(const Image& shot, int x, int y, const std::array<int, 3>& colour
 // The sky's clear colour and the loading panel's, as the shots show them.
 constexpr std::array<int, 3> kSkyColour = {8, 12, 40};
 constexpr std::array<int, 3> kLoadingPanelColour = {20, 37, 88};
+
+// The pixels within `reach` of a point that pass `match`.
+template <class Match> int PixelsNear(const Image& shot, sky_camera::Pixel at, int reach, Match match)
+{
+    int count = 0;
+    for (int y = static_cast<int>(at.y) - reach; y <= static_cast<int>(at.y) + reach; ++y)
+        for (int x = static_cast<int>(at.x) - reach; x <= static_cast<int>(at.x) + reach; ++x)
+            if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && match(At(shot, x, y)))
+                ++count;
+    return count;
+}
+
+// The horizon's direction marks of the sample Data (on the sky's elevation-0
+// circle of radius 4.01, azimuth 0 along +z growing towards -x) in their
+// text colours: the north mark's own, the others' light blue.
+struct DirectionMark
+{
+    const char* name;
+    sky_camera::Vec point;
+    std::array<int, 3> colour;
+};
+const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 150, 120}},
+                                         {"E", {-4.01, 0, 0}, {220, 232, 255}},
+                                         {"S", {0, 0, -4.01}, {220, 232, 255}},
+                                         {"W", {4.01, 0, 0}, {220, 232, 255}}};
 } // namespace
+
+// Each quarter turn of the compass turns the sky in the picture: each of the
+// horizon's marks is drawn where its direction projects through the camera
+// of the step (its glyphs' colour around that point), and the east and west
+// marks, off the turn's axis, have left where the step before showed them.
+// Looked for in the open sky between the reminder banner and the panels
+// above the tab bar, where nothing of the interface tints them.
+TEST_F(PlayerSkyTour, EachCompassStepShowsTheHorizonsMarksWhereTheHeadingPutsThem)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    // The camera reports of the reveal and of the four steps, in order.
+    const char* const shots[] = {"tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png",
+                                 "tour-04-west.png", "tour-05-north.png"};
+    std::vector<sky_camera::Camera> cameras(std::size(shots));
+    for (size_t i = 0; i < cameras.size(); ++i)
+        ASSERT_TRUE(sky_camera::ReportedCamera(run.out, i, cameras[i])) << i << "\n" << run.out;
+    const auto open = [](const sky_camera::Pixel& p) { return p.y > 200 && p.y < 345; };
+    for (size_t step = 1; step < cameras.size(); ++step)
+    {
+        SCOPED_TRACE(shots[step]);
+        const Image& shot = Shot(run, shots[step]);
+        ASSERT_EQ(shot.width, 512);
+        int seen = 0;
+        for (const DirectionMark& mark : kDirectionMarks)
+        {
+            SCOPED_TRACE(mark.name);
+            const auto glyph = [&](const uint8_t* p)
+            {
+                return std::abs(p[0] - mark.colour[0]) <= 30 && std::abs(p[1] - mark.colour[1]) <= 30 &&
+                       std::abs(p[2] - mark.colour[2]) <= 30;
+            };
+            const std::optional<sky_camera::Pixel> at =
+                sky_camera::Project(cameras[step], mark.point, 512, 512);
+            ASSERT_TRUE(at.has_value());
+            const std::optional<sky_camera::Pixel> before =
+                sky_camera::Project(cameras[step - 1], mark.point, 512, 512);
+            ASSERT_TRUE(before.has_value());
+            if (open(*at))
+            {
+                ++seen;
+                EXPECT_GE(PixelsNear(shot, *at, 4, glyph), 3) << "no mark at " << at->x << "," << at->y;
+            }
+            if (mark.point.x == 0)
+                continue;
+            EXPECT_GT(std::hypot(before->x - at->x, before->y - at->y), 60.0);
+            if (open(*before))
+            {
+                EXPECT_EQ(PixelsNear(shot, *before, 4, glyph), 0)
+                    << "the mark still stands at " << before->x << "," << before->y;
+            }
+        }
+        // North and south near the turn's axis, and east or west.
+        EXPECT_GE(seen, 3);
+    }
+}
+
+// The detail view's path marker runs along the entry's path: in the detail's
+// shot, where the marker stands (its transform report) through the camera,
+// its icon shows in its yellow.
+TEST_F(PlayerSkyTour, TheDetailViewShowsTheEntrysMovingPathMarker)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    const std::vector<std::string> markers = Reports(run.out, "transform path=Path Marker Prefab(Clone) ");
+    ASSERT_EQ(markers.size(), 1u) << run.out;
+    sky_camera::Vec position;
+    const size_t at = markers[0].find(" position=(");
+    ASSERT_NE(at, std::string::npos) << markers[0];
+    ASSERT_EQ(std::sscanf(markers[0].c_str() + at, " position=(%lf,%lf,%lf)", &position.x, &position.y,
+                          &position.z),
+              3)
+        << markers[0];
+    // The detail's camera is the sixth camera report (after the reveal's and
+    // the compass steps').
+    sky_camera::Camera camera;
+    ASSERT_TRUE(sky_camera::ReportedCamera(run.out, 5, camera)) << run.out;
+    const std::optional<sky_camera::Pixel> marker = sky_camera::Project(camera, position, 512, 512);
+    ASSERT_TRUE(marker.has_value());
+    const Image& detail = Shot(run, "tour-07-detail.png");
+    ASSERT_EQ(detail.width, 512);
+    const auto yellow = [](const uint8_t* p) { return p[0] > 170 && p[1] > 140 && p[0] > p[2] + 70; };
+    EXPECT_GE(PixelsNear(detail, *marker, 6, yellow), 6) << "no marker at " << marker->x << "," << marker->y;
+}
 
 // Every screenshot of the tour against its golden, recorded for the renderer
 // and GL version the player names (golden/, "PlayerSkyTour-NN-*"). A change
@@ -936,9 +1053,11 @@ TEST_F(PlayerSkyTour, TheLoadingPanelShowsTheNameOfTheStepItWaitsFor)
     }
     // The step's line (under the title, the panel's lower half) is inked;
     // once revealed it is gone (the list button's icon stands just left of
-    // and below where it began).
+    // and below where it began; the horizon's south mark stands in the
+    // middle, where the line's middle was).
     EXPECT_GT(InkCount(loading, 165, 276, 392, 298, 120), 200);
-    EXPECT_EQ(InkCount(revealed, 165, 276, 392, 298, 120), 0);
+    EXPECT_EQ(InkCount(revealed, 165, 276, 240, 298, 120), 0);
+    EXPECT_EQ(InkCount(revealed, 290, 276, 392, 298, 120), 0);
 }
 
 // A device fix while the steps run reaches the application (the input
@@ -973,10 +1092,12 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
     {
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
-        // The row's start text on the row's panel, where the sky was bare
-        // (right of the list button's icon, which stands near the left edge).
-        EXPECT_GT(InkCount(list, 165, middle - 20, 250, middle - 4, 150), 200);
-        EXPECT_LT(InkCount(sky, 165, middle - 20, 250, middle - 4, 150), 40);
+        // The row's start text on the row's panel, where the sky showed no
+        // text (right of the list button's icon, which stands at the left
+        // edge; the sky's horizon and its marks may pass there).
+        const int rowInk = InkCount(list, 165, middle - 20, 250, middle - 4, 150);
+        EXPECT_GT(rowInk, 200);
+        EXPECT_GT(rowInk, InkCount(sky, 165, middle - 20, 250, middle - 4, 150) + 150);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }

@@ -411,6 +411,14 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
 ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
                                 const std::function<std::string(bool es3)>& program, bool withTexCoords)
 {
+    return MakeShaderPass(pathID, name, properties, program, withTexCoords,
+                          "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n");
+}
+
+ShaderFixture MakeShaderPass(int64_t pathID, const char* name, const std::string& properties,
+                             const std::function<std::string(bool es3)>& program, bool withTexCoords,
+                             const std::string& state)
+{
     std::vector<std::vector<uint8_t>> entries;
     for (bool es3 : {true, false})
     {
@@ -427,8 +435,7 @@ ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::str
     shader.pathID = pathID;
     shader.name = name;
     shader.script = std::string("Shader \"") + name + "\" {\nProperties { " + properties +
-                    " }\nSubShader {\n Pass {\n"
-                    "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    " }\nSubShader {\n Pass {\n" + state +
                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
                     "GpuProgramIndex 2 } }\n"
                     "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "

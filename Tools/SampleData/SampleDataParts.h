@@ -133,6 +133,11 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
 // first texture coordinates).
 ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
                                 const std::function<std::string(bool es3)>& program, bool withTexCoords);
+// The same pass with the given render state lines (culling, depth and
+// blending) in place of the blended one's.
+ShaderFixture MakeShaderPass(int64_t pathID, const char* name, const std::string& properties,
+                             const std::function<std::string(bool es3)>& program, bool withTexCoords,
+                             const std::string& state);
 
 // The CRC of a transform path, as clips and controllers name paths and states.
 uint32_t PathHash(const char* path);

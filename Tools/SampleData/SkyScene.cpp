@@ -178,6 +178,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     FitSkyInterfaceToScreen(context);
     BuildSkyDeviceControls(context);
     BuildSkyControllerPanels(context);
+    BuildSkyGlobe(context);
     BuildSkyEntryList(context);
     BuildSkyPages(context);
     BuildSkySounds(context);

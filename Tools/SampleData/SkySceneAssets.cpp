@@ -197,9 +197,12 @@ namespace
 // A shader drawing the texture times the vertex colours and "_Color", its
 // alpha times "_Progress" when the shader blends by progress.
 ShaderFixture MakeSkyTextureShader(int64_t pathID, const char* name, const std::string& texture,
-                                   const std::string& properties, bool progress)
+                                   const std::string& properties, bool progress, const char* global = nullptr)
 {
-    const auto program = [texture, progress](bool es3)
+    const std::string globalUniform =
+        global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : "";
+    const std::string globalFactor = global != nullptr ? std::string(" * ") + global : "";
+    const auto program = [texture, progress, globalUniform, globalFactor](bool es3)
     {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
@@ -213,11 +216,11 @@ ShaderFixture MakeSkyTextureShader(int64_t pathID, const char* name, const std::
                "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
                "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D " +
                texture + ";\nuniform lowp vec4 _Color;\n" +
-               (progress ? "uniform mediump float _Progress;\n" : "") + varyingIn +
+               (progress ? "uniform mediump float _Progress;\n" : "") + globalUniform + varyingIn +
                " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
                (es3 ? "out vec4 color;\n" : "") + "void main() { " + (es3 ? "color" : "gl_FragColor") +
                " = xlv_COLOR * _Color * " + texel + (progress ? " * vec4(1.0, 1.0, 1.0, _Progress)" : "") +
-               "; }\n#endif\n";
+               globalFactor + "; }\n#endif\n";
     };
     return MakeBlendedShader(pathID, name, properties, program, true);
 }
@@ -228,6 +231,13 @@ ShaderFixture MakeSkyCardShader(int64_t pathID)
     return MakeSkyTextureShader(
         pathID, "Sky/Card", "_MainTex",
         "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)", false);
+}
+
+ShaderFixture MakeSkyArtShader(int64_t pathID, const char* name, const char* global)
+{
+    return MakeSkyTextureShader(
+        pathID, name, "_MainTex",
+        "_MainTex (\"Atlas\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)", false, global);
 }
 
 ShaderFixture MakeSkyImageShader(int64_t pathID)

@@ -512,7 +512,9 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     // The marks exist while the field is open, in a colour of their own (the
     // global colour the field sets is dark while it is open).
     constexpr float kSkyStarColour[4] = {0.8f, 0.88f, 1.0f, 1.0f};
-    GameObject& star = SkyMark(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, kSkyStarColour);
+    // Over the horizon and its marks.
+    GameObject& star =
+        SkyArtMark(context, "Star", prefabs, Vector3f(0, 0, 0), "star", 0.16f, kSkyStarColour, 3001);
     star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
 }

@@ -45,6 +45,9 @@ constexpr float kSkyRowColour[4] = {0.08f, 0.14f, 0.32f, 0.9f};
 constexpr float kSkyRowTintColour[4] = {1.0f, 1.0f, 1.0f, 0.08f};
 constexpr float kSkyRowMarkColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
+// The entry's marker on its path: units across, over the path's lines.
+constexpr float kSkyPathMarkerSize = 0.3f;
+constexpr int kSkyPathMarkerQueue = 3002;
 // The list's way back to the sky: a button at the left of the first row,
 // clear of the rows (which cover the entry's actions while the list shows),
 // in front of them.
@@ -277,8 +280,8 @@ void BuildSkyEntryList(SkySceneContext& context)
     // with its fader, hidden until the routine fades it in.
     GameObject& marker = scene.Object("Path Marker Prefab", context.prefabs);
     auto& markerFade = scene.Script<FadeTweenEffect>(marker);
-    GameObject& markerMark =
-        SkyPanel(context, "Path Marker Mark", marker, Vector3f(0, 0, 0), 0.1f, 0.1f, kSkyMarkerColour);
+    GameObject& markerMark = SkyArtMark(context, "Path Marker Mark", marker, Vector3f(0, 0, 0), "path-marker",
+                                        kSkyPathMarkerSize, kSkyMarkerColour, kSkyPathMarkerQueue);
     markerFade.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(markerMark)});
     entries.markerPrefab = scene.Managed<OrvexEngine::GameObject>(marker);

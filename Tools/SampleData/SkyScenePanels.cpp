@@ -30,7 +30,7 @@ struct SkyPage
     float tilt;
     const char* title;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight"},
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight"},
                                               {"Location Page", 15.0f, 10.0f, "Your place"},
                                               {"Path Page", 25.0f, -10.0f, "Paths"},
                                               {"Day Page", 30.0f, 0.0f, "The day"}};

@@ -42,6 +42,7 @@
 class Camera;
 class Material;
 class Shader;
+class Texture2D;
 
 namespace sprite_kit
 {
@@ -140,6 +141,8 @@ struct SkySceneContext
     GameObject* aimHelper = nullptr;
     GameObject* zoomPivot = nullptr;
     GameObject* sky = nullptr;
+    // The location service's marker on the place globe.
+    GameObject* locationMarker = nullptr;
     GameObject* interface = nullptr;
     Camera* interfaceCamera = nullptr;
     GameObject* status = nullptr;
@@ -160,6 +163,11 @@ struct SkySceneContext
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
     Material* spriteMaterial = nullptr;
+    // The atlas, and the shaders of the sky's marks drawn from it (plain and
+    // under the show tint), made at the first mark.
+    Texture2D* spriteAtlas = nullptr;
+    Shader* artShader = nullptr;
+    Shader* shownArtShader = nullptr;
     // Set when a sprite or a button names an icon the art has not.
     bool missingArt = false;
     // The curves made outside the controller's library, whose native records
@@ -215,9 +223,9 @@ Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture&
 // in the render queue given (the panels' by default).
 GameObject& SkyMark(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
                     float size, const float colour[4], Shader* shader = nullptr, int renderQueue = 3000);
-// The shape along an entry's path: nothing over its first and last tenth
-// (where the marker of an entry not yet begun waits, reset every second),
-// full over its middle.
+// The shape along an entry's path: nothing over its first and last tenth,
+// most of it from a tenth in (where the marker of an entry not yet begun
+// waits, reset every second, and shows), full over its middle.
 zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context);
 // A material of the shader, its "_Color" white, added to the scene file.
 Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader);
@@ -235,6 +243,17 @@ ShaderFixture MakeSkyProgressShader(int64_t pathID);
 ShaderFixture MakeSkyCardShader(int64_t pathID);
 // The same of "_BlendTex", its alpha times "_Progress".
 ShaderFixture MakeSkyImageShader(int64_t pathID);
+// A shader drawing the sprite atlas ("_MainTex") times the vertex colours,
+// "_Color" and, given one, the global colour.
+ShaderFixture MakeSkyArtShader(int64_t pathID, const char* name, const char* global = nullptr);
+// A mark of the sky drawn from its icon in the sprite atlas: a quad of the
+// entry's trimmed part, `size` units across its whole square, tinted by the
+// colour, in its own material (whose "_Color" a fader drives) drawn in the
+// render queue, turned every frame to face the sky camera. Shown under the
+// global show tint when `shown` is set (the path view's markers).
+GameObject& SkyArtMark(SkySceneContext& context, const char* name, GameObject& parent,
+                       const Vector3f& position, const char* entry, float size, const float colour[4],
+                       int renderQueue = 3000, bool shown = false);
 // A sprite of the sprite kit showing the atlas entry of that name (an icon
 // of Tools/SampleData/art/), `size` units across, drawn in the collection's
 // material, tinted by its colour.
@@ -301,6 +320,13 @@ void BuildSkyHub(SkySceneContext& context);
 void BuildSkyServices(SkySceneContext& context);
 void BuildSkyEntryList(SkySceneContext& context);
 void BuildSkyLocation(SkySceneContext& context);
+// The place globe under the sky, its horizon and direction marks, and the
+// location marker's icon on it; after the controller's panels (the plain sky
+// view's panel fades the direction marks).
+void BuildSkyGlobe(SkySceneContext& context);
+// The object turns every frame to the sky camera's rotation: a mark of the
+// sky that faces the camera, upright on the screen.
+void FaceSkyCamera(SkySceneContext& context, GameObject& object);
 void BuildSkyLoadingScreen(SkySceneContext& context);
 // The interface camera's view of any screen: the box the interface is laid
 // out for, whole and centred.

@@ -50,6 +50,9 @@ OrvexEngine::Color ColourOf(const float colour[4])
 }
 constexpr float kSkyShowSlideDistance = 0.5f;
 constexpr float kSkyShowSeconds = 0.5f;
+// The envelope of an entry's path a tenth in from either end: the marker
+// that waits there shows at this share of its colour.
+constexpr float kSkyPathEndsShare = 0.8f;
 } // namespace
 
 void BuildSkyPathView(SkySceneContext& context)
@@ -78,14 +81,17 @@ void BuildSkyPathView(SkySceneContext& context)
     context.ownCurves.push_back(path.widthCurve.Get());
     path.sweepWidthCurve = (*controller.curves)[0];
     path.sweepColourCurve = (*controller.curves)[1];
-    Shader& showShader = SkyShader(context, kSkyShowShaderPathID,
-                                   MakeSkyTintShader(kSkyShowShaderPathID, "Sky/PathShow", "_ShowTint"));
-    path.markerTransform =
-        scene.TransformOf(SkyMark(context, "Path Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize,
-                                  kSkyMarkerColour, &showShader, kSkyMarkersQueue));
-    GameObject& nearestMark = SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0),
-                                      kSkyMarkerSize, kSkyNearestColour, &showShader, kSkyMarkersQueue);
-    path.nearestMarker = scene.TransformOf(nearestMark);
+    // Each marker's drawn mark is its icon, facing the camera (the view
+    // turns the marker itself towards the sky's centre).
+    GameObject& pathMarker = scene.Object("Path Marker", &pathObject);
+    SkyArtMark(context, "Path Marker Mark", pathMarker, Vector3f(0, 0, 0), "path-marker", kSkyMarkerSize,
+               kSkyMarkerColour, kSkyMarkersQueue, true);
+    path.markerTransform = scene.TransformOf(pathMarker);
+    GameObject& nearestMarker = scene.Object("Nearest Marker", &pathObject);
+    GameObject& nearestMark =
+        SkyArtMark(context, "Nearest Marker Mark", nearestMarker, Vector3f(0, 0, 0), "nearest-marker",
+                   kSkyMarkerSize, kSkyNearestColour, kSkyMarkersQueue, true);
+    path.nearestMarker = scene.TransformOf(nearestMarker);
     // The labels: the pair of the marked point and the nearest point's time,
     // each faded by its effect on the interface.
     GameObject& labels = scene.Object("Path Labels", context.interface, Vector3f(0, -1.5f, 0));
@@ -137,8 +143,11 @@ void BuildSkyPathView(SkySceneContext& context)
 
 zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context)
 {
-    const float points[][2] = {{0.0f, 0.0f}, {0.1f, 0.0f}, {0.3f, 1.0f},
-                               {0.7f, 1.0f}, {0.9f, 0.0f}, {1.0f, 0.0f}};
+    // The path's first and last tenth are not drawn; a tenth in, where the
+    // marker waits, the envelope steps up.
+    const float points[][2] = {{0.0f, 0.0f},  {0.09f, 0.0f}, {0.1f, kSkyPathEndsShare},
+                               {0.3f, 1.0f},  {0.7f, 1.0f},  {0.9f, kSkyPathEndsShare},
+                               {0.91f, 0.0f}, {1.0f, 0.0f}};
     const int32_t count = static_cast<int32_t>(std::size(points));
     zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(count);
     for (int32_t i = 0; i < count; ++i)

@@ -118,7 +118,8 @@ void BuildSkyLocation(SkySceneContext& context)
     context.location = &location;
     location.lookSource = scene.TransformOf(lookPoint);
     location.lookProbe = scene.TransformOf(lookProbe);
-    location.focusMarker = scene.TransformOf(scene.Object("Location Marker", &sky));
+    context.locationMarker = &scene.Object("Location Marker", &sky);
+    location.focusMarker = scene.TransformOf(*context.locationMarker);
     // No star is known until the list comes in: a star field opened before
     // then shows none.
     location.starPositions = zembla::Array<OrvexEngine::Vector3>::New(0);

@@ -132,6 +132,7 @@ bool BuildSkySpriteKit(SkySceneContext& context, std::string& error)
     context.writer.Add(atlas);
     context.writer.Add(material);
     context.spriteMaterial = &material;
+    context.spriteAtlas = &atlas;
 
     GameObject& holder = scene.Object("Sprite Collection");
     auto& collection = scene.Script<sprite_kit::zorpSpriteCollectionData>(holder);
