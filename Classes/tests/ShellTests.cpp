@@ -2,6 +2,7 @@
 // run loop's clock, display links and scenarios, and the platform answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -216,7 +217,7 @@ bool QueueOnceFromPerform()
 }
 void WaitNot(double) {}
 void WakeNot() {}
-const ios::RunLoopSource kQueueingSource = {&QueueOnceFromPerform, &WaitNot, &WakeNot};
+const ios::RunLoopSource kQueueingSource = {&QueueOnceFromPerform, &WaitNot, &WakeNot, nullptr};
 
 TEST(Shell, ATaskQueuedByASourceRunsInTheSamePass)
 {
@@ -228,5 +229,43 @@ TEST(Shell, ATaskQueuedByASourceRunsInTheSamePass)
     EXPECT_TRUE(ios::RunMainLoopOnce(0.01));
     EXPECT_EQ(s_QueuedByTheSource, 1);
     EXPECT_FALSE(ios::RunMainLoopOnce(0.0));
+}
+} // namespace
+
+namespace
+{
+// A source whose work ends a little later on the system's clock, as a reply
+// from a loaded server does.
+std::chrono::steady_clock::time_point s_SlowWorkEnds;
+bool s_SlowWorkPending = false;
+bool s_SlowWorkReported = false;
+bool ReportSlowWorkWhenDone()
+{
+    if (!s_SlowWorkPending || std::chrono::steady_clock::now() < s_SlowWorkEnds)
+        return false;
+    s_SlowWorkPending = false;
+    s_SlowWorkReported = true;
+    return true;
+}
+bool SlowWorkBusy()
+{
+    return s_SlowWorkPending;
+}
+const ios::RunLoopSource kSlowSource = {&ReportSlowWorkWhenDone, &WaitNot, &WakeNot, &SlowWorkBusy};
+
+TEST(Shell, OnTheVirtualClockTheNextTurnWaitsForWorkInFlight)
+{
+    ios::AddMainRunLoopSource(&kSlowSource);
+    ios::UseVirtualClock(true);
+    s_SlowWorkReported = false;
+    s_SlowWorkPending = true;
+    s_SlowWorkEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    // The jump to the next frame takes no system time; the reply is waited
+    // for, so it is in before the frame, whatever the machine's load.
+    ios::WaitUntil(1.0 / 60.0);
+    EXPECT_TRUE(s_SlowWorkReported);
+    EXPECT_FALSE(ios::MainRunLoopSourcesBusy());
+    EXPECT_NEAR(ios::CurrentMediaTime(), 1.0 / 60.0, 1e-12);
+    ios::UseVirtualClock(false);
 }
 } // namespace

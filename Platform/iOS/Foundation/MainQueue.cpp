@@ -91,6 +91,22 @@ bool PerformSources(MainQueueState& state)
 }
 } // namespace
 
+bool MainRunLoopSourcesBusy()
+{
+    MainQueueState& state = State();
+    std::vector<const RunLoopSource*> sources;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        sources = state.sources;
+    }
+    for (const RunLoopSource* source : sources)
+    {
+        if (source->busy != nullptr && source->busy())
+            return true;
+    }
+    return false;
+}
+
 bool RunMainLoopOnce(double timeoutSeconds)
 {
     MainQueueState& state = State();

@@ -25,13 +25,18 @@ bool RunMainLoopOnce(double timeoutSeconds);
 
 // A source that the main run loop advances. Perform runs pending work and
 // returns whether there was any; Wait blocks up to the timeout until there may
-// be work; Wake makes a blocked Wait return early (any thread).
+// be work; Wake makes a blocked Wait return early (any thread); Busy (may be
+// null) tells whether work it started will still report, soon enough to be
+// waited for.
 struct RunLoopSource
 {
     bool (*perform)();
     void (*wait)(double timeoutSeconds);
     void (*wake)();
+    bool (*busy)();
 };
 // Main thread; one source per kind, installed once.
 void AddMainRunLoopSource(const RunLoopSource* source);
+// Main thread. Whether any source is busy.
+bool MainRunLoopSourcesBusy();
 } // namespace ios

@@ -52,6 +52,13 @@ void WaitUntil(double time)
     ClockState& clock = Clock();
     if (clock.isVirtual)
     {
+        // The jump takes no system time, so what the network reports would
+        // reach the application at whichever turn the machine's load let it
+        // arrive by. The transfers in flight are waited for first: a reply
+        // reaches the application at the same turn from run to run.
+        RunMainLoopOnce(0.0);
+        while (MainRunLoopSourcesBusy())
+            RunMainLoopOnce(0.005);
         if (time > clock.virtualNow)
             clock.virtualNow = time;
         return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,6 +177,9 @@ struct URLConnection::Transfer
     // of the transport's own error.
     bool refused = false;
     URLError refusal;
+    // When the transfer began, on the system's clock (whatever clock the
+    // run loop follows).
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };
 
 struct URLLoading
@@ -195,6 +199,7 @@ struct URLLoading
     static bool Perform();
     static void Wait(double timeoutSeconds);
     static void Wake();
+    static bool Busy();
     static const RunLoopSource kSource;
 
     void EnsureStarted()
@@ -409,7 +414,26 @@ struct URLLoading
     }
 };
 
-const RunLoopSource URLLoading::kSource = {&URLLoading::Perform, &URLLoading::Wait, &URLLoading::Wake};
+const RunLoopSource URLLoading::kSource = {&URLLoading::Perform, &URLLoading::Wait, &URLLoading::Wake,
+                                           &URLLoading::Busy};
+
+// A transfer is waited for until it reports its end, or for this long of
+// system time after it began: a server that does not answer holds the run
+// loop up once, not at every turn.
+constexpr std::chrono::seconds kLongestWaitedTransfer{3};
+
+bool URLLoading::Busy()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::shared_ptr<URLConnection>& connection : Get().active)
+    {
+        const URLConnection::Transfer* transfer = connection->m_Transfer.get();
+        if (transfer != nullptr && transfer->easy != nullptr &&
+            now - transfer->began < kLongestWaitedTransfer)
+            return true;
+    }
+    return false;
+}
 
 bool URLLoading::Perform()
 {
