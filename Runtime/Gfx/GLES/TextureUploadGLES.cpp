@@ -33,7 +33,7 @@ int UploadFallbackFormatGLES(int format)
         return kTexFormatRGB24;
     case kTexFormatARGBFloat:
     case kTexFormatBGRA32:
-        return caps.supportsTextureFormat[format] ? format : kTexFormatRGBA32;
+        return caps.textureFormatSupport[format] ? format : kTexFormatRGBA32;
     default:
         return format;
     }

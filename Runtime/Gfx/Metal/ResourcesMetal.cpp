@@ -328,7 +328,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
     int uploadFormat = format;
     uint32_t pixelFormat = 0;
     int kept = std::max(1, mipCount);
-    if (IsBlockFormatMetal(format) && !GetGraphicsCaps().supportsTextureFormat[format])
+    if (IsBlockFormatMetal(format) && !GetGraphicsCaps().textureFormatSupport[format])
     {
         WarnDecompressingFormat(format);
         uploadFormat = 4;

@@ -381,7 +381,7 @@ bool Pass::IsSupported() const
     if (m_Type == kPassUnresolvedUse)
         return false;
     if (m_Type == kPassGrab)
-        return caps.hasRenderToTexture && caps.npotRenderTextureSupport > 0;
+        return caps.renderTextures && caps.npotRenderTextureLevel > 0;
     if (state.programs[1] == nullptr)
     {
         PrintConsole("WARNING: Shader ");
