@@ -36,7 +36,7 @@ TEST_F(GraphicsCapsTests, DefaultsBeforeABackEndRuns)
     EXPECT_TRUE(caps.viewportClears && caps.statsFeatureFlag && caps.isDesktopClass && caps.hasShadows &&
                 caps.alternateBuiltinLayout);
     EXPECT_FALSE(caps.renderTextures || caps.textures3D || caps.computeShaders || caps.deferredLighting ||
-                 caps.hasNativeQuads);
+                 caps.hasNativeQuads || caps.uvStartsAtTop);
     EXPECT_TRUE(caps.rendererName.empty());
     for (int format = 0; format < kRenderTextureFormatCount; ++format)
         EXPECT_EQ(format == 7 || format == 9, caps.renderTextureFormatSupport[format]) << format;

@@ -13,6 +13,7 @@ TEST_F(GfxDeviceMetalTest, CreationPrintsTheScreenSizeAndTheCapsLine)
     EXPECT_EQ(GetGraphicsCaps().shaderLevel, 30);
     EXPECT_EQ(GetGraphicsCaps().requiredVertexChannels, 134u);
     EXPECT_EQ(GetGraphicsCaps().maxRenderTargets, 4);
+    EXPECT_TRUE(GetGraphicsCaps().uvStartsAtTop);
     EXPECT_STREQ(GetGraphicsCaps().vendorName.c_str(), "Apple");
     EXPECT_STREQ(GetGraphicsCaps().rendererName.c_str(), m_Metal.name.c_str());
     EXPECT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT1]);
