@@ -317,7 +317,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
             floatRead ? GLenum(GL_FLOAT) : GLenum(GL_UNSIGNED_BYTE), pixels);
         ImageReference from(width, height, width * pixelBytes, readAs, pixels);
         ImageReference to = image.ClipImage(destX, destY, width, height);
-        BlitImage(to, from, kImageBlitCopy);
+        BlitImage(to, from, ImageBlitMode::Copy);
         ORVEX_FREE(kMemTempAlloc, pixels);
     }
     m_GL.Call<void(GLenum, GLint)>(kGL_PixelStorei, GLenum(GL_PACK_ALIGNMENT), 4);

@@ -92,7 +92,7 @@ void ConvertLevel(int format, int fallback, const uint8_t* source, int width, in
                                 size_t(slice) * size_t(sourceRow) * size_t(height));
         ImageReference to(width, height, outRow, fallback,
                           out + size_t(slice) * size_t(outRow) * size_t(height));
-        BlitImage(to, from, kImageBlitCopy);
+        BlitImage(to, from, ImageBlitMode::Copy);
     }
 }
 

@@ -411,7 +411,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
                         ImageReference from(levelWidth, levelHeight, sourceRow, format,
                                             const_cast<uint8_t*>(source) + size_t(slice) * sliceSize);
                         ImageReference to(levelWidth, levelHeight, int(outRow), uploadFormat, out);
-                        BlitImage(to, from, kImageBlitCopy);
+                        BlitImage(to, from, ImageBlitMode::Copy);
                     }
                 }
                 source = temporary.data();

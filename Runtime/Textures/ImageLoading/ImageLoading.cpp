@@ -104,7 +104,7 @@ const ImageReference& ImageInFormat(const ImageReference& image, TextureFormat f
     if (image.GetFormat() == format)
         return image;
     converted.SetImageFormat(image.GetWidth(), image.GetHeight(), format, true);
-    BlitImage(converted, image, kImageBlitCopy);
+    BlitImage(converted, image, ImageBlitMode::Copy);
     return converted;
 }
 } // namespace
