@@ -160,7 +160,7 @@ void SetBlitTarget(RenderTexture* texture, uint32_t flags, int cubeFace)
     GfxDevice& device = GetGfxDevice();
     if ((flags & kRTActivateKeepViewport) == 0 && color != nullptr)
         device.SetViewport(RectInt{0, 0, color->width, color->height});
-    device.SetInvertProjectionMatrix(GetGraphicsCaps().usesOpenGLConventions && texture->GetFlipProjection());
+    device.SetInvertProjectionMatrix(!GetGraphicsCaps().uvStartsAtTop && texture->GetFlipProjection());
 }
 
 void Blit(Texture* source, RenderTexture* destination)

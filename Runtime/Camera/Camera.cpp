@@ -684,8 +684,8 @@ int Camera::GetRenderingPath() const
     if (path != kRenderPathPrePass && path != kRenderPathDeferred)
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool capable = path == kRenderPathPrePass ? caps.hasPrePassRenderLoop : caps.hasDeferredRenderLoop;
-    if (!capable || m_Orthographic || !caps.hasRenderToTexture || IsOblique(GetProjectionMatrix()))
+    const bool capable = path == kRenderPathPrePass ? caps.deferredLighting : caps.deferredShading;
+    if (!capable || m_Orthographic || !caps.renderTextures || IsOblique(GetProjectionMatrix()))
         return kRenderPathForward;
     return path;
 }

@@ -127,7 +127,7 @@ const QualitySetting* CurrentQuality()
 bool MultisampledTargetsUsable()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    return caps.hasMultiSampleRenderTexture && !caps.avoidCameraMSAATargets;
+    return caps.multisampledRenderTextures && !caps.avoidCameraMSAATargets;
 }
 
 int QualityAntiAliasing()
@@ -452,7 +452,7 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
         const int path = GetRenderingPath();
         int antiAliasing = 1;
         RenderTexture* target = GetTargetTexture();
-        if (target != nullptr && caps.hasMultiSampleRenderTexture && path != kRenderPathPrePass &&
+        if (target != nullptr && caps.multisampledRenderTextures && path != kRenderPathPrePass &&
             path != kRenderPathDeferred)
             antiAliasing = target->GetAntiAliasing();
         filterTarget = PrepareCameraImageFilters(*this, imageEffects, m_IsHDRActive, antiAliasing,
@@ -479,7 +479,7 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         RenderTexture* current = m_CurrentRenderTarget;
-        if (current != nullptr && (!caps.hasRenderToTexture || (!current->IsCreated() && !current->Create())))
+        if (current != nullptr && (!caps.renderTextures || (!current->IsCreated() && !current->Create())))
             current = nullptr;
         if (m_ColorSurfaces[0] == nullptr)
             m_ColorSurfaces[0] = device.GetBackBufferColorSurface();
@@ -587,7 +587,7 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
         mode &= ~1;
     if (deferred)
         mode &= ~2;
-    if (mode == 0 || !caps.hasDepthRenderTexture || !camera.IsValidToRender() || !caps.hasRenderToTexture)
+    if (mode == 0 || !caps.nativeDepthTextures || !camera.IsValidToRender() || !caps.renderTextures)
         return false;
     if (softParticles && (mode & 1) != 0)
         SetKeyword(passContext.keywords, Camera::GetSoftParticlesKeyword(), true);

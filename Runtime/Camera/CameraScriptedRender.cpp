@@ -159,7 +159,7 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, CullResultsCustomHo
     if (!IsGfxDevice())
         return false;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasRenderToTexture || !caps.hasRenderToCubemap)
+    if (!caps.renderTextures || !caps.cubemapRenderTextures)
         return false;
     GfxDevice& device = GetGfxDevice();
     bool begunFrame = false;

@@ -86,7 +86,7 @@ void DrawMeshDynamic(const VertexChannelBindings& pass, Mesh& mesh, uint32_t cha
 
 void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
-    if (instanceCount > 1 && !GetGraphicsCaps().hasInstancing)
+    if (instanceCount > 1 && !GetGraphicsCaps().instancedDraws)
     {
         ErrorString("Can't do instanced Graphics.DrawProcedural");
         return;
@@ -102,8 +102,8 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
 void DrawProceduralIndirect(GfxPrimitiveType topology, int argumentBufferID, int byteOffset)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool indirectArguments = caps.gles.hasDrawIndirect || (!caps.isGLES && caps.hasComputeShaders);
-    if (!caps.hasInstancing || !indirectArguments)
+    const bool indirectArguments = caps.gles.hasDrawIndirect || (!caps.isGLES && caps.computeShaders);
+    if (!caps.instancedDraws || !indirectArguments)
     {
         ErrorString("Can't do indirect Graphics.DrawProcedural");
         return;

@@ -230,16 +230,16 @@ EffectTestBench::EffectTestBench(const std::vector<std::string>& watchedProperti
     ::RenderTexture::InitializeSurfaceMap();
     GraphicsCaps& caps = GetGraphicsCaps();
     caps.SetDefaults();
-    caps.hasRenderToTexture = true;
+    caps.renderTextures = true;
     caps.maxRenderTextureSize = 4096;
-    caps.npotRenderTextureSupport = 2;
+    caps.npotRenderTextureLevel = 2;
     caps.shaderLevel = 30;
-    caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
-    caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-    caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = true;
-    caps.supportsRenderTextureFormat[kRTFormatDefault] = true;
-    caps.supportsRenderTextureFormat[m_Device->GetDefaultRTFormat()] = true;
-    caps.supportsRenderTextureFormat[m_Device->GetDefaultHDRRTFormat()] = true;
+    caps.renderTextureFormatSupport[kRTFormatARGB32] = true;
+    caps.renderTextureFormatSupport[kRTFormatDepth] = true;
+    caps.renderTextureFormatSupport[kRTFormatARGBHalf] = true;
+    caps.renderTextureFormatSupport[kRTFormatDefault] = true;
+    caps.renderTextureFormatSupport[m_Device->GetDefaultRTFormat()] = true;
+    caps.renderTextureFormatSupport[m_Device->GetDefaultHDRRTFormat()] = true;
     caps.hasDeferredHDR = true;
     InitializeRenderBufferManager();
     // Cameras render in HDR only without anti-aliasing (in forward rendering).

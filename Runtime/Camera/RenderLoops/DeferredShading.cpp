@@ -455,7 +455,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     RenderSurfaceBase* targetDepth =
         cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
     const bool wantsDepthTexture = (camera.GetDepthTextureMode() & 1) != 0;
-    if (caps.hasDepthRenderTexture &&
+    if (caps.nativeDepthTextures &&
         (wantsDepthTexture || MainLightIsDirectionalWithShadows(activeLights, results)))
     {
         RenderSurfaceBase* color = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurface() : nullptr;
@@ -478,7 +478,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
 
     // 14-15. Globals.
     ShaderPropertySheet& globals = context.properties;
-    if (caps.hasDepthRenderTexture)
+    if (caps.nativeDepthTextures)
         SetCameraDepthTextureGlobals(globals, resolvedDepth, cameraTarget, camera);
     SetGBufferGlobals(globals, gbuffer);
 

@@ -557,7 +557,7 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
 static void PrePassPublishCameraTextures(PrePassRun& run)
 {
     const PrePassPropertyNames& names = PropertyNames();
-    if (GetGraphicsCaps().hasDepthRenderTexture && run.depthTexture != nullptr)
+    if (GetGraphicsCaps().nativeDepthTextures && run.depthTexture != nullptr)
     {
         SetGlobalTexture(names.cameraDepth, run.depthTexture);
         SetGlobalTexture(names.lastCameraDepth, run.depthTexture);
@@ -1037,7 +1037,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue,
     const bool mainLightShadows =
         loop.cullResults != nullptr &&
         MainLightIsDirectionalWithShadows(loop.cullResults->activeLights, loop.cullResults);
-    if (caps.hasDepthRenderTexture && (mainLightShadows || (camera.GetDepthTextureMode() & 1) != 0))
+    if (caps.nativeDepthTextures && (mainLightShadows || (camera.GetDepthTextureMode() & 1) != 0))
         RenderLeftoverShadowDepth(loop, camera.GetCurrentRenderTarget(), &leftovers, depthColorSurface,
                                   depthSurface, (camera.GetDepthTextureMode() & 1) != 0);
     if (device.GetRenderer() != kGfxRendererOpenGLES20)

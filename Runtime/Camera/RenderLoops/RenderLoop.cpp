@@ -315,14 +315,14 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
         RenderTexture* depthTexture = nullptr;
         RenderTexture* depthNormalsTexture = nullptr;
         bool depthFromLoop = false;
-        if (renderingPath == Camera::kRenderPathDeferred && caps.hasDeferredRenderLoop)
+        if (renderingPath == Camera::kRenderPathDeferred && caps.deferredShading)
         {
             RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture,
                                   depthFromLoop);
             RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture,
                                   depthNormalsTexture, leftovers);
         }
-        else if (renderingPath == Camera::kRenderPathPrePass && caps.hasPrePassRenderLoop)
+        else if (renderingPath == Camera::kRenderPathPrePass && caps.deferredLighting)
         {
             DoPrePassRenderLoop(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture,
                                 cullResults.shadowCullData, depthFromLoop);
@@ -372,7 +372,7 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
     GfxDevice& device = GetGfxDevice();
     const int setupFlags = afterLeftovers ? kRenderFlagSetRenderTarget
                                           : (kRenderFlagSetRenderTarget | kRenderFlagSecondaryFilterTarget);
-    if (!skipDepth && GetGraphicsCaps().hasDepthRenderTexture && (camera.GetDepthTextureMode() & 1) != 0)
+    if (!skipDepth && GetGraphicsCaps().nativeDepthTextures && (camera.GetDepthTextureMode() & 1) != 0)
     {
         if (depthFromLoop)
             RenderTexture::SetActive(depthTexture);

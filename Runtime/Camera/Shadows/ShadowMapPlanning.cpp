@@ -41,17 +41,17 @@ ShadowDeviceCaps GetShadowDeviceCaps(const GraphicsCaps& caps)
     ShadowDeviceCaps out;
     out.videoMemoryMB = caps.videoMemoryMB;
     out.maxTextureSize = caps.maxTextureSize;
-    out.maxCubeMapSize = caps.maxCubeMapSize;
+    out.maxCubemapSize = caps.maxCubemapSize;
     // Native shadow maps are depth textures the device samples with
     // comparison; point lights need cube render targets; a device without
     // float targets packs depth into colour.
     out.nativeShadowMaps = caps.hasShadowSamplers;
-    out.pointLightShadows = caps.hasRenderToCubemap;
+    out.pointLightShadows = caps.cubemapRenderTextures;
     out.prefersPackedPointShadows = caps.isGLES20;
     const int formats[4] = {kShadowFormatARGB32, kShadowFormatRGFloat, kShadowFormatRFloat,
                             kShadowFormatRHalf};
     for (int i = 0; i < 4; ++i)
-        out.renderFormats[i] = caps.supportsRenderTextureFormat[formats[i]];
+        out.renderFormats[i] = caps.renderTextureFormatSupport[formats[i]];
     return out;
 }
 
@@ -131,7 +131,7 @@ int ComputeShadowMapSize(int lightType, const ShadowDeviceCaps& caps, float pixe
         minimum = 32;
         break;
     case kLightPoint:
-        limit = std::min(bigMemory ? 1024 : 512, caps.maxCubeMapSize);
+        limit = std::min(bigMemory ? 1024 : 512, caps.maxCubemapSize);
         size = NextPowerOfTwo(static_cast<int>(std::max(rectWidth * pixelWidth, rectHeight * pixelHeight)));
         minimum = 16;
         break;

@@ -45,7 +45,7 @@ struct ShadowDeviceCaps
 {
     float videoMemoryMB = 0.0f;
     int maxTextureSize = 0;
-    int maxCubeMapSize = 0;
+    int maxCubemapSize = 0;
     bool nativeShadowMaps = false;
     bool pointLightShadows = false;
     bool prefersPackedPointShadows = false;

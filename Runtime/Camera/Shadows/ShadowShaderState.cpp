@@ -50,8 +50,8 @@ float ColumnLength(const Matrix4x4f& m)
 bool DeviceSupportsShadows()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    return caps.hasShadows && caps.hasRenderToTexture && caps.hasDepthRenderTexture &&
-           caps.supportsRenderTextureFormat[1];
+    return caps.hasShadows && caps.renderTextures && caps.nativeDepthTextures &&
+           caps.renderTextureFormatSupport[1];
 }
 
 bool AreShadowsEnabled(bool requireDistance)

@@ -200,7 +200,7 @@ bool SkinnedMeshRenderer::CanUseGpuSkinning() const
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return m_Cloth == nullptr && m_SkinPoseBuffer != nullptr && settings != nullptr &&
-           settings->gpuSkinning && GetGraphicsCaps().hasGPUSkinning;
+           settings->gpuSkinning && GetGraphicsCaps().gpuSkinning;
 }
 
 bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispatcher* dispatcher)

@@ -58,8 +58,8 @@ protected:
     void SetUp() override
     {
         RenderTextureTest::SetUp();
-        GetGraphicsCaps().clearHonoursViewport = true;
-        GetGraphicsCaps().hasRenderToCubemap = true;
+        GetGraphicsCaps().viewportClears = true;
+        GetGraphicsCaps().cubemapRenderTextures = true;
         SetScreenManager(new FixedScreen(640, 480));
         if (GetRenderBufferManagerPtr() == nullptr)
         {
@@ -663,7 +663,7 @@ TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAr
 
 TEST_F(CameraCullAndRenderTest, DepthTextureModeThreeOnAForwardCameraRunsEventsZeroToThreeInOrder)
 {
-    GetGraphicsCaps().hasDepthRenderTexture = true;
+    GetGraphicsCaps().nativeDepthTextures = true;
     ScriptMapper* mapper = static_cast<ScriptMapper*>(
         AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
     SetGameManagerInSlot(kScriptMapperSlot, mapper);

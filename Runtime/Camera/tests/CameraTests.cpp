@@ -87,9 +87,9 @@ TEST_F(CameraTest, CheckConsistencyClampsClipPlanesAndPath)
 TEST_F(CameraTest, DeferredPathFallsBackToForwardWhenOrthographicOrOblique)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasDeferredRenderLoop = true;
-    caps.hasPrePassRenderLoop = true;
-    caps.hasRenderToTexture = true;
+    caps.deferredShading = true;
+    caps.deferredLighting = true;
+    caps.renderTextures = true;
     Camera& camera = Make();
     camera.SetRenderingPath(Camera::kRenderPathDeferred);
     EXPECT_EQ(3, camera.GetRenderingPath());
@@ -104,7 +104,7 @@ TEST_F(CameraTest, DeferredPathFallsBackToForwardWhenOrthographicOrOblique)
     EXPECT_EQ(1, camera.GetRenderingPath());
     camera.ResetProjectionMatrix();
     EXPECT_EQ(2, camera.GetRenderingPath());
-    caps.hasDeferredRenderLoop = false;
+    caps.deferredShading = false;
     camera.SetRenderingPath(Camera::kRenderPathDeferred);
     EXPECT_EQ(1, camera.GetRenderingPath());
     caps.SetDefaults();

@@ -674,13 +674,13 @@ protected:
     DeferredLightShadowsTest()
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+        std::fill(std::begin(caps.renderTextureFormatSupport), std::end(caps.renderTextureFormatSupport),
                   true);
         caps.videoMemoryMB = 480.0f;
         caps.maxTextureSize = 8192;
-        caps.maxCubeMapSize = 8192;
+        caps.maxCubemapSize = 8192;
         caps.hasShadowSamplers = true;
-        caps.hasRenderToCubemap = true;
+        caps.cubemapRenderTextures = true;
         m_SavedQuality = GetQualitySettingsIfExists();
         m_Quality = static_cast<QualitySettings*>(
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));

@@ -86,7 +86,7 @@ protected:
         UseEngineDevice();
         SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasDeferredRenderLoop = true;
+        caps.deferredShading = true;
         RenderTexture::InitializeSurfaceMap();
         InitializeRenderBufferManager();
         m_Settings = static_cast<GraphicsSettings*>(
@@ -185,7 +185,7 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.maxMRTs < 4)
+    if (caps.maxRenderTargets < 4)
         GTEST_SKIP() << "needs four colour targets";
 
     // The G-buffer pass writes red albedo, a normal and an unlit light
@@ -283,9 +283,9 @@ TEST_F(DeferredShadingGLESTest, UnlitObjectShowsTheAmbientColourInTheDeferredAnd
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.maxMRTs < 4)
+    if (caps.maxRenderTargets < 4)
         GTEST_SKIP() << "needs four colour targets";
-    caps.hasPrePassRenderLoop = true;
+    caps.deferredLighting = true;
     RenderSettings* settings = static_cast<RenderSettings*>(
         ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     m_Assets.push_back(settings);

@@ -263,15 +263,15 @@ protected:
         s_Device = &m_Device;
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.SetDefaults();
-        caps.hasRenderToTexture = true;
+        caps.renderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.npotRenderTextureSupport = 2;
+        caps.npotRenderTextureLevel = 2;
         for (int format : {0, 1, 2, 8})
-            caps.supportsRenderTextureFormat[format] = true;
-        caps.hasDeferredRenderLoop = true;
+            caps.renderTextureFormatSupport[format] = true;
+        caps.deferredShading = true;
         caps.hasDeferredHDR = true;
-        caps.hasDepthRenderTexture = true;
-        caps.usesOpenGLConventions = true;
+        caps.nativeDepthTextures = true;
+        caps.uvStartsAtTop = false;
         RenderTexture::InitializeSurfaceMap();
         InitializeRenderBufferManager();
         std::memset(&m_ScreenColor, 0, sizeof(m_ScreenColor));
@@ -538,7 +538,7 @@ TEST_F(DeferredShadingTest, ObjectsWithoutADeferredPassAreLeftOverInSortedOrderA
 
 TEST_F(DeferredShadingTest, WithoutTheDeferredCapabilityThePathDrawsForward)
 {
-    GetGraphicsCaps().hasDeferredRenderLoop = false;
+    GetGraphicsCaps().deferredShading = false;
     Camera& camera = MakeCamera();
     DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
     CullResults results;
@@ -553,7 +553,7 @@ TEST_F(DeferredShadingTest, PathTwoRunsThePrePassLoopOnlyWhereTheDeviceHasIt)
 {
     for (bool capable : {false, true})
     {
-        GetGraphicsCaps().hasPrePassRenderLoop = capable;
+        GetGraphicsCaps().deferredLighting = capable;
         Camera& camera = MakeCamera();
         DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
         CullResults results;
@@ -844,8 +844,8 @@ TEST_F(DeferredShadingTest, WithoutAReflectionsBufferTheErrorIsLoggedAndTheLoopG
     run.loop = &loop;
     run.queue = &loop.opaqueQueue;
     // No buffer of the chosen format (8-bit RGBA) can be made.
-    GetGraphicsCaps().supportsRenderTextureFormat[0] = false;
-    GetGraphicsCaps().supportsRenderTextureFormat[8] = false;
+    GetGraphicsCaps().renderTextureFormatSupport[0] = false;
+    GetGraphicsCaps().renderTextureFormatSupport[8] = false;
     RenderTexture* reflections = nullptr;
     run.hdr = false;
     {
@@ -859,7 +859,7 @@ TEST_F(DeferredShadingTest, WithoutAReflectionsBufferTheErrorIsLoggedAndTheLoopG
     EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kDeferredReflectionsSlot));
     EXPECT_TRUE(FiredEvents().empty());
     // The combine then reads no new buffer and the lights still draw.
-    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+    GetGraphicsCaps().renderTextureFormatSupport[0] = true;
     CombineDeferredReflections(run, reflections, nullptr);
     loop.cullResults = nullptr;
 }

@@ -214,7 +214,7 @@ TEST_F(GUITextureTest, PaddedTexturesGetTheScaleOfTheirImage)
     };
 
     // Without non-power-of-two support 100 x 60 is kept as 128 x 64.
-    GetGraphicsCaps().npotTextureSupport = 0;
+    GetGraphicsCaps().npotTextureLevel = 0;
     Texture2D* padded = Texture2D::CreateFromCode(0, kMemBaseObject);
     ASSERT_TRUE(padded->InitTexture(100, 60, kTexFormatRGBA32, 0, 1, 1, nullptr));
     ASSERT_EQ(128, padded->GetGLWidth());

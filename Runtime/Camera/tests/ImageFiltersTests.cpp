@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         RenderTextureTest::SetUp();
-        GetGraphicsCaps().supportsRenderTextureFormat[2] = true;
+        GetGraphicsCaps().renderTextureFormatSupport[2] = true;
         InitializeRenderBufferManager();
         SetScreenManager(new FixedScreen(320, 240));
         m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
@@ -233,7 +233,7 @@ TEST_F(ImageFilterTest, WithoutRenderTexturesTheFiltersDoNotRunAndTheMessageCome
     static bool s_Logged = false;
     const int expected = s_Logged ? 0 : 1;
     s_Logged = true;
-    GetGraphicsCaps().hasRenderToTexture = false;
+    GetGraphicsCaps().renderTextures = false;
     m_Record->AddImageFilter(Entry(1));
     {
         LogCapture capture;

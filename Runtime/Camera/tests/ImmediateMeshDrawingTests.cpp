@@ -69,7 +69,7 @@ TEST_F(ImmediateMeshDrawingTest, DrawMeshNowRestoresMatricesAndKeepsTheViewWitho
 
 TEST_F(ImmediateMeshDrawingTest, InstancedProceduralDrawsNeedInstancing)
 {
-    GetGraphicsCaps().hasInstancing = false;
+    GetGraphicsCaps().instancedDraws = false;
     {
         LogCapture capture;
         capture.Expect("Can't do instanced Graphics.DrawProcedural");
@@ -101,7 +101,7 @@ TEST_F(ImmediateMeshDrawingTest, IndirectProceduralDrawsCheckSupportAndBuffer)
     };
     for (const auto& c : cases)
     {
-        caps.hasInstancing = c.instancing;
+        caps.instancedDraws = c.instancing;
         caps.gles.hasDrawIndirect = c.indirect;
         caps.isGLES = true;
         m_Device.ClearCalls();

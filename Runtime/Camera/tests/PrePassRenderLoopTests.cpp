@@ -178,12 +178,12 @@ protected:
     {
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.SetDefaults();
-        caps.hasRenderToTexture = true;
+        caps.renderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.npotRenderTextureSupport = 2;
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.supportsRenderTextureFormat[1] = true;
-        caps.usesOpenGLConventions = true;
+        caps.npotRenderTextureLevel = 2;
+        caps.renderTextureFormatSupport[0] = true;
+        caps.renderTextureFormatSupport[1] = true;
+        caps.uvStartsAtTop = false;
         RenderTexture::InitializeSurfaceMap();
         std::memset(&m_ScreenColor, 0, sizeof(m_ScreenColor));
         std::memset(&m_ScreenDepth, 0, sizeof(m_ScreenDepth));
@@ -193,8 +193,8 @@ protected:
         m_ScreenColor.colorSurface = 1;
         m_Device.SetBackBufferColorDepthSurface(&m_ScreenColor, &m_ScreenDepth);
         RenderTexture::SetActive(nullptr);
-        caps.hasPrePassRenderLoop = true;
-        caps.supportsRenderTextureFormat[2] = true;
+        caps.deferredLighting = true;
+        caps.renderTextureFormatSupport[2] = true;
         InitializeRenderBufferManager();
         SetScreenManager(new FixedScreen(64, 48));
         m_CameraObject = &CreateGameObject("Camera", "Transform", "Camera", nullptr);

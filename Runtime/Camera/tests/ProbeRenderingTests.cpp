@@ -39,11 +39,11 @@ protected:
     {
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.SetDefaults();
-        caps.hasRenderToTexture = true;
-        caps.hasRenderToCubemap = true;
+        caps.renderTextures = true;
+        caps.cubemapRenderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.npotRenderTextureSupport = 2;
-        caps.supportsRenderTextureFormat[0] = true;
+        caps.npotRenderTextureLevel = 2;
+        caps.renderTextureFormatSupport[0] = true;
         // Shaders that sample explicit mip levels, as the blur chain needs.
         caps.shaderLevel = 30;
         RenderTexture::InitializeSurfaceMap();

@@ -64,20 +64,20 @@ protected:
         GraphicsCaps& caps = GetGraphicsCaps();
         m_SavedCaps = SavedCaps{caps.videoMemoryMB,
                                 caps.maxTextureSize,
-                                caps.maxCubeMapSize,
+                                caps.maxCubemapSize,
                                 caps.hasShadowSamplers,
-                                caps.hasRenderToCubemap,
+                                caps.cubemapRenderTextures,
                                 caps.isGLES20,
                                 {}};
-        std::copy(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+        std::copy(std::begin(caps.renderTextureFormatSupport), std::end(caps.renderTextureFormatSupport),
                   m_SavedCaps.formats);
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+        std::fill(std::begin(caps.renderTextureFormatSupport), std::end(caps.renderTextureFormatSupport),
                   true);
         caps.videoMemoryMB = 480.0f;
         caps.maxTextureSize = 8192;
-        caps.maxCubeMapSize = 8192;
+        caps.maxCubemapSize = 8192;
         caps.hasShadowSamplers = true;
-        caps.hasRenderToCubemap = true;
+        caps.cubemapRenderTextures = true;
         caps.isGLES20 = false;
         SetScreenManager(new WideScreen());
         m_Quality = static_cast<QualitySettings*>(
@@ -136,12 +136,12 @@ protected:
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.videoMemoryMB = m_SavedCaps.videoMemoryMB;
         caps.maxTextureSize = m_SavedCaps.maxTextureSize;
-        caps.maxCubeMapSize = m_SavedCaps.maxCubeMapSize;
+        caps.maxCubemapSize = m_SavedCaps.maxCubemapSize;
         caps.hasShadowSamplers = m_SavedCaps.hasShadowSamplers;
-        caps.hasRenderToCubemap = m_SavedCaps.hasRenderToCubemap;
+        caps.cubemapRenderTextures = m_SavedCaps.cubemapRenderTextures;
         caps.isGLES20 = m_SavedCaps.isGLES20;
         std::copy(std::begin(m_SavedCaps.formats), std::end(m_SavedCaps.formats),
-                  caps.supportsRenderTextureFormat);
+                  caps.renderTextureFormatSupport);
     }
     QualitySetting& Level()
     {
@@ -161,9 +161,9 @@ protected:
     {
         float videoMemoryMB;
         int32_t maxTextureSize;
-        int32_t maxCubeMapSize;
+        int32_t maxCubemapSize;
         bool hasShadowSamplers;
-        bool hasRenderToCubemap;
+        bool cubemapRenderTextures;
         bool isGLES20;
         bool formats[kRenderTextureFormatCount];
     } m_SavedCaps{};
@@ -304,9 +304,9 @@ TEST_F(ShadowMapJobTest, NoJobWithoutBoundsCastersOrPointFormat)
     m_Light.m_Range = 20.0f;
     GraphicsCaps& caps = GetGraphicsCaps();
     for (int format : {0, 12, 14, 15})
-        caps.supportsRenderTextureFormat[format] = false;
+        caps.renderTextureFormatSupport[format] = false;
     EXPECT_EQ(nullptr, Prepare());
-    caps.supportsRenderTextureFormat[15] = true;
+    caps.renderTextureFormatSupport[15] = true;
     ShadowMapJobHeader* header = Prepare();
     ASSERT_NE(nullptr, header);
     EXPECT_EQ(kShadowFormatRHalf, header->format);

@@ -15,7 +15,7 @@ ShadowDeviceCaps MakeCaps(float vram)
     ShadowDeviceCaps caps;
     caps.videoMemoryMB = vram;
     caps.maxTextureSize = 8192;
-    caps.maxCubeMapSize = 8192;
+    caps.maxCubemapSize = 8192;
     caps.nativeShadowMaps = true;
     caps.pointLightShadows = true;
     for (bool& format : caps.renderFormats)

@@ -312,7 +312,7 @@ protected:
     // and the light shader as the loop's lighting shader.
     void MakePrePassScene(const ShaderFixture& lightShader)
     {
-        GetGraphicsCaps().hasPrePassRenderLoop = true;
+        GetGraphicsCaps().deferredLighting = true;
         Shader& receiver = MakeShader(PrePassReceiverShader(1));
         Shader& lighting = MakeShader(lightShader);
         m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =

@@ -224,7 +224,7 @@ TEST_F(SkinnedMeshDrawGLESTest, TheSkinnedTriangleCoversThePixelsOfTheTriangleTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (c.onGpu && !GetGraphicsCaps().hasGPUSkinning)
+        if (c.onGpu && !GetGraphicsCaps().gpuSkinning)
         {
             std::printf("skipped: skinning on the GPU needs OpenGL ES 3\n");
             continue;

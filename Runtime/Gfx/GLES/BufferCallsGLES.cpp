@@ -137,7 +137,7 @@ void CallLayerGLES::DeleteBuffer(uint32_t& name)
         forget(3);
         forget(2);
     }
-    if (caps.hasComputeShaders)
+    if (caps.computeShaders)
         forget(6);
     if (gles.hasDrawIndirect)
         forget(7);

@@ -191,7 +191,7 @@ void CallLayerGLES::Init(int& level)
 {
     m_Context = ios::EAGLContext::CurrentContext();
     SetCallLayerGLES(this);
-    GetGraphicsCaps().gles.level = level;
+    GetGraphicsCaps().gles.glLevel = level;
     LoadEntryPoints(level);
     InitGraphicsCapsGLES(*this, GetGraphicsCaps(), level);
     m_Level = level;

@@ -34,7 +34,7 @@ constexpr uint32_t kIndirectDrawMask = 0x3C6F;
 
 bool HasCompute()
 {
-    return GetGraphicsCaps().hasComputeShaders;
+    return GetGraphicsCaps().computeShaders;
 }
 
 DataBufferGLES* AcquireBuffer(size_t size, int usage, bool clear)

@@ -544,7 +544,7 @@ void GfxDeviceGLES::SetTextureOnUnit(uint32_t name, int dimension, int unit, int
     // Sampler kinds 0 to 3 override the texture's own sampling with one of the
     // builtin sampler objects (point or bilinear, clamp or repeat); -1 keeps
     // the texture's sampling.
-    if (samplerKind >= 0 && samplerKind != record.samplerKind && GetGraphicsCaps().hasComputeShaders &&
+    if (samplerKind >= 0 && samplerKind != record.samplerKind && GetGraphicsCaps().computeShaders &&
         GetGraphicsCaps().gles.hasSamplerObjects)
     {
         uint32_t sampler = 0;
@@ -759,7 +759,7 @@ void GfxDeviceGLES::BeforeDrawCall()
         m_UniformBuffers.UploadAndBind();
     // 5. Writes of the GPU that this draw may read, after the random-write
     // targets it writes are bound.
-    if (GetGraphicsCaps().hasComputeShaders)
+    if (GetGraphicsCaps().computeShaders)
     {
         if (m_RandomWriteHighest != -1)
             BindRandomWriteTargets();

@@ -86,7 +86,7 @@ bool CallLayerGLES::CheckFramebuffer(uint32_t framebuffer, uint32_t report)
                 std::snprintf(line, sizeof(line), format, ObjectTypeName(type), name);
             text += line;
         };
-        const int colorCount = GetGraphicsCaps().maxMRTs;
+        const int colorCount = GetGraphicsCaps().maxRenderTargets;
         for (int i = 0; i < colorCount; ++i)
             describe(GLenum(GL_COLOR_ATTACHMENT0 + i), "GL_COLOR_ATTACHMENT%d Type:%s Value:%d\n", i);
         describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT Type:%s Value:%d\n", -1);
@@ -125,7 +125,7 @@ uint32_t CallLayerGLES::CreateRenderbufferWithInternalFormat(int samples, uint32
     // Bound whatever direct state access says: the storage call below
     // addresses the bound renderbuffer.
     Call<void(GLenum, GLuint)>(kGL_BindRenderbuffer, GLenum(GL_RENDERBUFFER), name);
-    if (samples > 1 && GetGraphicsCaps().hasMultiSampleRenderTexture)
+    if (samples > 1 && GetGraphicsCaps().multisampledRenderTextures)
         Call<void(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(kGL_RenderbufferStorageMultisample,
                                                               GLenum(GL_RENDERBUFFER), samples,
                                                               internalFormat, width, height);

@@ -58,7 +58,7 @@ void PrintDeviceCreationGLES(int level)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
-                 gles.majorVersion, gles.minorVersion);
+                 gles.glMajorVersion, gles.glMinorVersion);
 }
 
 DisplayHooksGLES& GetDisplayHooksGLES()
@@ -224,7 +224,7 @@ void GfxDeviceGLES::BeginPluginEvent()
 
 int GfxDeviceGLES::GetGfxLevel()
 {
-    return GetGraphicsCaps().gles.level;
+    return GetGraphicsCaps().gles.glLevel;
 }
 
 void GfxDeviceGLES::BlendBarrier()
@@ -314,8 +314,8 @@ int GfxDeviceGLES::GetDefaultRTFormat() const
 int GfxDeviceGLES::GetDefaultHDRRTFormat() const
 {
     constexpr int kHalfFloatFormat = 2;
-    return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatFormat] ? kHalfFloatFormat
-                                                                           : GetDefaultRTFormat();
+    return GetGraphicsCaps().renderTextureFormatSupport[kHalfFloatFormat] ? kHalfFloatFormat
+                                                                          : GetDefaultRTFormat();
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()

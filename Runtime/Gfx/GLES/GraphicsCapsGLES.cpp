@@ -137,24 +137,24 @@ void InitVersionAndLevel(const CallLayerGLES& gl, GraphicsCapsGLES& gles, int& l
 {
     if (level == kGfxLevelES2)
     {
-        gles.majorVersion = 2;
-        gles.minorVersion = 0;
+        gles.glMajorVersion = 2;
+        gles.glMinorVersion = 0;
     }
     else
     {
-        gles.majorVersion = GetInteger(gl, GL_MAJOR_VERSION);
-        gles.minorVersion = GetInteger(gl, GL_MINOR_VERSION);
+        gles.glMajorVersion = GetInteger(gl, GL_MAJOR_VERSION);
+        gles.glMinorVersion = GetInteger(gl, GL_MINOR_VERSION);
         if (level > 5)
         {
             int reachable = 13;
-            if (gles.majorVersion == 4)
-                reachable = 8 + gles.minorVersion;
-            else if (gles.majorVersion == 3)
-                reachable = gles.minorVersion <= 2 ? 6 : 7;
+            if (gles.glMajorVersion == 4)
+                reachable = 8 + gles.glMinorVersion;
+            else if (gles.glMajorVersion == 3)
+                reachable = gles.glMinorVersion <= 2 ? 6 : 7;
             level = std::min(level, reachable);
         }
     }
-    gles.level = level;
+    gles.glLevel = level;
 }
 
 void InitShaderLevel(GraphicsCaps& caps, int L)
@@ -176,27 +176,27 @@ void InitDriverStrings(const CallLayerGLES& gl, GraphicsCaps& caps)
     const char* vendor = gl.GetDriverString(0);
     const char* renderer = gl.GetDriverString(1);
     const char* version = gl.GetDriverString(2);
-    caps.vendorString = vendor != nullptr ? vendor : "";
-    caps.rendererString = renderer != nullptr ? renderer : "";
-    caps.versionString = version != nullptr ? version : "";
+    caps.vendorName = vendor != nullptr ? vendor : "";
+    caps.rendererName = renderer != nullptr ? renderer : "";
+    caps.rawVersionText = version != nullptr ? version : "";
     gles.isForceClamped = HasCommandLineArgument("force-clamped");
-    caps.driverVersionString = "n/a";
+    caps.driverText = "n/a";
     std::string pieces[4];
-    const int pieceCount = SplitVersion(caps.versionString.c_str(), pieces);
+    const int pieceCount = SplitVersion(caps.rawVersionText.c_str(), pieces);
     gles.majorVersionFromString = 0;
     if (pieceCount >= 3 && pieces[0] == "OpenGL" && pieces[1] == "ES")
     {
         gles.majorVersionFromString = std::atoi(pieces[2].c_str());
         if (pieceCount == 4)
-            caps.driverVersionString = pieces[3].c_str();
+            caps.driverText = pieces[3].c_str();
     }
     if (pieceCount == 0 || pieces[0] != "OpenGL")
     {
-        caps.driverString = "OpenGL ";
-        caps.driverString += caps.versionString;
+        caps.versionText = "OpenGL ";
+        caps.versionText += caps.rawVersionText;
     }
     else
-        caps.driverString = caps.versionString;
+        caps.versionText = caps.rawVersionText;
 }
 
 // Every device of the family this back end serves renders in tiles, so the
@@ -204,7 +204,7 @@ void InitDriverStrings(const CallLayerGLES& gl, GraphicsCaps& caps)
 void InitVendors(GraphicsCaps& caps)
 {
     GraphicsCapsGLES& gles = caps.gles;
-    const std::string rendererText = caps.rendererString.c_str();
+    const std::string rendererText = caps.rendererName.c_str();
     auto inRenderer = [&rendererText](const char* name)
     { return rendererText.find(name) != std::string::npos; };
     gles.isPowerVR = inRenderer("PowerVR");
@@ -214,8 +214,8 @@ void InitVendors(GraphicsCaps& caps)
     gles.isIntel = inRenderer("Intel");
     gles.isAMD = inRenderer("AMD") || inRenderer("ATI");
     gles.isVivante = inRenderer("Vivante");
-    gles.isNVIDIA = std::string(caps.vendorString.c_str()).find("NVIDIA") != std::string::npos;
-    caps.clearHonoursViewport = false;
+    gles.isNVIDIA = std::string(caps.vendorName.c_str()).find("NVIDIA") != std::string::npos;
+    caps.viewportClears = false;
     gles.isPowerVR = true;
     caps.surfaceTypeFlag = true;
     caps.cameraTargetFlag = true;
@@ -247,10 +247,10 @@ struct CapsProbe
 
     void InitDrawFeatures() const
     {
-        caps.hasComputeShaders = (L >= 11 && L <= 13) || es31 ||
-                                 (!fc && E("GL_ARB_compute_shader") && E("GL_ARB_shader_image_load_store") &&
-                                  E("GL_ARB_shader_storage_buffer_object"));
-        if (caps.hasComputeShaders)
+        caps.computeShaders = (L >= 11 && L <= 13) || es31 ||
+                              (!fc && E("GL_ARB_compute_shader") && E("GL_ARB_shader_image_load_store") &&
+                               E("GL_ARB_shader_storage_buffer_object"));
+        if (caps.computeShaders)
         {
             gles.maxShaderStorageBufferBindings =
                 std::min(GetInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
@@ -264,22 +264,22 @@ struct CapsProbe
         gles.hasMultiDrawIndirect =
             (L >= 11 && L <= 13) ||
             (!fc && (E("GL_EXT_multi_draw_indirect") || E("GL_ARB_multi_draw_indirect")));
-        caps.hasInstancing =
+        caps.instancedDraws =
             desk || es3 ||
             (!fc && (E("GL_NV_draw_instanced") || E("GL_EXT_draw_instanced") || E("GL_ARB_draw_instanced")));
         gles.hasDirectStateAccess = L == 13 || (!fc && E("GL_ARB_direct_state_access"));
-        gles.rebindFramebuffersForBlit = gles.majorVersion * 10 + gles.minorVersion >= 45 && gles.isAMD;
+        gles.rebindFramebuffersForBlit = gles.glMajorVersion * 10 + gles.glMinorVersion >= 45 && gles.isAMD;
         gles.bufferCopyTarget = desk || es3 || (!fc && E("GL_ARB_copy_buffer")) ? 2 : 1;
-        caps.hasMultisampledRenderToTexture = HasMultisampledRenderToTexture(gl, fc);
+        caps.multisampledTextureRendering = HasMultisampledRenderToTexture(gl, fc);
         if ((L >= 2 && L <= 4) || desk)
-            caps.hasMultiSampleRenderTexture = true;
-        else if (fc || caps.hasMultisampledRenderToTexture)
-            caps.hasMultiSampleRenderTexture = HasMultisampledRenderToTexture(gl, fc);
+            caps.multisampledRenderTextures = true;
+        else if (fc || caps.multisampledTextureRendering)
+            caps.multisampledRenderTextures = HasMultisampledRenderToTexture(gl, fc);
         else
-            caps.hasMultiSampleRenderTexture =
+            caps.multisampledRenderTextures =
                 E("GL_ARB_framebuffer_object") || E("GL_APPLE_framebuffer_multisample") ||
                 (E("GL_NV_framebuffer_multisample") && E("GL_NV_framebuffer_blit"));
-        if (caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
+        if (caps.multisampledRenderTextures || caps.multisampledTextureRendering)
             gles.maxSamples = GetInteger(gl, E("GL_IMG_multisampled_render_to_texture") ? kGL_MAX_SAMPLES_IMG
                                                                                         : GL_MAX_SAMPLES);
         else
@@ -297,7 +297,7 @@ struct CapsProbe
         caps.hasMipLevelBias = desk;
         caps.hasTextureMaxLevel = L == 1 ? E("GL_APPLE_texture_max_level") : true;
         gles.hasTextureBaseLevel = L != 1;
-        caps.npotTextureSupport =
+        caps.npotTextureLevel =
             desk || es3 || (!fc && (E("GL_OES_texture_npot") || E("GL_ARB_texture_non_power_of_two"))) ? 2
                                                                                                        : 1;
         gles.hasTextureStorage = HasTextureStorage(gl, caps, L, fc);
@@ -321,40 +321,41 @@ struct CapsProbe
         else
             gles.textureSwizzleMode = 0;
         gles.isES = !desk;
-        caps.has3DTexture = L == 1 ? E("GL_OES_texture_3D") : true;
-        gles.hasHalfFloatFilter =
+        caps.textures3D = L == 1 ? E("GL_OES_texture_3D") : true;
+        gles.halfRenderTargetFiltering =
             L == 1 ? E("GL_OES_texture_half_float_linear") || E("GL_ARB_texture_float") : true;
-        gles.hasFloatFilter = desk || E("GL_OES_texture_float_linear") || E("GL_ARB_texture_float");
+        gles.floatRenderTargetFiltering =
+            desk || E("GL_OES_texture_float_linear") || E("GL_ARB_texture_float");
         gles.hasDesktopContext = desk || HasCommandLineArgument("force-desktop-glcontext");
         gles.hasStencilTexturing = (L >= 11 && L <= 13) || es31 || (!fc && E("GL_ARB_stencil_texturing"));
         gles.hasSamplerObjects = (L >= 7 && L <= 13) || es3 || (!fc && E("GL_ARB_sampler_objects"));
         gles.hasInternalFormatQuery = (L >= 11 && L <= 13) || (!fc && E("GL_ARB_internalformat_query2"));
-        caps.maxTextureUnits = std::min(GetInteger(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
+        caps.maxTextureImageUnits = std::min(GetInteger(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
         gles.hasVertexTextures = GetInteger(gl, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0 ? 1 : 0;
-        caps.maxTextureImageUnits = caps.maxTextureUnits;
+        caps.textureUnitCount = caps.maxTextureImageUnits;
         caps.maxTextureSize = GetInteger(gl, GL_MAX_TEXTURE_SIZE);
-        caps.maxCubeMapSize = GetInteger(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+        caps.maxCubemapSize = GetInteger(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
         if (!fc && (E("GL_EXT_texture_filter_anisotropic") || E("WEBKIT_EXT_texture_filter_anisotropic")))
             caps.maxAnisotropy = GetInteger(gl, kGL_MAX_TEXTURE_MAX_ANISOTROPY);
         else
             caps.maxAnisotropy = 1;
-        caps.hasAnisoFilter = caps.maxAnisotropy > 1;
+        caps.anisotropicFiltering = caps.maxAnisotropy > 1;
         gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
-        caps.hasRenderToTexture = caps.hasMipMaps = caps.hasRenderToCubemap = true;
-        caps.hasRenderTo3D = caps.has3DTexture && caps.hasComputeShaders;
+        caps.renderTextures = caps.mipmappedRenderTextures = caps.cubemapRenderTextures = true;
+        caps.renderTextures3D = caps.textures3D && caps.computeShaders;
         if ((L >= 2 && L <= 4) || desk)
-            caps.hasDepthCubeTexture = caps.hasDepthRenderTexture = true;
+            caps.renderTextureStencil = caps.nativeDepthTextures = true;
         else if (L == 1)
         {
-            caps.hasDepthCubeTexture = gles.isAdreno ? E("GL_OES_depth_texture_cube_map") : true;
-            caps.hasDepthRenderTexture = E("GL_OES_depth_texture") || E("GL_GOOGLE_depth_texture") ||
-                                         E("WEBGL_depth_texture") || E("GL_WEBGL_depth_texture") ||
-                                         E("GL_ARB_depth_texture");
+            caps.renderTextureStencil = gles.isAdreno ? E("GL_OES_depth_texture_cube_map") : true;
+            caps.nativeDepthTextures = E("GL_OES_depth_texture") || E("GL_GOOGLE_depth_texture") ||
+                                       E("WEBGL_depth_texture") || E("GL_WEBGL_depth_texture") ||
+                                       E("GL_ARB_depth_texture");
         }
         else
         {
-            caps.hasDepthCubeTexture = false;
-            caps.hasDepthRenderTexture = true;
+            caps.renderTextureStencil = false;
+            caps.nativeDepthTextures = true;
         }
         if ((L >= 2 && L <= 4) || desk)
             gles.hasPackedDepthStencil = true;
@@ -362,12 +363,12 @@ struct CapsProbe
             gles.hasPackedDepthStencil =
                 L == 1 && (E("GL_OES_packed_depth_stencil") || E("GL_EXT_packed_depth_stencil"));
         caps.hasCompleteDepthTextures =
-            caps.hasDepthRenderTexture && caps.hasDepthCubeTexture && gles.hasPackedDepthStencil;
+            caps.nativeDepthTextures && caps.renderTextureStencil && gles.hasPackedDepthStencil;
     }
 
     void InitFramebufferAndBufferFeatures() const
     {
-        caps.hasTwoSidedStencil = caps.hasStencil = true;
+        caps.twoSidedStencil = caps.hasStencil = true;
         gles.hasInvalidateFramebuffer =
             (L >= 11 && L <= 13) || es3 ||
             (!fc && (E("GL_ARB_invalidate_subdata") || E("GL_EXT_discard_framebuffer")));
@@ -392,8 +393,9 @@ struct CapsProbe
         gles.hasDrawBuffers = HasDrawBuffers(gl, L);
         gles.hasDepth24 = L == 1 ? E("GL_OES_depth24") : true;
         caps.hasDeferredHDR = L != 1;
-        caps.maxMRTs = gles.hasDrawBuffers ? std::clamp(GetInteger(gl, GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
-        caps.npotRenderTextureSupport = caps.npotTextureSupport;
+        caps.maxRenderTargets =
+            gles.hasDrawBuffers ? std::clamp(GetInteger(gl, GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
+        caps.npotRenderTextureLevel = caps.npotTextureLevel;
         caps.isGLES20 = L == 1;
         caps.isDesktopClass = desk;
         if (L >= 1 && L <= 4)
@@ -412,7 +414,7 @@ struct CapsProbe
         gles.hasMapBufferRange =
             desk || es3 || (!fc && (E("GL_EXT_map_buffer_range") || E("GL_ARB_map_buffer_range")));
         gles.hasCopyBuffer = desk || es3 || (!fc && E("GL_ARB_copy_buffer"));
-        caps.hasHalfVertexFormat = desk || es3 || (!fc && E("GL_OES_vertex_half_float"));
+        caps.halfFloatVertexInput = desk || es3 || (!fc && E("GL_OES_vertex_half_float"));
         gles.hasVertexArrayObjects = desk || es31;
         gles.hasIndirectParameters = !fc && E("GL_ARB_indirect_parameters");
         gles.hasQueryBufferObject =
@@ -428,13 +430,13 @@ struct CapsProbe
 
     void InitShaderStageAndBlendFeatures() const
     {
-        gles.rendererTokenCount = 0;
+        gles.programPlatformNameCount = 0;
         if (desk)
-            gles.rendererTokens[gles.rendererTokenCount++] = "glcore ";
+            gles.programPlatformNames[gles.programPlatformNameCount++] = "glcore ";
         else if (L == 1)
-            gles.rendererTokens[gles.rendererTokenCount++] = "gles ";
+            gles.programPlatformNames[gles.programPlatformNameCount++] = "gles ";
         else if (es3)
-            gles.rendererTokens[gles.rendererTokenCount++] = "gles3 ";
+            gles.programPlatformNames[gles.programPlatformNameCount++] = "gles3 ";
         if (desk)
             gles.hasGeometryShaders = true;
         else if (fc && L != 4)
@@ -456,7 +458,7 @@ struct CapsProbe
                 std::min(GetInteger(gl, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
         else
             gles.maxTransformFeedbackBuffers = desk || es3 ? 1 : 0;
-        caps.hasGPUSkinning = gles.maxTransformFeedbackBuffers > 0;
+        caps.gpuSkinning = gles.maxTransformFeedbackBuffers > 0;
         gles.maxVertexUniformComponents = L == 1 ? 4 * GetInteger(gl, GL_MAX_VERTEX_UNIFORM_VECTORS)
                                                  : GetInteger(gl, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
         gles.hasBufferStorage =
@@ -483,12 +485,12 @@ struct CapsProbe
             (L >= 7 && L <= 13) || (!fc && (E("GL_ARB_timer_query") || E("GL_NV_timer_query") ||
                                             E("GL_EXT_disjoint_timer_query") || E("GL_INTEL_timer_query")));
         gles.hasDisjointTimerQuery = !fc && E("GL_EXT_disjoint_timer_query");
-        caps.hasS3TCCompression = HasS3TC(gl, fc);
+        caps.s3tcCompression = HasS3TC(gl, fc);
     }
 
     void InitTextureFormats() const
     {
-        bool* tex = caps.supportsTextureFormat;
+        bool* tex = caps.textureFormatSupport;
         tex[2] = tex[5] = tex[6] = false;
         tex[7] = true;
         tex[8] = desk;
@@ -536,7 +538,7 @@ struct CapsProbe
             tex[f] = astc;
         std::fill(std::begin(caps.supportsRandomWriteFormat), std::end(caps.supportsRandomWriteFormat),
                   false);
-        if (caps.hasComputeShaders)
+        if (caps.computeShaders)
         {
             for (int f : {0, 2, 11, 14, 17, 19})
                 caps.supportsRandomWriteFormat[f] = true;
@@ -550,9 +552,9 @@ struct CapsProbe
 void PrintDriverDescription(const CallLayerGLES& gl, const GraphicsCaps& caps)
 {
     const GraphicsCapsGLES& gles = caps.gles;
-    PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
-    PrintConsole("Vendor:   %s\n", caps.vendorString.c_str());
-    PrintConsole("Version:  %s\n", caps.versionString.c_str());
+    PrintConsole("Renderer: %s\n", caps.rendererName.c_str());
+    PrintConsole("Vendor:   %s\n", caps.vendorName.c_str());
+    PrintConsole("Version:  %s\n", caps.rawVersionText.c_str());
     PrintConsole("GLES:     %d\n", gles.majorVersionFromString);
     EngineString extensions = gl.GetExtensionString();
     if (extensions.empty())
@@ -574,7 +576,7 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
     InitShaderLevel(caps, L);
     InitDriverStrings(gl, caps);
     const bool fc = gles.isForceClamped;
-    caps.usesOpenGLConventions = true;
+    caps.uvStartsAtTop = false;
     gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
     InitVendors(caps);
     caps.videoMemoryMB = CalculateVideoMemoryMB(QuerySystemMemory());
@@ -636,7 +638,7 @@ bool ProbeRenderTextureFormat(CallLayerGLES& gl, int format)
 
 void InitRenderTextureFormatsGLES(CallLayerGLES& gl, GraphicsCaps& caps)
 {
-    const int L = caps.gles.level;
+    const int L = caps.gles.glLevel;
     const bool fc = caps.gles.isForceClamped;
     const bool es3 = IsES3(L), desk = IsDesk(L);
     auto E = [&gl](const char* name) { return gl.HasExtension(name); };
@@ -655,9 +657,9 @@ void InitRenderTextureFormatsGLES(CallLayerGLES& gl, GraphicsCaps& caps)
         H = E("GL_EXT_color_buffer_half_float") || E("GL_ARB_texture_float");
     const bool P = L == 1 ? E("GL_EXT_texture_type_2_10_10_10_REV") : true;
     const bool R = HasRGTextures(gl, L, fc);
-    bool* rt = caps.supportsRenderTextureFormat;
+    bool* rt = caps.renderTextureFormatSupport;
     rt[0] = true;
-    rt[1] = caps.hasDepthRenderTexture;
+    rt[1] = caps.nativeDepthTextures;
     rt[3] = caps.hasShadowSamplers;
     for (int f : {4, 5, 6})
         rt[f] = ProbeRenderTextureFormat(gl, f);

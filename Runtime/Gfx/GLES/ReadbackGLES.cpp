@@ -72,7 +72,7 @@ ChannelClassGLES ChannelClassOfFormatGLES(uint32_t baseFormat)
 bool GfxDeviceGLES::ResolveNeeded(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
+    if (!caps.multisampledRenderTextures || caps.multisampledTextureRendering)
         return false;
     const TranslateGLES& translate = *m_GL.translate();
     if (destination != nullptr && caps.gles.hasFramebufferBlit &&
@@ -91,7 +91,7 @@ bool GfxDeviceGLES::ResolveNeeded(const RenderSurfaceGLES& source, const RenderS
 void GfxDeviceGLES::ResolveSurface(RenderSurfaceGLES& source, RenderSurfaceGLES& destination)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
+    if (!caps.multisampledRenderTextures || caps.multisampledTextureRendering)
         return;
     RenderTargetStateGLES* targets = renderTargetState();
     const RenderTargetSetGLES& active = targets->set(RenderTargetStateGLES::kActiveSet);
@@ -317,7 +317,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
             floatRead ? GLenum(GL_FLOAT) : GLenum(GL_UNSIGNED_BYTE), pixels);
         ImageReference from(width, height, width * pixelBytes, readAs, pixels);
         ImageReference to = image.ClipImage(destX, destY, width, height);
-        BlitImage(to, from, kImageBlitCopy);
+        BlitImage(to, from, ImageBlitMode::Copy);
         ORVEX_FREE(kMemTempAlloc, pixels);
     }
     m_GL.Call<void(GLenum, GLint)>(kGL_PixelStorei, GLenum(GL_PACK_ALIGNMENT), 4);

@@ -173,7 +173,7 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
                 m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(
                     kGL_FramebufferTexture2D, target, attachment,
                     GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(set.cubeFace, 0, 5)), texture, level);
-            else if (surface->samples >= 2 && caps.hasMultisampledRenderToTexture)
+            else if (surface->samples >= 2 && caps.multisampledTextureRendering)
                 m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint, GLsizei)>(
                     kGL_FramebufferTexture2DMultisample, target, attachment, GLenum(GL_TEXTURE_2D), texture,
                     level, surface->samples);
@@ -197,7 +197,7 @@ uint32_t RenderTargetStateGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES
             m_GL.Call<void(GLenum, GLenum, GLenum, GLuint, GLint)>(kGL_FramebufferTexture2D, target,
                                                                    GLenum(GL_DEPTH_ATTACHMENT),
                                                                    GLenum(GL_TEXTURE_2D), texture, 0);
-            if (wantStencil && caps.hasDepthCubeTexture)
+            if (wantStencil && caps.renderTextureStencil)
             {
                 if (depth->stencilRenderbuffer != 0)
                     m_GL.Call<void(GLenum, GLenum, GLenum, GLuint)>(

@@ -517,7 +517,7 @@ void ReleaseSkinningProgramsGLES()
 
 void* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
 {
-    if (!GetGraphicsCaps().hasGPUSkinning)
+    if (!GetGraphicsCaps().gpuSkinning)
         return nullptr;
     return ORVEX_NEW(TransformFeedbackSkinPoseBuffer, kMemGfxDevice)();
 }

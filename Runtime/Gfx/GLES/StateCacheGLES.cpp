@@ -229,7 +229,7 @@ void CallLayerGLES::SetStencilState(const uint8_t* state, int reference)
     else
         Disable(kCapStencilTest);
     const GLuint readMask = state[1];
-    if (GetGraphicsCaps().hasTwoSidedStencil)
+    if (GetGraphicsCaps().twoSidedStencil)
     {
         for (int face = 0; face < 2; ++face)
         {
@@ -325,7 +325,7 @@ void CallLayerGLES::GetFramebufferBits(int (&bits)[10])
     bits[4] = GetInteger(GL_DEPTH_BITS);
     if (caps.hasStencil)
         bits[5] = GetInteger(GL_STENCIL_BITS);
-    if (caps.hasMultiSampleRenderTexture)
+    if (caps.multisampledRenderTextures)
     {
         bits[6] = GetInteger(GL_SAMPLES);
         bits[7] = GetInteger(GL_SAMPLE_BUFFERS);
@@ -340,7 +340,7 @@ void CallLayerGLES::GetFramebufferBits(int (&bits)[10])
 void CallLayerGLES::DrawArrays(int topology, int first, int count, int instances)
 {
     const GLenum mode = m_State.usesPatches ? GLenum(GL_PATCHES) : GLenum(TranslateTopologyGLES(topology));
-    if (instances > 1 && GetGraphicsCaps().hasInstancing)
+    if (instances > 1 && GetGraphicsCaps().instancedDraws)
         Call<void(GLenum, GLint, GLsizei, GLsizei)>(kGL_DrawArraysInstanced, mode, GLint(first),
                                                     GLsizei(count), GLsizei(instances));
     else
@@ -352,7 +352,7 @@ void CallLayerGLES::DrawElements(int topology, uintptr_t indexOffset, int count,
 {
     const GLenum mode = m_State.usesPatches ? GLenum(GL_PATCHES) : GLenum(TranslateTopologyGLES(topology));
     const void* indices = reinterpret_cast<const void*>(indexOffset);
-    const bool instanced = instances > 1 && GetGraphicsCaps().hasInstancing;
+    const bool instanced = instances > 1 && GetGraphicsCaps().instancedDraws;
     const GLenum type = GL_UNSIGNED_SHORT;
     if (baseVertex != 0 && GetGraphicsCaps().gles.hasDrawBaseVertex)
     {
@@ -426,7 +426,7 @@ void CallLayerGLES::ResetState()
     if (gles.hasSRGBWriteControl)
         Disable(kCapFramebufferSRGB);
     Enable(kCapDither);
-    if (IsGfxLevelCore(m_Level) && caps.hasMultiSampleRenderTexture)
+    if (IsGfxLevelCore(m_Level) && caps.multisampledRenderTextures)
         Enable(kCapMultisample);
     if (gles.hasDesktopContext)
         Enable(kCapCubeMapSeamless);
@@ -451,7 +451,7 @@ void CallLayerGLES::ResetState()
     if (gles.isDesktop)
         SetWireframe(false);
     // 5.
-    const int units = std::min(caps.maxTextureUnits, 32);
+    const int units = std::min(caps.maxTextureImageUnits, 32);
     std::fill(std::begin(m_State.samplers), std::end(m_State.samplers), kNone);
     if (gles.hasSamplerObjects)
         for (int unit = 0; unit < units; ++unit)
@@ -493,10 +493,10 @@ void CallLayerGLES::ResetState()
     if (gles.hasUniformBuffers)
         resetBases(GL_UNIFORM_BUFFER, m_State.uniformBases, 64, gles.maxUniformBufferBindings);
     m_State.patchVertices = -1;
-    if (caps.hasGPUSkinning)
+    if (caps.gpuSkinning)
         resetBases(GL_TRANSFORM_FEEDBACK_BUFFER, m_State.transformFeedbackBases, 4,
                    gles.maxTransformFeedbackBuffers);
-    if (caps.hasComputeShaders)
+    if (caps.computeShaders)
     {
         resetBases(GL_SHADER_STORAGE_BUFFER, m_State.shaderStorageBases, 24,
                    gles.maxShaderStorageBufferBindings);

@@ -71,7 +71,7 @@ void CreateSurfaceStorage(CallLayerGLES& gl, RenderSurfaceGLES& surface)
                 gl.CreateRenderbuffer(surface.samples, surface.formatRow, surface.width, surface.height);
         const bool carriesStencil =
             (gl.translate()->formatDesc(surface.formatRow).flags & kFormatFlagStencil) != 0;
-        if (surface.stencilRenderbuffer == 0 && caps.hasDepthCubeTexture &&
+        if (surface.stencilRenderbuffer == 0 && caps.renderTextureStencil &&
             !caps.gles.hasPackedDepthStencil && carriesStencil)
             surface.stencilRenderbuffer = gl.CreateRenderbufferWithInternalFormat(
                 surface.samples, GL_STENCIL_INDEX8, surface.width, surface.height);

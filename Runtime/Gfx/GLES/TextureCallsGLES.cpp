@@ -303,7 +303,7 @@ void CallLayerGLES::DeleteTexture(uint32_t& name)
     if (name == 0 || name == kNone)
         return;
     const int remembered = m_State.activeUnit;
-    const int units = std::min(GetGraphicsCaps().maxTextureImageUnits, 32);
+    const int units = std::min(GetGraphicsCaps().textureUnitCount, 32);
     for (int unit = 0; unit < units; ++unit)
         if (m_State.textures[unit] == name)
             SetTexture(unit, 0, m_State.textureDimensions[unit] != 0 ? m_State.textureDimensions[unit] : 2);
@@ -323,13 +323,13 @@ void CallLayerGLES::SetTextureSamplerParams(int dimension, int filter, int wrap,
     const GLint wrapValue = GLint(TranslateWrapModeGLES(wrap));
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_WRAP_S), wrapValue);
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_WRAP_T), wrapValue);
-    if (caps.has3DTexture)
+    if (caps.textures3D)
         Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_WRAP_R), wrapValue);
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_MAG_FILTER),
                                       GLint(TranslateMagFilterGLES(filter)));
     Call<void(GLenum, GLenum, GLint)>(kGL_TexParameteri, target, GLenum(GL_TEXTURE_MIN_FILTER),
                                       GLint(TranslateMinFilterGLES(filter, hasMipmaps)));
-    if (anisotropy > 0 && caps.hasAnisoFilter)
+    if (anisotropy > 0 && caps.anisotropicFiltering)
         Call<void(GLenum, GLenum, GLfloat)>(kGL_TexParameterf, target, kGL_TEXTURE_MAX_ANISOTROPY,
                                             GLfloat(std::min(anisotropy, caps.maxAnisotropy)));
     if (caps.hasMipLevelBias)
@@ -376,14 +376,14 @@ uint32_t CallLayerGLES::CreateSamplerObject(int filter, int wrap, int anisotropy
     const GLint wrapValue = GLint(TranslateWrapModeGLES(wrap));
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_S), wrapValue);
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_T), wrapValue);
-    if (caps.has3DTexture)
+    if (caps.textures3D)
         Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_WRAP_R),
                                           wrapValue);
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_MAG_FILTER),
                                       GLint(TranslateMagFilterGLES(filter)));
     Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, GLenum(GL_TEXTURE_MIN_FILTER),
                                       GLint(TranslateMinFilterGLES(filter, false)));
-    if (anisotropy > 0 && caps.hasAnisoFilter)
+    if (anisotropy > 0 && caps.anisotropicFiltering)
         Call<void(GLuint, GLenum, GLint)>(kGL_SamplerParameteri, sampler, kGL_TEXTURE_MAX_ANISOTROPY,
                                           GLint(std::min(anisotropy, caps.maxAnisotropy)));
     return sampler;

@@ -33,7 +33,7 @@ int UploadFallbackFormatGLES(int format)
         return kTexFormatRGB24;
     case kTexFormatARGBFloat:
     case kTexFormatBGRA32:
-        return caps.supportsTextureFormat[format] ? format : kTexFormatRGBA32;
+        return caps.textureFormatSupport[format] ? format : kTexFormatRGBA32;
     default:
         return format;
     }
@@ -92,7 +92,7 @@ void ConvertLevel(int format, int fallback, const uint8_t* source, int width, in
                                 size_t(slice) * size_t(sourceRow) * size_t(height));
         ImageReference to(width, height, outRow, fallback,
                           out + size_t(slice) * size_t(outRow) * size_t(height));
-        BlitImage(to, from, kImageBlitCopy);
+        BlitImage(to, from, ImageBlitMode::Copy);
     }
 }
 

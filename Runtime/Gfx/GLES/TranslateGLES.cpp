@@ -505,7 +505,7 @@ void TranslateGLES::Init(int level)
     m_FramebufferTargets[0] = msBlit ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     m_FramebufferTargets[1] = msBlit ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
     m_TextureTargets[0] = GL_TEXTURE_2D;
-    m_TextureTargets[1] = caps.has3DTexture ? GL_TEXTURE_3D : kBad;
+    m_TextureTargets[1] = caps.textures3D ? GL_TEXTURE_3D : kBad;
     m_TextureTargets[2] = GL_TEXTURE_CUBE_MAP;
     BuildFormatTableGLES(level, caps, m_Formats);
     const uint32_t vertexTypes[5] = {GL_FLOAT, Pick(level == kGfxLevelES2, GL_HALF_FLOAT_OES, GL_HALF_FLOAT),

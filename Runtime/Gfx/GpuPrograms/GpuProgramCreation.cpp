@@ -31,7 +31,7 @@ ProgramTypeFit Fit(int renderer, int programType)
     if (programType <= 0 || programType >= 25)
         return kUnrecognised;
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
-    int level = gles.level;
+    int level = gles.glLevel;
     bool gl = IsGLRenderer(renderer);
     bool fits = false;
     switch (programType)

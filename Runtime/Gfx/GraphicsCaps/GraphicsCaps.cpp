@@ -25,40 +25,40 @@ GraphicsCaps::GraphicsCaps()
 
 void GraphicsCaps::SetDefaults()
 {
-    rendererString.clear();
-    vendorString.clear();
-    versionString.clear();
-    driverString.clear();
-    driverVersionString.clear();
+    rendererName.clear();
+    vendorName.clear();
+    rawVersionText.clear();
+    versionText.clear();
+    driverText.clear();
 
     shaderLevel = 20;
     requiredVertexChannels = 4;
     videoMemoryMB = 16.0f;
-    usesOpenGLConventions = false;
+    uvStartsAtTop = false;
     needsHalfTexelOffset = false;
     maxAnisotropy = 1;
-    maxTextureUnits = 8;
-    maxTextureImageUnits = 1;
+    maxTextureImageUnits = 8;
+    textureUnitCount = 1;
     maxTextureSize = 256;
-    maxCubeMapSize = 64;
+    maxCubemapSize = 64;
     maxRenderTextureSize = 128;
-    maxMRTs = 1;
+    maxRenderTargets = 1;
 
-    hasDeferredHDR = hasAnisoFilter = hasMipLevelBias = hasTextureMaxLevel = false;
-    hasMultiSampleRenderTexture = hasMultisampledRenderToTexture = false;
+    hasDeferredHDR = anisotropicFiltering = hasMipLevelBias = hasTextureMaxLevel = false;
+    multisampledRenderTextures = multisampledTextureRendering = false;
     hasBlendColorFactors = hasSeparateAlphaBlend = hasBlendSub = hasBlendMinMax = false;
     hasBlendLogicOps = hasBlendAdvanced = hasBlendAdvancedCoherent = false;
-    hasS3TCCompression = hasTimerQuery = hasMipMaps = isGLES = has3DTexture = false;
-    npotTextureSupport = 0;
-    npotRenderTextureSupport = 0;
-    hasSRGBReadWrite = hasComputeShaders = hasInstancing = false;
-    clearHonoursViewport = true;
-    hasRenderToTexture = hasRenderToCubemap = hasRenderTo3D = hasStencil = false;
+    s3tcCompression = hasTimerQuery = mipmappedRenderTextures = isGLES = textures3D = false;
+    npotTextureLevel = 0;
+    npotRenderTextureLevel = 0;
+    hasSRGBReadWrite = computeShaders = instancedDraws = false;
+    viewportClears = true;
+    renderTextures = cubemapRenderTextures = renderTextures3D = hasStencil = false;
     hasShadows = true;
-    hasDepthCubeTexture = hasDepthRenderTexture = hasCompleteDepthTextures = hasShadowSamplers = false;
-    surfaceTypeFlag = cameraTargetFlag = hasTwoSidedStencil = false;
+    renderTextureStencil = nativeDepthTextures = hasCompleteDepthTextures = hasShadowSamplers = false;
+    surfaceTypeFlag = cameraTargetFlag = twoSidedStencil = false;
     isDesktopClass = true;
-    hasGPUSkinning = hasHalfVertexFormat = false;
+    gpuSkinning = halfFloatVertexInput = false;
     alternateBuiltinLayout = true;
     alternateVertexAttributeNumbers = false;
     hasSparseTextures = 0;
@@ -66,23 +66,22 @@ void GraphicsCaps::SetDefaults()
 
     avoidCameraMSAATargets = false;
     statsFeatureFlag = true;
-    hasNativeQuads = npotPadsToPowerOfTwo = hasByteVertexFormat = needsVertexDataFlag = false;
-    fontTextureFlag = lightingViewportFlag = hasPrePassRenderLoop = hasDeferredRenderLoop = false;
-    noRenderTextureDepthSampling = noCubemapMipmaps = no3DMipmaps = noFilteredShadowMaps = false;
+    hasNativeQuads = compressedNeedsPowerOfTwo = signedByteVertexInput = needsVertexDataFlag = false;
+    fontTextureFlag = lightingViewportFlag = deferredLighting = deferredShading = false;
+    noRenderTextureDepthSampling = cubemapRenderTextureNoMips = renderTexture3DNoMips = noFilteredShadowMaps =
+        false;
     skipShadowFilterChecks = renderLoopUnitScaleFlag = srgbBlitWorkaround = srgbWriteTracksTarget = false;
     shadowCasterDepthBias = false;
     deviceColorByteOrder = false;
 
     for (int format = 0; format < kTextureFormatCount; ++format)
-        supportsTextureFormat[format] = format <= 21;
+        textureFormatSupport[format] = format <= 21;
     for (int format = 0; format < kRenderTextureFormatCount; ++format)
     {
-        supportsRenderTextureFormat[format] = format == 7 || format == 9;
+        renderTextureFormatSupport[format] = format == 7 || format == 9;
         supportsRandomWriteFormat[format] = false;
     }
-    std::fill(std::begin(msaaSampleMask), std::end(msaaSampleMask), 0xFFFFFFFFu);
-    std::fill(std::begin(msaaSampleMaskSRGB), std::end(msaaSampleMaskSRGB), 0xFFFFFFFFu);
-    std::fill(std::begin(msaaDepthSampleMask), std::end(msaaDepthSampleMask), 0xFFFFFFFFu);
+    std::fill(std::begin(sampleCountMasks), std::end(sampleCountMasks), 0xFFFFFFFFu);
 
     gles = GraphicsCapsGLES();
 }
@@ -95,15 +94,15 @@ void GraphicsCaps::InitDeferredSupport()
 void GraphicsCaps::InitDeferredSupport(int systemMemoryMB)
 {
     const bool enoughMemory = systemMemoryMB == 0 || systemMemoryMB >= kMinimumDeferredMemoryMB;
-    hasPrePassRenderLoop = shaderLevel >= 30 && hasRenderToTexture &&
-                           supportsRenderTextureFormat[kDepthRenderTextureFormat] && hasDepthCubeTexture &&
-                           hasTwoSidedStencil && enoughMemory;
-    hasDeferredRenderLoop = false;
+    deferredLighting = shaderLevel >= 30 && renderTextures &&
+                       renderTextureFormatSupport[kDepthRenderTextureFormat] && renderTextureStencil &&
+                       twoSidedStencil && enoughMemory;
+    deferredShading = false;
 }
 
 bool GraphicsCaps::SupportsRenderTextureFormat(int format) const
 {
-    return IsValidRenderTextureFormat(format) && hasRenderToTexture && supportsRenderTextureFormat[format];
+    return IsValidRenderTextureFormat(format) && renderTextures && renderTextureFormatSupport[format];
 }
 
 GraphicsCaps& GetGraphicsCaps()

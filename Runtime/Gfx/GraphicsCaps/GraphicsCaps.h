@@ -10,13 +10,25 @@ enum
     kTextureFormatCount = 62,
     kRenderTextureFormatCount = 22,
     kDepthBufferKindCount = 3,
+    kSampleCountMaskCount = 2 * kRenderTextureFormatCount + kDepthBufferKindCount,
 };
+
+// The entry of GraphicsCaps::sampleCountMasks for a colour format (with or
+// without sRGB) and for a depth-buffer kind.
+constexpr int SampleCountMaskIndex(int renderTextureFormat, bool sRGB)
+{
+    return (sRGB ? kRenderTextureFormatCount : 0) + renderTextureFormat;
+}
+constexpr int DepthSampleCountMaskIndex(int depthBufferKind)
+{
+    return 2 * kRenderTextureFormatCount + depthBufferKind;
+}
 
 // The OpenGL ES back end's own limits, vendor flags and extension results. Only
 // OpenGL ES code fills and reads it; on other back ends it stays zero.
 struct GraphicsCapsGLES
 {
-    int32_t level = 0;
+    int32_t glLevel = 0;
     bool isForceClamped = false;
     int32_t maxVertexAttributes = 0;
     int32_t maxSamples = 0;
@@ -28,9 +40,10 @@ struct GraphicsCapsGLES
     int32_t maxUniformBlockSize = 0;
     int32_t maxVertexUniformComponents = 0;
     int32_t majorVersionFromString = 0;
-    // Shader renderer-list tokens that name this device ("gles ", "gles3 ", "glcore ").
-    const char* rendererTokens[10] = {};
-    int32_t rendererTokenCount = 0;
+    // The sub-program platform names the shader loader accepts for this device
+    // ("gles ", "gles3 ", "glcore ").
+    const char* programPlatformNames[10] = {};
+    int32_t programPlatformNameCount = 0;
     int32_t defaultRenderTextureFormat = 0;
     int32_t bufferCopyTarget = 0;
     bool isPowerVR = false;
@@ -67,8 +80,8 @@ struct GraphicsCapsGLES
     int32_t textureSwizzleMode = 0;
     bool hasTextureStorage = false;
     bool isES = false;
-    bool hasHalfFloatFilter = false;
-    bool hasFloatFilter = false;
+    bool halfRenderTargetFiltering = false;
+    bool floatRenderTargetFiltering = false;
     bool hasMultisampleTextures = false;
     bool hasTextureBaseLevel = false;
     bool hasDesktopContext = false;
@@ -102,8 +115,8 @@ struct GraphicsCapsGLES
     bool hasNonLinearDepth = false;
     bool hasCoverageSample = false;
     bool hasRenderToMipLevels = false;
-    int32_t majorVersion = 0;
-    int32_t minorVersion = 0;
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
 };
 
 // What the graphics device can do. One instance for the process (GetGraphicsCaps);
@@ -113,35 +126,6 @@ struct GraphicsCapsGLES
 //
 // Threading: written only on the thread that creates the device, before
 // rendering starts; read from any thread afterwards without a lock.
-//
-// The shader, texture and mesh code knows several fields under other names;
-// this record keeps one name for each:
-//   rendererName / vendorName / rawVersionText     -> rendererString / vendorString / versionString
-//   versionText / driverText                       -> driverString / driverVersionString
-//   maxTextureImageUnits (default 8)               -> maxTextureUnits
-//   textureUnitCount (default 1)                   -> maxTextureImageUnits
-//   maxCubemapSize / maxRenderTargets              -> maxCubeMapSize / maxMRTs
-//   npotTextureLevel / npotRenderTextureLevel      -> npotTextureSupport / npotRenderTextureSupport
-//   compressedNeedsPowerOfTwo                      -> npotPadsToPowerOfTwo
-//   textureFormatSupport / renderTextureFormatSupport -> supportsTextureFormat / supportsRenderTextureFormat
-//   sampleCountMasks (22 + 22 + 3)                 -> msaaSampleMask, msaaSampleMaskSRGB, msaaDepthSampleMask
-//   anisotropicFiltering / s3tcCompression         -> hasAnisoFilter / hasS3TCCompression
-//   uvStartsAtTop                                  -> !usesOpenGLConventions
-//   viewportClears                                 -> clearHonoursViewport
-//   halfFloatVertexInput / signedByteVertexInput   -> hasHalfVertexFormat / hasByteVertexFormat
-//   multisampledRenderTextures                     -> hasMultiSampleRenderTexture
-//   multisampledTextureRendering                   -> hasMultisampledRenderToTexture
-//   mipmappedRenderTextures                        -> hasMipMaps
-//   cubemapRenderTextureNoMips / renderTexture3DNoMips -> noCubemapMipmaps / no3DMipmaps
-//   textures3D / computeShaders / instancedDraws   -> has3DTexture / hasComputeShaders / hasInstancing
-//   renderTextures / cubemapRenderTextures / renderTextures3D -> hasRenderToTexture / hasRenderToCubemap /
-//   hasRenderTo3D nativeDepthTextures                            -> hasDepthRenderTexture
-//   renderTextureStencil                           -> hasDepthCubeTexture
-//   twoSidedStencil / gpuSkinning                  -> hasTwoSidedStencil / hasGPUSkinning
-//   deferredLighting / deferredShading             -> hasPrePassRenderLoop / hasDeferredRenderLoop
-//   glLevel / glMajorVersion / glMinorVersion      -> gles.level / gles.majorVersion / gles.minorVersion
-//   programPlatformNames                           -> gles.rendererTokens, gles.rendererTokenCount
-//   halfRenderTargetFiltering / floatRenderTargetFiltering -> gles.hasHalfFloatFilter / gles.hasFloatFilter
 struct GraphicsCaps
 {
     GraphicsCaps();
@@ -151,7 +135,7 @@ struct GraphicsCaps
     // Puts every field back to its program-start value.
     void SetDefaults();
 
-    // Derives hasPrePassRenderLoop and hasDeferredRenderLoop from what the back
+    // Derives deferredLighting and deferredShading from what the back
     // end filled in and the system memory (QuerySystemMemory; 0 = unknown).
     void InitDeferredSupport();
     void InitDeferredSupport(int systemMemoryMB);
@@ -170,36 +154,37 @@ struct GraphicsCaps
         return format >= 0 && format < kRenderTextureFormatCount;
     }
     // Render textures are usable and non-power-of-two ones are allowed.
-    bool SupportsImageEffects() const { return hasRenderToTexture && npotRenderTextureSupport > 0; }
+    bool SupportsImageEffects() const { return renderTextures && npotRenderTextureLevel > 0; }
 
     // Identity.
-    EngineString rendererString;
-    EngineString vendorString;
-    EngineString versionString;
-    EngineString driverString;
-    EngineString driverVersionString;
+    EngineString rendererName;
+    EngineString vendorName;
+    EngineString rawVersionText;
+    EngineString versionText;
+    EngineString driverText;
 
     // Limits and general values.
     int32_t shaderLevel;
     uint32_t requiredVertexChannels;
     float videoMemoryMB;
-    bool usesOpenGLConventions;
+    // Texture coordinates start at the top: render textures need no vertical flip.
+    bool uvStartsAtTop;
     bool needsHalfTexelOffset;
     int32_t maxAnisotropy;
-    int32_t maxTextureUnits;
     int32_t maxTextureImageUnits;
+    int32_t textureUnitCount;
     int32_t maxTextureSize;
-    int32_t maxCubeMapSize;
+    int32_t maxCubemapSize;
     int32_t maxRenderTextureSize;
-    int32_t maxMRTs;
+    int32_t maxRenderTargets;
 
     // Features the back ends set.
     bool hasDeferredHDR;
-    bool hasAnisoFilter;
+    bool anisotropicFiltering;
     bool hasMipLevelBias;
     bool hasTextureMaxLevel;
-    bool hasMultiSampleRenderTexture;
-    bool hasMultisampledRenderToTexture;
+    bool multisampledRenderTextures;
+    bool multisampledTextureRendering;
     bool hasBlendColorFactors;
     bool hasSeparateAlphaBlend;
     bool hasBlendSub;
@@ -207,32 +192,32 @@ struct GraphicsCaps
     bool hasBlendLogicOps;
     bool hasBlendAdvanced;
     bool hasBlendAdvancedCoherent;
-    bool hasS3TCCompression;
+    bool s3tcCompression;
     bool hasTimerQuery;
-    bool hasMipMaps;
+    bool mipmappedRenderTextures;
     bool isGLES;
-    bool has3DTexture;
-    int32_t npotTextureSupport;
-    int32_t npotRenderTextureSupport;
+    bool textures3D;
+    int32_t npotTextureLevel;
+    int32_t npotRenderTextureLevel;
     bool hasSRGBReadWrite;
-    bool hasComputeShaders;
-    bool hasInstancing;
-    bool clearHonoursViewport;
-    bool hasRenderToTexture;
-    bool hasRenderToCubemap;
-    bool hasRenderTo3D;
+    bool computeShaders;
+    bool instancedDraws;
+    bool viewportClears;
+    bool renderTextures;
+    bool cubemapRenderTextures;
+    bool renderTextures3D;
     bool hasStencil;
     bool hasShadows;
-    bool hasDepthCubeTexture;
-    bool hasDepthRenderTexture;
+    bool renderTextureStencil;
+    bool nativeDepthTextures;
     bool hasCompleteDepthTextures;
     bool hasShadowSamplers;
     bool surfaceTypeFlag;
     bool cameraTargetFlag;
-    bool hasTwoSidedStencil;
+    bool twoSidedStencil;
     bool isDesktopClass;
-    bool hasGPUSkinning;
-    bool hasHalfVertexFormat;
+    bool gpuSkinning;
+    bool halfFloatVertexInput;
     bool alternateBuiltinLayout;
     bool alternateVertexAttributeNumbers;
     int32_t hasSparseTextures;
@@ -242,16 +227,16 @@ struct GraphicsCaps
     bool avoidCameraMSAATargets;
     bool statsFeatureFlag;
     bool hasNativeQuads;
-    bool npotPadsToPowerOfTwo;
-    bool hasByteVertexFormat;
+    bool compressedNeedsPowerOfTwo;
+    bool signedByteVertexInput;
     bool needsVertexDataFlag;
     bool fontTextureFlag;
     bool lightingViewportFlag;
-    bool hasPrePassRenderLoop;
-    bool hasDeferredRenderLoop;
+    bool deferredLighting;
+    bool deferredShading;
     bool noRenderTextureDepthSampling;
-    bool noCubemapMipmaps;
-    bool no3DMipmaps;
+    bool cubemapRenderTextureNoMips;
+    bool renderTexture3DNoMips;
     bool noFilteredShadowMaps;
     bool skipShadowFilterChecks;
     bool renderLoopUnitScaleFlag;
@@ -262,13 +247,13 @@ struct GraphicsCaps
     bool deviceColorByteOrder;
 
     // Per-format tables.
-    bool supportsTextureFormat[kTextureFormatCount];
-    bool supportsRenderTextureFormat[kRenderTextureFormatCount];
+    bool textureFormatSupport[kTextureFormatCount];
+    bool renderTextureFormatSupport[kRenderTextureFormatCount];
     bool supportsRandomWriteFormat[kRenderTextureFormatCount];
-    // Bit n set: n samples are allowed.
-    uint32_t msaaSampleMask[kRenderTextureFormatCount];
-    uint32_t msaaSampleMaskSRGB[kRenderTextureFormatCount];
-    uint32_t msaaDepthSampleMask[kDepthBufferKindCount];
+    // Bit n set: n samples are allowed. The colour formats without sRGB, then
+    // the colour formats with sRGB, then the depth-buffer kinds
+    // (SampleCountMaskIndex gives the entry).
+    uint32_t sampleCountMasks[kSampleCountMaskCount];
 
     GraphicsCapsGLES gles;
 };

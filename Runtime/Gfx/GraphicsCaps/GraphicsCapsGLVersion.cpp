@@ -8,12 +8,12 @@
 EngineString GraphicsCaps::CheckGLVersionRequirement() const
 {
     const int renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNone;
-    const int major = gles.majorVersion, minor = gles.minorVersion;
+    const int major = gles.glMajorVersion, minor = gles.glMinorVersion;
     const int version = major * 10 + minor;
-    const char* name = rendererString.c_str();
+    const char* name = rendererName.c_str();
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x)
     {
-        switch (gles.level)
+        switch (gles.glLevel)
         {
         case 3:
         case 4:

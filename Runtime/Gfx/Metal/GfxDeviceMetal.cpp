@@ -63,34 +63,34 @@ void FillGraphicsCapsMetal(const mtl::Device& device)
     GraphicsCaps& caps = GetGraphicsCaps();
     caps.shaderLevel = 30;
     caps.requiredVertexChannels = 134;
-    caps.maxMRTs = 4;
-    caps.hasAnisoFilter = true;
-    caps.maxTextureSize = caps.maxCubeMapSize = caps.maxRenderTextureSize = 4096;
-    caps.maxAnisotropy = caps.maxTextureUnits = caps.maxTextureImageUnits = 16;
-    caps.hasMipLevelBias = caps.hasTextureMaxLevel = caps.hasMipMaps = true;
+    caps.maxRenderTargets = 4;
+    caps.anisotropicFiltering = true;
+    caps.maxTextureSize = caps.maxCubemapSize = caps.maxRenderTextureSize = 4096;
+    caps.maxAnisotropy = caps.maxTextureImageUnits = caps.textureUnitCount = 16;
+    caps.hasMipLevelBias = caps.hasTextureMaxLevel = caps.mipmappedRenderTextures = true;
     caps.hasBlendColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSub = caps.hasBlendMinMax = true;
-    caps.npotTextureSupport = caps.npotRenderTextureSupport = 2;
-    caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.has3DTexture = true;
-    caps.hasStencil = caps.hasTwoSidedStencil = true;
-    caps.hasDepthRenderTexture = caps.hasShadows = caps.hasShadowSamplers = caps.hasCompleteDepthTextures =
+    caps.npotTextureLevel = caps.npotRenderTextureLevel = 2;
+    caps.renderTextures = caps.cubemapRenderTextures = caps.textures3D = true;
+    caps.hasStencil = caps.twoSidedStencil = true;
+    caps.nativeDepthTextures = caps.hasShadows = caps.hasShadowSamplers = caps.hasCompleteDepthTextures =
         true;
-    caps.hasDepthCubeTexture = true;
-    caps.hasHalfVertexFormat = caps.hasSRGBReadWrite = caps.hasMultiSampleRenderTexture = true;
-    caps.hasTimerQuery = caps.hasGPUSkinning = caps.isDesktopClass = caps.needsVertexDataFlag = false;
-    caps.isGLES20 = caps.clearHonoursViewport = false;
+    caps.renderTextureStencil = true;
+    caps.halfFloatVertexInput = caps.hasSRGBReadWrite = caps.multisampledRenderTextures = true;
+    caps.hasTimerQuery = caps.gpuSkinning = caps.isDesktopClass = caps.needsVertexDataFlag = false;
+    caps.isGLES20 = caps.viewportClears = false;
     caps.alternateBuiltinLayout = caps.alternateVertexAttributeNumbers = true;
-    caps.usesOpenGLConventions = false;
+    caps.uvStartsAtTop = true;
     caps.isGLES = false;
-    caps.rendererString = device.name.c_str();
-    caps.vendorString = "Apple";
-    caps.versionString = caps.driverString = caps.driverVersionString = "Metal";
+    caps.rendererName = device.name.c_str();
+    caps.vendorName = "Apple";
+    caps.rawVersionText = caps.versionText = caps.driverText = "Metal";
     caps.surfaceTypeFlag = caps.cameraTargetFlag = true;
     caps.videoMemoryMB = CalculateVideoMemoryMB(QuerySystemMemory());
     // The format rows: what has a Metal pixel format can be sampled.
     for (int format = 0; format < kTextureFormatCount; ++format)
-        caps.supportsTextureFormat[format] = TextureFormatToPixelFormatMetal(format, false, nullptr) != 0;
+        caps.textureFormatSupport[format] = TextureFormatToPixelFormatMetal(format, false, nullptr) != 0;
     for (int format = 0; format < kRenderTextureFormatCount; ++format)
-        caps.supportsRenderTextureFormat[format] = RenderTextureFormatToPixelFormatMetal(format, false) != 0;
+        caps.renderTextureFormatSupport[format] = RenderTextureFormatToPixelFormatMetal(format, false) != 0;
 }
 
 GfxDevice* CreateGfxDeviceMetal()

@@ -548,7 +548,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
     ImageReference source(width, height, int(pixels.size()) / height, format, pixels.data());
     FlipVertically(source);
     ImageReference destination(width, height, width * 4, kTexFormatRGBA32, rgba32);
-    BlitImage(destination, source, kImageBlitCopy);
+    BlitImage(destination, source, ImageBlitMode::Copy);
     return true;
 }
 
@@ -567,7 +567,7 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int widt
     ImageReference source(width, height, int(pixels.size()) / height, format, pixels.data());
     FlipVertically(source);
     const ImageReference destination = image.ClipImage(destX, destY, width, height);
-    BlitImage(destination, source, kImageBlitCopy);
+    BlitImage(destination, source, ImageBlitMode::Copy);
     return true;
 }
 
@@ -618,7 +618,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
                 converted.resize_uninitialized(size_t(w) * size_t(h) * targetPixel);
                 ImageReference from(w, h, int(pixels.size()) / h, format, pixels.data());
                 ImageReference to(w, h, int(size_t(w) * targetPixel), targetFormat, converted.data());
-                BlitImage(to, from, kImageBlitCopy);
+                BlitImage(to, from, ImageBlitMode::Copy);
                 target->replaceRegion(mtl::Region::Make2D(0, 0, uint32_t(w), uint32_t(h)), 0, 0,
                                       converted.data(), size_t(w) * targetPixel, 0);
             }

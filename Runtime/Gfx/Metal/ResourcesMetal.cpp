@@ -328,7 +328,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
     int uploadFormat = format;
     uint32_t pixelFormat = 0;
     int kept = std::max(1, mipCount);
-    if (IsBlockFormatMetal(format) && !GetGraphicsCaps().supportsTextureFormat[format])
+    if (IsBlockFormatMetal(format) && !GetGraphicsCaps().textureFormatSupport[format])
     {
         WarnDecompressingFormat(format);
         uploadFormat = 4;
@@ -411,7 +411,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
                         ImageReference from(levelWidth, levelHeight, sourceRow, format,
                                             const_cast<uint8_t*>(source) + size_t(slice) * sliceSize);
                         ImageReference to(levelWidth, levelHeight, int(outRow), uploadFormat, out);
-                        BlitImage(to, from, kImageBlitCopy);
+                        BlitImage(to, from, ImageBlitMode::Copy);
                     }
                 }
                 source = temporary.data();

@@ -424,7 +424,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     Matrix4x4f& device = m_BuiltinParamValues.GetMatrix(kShaderMatProj);
     device = matrix;
     if (m_RealDevice != nullptr)
-        m_RealDevice->CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLConventions,
+        m_RealDevice->CalculateDeviceProjectionMatrix(device, !GetGraphicsCaps().uvStartsAtTop,
                                                       m_InvertProjectionMatrix);
     ORVEX_FORWARD_OR_WRITE(SetProjectionMatrix(matrix), kGfxCmdSetProjectionMatrix, w.Matrix(matrix));
 }

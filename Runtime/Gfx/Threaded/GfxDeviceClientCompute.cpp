@@ -86,7 +86,7 @@ void GfxDeviceClient::ClearRandomWriteTargets()
 
 bool GfxDeviceClient::HasActiveRandomWriteTarget() const
 {
-    return GetGraphicsCaps().hasComputeShaders && m_RandomWriteTarget;
+    return GetGraphicsCaps().computeShaders && m_RandomWriteTarget;
 }
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t size)

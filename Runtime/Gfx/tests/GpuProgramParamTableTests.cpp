@@ -305,7 +305,7 @@ TEST(GpuProgramCreationTests, ProgramTypesByRendererAndLevel)
     {
         SCOPED_TRACE(testing::Message()
                      << "renderer " << c.renderer << " level " << c.level << " type " << c.type);
-        GetGraphicsCaps().gles.level = c.level;
+        GetGraphicsCaps().gles.glLevel = c.level;
         s_GLSLCreated = 0;
         CreateGpuProgramOutput output;
         GpuProgram* program = CreateGpuProgram(c.renderer, c.type, nullptr, 0, output);
@@ -336,7 +336,7 @@ TEST(GpuProgramCreationTests, ProgramTypesByRendererAndLevel)
         EXPECT_EQ(0, IsGpuProgramTypeUsable(type)) << type;
     RecordingGfxDevice gles(kGfxRendererOpenGLES3x);
     SetGfxDevice(&gles);
-    GetGraphicsCaps().gles.level = 2;
+    GetGraphicsCaps().gles.glLevel = 2;
     EXPECT_EQ(0, IsGpuProgramTypeUsable(4));
     EXPECT_EQ(1, IsGpuProgramTypeUsable(2));
     EXPECT_EQ(1, IsGpuProgramTypeUsable(23));

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         GetGraphicsCaps().SetDefaults();
-        GetGraphicsCaps().rendererString = "Test GPU";
+        GetGraphicsCaps().rendererName = "Test GPU";
     }
     void TearDown() override
     {
@@ -53,9 +53,9 @@ TEST_F(GraphicsCapsGLVersionTests, EachRendererNeedsItsVersion)
         RecordingGfxDevice device(c.renderer);
         SetGfxDevice(&device);
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gles.level = c.level;
-        caps.gles.majorVersion = c.major;
-        caps.gles.minorVersion = c.minor;
+        caps.gles.glLevel = c.level;
+        caps.gles.glMajorVersion = c.major;
+        caps.gles.glMinorVersion = c.minor;
         EXPECT_STREQ(caps.CheckGLVersionRequirement().c_str(), c.message)
             << c.renderer << " level " << c.level << " " << c.major << "." << c.minor;
         SetGfxDevice(nullptr);
@@ -64,6 +64,6 @@ TEST_F(GraphicsCapsGLVersionTests, EachRendererNeedsItsVersion)
 
 TEST_F(GraphicsCapsGLVersionTests, WithoutADeviceNothingIsRequired)
 {
-    GetGraphicsCaps().gles.level = 2;
+    GetGraphicsCaps().gles.glLevel = 2;
     EXPECT_TRUE(GetGraphicsCaps().CheckGLVersionRequirement().empty());
 }

@@ -15,10 +15,10 @@ protected:
     static void FillDeferredCapable(GraphicsCaps& caps)
     {
         caps.shaderLevel = 30;
-        caps.hasRenderToTexture = true;
-        caps.supportsRenderTextureFormat[1] = true;
-        caps.hasDepthCubeTexture = true;
-        caps.hasTwoSidedStencil = true;
+        caps.renderTextures = true;
+        caps.renderTextureFormatSupport[1] = true;
+        caps.renderTextureStencil = true;
+        caps.twoSidedStencil = true;
     }
 };
 
@@ -29,23 +29,23 @@ TEST_F(GraphicsCapsTests, DefaultsBeforeABackEndRuns)
     EXPECT_EQ(20, caps.shaderLevel);
     EXPECT_EQ(256, caps.maxTextureSize);
     EXPECT_EQ(128, caps.maxRenderTextureSize);
-    EXPECT_EQ(8, caps.maxTextureUnits);
-    EXPECT_EQ(1, caps.maxTextureImageUnits);
+    EXPECT_EQ(8, caps.maxTextureImageUnits);
+    EXPECT_EQ(1, caps.textureUnitCount);
     EXPECT_EQ(4u, caps.requiredVertexChannels);
     EXPECT_FLOAT_EQ(16.0f, caps.videoMemoryMB);
-    EXPECT_TRUE(caps.clearHonoursViewport && caps.statsFeatureFlag && caps.isDesktopClass &&
-                caps.hasShadows && caps.alternateBuiltinLayout);
-    EXPECT_FALSE(caps.hasRenderToTexture || caps.has3DTexture || caps.hasComputeShaders ||
-                 caps.hasPrePassRenderLoop || caps.hasNativeQuads);
-    EXPECT_TRUE(caps.rendererString.empty());
+    EXPECT_TRUE(caps.viewportClears && caps.statsFeatureFlag && caps.isDesktopClass && caps.hasShadows &&
+                caps.alternateBuiltinLayout);
+    EXPECT_FALSE(caps.renderTextures || caps.textures3D || caps.computeShaders || caps.deferredLighting ||
+                 caps.hasNativeQuads || caps.uvStartsAtTop);
+    EXPECT_TRUE(caps.rendererName.empty());
     for (int format = 0; format < kRenderTextureFormatCount; ++format)
-        EXPECT_EQ(format == 7 || format == 9, caps.supportsRenderTextureFormat[format]) << format;
+        EXPECT_EQ(format == 7 || format == 9, caps.renderTextureFormatSupport[format]) << format;
     for (int format = 0; format < kTextureFormatCount; ++format)
-        EXPECT_EQ(format <= 21, caps.supportsTextureFormat[format]) << format;
-    EXPECT_EQ(0xFFFFFFFFu, caps.msaaSampleMask[0]);
-    EXPECT_EQ(0xFFFFFFFFu, caps.msaaDepthSampleMask[2]);
-    EXPECT_EQ(0, caps.gles.level);
-    EXPECT_EQ(0, caps.gles.rendererTokenCount);
+        EXPECT_EQ(format <= 21, caps.textureFormatSupport[format]) << format;
+    EXPECT_EQ(0xFFFFFFFFu, caps.sampleCountMasks[SampleCountMaskIndex(0, false)]);
+    EXPECT_EQ(0xFFFFFFFFu, caps.sampleCountMasks[DepthSampleCountMaskIndex(2)]);
+    EXPECT_EQ(0, caps.gles.glLevel);
+    EXPECT_EQ(0, caps.gles.programPlatformNameCount);
 }
 
 TEST_F(GraphicsCapsTests, VideoMemoryIsAQuarterOfTheRoundedUpSystemMemory)
@@ -62,10 +62,10 @@ TEST_F(GraphicsCapsTests, VideoMemoryIsAQuarterOfTheRoundedUpSystemMemory)
 TEST_F(GraphicsCapsTests, SupportsRenderTextureFormatNeedsRenderTexturesAndAValidFormat)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.supportsRenderTextureFormat[0] = true;
+    caps.renderTextureFormatSupport[0] = true;
     EXPECT_FALSE(caps.SupportsRenderTextureFormat(0));
     EXPECT_FALSE(caps.SupportsImageEffects());
-    caps.hasRenderToTexture = true;
+    caps.renderTextures = true;
     EXPECT_TRUE(caps.SupportsRenderTextureFormat(0));
     EXPECT_FALSE(caps.SupportsRenderTextureFormat(2));
     EXPECT_TRUE(GraphicsCaps::IsValidRenderTextureFormat(21));
@@ -87,28 +87,28 @@ TEST_F(GraphicsCapsTests, LegacyDeferredPathNeedsEveryConditionAndEnoughMemory)
     } memoryCases[] = {{400, false}, {449, false}, {450, true}, {4096, true}, {0, true}};
     for (const auto& c : memoryCases)
     {
-        caps.hasDeferredRenderLoop = true;
+        caps.deferredShading = true;
         caps.InitDeferredSupport(c.memoryMB);
-        EXPECT_EQ(c.expected, caps.hasPrePassRenderLoop) << c.memoryMB;
-        EXPECT_FALSE(caps.hasDeferredRenderLoop);
+        EXPECT_EQ(c.expected, caps.deferredLighting) << c.memoryMB;
+        EXPECT_FALSE(caps.deferredShading);
     }
 
-    bool GraphicsCaps::*flags[] = {&GraphicsCaps::hasRenderToTexture, &GraphicsCaps::hasDepthCubeTexture,
-                                   &GraphicsCaps::hasTwoSidedStencil};
+    bool GraphicsCaps::*flags[] = {&GraphicsCaps::renderTextures, &GraphicsCaps::renderTextureStencil,
+                                   &GraphicsCaps::twoSidedStencil};
     for (bool GraphicsCaps::*flag : flags)
     {
         FillDeferredCapable(caps);
         caps.*flag = false;
         caps.InitDeferredSupport(2048);
-        EXPECT_FALSE(caps.hasPrePassRenderLoop);
+        EXPECT_FALSE(caps.deferredLighting);
     }
     FillDeferredCapable(caps);
-    caps.supportsRenderTextureFormat[1] = false;
+    caps.renderTextureFormatSupport[1] = false;
     caps.InitDeferredSupport(2048);
-    EXPECT_FALSE(caps.hasPrePassRenderLoop);
+    EXPECT_FALSE(caps.deferredLighting);
     FillDeferredCapable(caps);
     caps.shaderLevel = 25;
     caps.InitDeferredSupport(2048);
-    EXPECT_FALSE(caps.hasPrePassRenderLoop);
+    EXPECT_FALSE(caps.deferredLighting);
 }
 } // namespace

@@ -60,7 +60,7 @@ Vector4f SunDirection(const RenderSettings& settings)
 bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& skybox, int resolution,
                                     float* buffer)
 {
-    if (buffer == nullptr || resolution <= 0 || !IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
+    if (buffer == nullptr || resolution <= 0 || !IsGfxDevice() || !GetGraphicsCaps().renderTextures)
         return false;
     GfxDevice& device = GetGfxDevice();
     const bool beganFrame = !device.IsInsideFrame();
@@ -72,7 +72,7 @@ bool CaptureGIEnvironmentFromSkybox(const RenderSettings& settings, Material& sk
             device.EndFrame();
         return false;
     }
-    const bool halfFloats = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
+    const bool halfFloats = GetGraphicsCaps().renderTextureFormatSupport[kRTFormatARGBHalf];
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     RenderTexture* target =
         buffers != nullptr ? buffers->GetTempBuffer(resolution, resolution, 0,

@@ -135,7 +135,7 @@ void DrawGIMetaPass(int drawFlags, const dynamic_array<GIMetaRenderer>& renderer
 bool RenderGIMetaPass(GIMetaMode mode, int width, int height, const dynamic_array<GIMetaRenderer>& renderers,
                       int drawFlags, PixelImage& image)
 {
-    image.ReformatImage(width, height, kTexFormatARGB32, kImageBlitCopy);
+    image.ReformatImage(width, height, kTexFormatARGB32, ImageBlitMode::Copy);
     GfxDevice& device = GetGfxDevice();
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)

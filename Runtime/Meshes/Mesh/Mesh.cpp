@@ -284,8 +284,8 @@ void Mesh::PrepareAfterLoad(bool notReadable)
         if (!vertices.HasChannel(i))
             continue;
         const ChannelFormat format = vertices.GetChannel(i).GetFormat();
-        if ((format == ChannelFormat::Float16 && !caps.hasHalfVertexFormat) ||
-            (format == ChannelFormat::SNorm8 && !caps.hasByteVertexFormat))
+        if ((format == ChannelFormat::Float16 && !caps.halfFloatVertexInput) ||
+            (format == ChannelFormat::SNorm8 && !caps.signedByteVertexInput))
         {
             converted |= 1u << i;
             formats.entries[i].format = uint8_t(ChannelFormat::Float32);

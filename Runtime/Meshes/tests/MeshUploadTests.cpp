@@ -186,10 +186,10 @@ TEST_F(MeshTest, HalfFloatChannelsBecomeFloatsWhenTheDeviceLacksThem)
 {
     Mesh& mesh = MeshWithVertices(2);
     mesh.SetChannelFormat(kShaderChannelNormal, ChannelFormat::Float16, 4);
-    const bool saved = GetGraphicsCaps().hasHalfVertexFormat;
-    GetGraphicsCaps().hasHalfVertexFormat = false;
+    const bool saved = GetGraphicsCaps().halfFloatVertexInput;
+    GetGraphicsCaps().halfFloatVertexInput = false;
     mesh.AwakeAfterLoad(0);
-    GetGraphicsCaps().hasHalfVertexFormat = saved;
+    GetGraphicsCaps().halfFloatVertexInput = saved;
     const ChannelInfo& normal = mesh.GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelNormal);
     EXPECT_EQ(normal.GetFormat(), ChannelFormat::Float32);
     EXPECT_EQ(normal.dimension, 3);

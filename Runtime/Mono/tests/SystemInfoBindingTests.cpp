@@ -35,12 +35,12 @@ TEST(SystemInfoBindings, RenderTextureFormatsAnswerFromTheCapabilitiesAndRefuseU
     mono_test::StartMonoTestRuntime();
     CapsRestorer restore;
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasRenderToTexture = true;
-    caps.supportsRenderTextureFormat[21] = true;
-    caps.supportsRenderTextureFormat[3] = false;
+    caps.renderTextures = true;
+    caps.renderTextureFormatSupport[21] = true;
+    caps.renderTextureFormatSupport[3] = false;
     EXPECT_TRUE(SystemInfo::SupportsRenderTextureFormat(21));
     EXPECT_FALSE(SystemInfo::SupportsRenderTextureFormat(3));
-    caps.hasRenderToTexture = false;
+    caps.renderTextures = false;
     EXPECT_FALSE(SystemInfo::SupportsRenderTextureFormat(21));
     for (int32_t format : {22, -1})
         EXPECT_EQ(RaisedMessage([&] { SystemInfo::SupportsRenderTextureFormat(format); }),
@@ -53,10 +53,10 @@ TEST(SystemInfoBindings, ImageEffectsNeedRenderTexturesOfAnySize)
     mono_test::StartMonoTestRuntime();
     CapsRestorer restore;
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasRenderToTexture = true;
-    caps.npotRenderTextureSupport = 0;
+    caps.renderTextures = true;
+    caps.npotRenderTextureLevel = 0;
     EXPECT_FALSE(SystemInfo::get_supportsImageEffects());
-    caps.npotRenderTextureSupport = 1;
+    caps.npotRenderTextureLevel = 1;
     EXPECT_TRUE(SystemInfo::get_supportsImageEffects());
     EXPECT_EQ(SystemInfo::get_processorCount(), GetProcessorCount());
 }

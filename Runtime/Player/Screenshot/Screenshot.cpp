@@ -50,7 +50,7 @@ void* SaveThreadBody(void* userData)
     if (image->GetFormat() != kTexFormatRGB24)
     {
         converted.SetImageFormat(image->GetWidth(), image->GetHeight(), kTexFormatRGB24, true);
-        BlitImage(converted, *image, kImageBlitCopy);
+        BlitImage(converted, *image, ImageBlitMode::Copy);
         image = &converted;
     }
     dynamic_array<uint8_t> buffer;

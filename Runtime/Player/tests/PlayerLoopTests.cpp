@@ -178,7 +178,9 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
     }
     // The back buffer becomes the active target through the render-texture
     // code, which reads the device's back-buffer surfaces and active targets,
-    // then sets the viewport and the projection flip.
+    // then sets the viewport and the projection flip (texture coordinates
+    // do not start at the top without a back end, so the flip asks whether
+    // the target is the back buffer).
     // The upload step runs in the loop and again in the preload manager's
     // integration step.
     const std::vector<std::string> expectedDevice = {"AsyncResourceUpload",
@@ -191,6 +193,7 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
                                                      "SetRenderTargets",
                                                      "GetBackBufferColorSurface",
                                                      "SetViewport",
+                                                     "GetBackBufferColorSurface",
                                                      "SetInvertProjectionMatrix",
                                                      "BeginFrame",
                                                      "SetSRGBWrite",
@@ -205,6 +208,7 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
                                                      "SetRenderTargets",
                                                      "GetBackBufferColorSurface",
                                                      "SetViewport",
+                                                     "GetBackBufferColorSurface",
                                                      "SetInvertProjectionMatrix",
                                                      "EndFrame",
                                                      "SetInvertProjectionMatrix",

@@ -187,7 +187,8 @@ SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyN
         params.AddBufferParam(param.index, param.name.c_str(), &idSet);
 
     GpuProgram* gpu = variant->GetGpuProgram();
-    if (gpu != nullptr && static_cast<int>(record.textureParams.size()) > GetGraphicsCaps().maxTextureUnits)
+    if (gpu != nullptr &&
+        static_cast<int>(record.textureParams.size()) > GetGraphicsCaps().maxTextureImageUnits)
         gpu->m_NotSupported = 1;
     return variant;
 }
@@ -261,7 +262,7 @@ Pass* CreateNormalPass(const ParserPass& parsed, ShaderDependencies& dependencie
 {
     (void)dependencies;
     auto lightMode = parsed.state.tags.find(kShaderTagLightMode);
-    if (!GetGraphicsCaps().hasDeferredRenderLoop && lightMode != parsed.state.tags.end() &&
+    if (!GetGraphicsCaps().deferredShading && lightMode != parsed.state.tags.end() &&
         lightMode->second == GetShaderTagID("Deferred"))
         return nullptr;
 

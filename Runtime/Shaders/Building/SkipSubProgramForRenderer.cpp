@@ -15,8 +15,9 @@ bool SkipSubProgramForRenderer(int rendererKind, const char* platform)
     case 17:
     {
         const GraphicsCaps& caps = GetGraphicsCaps();
-        for (int i = 0; i < caps.gles.rendererTokenCount; ++i)
-            if (caps.gles.rendererTokens[i] != nullptr && std::strstr(platform, caps.gles.rendererTokens[i]))
+        for (int i = 0; i < caps.gles.programPlatformNameCount; ++i)
+            if (caps.gles.programPlatformNames[i] != nullptr &&
+                std::strstr(platform, caps.gles.programPlatformNames[i]))
                 return false;
         return true;
     }

@@ -62,7 +62,7 @@ void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil
     const int height = device.GetActiveRenderSurfaceHeight();
     const bool wholeSurface =
         viewport.x == 0 && viewport.y == 0 && viewport.width == width && viewport.height == height;
-    if (GetGraphicsCaps().clearHonoursViewport || wholeSurface)
+    if (GetGraphicsCaps().viewportClears || wholeSurface)
         device.Clear(clearFlags, color, depth, stencil);
     else
         ClearWithQuad(device, clearFlags, color, properties);

@@ -360,7 +360,7 @@ void Material::UpdateStateHashes()
     int passIndex = 0;
     if (Tintforge::Pass* caster = FindShaderWideShadowCasterPass(runtime, passIndex))
         data.shadowCasterHash = caster->ValuesHash(data.keywords, &data.properties, global, shader);
-    data.stateKey = Tintforge::StateValuesHash(runtime->stateProperties, &data.properties, global);
+    data.stateKey = Tintforge::ComputeShaderStateKey(runtime->stateProperties, &data.properties, global);
     runtime->EnsureRenderStates(data.stateKey, &data.properties, global);
 }
 

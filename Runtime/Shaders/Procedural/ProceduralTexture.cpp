@@ -238,7 +238,7 @@ bool ProceduralTexture::ReadPixels32(ImageReference& destination) const
                           const_cast<uint8_t*>(m_BakedData.data()));
     ImageReference target(destination.GetWidth(), destination.GetHeight(), destination.GetWidth() * 4,
                           kTexFormatRGBA32, destination.GetImageData());
-    BlitImage(target, source, kImageBlitCopy);
+    BlitImage(target, source, ImageBlitMode::Copy);
     return true;
 }
 

@@ -635,7 +635,7 @@ void SubstanceSystem::ServeTextureRead()
         destination.SetImageFormat(texture->GetDataWidth(), texture->GetDataHeight(), kTexFormatRGBA32, true);
     bool read = false;
     if (texture != nullptr && destination.IsValid())
-        read = texture->ExtractImage(destination, kImageBlitBilinear, false, 0);
+        read = texture->ExtractImage(destination, ImageBlitMode::Bilinear, false, 0);
     if (read)
         FlipVertically(destination);
     else

@@ -319,8 +319,8 @@ const ShaderStateCacheEntry& ShaderState::EnsureRenderStates(uint32_t key,
     return stateCache.back();
 }
 
-uint32_t StateValuesHash(const std::vector<int32_t>& ids, const ShaderPropertySheet* material,
-                         const ShaderPropertySheet* global)
+uint32_t ComputeShaderStateKey(const std::vector<int32_t>& ids, const ShaderPropertySheet* material,
+                               const ShaderPropertySheet* global)
 {
     if (ids.empty())
         return 0;
@@ -381,7 +381,7 @@ bool Pass::IsSupported() const
     if (m_Type == kPassUnresolvedUse)
         return false;
     if (m_Type == kPassGrab)
-        return caps.hasRenderToTexture && caps.npotRenderTextureSupport > 0;
+        return caps.renderTextures && caps.npotRenderTextureLevel > 0;
     if (state.programs[1] == nullptr)
     {
         PrintConsole("WARNING: Shader ");
@@ -506,7 +506,7 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
     uint32_t key = stateKey;
     if (state.propertyDependent)
     {
-        key = StateValuesHash(state.statePropertyIDs, material, global);
+        key = ComputeShaderStateKey(state.statePropertyIDs, material, global);
         state.EnsureRenderStates(key, material, global);
     }
     const ShaderStateCacheEntry* entry = state.FindEntry(key);

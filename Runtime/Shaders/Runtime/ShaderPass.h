@@ -119,8 +119,8 @@ struct ShaderState
 using PassState = ShaderState;
 
 // 0 for no IDs; else MurmurHash2A of the listed float values.
-uint32_t StateValuesHash(const std::vector<int32_t>& ids, const ShaderPropertySheet* material,
-                         const ShaderPropertySheet* global);
+uint32_t ComputeShaderStateKey(const std::vector<int32_t>& ids, const ShaderPropertySheet* material,
+                               const ShaderPropertySheet* global);
 
 // What applying a pass needs of the shader objects and of the render loops
 // (cameras, render textures): installed by them, a null entry is skipped.

@@ -72,7 +72,7 @@ protected:
         WriteFile("Library/orvex default resources",
                   WriteShaderFile({MakeErrorShaderFixture(17), NumberedClearShader()}));
         InitializeBuiltinResources();
-        GetGraphicsCaps().clearHonoursViewport = false;
+        GetGraphicsCaps().viewportClears = false;
 
         std::memset(&m_Surface, 0, sizeof(m_Surface));
         m_Surface.width = 64;
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        GetGraphicsCaps().clearHonoursViewport = true;
+        GetGraphicsCaps().viewportClears = true;
         SetGfxDevice(m_Device.get());
         ShaderObjectTest::TearDown();
     }

@@ -78,10 +78,10 @@ TEST_F(ShaderBuildingTests, PassesKeepStateTagsProgramsAndDefaults)
 {
     // Grab passes need render textures of any size.
     GraphicsCaps& caps = GetGraphicsCaps();
-    const bool renderToTexture = caps.hasRenderToTexture;
-    const int npot = caps.npotRenderTextureSupport;
-    caps.hasRenderToTexture = true;
-    caps.npotRenderTextureSupport = 1;
+    const bool renderToTexture = caps.renderTextures;
+    const int npot = caps.npotRenderTextureLevel;
+    caps.renderTextures = true;
+    caps.npotRenderTextureLevel = 1;
     struct RestoreCaps
     {
         GraphicsCaps& caps;
@@ -89,8 +89,8 @@ TEST_F(ShaderBuildingTests, PassesKeepStateTagsProgramsAndDefaults)
         int npot;
         ~RestoreCaps()
         {
-            caps.hasRenderToTexture = renderToTexture;
-            caps.npotRenderTextureSupport = npot;
+            caps.renderTextures = renderToTexture;
+            caps.npotRenderTextureLevel = npot;
         }
     } restore{caps, renderToTexture, npot};
     RuntimeShaderPtr shader = Build(R"(Shader "Lit" {

@@ -286,8 +286,8 @@ TEST(ShaderParserTests, SubProgramsOfOtherPlatformsAreSkipped)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     GraphicsCapsGLES saved = caps.gles;
-    caps.gles.rendererTokens[0] = "gles3 ";
-    caps.gles.rendererTokenCount = 1;
+    caps.gles.programPlatformNames[0] = "gles3 ";
+    caps.gles.programPlatformNameCount = 1;
     ShaderErrors errors;
     ParserShaderPtr shader = Parse(R"(Shader "S" { SubShader { Pass {
         Program "fp" {

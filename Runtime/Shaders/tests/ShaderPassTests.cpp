@@ -128,7 +128,7 @@ TEST(ShaderPassTests, LiteralStateNeverHashesAndUsesTheCallersKey)
     pass->state.PrepareStateProperties(&defaults, shaderWide);
     EXPECT_FALSE(pass->state.propertyDependent);
     EXPECT_TRUE(shaderWide.empty());
-    EXPECT_EQ(0u, StateValuesHash({}, nullptr, nullptr));
+    EXPECT_EQ(0u, ComputeShaderStateKey({}, nullptr, nullptr));
     pass->state.EnsureRenderStates(0, &defaults, nullptr);
     device.device.ClearCalls();
 
@@ -170,7 +170,7 @@ TEST(ShaderPassTests, PropertyStateHashesItsValuesAndCachesDeviceStates)
     EXPECT_EQ(1, device.device.Count("CreateRasterState"));
     ASSERT_EQ(1u, pass->state.stateCache.size());
     const ShaderStateCacheEntry& entry = pass->state.stateCache[0];
-    EXPECT_EQ(StateValuesHash(pass->state.statePropertyIDs, &material, nullptr), entry.key);
+    EXPECT_EQ(ComputeShaderStateKey(pass->state.statePropertyIDs, &material, nullptr), entry.key);
     EXPECT_EQ(2, entry.rasterDesc.cullMode);
     EXPECT_EQ(3, entry.depthDesc.depthFunc);
     EXPECT_EQ(2, device.device.Count("SetStencilState"));

@@ -179,9 +179,9 @@ TEST(ShaderProgramTests, NativeShadowVariantsWithoutShadowSamplersLeaveAnUnusabl
 {
     ScopedTestDevice<ProgramTestDevice> device;
     GraphicsCaps& caps = GetGraphicsCaps();
-    const int level = caps.gles.level;
+    const int level = caps.gles.glLevel;
     const bool samplers = caps.hasShadowSamplers;
-    caps.gles.level = 2;
+    caps.gles.glLevel = 2;
     caps.hasShadowSamplers = false;
     ParserProgram parsed;
     for (int i = 0; i < 2; ++i)
@@ -202,7 +202,7 @@ TEST(ShaderProgramTests, NativeShadowVariantsWithoutShadowSamplersLeaveAnUnusabl
     EXPECT_TRUE(pass->state.unusable);
     EXPECT_EQ(nullptr, pass->state.programs[1]);
     pass->Release();
-    caps.gles.level = level;
+    caps.gles.glLevel = level;
     caps.hasShadowSamplers = samplers;
 }
 } // namespace

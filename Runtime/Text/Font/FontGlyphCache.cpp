@@ -329,7 +329,7 @@ void Font::UploadGlyph(Texture2D& texture, const uint8_t* pixels, int32_t x, int
         if (!texture.GetWritableImageReference(image, 0, 0))
             return;
         ImageReference source(pitch, rows, pitch, kTexFormatAlpha8, const_cast<uint8_t*>(pixels));
-        BlitImage(image.ClipImage(x, y, pitch, rows), source, kImageBlitCopy);
+        BlitImage(image.ClipImage(x, y, pitch, rows), source, ImageBlitMode::Copy);
         return;
     }
     if (!IsGfxDevice())

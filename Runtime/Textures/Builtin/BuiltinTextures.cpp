@@ -89,7 +89,7 @@ void CreateDitherMaskTextures()
     std::memcpy(mask2D->GetPixelData()->GetData(), bytes, sizeof(bytes));
     s_IDs.ditherMask2D = InstanceIDOf(mask2D);
 
-    if (GetGraphicsCaps().has3DTexture)
+    if (GetGraphicsCaps().textures3D)
     {
         Texture3D* mask3D = Texture3D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
         if (mask3D != nullptr)
@@ -125,8 +125,8 @@ void InitBuiltinTextures()
     s_BuiltinTexturesCreated = true;
 
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool alpha16 = caps.supportsTextureFormat[kTexFormatAlpha16];
-    const bool volumes = caps.has3DTexture;
+    const bool alpha16 = caps.textureFormatSupport[kTexFormatAlpha16];
+    const bool volumes = caps.textures3D;
 
     s_IDs.normalMap = InstanceIDOf(
         CreateBuiltinTexture2D("OrvexNormalMap", 4, 4, kTexFormatRGBA32, GenerateNormalMapTexel, 0, false));

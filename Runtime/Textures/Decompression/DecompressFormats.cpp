@@ -43,7 +43,7 @@ bool IsCompressedFormatUnsupported(TextureFormat format)
 {
     const bool blockFormat =
         (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
-    return blockFormat && !GetGraphicsCaps().supportsTextureFormat[format];
+    return blockFormat && !GetGraphicsCaps().textureFormatSupport[format];
 }
 
 int GetASTCFootprint(TextureFormat format)

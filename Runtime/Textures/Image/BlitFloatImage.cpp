@@ -395,7 +395,7 @@ void BlitFloatImage(const ImageReference& source, const ImageReference& destinat
     const TextureFormat sf = source.GetFormat(), df = destination.GetFormat();
     const bool sizesDiffer =
         source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight();
-    const bool scale = sizesDiffer && (mode == kImageBlitPoint || mode == kImageBlitBilinear);
+    const bool scale = sizesDiffer && (mode == ImageBlitMode::Point || mode == ImageBlitMode::Bilinear);
     const bool sourceFloat = IsHalfOrFloat(sf), destinationFloat = IsHalfOrFloat(df);
 
     if (sourceFloat && destinationFloat)

@@ -9,7 +9,7 @@
 // (BlitImage) hands such blits here. Messages go to the log sink as errors;
 // after a message nothing is written.
 
-// mode kImageBlitPoint and kImageBlitBilinear scale when the sizes differ;
+// mode ImageBlitMode::Point and ImageBlitMode::Bilinear scale when the sizes differ;
 // any other mode copies the overlapping top-left rectangle.
 void BlitFloatImage(const ImageReference& source, const ImageReference& destination, ImageBlitMode mode);
 

@@ -83,7 +83,7 @@ void PixelImage::CopyFrom(const ImageReference& other, bool exact)
     if (&other == this)
         return;
     SetImageFormat(other.GetWidth(), other.GetHeight(), other.GetFormat(), exact);
-    BlitImage(*this, other, kImageBlitCopy);
+    BlitImage(*this, other, ImageBlitMode::Copy);
 }
 
 void PixelImage::ReformatImage(int width, int height, TextureFormat format, ImageBlitMode mode)
@@ -151,12 +151,12 @@ AxisSteps ComputeSteps(int sourceSize, int destinationSize, ImageBlitMode mode)
 {
     const uint64_t s = static_cast<uint64_t>(sourceSize) << 16;
     AxisSteps steps;
-    if (mode == kImageBlitBilinear && destinationSize < sourceSize)
+    if (mode == ImageBlitMode::Bilinear && destinationSize < sourceSize)
     {
         steps.step = static_cast<uint32_t>(s / destinationSize);
         steps.start = (steps.step >> 1) - 0x8000;
     }
-    else if (mode == kImageBlitBilinear)
+    else if (mode == ImageBlitMode::Bilinear)
     {
         steps.step =
             static_cast<uint32_t>((s - 0x10000) / static_cast<uint64_t>(std::max(destinationSize - 1, 1)));
@@ -176,7 +176,7 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
     TextureFormat working = kTexFormatARGB32;
     if (srcFormat == dstFormat)
         working = srcFormat;
-    else if (mode == kImageBlitPoint)
+    else if (mode == ImageBlitMode::Point)
         working = source.GetWidth() > destination.GetWidth() ? srcFormat : dstFormat;
     else
         for (TextureFormat candidate : kScaleWorkingFormats)
@@ -185,11 +185,13 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
                 working = candidate;
                 break;
             }
-    RowFunction scaler = GetRowFunction(working, working, mode);
+    // The row scalers are numbered as the point and bilinear blit modes.
+    const int rowMode = static_cast<int>(mode);
+    RowFunction scaler = GetRowFunction(working, working, rowMode);
     if (scaler == nullptr)
     {
         working = kTexFormatARGB32;
-        scaler = GetRowFunction(working, working, mode);
+        scaler = GetRowFunction(working, working, rowMode);
     }
 
     const bool convertSource = srcFormat != working;
@@ -211,7 +213,7 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
     const int sw = source.GetWidth(), sh = source.GetHeight();
     const int dw = destination.GetWidth(), dh = destination.GetHeight();
     const int workingBytes = GetBytesFromTextureFormat(working);
-    const int sourceScratchRows = convertSource ? (mode == kImageBlitBilinear ? 2 : 1) : 0;
+    const int sourceScratchRows = convertSource ? (mode == ImageBlitMode::Bilinear ? 2 : 1) : 0;
     const int scratchRows = sourceScratchRows + (convertDestination ? 1 : 0);
     const size_t rowStride =
         static_cast<size_t>(std::max(convertSource ? sw : 0, convertDestination ? dw : 0) + 1) *
@@ -251,7 +253,7 @@ void ScaleImage(const ImageReference& destination, const ImageReference& source,
         const int lower = upper + 1 < sh ? upper + 1 : upper;
         if (convertSource)
         {
-            if (mode == kImageBlitBilinear)
+            if (mode == ImageBlitMode::Bilinear)
             {
                 // Keep the upper row in one slot and the lower in the other,
                 // reusing rows converted for the previous destination row.
@@ -315,21 +317,21 @@ void BlitHighQuality(const ImageReference& destination, const ImageReference& so
     {
         PixelImage temporary(destination.GetWidth(), destination.GetHeight(), working);
         ResizeImageHighQuality(temporary, source, sRGB);
-        BlitImage(destination, temporary, kImageBlitCopy);
+        BlitImage(destination, temporary, ImageBlitMode::Copy);
     }
     else if (destinationWorking)
     {
         PixelImage temporary(source.GetWidth(), source.GetHeight(), working);
-        BlitImage(temporary, source, kImageBlitCopy);
+        BlitImage(temporary, source, ImageBlitMode::Copy);
         ResizeImageHighQuality(destination, temporary, sRGB);
     }
     else
     {
         PixelImage converted(source.GetWidth(), source.GetHeight(), working);
-        BlitImage(converted, source, kImageBlitCopy);
+        BlitImage(converted, source, ImageBlitMode::Copy);
         PixelImage resized(destination.GetWidth(), destination.GetHeight(), working);
         ResizeImageHighQuality(resized, converted, sRGB);
-        BlitImage(destination, resized, kImageBlitCopy);
+        BlitImage(destination, resized, ImageBlitMode::Copy);
     }
 }
 } // namespace
@@ -343,16 +345,16 @@ void BlitImage(const ImageReference& destination, const ImageReference& source, 
 {
     if (!destination.IsValid() || !source.IsValid())
         return;
-    if (mode == kImageBlitHighQuality)
+    if (mode == ImageBlitMode::HighQuality)
     {
         BlitHighQuality(destination, source, sRGB);
         return;
     }
-    if (mode < kImageBlitCopy || mode > kImageBlitHighQuality)
+    if (mode < ImageBlitMode::Copy || mode > ImageBlitMode::HighQuality)
         return;
     const bool sizesDiffer =
         source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight();
-    const bool scale = sizesDiffer && (mode == kImageBlitPoint || mode == kImageBlitBilinear);
+    const bool scale = sizesDiffer && (mode == ImageBlitMode::Point || mode == ImageBlitMode::Bilinear);
     const bool formatChange = source.GetFormat() != destination.GetFormat();
     if (!scale && !formatChange)
         CopyRows(destination, source);
@@ -380,7 +382,7 @@ void BlitImageAt(const ImageReference& destination, int x, int y, const ImageRef
     ImageReference from =
         source.ClipImage(static_cast<int>(left - x), static_cast<int>(top - y), width, height);
     ImageReference to = destination.ClipImage(static_cast<int>(left), static_cast<int>(top), width, height);
-    BlitImage(to, from, kImageBlitCopy);
+    BlitImage(to, from, ImageBlitMode::Copy);
 }
 
 // ---------------------------------------------------------------------------
@@ -495,7 +497,7 @@ void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat
         if (d < 2)
         {
             BlitImage(ImageReference(nw, nh, nw * bpp, format, next),
-                      ImageReference(w, h, w * bpp, format, current), kImageBlitBilinear);
+                      ImageReference(w, h, w * bpp, format, current), ImageBlitMode::Bilinear);
         }
         else
         {
@@ -506,12 +508,12 @@ void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat
                 uint8_t* out = next + nextSliceBytes * k;
                 ImageReference outImage(nw, nh, nw * bpp, format, out);
                 BlitImage(outImage, ImageReference(w, h, w * bpp, format, current + sliceBytes * (2 * k)),
-                          kImageBlitBilinear);
+                          ImageBlitMode::Bilinear);
                 if (2 * k + 1 < d)
                 {
                     BlitImage(ImageReference(nw, nh, nw * bpp, format, temporary),
                               ImageReference(w, h, w * bpp, format, current + sliceBytes * (2 * k + 1)),
-                              kImageBlitBilinear);
+                              ImageBlitMode::Bilinear);
                     for (size_t i = 0; i < nextSliceBytes; ++i)
                         out[i] = static_cast<uint8_t>((temporary[i] + out[i]) >> 1);
                 }

@@ -4,12 +4,12 @@
 
 #include "Runtime/Textures/Formats/TextureFormat.h"
 
-enum ImageBlitMode : int32_t
+enum class ImageBlitMode : int32_t
 {
-    kImageBlitCopy = 0,
-    kImageBlitPoint = 1,
-    kImageBlitBilinear = 2,
-    kImageBlitHighQuality = 3,
+    Copy = 0,
+    Point = 1,
+    Bilinear = 2,
+    HighQuality = 3,
 };
 
 // A rectangle of pixel rows in memory, not owned. Row 0 is at the lowest

@@ -104,7 +104,7 @@ const ImageReference& ImageInFormat(const ImageReference& image, TextureFormat f
     if (image.GetFormat() == format)
         return image;
     converted.SetImageFormat(image.GetWidth(), image.GetHeight(), format, true);
-    BlitImage(converted, image, kImageBlitCopy);
+    BlitImage(converted, image, ImageBlitMode::Copy);
     return converted;
 }
 } // namespace
@@ -127,7 +127,7 @@ const uint8_t kFallbackImage[kFallbackImageSize * kFallbackImageSize * 3] = {
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress,
                           bool markNonReadable)
 {
-    compress = compress && GetGraphicsCaps().hasS3TCCompression;
+    compress = compress && GetGraphicsCaps().s3tcCompression;
     texture.UnshareTextureData();
 
     dynamic_array<uint8_t> scratch(kMemTempAlloc);

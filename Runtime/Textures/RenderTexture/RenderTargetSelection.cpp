@@ -87,7 +87,7 @@ void SetRenderTargetsImpl(int colorCount, const RenderBuffer* colors, const Rend
                           int cubemapFace, const uint8_t* colorLoadActions, const uint8_t* colorStoreActions,
                           uint8_t depthLoadAction, uint8_t depthStoreAction)
 {
-    const int count = GetGraphicsCaps().hasRenderToTexture
+    const int count = GetGraphicsCaps().renderTextures
                           ? std::clamp(colorCount, 0, static_cast<int>(kMaxColorRenderTargets))
                           : 0;
     RenderTexture* textures[kMaxColorRenderTargets] = {};

@@ -282,11 +282,11 @@ void RenderTexture::SetCompareMode(int mode)
 bool RenderTexture::AreMipmapsAllowed(bool requested) const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!requested || !caps.hasMipMaps)
+    if (!requested || !caps.mipmappedRenderTextures)
         return false;
-    if (m_Dimension == kTexDimCUBE && caps.noCubemapMipmaps)
+    if (m_Dimension == kTexDimCUBE && caps.cubemapRenderTextureNoMips)
         return false;
-    if (m_Dimension == kTexDim3D && caps.no3DMipmaps)
+    if (m_Dimension == kTexDim3D && caps.renderTexture3DNoMips)
         return false;
     return true;
 }
@@ -309,7 +309,7 @@ bool IsNativeDepthFormat(int colorFormat)
     const GraphicsCaps& caps = GetGraphicsCaps();
     // Shadow maps are real depth textures where the device samples them with
     // comparison.
-    return (colorFormat == kRTFormatDepth && caps.hasDepthRenderTexture) ||
+    return (colorFormat == kRTFormatDepth && caps.nativeDepthTextures) ||
            (colorFormat == kRTFormatShadowMap && caps.hasShadowSamplers);
 }
 } // namespace
@@ -331,7 +331,7 @@ int64_t RenderTexture::EstimateMemorySize(int width, int height, int volumeDepth
         color *= 6;
     else if (dimension == kTexDim3D)
         color *= volumeDepth;
-    if (mipMap && GetGraphicsCaps().hasMipMaps)
+    if (mipMap && GetGraphicsCaps().mipmappedRenderTextures)
         color += color / 3;
     const int depthBytes =
         static_cast<uint32_t>(depthFormat) <= kDepthFormat24 ? kDepthFormatBytes[depthFormat] : 0;
@@ -352,8 +352,8 @@ void RenderTexture::ApplySettings()
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (IsGLESRenderer(device.GetRenderer()))
     {
-        if ((IsHalfOrDepthRTFormat(m_ColorFormat) && !caps.gles.hasHalfFloatFilter) ||
-            (IsFloatRTFormat(m_ColorFormat) && !caps.gles.hasFloatFilter))
+        if ((IsHalfOrDepthRTFormat(m_ColorFormat) && !caps.gles.halfRenderTargetFiltering) ||
+            (IsFloatRTFormat(m_ColorFormat) && !caps.gles.floatRenderTargetFiltering))
             m_TextureSettings.m_FilterMode = 0;
     }
     if (IsDepthRTFormat(m_ColorFormat) || m_DepthIsTexture)
@@ -415,12 +415,11 @@ static int RenderTextureSampleCount(const GraphicsCaps& caps, int32_t antiAliasi
                                     int32_t dimension)
 {
     int samples = std::clamp(antiAliasing, 1, 8);
-    if (caps.hasMultiSampleRenderTexture && samples >= 2)
+    if (caps.multisampledRenderTextures && samples >= 2)
     {
         const int maskFormat = IsValidColorFormat(resolvedFormat) ? resolvedFormat : colorFormat;
-        const uint32_t colorMask =
-            srgb ? caps.msaaSampleMaskSRGB[maskFormat] : caps.msaaSampleMask[maskFormat];
-        const uint32_t depthMask = caps.msaaDepthSampleMask[depthFormat];
+        const uint32_t colorMask = caps.sampleCountMasks[SampleCountMaskIndex(maskFormat, srgb)];
+        const uint32_t depthMask = caps.sampleCountMasks[DepthSampleCountMaskIndex(depthFormat)];
         while ((colorMask & depthMask & (1u << samples)) == 0)
         {
             const bool last = samples <= 3;
@@ -439,7 +438,7 @@ static int RenderTextureSampleCount(const GraphicsCaps& caps, int32_t antiAliasi
 bool RenderTexture::Create()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasRenderToTexture || !IsGfxDevice())
+    if (!caps.renderTextures || !IsGfxDevice())
         return false;
     if (IsCreated())
         return true;
@@ -451,22 +450,22 @@ bool RenderTexture::Create()
     const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
     if (!FitRenderTextureSize(caps, device, m_Width, m_Height, m_Dimension, instanceID))
         return false;
-    if (!IsValidColorFormat(m_ColorFormat) || !caps.supportsRenderTextureFormat[m_ColorFormat])
+    if (!IsValidColorFormat(m_ColorFormat) || !caps.renderTextureFormatSupport[m_ColorFormat])
     {
         ErrorStringObject("RenderTexture.Create failed: format unsupported.", instanceID);
         return false;
     }
-    if (!powerOfTwo && caps.npotRenderTextureSupport == 0)
+    if (!powerOfTwo && caps.npotRenderTextureLevel == 0)
     {
         ErrorStringObject("RenderTexture.Create failed: non-power-of-two sizes not supported.", instanceID);
         return false;
     }
-    if (m_Dimension == kTexDimCUBE && (!caps.hasRenderToCubemap || IsDepthRTFormat(m_ColorFormat)))
+    if (m_Dimension == kTexDimCUBE && (!caps.cubemapRenderTextures || IsDepthRTFormat(m_ColorFormat)))
     {
         ErrorStringObject("RenderTexture.Create failed: cubemap not supported.", instanceID);
         return false;
     }
-    if (m_Dimension == kTexDim3D && (!caps.has3DTexture || !caps.hasRenderTo3D))
+    if (m_Dimension == kTexDim3D && (!caps.textures3D || !caps.renderTextures3D))
     {
         ErrorStringObject("RenderTexture.Create failed: volume texture not supported.", instanceID);
         return false;
@@ -493,7 +492,7 @@ bool RenderTexture::Create()
         mips = false;
 
     // Texture IDs of the surfaces.
-    const bool resolveSeparately = samples >= 2 && !caps.hasMultisampledRenderToTexture;
+    const bool resolveSeparately = samples >= 2 && !caps.multisampledTextureRendering;
     TextureID colorTexID = 0;
     TextureID resolveTexID = 0;
     TextureID depthTexID = 0;
@@ -704,7 +703,7 @@ void SetRenderTargetSurfaces(RenderTargetSetup& setup, int colorCount, RenderSur
 {
     std::memset(&setup, 0, sizeof(setup));
     GfxDevice& device = GetGfxDevice();
-    const bool renderTextures = GetGraphicsCaps().hasRenderToTexture;
+    const bool renderTextures = GetGraphicsCaps().renderTextures;
     if (!renderTextures)
         colorCount = 1;
     colorCount = std::clamp(colorCount, 1, static_cast<int>(kMaxColorRenderTargets));
@@ -778,7 +777,7 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubemapF
     RenderTexture* target = nullptr;
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;
-    if (caps.hasRenderToTexture && texture != nullptr)
+    if (caps.renderTextures && texture != nullptr)
     {
         if (!texture->IsCreated())
             texture->Create();
@@ -827,7 +826,7 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubemapF
     }
 
     bool flip = false;
-    if (caps.usesOpenGLConventions)
+    if (!caps.uvStartsAtTop)
     {
         if (target == nullptr)
         {
@@ -854,7 +853,7 @@ RenderTexture* RenderTexture::GetActive(int index)
 
 void Texture::SetUVVerticalFlip(Texture* texture, bool flag)
 {
-    if (texture == nullptr || !GetGraphicsCaps().usesOpenGLConventions)
+    if (texture == nullptr || GetGraphicsCaps().uvStartsAtTop)
         return;
     const float height = std::abs(texture->GetTexelSizeY());
     texture->SetTexelSize(texture->GetTexelSizeX(), flag ? height : -height);

@@ -378,9 +378,9 @@ int GetGLTextureSize(int size, bool hasMipMap, TextureFormat format)
     const int block = std::max(1, GetTextureFormatBlockSize(format));
     size = (size + block - 1) / block * block;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (IsCompressedTextureFormat(format) && caps.npotTextureSupport <= 1 && caps.npotPadsToPowerOfTwo)
+    if (IsCompressedTextureFormat(format) && caps.npotTextureLevel <= 1 && caps.compressedNeedsPowerOfTwo)
         size = NextPowerOfTwo(size);
-    const bool acceptsNPOT = hasMipMap ? caps.npotTextureSupport == 2 : caps.npotTextureSupport > 0;
+    const bool acceptsNPOT = hasMipMap ? caps.npotTextureLevel == 2 : caps.npotTextureLevel > 0;
     if (!acceptsNPOT)
         size = NextPowerOfTwo(size);
     return size;

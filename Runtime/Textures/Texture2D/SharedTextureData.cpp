@@ -109,11 +109,11 @@ bool SharedTextureData::ExtractImage(const ImageReference& destination, ImageBli
         GetImageReference(source, imageIndex, level);
     }
 
-    if (blitMode != kImageBlitCopy)
+    if (blitMode != ImageBlitMode::Copy)
         BlitImage(destination, source, blitMode);
     else
     {
-        BlitImage(destination, source, kImageBlitCopy);
+        BlitImage(destination, source, ImageBlitMode::Copy);
         ReplicateImageBorder(destination, width, height);
     }
     return true;
@@ -140,7 +140,7 @@ void SharedTextureData::CopyImageForUpload(const SharedTextureData& source, Shar
     if (!destination.GetImageReference(target, imageIndex, mipLevel))
         return;
     // A failed decode leaves the level as allocated.
-    source.ExtractImage(target, scale ? kImageBlitBilinear : kImageBlitCopy, true, imageIndex);
+    source.ExtractImage(target, scale ? ImageBlitMode::Bilinear : ImageBlitMode::Copy, true, imageIndex);
 }
 
 ImageReference TextureDataView::GetImageReference(int imageIndex, int mipLevel) const

@@ -69,12 +69,12 @@ int Texture2D::GetImageCount() const
 bool Texture2D::CanUseNonPowerOfTwoSize() const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.npotTextureSupport == 0)
+    if (caps.npotTextureLevel == 0)
         return false;
-    if (caps.npotTextureSupport == 1 && caps.npotPadsToPowerOfTwo &&
+    if (caps.npotTextureLevel == 1 && caps.compressedNeedsPowerOfTwo &&
         IsCompressedTextureFormat(GetTextureFormat()))
         return false;
-    return HasMipMap() ? caps.npotTextureSupport == 2 : caps.npotTextureSupport > 0;
+    return HasMipMap() ? caps.npotTextureLevel == 2 : caps.npotTextureLevel > 0;
 }
 
 void Texture2D::ApplySettings()
@@ -154,7 +154,7 @@ void Texture2D::InitTextureInternal(int width, int height, TextureFormat format,
 void Texture2D::UpdatePOTStatus()
 {
     m_PowerOfTwo = IsPowerOfTwoSize(m_DataWidth) && IsPowerOfTwoSize(m_DataHeight);
-    if (!m_PowerOfTwo && !HasMipMap() && GetGraphicsCaps().npotTextureSupport == 1)
+    if (!m_PowerOfTwo && !HasMipMap() && GetGraphicsCaps().npotTextureLevel == 1)
         m_TextureSettings.m_WrapMode = 1;
 }
 

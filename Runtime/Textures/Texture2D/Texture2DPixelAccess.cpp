@@ -252,7 +252,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
         else if (!(toFreshMemory && bytes >= kStreamingCopyMinBytes &&
                    ConvertLevelIntoFreshMemory(level, colors)))
             BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level,
-                      kImageBlitCopy);
+                      ImageBlitMode::Copy);
         return true;
     }
     if (!IsCompressedTextureFormat(format))
@@ -278,7 +278,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
                                scratch.GetImageData()))
         return false;
     BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors),
-              scratch.ClipImage(0, 0, width, height), kImageBlitCopy);
+              scratch.ClipImage(0, 0, width, height), ImageBlitMode::Copy);
     return true;
 }
 
@@ -295,7 +295,7 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
         return;
     const ImageReference source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
                                 const_cast<ColorRGBA32*>(colors));
-    BlitImage(level, source, kImageBlitCopy);
+    BlitImage(level, source, ImageBlitMode::Copy);
 }
 
 void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int dx, int dy, bool flip,

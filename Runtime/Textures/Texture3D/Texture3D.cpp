@@ -192,7 +192,7 @@ void Texture3D::RebuildMipMap()
 
 void Texture3D::UploadTexture(bool forceFull)
 {
-    if (!GetGraphicsCaps().has3DTexture || !IsGfxDevice())
+    if (!GetGraphicsCaps().textures3D || !IsGfxDevice())
         return;
     if (m_Data == nullptr)
         return;

@@ -29,7 +29,7 @@ void BM_BlitFloatImageRGBAFloatToHalf(benchmark::State& state)
     const ImageReference to(kSize, kSize, kSize * 8, kTexFormatRGBAHalf, destination.data());
     for (auto _ : state)
     {
-        BlitFloatImage(from, to, kImageBlitCopy);
+        BlitFloatImage(from, to, ImageBlitMode::Copy);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }

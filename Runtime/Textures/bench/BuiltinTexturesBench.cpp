@@ -21,8 +21,8 @@ void BM_InitBuiltinTextures(benchmark::State& state)
 {
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
-    GetGraphicsCaps().has3DTexture = true;
-    GetGraphicsCaps().supportsTextureFormat[kTexFormatAlpha16] = true;
+    GetGraphicsCaps().textures3D = true;
+    GetGraphicsCaps().textureFormatSupport[kTexFormatAlpha16] = true;
     for (auto _ : state)
         InitBuiltinTextures();
 }

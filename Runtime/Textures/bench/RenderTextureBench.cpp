@@ -47,9 +47,9 @@ struct LiveTextures
     LiveTextures() : scope(&device)
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
+        caps.renderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.supportsRenderTextureFormat[0] = true;
+        caps.renderTextureFormatSupport[0] = true;
         RenderTexture::InitializeSurfaceMap();
         for (int i = 0; i < kTextureCount; ++i)
         {

@@ -102,7 +102,7 @@ void BM_SecondUploadOfUnchangedData(benchmark::State& state)
 {
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
-    GetGraphicsCaps().npotTextureSupport = 2;
+    GetGraphicsCaps().npotTextureLevel = 2;
     GetGraphicsCaps().maxTextureSize = 4096;
     Texture2D& texture = NewTexture();
     texture.InitTexture(64, 64, kTexFormatRGBA32, 0, 1, -1, nullptr);

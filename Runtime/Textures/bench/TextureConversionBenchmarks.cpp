@@ -32,7 +32,7 @@ void BM_RGB565ToRGBA32_RowConverter(benchmark::State& state)
     ImageReference to(kSize, kSize, kSize * 4, kTexFormatRGBA32, destination.data());
     for (auto _ : state)
     {
-        BlitImage(to, from, kImageBlitCopy);
+        BlitImage(to, from, ImageBlitMode::Copy);
         benchmark::DoNotOptimize(destination.data());
     }
     state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
@@ -62,7 +62,7 @@ void BM_BilinearHalving_Blit(benchmark::State& state)
     ImageReference to(kSize / 2, kSize / 2, kSize * 2, kTexFormatRGBA32, destination.data());
     for (auto _ : state)
     {
-        BlitImage(to, from, kImageBlitBilinear);
+        BlitImage(to, from, ImageBlitMode::Bilinear);
         benchmark::DoNotOptimize(destination.data());
     }
 }

@@ -51,7 +51,7 @@ TEST(BlitFloatImageTests, EveryFormatTakesAndGivesBackItsChannelsOfAnARGB32Pixel
         const int bytes = c.channels * (c.half ? 2 : 4);
         std::vector<uint8_t> pixel(bytes, 0);
         BlitFloatImage(ImageReference(1, 1, 4, kTexFormatARGB32, argb),
-                       ImageReference(1, 1, bytes, c.format, pixel.data()), kImageBlitCopy);
+                       ImageReference(1, 1, bytes, c.format, pixel.data()), ImageBlitMode::Copy);
         const int rgbaOrder[4] = {1, 2, 3, 0};
         for (int k = 0; k < c.channels; ++k)
         {
@@ -65,7 +65,7 @@ TEST(BlitFloatImageTests, EveryFormatTakesAndGivesBackItsChannelsOfAnARGB32Pixel
         }
         uint8_t back[4] = {};
         BlitFloatImage(ImageReference(1, 1, bytes, c.format, pixel.data()),
-                       ImageReference(1, 1, 4, kTexFormatARGB32, back), kImageBlitCopy);
+                       ImageReference(1, 1, 4, kTexFormatARGB32, back), ImageBlitMode::Copy);
         const uint8_t expectedBack[4] = {static_cast<uint8_t>(c.channels == 4 ? 10 : 255), 20,
                                          static_cast<uint8_t>(c.channels >= 2 ? 30 : 255),
                                          static_cast<uint8_t>(c.channels >= 3 ? 40 : 255)};
@@ -80,7 +80,7 @@ TEST(BlitFloatImageTests, RFloatHalfBecomesOpaqueRedOnWhite)
     float value = 0.5f;
     uint8_t argb[4] = {};
     BlitFloatImage(ImageReference(1, 1, 4, kTexFormatRFloat, &value),
-                   ImageReference(1, 1, 4, kTexFormatARGB32, argb), kImageBlitCopy);
+                   ImageReference(1, 1, 4, kTexFormatARGB32, argb), ImageBlitMode::Copy);
     const uint8_t expected[4] = {255, 128, 255, 255};
     EXPECT_EQ(0, std::memcmp(expected, argb, 4));
 }
@@ -90,7 +90,7 @@ TEST(BlitFloatImageTests, ChannelsAreClampedAndRounded)
     const float rgba[4] = {-0.5f, 2.0f, 0.4f / 255.0f, 1.6f / 255.0f};
     uint8_t argb[4] = {};
     BlitFloatImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, const_cast<float*>(rgba)),
-                   ImageReference(1, 1, 4, kTexFormatARGB32, argb), kImageBlitCopy);
+                   ImageReference(1, 1, 4, kTexFormatARGB32, argb), ImageBlitMode::Copy);
     const uint8_t expected[4] = {2, 0, 255, 0};
     EXPECT_EQ(0, std::memcmp(expected, argb, 4));
 }
@@ -118,7 +118,7 @@ TEST(BlitFloatImageTests, HalvesRoundToNearest)
         uint16_t halves[4] = {};
         BlitFloatImage(ImageReference(single ? 4 : 1, 1, 16, single ? kTexFormatRFloat : kTexFormatRGBAFloat,
                                       const_cast<float*>(values)),
-                       ImageReference(single ? 4 : 1, 1, 8, format, halves), kImageBlitCopy);
+                       ImageReference(single ? 4 : 1, 1, 8, format, halves), ImageBlitMode::Copy);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(expected[i], halves[i]) << format << " " << i;
     }
@@ -131,7 +131,7 @@ TEST(BlitFloatImageTests, ScalingFourByFourUpKeepsTheTopLeftPixelWithStep28086)
         source[i] = static_cast<float>(i) * 0.25f + 0.125f;
     std::vector<float> destination(8 * 8 * 4, -1.0f);
     BlitFloatImage(ImageReference(4, 4, 64, kTexFormatRGBAFloat, source.data()),
-                   ImageReference(8, 8, 128, kTexFormatRGBAFloat, destination.data()), kImageBlitPoint);
+                   ImageReference(8, 8, 128, kTexFormatRGBAFloat, destination.data()), ImageBlitMode::Point);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(source[k], destination[k]);
     // Column 7 sits at 7 x 28086 = 196602: column 2 with weight 65530 / 65536
@@ -184,7 +184,7 @@ TEST(BlitFloatImageTests, ScalingRefusalsWriteNothing)
             capture.Expect(c.message);
             BlitFloatImage(ImageReference(2, 2, 2 * sb, c.source, source.data()),
                            ImageReference(4, 4, 4 * db, c.destination, destination.data()),
-                           kImageBlitBilinear);
+                           ImageBlitMode::Bilinear);
         }
         for (uint8_t byte : destination)
             ASSERT_EQ(0xAB, byte) << c.source << " to " << c.destination;
@@ -197,14 +197,14 @@ TEST(BlitFloatImageTests, ScalingThroughTheFloatFormatWorksFromAndToEightBits)
     uint8_t argb[8] = {255, 0, 0, 0, 255, 255, 255, 255};
     float wide[12] = {};
     BlitFloatImage(ImageReference(2, 1, 8, kTexFormatARGB32, argb),
-                   ImageReference(3, 1, 48, kTexFormatRGBAFloat, wide), kImageBlitBilinear);
+                   ImageReference(3, 1, 48, kTexFormatRGBAFloat, wide), ImageBlitMode::Bilinear);
     EXPECT_FLOAT_EQ(0.0f, wide[0]);
     EXPECT_FLOAT_EQ(0.5f, wide[4]);
     EXPECT_FLOAT_EQ(1.0f, wide[8]);
     // And back down to ARGB32 2 x 1.
     uint8_t back[8] = {};
     BlitFloatImage(ImageReference(3, 1, 48, kTexFormatRGBAFloat, wide),
-                   ImageReference(2, 1, 8, kTexFormatARGB32, back), kImageBlitBilinear);
+                   ImageReference(2, 1, 8, kTexFormatARGB32, back), ImageBlitMode::Bilinear);
     EXPECT_EQ(255, back[0]);
     EXPECT_EQ(32, back[1]);
 }
@@ -214,7 +214,7 @@ TEST(BlitFloatImageTests, WithoutScalingOnlyTheOverlapIsCopied)
     const float source[2 * 2 * 4] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
     std::vector<uint16_t> destination(3 * 1 * 4, 0x1234);
     BlitFloatImage(ImageReference(2, 2, 32, kTexFormatRGBAFloat, const_cast<float*>(source)),
-                   ImageReference(3, 1, 24, kTexFormatRGBAHalf, destination.data()), kImageBlitCopy);
+                   ImageReference(3, 1, 24, kTexFormatRGBAHalf, destination.data()), ImageBlitMode::Copy);
     EXPECT_EQ(FloatToHalf(1.0f), destination[0]);
     EXPECT_EQ(FloatToHalf(2.0f), destination[4]);
     EXPECT_EQ(0x1234, destination[8]);
@@ -225,7 +225,7 @@ TEST(BlitFloatImageTests, FormatsWithoutADirectConverterGoThroughRGBAFloat)
     const uint16_t rg[2] = {FloatToHalf(0.25f), FloatToHalf(0.75f)};
     float argb[4] = {};
     BlitFloatImage(ImageReference(1, 1, 4, kTexFormatRGHalf, const_cast<uint16_t*>(rg)),
-                   ImageReference(1, 1, 16, kTexFormatARGBFloat, argb), kImageBlitCopy);
+                   ImageReference(1, 1, 16, kTexFormatARGBFloat, argb), ImageBlitMode::Copy);
     EXPECT_FLOAT_EQ(0.25f, argb[1]);
     EXPECT_FLOAT_EQ(0.75f, argb[2]);
 }
@@ -235,7 +235,7 @@ TEST(BlitFloatImageTests, ImageBlitterHandsHalfAndFloatBlitsHere)
     float value = 0.5f;
     uint8_t argb[4] = {};
     BlitImage(ImageReference(1, 1, 4, kTexFormatARGB32, argb),
-              ImageReference(1, 1, 4, kTexFormatRFloat, &value), kImageBlitCopy);
+              ImageReference(1, 1, 4, kTexFormatRFloat, &value), ImageBlitMode::Copy);
     EXPECT_EQ(128, argb[1]);
     EXPECT_EQ(255, argb[2]);
 }

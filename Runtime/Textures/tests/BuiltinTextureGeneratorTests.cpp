@@ -117,9 +117,9 @@ TEST_F(TextureTest, BuildersFillUploadAndHideTheirTextures)
     EXPECT_EQ(1, cube->GetWrapMode());
     EXPECT_EQ(1, device.Count("UploadTextureCube"));
 
-    GetGraphicsCaps().has3DTexture = true;
+    GetGraphicsCaps().textures3D = true;
     Texture3D* volume = CreateBuiltinTexture3D("Volume", 2, 2, 2, kTexFormatRGBA32, GenerateDefaultTexel, 1);
-    GetGraphicsCaps().has3DTexture = false;
+    GetGraphicsCaps().textures3D = false;
     ASSERT_NE(nullptr, volume);
     EXPECT_EQ(128, volume->GetPixelBuffer()[31]);
     EXPECT_EQ(1, device.Count("UploadTexture3D"));

@@ -35,8 +35,8 @@ public:
     {
         ObjectModelTestEnvironment::SetUp();
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.has3DTexture = m_Volumes;
-        caps.supportsTextureFormat[kTexFormatAlpha16] = m_Alpha16;
+        caps.textures3D = m_Volumes;
+        caps.textureFormatSupport[kTexFormatAlpha16] = m_Alpha16;
         SetGfxDevice(&BuiltinTestDevice());
         InitBuiltinTextures();
     }

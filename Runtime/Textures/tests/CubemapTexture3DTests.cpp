@@ -38,14 +38,14 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
-        m_Saved3D = GetGraphicsCaps().has3DTexture;
-        GetGraphicsCaps().has3DTexture = true;
+        m_Saved3D = GetGraphicsCaps().textures3D;
+        GetGraphicsCaps().textures3D = true;
     }
     void TearDown() override
     {
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object, 0);
-        GetGraphicsCaps().has3DTexture = m_Saved3D;
+        GetGraphicsCaps().textures3D = m_Saved3D;
         TextureTest::TearDown();
     }
     template <class T> T& Produce()
@@ -282,11 +282,11 @@ TEST_F(VolumeTextureTest, Texture3DUploadsOnlyWithDeviceSupport)
 {
     Texture3D& texture = Produce<Texture3D>();
     ASSERT_TRUE(texture.InitTexture(4, 4, 4, kTexFormatRGBA32, false));
-    GetGraphicsCaps().has3DTexture = false;
+    GetGraphicsCaps().textures3D = false;
     texture.Apply(false);
     EXPECT_EQ(0, device.Count("UploadTexture3D"));
     EXPECT_FALSE(texture.IsUploaded());
-    GetGraphicsCaps().has3DTexture = true;
+    GetGraphicsCaps().textures3D = true;
     texture.Apply(false);
     EXPECT_EQ(1, device.Count("UploadTexture3D"));
     EXPECT_TRUE(texture.IsUploaded());

@@ -238,8 +238,8 @@ TEST(DecompressFormatsTests, FallbackFollowsTheDeviceFormatSupport)
     EXPECT_FALSE(IsCompressedFormatUnsupported(37));
     EXPECT_TRUE(IsCompressedFormatUnsupported(kTexFormatETC2_RGBA8));
     EXPECT_TRUE(IsCompressedFormatUnsupported(kTexFormatDXT5Crunched));
-    caps.supportsTextureFormat[kTexFormatETC2_RGBA8] = true;
-    caps.supportsTextureFormat[kTexFormatRGBA32] = false;
+    caps.textureFormatSupport[kTexFormatETC2_RGBA8] = true;
+    caps.textureFormatSupport[kTexFormatRGBA32] = false;
     EXPECT_FALSE(IsCompressedFormatUnsupported(kTexFormatETC2_RGBA8));
     EXPECT_FALSE(IsCompressedFormatUnsupported(kTexFormatRGBA32));
     caps.SetDefaults();

@@ -56,10 +56,10 @@ class LoadImageTest : public TextureTest
 protected:
     void TearDown() override
     {
-        GetGraphicsCaps().hasS3TCCompression = m_SavedS3TC;
+        GetGraphicsCaps().s3tcCompression = m_SavedS3TC;
         TextureTest::TearDown();
     }
-    bool m_SavedS3TC = GetGraphicsCaps().hasS3TCCompression;
+    bool m_SavedS3TC = GetGraphicsCaps().s3tcCompression;
 };
 
 TEST_F(LoadImageTest, FirstByteChoosesTheDecoderAndRowsEndUpBottomUp)
@@ -191,14 +191,14 @@ TEST_F(LoadImageTest, SameSizeAndFormatKeepsTheTexture)
 
 TEST_F(LoadImageTest, CompressingIntoDXTFailsAndNonReadableIsMarked)
 {
-    GetGraphicsCaps().hasS3TCCompression = true;
+    GetGraphicsCaps().s3tcCompression = true;
     Texture2D& dxt = Make(4, 4, kTexFormatDXT5, 0);
     const std::vector<uint8_t> bytes = SmallPng();
     EXPECT_FALSE(LoadImage(dxt, bytes.data(), bytes.size(), true, false));
     EXPECT_EQ(kTexFormatDXT5, dxt.GetTextureFormat());
 
     // Without device support the flag is ignored.
-    GetGraphicsCaps().hasS3TCCompression = false;
+    GetGraphicsCaps().s3tcCompression = false;
     Texture2D& plain = Make();
     EXPECT_TRUE(LoadImage(plain, bytes.data(), bytes.size(), true, true));
     EXPECT_EQ(kTexFormatARGB32, plain.GetTextureFormat());

@@ -28,7 +28,7 @@ TEST(ImageTests, CopyBlitCopiesTheOverlappingArea)
     for (int i = 0; i < 16; ++i)
         source[i] = static_cast<uint8_t>(i);
     BlitImage(ImageReference(2, 8, 2, kTexFormatAlpha8, destination.data()),
-              ImageReference(4, 4, 4, kTexFormatAlpha8, source.data()), kImageBlitCopy);
+              ImageReference(4, 4, 4, kTexFormatAlpha8, source.data()), ImageBlitMode::Copy);
     const std::vector<uint8_t> expected = {0,    1,    4,    5,    8,    9,    12,   13,
                                            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(destination, expected);
@@ -40,7 +40,8 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
     const uint8_t source[16] = {0, 10, 20, 30, 100, 110, 120, 130, 7, 8, 9, 10, 200, 210, 220, 231};
     uint8_t destination[8] = {};
     BlitImage(ImageReference(2, 1, 8, kTexFormatRGBA32, destination),
-              ImageReference(4, 1, 16, kTexFormatRGBA32, const_cast<uint8_t*>(source)), kImageBlitBilinear);
+              ImageReference(4, 1, 16, kTexFormatRGBA32, const_cast<uint8_t*>(source)),
+              ImageBlitMode::Bilinear);
     const uint8_t expected[8] = {50, 60, 70, 80, 103, 109, 114, 120};
     EXPECT_EQ(std::memcmp(destination, expected, 8), 0);
 
@@ -48,7 +49,7 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
     const uint8_t two[2] = {0, 200};
     uint8_t three[3] = {};
     BlitImage(ImageReference(3, 1, 3, kTexFormatAlpha8, three),
-              ImageReference(2, 1, 2, kTexFormatAlpha8, const_cast<uint8_t*>(two)), kImageBlitBilinear);
+              ImageReference(2, 1, 2, kTexFormatAlpha8, const_cast<uint8_t*>(two)), ImageBlitMode::Bilinear);
     EXPECT_EQ(three[0], 0);
     EXPECT_EQ(three[1], 100);
     EXPECT_EQ(three[2], 200);
@@ -57,7 +58,8 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
     const uint16_t packed[4] = {0x1111, 0x2222, 0x3333, 0x4444};
     uint16_t packedOut[2] = {};
     BlitImage(ImageReference(2, 1, 4, kTexFormatPacked16, packedOut),
-              ImageReference(4, 1, 8, kTexFormatPacked16, const_cast<uint16_t*>(packed)), kImageBlitPoint);
+              ImageReference(4, 1, 8, kTexFormatPacked16, const_cast<uint16_t*>(packed)),
+              ImageBlitMode::Point);
     EXPECT_EQ(packedOut[0], 0x2222);
     EXPECT_EQ(packedOut[1], 0x4444);
 
@@ -67,7 +69,7 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
         words[i] = i % 2 ? 0xF800 : 0x001F;
     std::vector<uint8_t> rgb(8 * 8 * 3, 0);
     BlitImage(ImageReference(8, 8, 24, kTexFormatRGB24, rgb.data()),
-              ImageReference(4, 4, 8, kTexFormatRGB565, words), kImageBlitPoint);
+              ImageReference(4, 4, 8, kTexFormatRGB565, words), ImageBlitMode::Point);
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[2], 255);
     EXPECT_EQ(rgb[3 * 2], 255);
@@ -81,13 +83,13 @@ TEST(ImageTests, HighQualityConvertsThroughWorkingTemporaries)
     std::vector<uint16_t> source(8 * 8, 0xF0F0); // A 15, R 0, G 15, B 0
     std::vector<uint16_t> destination(4 * 4, 0x1234);
     BlitImage(ImageReference(4, 4, 8, kTexFormatRGB565, destination.data()),
-              ImageReference(8, 8, 16, kTexFormatARGB4444, source.data()), kImageBlitHighQuality);
+              ImageReference(8, 8, 16, kTexFormatARGB4444, source.data()), ImageBlitMode::HighQuality);
     for (uint16_t word : destination)
         EXPECT_EQ(word, 0x07E0);
 
     std::vector<float> floats(4 * 4 * 4, 0.25f), resized(2 * 2 * 4, 0.0f);
     BlitImage(ImageReference(2, 2, 32, kTexFormatRGBAFloat, resized.data()),
-              ImageReference(4, 4, 64, kTexFormatRGBAFloat, floats.data()), kImageBlitHighQuality);
+              ImageReference(4, 4, 64, kTexFormatRGBAFloat, floats.data()), ImageBlitMode::HighQuality);
     EXPECT_NEAR(resized[0], 0.25f, 1e-6f);
 }
 
@@ -96,7 +98,7 @@ TEST(ImageTests, FloatBlitsConvertAndScaleOnlyFourFloatImages)
     const uint8_t argb[4] = {255, 255, 0, 51};
     uint16_t half[4] = {};
     BlitImage(ImageReference(1, 1, 8, kTexFormatRGBAHalf, half),
-              ImageReference(1, 1, 4, kTexFormatARGB32, const_cast<uint8_t*>(argb)), kImageBlitCopy);
+              ImageReference(1, 1, 4, kTexFormatARGB32, const_cast<uint8_t*>(argb)), ImageBlitMode::Copy);
     EXPECT_EQ(half[0], 0x3C00);
     EXPECT_EQ(half[1], 0x0000);
     EXPECT_EQ(half[3], 0x3C00);
@@ -104,7 +106,7 @@ TEST(ImageTests, FloatBlitsConvertAndScaleOnlyFourFloatImages)
     float four[2 * 4] = {0, 0, 0, 0, 1, 1, 1, 1};
     float one[4] = {};
     BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one),
-              ImageReference(2, 1, 32, kTexFormatRGBAFloat, four), kImageBlitBilinear);
+              ImageReference(2, 1, 32, kTexFormatRGBAFloat, four), ImageBlitMode::Bilinear);
     EXPECT_FLOAT_EQ(one[0], 0.5f);
 
     uint16_t halves[8] = {};
@@ -113,9 +115,9 @@ TEST(ImageTests, FloatBlitsConvertAndScaleOnlyFourFloatImages)
     capture.Expect("Bilinear floating-point blitter is only supported for RGBA float formats");
     capture.Expect("Bilinear floating-point blitter is not supported for different pixel formats");
     BlitImage(ImageReference(1, 1, 8, kTexFormatRGBAHalf, halfOut),
-              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), kImageBlitBilinear);
+              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), ImageBlitMode::Bilinear);
     BlitImage(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one),
-              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), kImageBlitBilinear);
+              ImageReference(2, 1, 16, kTexFormatRGBAHalf, halves), ImageBlitMode::Bilinear);
     EXPECT_EQ(halfOut[0], 0x1111);
 }
 
@@ -190,7 +192,7 @@ TEST(ImageTests, PixelImagesOwnReformatAndReuseTheirBuffers)
     EXPECT_EQ(image.GetImageData(), before);
     image.SetImageFormat(4, 4, kTexFormatRGBA32, false);
     ClearImage(image, white, kClearImageColor | kClearImageAlpha);
-    image.ReformatImage(2, 2, kTexFormatAlpha8, kImageBlitBilinear);
+    image.ReformatImage(2, 2, kTexFormatAlpha8, ImageBlitMode::Bilinear);
     EXPECT_EQ(image.GetFormat(), kTexFormatAlpha8);
     EXPECT_EQ(image.GetImageData()[3], 255);
 
@@ -205,8 +207,8 @@ TEST(ImageTests, PixelImagesOwnReformatAndReuseTheirBuffers)
     // A destination smaller than the source, and an empty one: no write outside.
     PixelImage small(1, 1, kTexFormatRGB24);
     BlitImageAt(small, -2, -3, image);
-    BlitImage(small, image, kImageBlitCopy);
-    BlitImage(small, image, kImageBlitBilinear);
-    BlitImage(small, image, kImageBlitHighQuality);
+    BlitImage(small, image, ImageBlitMode::Copy);
+    BlitImage(small, image, ImageBlitMode::Bilinear);
+    BlitImage(small, image, ImageBlitMode::HighQuality);
     BlitImageAt(small, 5, 5, image);
 }

@@ -109,7 +109,7 @@ TEST_F(RenderTargetSelectionTest, ScreenBuffersUnknownTexturesAndMissingSupportB
     SetRenderTargetFromRenderBuffers(1, &unknown, depth, 0, -1);
     EXPECT_EQ(BackColor(), device.lastSetup.color[0]);
 
-    GetGraphicsCaps().hasRenderToTexture = false;
+    GetGraphicsCaps().renderTextures = false;
     SetRenderTargetFromRenderBuffers(1, &color, depth, 0, -1);
     EXPECT_EQ(BackColor(), device.lastSetup.color[0]);
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
@@ -117,7 +117,7 @@ TEST_F(RenderTargetSelectionTest, ScreenBuffersUnknownTexturesAndMissingSupportB
 
 TEST_F(RenderTargetSelectionTest, ClearUsesTheDeviceForTheWholeSurfaceOnly)
 {
-    GetGraphicsCaps().clearHonoursViewport = false;
+    GetGraphicsCaps().viewportClears = false;
     RenderTexture& texture = Make(64, 32);
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
     device.ClearCalls();
@@ -132,7 +132,7 @@ TEST_F(RenderTargetSelectionTest, ClearUsesTheDeviceForTheWholeSurfaceOnly)
     EXPECT_EQ(0, device.CountCalls("Clear"));
     EXPECT_EQ(0, device.CountCalls("ImmediateBegin"));
 
-    GetGraphicsCaps().clearHonoursViewport = true;
+    GetGraphicsCaps().viewportClears = true;
     GraphicsHelper::Clear(7, ColorRGBA(1, 0, 0, 1), 1.0f, 0, nullptr);
     EXPECT_EQ(1, device.CountCalls("Clear"));
 }

@@ -44,12 +44,12 @@ protected:
     {
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.SetDefaults();
-        caps.hasRenderToTexture = true;
+        caps.renderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.npotRenderTextureSupport = 2;
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.supportsRenderTextureFormat[1] = true;
-        caps.usesOpenGLConventions = true;
+        caps.npotRenderTextureLevel = 2;
+        caps.renderTextureFormatSupport[0] = true;
+        caps.renderTextureFormatSupport[1] = true;
+        caps.uvStartsAtTop = false;
         RenderTexture::InitializeSurfaceMap();
 
         std::memset(&m_ScreenColor, 0, sizeof(m_ScreenColor));

@@ -84,17 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFailure{"ZeroWidth", 0, 64, 2, nullptr,
                       "RenderTexture.Create failed: width & height must be larger than 0"},
         CreateFailure{
-            "CubeNotSquare", 128, 64, 4, [](GraphicsCaps& caps) { caps.hasRenderToCubemap = true; },
+            "CubeNotSquare", 128, 64, 4, [](GraphicsCaps& caps) { caps.cubemapRenderTextures = true; },
             "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
         CreateFailure{"CubeUnsupported", 128, 128, 4, nullptr,
                       "RenderTexture.Create failed: cubemap not supported."},
         CreateFailure{"TooLargeNotPowerOfTwo", 3000, 3000, 2, nullptr,
                       "RenderTexture.Create failed: requested size is too large."},
         CreateFailure{"FormatUnsupported", 64, 64, 2,
-                      [](GraphicsCaps& caps) { caps.supportsRenderTextureFormat[0] = false; },
+                      [](GraphicsCaps& caps) { caps.renderTextureFormatSupport[0] = false; },
                       "RenderTexture.Create failed: format unsupported."},
         CreateFailure{"NonPowerOfTwoUnsupported", 100, 64, 2,
-                      [](GraphicsCaps& caps) { caps.npotRenderTextureSupport = 0; },
+                      [](GraphicsCaps& caps) { caps.npotRenderTextureLevel = 0; },
                       "RenderTexture.Create failed: non-power-of-two sizes not supported."},
         CreateFailure{"VolumeUnsupported", 64, 64, 3, nullptr,
                       "RenderTexture.Create failed: volume texture not supported."}),
@@ -112,7 +112,7 @@ TEST_F(RenderTextureTest, TooLargePowerOfTwoSizeIsHalvedUntilSupported)
 
 TEST_F(RenderTextureTest, WithoutRenderTextureSupportCreateFailsQuietly)
 {
-    GetGraphicsCaps().hasRenderToTexture = false;
+    GetGraphicsCaps().renderTextures = false;
     RenderTexture& texture = Make();
     EXPECT_FALSE(texture.Create());
     EXPECT_FALSE(texture.IsCreated());
@@ -135,10 +135,10 @@ TEST_P(RenderTextureSamples, SettleOnWhatTheMasksAllow)
 {
     const SampleCase& c = GetParam();
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasMultiSampleRenderTexture = true;
-    caps.hasRenderToCubemap = true;
-    for (uint32_t& mask : caps.msaaSampleMask)
-        mask = c.mask;
+    caps.multisampledRenderTextures = true;
+    caps.cubemapRenderTextures = true;
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+        caps.sampleCountMasks[SampleCountMaskIndex(format, false)] = c.mask;
     RenderTexture& texture = Make(128, 128);
     texture.SetDimension(c.dimension);
     // The setter takes only 1, 2, 4 and 8; stored data may hold others.
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderTextureSamples,
 TEST_F(RenderTextureTest, MultisampledTextureGetsAResolveSurfaceThatIsResolvedWhenSwitchedAway)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasMultiSampleRenderTexture = true;
+    caps.multisampledRenderTextures = true;
     RenderTexture& texture = Make(128, 128);
     texture.SetAntiAliasing(4);
     ASSERT_TRUE(texture.Create());
@@ -182,7 +182,7 @@ TEST_F(RenderTextureTest, MultisampledTextureGetsAResolveSurfaceThatIsResolvedWh
 
 TEST_F(RenderTextureTest, NativeDepthWithoutDepthBufferGetsSixteenBits)
 {
-    GetGraphicsCaps().hasDepthRenderTexture = true;
+    GetGraphicsCaps().nativeDepthTextures = true;
     RenderTexture& texture = Make(64, 64);
     texture.SetColorFormat(kRTFormatDepth);
     texture.SetDepthFormat(kDepthFormatNone);
@@ -201,8 +201,8 @@ TEST_F(RenderTextureTest, NativeDepthWithoutDepthBufferGetsSixteenBits)
 TEST_F(RenderTextureTest, MipCountNeedsPowerOfTwoSizesAndOneSample)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasMipMaps = true;
-    caps.hasMultiSampleRenderTexture = true;
+    caps.mipmappedRenderTextures = true;
+    caps.multisampledRenderTextures = true;
     const struct
     {
         int size;
@@ -293,7 +293,7 @@ TEST_F(RenderTextureTest, SettersCheckTheirValuesAndRefuseOnceCreated)
 
 TEST_F(RenderTextureTest, ManualMipGenerationWithDepthIsTurnedBackOn)
 {
-    GetGraphicsCaps().hasMipMaps = true;
+    GetGraphicsCaps().mipmappedRenderTextures = true;
     RenderTexture& texture = Make();
     texture.SetMipMap(true);
     LogCapture log;
@@ -381,8 +381,8 @@ TEST_F(RenderTextureTest, ReleaseAllLeavesNothingCreatedAndSetActiveCreatesAgain
 TEST_F(RenderTextureTest, VolumeTargetIsRefusedOnce)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.has3DTexture = true;
-    caps.hasRenderTo3D = true;
+    caps.textures3D = true;
+    caps.renderTextures3D = true;
     RenderTexture& texture = Make(32, 32);
     texture.SetDimension(kTexDim3D);
     texture.SetVolumeDepth(4);
@@ -396,7 +396,7 @@ TEST_F(RenderTextureTest, VolumeTargetIsRefusedOnce)
 TEST_F(RenderTextureTest, WithoutRenderTextureSupportSetActiveBindsTheBackBuffer)
 {
     RenderTexture& texture = Make();
-    GetGraphicsCaps().hasRenderToTexture = false;
+    GetGraphicsCaps().renderTextures = false;
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
     EXPECT_FALSE(texture.IsCreated());
     EXPECT_EQ(BackColor(), device.lastSetup.color[0]);
@@ -411,7 +411,7 @@ TEST_F(RenderTextureTest, UVVerticalFlipChangesTheTexelHeightSign)
     Texture::SetUVVerticalFlip(&texture, true);
     EXPECT_FLOAT_EQ(1.0f / 256.0f, texture.GetTexelSizeY());
 
-    GetGraphicsCaps().usesOpenGLConventions = false; // coordinates start at the top
+    GetGraphicsCaps().uvStartsAtTop = true;
     Texture::SetUVVerticalFlip(&texture, false);
     EXPECT_FLOAT_EQ(1.0f / 256.0f, texture.GetTexelSizeY());
 }
@@ -536,7 +536,7 @@ TEST_F(RenderTextureTest, DiscardContentsReachesTheChosenSurfaces)
 
 TEST_F(RenderTextureTest, OpenGLESPointFiltersFormatsItCannotFilter)
 {
-    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = true;
+    GetGraphicsCaps().renderTextureFormatSupport[kRTFormatARGBHalf] = true;
     const struct
     {
         int renderer;
@@ -547,7 +547,7 @@ TEST_F(RenderTextureTest, OpenGLESPointFiltersFormatsItCannotFilter)
     for (const auto& c : cases)
     {
         device.SetRenderer(c.renderer);
-        GetGraphicsCaps().gles.hasHalfFloatFilter = c.halfFilter;
+        GetGraphicsCaps().gles.halfRenderTargetFiltering = c.halfFilter;
         RenderTexture& texture = Make(64, 64);
         texture.SetColorFormat(kRTFormatARGBHalf);
         texture.SetFilterMode(1);

@@ -443,7 +443,7 @@ TEST_F(TextureTest, TextureWithoutDataIsNotAccessible)
     LogCapture capture;
     capture.Expect("Texture is not accessible.", 1);
     capture.Expect("No texture data available to upload", 1);
-    EXPECT_FALSE(texture.ExtractImage(image, kImageBlitCopy, false, 0));
+    EXPECT_FALSE(texture.ExtractImage(image, ImageBlitMode::Copy, false, 0));
     texture.UploadTexture(false);
     EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
 }

@@ -19,9 +19,9 @@ protected:
     void SetUp() override
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        m_SavedNPOT = caps.npotTextureSupport;
+        m_SavedNPOT = caps.npotTextureLevel;
         m_SavedMaxSize = caps.maxTextureSize;
-        m_SavedPads = caps.npotPadsToPowerOfTwo;
+        m_SavedPads = caps.compressedNeedsPowerOfTwo;
         SetCaps(2, 4096);
     }
     void TearDown() override
@@ -31,17 +31,17 @@ protected:
         Texture::SetMasterTextureLimit(0, false);
         Texture::SetAnisotropicFilteringMode(1, true);
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.npotTextureSupport = m_SavedNPOT;
+        caps.npotTextureLevel = m_SavedNPOT;
         caps.maxTextureSize = m_SavedMaxSize;
-        caps.npotPadsToPowerOfTwo = m_SavedPads;
+        caps.compressedNeedsPowerOfTwo = m_SavedPads;
     }
 
     static void SetCaps(int npot, int maxSize, bool padsCompressed = false)
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.npotTextureSupport = npot;
+        caps.npotTextureLevel = npot;
         caps.maxTextureSize = maxSize;
-        caps.npotPadsToPowerOfTwo = padsCompressed;
+        caps.compressedNeedsPowerOfTwo = padsCompressed;
     }
 
     Texture2D& Make()

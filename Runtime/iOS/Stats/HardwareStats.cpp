@@ -44,7 +44,7 @@ uint32_t TextureFormatBits(const GraphicsCaps& caps)
     static const int kFormats[9] = {1, 2, 3, 4, 5, 7, 10, 12, 30};
     uint32_t bits = 1;
     for (int i = 0; i < 9; ++i)
-        SetBitIf(bits, i + 1, caps.supportsTextureFormat[kFormats[i]]);
+        SetBitIf(bits, i + 1, caps.textureFormatSupport[kFormats[i]]);
     return bits;
 }
 
@@ -52,17 +52,17 @@ uint32_t RenderTextureFormatBits(const GraphicsCaps& caps)
 {
     uint32_t bits = 1;
     for (int format = 1; format <= 7; ++format)
-        SetBitIf(bits, format, caps.supportsRenderTextureFormat[format]);
+        SetBitIf(bits, format, caps.renderTextureFormatSupport[format]);
     return bits;
 }
 
 uint32_t FeatureBits(const GraphicsCaps& caps)
 {
-    uint32_t bits = caps.npotTextureSupport == 2 ? 3u : 1u;
-    const bool facts[12] = {caps.hasRenderToTexture, caps.hasRenderToCubemap, caps.has3DTexture,
-                            caps.hasComputeShaders,  caps.hasInstancing,      caps.hasDepthRenderTexture,
-                            caps.hasShadows,         caps.hasStencil,         caps.hasTwoSidedStencil,
-                            caps.hasSRGBReadWrite,   caps.hasAnisoFilter,     caps.hasMipLevelBias};
+    uint32_t bits = caps.npotTextureLevel == 2 ? 3u : 1u;
+    const bool facts[12] = {
+        caps.renderTextures,  caps.cubemapRenderTextures, caps.textures3D,           caps.computeShaders,
+        caps.instancedDraws,  caps.nativeDepthTextures,   caps.hasShadows,           caps.hasStencil,
+        caps.twoSidedStencil, caps.hasSRGBReadWrite,      caps.anisotropicFiltering, caps.hasMipLevelBias};
     for (int i = 0; i < 12; ++i)
         SetBitIf(bits, i + 2, facts[i]);
     return bits;
@@ -142,10 +142,10 @@ HardwareStatsValues CollectHardwareStatsValues()
     const GraphicsCaps& caps = GetGraphicsCaps();
     values.os = GetOSDescription();
     values.cpu = GetCPUArchitectureName();
-    values.gfxName = caps.rendererString.c_str();
-    values.gfxVendor = caps.vendorString.c_str();
-    values.gfxDriver = caps.driverVersionString.c_str();
-    values.gfxVersion = ShortenGfxVersion(caps.driverString.c_str(), values.gfxDriver);
+    values.gfxName = caps.rendererName.c_str();
+    values.gfxVendor = caps.vendorName.c_str();
+    values.gfxDriver = caps.driverText.c_str();
+    values.gfxVersion = ShortenGfxVersion(caps.versionText.c_str(), values.gfxDriver);
     values.gfxShader = caps.shaderLevel;
     values.hasGfxDevice = IsGfxDevice();
     values.gfxApi = values.hasGfxDevice ? GetGfxDevice().GetRenderer() : 0;
@@ -166,7 +166,7 @@ HardwareStatsValues CollectHardwareStatsValues()
         values.screen = FormatStatsScreen(0, 0);
     values.platform = GetRuntimePlatform();
     values.flags = (1u << 6) | (1u << 11);
-    SetBitIf(values.flags, 24, caps.usesOpenGLConventions);
+    SetBitIf(values.flags, 24, !caps.uvStartsAtTop);
     SetBitIf(values.flags, 25, caps.isGLES);
     if (const PlayerSettings* settings = GetPlayerSettingsPtr())
     {

@@ -166,7 +166,7 @@ TEST_F(GLBindingTest, GpuProjectionIsUnchangedWithGLConventions)
 {
     OrvexEngine::Matrix4x4 projection = OrvexEngine::Matrix4x4::get_identity();
     projection.e11 = 3.0f;
-    const bool glConventions = GetGraphicsCaps().usesOpenGLConventions;
+    const bool glConventions = !GetGraphicsCaps().uvStartsAtTop;
     OrvexEngine::Matrix4x4 gpu = OrvexEngine::GL::GetGPUProjectionMatrix(projection, true);
     EXPECT_EQ(gpu.e11, glConventions ? 3.0f : -3.0f);
 }

@@ -69,11 +69,11 @@ protected:
         RenderTexture::InitializeSurfaceMap();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.SetDefaults();
-        caps.hasRenderToTexture = true;
+        caps.renderTextures = true;
         caps.maxRenderTextureSize = 2048;
-        caps.npotRenderTextureSupport = 2;
-        caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
-        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+        caps.npotRenderTextureLevel = 2;
+        caps.renderTextureFormatSupport[kRTFormatARGB32] = true;
+        caps.renderTextureFormatSupport[kRTFormatDepth] = true;
     }
 
     void TearDown() override

@@ -261,8 +261,8 @@ struct ResolvedBuffer
     ~ResolvedBuffer() { --s_Depth; }
 };
 
-// IsElementAlive of a resolved element: engine objects while not destroyed.
-bool IsAlive(const ResolvedElement& resolved)
+// Engine objects are alive while not destroyed; any other element is alive.
+bool IsElementAlive(const ResolvedElement& resolved)
 {
     return resolved.engineObject == nullptr || OrvexEngine::Object::op_Implicit(resolved.engineObject);
 }
@@ -348,7 +348,7 @@ void RebuildResolved(const std::vector<ResolvedElement>& resolved, CanvasUpdateS
     {
         for (const ResolvedElement& entry : resolved)
         {
-            if (!IsAlive(entry))
+            if (!IsElementAlive(entry))
                 continue;
             try
             {

@@ -170,7 +170,7 @@ EffectScripts AddEffectScripts(OrvexEngine::Camera* camera, Ref<OrvexEngine::Tex
     scripts.edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
     scripts.motion = s_Bench->World().AddScript<CameraMotionBlur>(object);
     scripts.motion->motionShader = s_Bench->AddShader(kCameraMotionBlurShaderName, 8);
-    s_Bench->Caps().has3DTexture = true;
+    s_Bench->Caps().textures3D = true;
     scripts.lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
     scripts.lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
     scripts.curves = s_Bench->World().AddScript<ColorCorrectionCurves>(object);

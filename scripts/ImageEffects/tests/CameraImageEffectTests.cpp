@@ -79,7 +79,7 @@ TEST_F(EffectTest, OnlyShaderLevelFiftyWithComputeShadersIsDx11Capable)
     for (const Case& c : cases)
     {
         Bench().Caps().shaderLevel = c.level;
-        Bench().Caps().hasComputeShaders = c.compute;
+        Bench().Caps().computeShaders = c.compute;
         EXPECT_TRUE(effect->CheckPlatformSupport(false));
         EXPECT_EQ(c.capable, effect->IsDx11Capable()) << c.level << " " << c.compute;
     }
@@ -96,7 +96,7 @@ TEST_F(EffectTest, NeedingDepthAddsTheDepthBitToTheCameraMode)
 TEST_F(EffectTest, MissingHalfFloatTargetsFailAnHdrCheck)
 {
     Tonemapping* effect = NewTonemapping();
-    Bench().Caps().supportsRenderTextureFormat[2] = false;
+    Bench().Caps().renderTextureFormatSupport[2] = false;
     EXPECT_TRUE(effect->CheckPlatformSupport(false, false));
     EXPECT_FALSE(effect->CheckPlatformSupport(false, true));
     EXPECT_FALSE(effect->effectSupported);
@@ -135,7 +135,7 @@ TEST_F(EffectTest, AnUnsupportedPlatformWarnsAndCopiesTheFrameThrough)
     Ref<OrvexEngine::RenderTexture> source = Bench().SourceImage(64, 48, 2);
     Ref<OrvexEngine::RenderTexture> destination = Bench().SourceImage(64, 48, 2);
     effect->set_enabled(true);
-    Bench().Caps().hasRenderToTexture = false;
+    Bench().Caps().renderTextures = false;
     Bench().ClearRecords();
     LogCapture capture;
     capture.Expect("has been switched off: the current platform does not support it.");

@@ -90,7 +90,7 @@ TEST_F(CameraMotionBlurTest, TheVelocityBufferAndTilesFollowTheDivisorAndTheLimi
                           {1920, 1080, INT32_MAX, 8.0f, 1, 1, 1, 1, 1},
                           {1920, 1080, 1 << 30, 8.0f, 1, 1, 1, 1, 1}};
     CameraMotionBlur* blur = NewBlur();
-    Bench().Caps().supportsRenderTextureFormat[kFormatHalf2] = true;
+    Bench().Caps().renderTextureFormatSupport[kFormatHalf2] = true;
     for (const Case& c : cases)
     {
         blur->velocityDivisor = c.divisor;
@@ -135,7 +135,7 @@ TEST_F(CameraMotionBlurTest, AReconstructionLimitBelowOneGivesTilesOfOnePixel)
 TEST_F(CameraMotionBlurTest, WithoutTwoChannelHalfFloatsTheBuffersAreFourChannel)
 {
     CameraMotionBlur* blur = NewBlur();
-    Bench().Caps().supportsRenderTextureFormat[kFormatHalf2] = false;
+    Bench().Caps().renderTextureFormatSupport[kFormatHalf2] = false;
     RunFrame(blur, 64, 48);
     ASSERT_FALSE(Bench().Blits().empty());
     EXPECT_EQ(kFormatHalf4, Bench().Blits()[0].destination.format);
@@ -165,7 +165,7 @@ TEST_F(CameraMotionBlurTest, EachFilterRunsItsPasses)
     for (const Case& c : cases)
     {
         Bench().Caps().shaderLevel = c.computeCapable ? 50 : 30;
-        Bench().Caps().hasComputeShaders = c.computeCapable;
+        Bench().Caps().computeShaders = c.computeCapable;
         blur->blurFilter = c.filter;
         blur->showVelocities = c.showVelocities;
         blur->velocityViewScale = 3.0f;
@@ -275,7 +275,7 @@ TEST_F(CameraMotionBlurTest, MissingHalfFloatTargetsSwitchItOffAndCopy)
     LogCapture capture;
     capture.Expect("(CameraMotionBlur) has been switched off: the current platform does not support it.");
     CameraMotionBlur* blur = NewBlur();
-    Bench().Caps().supportsRenderTextureFormat[kFormatHalf4] = false;
+    Bench().Caps().renderTextureFormatSupport[kFormatHalf4] = false;
     RunFrame(blur, 64, 48);
     ASSERT_EQ(1u, Bench().Blits().size());
     EXPECT_EQ(BlitRecord::kCopy, Bench().Blits()[0].kind);

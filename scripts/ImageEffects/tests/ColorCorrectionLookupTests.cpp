@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         EffectTest::SetUp();
-        Bench().Caps().has3DTexture = true;
+        Bench().Caps().textures3D = true;
         m_ColorSpace = zembla_resolve_internal_call(kColorSpaceBinding);
     }
     void TearDown() override
@@ -198,7 +198,7 @@ TEST_F(LookupTest, TheFirstFrameBuildsTheIdentityAndHandsScaleAndOffset)
 
 TEST_F(LookupTest, WithoutVolumeTexturesTheFrameIsCopiedWithAWarning)
 {
-    Bench().Caps().has3DTexture = false;
+    Bench().Caps().textures3D = false;
     LogCapture capture;
     capture.Expect("has been switched off: the current platform does not support it.", 2);
     ColorCorrectionLookup* lookup = NewLookup();

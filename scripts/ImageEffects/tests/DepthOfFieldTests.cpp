@@ -274,7 +274,7 @@ TEST_F(DepthOfFieldTest, ScatterWithoutComputeSupportTakesTheDiscPath)
 TEST_F(DepthOfFieldTest, ScatterSpritesGoThroughThePointBuffer)
 {
     Bench().Caps().shaderLevel = 50;
-    Bench().Caps().hasComputeShaders = true;
+    Bench().Caps().computeShaders = true;
     ScatterDepthOfField* dof = NewScatter(1);
     ASSERT_TRUE(dof->dx11Capable);
     ASSERT_FALSE(dof->spriteMaterial.IsNull());

@@ -112,10 +112,10 @@ TEST_F(MotionBlurTest, DisablingDestroysTheHistoryAndTheMaterialAtOnce)
     EXPECT_FALSE(Object::op_Implicit(history.Get())) << "destroying the component ends its history too";
     EXPECT_FALSE(Object::op_Implicit(material.Get()));
 
-    Bench().Caps().hasRenderToTexture = false;
+    Bench().Caps().renderTextures = false;
     MotionBlur* off = NewMotionBlur();
     EXPECT_FALSE(off->get_enabled()) << "no render textures";
-    Bench().Caps().hasRenderToTexture = true;
+    Bench().Caps().renderTextures = true;
 }
 } // namespace
 } // namespace effect_test

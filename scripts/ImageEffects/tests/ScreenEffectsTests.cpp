@@ -317,7 +317,7 @@ TEST_F(ScreenEffectTest, NoiseBlurIsClampedAndRendersTheNoiseSmaller)
 TEST_F(ScreenEffectTest, TheComputeClassPathChoosesItsOwnPasses)
 {
     Bench().Caps().shaderLevel = 50;
-    Bench().Caps().hasComputeShaders = true;
+    Bench().Caps().computeShaders = true;
     FilmicNoiseAndGrain* grain = NewGrain();
     grain->useComputeShader = true;
     struct Case

@@ -132,10 +132,10 @@ TEST_F(OcclusionTest, EnablingAsksForDepthAndNormalsAndTheStartCheckSwitchesItOf
     EXPECT_FALSE(fourPasses->get_enabled());
     EXPECT_FALSE(fourPasses->occlusionSupported);
 
-    Bench().Caps().supportsRenderTextureFormat[kFormatDepth] = false;
+    Bench().Caps().renderTextureFormatSupport[kFormatDepth] = false;
     ScreenSpaceAmbientOcclusion* noDepth = NewOcclusion();
     EXPECT_FALSE(noDepth->get_enabled());
-    Bench().Caps().supportsRenderTextureFormat[kFormatDepth] = true;
+    Bench().Caps().renderTextureFormatSupport[kFormatDepth] = true;
 
     // A component switched on again after failing stays off at its frame and draws nothing.
     fourPasses->set_enabled(true);

@@ -52,7 +52,7 @@ TEST_F(ShaderImageEffectTest, StartSwitchesOffSilentlyWithoutDeviceOrRunnableSha
                           {"a shader the device cannot run", true, true, true}};
     for (const Case& c : cases)
     {
-        Bench().Caps().hasRenderToTexture = c.imageEffects;
+        Bench().Caps().renderTextures = c.imageEffects;
         SepiaTone* effect = AddEffect<SepiaTone>();
         if (c.shader)
             effect->effectShader = c.broken ? Bench().AddBrokenShader("Hidden/Effects/SepiaBroken")
@@ -63,7 +63,7 @@ TEST_F(ShaderImageEffectTest, StartSwitchesOffSilentlyWithoutDeviceOrRunnableSha
         EXPECT_TRUE(Bench().Blits().empty()) << c.what << ": it never draws";
         EXPECT_TRUE(effect->effectMaterial.IsNull() || !Object::op_Implicit(effect->effectMaterial.Get()))
             << c.what;
-        Bench().Caps().hasRenderToTexture = true;
+        Bench().Caps().renderTextures = true;
     }
     SepiaTone* runs = NewEffect<SepiaTone>(kSepiaToneShaderName);
     EXPECT_TRUE(runs->get_enabled());

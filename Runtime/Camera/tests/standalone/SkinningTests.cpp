@@ -122,7 +122,7 @@ protected:
             AllocateInstanceID(ProduceObjectOfClass<PlayerSettings>(kMemBaseObject, kCreationModeRegister)));
         m_Settings->gpuSkinning = true;
         SetGameManagerInSlot(kPlayerSettingsSlot, m_Settings);
-        GetGraphicsCaps().hasGPUSkinning = true;
+        GetGraphicsCaps().gpuSkinning = true;
     }
 
     SkinningDevice m_Device;

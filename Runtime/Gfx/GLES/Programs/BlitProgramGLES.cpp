@@ -205,7 +205,7 @@ void BlitProgramGLES::Draw(GfxDevice& device, TextureID texture, const float (&u
         static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
     gl->SetTexture(0, record != nullptr ? record->name : 0, 2);
     // The texture's own sampling parameters, not a sampler object's.
-    if (GetGraphicsCaps().hasComputeShaders)
+    if (GetGraphicsCaps().computeShaders)
         gl->BindSampler(0, 0);
 
     gl->Call<void(GLint, GLint)>(kGL_Uniform1i, GLint(m_TextureLocation), GLint(0));

@@ -176,7 +176,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* text, size_t length, CreateGp
     Reflect(*output.params, output.names);
     m_UniformCache.Init(*output.params);
     const size_t textures = output.params->GetTextureParams().size();
-    if (textures > static_cast<size_t>(GetGraphicsCaps().maxTextureUnits))
+    if (textures > static_cast<size_t>(GetGraphicsCaps().maxTextureImageUnits))
     {
         PrintConsole(
             "Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",

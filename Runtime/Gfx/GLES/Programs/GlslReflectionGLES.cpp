@@ -128,10 +128,10 @@ public:
         const GraphicsCaps& caps = GetGraphicsCaps();
         if (caps.gles.hasUniformBuffers)
             ReflectUniformBlocks();
-        if (caps.hasComputeShaders)
+        if (caps.computeShaders)
             ReflectAtomicCounterBuffers();
-        ReflectUniforms(caps.hasComputeShaders);
-        if (caps.hasComputeShaders)
+        ReflectUniforms(caps.computeShaders);
+        if (caps.computeShaders)
             ReflectStorageBlocks();
     }
 

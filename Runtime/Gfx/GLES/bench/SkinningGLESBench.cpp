@@ -21,7 +21,7 @@ constexpr int kBones = 32;
 void BM_SkinOnGPU10000x4(benchmark::State& state)
 {
     ScreenGLES screen(16);
-    if (!screen.Create() || !GetGraphicsCaps().hasGPUSkinning)
+    if (!screen.Create() || !GetGraphicsCaps().gpuSkinning)
     {
         state.SkipWithError("no transform feedback");
         return;

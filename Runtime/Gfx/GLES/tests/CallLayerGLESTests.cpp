@@ -91,7 +91,7 @@ TEST(CallLayerGLESDriver, InitPublishesTheLayerAndStoresTheLevel)
     int level = ContextLevel();
     layer.Init(level);
     EXPECT_EQ(GetCallLayerGLES(), &layer);
-    EXPECT_EQ(GetGraphicsCaps().gles.level, level);
+    EXPECT_EQ(GetGraphicsCaps().gles.glLevel, level);
     EXPECT_EQ(layer.level(), level);
     SetCallLayerGLES(nullptr);
     GetGraphicsCaps().gles = saved;

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        if (m_Device != nullptr && !GetGraphicsCaps().hasComputeShaders)
+        if (m_Device != nullptr && !GetGraphicsCaps().computeShaders)
             GTEST_SKIP() << "compute needs OpenGL ES 3.1";
     }
     void TearDown() override
@@ -407,7 +407,7 @@ TEST_F(ComputeGLESTest, ADrawProgramReflectsItsImagesAndBindsItsStorageBuffers)
 // no-op answering null or 0.
 TEST_F(GfxDeviceGLESTest, WithoutComputeEveryComputeOperationAnswersNullOrZero)
 {
-    GetGraphicsCaps().hasComputeShaders = false;
+    GetGraphicsCaps().computeShaders = false;
     EXPECT_EQ(m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kDoubleSource),
                                              std::strlen(kDoubleSource)),
               nullptr);

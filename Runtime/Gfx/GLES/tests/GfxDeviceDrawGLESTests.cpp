@@ -272,7 +272,7 @@ TEST(GfxDeviceCreationLineGLES, ADesktopLevelHasABlankInsteadOfES)
         int level = c.level;
         InitGraphicsCapsGLES(layer, GetGraphicsCaps(), level);
         const std::string before = console.text();
-        PrintDeviceCreationGLES(GetGraphicsCaps().gles.level);
+        PrintDeviceCreationGLES(GetGraphicsCaps().gles.glLevel);
         EXPECT_EQ(console.text().substr(before.size()), c.line);
     }
     GetGraphicsCaps().SetDefaults();

@@ -14,7 +14,7 @@ TEST_F(GfxDeviceGLESTest, CreationPrintsTheContextVersionAndSetsTheRenderer)
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const std::string expectedVersion =
-        std::to_string(gles.majorVersion) + "." + std::to_string(gles.minorVersion);
+        std::to_string(gles.glMajorVersion) + "." + std::to_string(gles.glMinorVersion);
     EXPECT_EQ(version.compare(0, 10 + expectedVersion.size(), "OpenGL ES " + expectedVersion), 0) << version;
     const std::string line = "OPENGL LOG: Creating OpenGL ES " + expectedVersion + " graphics device\n";
     ASSERT_GE(m_CreationText.size(), line.size());
@@ -54,9 +54,9 @@ TEST(GfxDeviceGLESFactory, TheBackEndFillsTheFactorySlotOfItsRenderers)
 
 TEST_F(GfxDeviceGLESTest, HDRFormatFallsBackWithoutHalfFloatTargets)
 {
-    GetGraphicsCaps().supportsRenderTextureFormat[2] = false;
+    GetGraphicsCaps().renderTextureFormatSupport[2] = false;
     EXPECT_EQ(m_Device->GetDefaultHDRRTFormat(), m_Device->GetDefaultRTFormat());
-    GetGraphicsCaps().supportsRenderTextureFormat[2] = true;
+    GetGraphicsCaps().renderTextureFormatSupport[2] = true;
     EXPECT_EQ(m_Device->GetDefaultHDRRTFormat(), 2);
 }
 

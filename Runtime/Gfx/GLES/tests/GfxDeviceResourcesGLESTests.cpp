@@ -41,7 +41,7 @@ TEST_F(GfxDeviceResourcesGLESTest, TexturesAndSurfacesAreLabelled)
 
 TEST_F(GfxDeviceResourcesGLESTest, BuiltinSamplerObjectsAreMadeOnFirstUse)
 {
-    if (!GetGraphicsCaps().hasComputeShaders || !GetGraphicsCaps().gles.hasSamplerObjects)
+    if (!GetGraphicsCaps().computeShaders || !GetGraphicsCaps().gles.hasSamplerObjects)
         GTEST_SKIP() << "builtin samplers are bound on compute levels only";
     const TextureID texture = m_Device->CreateTextureID();
     const uint8_t pixel[4] = {1, 2, 3, 4};
@@ -69,7 +69,7 @@ TEST_F(GfxDeviceResourcesGLESTest, BuiltinSamplerObjectsAreMadeOnFirstUse)
 
 TEST_F(GfxDeviceResourcesGLESTest, ATextureWrittenByTheGPUGetsOneBarrierBeforeItIsSampled)
 {
-    if (!GetGraphicsCaps().hasComputeShaders)
+    if (!GetGraphicsCaps().computeShaders)
         GTEST_SKIP() << "memory barriers need compute levels";
     const TextureID texture = m_Device->CreateTextureID();
     const uint8_t pixel[4] = {1, 2, 3, 4};

@@ -49,7 +49,7 @@ protected:
     bool UseMultisampledScreen()
     {
         const GraphicsCaps& caps = GetGraphicsCaps();
-        if (!caps.hasMultiSampleRenderTexture || !caps.gles.hasFramebufferBlit || caps.gles.maxSamples < 4)
+        if (!caps.multisampledRenderTextures || !caps.gles.hasFramebufferBlit || caps.gles.maxSamples < 4)
             return false;
         CallLayerGLES& gl = GL();
         m_MultisampledColor = m_Color;

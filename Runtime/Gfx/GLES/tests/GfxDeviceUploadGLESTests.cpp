@@ -18,7 +18,7 @@ uint32_t TexImageCalls(const CallLayerGLES& gl)
 
 TEST_F(GfxDeviceUploadGLESTest, AnUnsampledCompressedFormatUploadsRGBAForEveryLevel)
 {
-    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = false;
+    GetGraphicsCaps().textureFormatSupport[kTexFormatETC_RGB4] = false;
     const TextureID texture = m_Device->CreateTextureID();
     // 8 x 8 down to 1 x 1: four levels of 4 x 4 blocks of 8 bytes.
     const std::vector<uint8_t> blocks(4 * 8 + 3 * 8, 0);
@@ -102,10 +102,10 @@ TEST(UploadFallbackGLES, FollowsTheCapabilities)
     caps.SetDefaults();
     caps.gles.isES = false;
     caps.gles.textureSwizzleMode = 0;
-    caps.supportsTextureFormat[kTexFormatARGBFloat] = true;
-    caps.supportsTextureFormat[kTexFormatBGRA32] = false;
-    caps.supportsTextureFormat[kTexFormatPVRTC_RGB4] = false;
-    caps.supportsTextureFormat[kTexFormatETC2_RGB] = true;
+    caps.textureFormatSupport[kTexFormatARGBFloat] = true;
+    caps.textureFormatSupport[kTexFormatBGRA32] = false;
+    caps.textureFormatSupport[kTexFormatPVRTC_RGB4] = false;
+    caps.textureFormatSupport[kTexFormatETC2_RGB] = true;
     const struct
     {
         int format, fallback;
@@ -138,7 +138,7 @@ TEST(UploadFallbackGLES, ATemporaryHoldsAtLeastOneBlockOfTheFallback)
 
 TEST_F(GfxDeviceUploadGLESTest, ALevelOfOneByOneOfABlockFormatDecodesIntoABlockSizedTemporary)
 {
-    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGBA8] = false;
+    GetGraphicsCaps().textureFormatSupport[kTexFormatETC2_RGBA8] = false;
     const TextureID texture = m_Device->CreateTextureID();
     const std::vector<uint8_t> block(16, 0);
     {

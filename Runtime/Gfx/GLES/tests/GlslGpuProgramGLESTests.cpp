@@ -99,7 +99,7 @@ TEST_F(GlslGpuProgramGLESTest, BadFragmentShaderLeavesTheNameAtMinusOneAndThePro
 
 TEST_F(GlslGpuProgramGLESTest, NineTexturesOverEightUnitsLinkAndAreMarkedUnsupported)
 {
-    GetGraphicsCaps().maxTextureUnits = 8;
+    GetGraphicsCaps().maxTextureImageUnits = 8;
     std::string declarations;
     std::string sum = "vec4(0.0)";
     for (int i = 0; i < 9; ++i)

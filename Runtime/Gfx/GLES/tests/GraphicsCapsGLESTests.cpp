@@ -55,25 +55,25 @@ TEST(GraphicsCapsGLESDriver, FillsCapabilitiesAndProbesRenderTexturesOnTheSoftwa
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 
     EXPECT_EQ(level, es2 ? 1 : 2);
-    EXPECT_EQ(caps.gles.level, level);
-    EXPECT_STREQ(caps.gles.rendererTokens[0], es2 ? "gles " : "gles3 ");
-    EXPECT_EQ(caps.gles.rendererTokenCount, 1);
-    EXPECT_EQ(caps.gles.majorVersion, es2 ? 2 : 3);
+    EXPECT_EQ(caps.gles.glLevel, level);
+    EXPECT_STREQ(caps.gles.programPlatformNames[0], es2 ? "gles " : "gles3 ");
+    EXPECT_EQ(caps.gles.programPlatformNameCount, 1);
+    EXPECT_EQ(caps.gles.glMajorVersion, es2 ? 2 : 3);
     if (es2)
     {
-        EXPECT_EQ(caps.gles.minorVersion, 0);
+        EXPECT_EQ(caps.gles.glMinorVersion, 0);
     }
     EXPECT_EQ(caps.gles.majorVersionFromString, es2 ? 2 : 3);
-    EXPECT_EQ(caps.driverString, EngineString(version.c_str()));
+    EXPECT_EQ(caps.versionText, EngineString(version.c_str()));
     // "OpenGL ES 3.2 Mesa 22.3.6": the words after the third.
     const size_t third = version.find(' ', version.find(' ', version.find(' ') + 1) + 1);
-    EXPECT_EQ(caps.driverVersionString, EngineString(version.substr(third + 1).c_str()));
+    EXPECT_EQ(caps.driverText, EngineString(version.substr(third + 1).c_str()));
     EXPECT_EQ(caps.shaderLevel, es2 ? 30 : 40);
     EXPECT_TRUE(caps.gles.isPowerVR);
     EXPECT_TRUE(caps.gles.isTileBased);
     EXPECT_GT(caps.maxTextureSize, 0);
     // At level 1 the driver's extensions decide; from ES 3 on the core does.
-    EXPECT_EQ(caps.has3DTexture, !es2 || layer.HasExtension("GL_OES_texture_3D"));
+    EXPECT_EQ(caps.textures3D, !es2 || layer.HasExtension("GL_OES_texture_3D"));
     EXPECT_EQ(caps.gles.hasTextureBaseLevel, !es2);
     EXPECT_EQ(caps.isGLES20, es2);
 
@@ -83,11 +83,11 @@ TEST(GraphicsCapsGLESDriver, FillsCapabilitiesAndProbesRenderTexturesOnTheSoftwa
 
     // Real probes: 16-bit colour and 8-bit RGBA render on every level; the
     // integer formats only from ES 3 on.
-    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
-    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
-    EXPECT_TRUE(caps.supportsRenderTextureFormat[5]);
-    EXPECT_EQ(caps.supportsRenderTextureFormat[17], !es2);
-    EXPECT_FALSE(caps.supportsRenderTextureFormat[10]);
+    EXPECT_TRUE(caps.renderTextureFormatSupport[0]);
+    EXPECT_TRUE(caps.renderTextureFormatSupport[4]);
+    EXPECT_TRUE(caps.renderTextureFormatSupport[5]);
+    EXPECT_EQ(caps.renderTextureFormatSupport[17], !es2);
+    EXPECT_FALSE(caps.renderTextureFormatSupport[10]);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     SetCallLayerGLES(nullptr);
     caps.SetDefaults();
@@ -99,12 +99,12 @@ TEST_F(GraphicsCapsGLESTest, DesktopLevelIsClampedToWhatTheContextReaches)
     fake().version = "3.3 Fake Core";
     ConsoleCapture console;
     EXPECT_EQ(Fill(13), 7);
-    EXPECT_EQ(caps().gles.level, 7);
+    EXPECT_EQ(caps().gles.glLevel, 7);
     EXPECT_EQ(caps().shaderLevel, 40);
-    EXPECT_STREQ(caps().gles.rendererTokens[0], "glcore ");
-    EXPECT_EQ(caps().driverString, EngineString("OpenGL 3.3 Fake Core"));
+    EXPECT_STREQ(caps().gles.programPlatformNames[0], "glcore ");
+    EXPECT_EQ(caps().versionText, EngineString("OpenGL 3.3 Fake Core"));
     EXPECT_EQ(caps().gles.majorVersionFromString, 0);
-    EXPECT_EQ(caps().driverVersionString, EngineString("n/a"));
+    EXPECT_EQ(caps().driverText, EngineString("n/a"));
 
     struct Case
     {
@@ -145,11 +145,11 @@ TEST_F(GraphicsCapsGLESTest, VersionWordsGiveDriverVersionAndVendorRows)
         EXPECT_TRUE(caps().gles.isTileBased);
         EXPECT_EQ(caps().gles.hasUniformBufferSkinning, !c.adreno) << c.renderer;
         // No ETC2/EAC on AMD.
-        EXPECT_EQ(caps().supportsTextureFormat[45], !c.amd) << c.renderer;
+        EXPECT_EQ(caps().textureFormatSupport[45], !c.amd) << c.renderer;
     }
     EXPECT_EQ(caps().gles.majorVersionFromString, 3);
-    EXPECT_EQ(caps().driverVersionString, EngineString("V@145.0  (GIT@I1af360237c)"));
-    EXPECT_EQ(caps().driverString, EngineString("OpenGL ES 3.0 V@145.0  (GIT@I1af360237c)"));
+    EXPECT_EQ(caps().driverText, EngineString("V@145.0  (GIT@I1af360237c)"));
+    EXPECT_EQ(caps().versionText, EngineString("OpenGL ES 3.0 V@145.0  (GIT@I1af360237c)"));
 
     // At level 1 high fragment precision goes with Tegra and Adreno only.
     fake().renderer = "Mali-400";
@@ -168,24 +168,24 @@ TEST_F(GraphicsCapsGLESTest, ForceClampedAtLevel1RefusesExtensionFormats)
     fake().integers = {{0x84FF, 16}};
     ConsoleCapture console;
     Fill(kGfxLevelES2);
-    EXPECT_TRUE(caps().supportsTextureFormat[30]);
-    EXPECT_TRUE(caps().supportsTextureFormat[35]);
-    EXPECT_TRUE(caps().supportsTextureFormat[34]);
-    EXPECT_TRUE(caps().supportsTextureFormat[10]);
+    EXPECT_TRUE(caps().textureFormatSupport[30]);
+    EXPECT_TRUE(caps().textureFormatSupport[35]);
+    EXPECT_TRUE(caps().textureFormatSupport[34]);
+    EXPECT_TRUE(caps().textureFormatSupport[10]);
     EXPECT_EQ(caps().maxAnisotropy, 16);
     EXPECT_TRUE(caps().hasBlendAdvanced);
-    EXPECT_EQ(caps().gles.majorVersion, 2);
+    EXPECT_EQ(caps().gles.glMajorVersion, 2);
 
     static const char* argv[] = {"player", "-force-clamped"};
     SetupArgv(2, argv);
     Fill(kGfxLevelES2);
     EXPECT_TRUE(caps().gles.isForceClamped);
     for (int format : {10, 11, 12, 30, 31, 32, 33, 34, 35, 36})
-        EXPECT_FALSE(caps().supportsTextureFormat[format]) << format;
+        EXPECT_FALSE(caps().textureFormatSupport[format]) << format;
     EXPECT_EQ(caps().maxAnisotropy, 1);
-    EXPECT_FALSE(caps().hasAnisoFilter);
+    EXPECT_FALSE(caps().anisotropicFiltering);
     EXPECT_FALSE(caps().hasBlendAdvanced);
-    EXPECT_STREQ(caps().gles.rendererTokens[0], "gles ");
+    EXPECT_STREQ(caps().gles.programPlatformNames[0], "gles ");
 }
 
 TEST_F(GraphicsCapsGLESTest, NoExtensionsKeepsCoreFlagsAndAnEmptyListIsReported)
@@ -197,10 +197,10 @@ TEST_F(GraphicsCapsGLESTest, NoExtensionsKeepsCoreFlagsAndAnEmptyListIsReported)
         ConsoleCapture console;
         Fill(kGfxLevelES2);
     }
-    EXPECT_FALSE(caps().has3DTexture);
+    EXPECT_FALSE(caps().textures3D);
     EXPECT_FALSE(caps().hasShadows);
     EXPECT_FALSE(caps().hasTextureMaxLevel);
-    EXPECT_TRUE(caps().hasRenderToTexture);
+    EXPECT_TRUE(caps().renderTextures);
     EXPECT_TRUE(caps().hasStencil);
 
     SetupArgv(0, nullptr);
@@ -208,7 +208,7 @@ TEST_F(GraphicsCapsGLESTest, NoExtensionsKeepsCoreFlagsAndAnEmptyListIsReported)
     ConsoleCapture console;
     Fill(kGfxLevelES3);
     EXPECT_NE(console.text().find("glGetString(GL_EXTENSIONS) - failure\n"), std::string::npos);
-    EXPECT_TRUE(caps().has3DTexture);
+    EXPECT_TRUE(caps().textures3D);
 }
 
 TEST_F(GraphicsCapsGLESTest, ColourBufferOf565BitsGivesDefaultFormat4)

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        if (m_Device != nullptr && !GetGraphicsCaps().hasGPUSkinning)
+        if (m_Device != nullptr && !GetGraphicsCaps().gpuSkinning)
             GTEST_SKIP() << "transform feedback needs OpenGL ES 3";
     }
     void TearDown() override
@@ -248,8 +248,8 @@ TEST_F(SkinningGLESTest, EveryMethodMatchesTheCPUSkinningForOneTwoAndFourBones)
 // the CPU.
 TEST_F(GfxDeviceGLESTest, WithoutTransformFeedbackThereIsNoPoseBuffer)
 {
-    if (GetGraphicsCaps().hasGPUSkinning)
-        GetGraphicsCaps().hasGPUSkinning = false;
+    if (GetGraphicsCaps().gpuSkinning)
+        GetGraphicsCaps().gpuSkinning = false;
     EXPECT_EQ(m_Device->CreateGPUSkinPoseBuffer(), nullptr);
     m_Device->DeleteGPUSkinPoseBuffer(nullptr);
     m_Device->UpdateSkinPoseBuffer(nullptr, nullptr, 4);

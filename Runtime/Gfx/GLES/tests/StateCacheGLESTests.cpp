@@ -131,7 +131,7 @@ TEST_F(StateCacheGLESTest, ResetLeavesUnitZeroActiveWithTextureZeroEverywhere)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    const int units = std::min(GetGraphicsCaps().maxTextureUnits, 32);
+    const int units = std::min(GetGraphicsCaps().maxTextureImageUnits, 32);
     ASSERT_GT(units, 1);
     glActiveTexture(GL_TEXTURE0 + units - 1);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -69,7 +69,7 @@ TEST_F(SurfaceStorageGLESTest, DepthWithStencilWithoutPackedDepthStencilGetsASep
     if (row == 0)
         GTEST_SKIP() << "no depth-stencil row";
     GetGraphicsCaps().gles.hasPackedDepthStencil = false;
-    GetGraphicsCaps().hasDepthCubeTexture = true;
+    GetGraphicsCaps().renderTextureStencil = true;
     RenderSurfaceGLES surface = {};
     surface.width = surface.height = 16;
     CreateDepthSurfaceStorage(m_Layer, surface, row);

@@ -215,7 +215,7 @@ TEST_F(TextureCallsGLESTest, CompressedVolumeWithoutImmutableStorageIsRefused)
 {
     const FormatDescGLES& row = m_Layer.translate()->formatDesc(kRowETC2);
     if ((row.flags & kFormatFlagImmutable) != 0 || (row.flags & kFormatFlagCompressed) == 0 ||
-        !GetGraphicsCaps().has3DTexture)
+        !GetGraphicsCaps().textures3D)
         GTEST_SKIP() << "needs a compressed row without immutable storage and volume textures";
     uint32_t texture = m_Layer.GenTexture();
     m_Layer.ClearCallCounts();

@@ -92,7 +92,7 @@ TEST(TranslateGLES, FormatTableFollowsLevelAndCapabilities)
 TEST(TranslateGLES, EngineFormatMapsAndRefusedRenderTextureFormat)
 {
     TranslateGLES translate;
-    translate.Init(GetGraphicsCaps().gles.level > 0 ? GetGraphicsCaps().gles.level : kGfxLevelES3);
+    translate.Init(GetGraphicsCaps().gles.glLevel > 0 ? GetGraphicsCaps().gles.glLevel : kGfxLevelES3);
     for (int format : {21, 22, 24, 25, 26, 27, 28, 29, 37, 38, 39, 40, 60, 61})
         EXPECT_EQ(translate.GetFormatRow(format, false), 0) << format;
     EXPECT_EQ(translate.GetFormatRow(4, false), 3);

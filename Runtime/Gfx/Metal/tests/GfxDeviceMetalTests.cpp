@@ -12,11 +12,12 @@ TEST_F(GfxDeviceMetalTest, CreationPrintsTheScreenSizeAndTheCapsLine)
     EXPECT_TRUE(m_Device->IsThreadable());
     EXPECT_EQ(GetGraphicsCaps().shaderLevel, 30);
     EXPECT_EQ(GetGraphicsCaps().requiredVertexChannels, 134u);
-    EXPECT_EQ(GetGraphicsCaps().maxMRTs, 4);
-    EXPECT_STREQ(GetGraphicsCaps().vendorString.c_str(), "Apple");
-    EXPECT_STREQ(GetGraphicsCaps().rendererString.c_str(), m_Metal.name.c_str());
-    EXPECT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1]);
-    EXPECT_TRUE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGB4]);
+    EXPECT_EQ(GetGraphicsCaps().maxRenderTargets, 4);
+    EXPECT_TRUE(GetGraphicsCaps().uvStartsAtTop);
+    EXPECT_STREQ(GetGraphicsCaps().vendorName.c_str(), "Apple");
+    EXPECT_STREQ(GetGraphicsCaps().rendererName.c_str(), m_Metal.name.c_str());
+    EXPECT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT1]);
+    EXPECT_TRUE(GetGraphicsCaps().textureFormatSupport[kTexFormatPVRTC_RGB4]);
     EXPECT_EQ(m_Device->GetBackBufferColorSurface(), &m_Device->backBufferColorRecord());
 }
 

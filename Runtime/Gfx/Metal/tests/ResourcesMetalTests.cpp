@@ -102,7 +102,7 @@ TEST_F(ResourcesMetalTest, LevelsBelowTheBlockSizeAreDropped)
 
 TEST_F(ResourcesMetalTest, AnUnsupportedETC2TextureIsUploadedAsRGBA8WithTheWarning)
 {
-    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGB] = false;
+    GetGraphicsCaps().textureFormatSupport[kTexFormatETC2_RGB] = false;
     const TextureID texture = m_Device->CreateTextureID();
     const std::vector<uint8_t> blocks(4 * 8, 0);
     {

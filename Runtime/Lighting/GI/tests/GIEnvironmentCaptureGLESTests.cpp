@@ -79,14 +79,14 @@ TEST_F(GIEnvironmentCaptureGLESTest, SixSidedSkyCapturesEachFaceAsItsLinearisedC
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     GraphicsCaps& caps = GetGraphicsCaps();
-    const bool halfFloats = caps.supportsRenderTextureFormat[kRTFormatARGBHalf];
+    const bool halfFloats = caps.renderTextureFormatSupport[kRTFormatARGBHalf];
     m_Settings->m_AmbientIntensity = 1.0f;
     for (bool bytes : {false, true})
     {
         SCOPED_TRACE(bytes ? "8-bit read-back" : "half-float read-back");
         if (!bytes && !halfFloats)
             continue;
-        caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloats && !bytes;
+        caps.renderTextureFormatSupport[kRTFormatARGBHalf] = halfFloats && !bytes;
         const Matrix4x4f view = m_Device->GetViewMatrix();
         std::vector<float> buffer(size_t(6) * kGIEnvironmentResolution * kGIEnvironmentResolution * 4, -1.0f);
         ASSERT_TRUE(
@@ -110,7 +110,7 @@ TEST_F(GIEnvironmentCaptureGLESTest, SixSidedSkyCapturesEachFaceAsItsLinearisedC
         EXPECT_TRUE(CompareMatricesApproximately(view, m_Device->GetViewMatrix(), 0.0f));
         EXPECT_EQ(nullptr, RenderTexture::GetActive());
     }
-    caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloats;
+    caps.renderTextureFormatSupport[kRTFormatARGBHalf] = halfFloats;
 }
 
 TEST_F(GIEnvironmentCaptureGLESTest, AmbientIntensityScalesTheCapturedColours)
@@ -118,15 +118,15 @@ TEST_F(GIEnvironmentCaptureGLESTest, AmbientIntensityScalesTheCapturedColours)
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     GraphicsCaps& caps = GetGraphicsCaps();
-    const bool halfFloats = caps.supportsRenderTextureFormat[kRTFormatARGBHalf];
-    caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = false;
+    const bool halfFloats = caps.renderTextureFormatSupport[kRTFormatARGBHalf];
+    caps.renderTextureFormatSupport[kRTFormatARGBHalf] = false;
     m_Settings->m_AmbientIntensity = 0.5f;
     std::vector<float> buffer(size_t(6) * kGIEnvironmentResolution * kGIEnvironmentResolution * 4);
     ASSERT_TRUE(CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
     // +X shows pass 2, blue 200.
     EXPECT_NEAR(GammaToLinearSpace(0.5f * 200.0f / 255.0f), buffer[2], 1e-5f);
     EXPECT_EQ(0.0f, buffer[0]);
-    caps.supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloats;
+    caps.renderTextureFormatSupport[kRTFormatARGBHalf] = halfFloats;
 }
 
 TEST_F(GIEnvironmentCaptureGLESTest, WithoutRenderTexturesOrBufferNothingIsCaptured)
@@ -134,11 +134,11 @@ TEST_F(GIEnvironmentCaptureGLESTest, WithoutRenderTexturesOrBufferNothingIsCaptu
     std::vector<float> buffer(size_t(6) * kGIEnvironmentResolution * kGIEnvironmentResolution * 4, -1.0f);
     EXPECT_FALSE(CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, nullptr));
     GraphicsCaps& caps = GetGraphicsCaps();
-    const bool renderTextures = caps.hasRenderToTexture;
-    caps.hasRenderToTexture = false;
+    const bool renderTextures = caps.renderTextures;
+    caps.renderTextures = false;
     EXPECT_FALSE(
         CaptureGIEnvironmentFromSkybox(*m_Settings, *m_Sky, kGIEnvironmentResolution, buffer.data()));
-    caps.hasRenderToTexture = renderTextures;
+    caps.renderTextures = renderTextures;
     EXPECT_EQ(-1.0f, buffer[0]);
     EXPECT_FALSE(m_Device->IsInsideFrame());
 }

@@ -57,9 +57,9 @@ protected:
     GIEnvironmentCaptureTest() : m_Scoped(&m_Device)
     {
         GetGraphicsCaps().SetDefaults();
-        GetGraphicsCaps().hasRenderToTexture = true;
-        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
-        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = false;
+        GetGraphicsCaps().renderTextures = true;
+        GetGraphicsCaps().renderTextureFormatSupport[kRTFormatARGB32] = true;
+        GetGraphicsCaps().renderTextureFormatSupport[kRTFormatARGBHalf] = false;
         m_OwnsBuffers = GetRenderBufferManagerPtr() == nullptr;
         if (m_OwnsBuffers)
             InitializeRenderBufferManager();

@@ -213,8 +213,8 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
     {
         RecordingGfxDevice device(kGfxRendererOpenGLES3x);
         SetGfxDevice(&device);
-        GetGraphicsCaps().rendererString = "Test GPU";
-        GetGraphicsCaps().gles.level = 2;
+        GetGraphicsCaps().rendererName = "Test GPU";
+        GetGraphicsCaps().gles.glLevel = 2;
         EXPECT_FALSE(PlayerInitEngineGraphics());
         // The refusal is its own line; the rest of the console is checked below.
         const std::string refusal =

@@ -396,7 +396,7 @@ TEST_F(ProceduralTest, ReadableRawOutputIsReadBackAndOthersAreRefused)
     texture->UploadGeneratedOutput(output);
     EXPECT_EQ(3, output.mipCount);
     PixelImage image(4, 4, kTexFormatRGBA32);
-    ASSERT_TRUE(texture->ReadImage(image, kImageBlitCopy));
+    ASSERT_TRUE(texture->ReadImage(image, ImageBlitMode::Copy));
     EXPECT_EQ(0, std::memcmp(image.GetImageData(), pixels.data(), 64));
 
     ProceduralTexture* compressed = MakeTexture(101, 0);
@@ -405,7 +405,7 @@ TEST_F(ProceduralTest, ReadableRawOutputIsReadBackAndOthersAreRefused)
     capture.Expect(
         "Substance Stone should be set to RAW in order to use GetPixels32 on its texture outputs.");
     capture.Expect("Texture data not accessible.");
-    EXPECT_FALSE(compressed->ReadImage(image, kImageBlitCopy));
+    EXPECT_FALSE(compressed->ReadImage(image, ImageBlitMode::Copy));
 }
 
 TEST_F(ProceduralTest, SameSizeMipsAndFormatReuseTheDeviceTexture)

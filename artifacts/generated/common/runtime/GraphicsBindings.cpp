@@ -54,7 +54,8 @@ struct GLMatrixStacks
 // Each stack is reset once, when the stacks are first reached.
 GLMatrixStacks& MatrixStacks()
 {
-    static GLMatrixStacks s_Stacks = [] {
+    static GLMatrixStacks s_Stacks = []
+    {
         GLMatrixStacks stacks;
         stacks.world.Reset();
         stacks.view.Reset();
@@ -157,11 +158,12 @@ void GL_CUSTOM_PopMatrix()
     device.SetProjectionMatrix(stacks.projection.GetMatrix());
 }
 
-void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(Matrix4x4* projection, bool renderIntoTexture, Matrix4x4* result)
+void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(Matrix4x4* projection, bool renderIntoTexture,
+                                                    Matrix4x4* result)
 {
     Matrix4x4f matrix = ToNative(projection);
     if (IsGfxDevice())
-        GetGfxDevice().CalculateDeviceProjectionMatrix(matrix, GetGraphicsCaps().usesOpenGLConventions,
+        GetGfxDevice().CalculateDeviceProjectionMatrix(matrix, !GetGraphicsCaps().uvStartsAtTop,
                                                        renderIntoTexture);
     ToManaged(matrix, result);
 }
@@ -222,7 +224,8 @@ void Graphics_CUSTOM_Internal_SetNullRT()
     ::RenderTexture::SetActive(nullptr);
 }
 
-static_assert(sizeof(RenderBuffer) == sizeof(::RenderBuffer), "managed and native render buffers share their layout");
+static_assert(sizeof(RenderBuffer) == sizeof(::RenderBuffer),
+              "managed and native render buffers share their layout");
 
 ::RenderBuffer ToNative(const RenderBuffer& buffer)
 {
@@ -234,8 +237,8 @@ static_assert(sizeof(RenderBuffer) == sizeof(::RenderBuffer), "managed and nativ
 
 // The pair's pending load and store actions go with it; buffers of a
 // destroyed texture or of the screen select the back buffer.
-void Graphics_CUSTOM_Internal_SetRTSimple(RenderBuffer* colorBuffer, RenderBuffer* depthBuffer, int32_t mipLevel,
-                                          int32_t face)
+void Graphics_CUSTOM_Internal_SetRTSimple(RenderBuffer* colorBuffer, RenderBuffer* depthBuffer,
+                                          int32_t mipLevel, int32_t face)
 {
     const ::RenderBuffer color = ToNative(*colorBuffer);
     const ::RenderBuffer depth = ToNative(*depthBuffer);
@@ -297,14 +300,17 @@ void RegisterGraphicsBindings()
 {
     RegisterNativeBinding<GL_Vertex3>("OrvexEngine.GL::Vertex3(System.Single,System.Single,System.Single)",
                                       &GL_CUSTOM_Vertex3);
-    RegisterNativeBinding<GL_TexCoord2>("OrvexEngine.GL::TexCoord2(System.Single,System.Single)", &GL_CUSTOM_TexCoord2);
-    RegisterNativeBinding<GL_MultiTexCoord2>("OrvexEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)",
-                                             &GL_CUSTOM_MultiTexCoord2);
+    RegisterNativeBinding<GL_TexCoord2>("OrvexEngine.GL::TexCoord2(System.Single,System.Single)",
+                                        &GL_CUSTOM_TexCoord2);
+    RegisterNativeBinding<GL_MultiTexCoord2>(
+        "OrvexEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)",
+        &GL_CUSTOM_MultiTexCoord2);
     RegisterNativeBinding<GL_Begin>("OrvexEngine.GL::Begin(System.Int32)", &GL_CUSTOM_Begin);
     RegisterNativeBinding<GL_NoArgs>("OrvexEngine.GL::End()", &GL_CUSTOM_End);
     RegisterNativeBinding<GL_NoArgs>("OrvexEngine.GL::LoadOrtho()", &GL_CUSTOM_LoadOrtho);
-    RegisterNativeBinding<GL_LoadProjectionMatrix>("OrvexEngine.GL::INTERNAL_CALL_LoadProjectionMatrix(OrvexEngine.Matrix4x4&)",
-                                                   &GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix);
+    RegisterNativeBinding<GL_LoadProjectionMatrix>(
+        "OrvexEngine.GL::INTERNAL_CALL_LoadProjectionMatrix(OrvexEngine.Matrix4x4&)",
+        &GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix);
     RegisterNativeBinding<GL_NoArgs>("OrvexEngine.GL::LoadIdentity()", &GL_CUSTOM_LoadIdentity);
     RegisterNativeBinding<GL_NoArgs>("OrvexEngine.GL::PushMatrix()", &GL_CUSTOM_PushMatrix);
     RegisterNativeBinding<GL_NoArgs>("OrvexEngine.GL::PopMatrix()", &GL_CUSTOM_PopMatrix);
@@ -314,8 +320,8 @@ void RegisterGraphicsBindings()
     RegisterNativeBinding<GL_Clear>(
         "OrvexEngine.GL::INTERNAL_CALL_Internal_Clear(System.Boolean,System.Boolean,OrvexEngine.Color&,System.Single)",
         &GL_CUSTOM_INTERNAL_CALL_Internal_Clear);
-    RegisterNativeBinding<GL_ClearWithSkybox>("OrvexEngine.GL::ClearWithSkybox(System.Boolean,OrvexEngine.Camera)",
-                                              &GL_CUSTOM_ClearWithSkybox);
+    RegisterNativeBinding<GL_ClearWithSkybox>(
+        "OrvexEngine.GL::ClearWithSkybox(System.Boolean,OrvexEngine.Camera)", &GL_CUSTOM_ClearWithSkybox);
 
     RegisterNativeBinding<Graphics_DrawMeshNow>(
         "OrvexEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvexEngine.Mesh,OrvexEngine.Matrix4x4&,System.Int32)",
@@ -323,7 +329,8 @@ void RegisterGraphicsBindings()
     RegisterNativeBinding<Graphics_DrawProceduralIndirect>(
         "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,System.Int32)",
         &Graphics_CUSTOM_DrawProceduralIndirect);
-    RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::Internal_SetNullRT()", &Graphics_CUSTOM_Internal_SetNullRT);
+    RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::Internal_SetNullRT()",
+                                           &Graphics_CUSTOM_Internal_SetNullRT);
     RegisterNativeBinding<Graphics_SetRTSimple>(
         "OrvexEngine.Graphics::Internal_SetRTSimple(OrvexEngine.RenderBuffer&,OrvexEngine.RenderBuffer&,System.Int32,"
         "OrvexEngine.CubemapFace)",
@@ -335,10 +342,13 @@ void RegisterGraphicsBindings()
         &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer);
 
     RegisterNativeBinding<Screen_IntGetter>("OrvexEngine.Screen::get_width()", &Screen_Get_Custom_PropWidth);
-    RegisterNativeBinding<Screen_IntGetter>("OrvexEngine.Screen::get_height()", &Screen_Get_Custom_PropHeight);
+    RegisterNativeBinding<Screen_IntGetter>("OrvexEngine.Screen::get_height()",
+                                            &Screen_Get_Custom_PropHeight);
     RegisterNativeBinding<Screen_get_dpi>("OrvexEngine.Screen::get_dpi()", &Screen_Get_Custom_PropDpi);
-    RegisterNativeBinding<Screen_get_fullScreen>("OrvexEngine.Screen::get_fullScreen()", &Screen_Get_Custom_PropFullScreen);
-    RegisterNativeBinding<Screen_IntGetter>("OrvexEngine.Screen::get_orientation()", &Screen_Get_Custom_PropOrientation);
+    RegisterNativeBinding<Screen_get_fullScreen>("OrvexEngine.Screen::get_fullScreen()",
+                                                 &Screen_Get_Custom_PropFullScreen);
+    RegisterNativeBinding<Screen_IntGetter>("OrvexEngine.Screen::get_orientation()",
+                                            &Screen_Get_Custom_PropOrientation);
     RegisterNativeBinding<Screen_set_sleepTimeout>("OrvexEngine.Screen::set_sleepTimeout(System.Int32)",
                                                    &Screen_Set_Custom_PropSleepTimeout);
 }

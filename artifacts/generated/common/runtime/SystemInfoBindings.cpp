@@ -22,7 +22,7 @@ int32_t SystemInfo_CUSTOM_get_graphicsShaderLevel()
 
 int32_t SystemInfo_CUSTOM_get_supportsRenderTextures()
 {
-    return GetGraphicsCaps().hasRenderToTexture ? 1 : 0;
+    return GetGraphicsCaps().renderTextures ? 1 : 0;
 }
 
 int32_t SystemInfo_CUSTOM_get_supportsImageEffects()
@@ -32,12 +32,12 @@ int32_t SystemInfo_CUSTOM_get_supportsImageEffects()
 
 int32_t SystemInfo_CUSTOM_get_supports3DTextures()
 {
-    return GetGraphicsCaps().has3DTexture ? 1 : 0;
+    return GetGraphicsCaps().textures3D ? 1 : 0;
 }
 
 int32_t SystemInfo_CUSTOM_get_supportsComputeShaders()
 {
-    return GetGraphicsCaps().hasComputeShaders ? 1 : 0;
+    return GetGraphicsCaps().computeShaders ? 1 : 0;
 }
 
 int32_t SystemInfo_CUSTOM_SupportsRenderTextureFormat(int32_t format)
@@ -45,7 +45,7 @@ int32_t SystemInfo_CUSTOM_SupportsRenderTextureFormat(int32_t format)
     if (!GraphicsCaps::IsValidRenderTextureFormat(format))
         RaiseArgumentException("%s", kInvalidRenderTextureFormatMessage);
     const GraphicsCaps& caps = GetGraphicsCaps();
-    return caps.hasRenderToTexture && caps.supportsRenderTextureFormat[format] ? 1 : 0;
+    return caps.renderTextures && caps.renderTextureFormatSupport[format] ? 1 : 0;
 }
 } // namespace
 
@@ -53,18 +53,19 @@ void RegisterSystemInfoBindings()
 {
     RegisterNativeBinding<SystemInfo_get_processorCount>("OrvexEngine.SystemInfo::get_processorCount",
                                                          &SystemInfo_CUSTOM_get_processorCount);
-    RegisterNativeBinding<SystemInfo_get_graphicsShaderLevel>("OrvexEngine.SystemInfo::get_graphicsShaderLevel",
-                                                              &SystemInfo_CUSTOM_get_graphicsShaderLevel);
-    RegisterNativeBinding<SystemInfo_get_supportsRenderTextures>("OrvexEngine.SystemInfo::get_supportsRenderTextures",
-                                                                 &SystemInfo_CUSTOM_get_supportsRenderTextures);
-    RegisterNativeBinding<SystemInfo_get_supportsImageEffects>("OrvexEngine.SystemInfo::get_supportsImageEffects",
-                                                               &SystemInfo_CUSTOM_get_supportsImageEffects);
+    RegisterNativeBinding<SystemInfo_get_graphicsShaderLevel>(
+        "OrvexEngine.SystemInfo::get_graphicsShaderLevel", &SystemInfo_CUSTOM_get_graphicsShaderLevel);
+    RegisterNativeBinding<SystemInfo_get_supportsRenderTextures>(
+        "OrvexEngine.SystemInfo::get_supportsRenderTextures", &SystemInfo_CUSTOM_get_supportsRenderTextures);
+    RegisterNativeBinding<SystemInfo_get_supportsImageEffects>(
+        "OrvexEngine.SystemInfo::get_supportsImageEffects", &SystemInfo_CUSTOM_get_supportsImageEffects);
     RegisterNativeBinding<SystemInfo_get_supports3DTextures>("OrvexEngine.SystemInfo::get_supports3DTextures",
                                                              &SystemInfo_CUSTOM_get_supports3DTextures);
-    RegisterNativeBinding<SystemInfo_get_supportsComputeShaders>("OrvexEngine.SystemInfo::get_supportsComputeShaders",
-                                                                 &SystemInfo_CUSTOM_get_supportsComputeShaders);
-    RegisterNativeBinding<SystemInfo_SupportsRenderTextureFormat>("OrvexEngine.SystemInfo::SupportsRenderTextureFormat",
-                                                                  &SystemInfo_CUSTOM_SupportsRenderTextureFormat);
+    RegisterNativeBinding<SystemInfo_get_supportsComputeShaders>(
+        "OrvexEngine.SystemInfo::get_supportsComputeShaders", &SystemInfo_CUSTOM_get_supportsComputeShaders);
+    RegisterNativeBinding<SystemInfo_SupportsRenderTextureFormat>(
+        "OrvexEngine.SystemInfo::SupportsRenderTextureFormat",
+        &SystemInfo_CUSTOM_SupportsRenderTextureFormat);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(SystemInfoBindings);

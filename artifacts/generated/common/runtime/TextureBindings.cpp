@@ -26,8 +26,7 @@ namespace
 static_assert(sizeof(Color) == sizeof(ColorRGBAf) && sizeof(Color32) == sizeof(ColorRGBA32),
               "colours cross as their native layout");
 
-template<class T, class Handle>
-T& Self(Handle* handle)
+template <class T, class Handle> T& Self(Handle* handle)
 {
     return *ScriptingSelfUnwrap<T>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
@@ -49,9 +48,10 @@ void LinkToManaged(::Object& native, Object* managed)
 {
     ::Texture2D& texture = Self<::Texture2D>(handle);
     if (!texture.IsReadable())
-        RaiseOrvexException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                            "can make the texture readable in the Texture Import Settings.",
-                            texture.GetName());
+        RaiseOrvexException(
+            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+            "can make the texture readable in the Texture Import Settings.",
+            texture.GetName());
     return texture;
 }
 
@@ -101,8 +101,8 @@ void Texture2D_CUSTOM_Internal_Create(Texture2D* managed, int32_t width, int32_t
     auto* texture = static_cast<::Texture2D*>(
         AllocateInstanceID(ProduceObjectOfClass<::Texture2D>(kMemTexture, kCreationModeRegister)));
     texture->Reset();
-    if (!texture->InitTexture(width, height, static_cast<::TextureFormat>(format), mipmap ? kTextureInitMipMaps : 0, 1,
-                              -1, nativeTexture))
+    if (!texture->InitTexture(width, height, static_cast<::TextureFormat>(format),
+                              mipmap ? kTextureInitMipMaps : 0, 1, -1, nativeTexture))
     {
         DestroyAndFreeObject(texture);
         RaiseInvalidParameters();
@@ -137,13 +137,14 @@ void Texture2D_CUSTOM_SetAllPixels32(Texture2D* self, zembla::Array<Color32>* co
     const int mipCount = texture.CountMipmaps();
     if (mipLevel < 0 || mipLevel >= mipCount)
     {
-        ErrorStringObject(FormatString("SetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount)
-                              .c_str(),
-                          texture.GetInstanceID());
+        ErrorStringObject(
+            FormatString("SetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount).c_str(),
+            texture.GetInstanceID());
         return;
     }
     const int32_t count = colors != nullptr ? colors->Length() : 0;
-    const ColorRGBA32* data = colors != nullptr ? reinterpret_cast<const ColorRGBA32*>(colors->Data()) : nullptr;
+    const ColorRGBA32* data =
+        colors != nullptr ? reinterpret_cast<const ColorRGBA32*>(colors->Data()) : nullptr;
     texture.SetPixels32(mipLevel, data, count);
 }
 
@@ -167,8 +168,10 @@ zembla::Array<Color>* Texture2D_CUSTOM_GetPixels(Texture2D* self, int32_t x, int
         RaiseOrvexException("GetPixels block of %d x %d pixels is too large", blockWidth, blockHeight);
     // The core writes every element of a block it reads; a failed read
     // leaves zeroed elements.
-    zembla::Ref<zembla::Array<Color>> colors = zembla::Array<Color>::NewUninitialized(static_cast<int32_t>(count));
-    if (!texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, reinterpret_cast<ColorRGBAf*>(colors->Data()), 0))
+    zembla::Ref<zembla::Array<Color>> colors =
+        zembla::Array<Color>::NewUninitialized(static_cast<int32_t>(count));
+    if (!texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel,
+                           reinterpret_cast<ColorRGBAf*>(colors->Data()), 0))
         std::memset(colors->Data(), 0, static_cast<size_t>(count) * sizeof(Color));
     return colors.Get();
 }
@@ -179,9 +182,9 @@ zembla::Array<Color32>* Texture2D_CUSTOM_GetPixels32(Texture2D* self, int32_t mi
     const int mipCount = texture.CountMipmaps();
     if (mipLevel < 0 || mipLevel >= mipCount)
     {
-        ErrorStringObject(FormatString("GetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount)
-                              .c_str(),
-                          texture.GetInstanceID());
+        ErrorStringObject(
+            FormatString("GetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount).c_str(),
+            texture.GetInstanceID());
         return nullptr;
     }
     const int minimum = GetMinimumTextureMipSizeForFormat(texture.GetTextureFormat());
@@ -192,11 +195,12 @@ zembla::Array<Color32>* Texture2D_CUSTOM_GetPixels32(Texture2D* self, int32_t mi
     // the array is not cleared first; any other level (or a failed read) gets
     // zeroed elements as before.
     const ::TextureFormat format = texture.GetTextureFormat();
-    const bool fillsEveryElement = !IsCompressedTextureFormat(format) && !IsHalfFormat(format) &&
-                                   !IsFloatFormat(format) &&
-                                   (format == kTexFormatRGBA32 || MakeRowConverter(format, kTexFormatRGBA32).IsValid());
-    zembla::Ref<zembla::Array<Color32>> colors = fillsEveryElement ? zembla::Array<Color32>::NewUninitialized(count)
-                                                                   : zembla::Array<Color32>::New(count);
+    const bool fillsEveryElement =
+        !IsCompressedTextureFormat(format) && !IsHalfFormat(format) && !IsFloatFormat(format) &&
+        (format == kTexFormatRGBA32 || MakeRowConverter(format, kTexFormatRGBA32).IsValid());
+    zembla::Ref<zembla::Array<Color32>> colors = fillsEveryElement
+                                                     ? zembla::Array<Color32>::NewUninitialized(count)
+                                                     : zembla::Array<Color32>::New(count);
     // The new array's memory is cold: a large level is streamed into it.
     if (!texture.GetPixels32(mipLevel, reinterpret_cast<ColorRGBA32*>(colors->Data()), count, true) &&
         fillsEveryElement)
@@ -220,12 +224,14 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(Texture2D* self, Rect* source, in
 {
     ::Texture2D& texture = Readable(self);
     if (!IsScreenReadAllowed())
-        RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
-                               "without proper crossdomain.xml authorization");
+        RaiseSecurityException(
+            "Reading from the screen is not allowed when you have used a downloaded texture "
+            "without proper crossdomain.xml authorization");
     // Devices whose images start at the top row hand back rows in the other order.
-    const bool flip = !GetGraphicsCaps().usesOpenGLConventions;
-    texture.ReadPixels(0, static_cast<int>(source->x), static_cast<int>(source->y), static_cast<int>(source->width),
-                       static_cast<int>(source->height), destX, destY, flip, recalculateMipMaps);
+    const bool flip = GetGraphicsCaps().uvStartsAtTop;
+    texture.ReadPixels(0, static_cast<int>(source->x), static_cast<int>(source->y),
+                       static_cast<int>(source->width), static_cast<int>(source->height), destX, destY, flip,
+                       recalculateMipMaps);
 }
 
 zembla::Array<uint8_t>* Texture2D_CUSTOM_EncodeToPNG(Texture2D* self)
@@ -263,7 +269,8 @@ void Texture3D_CUSTOM_SetPixels(Texture3D* self, zembla::Array<Color>* colors, i
 {
     ::Texture3D& texture = Self<::Texture3D>(self);
     const int32_t count = colors != nullptr ? colors->Length() : 0;
-    const ColorRGBAf* data = colors != nullptr ? reinterpret_cast<const ColorRGBAf*>(colors->Data()) : nullptr;
+    const ColorRGBAf* data =
+        colors != nullptr ? reinterpret_cast<const ColorRGBAf*>(colors->Data()) : nullptr;
     texture.SetPixels(data, count, mipLevel);
 }
 
@@ -279,16 +286,20 @@ void RegisterTextureBindings()
                                                     &Texture_CUSTOM_Internal_GetWidth);
     RegisterNativeBinding<Texture_Internal_GetSize>("OrvexEngine.Texture::Internal_GetHeight",
                                                     &Texture_CUSTOM_Internal_GetHeight);
-    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_filterMode", &Texture_Set_Custom_PropFilterMode);
-    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_anisoLevel", &Texture_Set_Custom_PropAnisoLevel);
-    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_wrapMode", &Texture_Set_Custom_PropWrapMode);
+    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_filterMode",
+                                          &Texture_Set_Custom_PropFilterMode);
+    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_anisoLevel",
+                                          &Texture_Set_Custom_PropAnisoLevel);
+    RegisterNativeBinding<Texture_SetInt>("OrvexEngine.Texture::set_wrapMode",
+                                          &Texture_Set_Custom_PropWrapMode);
     RegisterNativeBinding<Texture_INTERNAL_get_texelSize>("OrvexEngine.Texture::INTERNAL_get_texelSize",
                                                           &Texture_CUSTOM_INTERNAL_get_texelSize);
-#define ORVEX_REGISTER(Binding, Member, Callback) \
+#define ORVEX_REGISTER(Binding, Member, Callback)                                                            \
     RegisterNativeBinding<Binding>("OrvexEngine.Texture2D::" Member, &Callback)
     ORVEX_REGISTER(Texture2D_Internal_Create, "Internal_Create", Texture2D_CUSTOM_Internal_Create);
     ORVEX_REGISTER(Texture2D_get_whiteTexture, "get_whiteTexture", Texture2D_Get_Custom_PropWhiteTexture);
-    ORVEX_REGISTER(Texture2D_INTERNAL_CALL_SetPixel, "INTERNAL_CALL_SetPixel", Texture2D_CUSTOM_INTERNAL_CALL_SetPixel);
+    ORVEX_REGISTER(Texture2D_INTERNAL_CALL_SetPixel, "INTERNAL_CALL_SetPixel",
+                   Texture2D_CUSTOM_INTERNAL_CALL_SetPixel);
     ORVEX_REGISTER(Texture2D_INTERNAL_CALL_GetPixelBilinear, "INTERNAL_CALL_GetPixelBilinear",
                    Texture2D_CUSTOM_INTERNAL_CALL_GetPixelBilinear);
     ORVEX_REGISTER(Texture2D_SetAllPixels32, "SetAllPixels32", Texture2D_CUSTOM_SetAllPixels32);
@@ -303,7 +314,8 @@ void RegisterTextureBindings()
 #undef ORVEX_REGISTER
     RegisterNativeBinding<Texture3D_Internal_Create>("OrvexEngine.Texture3D::Internal_Create",
                                                      &Texture3D_CUSTOM_Internal_Create);
-    RegisterNativeBinding<Texture3D_SetPixels>("OrvexEngine.Texture3D::SetPixels", &Texture3D_CUSTOM_SetPixels);
+    RegisterNativeBinding<Texture3D_SetPixels>("OrvexEngine.Texture3D::SetPixels",
+                                               &Texture3D_CUSTOM_SetPixels);
     RegisterNativeBinding<Texture3D_Apply>("OrvexEngine.Texture3D::Apply", &Texture3D_CUSTOM_Apply);
 }
 
