@@ -31,17 +31,25 @@ int32_t JoinSurrogates(char16_t high, char16_t low)
 
 constexpr int32_t kBlock = 16;
 
-// Widens a block of units into codes when none of them is the escape
-// character or a surrogate and gives kBlock; otherwise writes nothing and
-// gives the position of the first such unit.
-int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
-{
 #if defined(__SSE2__)
-    const __m128i escapes = _mm_set1_epi16(static_cast<short>(escape));
+
+// Widens a block of units into codes and gives kBlock when none of them is
+// the escape character or a surrogate; otherwise gives the position of the
+// first such unit. The codes from that position on are written too, and are
+// for the caller to write again (they hold the special unit and what follows
+// it widened as they stand). The block's sixteen codes must fit.
+inline int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, __m128i escapes)
+{
     const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* out = reinterpret_cast<__m128i*>(codes);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
     const __m128i special =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(low, escapes),
                                   _mm_cmpeq_epi16(_mm_and_si128(low, surrogateMask), surrogate)),
@@ -49,24 +57,23 @@ int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
                                   _mm_cmpeq_epi16(_mm_and_si128(high, surrogateMask), surrogate)));
     if (const int mask = _mm_movemask_epi8(special); mask != 0)
         return __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-    const __m128i zero = _mm_setzero_si128();
-    __m128i* out = reinterpret_cast<__m128i*>(codes);
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
     return kBlock;
+}
 #else
+// Widens a block of units into codes when none of them is the escape
+// character or a surrogate and gives kBlock; otherwise gives the position of
+// the first such unit, with the codes before it written.
+inline int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
+{
     for (int32_t k = 0; k < kBlock; ++k)
     {
         if (units[k] == escape || (units[k] & 0xF800) == 0xD800)
             return k;
-    }
-    for (int32_t k = 0; k < kBlock; ++k)
         codes[k] = units[k];
+    }
     return kBlock;
-#endif
 }
+#endif
 
 // Makes the buffer long enough for n characters and their ending 0.
 void EnsureCodeBuffer(zembla::Ref<zembla::Array<int32_t>>& buffer, int32_t characters)
@@ -177,28 +184,28 @@ void TextKitTextInput::StringToCodeBuffer(zembla::Ref<zembla::String> text,
     const char16_t* units = text->Chars();
     int32_t* codes = buffer->Data();
     int32_t j = 0;
-    // Blocks without a backslash or a surrogate are widened whole; up to the
-    // first such unit the units are widened alone, and from it on the units
-    // go one by one until the next block (escapes may read past it).
+    // Whole blocks are widened while they hold no backslash and no
+    // surrogate; the units up to the first such unit are kept, and from it
+    // the units go one at a time until a block fits again (escapes may read
+    // past a block).
     const char16_t escape = parseEscapes ? u'\\' : char16_t{0xD800};
-    int32_t slowEnd = 0;
+#if defined(__SSE2__)
+    const __m128i escapes = _mm_set1_epi16(static_cast<short>(escape));
+#else
+    const char16_t escapes = escape;
+#endif
     for (int32_t i = 0; i < length; ++i)
     {
-        if (i >= slowEnd && i + kBlock <= length)
+        while (i + kBlock <= length)
         {
-            const int32_t plain = WidenPlainBlock(units + i, codes + j, escape);
-            if (plain == kBlock)
-            {
-                i += kBlock - 1;
-                j += kBlock;
-                continue;
-            }
-            for (int32_t k = 0; k < plain; ++k)
-                codes[j + k] = units[i + k];
+            const int32_t plain = WidenPlainBlock(units + i, codes + j, escapes);
             i += plain;
             j += plain;
-            slowEnd = i + 1;
+            if (plain != kBlock)
+                break;
         }
+        if (i >= length)
+            break;
         const char16_t unit = units[i];
         if (parseEscapes && unit == u'\\' && i + 1 < length)
         {

@@ -104,11 +104,13 @@ Matrix3x3f RotationScaleMatrix(const Quaternionf& rotation, const Vector3f& scal
 
 // out = a * b for affine matrices, written straight into out (which must not
 // alias a or b); the terms the bottom row (0, 0, 0, 1) of b contributes are
-// folded in, giving the same sums as the general 3x4 product.
-inline void MultiplyAffineInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+// folded in, giving the same sums as the general 3x4 product. b is sixteen
+// column-major floats, so a local matrix made on the stack needs no matrix
+// object (whose constructor would first write the identity).
+inline void MultiplyAffineInto(const Matrix4x4f& a, const float* b, Matrix4x4f& out)
 {
     const float* l = a.m_Data;
-    const float* r = b.m_Data;
+    const float* r = b;
     float* o = out.m_Data;
 #if defined(__SSE2__)
     // The same sums lane by lane, in the same order, one column per vector
@@ -146,10 +148,11 @@ inline void MultiplyAffineInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4
 }
 
 // The local matrix of a position, rotation and (when scaled) scale, written
-// whole: the same arithmetic as Matrix4x4f::SetTRS and SetTR (the rotation
-// terms of the quaternion, each column then times its scale), inline.
+// whole into sixteen column-major floats: the same arithmetic as
+// Matrix4x4f::SetTRS and SetTR (the rotation terms of the quaternion, each
+// column then times its scale), inline.
 inline void ComposeLocalMatrix(const Vector3f& p, const Quaternionf& q, const Vector3f& s, bool scaled,
-                               Matrix4x4f& matrix)
+                               float* o)
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     float m00 = 1.0f - 2.0f * (y * y + z * z);
@@ -173,7 +176,6 @@ inline void ComposeLocalMatrix(const Vector3f& p, const Quaternionf& q, const Ve
         m12 *= s.z;
         m22 *= s.z;
     }
-    float* o = matrix.m_Data;
     o[0] = m00;
     o[1] = m10;
     o[2] = m20;
@@ -235,17 +237,17 @@ uint8_t CombineTransformType(uint8_t base, uint8_t local)
 }
 
 Transform::Transform(MemoryLabel label, CreationMode mode)
-    : Component(label, mode), m_SendsChangedMessage(false), m_SelfReceivesChanges(false),
-      m_OthersReceiveChanges(false), m_ChangeReceiversGeneration(0), m_ChangeReceiversOwner(nullptr),
-      m_ChangeReceiversEpoch(0), m_SelfChangeCallback(nullptr), m_CachedTransformType(0),
+    : Component(label, mode), m_ScaleType(kScaleTypeUnit), m_CachedTransformType(0),
       m_CachedMatrixValid(false), m_HasChanged(true),
-      m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged), m_QuietChildrenStale(true),
-      m_QuietChildren(false), m_QuietChildrenFlags(0), m_QuietChildrenGeneration(0),
-      m_QuietChildrenHierarchyEpoch(0), m_QuietChildrenComponentEpoch(0), m_ChildrenChangeStamp(0),
-      m_AppliedChangeStamp(0), m_LocalStateVersion(1), m_WorldStateVersion(0), m_WorldStateLocalVersion(0),
-      m_WorldStateParentVersion(0), m_WorldStateCheckRound(0), m_WorldToLocalMadeFor(0),
-      m_ScaleType(kScaleTypeUnit), m_Children(label), m_Father(nullptr), m_SceneRootLink(this),
-      m_Scene(nullptr)
+      m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged), m_Father(nullptr),
+      m_AppliedChangeStamp(0), m_ChildrenChangeStamp(0), m_SendsChangedMessage(false),
+      m_SelfReceivesChanges(false), m_OthersReceiveChanges(false), m_ChangeReceiversGeneration(0),
+      m_ChangeReceiversOwner(nullptr), m_ChangeReceiversEpoch(0), m_SelfChangeCallback(nullptr),
+      m_QuietChildrenStale(true), m_QuietChildren(false), m_QuietChildrenFlags(0),
+      m_QuietChildrenGeneration(0), m_QuietChildrenHierarchyEpoch(0), m_QuietChildrenComponentEpoch(0),
+      m_LocalStateVersion(1), m_WorldStateVersion(0), m_WorldStateLocalVersion(0),
+      m_WorldStateParentVersion(0), m_WorldStateCheckRound(0), m_WorldToLocalMadeFor(0), m_Children(label),
+      m_SceneRootLink(this), m_Scene(nullptr)
 {
 }
 
@@ -496,7 +498,8 @@ Vector3f Transform::GetLossyScale() const
 
 void Transform::ComputeLocalMatrix(Matrix4x4f& matrix) const
 {
-    ComposeLocalMatrix(m_LocalPosition, m_LocalRotation, m_LocalScale, m_ScaleType != kScaleTypeUnit, matrix);
+    ComposeLocalMatrix(m_LocalPosition, m_LocalRotation, m_LocalScale, m_ScaleType != kScaleTypeUnit,
+                       matrix.m_Data);
 }
 
 uint8_t Transform::ComputeLocalToWorldUpward(Matrix4x4f& matrix) const
@@ -543,6 +546,36 @@ uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
         return m_CachedTransformType;
     }
 
+    // One level's cache made from its local state and a level above with a
+    // current cache (or none, for a root).
+    const auto cacheLevel = [](const Transform& entry, const Transform* base)
+    {
+        if (base != nullptr)
+        {
+            float local[16];
+            ComposeLocalMatrix(entry.m_LocalPosition, entry.m_LocalRotation, entry.m_LocalScale,
+                               entry.m_ScaleType != kScaleTypeUnit, local);
+            MultiplyAffineInto(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
+            entry.m_CachedTransformType =
+                CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
+        }
+        else
+        {
+            entry.ComputeLocalMatrix(entry.m_CachedLocalToWorld);
+            entry.m_CachedTransformType = NormalizeTransformType(entry.m_ScaleType);
+        }
+        entry.m_CachedMatrixValid = true;
+    };
+
+    // The usual case when levels are read parents first: only this level is
+    // stale, so it needs no walk.
+    if (m_Father == nullptr || m_Father->m_CachedMatrixValid)
+    {
+        cacheLevel(*this, m_Father);
+        matrix = m_CachedLocalToWorld;
+        return m_CachedTransformType;
+    }
+
     const Transform* chain[kMaxMatrixPassDepth];
     int count = 0;
     const Transform* base = nullptr;
@@ -566,22 +599,8 @@ uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
 
     for (int i = count - 1; i >= 0; --i)
     {
-        const Transform& entry = *chain[i];
-        if (base != nullptr)
-        {
-            Matrix4x4f local;
-            entry.ComputeLocalMatrix(local);
-            MultiplyAffineInto(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
-            entry.m_CachedTransformType =
-                CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
-        }
-        else
-        {
-            entry.ComputeLocalMatrix(entry.m_CachedLocalToWorld);
-            entry.m_CachedTransformType = NormalizeTransformType(entry.m_ScaleType);
-        }
-        entry.m_CachedMatrixValid = true;
-        base = &entry;
+        cacheLevel(*chain[i], base);
+        base = chain[i];
     }
     matrix = m_CachedLocalToWorld;
     return m_CachedTransformType;

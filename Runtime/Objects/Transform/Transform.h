@@ -314,26 +314,36 @@ private:
     // The stamp of the latest change left to children.
     inline static uint64_t s_ChangeStamp = 0;
 
+    // What a world matrix update reads and writes comes first, together, so
+    // that making a changed transform's matrix touches three cache lines of
+    // it rather than spreading over the whole object.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    bool m_SendsChangedMessage;
-    bool m_SelfReceivesChanges;
-    bool m_OthersReceiveChanges;
+    uint8_t m_ScaleType;
+    mutable uint8_t m_CachedTransformType;
+    mutable bool m_CachedMatrixValid;
+    mutable bool m_HasChanged;
+    mutable uint8_t m_PendingChangeFlags;
+    Transform* m_Father;
+    // The stamp of this transform's latest change left to its children, and
+    // the parent's stamp this transform has applied (read from the parent
+    // alone, so taking a change up touches no shared state).
+    mutable uint64_t m_AppliedChangeStamp;
+    uint64_t m_ChildrenChangeStamp;
+    mutable Matrix4x4f m_CachedLocalToWorld;
     // Which components of the game object may handle "OnTransformChanged":
     // this transform itself (with the callback delivery calls for it) and any
     // other. Valid for the recorded game object while the registry generation
     // and the component-entries epoch are the ones recorded; the generation is
     // never 0, so 0 is stale. Kept beside the flag that is read with them.
+    bool m_SendsChangedMessage;
+    bool m_SelfReceivesChanges;
+    bool m_OthersReceiveChanges;
     uint32_t m_ChangeReceiversGeneration;
     const GameObject* m_ChangeReceiversOwner;
     uint64_t m_ChangeReceiversEpoch;
     MessageCallback m_SelfChangeCallback;
-    mutable Matrix4x4f m_CachedLocalToWorld;
-    mutable uint8_t m_CachedTransformType;
-    mutable bool m_CachedMatrixValid;
-    mutable bool m_HasChanged;
-    mutable uint8_t m_PendingChangeFlags;
     // The quiet-children check, valid for the recorded flags, hierarchy and
     // component epochs and registry generation, until a child sets pending flags.
     std::atomic<bool> m_QuietChildrenStale;
@@ -342,11 +352,6 @@ private:
     uint32_t m_QuietChildrenGeneration;
     uint64_t m_QuietChildrenHierarchyEpoch;
     uint64_t m_QuietChildrenComponentEpoch;
-    // The stamp of this transform's latest change left to its children, and
-    // the parent's stamp this transform has applied (read from the parent
-    // alone, so taking a change up touches no shared state).
-    uint64_t m_ChildrenChangeStamp;
-    mutable uint64_t m_AppliedChangeStamp;
     // The world state version and what it was made from: this transform's
     // local state version and its parent's world state version (0 without a
     // parent), with the check round it was last found current in (0 before
@@ -359,9 +364,7 @@ private:
     mutable uint64_t m_WorldStateCheckRound;
     mutable Matrix4x4f m_CachedWorldToLocal;
     mutable uint64_t m_WorldToLocalMadeFor;
-    uint8_t m_ScaleType;
     TransformComList m_Children;
-    Transform* m_Father;
     ListNode<Transform> m_SceneRootLink;
     RuntimeScene* m_Scene;
 };

@@ -97,6 +97,82 @@ TEST(Transform, DeepChainCachedMatrixEqualsTheProductOfLocalMatrices)
     Destroy(leaf);
 }
 
+// A level's world matrix and type come out the same whether it is read after
+// its parent (one level made on the parent's cache), before it (the stale
+// chain made in one walk) or under a root read alone.
+TEST(Transform, WorldMatrixAndTypeDoNotDependOnTheOrderLevelsAreRead)
+{
+    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(-1, 1, 1), Vector3f(2, 2, 2), Vector3f(1, 3, 1)};
+    std::vector<Transform*> levels;
+    Transform* parent = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        Transform* level = MakeTransform("level", parent);
+        level->SetLocalPosition(Vector3f(0.5f * i, -0.25f, 1.0f + i));
+        level->SetLocalRotationNormalized(Quaternionf(0.1f * i, 0.05f, -0.02f * i, 1.0f));
+        level->SetLocalScale(scales[i]);
+        levels.push_back(level);
+        parent = level;
+    }
+    std::vector<Matrix4x4f> expected;
+    std::vector<uint8_t> expectedTypes;
+    Matrix4x4f product;
+    uint8_t type = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        Matrix4x4f local;
+        local.SetTRS(levels[i]->GetLocalPosition(), levels[i]->GetLocalRotation(),
+                     levels[i]->GetLocalScale());
+        Matrix4x4f next;
+        MultiplyMatrices3x4(product, local, next);
+        product = next;
+        type = CombineTransformType(type, ComputeScaleType(scales[i]));
+        expected.push_back(product);
+        expectedTypes.push_back((type & kTransformNonUniformScale) != 0
+                                    ? static_cast<uint8_t>(type & ~kTransformUniformScale)
+                                    : type);
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> readOrder;
+    };
+    const Case cases[] = {
+        {"parents first", {0, 1, 2, 3}},
+        {"leaf first", {3, 2, 1, 0}},
+        {"a middle level, then the leaf", {1, 3, 0, 2}},
+        {"the root alone, then the leaf", {0, 3, 2, 1}},
+    };
+    std::vector<Matrix4x4f> first;
+    for (const Case& c : cases)
+    {
+        levels[0]->InvalidateCachedMatrices();
+        for (Transform* level : levels)
+            ASSERT_FALSE(level->IsCachedMatrixValid()) << c.what;
+        for (int index : c.readOrder)
+        {
+            Matrix4x4f matrix;
+            EXPECT_EQ(expectedTypes[index], levels[index]->GetLocalToWorldMatrix(matrix))
+                << c.what << ", level " << index;
+            EXPECT_TRUE(CompareMatricesApproximately(expected[index], matrix, 1e-5f))
+                << c.what << ", level " << index;
+        }
+        std::vector<Matrix4x4f> made;
+        for (Transform* level : levels)
+        {
+            EXPECT_TRUE(level->IsCachedMatrixValid()) << c.what;
+            made.push_back(level->GetLocalToWorldMatrix());
+        }
+        if (first.empty())
+            first = made;
+        for (int i = 0; i < 4; ++i)
+            for (int element = 0; element < 16; ++element)
+                EXPECT_EQ(first[i].m_Data[element], made[i].m_Data[element]) << c.what << ", level " << i;
+    }
+    Destroy(levels.back());
+}
+
 TEST(Transform, InverseTransformPointIgnoresAZeroScaleAxis)
 {
     Transform* transform = MakeTransform("flat");

@@ -106,8 +106,9 @@ template <class Managed, class Native> Managed* Wrap(Native& native)
 TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
 {
     // ASCII names and names with other characters after an ASCII head, at
-    // the start, in pairs of units, and heads and tails longer than the
-    // stack buffer: each hashes its UTF-8 bytes.
+    // the start, in pairs of units, at each place in a group of four units
+    // and heads and tails longer than the stack buffer: each hashes its
+    // UTF-8 bytes.
     const std::string longAscii(300, 'a');
     std::string longTail = "Base.";
     for (int i = 0; i < 150; ++i)
@@ -121,6 +122,12 @@ TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
                                  "Base.\xF0\x9F\x98\x80.Run",
                                  longAscii,
                                  longAscii + "\xE2\x82\xAC",
+                                 "abcdefg",
+                                 "a\xC3\xBC",
+                                 "abcdef\xC3\xBC",
+                                 "abcdefgh\xC3\xBC",
+                                 ("abcdefg\xC3\xBC"
+                                  "abcdefgh"),
                                  longTail};
     for (const std::string& name : names)
     {

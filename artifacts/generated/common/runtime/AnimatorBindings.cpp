@@ -3,6 +3,8 @@
 // raises NullReferenceException with an empty message for an animator that
 // is gone.
 
+#include <cstring>
+
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -24,7 +26,8 @@ void FillAnimationScriptingClasses(AnimationScriptingClasses& classes)
     classes.animator = LookupScriptingClass(kAssembly, "OrvexEngine", "Animator");
     classes.animatorClipInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "AnimatorClipInfo");
     classes.animatorStateInfo = RequireScriptingClass(kAssembly, "OrvexEngine", "AnimatorStateInfo");
-    classes.animatorTransitionInfo = RequireScriptingClass(kAssembly, "OrvexEngine", "AnimatorTransitionInfo");
+    classes.animatorTransitionInfo =
+        RequireScriptingClass(kAssembly, "OrvexEngine", "AnimatorTransitionInfo");
     classes.animatorControllerPlayable =
         LookupScriptingClass(kAssembly, "OrvexEngine.Experimental.Director", "AnimatorControllerPlayable");
     classes.humanBone = RequireScriptingClass(kAssembly, "OrvexEngine", "HumanBone");
@@ -38,7 +41,33 @@ namespace
     return *ScriptingSelfUnwrap<::Animator>(reinterpret_cast<ScriptingObjectPtr>(self));
 }
 
-int32_t Hash(const EngineString& name) { return ::Animator::StringToHash(name.c_str(), name.size()); }
+int32_t Hash(const EngineString& name)
+{
+    return ::Animator::StringToHash(name.c_str(), name.size());
+}
+
+// The CRC-32 table and three more made from it, so that four bytes are folded
+// in at once: table[k][b] is the remainder of byte b followed by k zero bytes.
+struct Crc32Slices
+{
+    uint32_t table[4][256];
+};
+
+Crc32Slices MakeCrc32Slices(const uint32_t* base)
+{
+    Crc32Slices slices;
+    for (int b = 0; b < 256; ++b)
+        slices.table[0][b] = base[b];
+    for (int k = 1; k < 4; ++k)
+    {
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t previous = slices.table[k - 1][b];
+            slices.table[k][b] = (previous >> 8) ^ base[previous & 0xFF];
+        }
+    }
+    return slices;
+}
 
 // Tails past the ASCII head up to this many UTF-16 units are encoded on the
 // stack; longer ones through the engine string.
@@ -56,10 +85,27 @@ int32_t HashAnimatorName(zembla::String* name)
     // The hash is the CRC-32 of the name's UTF-8 bytes. Names are nearly
     // always ASCII, whose bytes are the units themselves: those are hashed
     // as they are read, with no copy.
-    static const uint32_t* const table = BuildCrc32Table();
+    static const Crc32Slices slices = MakeCrc32Slices(BuildCrc32Table());
+    const uint32_t* const table = slices.table[0];
     const char16_t* units = name->Chars();
     uint32_t crc = CRC32Begin();
     int32_t ascii = 0;
+    // Four ASCII units at a time, folded in as four bytes with one look-up
+    // in each table; the first group holding another unit goes on unit by
+    // unit below.
+    for (; ascii + 4 <= length; ascii += 4)
+    {
+        uint64_t group;
+        std::memcpy(&group, units + ascii, sizeof(group));
+        if ((group & 0xFF80FF80FF80FF80ull) != 0)
+            break;
+        const uint32_t bytes =
+            static_cast<uint32_t>((group & 0xFF) | ((group >> 8) & 0xFF00) | ((group >> 16) & 0xFF0000) |
+                                  ((group >> 24) & 0xFF000000));
+        crc ^= bytes;
+        crc = slices.table[3][crc & 0xFF] ^ slices.table[2][(crc >> 8) & 0xFF] ^
+              slices.table[1][(crc >> 16) & 0xFF] ^ slices.table[0][crc >> 24];
+    }
     for (; ascii < length; ++ascii)
     {
         const uint32_t unit = units[ascii];
@@ -121,7 +167,8 @@ void RegisterAnimatorBindings()
                                                   &Animator_CUSTOM_ResetTriggerString);
     RegisterNativeBinding<Animator_Play>("OrvexEngine.Animator::Play", &Animator_CUSTOM_Play);
     RegisterNativeBinding<Animator_GetRuntimeAnimatorController>(
-        "OrvexEngine.Animator::get_runtimeAnimatorController", &Animator_CUSTOM_get_runtimeAnimatorController);
+        "OrvexEngine.Animator::get_runtimeAnimatorController",
+        &Animator_CUSTOM_get_runtimeAnimatorController);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(AnimatorBindings);
