@@ -236,7 +236,7 @@ endfunction()
 # The given test suites of a program once more, each entry prefixed
 # "Threaded.", with "ORVEX_TEST_DEVICE_CLIENT" set: fixtures that draw through
 # a real OpenGL ES device then put the threaded device client in front of it
-# (Testing/ForcedDeviceClientGLES.h), and the engine draws through its render
+# (Runtime/Gfx/GLES/tests/ForcedDeviceClientGLES.h), and the engine draws through its render
 # thread.
 function(orvex_threaded_client_tests program label)
   if(NOT ORVEX_BUILD_TESTS OR NOT TARGET ${program})

@@ -15,7 +15,7 @@
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <cmath>
 #include <cstdio>

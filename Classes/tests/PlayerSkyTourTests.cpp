@@ -18,7 +18,7 @@
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/MallocCounter.h"
 
 using kinetra_testing::ClipBuilder;

@@ -13,7 +13,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Splash/SplashScreen.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -41,7 +41,7 @@
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "managed/OrvexEngine/Input.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -27,7 +27,7 @@
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/Network/NetworkTypes.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Physics.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"

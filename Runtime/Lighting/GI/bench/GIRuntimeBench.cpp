@@ -17,7 +17,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/GIDataFileWriter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {
