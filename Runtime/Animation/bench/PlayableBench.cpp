@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/MallocCounter.h"
 

@@ -13,6 +13,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Splash/SplashScreen.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace

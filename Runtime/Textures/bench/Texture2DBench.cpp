@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace

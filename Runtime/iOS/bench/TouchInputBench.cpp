@@ -13,6 +13,7 @@
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "managed/OrvexEngine/Input.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/Scripting/ScriptingRuntimeStart.h"
 

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"

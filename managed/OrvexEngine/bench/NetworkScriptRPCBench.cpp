@@ -23,6 +23,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Math/Vector.h"
