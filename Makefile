@@ -18,7 +18,7 @@ PHONE_RUN_DIR := build/release/player/run-phone
 KEEP ?=
 
 .PHONY: test test-build test-ctest test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
-.PHONY: format format-check tidy unity-batches
+.PHONY: format format-check tidy tidy-changed unity-batches
 
 # CI's stage times: with ORVEX_STAGE_LOG naming a file (.ci/run sets it), the
 # steps marked $(call stage,<name>) run through .ci/stage.py, which prints the
@@ -72,6 +72,14 @@ format-check:
 tidy:
 	cmake --preset sources
 	JOBS=$(JOBS) BUILD=build/sources sh Tools/Hygiene/tidy.sh
+
+# The same checks over the sources the commits of the last TIDY_DAYS days
+# (before the last commit) changed, and a compiled source for each changed
+# header; CI runs it.
+TIDY_DAYS ?= 1
+tidy-changed:
+	$(call stage,tidy configure) cmake --preset sources
+	$(call stage,tidy) env JOBS=$(JOBS) BUILD=build/sources SINCE_DAYS=$(TIDY_DAYS) sh Tools/Hygiene/tidy.sh
 
 # cmake/UnityBatches.txt written anew: which sources of each target compile
 # together in the test presets' batched units (syntax checks of each batch,

@@ -5,7 +5,7 @@
 // program's set-up, the benchmarks selected on the command line and the
 // program's tear-down. A program announces its set-up and tear-down once:
 //
-//   bool SetUpBenchmarks() { StartBenchmarkObjectModel(); ...; return true; }
+//   bool SetUpBenchmarks() { ...; return true; }
 //   ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);
 //
 // A set-up that answers false ends the program with status 1 before any
@@ -35,11 +35,3 @@ struct BenchmarkBody
 
 #define ORVEX_BENCHMARK_SETUP(SetUp, TearDown) static BenchmarkSetUp s_BenchmarkSetUp(SetUp, TearDown)
 #define ORVEX_BENCHMARK_BODY(Body) static BenchmarkBody s_BenchmarkBody(Body)
-
-// The object model as the benchmarks start it: the native classes of the
-// generated class list registered.
-void StartBenchmarkObjectModel();
-// That, then the message registry, the managers' class IDs, the module and
-// class start-up callbacks and the message tables, in the engine's order:
-// what benchmarks that make game objects and send messages need.
-void StartBenchmarkObjectModelWithMessages();

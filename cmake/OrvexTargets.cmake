@@ -209,6 +209,9 @@ function(orvex_tests name)
   # scripting test programs link (their object files must reach a program once).
   get_property(tests_layers GLOBAL PROPERTY ORVEX_LAYER_TESTS_USES_${name})
   list(REMOVE_ITEM tests_layers OrvexEngineManaged Bindings)
+  # The test-support layers a tests line names are linked by the programs
+  # that use them (DEPENDS), not by every program of the library.
+  list(FILTER tests_layers EXCLUDE REGEX "^Testing")
   set(tests_uses)
   foreach(layer ${tests_layers})
     list(APPEND tests_uses $<TARGET_NAME_IF_EXISTS:${layer}>)
@@ -236,7 +239,7 @@ endfunction()
 # The given test suites of a program once more, each entry prefixed
 # "Threaded.", with "ORVEX_TEST_DEVICE_CLIENT" set: fixtures that draw through
 # a real OpenGL ES device then put the threaded device client in front of it
-# (Testing/ForcedDeviceClientGLES.h), and the engine draws through its render
+# (Runtime/Gfx/GLES/tests/ForcedDeviceClientGLES.h), and the engine draws through its render
 # thread.
 function(orvex_threaded_client_tests program label)
   if(NOT ORVEX_BUILD_TESTS OR NOT TARGET ${program})
@@ -258,8 +261,19 @@ function(orvex_benchmarks name)
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
     target_link_libraries(${stem} PRIVATE ${name} benchmark::benchmark ${ARG_DEPENDS} OrvexBenchmarkMain)
+    orvex_link_benchmark_object_model(${stem} ${source})
     set_target_properties(${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)
   endforeach()
+endfunction()
+
+# A benchmark program whose source starts the object model as benchmarks do
+# (StartBenchmarkObjectModel, Testing/ObjectModel/BenchmarkObjectModel.h)
+# links that start and with it the generated class list; the others do not.
+function(orvex_link_benchmark_object_model target source)
+  file(READ ${source} text)
+  if(text MATCHES "StartBenchmarkObjectModel")
+    target_link_libraries(${target} PRIVATE OrvexBenchmarkObjectModel)
+  endif()
 endfunction()
 
 function(orvex_count_mallocs target)

@@ -56,7 +56,7 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 #include "scripts/sky/LoadingController.h"
 
 #ifndef ORVEX_SKY_BENCH_DEVICE

@@ -9,7 +9,7 @@
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Classes/tests/PlayerPauseSupport.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

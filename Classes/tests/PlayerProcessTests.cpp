@@ -5,8 +5,8 @@
 #include "Classes/tests/PlayerRunSupport.h"
 #include "Tools/SampleData/SampleData.h"
 
-#include "Testing/LoopbackHttpServer.h"
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 
 #include <algorithm>
 #include <cstdlib>

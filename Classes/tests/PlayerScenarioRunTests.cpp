@@ -4,8 +4,8 @@
 // gives); a run under the virtual clock repeats byte for byte.
 #include "Classes/tests/PlayerShotSupport.h"
 
-#include "Testing/LoopbackHttpServer.h"
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 #include "Tools/SampleData/SampleData.h"
 #include "scripts/Sample/SampleKitLabel.h"
 

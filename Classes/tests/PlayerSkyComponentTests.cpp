@@ -10,7 +10,7 @@
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "Classes/tests/PlayerSkyCamera.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,8 +7,8 @@
 // faded in, and the golden image of the renderer. Nothing on the way reports an error.
 #include "Classes/tests/PlayerShotSupport.h"
 
-#include "Testing/LoopbackHttpServer.h"
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 #include "Tools/SampleData/SkyScene.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Classes/tests/PlayerSkySupport.h"
 
 #include "Tools/SampleData/SkyScene.h"
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 
 #include "Classes/tests/PlayerRunSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 namespace player_shot
 {

@@ -19,7 +19,7 @@
 #include "Classes/tests/PlayerSkyCamera.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include <algorithm>

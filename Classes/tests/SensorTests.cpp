@@ -22,7 +22,7 @@
 #include "Runtime/iOS/Input/SensorInput.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

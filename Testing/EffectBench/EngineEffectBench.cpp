@@ -21,7 +21,7 @@
 #include "Testing/ConsoleCapture.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Material.h"

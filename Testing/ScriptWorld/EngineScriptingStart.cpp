@@ -8,7 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <filesystem>
 #include <string>

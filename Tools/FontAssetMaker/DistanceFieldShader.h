@@ -8,7 +8,7 @@
 // level's first line.
 #pragma once
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "managed/OrvexEngine/Component.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
 

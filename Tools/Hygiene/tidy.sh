@@ -2,9 +2,15 @@
 # Runs the checks of .clang-tidy over every project source that the ci build
 # compiles (the compile_commands.json of the sources preset), JOBS at a time. Exits non-zero when a
 # check reports anything; the findings, one a line, are in build/sources/tidy.log.
+#
+# With SINCE_DAYS=<n>, only the sources that the commits of the n days before
+# the last commit changed: each changed source the build compiles, and for
+# each changed header the source of its name or else the first compiled
+# source that includes it (the header's findings are reported through it).
 cd "$(dirname "$0")/../.." || exit 1
 JOBS=${JOBS:-8}
 BUILD=${BUILD:-build/sources}
+SINCE_DAYS=${SINCE_DAYS:-}
 if ! command -v clang-tidy > /dev/null 2>&1; then
     echo "tidy: clang-tidy is not installed (it is in Tools/deps.txt: make deps)" >&2
     exit 1
@@ -16,17 +22,54 @@ fi
 log="$BUILD/tidy.log"
 # Only translation units the build compiles have the flags the checks need;
 # a source several programs compile is checked once.
-python3 - "$BUILD/compile_commands.json" > "$BUILD/tidy-files.txt" <<'PY' || exit 1
-import json, os, subprocess, sys
+python3 - "$BUILD/compile_commands.json" "$SINCE_DAYS" > "$BUILD/tidy-files.txt" <<'PY' || exit 1
+import json, os, re, subprocess, sys
 root = os.getcwd()
 tracked = set(subprocess.run(["sh", "Tools/Hygiene/sources.sh"], capture_output=True, text=True,
                              check=True).stdout.split())
-seen = set()
+compiled = []
 for entry in json.load(open(sys.argv[1])):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
-    if path in tracked and path not in seen:
-        seen.add(path)
-        print(path)
+    if path in tracked and path not in compiled:
+        compiled.append(path)
+if not sys.argv[2]:
+    print("\n".join(compiled))
+    sys.exit(0)
+last = int(subprocess.run(["git", "log", "-1", "--format=%ct"], capture_output=True, text=True,
+                          check=True).stdout)
+since = last - int(sys.argv[2]) * 86400
+changed = set(subprocess.run(["git", "log", f"--since=@{since}", "--name-only", "--pretty=format:"],
+                             capture_output=True, text=True, check=True).stdout.split()) & tracked
+chosen = [path for path in compiled if path in changed]
+headers = sorted(path for path in changed if path.endswith(".h"))
+include = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+includers = {}
+if headers:
+    wanted = set(headers)
+    for source in compiled:
+        with open(source, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                match = include.match(line)
+                if not match:
+                    continue
+                for candidate in (match.group(1), os.path.normpath(os.path.join(os.path.dirname(source),
+                                                                                match.group(1)))):
+                    if candidate in wanted:
+                        includers.setdefault(candidate, source)
+                        break
+unreached = 0
+for header in headers:
+    stem = os.path.splitext(header)[0]
+    own = next((stem + suffix for suffix in (".cpp", ".c", ".mm") if stem + suffix in compiled), None)
+    source = own or includers.get(header)
+    if source is None:
+        unreached += 1
+    elif source not in chosen:
+        chosen.append(source)
+print(f"tidy: {len(changed)} sources changed in the {sys.argv[2]} day(s) before the last commit; "
+      f"{len(chosen)} compiled sources to check ({unreached} changed headers no compiled source includes)",
+      file=sys.stderr)
+print("\n".join(chosen))
 PY
 # The build's GCC-only warning flags mean nothing to clang: it is told to let
 # them pass; it is given the sized delete operators GCC provides unasked. One
@@ -34,7 +77,7 @@ PY
 # within a process and then reports faults the file alone does not have.
 # A run that crashes or cannot read a source fails too, with or without a
 # finding: its messages are kept in tidy-messages.log.
-xargs -P "$JOBS" -n 1 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
+xargs -r -P "$JOBS" -n 1 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
     --extra-arg=-fsized-deallocation \
     < "$BUILD/tidy-files.txt" > "$BUILD/tidy-output.log" 2> "$BUILD/tidy-messages.log"
 status=$?
@@ -49,4 +92,4 @@ if [ "$status" -ne 0 ]; then
     echo "tidy: clang-tidy failed (xargs exit $status) with no finding reported; its messages are in $BUILD/tidy-messages.log" >&2
     exit 1
 fi
-echo "tidy: no findings in $(wc -l < "$BUILD/tidy-files.txt") sources"
+echo "tidy: no findings in $(grep -c . "$BUILD/tidy-files.txt") sources"

@@ -11,7 +11,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/Canvas.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SampleDataParts.h"

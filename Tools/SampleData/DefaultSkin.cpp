@@ -5,7 +5,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Text/Font/Font.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/TextMesh.h"
 

@@ -7,7 +7,7 @@
 // culling, and the blending the source's pass names; a shader that samples
 // "_MainTex" declares it, so that a blit hands the pass its source.
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // named by the script mapper, so that a line built without a material finds
 // it by name and draws in its vertex colours at either OpenGL ES level.
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Tools/SampleData/SampleDataParts.h"
 
 namespace

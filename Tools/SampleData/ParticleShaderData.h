@@ -7,7 +7,7 @@
 // sheet frames mixed by the blend, times the vertex colour and "_TintColor",
 // blended by source alpha, without depth writes or culling.
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Tools/FontAssetMaker/DistanceFieldShader.h"
 #include "Tools/SampleData/SampleDataParts.h"
 #include "Tools/SampleData/SkyScene.h"

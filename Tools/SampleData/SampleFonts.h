@@ -11,7 +11,7 @@
 // Making it needs the object model and the managed runtime with the kit's
 // classes; its objects live until the SampleKitFont goes.
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "Tools/FontAssetMaker/FontAssetFile.h"
 
 #include <cstdint>

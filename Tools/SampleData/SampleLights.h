@@ -4,7 +4,7 @@
 // quad with its material and shader, the directional light, the point light
 // with a halo, and the render settings whose flat ambient the quad's SH holds.
 
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 class LiveObjectFileWriter;
 class OwnedObjects;

@@ -6,7 +6,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/Fsb5Writer.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <cmath>

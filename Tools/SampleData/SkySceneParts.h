@@ -29,7 +29,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 

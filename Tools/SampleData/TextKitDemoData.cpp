@@ -13,7 +13,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SampleDataParts.h"

@@ -12,7 +12,7 @@
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // The displays of one test: a 320 x 480 point main screen at scale 2 (640 x
 // 960 pixels), its window and rendering view, a recording device and a main

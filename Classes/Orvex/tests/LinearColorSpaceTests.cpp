@@ -19,7 +19,7 @@
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 namespace
 {

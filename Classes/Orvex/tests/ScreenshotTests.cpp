@@ -13,7 +13,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Input.h"
 
 namespace

@@ -40,8 +40,8 @@
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Runtime/iOS/Stats/HardwareStats.h"
-#include "Testing/LoopbackHttpServer.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TemporaryUserDefaults.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Platform/NetKit/NatClients.h"
 #include "Platform/NetKit/Peer.h"
 #include "Platform/NetKit/SystemAddress.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 #include "Testing/PollUntil.h"
 
 namespace

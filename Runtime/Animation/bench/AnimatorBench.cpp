@@ -31,9 +31,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

@@ -17,7 +17,8 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/MallocCounter.h"
 
 using kinetra_testing::ClipBuilder;

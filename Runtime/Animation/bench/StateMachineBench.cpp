@@ -16,8 +16,9 @@
 #include "Runtime/Animation/tests/StateMachineTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 using namespace animation_testing;
 

@@ -21,10 +21,10 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 #include <unistd.h>
 

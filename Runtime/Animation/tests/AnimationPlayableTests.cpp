@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Kinetra/Names/KnownNames.h"
 #include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Testing/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
 
 using namespace animation_testing;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 
 namespace animation_testing
 {

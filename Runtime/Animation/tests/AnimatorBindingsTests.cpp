@@ -11,8 +11,8 @@
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
-#include "Testing/KinetraControllerBuilder.h"
-#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraSkeletonBuilder.h"
 
 using namespace animation_testing;
 using kinetra_testing::ClipBuilder;

@@ -40,8 +40,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraSkeletonBuilder.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/CacheCursorWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
@@ -50,7 +50,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 using namespace animation_testing;
 

@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 
 namespace animation_testing
 {

@@ -13,11 +13,11 @@
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 using animation_testing::StoredAvatar;
 using animation_testing::StoredBytes;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 
 namespace animation_testing
 {

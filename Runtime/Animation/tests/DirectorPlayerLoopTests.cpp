@@ -8,7 +8,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Animation/Bindings/MergedClipBindings.h"
 #include "Runtime/Animation/Kinetra/Names/KnownNames.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 
 using namespace animation_testing;
 using kinetra_testing::ClipBuilder;

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 void StartScriptingOnce()
 {

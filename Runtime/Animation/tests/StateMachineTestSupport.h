@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Controller/StateMachineEvaluation.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 
 namespace animation_testing
 {

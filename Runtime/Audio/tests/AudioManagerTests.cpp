@@ -17,7 +17,7 @@
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 using namespace audio_test;
 

@@ -16,7 +16,7 @@
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

@@ -22,6 +22,7 @@
 #include "Runtime/Objects/BaseClasses/SharedNameString.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/MallocCounter.h"
 
 namespace

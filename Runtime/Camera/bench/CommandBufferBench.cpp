@@ -7,8 +7,8 @@
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/CommandStreamWriter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Runtime/Camera/tests/CommandStreamWriter.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

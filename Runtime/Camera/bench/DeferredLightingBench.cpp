@@ -30,7 +30,8 @@
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

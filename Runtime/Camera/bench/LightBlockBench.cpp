@@ -17,7 +17,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light/ForwardLights.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/ForwardLightsDirectBlock.h"
+#include "Runtime/Camera/tests/ForwardLightsDirectBlock.h"
 
 namespace
 {

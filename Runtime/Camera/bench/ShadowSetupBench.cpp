@@ -32,6 +32,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

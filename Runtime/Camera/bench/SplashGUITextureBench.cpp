@@ -23,7 +23,8 @@
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -24,6 +24,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

@@ -38,7 +38,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
-#include "Testing/CommandStreamWriter.h"
+#include "Runtime/Camera/tests/CommandStreamWriter.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

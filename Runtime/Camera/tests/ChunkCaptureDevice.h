@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device whose dynamic vertex buffer hands out real memory and
 // keeps a copy of each chunk's geometry at every draw.

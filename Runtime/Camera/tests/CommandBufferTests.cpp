@@ -20,7 +20,7 @@
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
-#include "Testing/CommandStreamWriter.h"
+#include "Runtime/Camera/tests/CommandStreamWriter.h"
 #include "Testing/LogCapture.h"
 
 namespace

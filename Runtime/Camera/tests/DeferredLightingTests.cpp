@@ -31,8 +31,8 @@
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/ObjectTransferBytes.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/ForwardLightsDirectBlock.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Runtime/Camera/tests/ForwardLightsDirectBlock.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Testing/GoldenImageGLES.h"
+#include "Testing/Graphics/GoldenImageGLES.h"
 
 // The folder of a test source file as the program finds it: __FILE__ is
 // relative to the build folder, and a test may run from the folder of its

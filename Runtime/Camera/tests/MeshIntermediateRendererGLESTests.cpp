@@ -17,7 +17,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

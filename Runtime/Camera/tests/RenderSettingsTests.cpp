@@ -21,10 +21,10 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "Testing/OldLayoutRead.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

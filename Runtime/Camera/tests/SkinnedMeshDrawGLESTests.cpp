@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScopedJobQueue.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

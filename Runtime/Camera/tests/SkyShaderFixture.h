@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 // A GLSL ES 3 six-pass sky for the software rasteriser: pass f (the cube's
 // face f) writes the flat colour colours[f] (8-bit channels), drawn both

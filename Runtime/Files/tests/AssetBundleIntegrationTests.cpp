@@ -17,8 +17,8 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/LogCapture.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

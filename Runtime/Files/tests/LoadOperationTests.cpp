@@ -12,7 +12,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 
 TEST(BlockChainQueue, GrowsByDoublingAndKeepsPushOrderAcrossBlocks)
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 
 namespace
 {

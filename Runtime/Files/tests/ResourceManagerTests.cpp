@@ -9,8 +9,8 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

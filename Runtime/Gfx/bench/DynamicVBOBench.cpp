@@ -7,7 +7,7 @@
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

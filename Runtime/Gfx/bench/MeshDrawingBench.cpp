@@ -16,7 +16,7 @@
 #include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

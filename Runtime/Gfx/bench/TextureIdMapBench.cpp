@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

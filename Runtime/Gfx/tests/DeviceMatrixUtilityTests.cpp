@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

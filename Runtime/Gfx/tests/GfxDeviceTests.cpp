@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

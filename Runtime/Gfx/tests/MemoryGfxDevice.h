@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device whose buffers are CPU memory, keeping every draw with
 // the index and vertex bytes it drew from. Its dynamic vertex buffer is the

@@ -17,7 +17,7 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // Ends the test program when a wait never returns, so that a stuck render
 // thread fails the test instead of hanging the run.

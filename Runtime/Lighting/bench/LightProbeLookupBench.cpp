@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/tests/ProbeMeshFixture.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

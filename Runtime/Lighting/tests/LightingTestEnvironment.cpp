@@ -2,7 +2,7 @@
 // once for the program. The scene tests make mesh renderers by class ID only,
 // so the renderer's unit is kept in the program.
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

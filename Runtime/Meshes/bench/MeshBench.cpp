@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // Stands in for the renderers of a mesh's intermediate-renderer list: counts
 // the calls the mesh makes through the hook, and the number of listed nodes at

@@ -18,8 +18,8 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/MeshFixtures.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/MeshFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

@@ -31,7 +31,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
-#include "Testing/BenchmarkScriptedEngine.h"
+#include "Testing/Scripting/BenchmarkScriptedEngine.h"
 
 namespace
 {

@@ -36,7 +36,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "managed/OrvexEngine/Component.h"
-#include "Testing/BenchmarkScriptedEngine.h"
+#include "Testing/Scripting/BenchmarkScriptedEngine.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 namespace
 {

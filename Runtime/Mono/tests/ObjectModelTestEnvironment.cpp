@@ -1,5 +1,5 @@
 // The object model is up for the whole test program.
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Testing/LogCapture.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 using namespace mono_test;
 using zembla::ClassOf;

@@ -8,9 +8,9 @@
 #include "Platform/NetKit/LightweightDatabase.h"
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Network/MasterServerInterface.h"
-#include "Testing/FakeMasterServer.h"
+#include "Testing/Network/FakeMasterServer.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "Testing/PollUntil.h"
 
 namespace

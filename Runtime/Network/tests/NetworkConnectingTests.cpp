@@ -2,7 +2,7 @@
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Testing/LogCapture.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 #include "Testing/PollUntil.h"
 
 #include <algorithm>

@@ -188,7 +188,7 @@ TEST_F(NetworkManagerTest, ResetRestoresTheSettingsAndSlot13HoldsTheManager)
 
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

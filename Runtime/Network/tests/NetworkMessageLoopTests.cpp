@@ -9,7 +9,7 @@
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Testing/LogCapture.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
 #include "Testing/LogCapture.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 
 namespace
 {

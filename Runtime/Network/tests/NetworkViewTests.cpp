@@ -9,7 +9,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "Testing/LogCapture.h"
 
 namespace

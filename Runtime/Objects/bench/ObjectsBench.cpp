@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Particles/ForceZone.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "Testing/TestForceZone.h"
 
 namespace

@@ -3,7 +3,7 @@
 // in for a script that listens for collision messages.
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

@@ -40,7 +40,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScopedJobQueue.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 // The stored form of one value: its type tree and its bytes in both byte
 // orders (the other order made by the test writer from the tree).

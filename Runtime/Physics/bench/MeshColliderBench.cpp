@@ -24,6 +24,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

@@ -25,6 +25,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

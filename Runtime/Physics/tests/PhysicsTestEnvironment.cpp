@@ -6,7 +6,7 @@
 #include "Runtime/Physics/Colliders/CapsuleCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/tests/PhysicsMessageListener.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 // The object model is up for the whole test program, with the test
 // components; the physics class's start-up callback brings the kit up with it.

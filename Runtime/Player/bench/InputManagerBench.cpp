@@ -13,6 +13,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

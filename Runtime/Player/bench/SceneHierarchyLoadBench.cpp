@@ -42,7 +42,8 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/SerializedFileWriter.cpp"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/ObjectModel/SerializedFileWriter.cpp"
 
 namespace
 {

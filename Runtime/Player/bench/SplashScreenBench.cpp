@@ -13,7 +13,8 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Splash/SplashScreen.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

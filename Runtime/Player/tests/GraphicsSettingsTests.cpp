@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/ScreenPixelMatrix.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

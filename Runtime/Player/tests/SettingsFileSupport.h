@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 // The object's bytes as the stream writer writes them; references are
 // written relative to the file.

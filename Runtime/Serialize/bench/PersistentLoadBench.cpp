@@ -27,8 +27,8 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/SerializedFileWriter.cpp"
-#include "Testing/ChainedObjectFile.h"
+#include "Testing/ObjectModel/SerializedFileWriter.cpp"
+#include "Testing/ObjectModel/ChainedObjectFile.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Testing/LogCapture.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 // Every transfer operation of an object runs the class's one Transfer.
 #define SAMPLE_TRANSFER_OPERATIONS                                                                           \

@@ -30,8 +30,8 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

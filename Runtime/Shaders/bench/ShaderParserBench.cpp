@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/Building/ShaderBuilding.h"
 #include "Runtime/Shaders/Parser/ShaderScanner.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 using namespace Tintforge;
 

@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

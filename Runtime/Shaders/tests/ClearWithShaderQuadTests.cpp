@@ -11,7 +11,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

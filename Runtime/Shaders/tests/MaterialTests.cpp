@@ -19,13 +19,13 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/SerializedFileWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 // A material as an older writer stored it: no tag map and no colours, texture
 // entries without a scale, and float keys without their "name" field.

@@ -5,7 +5,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

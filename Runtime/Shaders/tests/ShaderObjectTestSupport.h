@@ -14,8 +14,8 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // Shader objects on a recording device (renderer kind 4, which takes every
 // program), with a script mapper in its slot and the shader globals released

@@ -19,7 +19,7 @@
 #include "Testing/ConsoleCapture.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device whose programs compile from their text: a text starting
 // with "bad" gives a program that is not supported, "none" gives no program.

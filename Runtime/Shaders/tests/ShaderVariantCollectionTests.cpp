@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Runtime/Shaders/tests/ShaderRuntimeTestDevice.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

@@ -19,9 +19,9 @@
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Runtime/Shaders/tests/ShaderRuntimeTestDevice.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

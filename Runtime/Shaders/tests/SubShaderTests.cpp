@@ -9,7 +9,7 @@
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 using namespace Tintforge;
 

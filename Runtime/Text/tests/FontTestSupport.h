@@ -16,7 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device that also keeps each texture's pixels as the uploads
 // leave them, so tests can look at where glyphs landed.

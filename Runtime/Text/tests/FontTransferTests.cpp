@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Text/tests/FontTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

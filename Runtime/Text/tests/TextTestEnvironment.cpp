@@ -1,5 +1,5 @@
 // The font objects need the object model; the Font class's start-up starts FreeType.
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

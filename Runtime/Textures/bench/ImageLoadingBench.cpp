@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/tests/ImageFixtures.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

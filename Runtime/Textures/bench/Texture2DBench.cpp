@@ -17,7 +17,8 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

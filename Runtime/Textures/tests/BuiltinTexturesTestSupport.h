@@ -10,8 +10,8 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/ObjectModelTestEnvironment.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
 inline RecordingGfxDevice& BuiltinTestDevice()

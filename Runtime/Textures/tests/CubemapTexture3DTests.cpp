@@ -13,7 +13,7 @@
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

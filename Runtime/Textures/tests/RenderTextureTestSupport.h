@@ -9,7 +9,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device that also keeps the last render-target setup it got.
 class SetupRecordingGfxDevice : public RecordingGfxDevice

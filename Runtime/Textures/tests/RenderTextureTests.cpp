@@ -16,7 +16,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

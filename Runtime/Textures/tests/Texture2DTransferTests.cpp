@@ -27,8 +27,8 @@
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
-#include "Testing/RecordingAsyncUploadManager.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Runtime/Textures/tests/RecordingAsyncUploadManager.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

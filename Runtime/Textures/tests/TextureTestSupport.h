@@ -8,7 +8,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // A recording device as the current one, device capabilities the test sets
 // (full non-power-of-two support and a 4096 size limit unless changed), the

@@ -1,5 +1,5 @@
 // The texture objects need the object model (class registry, instance IDs).
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

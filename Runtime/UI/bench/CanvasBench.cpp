@@ -40,8 +40,9 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

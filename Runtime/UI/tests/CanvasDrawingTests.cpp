@@ -17,7 +17,7 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/tests/UITestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 using namespace UI;
 

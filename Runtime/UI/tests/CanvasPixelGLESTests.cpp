@@ -17,7 +17,7 @@
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Runtime/UI/tests/UITestSupport.h"
 #include "Testing/ScopedJobQueue.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 using namespace UI;
 

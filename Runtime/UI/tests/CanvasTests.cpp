@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/tests/UITestSupport.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/UI/tests/UITestSupport.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

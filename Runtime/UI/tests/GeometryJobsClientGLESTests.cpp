@@ -25,7 +25,7 @@
 #include "Runtime/UI/tests/UITestSupport.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScopedJobQueue.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 using namespace UI;
 

@@ -1,7 +1,7 @@
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
-#include "Testing/GoldenImageGLES.h"
+#include "Testing/Graphics/GoldenImageGLES.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -34,7 +34,7 @@
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
-#include "Testing/BenchmarkScriptedEngine.h"
+#include "Testing/Scripting/BenchmarkScriptedEngine.h"
 
 namespace
 {

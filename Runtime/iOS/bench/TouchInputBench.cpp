@@ -13,8 +13,9 @@
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "managed/OrvexEngine/Input.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "Testing/MallocCounter.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

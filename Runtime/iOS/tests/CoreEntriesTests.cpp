@@ -20,7 +20,7 @@
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

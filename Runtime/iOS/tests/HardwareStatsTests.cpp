@@ -16,7 +16,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 #include "Testing/TemporaryUserDefaults.h"
 
 namespace

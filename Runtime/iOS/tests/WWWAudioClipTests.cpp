@@ -12,7 +12,7 @@
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Files/WWW/WWW.h"
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 
 namespace
 {

@@ -32,7 +32,7 @@
 #include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 
 namespace
 {

@@ -40,8 +40,8 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/ObjectModelTestEnvironment.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Tools/SampleData/ParticleShaderData.h"
 #include "Tools/SampleData/SampleDataParts.h"
 

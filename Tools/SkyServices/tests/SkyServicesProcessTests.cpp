@@ -1,6 +1,6 @@
 // The services' process: refused and unknown requests, start-up failures,
 // and its end on a signal or with its parent.
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 #include "Tools/SkyServices/SkyHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // "~" and ">" (star and entry path values), with "\r" stripped first; JSON
 // children and XML elements by name. Positions are compared with the data
 // folder's ephemeris file.
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <gtest/gtest.h>
 

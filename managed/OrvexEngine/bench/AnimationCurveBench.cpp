@@ -4,7 +4,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -28,7 +28,8 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/Fsb5Writer.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 #include "managed/OrvexEngine/Component.h"
 
 #include <benchmark/benchmark.h>

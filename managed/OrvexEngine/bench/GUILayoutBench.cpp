@@ -24,8 +24,9 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -33,7 +34,7 @@
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
 #include "managed/OrvexEngine/GUIUtility.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

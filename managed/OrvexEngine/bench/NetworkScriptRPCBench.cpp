@@ -23,11 +23,12 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/Network/NetworkTypes.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

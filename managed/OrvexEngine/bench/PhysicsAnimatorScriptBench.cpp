@@ -12,9 +12,10 @@
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Physics.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,10 @@
 #include "Runtime/Textures/Texture2D/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Texture2D.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,8 @@
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Time.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 

@@ -42,7 +42,7 @@
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/tests/ReplacedBinding.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

@@ -29,7 +29,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/CullingGroup.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Renderer.h"

@@ -9,8 +9,8 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Sprite.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"

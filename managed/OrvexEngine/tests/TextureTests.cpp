@@ -24,7 +24,7 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/RenderTexture.h"
 #include "managed/OrvexEngine/Texture2D.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Testing/LogCapture.h"
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "managed/OrvexEngine/WWW.h"

@@ -16,12 +16,13 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/Graphics/VertexHelper.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>

@@ -4,7 +4,7 @@
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/Mesh.h"

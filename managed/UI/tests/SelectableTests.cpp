@@ -8,7 +8,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/tests/ControlTestSupport.h"

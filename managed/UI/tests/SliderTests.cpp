@@ -8,7 +8,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Controls/Slider.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "artifacts/generated/common/runtime/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"

@@ -1,7 +1,7 @@
 #include "managed/UI/Graphics/Text.h"
 
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/UI/tests/TestFonts.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "managed/OrvexEngine/Canvas.h"

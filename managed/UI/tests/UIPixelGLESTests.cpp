@@ -21,7 +21,7 @@
 #include "Runtime/UI/tests/CanvasFrameGLES.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/ScopedJobQueue.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"

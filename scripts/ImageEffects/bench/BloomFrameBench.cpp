@@ -9,7 +9,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/ImageEffects/Bloom.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"

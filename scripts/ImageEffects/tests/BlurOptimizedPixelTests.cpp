@@ -3,7 +3,7 @@
 // of either kind) and read back: a flat image stays flat, and a single bright
 // texel spreads into a symmetric spot whose sum matches the same passes
 // computed here with bilinear taps.
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

@@ -3,7 +3,7 @@
 // screen shift for a moved one), the tile and neighbourhood maxima, and the
 // blurs leaving an image without motion unchanged; and the compute-class
 // shader's maxima and reconstruction.
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/ColorCorrectionCurves.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"

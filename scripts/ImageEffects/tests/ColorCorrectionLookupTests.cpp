@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/ColorCorrectionLookup.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"

@@ -2,7 +2,7 @@
 // and read back against the same sum computed here: differences from the
 // blurred image at or above the threshold are pushed out by the intensity,
 // smaller ones are left alone, and intensity 0 changes nothing.
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

@@ -5,7 +5,7 @@
 // meshes, and its materials and meshes going at disable; the scattering one's
 // disc passes by quality, its full-size and focus shortcuts, and its sprite
 // path through the point buffer on a device with compute-class support.
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/Material/Material.h"

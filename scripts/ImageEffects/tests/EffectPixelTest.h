@@ -6,7 +6,7 @@
 // by the test, and read-back. Skips where the context is not GLSL ES 3; puts
 // back the framebuffer and program and frees what it made.
 
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

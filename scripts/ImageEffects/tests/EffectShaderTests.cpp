@@ -1,7 +1,7 @@
 // Every pass of the effects' shaders compiles and links as GLSL ES 3 on the
 // software rasteriser (the bokeh sprites' shader as GLSL ES 3.10, where the
 // context has OpenGL ES 3.1).
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

@@ -7,7 +7,7 @@
 // fails on whatever the bench saw go wrong.
 
 #include "Testing/EffectBench/EngineEffectBench.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "scripts/ImageEffects/tests/EngineShaders.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // engine-path tests and the effect frame benchmarks.
 
 #include "Testing/EffectBench/EngineEffectBench.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 #include <cstdint>
 #include <functional>

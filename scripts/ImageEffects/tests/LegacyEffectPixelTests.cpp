@@ -2,7 +2,7 @@
 // read back: grayscale against the luminance computed here, a twirl of no
 // angle and of a quarter turn, and the accumulation blend with no history
 // kept.
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 

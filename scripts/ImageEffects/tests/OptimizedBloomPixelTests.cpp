@@ -1,7 +1,7 @@
 // The fast bloom's passes drawn on the software rasteriser from a 128 x 96
 // image and read back: with the threshold above every pixel the thresholded
 // reduction, a repeat of the blur and the composite change nothing.
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/Time.h"

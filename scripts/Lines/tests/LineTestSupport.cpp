@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "Tools/SampleData/LineShaderData.h"
 #include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineManager.h"

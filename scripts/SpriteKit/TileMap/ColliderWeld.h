@@ -72,7 +72,8 @@ int32_t CompareSortedTuples(const std::vector<int32_t>& sorted, int32_t offsetA,
 {
     for (int32_t i = 0; i < N; ++i)
     {
-        const int32_t d = sorted[static_cast<size_t>(offsetA + i)] - sorted[static_cast<size_t>(offsetB + i)];
+        const int32_t d = sorted[static_cast<size_t>(offsetA) + static_cast<size_t>(i)] -
+                          sorted[static_cast<size_t>(offsetB) + static_cast<size_t>(i)];
         if (d != 0)
             return d;
     }
@@ -103,17 +104,17 @@ template <class Order> std::vector<int32_t> RemoveDuplicateTuples(const std::vec
         order[static_cast<size_t>(t)] = t * N;
     std::sort(order.begin(), order.end(), Order{&sorted}); // a strict order: exact values
     std::vector<int32_t> kept;
-    kept.reserve(static_cast<size_t>(count * N));
+    kept.reserve(static_cast<size_t>(count) * N);
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t offset = order[static_cast<size_t>(i)];
-        if (i + 1 < count && CompareSortedTuples<N>(sorted, offset, order[static_cast<size_t>(i + 1)]) == 0)
+        if (i + 1 < count && CompareSortedTuples<N>(sorted, offset, order[static_cast<size_t>(i) + 1]) == 0)
         {
             ++i; // both cancel
             continue;
         }
         for (int32_t k = 0; k < N; ++k)
-            kept.push_back(indices[static_cast<size_t>(offset + k)]);
+            kept.push_back(indices[static_cast<size_t>(offset) + static_cast<size_t>(k)]);
     }
     return kept;
 }

@@ -20,7 +20,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Mono/Scripts/TextAsset.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"

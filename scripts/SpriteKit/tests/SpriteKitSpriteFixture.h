@@ -4,7 +4,7 @@
 // entries for the sprite-kind tests: quads of 32 x 32 texels at 0.01 units
 // per texel, a triangle, and collider data on request.
 
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
 #include "scripts/SpriteKit/tests/KitArrays.h"

@@ -3,7 +3,7 @@
 // The stored form of a script object, as scene data holds it: its fields
 // written through the runtime's script-field transfer and read into another.
 
-#include "Testing/StoredScriptFields.h"
+#include "Testing/Scripting/StoredScriptFields.h"
 
 namespace sprite_kit_test
 {

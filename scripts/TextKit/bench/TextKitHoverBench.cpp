@@ -14,7 +14,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/Demos/TextKitHoverInspector.h"

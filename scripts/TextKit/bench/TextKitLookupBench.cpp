@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitUtilities.h"

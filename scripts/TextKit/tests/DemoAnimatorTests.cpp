@@ -3,7 +3,7 @@
 // strength.
 
 #include "Runtime/Foundation/Math/ScriptRandom.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Time.h"

@@ -6,7 +6,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKitUI.h"

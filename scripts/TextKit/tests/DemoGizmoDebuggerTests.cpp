@@ -4,7 +4,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Gizmos.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/RectTransform.h"

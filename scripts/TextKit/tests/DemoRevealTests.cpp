@@ -3,7 +3,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/TextKit/Demos/TextKitRevealDemo.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"

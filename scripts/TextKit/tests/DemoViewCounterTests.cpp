@@ -5,7 +5,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/Demos/TextKitViewCounters.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Tools/FontAssetMaker/DistanceFieldShader.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Tools/FontAssetMaker/DistanceFieldFont.h"
 #include "Tools/FontAssetMaker/FontAssetFile.h"
 #include "scripts/TextKit/TextKitFontAsset.h"

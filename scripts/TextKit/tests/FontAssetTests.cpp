@@ -3,7 +3,7 @@
 // guarded face info; glyph adding and missing characters.
 
 #include "Testing/LogCapture.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
 
 #include <gtest/gtest.h>

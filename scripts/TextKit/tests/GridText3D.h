@@ -6,7 +6,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 
@@ -28,8 +28,8 @@ protected:
             m_Text = m_World->AddScript<text_kit::TextKit3D>(object);
         }
         std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
-        for (int32_t c : {' ', '\t', '\n', '\r'})
-            codes.push_back(c);
+        for (const char c : {' ', '\t', '\n', '\r'})
+            codes.push_back(static_cast<unsigned char>(c));
         m_Font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
         m_Text->m_typeface = m_Font;
         m_Text->m_orthographicScale = true;

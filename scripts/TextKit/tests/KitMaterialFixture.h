@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKitStencilMaterials.h"
 

@@ -6,7 +6,7 @@
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 

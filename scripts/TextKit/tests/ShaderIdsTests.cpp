@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "scripts/TextKit/tests/KitMaterialFixture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/TextKit/TextKit3D.h"

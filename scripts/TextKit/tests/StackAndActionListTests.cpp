@@ -1,6 +1,6 @@
 // Value stacks, action lists, the array growth rule and the instance search.
 
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/TextKit/TextKitActionList.h"
 #include "scripts/TextKit/TextKitArrays.h"

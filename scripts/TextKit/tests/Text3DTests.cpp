@@ -8,7 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/RectTransform.h"

@@ -7,7 +7,7 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/Texture2D.h"

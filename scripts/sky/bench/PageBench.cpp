@@ -11,7 +11,7 @@
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "scripts/TextKit/TextKit3D.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/Renderer.h"

@@ -10,9 +10,9 @@
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Testing/LogCapture.h"
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 #include "Testing/ScriptWorld/LocationScenario.h"
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 #include "Testing/TemporaryUserDefaults.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/sky/EntryListPresenter.h"

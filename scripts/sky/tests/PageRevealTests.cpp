@@ -6,7 +6,7 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Testing/LogCapture.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/TextKit3D.h"

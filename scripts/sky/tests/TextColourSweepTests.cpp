@@ -4,7 +4,7 @@
 #include "scripts/sky/tests/PageTestScene.h"
 
 #include "Testing/LogCapture.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"

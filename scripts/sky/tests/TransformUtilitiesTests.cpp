@@ -1,6 +1,6 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "scripts/TextKit/TextKit3D.h"

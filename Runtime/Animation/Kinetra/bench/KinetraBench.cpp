@@ -37,9 +37,9 @@
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraClipBuilder.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 #include "Testing/MallocCounter.h"
 
 using namespace kinetra;

@@ -6,8 +6,8 @@
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 
 using namespace kinetra;
 using kinetra_testing::kGenericAvatarNodeCount;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Kinetra/Avatar/AvatarSteps.h"
-#include "Testing/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
 
 using namespace kinetra;
 

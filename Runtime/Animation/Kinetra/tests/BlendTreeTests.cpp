@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/Kinetra/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Kinetra/Controller/BlendTree.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

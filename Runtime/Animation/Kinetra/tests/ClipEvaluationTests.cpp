@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Clip/ClipEvaluation.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 
 using namespace kinetra;
 using kinetra_testing::ClipBuilder;

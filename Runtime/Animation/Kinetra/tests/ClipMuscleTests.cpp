@@ -8,8 +8,8 @@
 
 #include "Runtime/Animation/Kinetra/Clip/ClipMuscle.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

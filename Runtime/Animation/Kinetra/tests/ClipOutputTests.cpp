@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Clip/ClipOutput.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 
 using namespace kinetra;
 using kinetra_testing::ClipBuilder;

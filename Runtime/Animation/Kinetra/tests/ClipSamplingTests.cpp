@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
-#include "Testing/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
 
 using namespace kinetra;
 using kinetra_testing::ClipBuilder;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Controller/ControllerConstant.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

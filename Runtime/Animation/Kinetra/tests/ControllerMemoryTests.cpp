@@ -7,7 +7,7 @@
 
 #include "Runtime/Animation/Kinetra/Controller/ControllerMemory.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 
 using namespace kinetra;
 using kinetra_testing::ControllerBuilder;

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Kinetra/Human/HumanIK.h"
 #include "Runtime/Animation/Kinetra/Human/HumanLimb.h"
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
-#include "Testing/KinetraHumanBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraHumanBuilder.h"
 
 using namespace kinetra;
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
-#include "Testing/KinetraHumanBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraHumanBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

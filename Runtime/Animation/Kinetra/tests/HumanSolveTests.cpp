@@ -4,8 +4,8 @@
 #include <random>
 
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraHumanBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraHumanBuilder.h"
 
 using namespace kinetra;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Human/Human.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraHumanBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraHumanBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

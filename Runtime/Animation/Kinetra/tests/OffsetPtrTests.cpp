@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 #include "Testing/LogCapture.h"
 
 using kinetra::OffsetPtr;

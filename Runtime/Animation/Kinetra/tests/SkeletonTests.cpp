@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraSkeletonBuilder.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

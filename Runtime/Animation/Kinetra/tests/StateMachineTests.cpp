@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Controller/StateMachine.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 
 using namespace kinetra;
 using kinetra_testing::ConditionSpec;

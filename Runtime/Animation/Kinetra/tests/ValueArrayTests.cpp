@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 #include "Testing/LogCapture.h"
 
 using namespace kinetra;

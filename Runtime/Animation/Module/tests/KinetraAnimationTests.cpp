@@ -27,11 +27,11 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraSkeletonBuilder.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 namespace
 {

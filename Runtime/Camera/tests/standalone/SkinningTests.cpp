@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 #include <algorithm>

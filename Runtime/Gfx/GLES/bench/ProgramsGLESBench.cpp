@@ -20,7 +20,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GLES/DataBufferGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/MallocCounter.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Gfx/GLES/UniformBufferSetGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 #include "Testing/LogCapture.h"
 
 namespace

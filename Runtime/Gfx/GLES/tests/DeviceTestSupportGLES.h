@@ -13,8 +13,8 @@
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/ForcedDeviceClientGLES.h"
-#include "Testing/GLESTestContext.h"
+#include "Runtime/Gfx/GLES/tests/ForcedDeviceClientGLES.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 constexpr int kScreenSize = 16;
 

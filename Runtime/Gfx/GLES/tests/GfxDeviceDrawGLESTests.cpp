@@ -14,8 +14,8 @@
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
-#include "Testing/FakeGLES.h"
-#include "Testing/GoldenImageGLES.h"
+#include "Runtime/Gfx/GLES/tests/FakeGLES.h"
+#include "Testing/Graphics/GoldenImageGLES.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
 

@@ -6,8 +6,8 @@
 #include "Runtime/Gfx/GLES/GraphicsCapsGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/FakeGLES.h"
-#include "Testing/GLESTestContext.h"
+#include "Runtime/Gfx/GLES/tests/FakeGLES.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 // A call layer on the test context (GLSL ES 3.00 at level 2, GLSL ES 1.00 on
 // the ES 2.0 context), counting its GL calls.

@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 // A call layer initialised on the test context (ES 3, or ES 2 in the ES2.
 // run), with a trusted state shadow and call counting.

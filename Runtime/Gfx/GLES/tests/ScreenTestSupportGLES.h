@@ -14,8 +14,8 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/ForcedDeviceClientGLES.h"
-#include "Testing/GLESTestContext.h"
+#include "Runtime/Gfx/GLES/tests/ForcedDeviceClientGLES.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 // An OpenGL ES device on the test context presenting from a square
 // framebuffer of its own, made current for the engine, with a program that

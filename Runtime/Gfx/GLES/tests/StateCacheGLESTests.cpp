@@ -5,7 +5,7 @@
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
-#include "Testing/GLESTestContext.h"
+#include "Testing/Graphics/GLESTestContext.h"
 
 namespace
 {

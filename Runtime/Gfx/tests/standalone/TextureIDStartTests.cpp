@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 // In a fresh process the first texture ID is 11. IDs are never reused, so a
 // repeat of the test in the same process only sees them count on.

@@ -21,6 +21,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
 
 namespace
 {

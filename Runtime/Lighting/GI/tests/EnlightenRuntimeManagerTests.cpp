@@ -39,7 +39,7 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 using namespace gikit::Enlighten;
 

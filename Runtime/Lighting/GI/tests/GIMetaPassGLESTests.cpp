@@ -22,7 +22,7 @@
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

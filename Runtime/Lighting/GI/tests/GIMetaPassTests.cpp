@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Testing/LogCapture.h"
 

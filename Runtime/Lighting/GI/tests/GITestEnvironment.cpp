@@ -7,7 +7,7 @@
 // away before the first test (the module's own test starts and stops it).
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Lighting/GI/GIRuntimeModule.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

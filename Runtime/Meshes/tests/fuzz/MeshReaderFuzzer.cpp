@@ -19,7 +19,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
 int main(int argc, char** argv)

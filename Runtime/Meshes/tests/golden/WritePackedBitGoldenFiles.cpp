@@ -7,7 +7,7 @@
 
 #include "Runtime/Meshes/Compression/PackedBitVector.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
 namespace

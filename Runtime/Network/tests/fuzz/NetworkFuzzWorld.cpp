@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 namespace network_fuzz

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Physics/Navigation/CrowdManager.h"
-#include "Testing/NavMeshTileBuilder.h"
+#include "Runtime/Physics/Navigation/tests/NavMeshTileBuilder.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Physics/Navigation/CrowdManager.h"
-#include "Testing/NavMeshTileBuilder.h"
+#include "Runtime/Physics/Navigation/tests/NavMeshTileBuilder.h"
 
 namespace
 {

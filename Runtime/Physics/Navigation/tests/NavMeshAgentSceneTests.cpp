@@ -23,8 +23,8 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Testing/LogCapture.h"
-#include "Testing/SceneLoadFolder.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Runtime/Player/tests/SceneLoadFolder.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Navigation/tests/NavigationTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/NavMeshTileBuilder.h"
+#include "Runtime/Physics/Navigation/tests/NavMeshTileBuilder.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "Runtime/Physics/Navigation/NavMeshQuery.h"
-#include "Testing/NavMeshTileBuilder.h"
+#include "Runtime/Physics/Navigation/tests/NavMeshTileBuilder.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/Teardown/CleanupAllObjects.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -22,7 +22,7 @@
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 
 namespace load_test

@@ -42,8 +42,8 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
 namespace lifecycle_test

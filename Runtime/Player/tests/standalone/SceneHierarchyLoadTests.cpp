@@ -29,8 +29,8 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Testing/LogCapture.h"
-#include "Testing/PersistentFixtures.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
 namespace

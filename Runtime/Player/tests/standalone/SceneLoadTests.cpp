@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -28,7 +28,7 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 
 namespace
 {

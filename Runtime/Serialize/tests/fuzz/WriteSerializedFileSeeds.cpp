@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
 namespace

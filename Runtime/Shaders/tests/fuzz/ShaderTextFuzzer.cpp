@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Building/ShaderBuilding.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace
 {

@@ -32,7 +32,7 @@
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TextureKitPackageWriter.h"
 

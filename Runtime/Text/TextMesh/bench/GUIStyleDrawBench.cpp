@@ -22,8 +22,9 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/RecordingGfxDevice.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Graphics/RecordingGfxDevice.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

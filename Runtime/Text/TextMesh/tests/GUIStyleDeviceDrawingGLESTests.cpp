@@ -26,7 +26,7 @@
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 namespace
 {

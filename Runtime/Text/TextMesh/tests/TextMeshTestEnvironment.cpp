@@ -3,7 +3,7 @@
 // units are kept in the program.
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 namespace
 {

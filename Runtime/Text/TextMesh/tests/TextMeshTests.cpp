@@ -16,8 +16,8 @@
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Text/TextMesh/TextMesh.h"
 #include "Runtime/Text/tests/FontTestSupport.h"
-#include "Testing/ObjectTransferBytes.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 using TextRenderingPrivate::TextMesh;
 

@@ -18,7 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/GameCenter/GameCenterCallbacks.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 #ifndef GAME_CENTER_BENCHMARK
 #include "Testing/LogCapture.h"
 #endif

@@ -11,7 +11,7 @@
 #include "Runtime/iOS/GameCenter/LeaderboardWrapper.h"
 #include "Runtime/iOS/GameCenter/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include "Runtime/iOS/Notifications/ReceivedNotifications.h"
 #include "Runtime/iOS/Notifications/RemoteNotificationRecord.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 
 namespace

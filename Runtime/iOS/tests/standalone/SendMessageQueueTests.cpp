@@ -31,7 +31,7 @@
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 #include "managed/OrvexEngine/Component.h"
 

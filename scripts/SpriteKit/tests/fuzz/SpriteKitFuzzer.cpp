@@ -20,7 +20,7 @@
 #include <string>
 
 #include "Testing/fuzz/GuardedStep.h"
-#include "Testing/StoredScriptFields.h"
+#include "Testing/Scripting/StoredScriptFields.h"
 #include "scripts/SpriteKit/FontData.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"

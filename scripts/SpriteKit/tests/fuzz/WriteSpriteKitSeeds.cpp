@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Testing/StoredScriptFields.h"
+#include "Testing/Scripting/StoredScriptFields.h"
 #include "Testing/fuzz/GuardedStep.h"
 #include "scripts/SpriteKit/FontData.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"

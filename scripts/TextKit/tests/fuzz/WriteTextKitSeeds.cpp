@@ -12,8 +12,8 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
-#include "Testing/StoredScriptFields.h"
-#include "Testing/TextKitFixtures.h"
+#include "Testing/Scripting/StoredScriptFields.h"
+#include "Testing/ScriptWorld/TextKitFixtures.h"
 
 namespace
 {

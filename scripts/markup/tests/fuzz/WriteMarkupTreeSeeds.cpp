@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 
 int main(int argc, char** argv)
 {

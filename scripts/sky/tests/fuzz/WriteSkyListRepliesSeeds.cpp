@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 
 namespace
 {

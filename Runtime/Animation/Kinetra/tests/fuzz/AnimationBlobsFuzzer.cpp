@@ -13,7 +13,7 @@
 #include "Runtime/Animation/Kinetra/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Kinetra/Controller/ControllerConstant.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 

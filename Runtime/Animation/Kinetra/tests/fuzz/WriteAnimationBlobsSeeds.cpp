@@ -11,10 +11,10 @@
 
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipMuscle.h"
-#include "Testing/KinetraAvatarBuilder.h"
-#include "Testing/KinetraBuilders.h"
-#include "Testing/KinetraClipBuilder.h"
-#include "Testing/KinetraControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraAvatarBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraClipBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraControllerBuilder.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
 #include "Runtime/iOS/GameCenter/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectModel/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 #include <gtest/gtest.h>

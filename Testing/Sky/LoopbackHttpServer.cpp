@@ -1,4 +1,4 @@
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

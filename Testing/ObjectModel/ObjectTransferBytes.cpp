@@ -1,4 +1,4 @@
-#include "Testing/ObjectTransferBytes.h"
+#include "Testing/ObjectModel/ObjectTransferBytes.h"
 
 #include <type_traits>
 

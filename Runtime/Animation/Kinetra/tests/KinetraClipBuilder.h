@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Clip/ClipMuscle.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 
 namespace kinetra_testing
 {

@@ -1,5 +1,5 @@
-#include "Testing/SerializedFileWriter.h"
-#include "Testing/MeshFixtures.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
+#include "Testing/ObjectModel/MeshFixtures.h"
 
 #include <algorithm>
 #include <cstdio>

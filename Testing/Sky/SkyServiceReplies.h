@@ -5,7 +5,7 @@
 // server: made-up paths, labels, stars, gauge tables and weather of a fixed
 // shape, and the server responses that carry them.
 
-#include "Testing/LoopbackHttpServer.h"
+#include "Testing/Sky/LoopbackHttpServer.h"
 #include "Tools/SkyServices/SkyServiceReplies.h"
 
 #include <string>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
-#include "Testing/KinetraHumanBuilder.h"
-#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraHumanBuilder.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraSkeletonBuilder.h"
 
 namespace kinetra_testing
 {

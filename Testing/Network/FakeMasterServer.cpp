@@ -1,4 +1,4 @@
-#include "Testing/FakeMasterServer.h"
+#include "Testing/Network/FakeMasterServer.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Controller/ControllerConstant.h"
-#include "Testing/KinetraBuilders.h"
+#include "Runtime/Animation/Kinetra/tests/KinetraBuilders.h"
 
 namespace kinetra_testing
 {

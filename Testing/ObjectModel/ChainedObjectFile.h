@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 // Writes, into a fresh temporary folder made from `folderPattern` (mkdtemp
 // form), a serialized file of `count` small objects of one class without type

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Platform/NetKit/LightweightDatabase.h"
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 
 class FakeMasterServer : public FakeNetworkServer
 {

@@ -1,4 +1,4 @@
-#include "Testing/SkyServicesProcess.h"
+#include "Testing/Sky/SkyServicesProcess.h"
 
 #include <gtest/gtest.h>
 

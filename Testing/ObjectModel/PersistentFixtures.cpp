@@ -1,4 +1,4 @@
-#include "Testing/PersistentFixtures.h"
+#include "Testing/ObjectModel/PersistentFixtures.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Testing/ShaderFixtureWriter.h"
+#include "Testing/Graphics/ShaderFixtureWriter.h"
 
 #include <lz4.h>
 

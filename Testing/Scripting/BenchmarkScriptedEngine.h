@@ -17,7 +17,8 @@
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Testing/BenchmarkMain.h"
-#include "Testing/ScriptingRuntimeStart.h"
+#include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <cstdarg>
 #include <string>

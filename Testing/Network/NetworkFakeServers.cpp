@@ -1,4 +1,4 @@
-#include "Testing/NetworkFakeServers.h"
+#include "Testing/Network/NetworkFakeServers.h"
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/NatClients.h"

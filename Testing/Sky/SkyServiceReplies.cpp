@@ -1,4 +1,4 @@
-#include "Testing/SkyServiceReplies.h"
+#include "Testing/Sky/SkyServiceReplies.h"
 
 namespace sky_replies
 {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectModel/SerializedFileWriter.h"
 
 // Shader objects as data files hold them, with a real LZ4-compressed
 // sub-program blob (count, offset and size table, then the entries), for
