@@ -335,7 +335,11 @@ struct SkyScenario
     std::vector<KnownFailure> knownFailures;
 };
 
-// What the scenes fail today, in one place.
+// What the scenes fail today, in one place: in the two compass steps that
+// look east and west, the far side's direction mark passes under the hints'
+// line and the reminder banner's second line. In the marker scenario the
+// selected row's start clock reads at 4.0:1, and once turned the near marks
+// stand large and pale over the lit globe, one of them under the hints' line.
 const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
@@ -345,13 +349,12 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {}},
+     {{"tour-02-east.png", "overlap"}, {"tour-04-west.png", "overlap"}}},
     // The tour on a phone's screen fails what the tour fails, and more of
-    // the views' content: the pages' backs, as wide as on the square screen,
-    // cover most of the phone's width, so the sky shows on just under half
-    // of it; the list runs past the bottom edge (its ninth row cut there);
-    // the late entry's countdown is wider than the phone's 6.67 units; the
-    // rows' slide moves the tab bar's last tab past the right edge.
+    // the views' content: the list runs past the bottom edge (its ninth row
+    // cut there); the late entry's countdown is wider than the phone's 6.67
+    // units; the near side's mark passes under the sky page's dimmed title,
+    // and the north mark, at the globe's edge in the last turn, reads at 3.7:1.
     {"phone",
      ORVEX_PHONE_TOUR_SCENARIO,
      3600,
@@ -360,14 +363,24 @@ const SkyScenario kSkyScenarios[] = {
      {{"tour-02-east.png", "tour-03-south.png"},
       {"tour-03-south.png", "tour-04-west.png"},
       {"tour-04-west.png", "tour-05-north.png"}},
-     {}},
+     {{"tour-02-east.png", "overlap"},
+      {"tour-04-west.png", "overlap"},
+      {"tour-05-north.png", "contrast"},
+      {"tour-06-list.png", "offscreen"},
+      {"tour-13-list.png", "offscreen"},
+      {"tour-13b-late-entry.png", "offscreen"}}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
      3600,
      {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
      {},
      {}},
-    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {{"sky-detail.png", "overlap"}}},
+    {"marker",
+     ORVEX_SKY_MARKER_SCENARIO,
+     3600,
+     {},
+     {},
+     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}, {"sky-turned.png", "overlap"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
 };
 

@@ -907,10 +907,10 @@ struct DirectionMark
     sky_camera::Vec point;
     std::array<int, 3> colour;
 };
-const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 150, 120}},
-                                         {"E", {-4.01, 0, 0}, {220, 232, 255}},
-                                         {"S", {0, 0, -4.01}, {220, 232, 255}},
-                                         {"W", {4.01, 0, 0}, {220, 232, 255}}};
+const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 200, 185}},
+                                         {"E", {-4.01, 0, 0}, {236, 242, 255}},
+                                         {"S", {0, 0, -4.01}, {236, 242, 255}},
+                                         {"W", {4.01, 0, 0}, {236, 242, 255}}};
 } // namespace
 
 // Each quarter turn of the compass turns the sky in the picture: each of the

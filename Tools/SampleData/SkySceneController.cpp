@@ -353,6 +353,9 @@ void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
     SkyButton compass =
         Button(context, "Compass Button", panel, Vector3f(0, kSkyActionsY - kSkyViewButtonsY, 0));
     compass.target.tapTogglesCompass = true;
+    // With the entry's actions, it keeps to the screen's bottom edge.
+    SkyScreenAnchor(context, compass.object, 1,
+                    Vector2f(0, kSkyInterfaceHalfHeight + kSkyActionsY - kSkyViewButtonsY));
     AdoptFaderItems(fader, Shown(list.fader));
     AdoptFaderItems(fader, Shown(path.fader));
     AdoptFaderItems(fader, Shown(compass.fader));

@@ -56,6 +56,8 @@ constexpr int64_t kSkyShownArtShaderPathID = 100022;
 // upright across it, so it shows from any height.
 constexpr int kSkyHorizonSegments = 144;
 constexpr float kSkyHorizonHalfWidth = 0.025f;
+// Half the arc, in degrees, the horizon leaves open about each direction mark.
+constexpr float kSkyHorizonGapHalfDegrees = 5.0f;
 // A pale slate, apart from the nearest marker's light blue and the stars'.
 constexpr float kSkyHorizonColour[4] = {0.62f, 0.68f, 0.8f, 0.9f};
 // The direction marks: azimuth 0 along +z, 90 on -x, 180 on -z, 270 on +x.
@@ -66,9 +68,9 @@ struct SkyDirection
 };
 constexpr SkyDirection kSkyDirections[] = {
     {"N", 0.0f, 1.0f}, {"E", -1.0f, 0.0f}, {"S", 0.0f, -1.0f}, {"W", 1.0f, 0.0f}};
-constexpr float kSkyDirectionTextSize = 7.0f;
-constexpr uint8_t kSkyNorthColour[4] = {255, 150, 120, 255};
-constexpr uint8_t kSkyDirectionColour[4] = {220, 232, 255, 255};
+constexpr float kSkyDirectionTextSize = 9.0f;
+constexpr uint8_t kSkyNorthColour[4] = {255, 200, 185, 255};
+constexpr uint8_t kSkyDirectionColour[4] = {236, 242, 255, 255};
 // The location marker's icon on the globe, units across.
 constexpr float kSkyLocationMarkerSize = 0.6f;
 constexpr float kSkyLocationMarkerColour[4] = {1.0f, 0.45f, 0.35f, 1.0f};
@@ -246,6 +248,12 @@ void BuildHorizon(SkySceneContext& context)
         }
         for (int i = 0; i < kSkyHorizonSegments; ++i)
         {
+            // The line breaks under the direction marks, so they read on the
+            // globe's dark, not on the line.
+            const float middle = (static_cast<float>(i) + 0.5f) * 360.0f / kSkyHorizonSegments;
+            const float fromMark = std::fabs(middle - 90.0f * std::round(middle / 90.0f));
+            if (fromMark < kSkyHorizonGapHalfDegrees)
+                continue;
             const uint16_t a = static_cast<uint16_t>(first + 2 * i);
             indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 3), static_cast<uint16_t>(a + 1), a,
                                            static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3)});
