@@ -428,8 +428,9 @@ TEST_F(CanvasBindingTest, SetVerticesAgainWithTheSameSizeAllocatesNothing)
     Ref<zembla::Array<UIVertex>> vertices = zembla::Array<UIVertex>::New(400);
     for (int i = 0; i < 400; ++i)
     {
+        const int quad = i / 4;
         vertices->Data()[i] = UIVertex::simpleVert;
-        vertices->Data()[i].position = Vector3(static_cast<float>(i / 4), static_cast<float>(i % 4), 0.0f);
+        vertices->Data()[i].position = Vector3(static_cast<float>(quad), static_cast<float>(i % 4), 0.0f);
     }
     renderer->SetVertices(vertices, 400);
     vertices->Data()[399].position = Vector3(7.0f, 8.0f, 9.0f);
