@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         {gitest::VersionChunk(1),
          gitest::Chunk{"BODY", gitest::BodyChunk(1, 0x1C000000, 0, 0, {1, 2}).contents, 0x7FFFFF00u}});
     for (int i = 0; i < 4; ++i)
-        claimedTexture[size_t(4 + i)] = uint8_t(0x7FFFFFF0u >> (8 * i));
+        claimedTexture[4 + static_cast<size_t>(i)] = uint8_t(0x7FFFFFF0u >> (8 * i));
     ok = Seed(folder, "regression-texture-body-claiming-more-than-the-file", 7, claimedTexture) && ok;
     return ok ? 0 : 1;
 }
