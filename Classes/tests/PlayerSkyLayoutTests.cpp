@@ -335,6 +335,15 @@ struct SkyScenario
     std::vector<KnownFailure> knownFailures;
 };
 
+// The tour's steps of the revealed sky, and its quarter turns: the same on
+// both screens.
+const std::vector<std::string> kTourRevealedSky = {
+    "tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png", "tour-04-west.png", "tour-05-north.png"};
+const std::vector<std::pair<std::string, std::string>> kTourQuarterTurns = {
+    {"tour-02-east.png", "tour-03-south.png"},
+    {"tour-03-south.png", "tour-04-west.png"},
+    {"tour-04-west.png", "tour-05-north.png"}};
+
 // What the scenes fail today, in one place: in the two compass steps that
 // look east and west, the far side's direction mark passes under the hints'
 // line and the reminder banner's second line. In the marker scenario the
@@ -344,11 +353,8 @@ const SkyScenario kSkyScenarios[] = {
     {"tour",
      ORVEX_TOUR_SCENARIO,
      3600,
-     {"tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png", "tour-04-west.png",
-      "tour-05-north.png"},
-     {{"tour-02-east.png", "tour-03-south.png"},
-      {"tour-03-south.png", "tour-04-west.png"},
-      {"tour-04-west.png", "tour-05-north.png"}},
+     kTourRevealedSky,
+     kTourQuarterTurns,
      {{"tour-02-east.png", "overlap"}, {"tour-04-west.png", "overlap"}}},
     // The tour on a phone's screen fails what the tour fails, and more of
     // the views' content: the list runs past the bottom edge (its ninth row
@@ -358,11 +364,8 @@ const SkyScenario kSkyScenarios[] = {
     {"phone",
      ORVEX_PHONE_TOUR_SCENARIO,
      3600,
-     {"tour-01-revealed.png", "tour-02-east.png", "tour-03-south.png", "tour-04-west.png",
-      "tour-05-north.png"},
-     {{"tour-02-east.png", "tour-03-south.png"},
-      {"tour-03-south.png", "tour-04-west.png"},
-      {"tour-04-west.png", "tour-05-north.png"}},
+     kTourRevealedSky,
+     kTourQuarterTurns,
      {{"tour-02-east.png", "overlap"},
       {"tour-04-west.png", "overlap"},
       {"tour-05-north.png", "contrast"},
