@@ -77,8 +77,11 @@ PY
 # within a process and then reports faults the file alone does not have.
 # A run that crashes or cannot read a source fails too, with or without a
 # finding: its messages are kept in tidy-messages.log.
-xargs -r -P "$JOBS" -n 1 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
-    --extra-arg=-fsized-deallocation \
+# A source whose input (its preprocessed text, compile command, the checks and
+# clang-tidy's version) was found clean before is not checked again
+# (Tools/Hygiene/tidy_cached.py: ORVEX_TIDY_CACHE=off checks every one).
+xargs -r -P "$JOBS" -I '{}' python3 Tools/Hygiene/tidy_cached.py "$BUILD" '{}' --quiet \
+    --extra-arg=-Wno-unknown-warning-option --extra-arg=-fsized-deallocation \
     < "$BUILD/tidy-files.txt" > "$BUILD/tidy-output.log" 2> "$BUILD/tidy-messages.log"
 status=$?
 grep -E '^[^ ].*: (warning|error): ' "$BUILD/tidy-output.log" | sort -u > "$log"
