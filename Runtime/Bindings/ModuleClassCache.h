@@ -14,8 +14,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 
-template<class Record, void (*Lookup)(Record&)>
-class ModuleClassCache
+template <class Record, void (*Lookup)(Record&)> class ModuleClassCache
 {
 public:
     static const Record& Get()

@@ -34,9 +34,16 @@ void FillAudioScriptingClasses(AudioScriptingClasses& classes);
 void FillAnimationScriptingClasses(AnimationScriptingClasses& classes);
 
 using AudioScriptingClassCache = ModuleClassCache<AudioScriptingClasses, &FillAudioScriptingClasses>;
-using AnimationScriptingClassCache = ModuleClassCache<AnimationScriptingClasses, &FillAnimationScriptingClasses>;
+using AnimationScriptingClassCache =
+    ModuleClassCache<AnimationScriptingClasses, &FillAnimationScriptingClasses>;
 
 // The audio and animation modules' caches, built on first use.
-inline const AudioScriptingClasses& GetAudioScriptingClasses() { return AudioScriptingClassCache::Get(); }
-inline const AnimationScriptingClasses& GetAnimationScriptingClasses() { return AnimationScriptingClassCache::Get(); }
+inline const AudioScriptingClasses& GetAudioScriptingClasses()
+{
+    return AudioScriptingClassCache::Get();
+}
+inline const AnimationScriptingClasses& GetAnimationScriptingClasses()
+{
+    return AnimationScriptingClassCache::Get();
+}
 } // namespace OrvexEngine

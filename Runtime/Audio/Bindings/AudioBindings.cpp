@@ -22,10 +22,10 @@ void FillAudioScriptingClasses(AudioScriptingClasses& classes)
     constexpr const char* kAssembly = "OrvexEngine.dll";
     classes.invokePCMReaderCallback =
         RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioClip", "InvokePCMReaderCallback_Internal");
-    classes.invokePCMSetPositionCallback =
-        RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioClip", "InvokePCMSetPositionCallback_Internal");
-    classes.invokeOnAudioConfigurationChanged =
-        RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
+    classes.invokePCMSetPositionCallback = RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioClip",
+                                                                  "InvokePCMSetPositionCallback_Internal");
+    classes.invokeOnAudioConfigurationChanged = RequireScriptingMethod(
+        kAssembly, "OrvexEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
     classes.webCamDevice = LookupScriptingClass(kAssembly, "OrvexEngine", "WebCamDevice");
 }
 
@@ -41,7 +41,10 @@ ORVEX_NATIVE_BINDING(AudioSource_SetBool, void (*)(ScriptingObjectPtr, int32_t))
 
 namespace
 {
-AudioSource* Source(ScriptingObjectPtr self) { return ScriptingSelfUnwrap<AudioSource>(self); }
+AudioSource* Source(ScriptingObjectPtr self)
+{
+    return ScriptingSelfUnwrap<AudioSource>(self);
+}
 
 // The clip behind a handle: null for null, a destroyed clip or another class.
 AudioClip* ClipOrNull(ScriptingObjectPtr handle)
@@ -66,7 +69,10 @@ void AudioListener_CUSTOM_set_volume(float value)
         manager->SetVolume(value);
 }
 
-void AudioSource_CUSTOM_set_volume(ScriptingObjectPtr self, float value) { Source(self)->SetVolume(value); }
+void AudioSource_CUSTOM_set_volume(ScriptingObjectPtr self, float value)
+{
+    Source(self)->SetVolume(value);
+}
 
 void AudioSource_CUSTOM_set_pitch(ScriptingObjectPtr self, float value)
 {
@@ -76,8 +82,9 @@ void AudioSource_CUSTOM_set_pitch(ScriptingObjectPtr self, float value)
     {
         ::Object* native = ScriptingObjectGetCachedPtr(self);
         const int32_t instanceID = native != nullptr ? native->GetInstanceID() : 0;
-        WarningStringObject((bits & 0x007FFFFFu) == 0 ? "Attempt to set pitch to infinite value from script ignored!"
-                                                      : "Attempt to set pitch to NaN value from script ignored!",
+        WarningStringObject((bits & 0x007FFFFFu) == 0
+                                ? "Attempt to set pitch to infinite value from script ignored!"
+                                : "Attempt to set pitch to NaN value from script ignored!",
                             instanceID);
         return;
     }
@@ -94,15 +101,22 @@ void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, uint64_t delay)
 {
     AudioSource* source = Source(self);
     if (delay != 0)
-        WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
-                            source->GetInstanceID());
+        WarningStringObject(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+            source->GetInstanceID());
     // A negative time starts that long after the DSP clock of the next update.
     source->Play(-static_cast<double>(delay) / 44100.0);
 }
 
-void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self) { Source(self)->Stop(true); }
+void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
+{
+    Source(self)->Stop(true);
+}
 
-int32_t AudioSource_CUSTOM_get_isPlaying(ScriptingObjectPtr self) { return Source(self)->IsPlaying() ? 1 : 0; }
+int32_t AudioSource_CUSTOM_get_isPlaying(ScriptingObjectPtr self)
+{
+    return Source(self)->IsPlaying() ? 1 : 0;
+}
 
 void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
 {
@@ -116,7 +130,10 @@ void AudioSource_CUSTOM_set_playOnAwake(ScriptingObjectPtr self, int32_t value)
     Source(self)->SetPlayOnAwake(value != 0);
 }
 
-ScriptingMethodHandle ConfigurationChangedMethod() { return GetAudioScriptingClasses().invokeOnAudioConfigurationChanged; }
+ScriptingMethodHandle ConfigurationChangedMethod()
+{
+    return GetAudioScriptingClasses().invokeOnAudioConfigurationChanged;
+}
 } // namespace
 
 void RegisterAudioBindings()
@@ -127,9 +144,12 @@ void RegisterAudioBindings()
                                                     &AudioListener_CUSTOM_get_volume);
     RegisterNativeBinding<AudioListener_set_volume>("OrvexEngine.AudioListener::set_volume",
                                                     &AudioListener_CUSTOM_set_volume);
-    RegisterNativeBinding<AudioSource_SetFloat>("OrvexEngine.AudioSource::set_volume", &AudioSource_CUSTOM_set_volume);
-    RegisterNativeBinding<AudioSource_SetFloat>("OrvexEngine.AudioSource::set_pitch", &AudioSource_CUSTOM_set_pitch);
-    RegisterNativeBinding<AudioSource_SetObject>("OrvexEngine.AudioSource::set_clip", &AudioSource_CUSTOM_set_clip);
+    RegisterNativeBinding<AudioSource_SetFloat>("OrvexEngine.AudioSource::set_volume",
+                                                &AudioSource_CUSTOM_set_volume);
+    RegisterNativeBinding<AudioSource_SetFloat>("OrvexEngine.AudioSource::set_pitch",
+                                                &AudioSource_CUSTOM_set_pitch);
+    RegisterNativeBinding<AudioSource_SetObject>("OrvexEngine.AudioSource::set_clip",
+                                                 &AudioSource_CUSTOM_set_clip);
     RegisterNativeBinding<AudioSource_Play>("OrvexEngine.AudioSource::Play", &AudioSource_CUSTOM_Play);
     RegisterNativeBinding<AudioSource_Action>("OrvexEngine.AudioSource::Stop", &AudioSource_CUSTOM_Stop);
     RegisterNativeBinding<AudioSource_GetBool>("OrvexEngine.AudioSource::get_isPlaying",

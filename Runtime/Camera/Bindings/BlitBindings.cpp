@@ -14,8 +14,7 @@ namespace
 static_assert(sizeof(Vector2) == sizeof(Vector2f), "managed and native two-vectors share their layout");
 
 // The native object of a handle that may be null (or destroyed): null then.
-template <class T, class Managed>
-T* NativeOrNull(Managed* handle)
+template <class T, class Managed> T* NativeOrNull(Managed* handle)
 {
     if (handle == nullptr)
         return nullptr;
@@ -33,8 +32,8 @@ void Graphics_CUSTOM_Internal_BlitMaterial(Texture* source, RenderTexture* dest,
     ::Material* material = NativeOrNull<::Material>(mat);
     if (material == nullptr)
         RaiseArgumentException("material is null");
-    ::BlitMaterial(NativeOrNull<::Texture>(source), NativeOrNull<::RenderTexture>(dest), material, pass, setRT, -1,
-                   Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    ::BlitMaterial(NativeOrNull<::Texture>(source), NativeOrNull<::RenderTexture>(dest), material, pass,
+                   setRT, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 }
 
 void Graphics_CUSTOM_Internal_BlitMultiTap(Texture* source, RenderTexture* dest, Material* mat,
@@ -52,8 +51,8 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(Texture* source, RenderTexture* dest,
 
 void RegisterBlitBindings()
 {
-    RegisterNativeBinding<Graphics_Blit>("OrvexEngine.Graphics::Blit(OrvexEngine.Texture,OrvexEngine.RenderTexture)",
-                                         &Graphics_CUSTOM_Blit);
+    RegisterNativeBinding<Graphics_Blit>(
+        "OrvexEngine.Graphics::Blit(OrvexEngine.Texture,OrvexEngine.RenderTexture)", &Graphics_CUSTOM_Blit);
     RegisterNativeBinding<Graphics_BlitMaterial>(
         "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine.RenderTexture,"
         "OrvexEngine.Material,System.Int32,System.Boolean)",

@@ -31,41 +31,118 @@ namespace
     return *ScriptingSelfUnwrap<::Camera>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
 
-template<class Managed>
-Managed* WrapperOf(::Object* native)
+template <class Managed> Managed* WrapperOf(::Object* native)
 {
     return native != nullptr ? reinterpret_cast<Managed*>(ScriptingWrapperFor(native)) : nullptr;
 }
 
-Vector3f ToNative(const Vector3& v) { return Vector3f(v.x, v.y, v.z); }
-Vector3 ToManaged(const Vector3f& v) { return Vector3(v.x, v.y, v.z); }
+Vector3f ToNative(const Vector3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Vector3 ToManaged(const Vector3f& v)
+{
+    return Vector3(v.x, v.y, v.z);
+}
 
 // ---- Settings -----------------------------------------------------------------------
 
-float Camera_Get_Custom_PropFieldOfView(Camera* self) { return Self(self).GetFov(); }
-void Camera_Set_Custom_PropFieldOfView(Camera* self, float value) { Self(self).SetFov(value); }
-float Camera_Get_Custom_PropNearClipPlane(Camera* self) { return Self(self).GetNear(); }
-void Camera_Set_Custom_PropNearClipPlane(Camera* self, float value) { Self(self).SetNear(value); }
-float Camera_Get_Custom_PropFarClipPlane(Camera* self) { return Self(self).GetFar(); }
-void Camera_Set_Custom_PropFarClipPlane(Camera* self, float value) { Self(self).SetFar(value); }
-bool Camera_Get_Custom_PropHdr(Camera* self) { return Self(self).IsHDRActive(); }
-void Camera_Set_Custom_PropHdr(Camera* self, bool value) { Self(self).SetHDR(value); }
-float Camera_Get_Custom_PropOrthographicSize(Camera* self) { return Self(self).GetOrthographicSize(); }
-void Camera_Set_Custom_PropOrthographicSize(Camera* self, float value) { Self(self).SetOrthographicSize(value); }
-bool Camera_Get_Custom_PropOrthographic(Camera* self) { return Self(self).GetOrthographic(); }
-void Camera_Set_Custom_PropOrthographic(Camera* self, bool value) { Self(self).SetOrthographic(value); }
-void Camera_Set_Custom_PropTransparencySortMode(Camera* self, int32_t value) { Self(self).SetTransparencySortMode(value); }
-float Camera_Get_Custom_PropDepth(Camera* self) { return Self(self).GetDepth(); }
-void Camera_Set_Custom_PropDepth(Camera* self, float value) { Self(self).SetDepth(value); }
-float Camera_Get_Custom_PropAspect(Camera* self) { return Self(self).GetAspect(); }
-int32_t Camera_Get_Custom_PropCullingMask(Camera* self) { return static_cast<int32_t>(Self(self).GetCullingMask()); }
-void Camera_Set_Custom_PropCullingMask(Camera* self, int32_t value) { Self(self).SetCullingMask(static_cast<uint32_t>(value)); }
-int32_t Camera_Get_Custom_PropEventMask(Camera* self) { return static_cast<int32_t>(Self(self).GetEventMask()); }
-int32_t Camera_Get_Custom_PropClearFlags(Camera* self) { return Self(self).GetClearFlags(); }
-void Camera_Set_Custom_PropClearFlags(Camera* self, int32_t value) { Self(self).SetClearFlags(value); }
-void Camera_Set_Custom_PropUseOcclusionCulling(Camera* self, bool value) { Self(self).SetOcclusionCulling(value); }
-int32_t Camera_Get_Custom_PropDepthTextureMode(Camera* self) { return Self(self).GetDepthTextureMode(); }
-void Camera_Set_Custom_PropDepthTextureMode(Camera* self, int32_t value) { Self(self).SetDepthTextureMode(value); }
+float Camera_Get_Custom_PropFieldOfView(Camera* self)
+{
+    return Self(self).GetFov();
+}
+void Camera_Set_Custom_PropFieldOfView(Camera* self, float value)
+{
+    Self(self).SetFov(value);
+}
+float Camera_Get_Custom_PropNearClipPlane(Camera* self)
+{
+    return Self(self).GetNear();
+}
+void Camera_Set_Custom_PropNearClipPlane(Camera* self, float value)
+{
+    Self(self).SetNear(value);
+}
+float Camera_Get_Custom_PropFarClipPlane(Camera* self)
+{
+    return Self(self).GetFar();
+}
+void Camera_Set_Custom_PropFarClipPlane(Camera* self, float value)
+{
+    Self(self).SetFar(value);
+}
+bool Camera_Get_Custom_PropHdr(Camera* self)
+{
+    return Self(self).IsHDRActive();
+}
+void Camera_Set_Custom_PropHdr(Camera* self, bool value)
+{
+    Self(self).SetHDR(value);
+}
+float Camera_Get_Custom_PropOrthographicSize(Camera* self)
+{
+    return Self(self).GetOrthographicSize();
+}
+void Camera_Set_Custom_PropOrthographicSize(Camera* self, float value)
+{
+    Self(self).SetOrthographicSize(value);
+}
+bool Camera_Get_Custom_PropOrthographic(Camera* self)
+{
+    return Self(self).GetOrthographic();
+}
+void Camera_Set_Custom_PropOrthographic(Camera* self, bool value)
+{
+    Self(self).SetOrthographic(value);
+}
+void Camera_Set_Custom_PropTransparencySortMode(Camera* self, int32_t value)
+{
+    Self(self).SetTransparencySortMode(value);
+}
+float Camera_Get_Custom_PropDepth(Camera* self)
+{
+    return Self(self).GetDepth();
+}
+void Camera_Set_Custom_PropDepth(Camera* self, float value)
+{
+    Self(self).SetDepth(value);
+}
+float Camera_Get_Custom_PropAspect(Camera* self)
+{
+    return Self(self).GetAspect();
+}
+int32_t Camera_Get_Custom_PropCullingMask(Camera* self)
+{
+    return static_cast<int32_t>(Self(self).GetCullingMask());
+}
+void Camera_Set_Custom_PropCullingMask(Camera* self, int32_t value)
+{
+    Self(self).SetCullingMask(static_cast<uint32_t>(value));
+}
+int32_t Camera_Get_Custom_PropEventMask(Camera* self)
+{
+    return static_cast<int32_t>(Self(self).GetEventMask());
+}
+int32_t Camera_Get_Custom_PropClearFlags(Camera* self)
+{
+    return Self(self).GetClearFlags();
+}
+void Camera_Set_Custom_PropClearFlags(Camera* self, int32_t value)
+{
+    Self(self).SetClearFlags(value);
+}
+void Camera_Set_Custom_PropUseOcclusionCulling(Camera* self, bool value)
+{
+    Self(self).SetOcclusionCulling(value);
+}
+int32_t Camera_Get_Custom_PropDepthTextureMode(Camera* self)
+{
+    return Self(self).GetDepthTextureMode();
+}
+void Camera_Set_Custom_PropDepthTextureMode(Camera* self, int32_t value)
+{
+    Self(self).SetDepthTextureMode(value);
+}
 
 void Camera_CUSTOM_INTERNAL_get_backgroundColor(Camera* self, Color* color)
 {
@@ -95,8 +172,14 @@ void Camera_CUSTOM_INTERNAL_get_pixelRect(Camera* self, Rect* rect)
     *rect = Rect(value.x, value.y, value.width, value.height);
 }
 
-int32_t Camera_Get_Custom_PropPixelWidth(Camera* self) { return RoundRectToRectInt(Self(self).GetPixelRect()).width; }
-int32_t Camera_Get_Custom_PropPixelHeight(Camera* self) { return RoundRectToRectInt(Self(self).GetPixelRect()).height; }
+int32_t Camera_Get_Custom_PropPixelWidth(Camera* self)
+{
+    return RoundRectToRectInt(Self(self).GetPixelRect()).width;
+}
+int32_t Camera_Get_Custom_PropPixelHeight(Camera* self)
+{
+    return RoundRectToRectInt(Self(self).GetPixelRect()).height;
+}
 
 Object* Camera_Get_Custom_PropTargetTexture(Camera* self)
 {
@@ -196,8 +279,9 @@ int32_t Camera_CUSTOM_GetAllCameras(zembla::Array<zembla::Ref<Camera>>* cameras)
         return 0;
     const std::vector<::Camera*> all = registry->GetAllCameras();
     if (static_cast<size_t>(cameras->Length()) < registry->GetCameraCount())
-        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
-                               "Camera.allCamerasCount to get the needed size.");
+        RaiseArgumentException(
+            "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+            "Camera.allCamerasCount to get the needed size.");
     int32_t written = 0;
     for (::Camera* camera : all)
         cameras->Data()[written++] = zembla::Ref<Camera>(WrapperOf<Camera>(camera));
@@ -209,11 +293,14 @@ int32_t Camera_CUSTOM_GetAllCameras(zembla::Array<zembla::Ref<Camera>>* cameras)
 void Camera_CUSTOM_RenderWithShader(Camera* self, Shader* shader, zembla::String* replacementTag)
 {
     ::Camera& camera = Self(self);
-    ::Object* native = shader != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(shader))
-                                         : nullptr;
-    ::Shader* replacement =
-        native != nullptr && native->GetClassID() == ::Shader::kClassID ? static_cast<::Shader*>(native) : nullptr;
-    const EngineString tag = replacementTag != nullptr ? ScriptingStringToCpp(replacementTag) : EngineString();
+    ::Object* native = shader != nullptr
+                           ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(shader))
+                           : nullptr;
+    ::Shader* replacement = native != nullptr && native->GetClassID() == ::Shader::kClassID
+                                ? static_cast<::Shader*>(native)
+                                : nullptr;
+    const EngineString tag =
+        replacementTag != nullptr ? ScriptingStringToCpp(replacementTag) : EngineString();
     camera.Render(kRenderFlagSetRenderTarget, replacement, tag.c_str());
 }
 
@@ -244,15 +331,16 @@ int32_t RayMask(const ::Camera& camera)
 bool NormalizedDirection(const Ray& ray, Vector3f& direction)
 {
     direction = ToNative(ray.direction);
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (!(length > 1e-5f))
         return false;
     direction = Vector3f(direction.x / length, direction.y / length, direction.z / length);
     return true;
 }
 
-GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float distance, int32_t /*layerMask*/,
-                                                   int32_t queryTriggerInteraction)
+GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float distance,
+                                                   int32_t /*layerMask*/, int32_t queryTriggerInteraction)
 {
     IRaycast* raycast = GetIRaycast();
     if (distance < kMinimumRayDistance || raycast == nullptr)
@@ -262,8 +350,8 @@ GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float
         return nullptr;
     const ::Camera& camera = Self(self);
     ::RaycastHit hit;
-    if (!raycast->Raycast(::Ray(ToNative(ray->origin), direction), RayMask(camera), queryTriggerInteraction, hit,
-                          distance))
+    if (!raycast->Raycast(::Ray(ToNative(ray->origin), direction), RayMask(camera), queryTriggerInteraction,
+                          hit, distance))
         return nullptr;
     ::Object* gameObject = raycast->GetHitGameObject(hit);
     return gameObject != nullptr ? WrapperOf<GameObject>(static_cast<::GameObject*>(gameObject)) : nullptr;
@@ -271,7 +359,8 @@ GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float
 
 // The same against the 2D physics world: the module's ray test through the
 // colliders' planes, then the game object the hit stands for.
-GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(Camera* self, Ray* ray, float distance, int32_t /*layerMask*/)
+GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(Camera* self, Ray* ray, float distance,
+                                                     int32_t /*layerMask*/)
 {
     IPhysics2D* physics = GetIPhysics2D();
     if (distance < kMinimumRayDistance || physics == nullptr)
@@ -302,17 +391,20 @@ void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int32_t* width, int
 
 void RegisterCameraBindings()
 {
-#define ORVEX_REGISTER(Binding, Name, Callback) RegisterNativeBinding<Binding>("OrvexEngine.Camera::" Name, &Callback)
+#define ORVEX_REGISTER(Binding, Name, Callback)                                                              \
+    RegisterNativeBinding<Binding>("OrvexEngine.Camera::" Name, &Callback)
     ORVEX_REGISTER(Camera_FloatGetter, "get_fieldOfView()", Camera_Get_Custom_PropFieldOfView);
     ORVEX_REGISTER(Camera_FloatSetter, "set_fieldOfView(System.Single)", Camera_Set_Custom_PropFieldOfView);
     ORVEX_REGISTER(Camera_FloatGetter, "get_nearClipPlane()", Camera_Get_Custom_PropNearClipPlane);
-    ORVEX_REGISTER(Camera_FloatSetter, "set_nearClipPlane(System.Single)", Camera_Set_Custom_PropNearClipPlane);
+    ORVEX_REGISTER(Camera_FloatSetter, "set_nearClipPlane(System.Single)",
+                   Camera_Set_Custom_PropNearClipPlane);
     ORVEX_REGISTER(Camera_FloatGetter, "get_farClipPlane()", Camera_Get_Custom_PropFarClipPlane);
     ORVEX_REGISTER(Camera_FloatSetter, "set_farClipPlane(System.Single)", Camera_Set_Custom_PropFarClipPlane);
     ORVEX_REGISTER(Camera_BoolGetter, "get_hdr()", Camera_Get_Custom_PropHdr);
     ORVEX_REGISTER(Camera_BoolSetter, "set_hdr(System.Boolean)", Camera_Set_Custom_PropHdr);
     ORVEX_REGISTER(Camera_FloatGetter, "get_orthographicSize()", Camera_Get_Custom_PropOrthographicSize);
-    ORVEX_REGISTER(Camera_FloatSetter, "set_orthographicSize(System.Single)", Camera_Set_Custom_PropOrthographicSize);
+    ORVEX_REGISTER(Camera_FloatSetter, "set_orthographicSize(System.Single)",
+                   Camera_Set_Custom_PropOrthographicSize);
     ORVEX_REGISTER(Camera_BoolGetter, "get_orthographic()", Camera_Get_Custom_PropOrthographic);
     ORVEX_REGISTER(Camera_BoolSetter, "set_orthographic(System.Boolean)", Camera_Set_Custom_PropOrthographic);
     ORVEX_REGISTER(Camera_IntSetter, "set_transparencySortMode(OrvexEngine.TransparencySortMode)",
@@ -329,7 +421,8 @@ void RegisterCameraBindings()
                    Camera_CUSTOM_INTERNAL_set_backgroundColor);
     ORVEX_REGISTER(Camera_RectByRef, "INTERNAL_get_rect(OrvexEngine.Rect&)", Camera_CUSTOM_INTERNAL_get_rect);
     ORVEX_REGISTER(Camera_RectByRef, "INTERNAL_set_rect(OrvexEngine.Rect&)", Camera_CUSTOM_INTERNAL_set_rect);
-    ORVEX_REGISTER(Camera_RectByRef, "INTERNAL_get_pixelRect(OrvexEngine.Rect&)", Camera_CUSTOM_INTERNAL_get_pixelRect);
+    ORVEX_REGISTER(Camera_RectByRef, "INTERNAL_get_pixelRect(OrvexEngine.Rect&)",
+                   Camera_CUSTOM_INTERNAL_get_pixelRect);
     ORVEX_REGISTER(Camera_IntGetter, "get_pixelWidth()", Camera_Get_Custom_PropPixelWidth);
     ORVEX_REGISTER(Camera_IntGetter, "get_pixelHeight()", Camera_Get_Custom_PropPixelHeight);
     ORVEX_REGISTER(Camera_get_targetTexture, "get_targetTexture()", Camera_Get_Custom_PropTargetTexture);
@@ -344,10 +437,11 @@ void RegisterCameraBindings()
     ORVEX_REGISTER(Camera_NoArgs, "INTERNAL_CALL_ResetProjectionMatrix(OrvexEngine.Camera)",
                    Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix);
     ORVEX_REGISTER(Camera_IntGetter, "get_clearFlags()", Camera_Get_Custom_PropClearFlags);
-    ORVEX_REGISTER(Camera_IntSetter, "set_clearFlags(OrvexEngine.CameraClearFlags)", Camera_Set_Custom_PropClearFlags);
-#define ORVEX_REGISTER_CONVERSION(Name)                                                                   \
-    ORVEX_REGISTER(Camera_Convert,                                                                        \
-                   "INTERNAL_CALL_" #Name "(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Vector3&)", \
+    ORVEX_REGISTER(Camera_IntSetter, "set_clearFlags(OrvexEngine.CameraClearFlags)",
+                   Camera_Set_Custom_PropClearFlags);
+#define ORVEX_REGISTER_CONVERSION(Name)                                                                      \
+    ORVEX_REGISTER(Camera_Convert,                                                                           \
+                   "INTERNAL_CALL_" #Name "(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Vector3&)",  \
                    Camera_CUSTOM_INTERNAL_CALL_##Name)
     ORVEX_REGISTER_CONVERSION(WorldToScreenPoint);
     ORVEX_REGISTER_CONVERSION(WorldToViewportPoint);
@@ -359,9 +453,11 @@ void RegisterCameraBindings()
                    "INTERNAL_CALL_ScreenPointToRay(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Ray&)",
                    Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay);
     ORVEX_REGISTER(Camera_get_main, "get_main()", Camera_Get_Custom_PropMain);
-    ORVEX_REGISTER(Camera_get_allCamerasCount, "get_allCamerasCount()", Camera_Get_Custom_PropAllCamerasCount);
+    ORVEX_REGISTER(Camera_get_allCamerasCount, "get_allCamerasCount()",
+                   Camera_Get_Custom_PropAllCamerasCount);
     ORVEX_REGISTER(Camera_GetAllCameras, "GetAllCameras(OrvexEngine.Camera[])", Camera_CUSTOM_GetAllCameras);
-    ORVEX_REGISTER(Camera_BoolSetter, "set_useOcclusionCulling(System.Boolean)", Camera_Set_Custom_PropUseOcclusionCulling);
+    ORVEX_REGISTER(Camera_BoolSetter, "set_useOcclusionCulling(System.Boolean)",
+                   Camera_Set_Custom_PropUseOcclusionCulling);
     ORVEX_REGISTER(Camera_CopyFrom, "CopyFrom(OrvexEngine.Camera)", Camera_CUSTOM_CopyFrom);
     ORVEX_REGISTER(Camera_RenderWithShader, "RenderWithShader(OrvexEngine.Shader,System.String)",
                    Camera_CUSTOM_RenderWithShader);
@@ -372,13 +468,15 @@ void RegisterCameraBindings()
                    "INTERNAL_CALL_RaycastTry(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32,"
                    "OrvexEngine.QueryTriggerInteraction)",
                    Camera_CUSTOM_INTERNAL_CALL_RaycastTry);
-    ORVEX_REGISTER(Camera_RaycastTry2D,
-                   "INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)",
-                   Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D);
+    ORVEX_REGISTER(
+        Camera_RaycastTry2D,
+        "INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)",
+        Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D);
 #undef ORVEX_REGISTER
 
-    RegisterNativeBinding<Display_ExtImpl>("OrvexEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
-                                           &Display_CUSTOM_GetSystemExtImpl);
+    RegisterNativeBinding<Display_ExtImpl>(
+        "OrvexEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+        &Display_CUSTOM_GetSystemExtImpl);
     RegisterNativeBinding<Display_ExtImpl>(
         "OrvexEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
         &Display_CUSTOM_GetRenderingExtImpl);

@@ -56,12 +56,16 @@ void SendEventsToScripts(::CullingGroup& group, const ::CullingGroupEvent* event
     invocation.Invoke(&exception);
 }
 
-void FreeScriptHandle(uint32_t handle) { ScriptingGCHandleFree(handle); }
+void FreeScriptHandle(uint32_t handle)
+{
+    ScriptingGCHandleFree(handle);
+}
 } // namespace
 
 void RegisterCullingGroupBindings()
 {
-    RegisterNativeBinding<CullingGroup_NoArgs>("OrvexEngine.CullingGroup::Dispose()", &CullingGroup_CUSTOM_Dispose);
+    RegisterNativeBinding<CullingGroup_NoArgs>("OrvexEngine.CullingGroup::Dispose()",
+                                               &CullingGroup_CUSTOM_Dispose);
     RegisterNativeBinding<CullingGroup_NoArgs>("OrvexEngine.CullingGroup::FinalizerFailure()",
                                                &CullingGroup_CUSTOM_FinalizerFailure);
     CullingGroupScriptingHooks& hooks = GetCullingGroupScriptingHooks();

@@ -75,7 +75,8 @@ void RegisterGizmosBindings()
                                              &Gizmos_CUSTOM_INTERNAL_CALL_DrawWireCube);
     RegisterNativeBinding<Gizmos_TwoVectors>("OrvexEngine.Gizmos::INTERNAL_CALL_DrawCube",
                                              &Gizmos_CUSTOM_INTERNAL_CALL_DrawCube);
-    RegisterNativeBinding<Gizmos_set_color>("OrvexEngine.Gizmos::INTERNAL_set_color", &Gizmos_CUSTOM_INTERNAL_set_color);
+    RegisterNativeBinding<Gizmos_set_color>("OrvexEngine.Gizmos::INTERNAL_set_color",
+                                            &Gizmos_CUSTOM_INTERNAL_set_color);
     RegisterNativeBinding<Gizmos_set_matrix>("OrvexEngine.Gizmos::INTERNAL_set_matrix",
                                              &Gizmos_CUSTOM_INTERNAL_set_matrix);
 }

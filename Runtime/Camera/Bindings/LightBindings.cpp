@@ -12,7 +12,8 @@ namespace
 {
 void Light_CUSTOM_INTERNAL_get_color(Light* self, Color* color)
 {
-    const ColorRGBA value = ScriptingSelfUnwrap<::Light>(reinterpret_cast<ScriptingObjectPtr>(self))->GetColor();
+    const ColorRGBA value =
+        ScriptingSelfUnwrap<::Light>(reinterpret_cast<ScriptingObjectPtr>(self))->GetColor();
     *color = Color(value.r, value.g, value.b, value.a);
 }
 } // namespace

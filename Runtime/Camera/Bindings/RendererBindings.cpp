@@ -28,14 +28,20 @@ int32_t InstanceIDOf(Material* material)
     return material != nullptr ? material->GetInstanceID() : 0;
 }
 
-void Renderer_Set_Custom_PropEnabled(Renderer* self, bool value) { Self(self).SetEnabled(value); }
+void Renderer_Set_Custom_PropEnabled(Renderer* self, bool value)
+{
+    Self(self).SetEnabled(value);
+}
 
 void Renderer_Set_Custom_PropShadowCastingMode(Renderer* self, int32_t mode)
 {
     Self(self).SetCastShadows(static_cast<uint8_t>(mode));
 }
 
-void Renderer_Set_Custom_PropReceiveShadows(Renderer* self, bool value) { Self(self).SetReceiveShadows(value); }
+void Renderer_Set_Custom_PropReceiveShadows(Renderer* self, bool value)
+{
+    Self(self).SetReceiveShadows(value);
+}
 
 Material* Renderer_Get_Custom_PropMaterial(Renderer* self)
 {
@@ -101,7 +107,10 @@ void Renderer_CUSTOM_INTERNAL_get_bounds(Renderer* self, Bounds* bounds)
     bounds->m_Extent = Vector3(aabb.GetExtent().x, aabb.GetExtent().y, aabb.GetExtent().z);
 }
 
-bool Renderer_Get_Custom_PropIsVisible(Renderer* self) { return Self(self).IsVisible(); }
+bool Renderer_Get_Custom_PropIsVisible(Renderer* self)
+{
+    return Self(self).IsVisible();
+}
 
 void Renderer_Set_Custom_PropSortingLayerName(Renderer* self, zembla::String* name)
 {
@@ -118,39 +127,50 @@ void Renderer_Set_Custom_PropSortingLayerID(Renderer* self, int32_t id)
     Self(self).SetSortingLayerID(id);
 }
 
-int32_t Renderer_Get_Custom_PropSortingOrder(Renderer* self) { return Self(self).GetSortingOrder(); }
+int32_t Renderer_Get_Custom_PropSortingOrder(Renderer* self)
+{
+    return Self(self).GetSortingOrder();
+}
 
 void Renderer_Set_Custom_PropSortingOrder(Renderer* self, int32_t order)
 {
-    Self(self).SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(order) & 0xFFFFu)));
+    Self(self).SetSortingOrder(
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(order) & 0xFFFFu)));
 }
 } // namespace
 
 void RegisterRendererBindings()
 {
-#define ORVEX_REGISTER(Binding, Name, Callback) \
+#define ORVEX_REGISTER(Binding, Name, Callback)                                                              \
     RegisterNativeBinding<Binding>("OrvexEngine.Renderer::" Name, &Callback)
     ORVEX_REGISTER(Renderer_BoolSetter, "set_enabled(System.Boolean)", Renderer_Set_Custom_PropEnabled);
     ORVEX_REGISTER(Renderer_IntSetter, "set_shadowCastingMode(OrvexEngine.Rendering.ShadowCastingMode)",
                    Renderer_Set_Custom_PropShadowCastingMode);
-    ORVEX_REGISTER(Renderer_BoolSetter, "set_receiveShadows(System.Boolean)", Renderer_Set_Custom_PropReceiveShadows);
+    ORVEX_REGISTER(Renderer_BoolSetter, "set_receiveShadows(System.Boolean)",
+                   Renderer_Set_Custom_PropReceiveShadows);
     ORVEX_REGISTER(Renderer_GetMaterial, "get_material()", Renderer_Get_Custom_PropMaterial);
-    ORVEX_REGISTER(Renderer_SetMaterial, "set_material(OrvexEngine.Material)", Renderer_Set_Custom_PropMaterial);
+    ORVEX_REGISTER(Renderer_SetMaterial, "set_material(OrvexEngine.Material)",
+                   Renderer_Set_Custom_PropMaterial);
     ORVEX_REGISTER(Renderer_GetMaterial, "get_sharedMaterial()", Renderer_Get_Custom_PropSharedMaterial);
-    ORVEX_REGISTER(Renderer_SetMaterial, "set_sharedMaterial(OrvexEngine.Material)", Renderer_Set_Custom_PropMaterial);
+    ORVEX_REGISTER(Renderer_SetMaterial, "set_sharedMaterial(OrvexEngine.Material)",
+                   Renderer_Set_Custom_PropMaterial);
     ORVEX_REGISTER(Renderer_GetMaterials, "get_materials()", Renderer_Get_Custom_PropMaterials);
-    ORVEX_REGISTER(Renderer_SetMaterials, "set_materials(OrvexEngine.Material[])", Renderer_Set_Custom_PropMaterials);
+    ORVEX_REGISTER(Renderer_SetMaterials, "set_materials(OrvexEngine.Material[])",
+                   Renderer_Set_Custom_PropMaterials);
     ORVEX_REGISTER(Renderer_GetMaterials, "get_sharedMaterials()", Renderer_Get_Custom_PropSharedMaterials);
     ORVEX_REGISTER(Renderer_SetMaterials, "set_sharedMaterials(OrvexEngine.Material[])",
                    Renderer_Set_Custom_PropMaterials);
-    ORVEX_REGISTER(Renderer_Bounds, "INTERNAL_get_bounds(OrvexEngine.Bounds&)", Renderer_CUSTOM_INTERNAL_get_bounds);
+    ORVEX_REGISTER(Renderer_Bounds, "INTERNAL_get_bounds(OrvexEngine.Bounds&)",
+                   Renderer_CUSTOM_INTERNAL_get_bounds);
     ORVEX_REGISTER(Renderer_BoolGetter, "get_isVisible()", Renderer_Get_Custom_PropIsVisible);
     ORVEX_REGISTER(Renderer_SetSortingLayerName, "set_sortingLayerName(System.String)",
                    Renderer_Set_Custom_PropSortingLayerName);
     ORVEX_REGISTER(Renderer_IntGetter, "get_sortingLayerID()", Renderer_Get_Custom_PropSortingLayerID);
-    ORVEX_REGISTER(Renderer_IntSetter, "set_sortingLayerID(System.Int32)", Renderer_Set_Custom_PropSortingLayerID);
+    ORVEX_REGISTER(Renderer_IntSetter, "set_sortingLayerID(System.Int32)",
+                   Renderer_Set_Custom_PropSortingLayerID);
     ORVEX_REGISTER(Renderer_IntGetter, "get_sortingOrder()", Renderer_Get_Custom_PropSortingOrder);
-    ORVEX_REGISTER(Renderer_IntSetter, "set_sortingOrder(System.Int32)", Renderer_Set_Custom_PropSortingOrder);
+    ORVEX_REGISTER(Renderer_IntSetter, "set_sortingOrder(System.Int32)",
+                   Renderer_Set_Custom_PropSortingOrder);
 #undef ORVEX_REGISTER
 }
 

@@ -64,7 +64,8 @@ Object* AssetBundleCreateRequest_CUSTOM_get_assetBundle(AssetBundleCreateRequest
     if (load == nullptr)
         return nullptr;
     const int32_t bundle = load->GetBundleInstanceID();
-    return reinterpret_cast<Object*>(ScriptingWrapperFor(bundle != 0 ? DereferenceInstanceID(bundle) : nullptr));
+    return reinterpret_cast<Object*>(
+        ScriptingWrapperFor(bundle != 0 ? DereferenceInstanceID(bundle) : nullptr));
 }
 
 void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(AssetBundleCreateRequest* self)
@@ -76,15 +77,17 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(AssetBundleCreat
 
 void RegisterAssetBundleBindings()
 {
-    RegisterNativeBinding<AssetBundleCreateRequest_get_assetBundle>("OrvexEngine.AssetBundleCreateRequest::get_assetBundle",
-                                                                    &AssetBundleCreateRequest_CUSTOM_get_assetBundle);
+    RegisterNativeBinding<AssetBundleCreateRequest_get_assetBundle>(
+        "OrvexEngine.AssetBundleCreateRequest::get_assetBundle",
+        &AssetBundleCreateRequest_CUSTOM_get_assetBundle);
     RegisterNativeBinding<AssetBundleCreateRequest_DisableCompatibilityChecks>(
         "OrvexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
         &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks);
     RegisterNativeBinding<AssetBundle_LoadAsset_Internal>("OrvexEngine.AssetBundle::LoadAsset_Internal",
                                                           &AssetBundle_CUSTOM_LoadAsset_Internal);
     RegisterNativeBinding<AssetBundle_LoadAssetWithSubAssets_Internal>(
-        "OrvexEngine.AssetBundle::LoadAssetWithSubAssets_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal);
+        "OrvexEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
+        &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(AssetBundleBindings);

@@ -44,8 +44,9 @@ zembla::Array<uint8_t>* NewByteArray(const uint8_t* data, size_t size)
 {
     // Copied bytes overwrite every element; without data the array is zeroed.
     const bool copies = size != 0 && data != nullptr;
-    zembla::Ref<zembla::Array<uint8_t>> array = copies ? zembla::Array<uint8_t>::NewUninitialized(static_cast<int32_t>(size))
-                                                       : zembla::Array<uint8_t>::New(static_cast<int32_t>(size));
+    zembla::Ref<zembla::Array<uint8_t>> array =
+        copies ? zembla::Array<uint8_t>::NewUninitialized(static_cast<int32_t>(size))
+               : zembla::Array<uint8_t>::New(static_cast<int32_t>(size));
     if (copies)
         std::memcpy(array->Data(), data, size);
     return array.Get();
@@ -88,9 +89,15 @@ void WWW_CUSTOM_DestroyWWW(WWW* self, bool cancel)
     request->Release();
 }
 
-bool WWW_CUSTOM_get_isDone(WWW* self) { return RequestOrRaise(self).IsDone(); }
+bool WWW_CUSTOM_get_isDone(WWW* self)
+{
+    return RequestOrRaise(self).IsDone();
+}
 
-float WWW_CUSTOM_get_progress(WWW* self) { return RequestOrRaise(self).GetProgress(); }
+float WWW_CUSTOM_get_progress(WWW* self)
+{
+    return RequestOrRaise(self).GetProgress();
+}
 
 zembla::String* WWW_CUSTOM_get_error(WWW* self)
 {
@@ -149,14 +156,23 @@ Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
     return reinterpret_cast<Texture2D*>(ScriptingWrapperFor(texture));
 }
 
-bool Application_CUSTOM_get_isPlaying() { return IsApplicationPlaying(); }
+bool Application_CUSTOM_get_isPlaying()
+{
+    return IsApplicationPlaying();
+}
 
 // The player is never the editor; tests of editor-only script paths turn
 // the answer over with the switch.
 bool s_IsEditorForTests = false;
-bool Application_CUSTOM_get_isEditor() { return s_IsEditorForTests; }
+bool Application_CUSTOM_get_isEditor()
+{
+    return s_IsEditorForTests;
+}
 
-int32_t Application_CUSTOM_get_platform() { return GetRuntimePlatform(); }
+int32_t Application_CUSTOM_get_platform()
+{
+    return GetRuntimePlatform();
+}
 
 void Application_CUSTOM_CaptureScreenshot(zembla::String* fileName, int32_t superSize)
 {
@@ -175,9 +191,15 @@ zembla::String* Application_CUSTOM_get_persistentDataPath()
     return ScriptingStringNewWithLength(path.data(), path.size());
 }
 
-void Application_CUSTOM_OpenURL(zembla::String* url) { OpenURLWithApplication(ScriptingStringToCpp(url).c_str()); }
+void Application_CUSTOM_OpenURL(zembla::String* url)
+{
+    OpenURLWithApplication(ScriptingStringToCpp(url).c_str());
+}
 
-void Application_CUSTOM_set_targetFrameRate(int32_t frameRate) { SetTargetFrameRate(frameRate); }
+void Application_CUSTOM_set_targetFrameRate(int32_t frameRate)
+{
+    SetTargetFrameRate(frameRate);
+}
 
 // Hands every log message to the scripts' log callback, when scripts run.
 void ForwardLogMessageToScripts(const char* message, const char* stackTrace, int logType, bool isMainThread)
@@ -209,7 +231,10 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined)
         callbacks.Register(&ForwardLogMessageToScripts);
 }
 
-int32_t Application_CUSTOM_get_internetReachability() { return GetInternetReachability(); }
+int32_t Application_CUSTOM_get_internetReachability()
+{
+    return GetInternetReachability();
+}
 } // namespace
 
 void RegisterWebBindings()
@@ -234,15 +259,16 @@ void RegisterWebBindings()
                                                          &Application_CUSTOM_CaptureScreenshot);
     RegisterNativeBinding<Application_get_dataPath>("OrvexEngine.Application::get_dataPath",
                                                     &Application_CUSTOM_get_dataPath);
-    RegisterNativeBinding<Application_get_persistentDataPath>("OrvexEngine.Application::get_persistentDataPath",
-                                                              &Application_CUSTOM_get_persistentDataPath);
-    RegisterNativeBinding<Application_OpenURL>("OrvexEngine.Application::OpenURL", &Application_CUSTOM_OpenURL);
+    RegisterNativeBinding<Application_get_persistentDataPath>(
+        "OrvexEngine.Application::get_persistentDataPath", &Application_CUSTOM_get_persistentDataPath);
+    RegisterNativeBinding<Application_OpenURL>("OrvexEngine.Application::OpenURL",
+                                               &Application_CUSTOM_OpenURL);
     RegisterNativeBinding<Application_set_targetFrameRate>("OrvexEngine.Application::set_targetFrameRate",
                                                            &Application_CUSTOM_set_targetFrameRate);
     RegisterNativeBinding<Application_SetLogCallbackDefined>("OrvexEngine.Application::SetLogCallbackDefined",
                                                              &Application_CUSTOM_SetLogCallbackDefined);
-    RegisterNativeBinding<Application_get_internetReachability>("OrvexEngine.Application::get_internetReachability",
-                                                                &Application_CUSTOM_get_internetReachability);
+    RegisterNativeBinding<Application_get_internetReachability>(
+        "OrvexEngine.Application::get_internetReachability", &Application_CUSTOM_get_internetReachability);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(WebBindings);

@@ -27,13 +27,15 @@ namespace
 void SetCurveKeys(::AnimationCurve& curve, Array<Keyframe>* keys)
 {
     const int32_t count = ScriptingArrayLength(keys);
-    const auto* first = count > 0 ? static_cast<const ::Keyframe*>(ScriptingArrayElementAddress(keys, 0, sizeof(Keyframe)))
-                                  : nullptr;
+    const auto* first =
+        count > 0 ? static_cast<const ::Keyframe*>(ScriptingArrayElementAddress(keys, 0, sizeof(Keyframe)))
+                  : nullptr;
     curve.GetKeys().assign(first, first + count);
     curve.StripInvalidKeys();
     curve.InvalidateCache();
     dynamic_array<::Keyframe>& stored = curve.GetKeys();
-    std::sort(stored.begin(), stored.end(), [](const ::Keyframe& a, const ::Keyframe& b) { return a.time < b.time; });
+    std::sort(stored.begin(), stored.end(),
+              [](const ::Keyframe& a, const ::Keyframe& b) { return a.time < b.time; });
     curve.InvalidateCache();
 }
 
@@ -78,9 +80,11 @@ Array<Keyframe>* AnimationCurve_CUSTOM_GetKeys(AnimationCurve* self)
 {
     const ::AnimationCurve& curve = CurveOrRaise(self);
     const int32_t count = curve.GetKeyCount();
-    ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().keyframe, sizeof(Keyframe), count);
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(GetCommonScriptingClasses().keyframe, sizeof(Keyframe), count);
     if (count > 0)
-        std::copy_n(curve.GetKeys().begin(), count, static_cast<::Keyframe*>(ScriptingArrayElementAddress(array, 0, sizeof(Keyframe))));
+        std::copy_n(curve.GetKeys().begin(), count,
+                    static_cast<::Keyframe*>(ScriptingArrayElementAddress(array, 0, sizeof(Keyframe))));
     return static_cast<Array<Keyframe>*>(array);
 }
 
@@ -101,13 +105,18 @@ void Gradient_CUSTOM_Cleanup(Gradient* self)
 
 void RegisterAnimationCurveBindings()
 {
-    RegisterNativeBinding<AnimationCurve_Init>("OrvexEngine.AnimationCurve::Init", &AnimationCurve_CUSTOM_Init);
-    RegisterNativeBinding<AnimationCurve_Cleanup>("OrvexEngine.AnimationCurve::Cleanup", &AnimationCurve_CUSTOM_Cleanup);
-    RegisterNativeBinding<AnimationCurve_Evaluate>("OrvexEngine.AnimationCurve::Evaluate", &AnimationCurve_CUSTOM_Evaluate);
-    RegisterNativeBinding<AnimationCurve_get_length>("OrvexEngine.AnimationCurve::get_length", &AnimationCurve_CUSTOM_get_length);
-    RegisterNativeBinding<AnimationCurve_INTERNAL_CALL_GetKey_Internal>("OrvexEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal",
-                                                                        &AnimationCurve_CUSTOM_GetKey_Internal);
-    RegisterNativeBinding<AnimationCurve_GetKeys>("OrvexEngine.AnimationCurve::GetKeys", &AnimationCurve_CUSTOM_GetKeys);
+    RegisterNativeBinding<AnimationCurve_Init>("OrvexEngine.AnimationCurve::Init",
+                                               &AnimationCurve_CUSTOM_Init);
+    RegisterNativeBinding<AnimationCurve_Cleanup>("OrvexEngine.AnimationCurve::Cleanup",
+                                                  &AnimationCurve_CUSTOM_Cleanup);
+    RegisterNativeBinding<AnimationCurve_Evaluate>("OrvexEngine.AnimationCurve::Evaluate",
+                                                   &AnimationCurve_CUSTOM_Evaluate);
+    RegisterNativeBinding<AnimationCurve_get_length>("OrvexEngine.AnimationCurve::get_length",
+                                                     &AnimationCurve_CUSTOM_get_length);
+    RegisterNativeBinding<AnimationCurve_INTERNAL_CALL_GetKey_Internal>(
+        "OrvexEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal", &AnimationCurve_CUSTOM_GetKey_Internal);
+    RegisterNativeBinding<AnimationCurve_GetKeys>("OrvexEngine.AnimationCurve::GetKeys",
+                                                  &AnimationCurve_CUSTOM_GetKeys);
     RegisterNativeBinding<Gradient_Init>("OrvexEngine.Gradient::Init", &Gradient_CUSTOM_Init);
     RegisterNativeBinding<Gradient_Cleanup>("OrvexEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup);
 }

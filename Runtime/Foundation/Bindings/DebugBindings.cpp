@@ -52,8 +52,8 @@ void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
 
 void RegisterDebugBindings()
 {
-    RegisterNativeBinding<DebugLogHandler_Internal_LogException>("OrvexEngine.DebugLogHandler::Internal_LogException",
-                                                                 &DebugLogHandler_CUSTOM_Internal_LogException);
+    RegisterNativeBinding<DebugLogHandler_Internal_LogException>(
+        "OrvexEngine.DebugLogHandler::Internal_LogException", &DebugLogHandler_CUSTOM_Internal_LogException);
     RegisterNativeBinding<UnhandledExceptionHandler_NativeUnhandledExceptionHandler>(
         "OrvexEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler);

@@ -100,16 +100,27 @@ int32_t Mathf_CUSTOM_NextPowerOfTwo(int32_t value)
 
 void RegisterMathBindings()
 {
-    RegisterNativeBinding<Vector3_INTERNAL_CALL_Slerp>("OrvexEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_CUSTOM_Slerp);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_LookRotation>("OrvexEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_CUSTOM_LookRotation);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Slerp>("OrvexEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_CUSTOM_Slerp);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Lerp>("OrvexEngine.Quaternion::INTERNAL_CALL_Lerp", &Quaternion_CUSTOM_Lerp);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Inverse>("OrvexEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_CUSTOM_Inverse);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Internal_ToEulerRad>("OrvexEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_CUSTOM_Internal_ToEulerRad);
-    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Internal_FromEulerRad>("OrvexEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &Quaternion_CUSTOM_Internal_FromEulerRad);
-    RegisterNativeBinding<Matrix4x4_INTERNAL_CALL_Inverse>("OrvexEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_CUSTOM_Inverse);
-    RegisterNativeBinding<Matrix4x4_INTERNAL_CALL_TRS>("OrvexEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_CUSTOM_TRS);
-    RegisterNativeBinding<Mathf_NextPowerOfTwo>("OrvexEngine.Mathf::NextPowerOfTwo", &Mathf_CUSTOM_NextPowerOfTwo);
+    RegisterNativeBinding<Vector3_INTERNAL_CALL_Slerp>("OrvexEngine.Vector3::INTERNAL_CALL_Slerp",
+                                                       &Vector3_CUSTOM_Slerp);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_LookRotation>(
+        "OrvexEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_CUSTOM_LookRotation);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Slerp>("OrvexEngine.Quaternion::INTERNAL_CALL_Slerp",
+                                                          &Quaternion_CUSTOM_Slerp);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Lerp>("OrvexEngine.Quaternion::INTERNAL_CALL_Lerp",
+                                                         &Quaternion_CUSTOM_Lerp);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Inverse>("OrvexEngine.Quaternion::INTERNAL_CALL_Inverse",
+                                                            &Quaternion_CUSTOM_Inverse);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Internal_ToEulerRad>(
+        "OrvexEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_CUSTOM_Internal_ToEulerRad);
+    RegisterNativeBinding<Quaternion_INTERNAL_CALL_Internal_FromEulerRad>(
+        "OrvexEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+        &Quaternion_CUSTOM_Internal_FromEulerRad);
+    RegisterNativeBinding<Matrix4x4_INTERNAL_CALL_Inverse>("OrvexEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+                                                           &Matrix4x4_CUSTOM_Inverse);
+    RegisterNativeBinding<Matrix4x4_INTERNAL_CALL_TRS>("OrvexEngine.Matrix4x4::INTERNAL_CALL_TRS",
+                                                       &Matrix4x4_CUSTOM_TRS);
+    RegisterNativeBinding<Mathf_NextPowerOfTwo>("OrvexEngine.Mathf::NextPowerOfTwo",
+                                                &Mathf_CUSTOM_NextPowerOfTwo);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(MathBindings);

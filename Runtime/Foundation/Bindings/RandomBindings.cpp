@@ -29,7 +29,8 @@ void RegisterRandomBindings()
 {
     RegisterNativeBinding<Random_get_value>("OrvexEngine.Random::get_value", &Random_CUSTOM_get_value);
     RegisterNativeBinding<Random_Range>("OrvexEngine.Random::Range", &Random_CUSTOM_Range);
-    RegisterNativeBinding<Random_RandomRangeInt>("OrvexEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt);
+    RegisterNativeBinding<Random_RandomRangeInt>("OrvexEngine.Random::RandomRangeInt",
+                                                 &Random_CUSTOM_RandomRangeInt);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(RandomBindings);

@@ -43,12 +43,15 @@ void ComputeBuffer_CUSTOM_InternalSetData(ComputeBuffer* self, zembla::ArrayBase
         RaiseNullReferenceExceptionFormat("GetRef");
     if (data == nullptr || elementSize <= 0 || data->Length() == 0)
         return;
-    buffer->SetData(data->FirstElement(), static_cast<size_t>(elementSize) * static_cast<size_t>(data->Length()));
+    buffer->SetData(data->FirstElement(),
+                    static_cast<size_t>(elementSize) * static_cast<size_t>(data->Length()));
 }
 
-void ComputeBuffer_CUSTOM_CopyCount(ComputeBuffer* source, ComputeBuffer* destination, int32_t destinationOffset)
+void ComputeBuffer_CUSTOM_CopyCount(ComputeBuffer* source, ComputeBuffer* destination,
+                                    int32_t destinationOffset)
 {
-    ::ComputeBuffer::CopyCount(NativeOf(source), NativeOf(destination), static_cast<uint32_t>(destinationOffset));
+    ::ComputeBuffer::CopyCount(NativeOf(source), NativeOf(destination),
+                               static_cast<uint32_t>(destinationOffset));
 }
 } // namespace
 
@@ -59,9 +62,11 @@ void RegisterComputeBufferBindings()
         "OrvexEngine.ComputeBufferType)",
         &ComputeBuffer_CUSTOM_InitBuffer);
     RegisterNativeBinding<ComputeBuffer_DestroyBuffer>(
-        "OrvexEngine.ComputeBuffer::DestroyBuffer(OrvexEngine.ComputeBuffer)", &ComputeBuffer_CUSTOM_DestroyBuffer);
+        "OrvexEngine.ComputeBuffer::DestroyBuffer(OrvexEngine.ComputeBuffer)",
+        &ComputeBuffer_CUSTOM_DestroyBuffer);
     RegisterNativeBinding<ComputeBuffer_InternalSetData>(
-        "OrvexEngine.ComputeBuffer::InternalSetData(System.Array,System.Int32)", &ComputeBuffer_CUSTOM_InternalSetData);
+        "OrvexEngine.ComputeBuffer::InternalSetData(System.Array,System.Int32)",
+        &ComputeBuffer_CUSTOM_InternalSetData);
     RegisterNativeBinding<ComputeBuffer_CopyCount>(
         "OrvexEngine.ComputeBuffer::CopyCount(OrvexEngine.ComputeBuffer,OrvexEngine.ComputeBuffer,System.Int32)",
         &ComputeBuffer_CUSTOM_CopyCount);

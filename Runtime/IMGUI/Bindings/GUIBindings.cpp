@@ -38,10 +38,16 @@ void GUI_CUSTOM_INTERNAL_set_contentColor(Color* value)
     CurrentState().m_ContentColor = ColorRGBAf(value->r, value->g, value->b, value->a);
 }
 
-void GUI_Set_Custom_PropChanged(bool value) { CurrentState().m_Changed = value; }
+void GUI_Set_Custom_PropChanged(bool value)
+{
+    CurrentState().m_Changed = value;
+}
 
 // A pressed scrollbar trough pages on this platform.
-bool GUI_Get_Custom_PropUsePageScrollbars() { return true; }
+bool GUI_Get_Custom_PropUsePageScrollbars()
+{
+    return true;
+}
 
 // Every frame repaints on this platform; nothing is asked for.
 void GUI_CUSTOM_InternalRepaintEditorWindow() {}
@@ -68,15 +74,15 @@ void GUI_CUSTOM_INTERNAL_CALL_DoLabel(Rect* position, GUIContent* content, void*
     GUIContentData& data = DrawContent();
     ConvertGUIContent(content, data);
     ::GUI::DoLabel(CurrentState(), Rectf(position->x, position->y, position->width, position->height), data,
-                 StyleOf(style));
+                   StyleOf(style));
 }
 
 bool GUI_CUSTOM_INTERNAL_CALL_DoButton(Rect* position, GUIContent* content, void* style)
 {
     GUIContentData& data = DrawContent();
     ConvertGUIContent(content, data);
-    return ::GUI::DoButton(CurrentState(), Rectf(position->x, position->y, position->width, position->height), data,
-                         StyleOf(style));
+    return ::GUI::DoButton(CurrentState(), Rectf(position->x, position->y, position->width, position->height),
+                           data, StyleOf(style));
 }
 
 constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
@@ -103,7 +109,9 @@ GUISkin* GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
     else if (!s_ReportedMissing)
     {
         s_ReportedMissing = true;
-        ErrorString(FormatString("The default GUI skin %s is missing from the built-in resources.", kDefaultSkinName).c_str());
+        ErrorString(
+            FormatString("The default GUI skin %s is missing from the built-in resources.", kDefaultSkinName)
+                .c_str());
     }
     return reinterpret_cast<GUISkin*>(skin);
 }
@@ -119,11 +127,12 @@ void* HoldHandle(zembla::Object* object)
     return reinterpret_cast<void*>(static_cast<uintptr_t>(zembla_gchandle_new(object, false)));
 }
 
-template<class T> T* HandleTarget(void* handle)
+template <class T> T* HandleTarget(void* handle)
 {
     if (handle == nullptr)
         return nullptr;
-    return static_cast<T*>(zembla_gchandle_get_target(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))));
+    return static_cast<T*>(
+        zembla_gchandle_get_target(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))));
 }
 
 void ReleaseWindowHandles(GUIWindow& window)
@@ -137,9 +146,9 @@ bool CallWindowDelegate(GUIState&, GUIWindow& window)
 {
     try
     {
-        GUI::CallWindowDelegate(Ref<GUIWindowFunction>(HandleTarget<GUIWindowFunction>(window.m_Function)), window.m_ID,
-                                Ref<GUISkin>(HandleTarget<GUISkin>(window.m_Skin)), window.m_ForceRect ? 1 : 0,
-                                window.m_Position.width, window.m_Position.height,
+        GUI::CallWindowDelegate(Ref<GUIWindowFunction>(HandleTarget<GUIWindowFunction>(window.m_Function)),
+                                window.m_ID, Ref<GUISkin>(HandleTarget<GUISkin>(window.m_Skin)),
+                                window.m_ForceRect ? 1 : 0, window.m_Position.width, window.m_Position.height,
                                 Ref<GUIStyle>(HandleTarget<GUIStyle>(window.m_Style)));
         return true;
     }
@@ -176,11 +185,13 @@ void DrawWindowFrame(GUIState& state, GUIWindow& window, bool hover, bool on)
     data.m_Text = window.m_Title;
     data.m_Tooltip = window.m_Tooltip;
     data.m_Image = window.m_Image;
-    static_cast<const ::GUIStyle*>(style->nativeStyle)->Draw(state, window.m_Position, data, hover, false, on, false);
+    static_cast<const ::GUIStyle*>(style->nativeStyle)
+        ->Draw(state, window.m_Position, data, hover, false, on, false);
 }
 
-void GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, Rect* clientRect, GUIWindowFunction* function, GUIContent* title,
-                                       GUIStyle* style, GUISkin* skin, bool forceRect, Rect* result)
+void GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, Rect* clientRect, GUIWindowFunction* function,
+                                       GUIContent* title, GUIStyle* style, GUISkin* skin, bool forceRect,
+                                       Rect* result)
 {
     GUIState& state = CurrentState();
     GUIContentData& data = DrawContent();
@@ -188,14 +199,15 @@ void GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, Rect* clientRect, GUIWindowFu
     // Handles are taken only for a declaration that is kept.
     if (state.m_WindowState != nullptr && state.m_WindowState->m_CurrentWindow != nullptr)
     {
-        const Rectf none = GUIWindows::DoWindow(state, id, Rectf(), nullptr, data.m_Text, data.m_Tooltip, data.m_Image,
-                                                nullptr, nullptr, forceRect);
+        const Rectf none = GUIWindows::DoWindow(state, id, Rectf(), nullptr, data.m_Text, data.m_Tooltip,
+                                                data.m_Image, nullptr, nullptr, forceRect);
         *result = Rect(none.x, none.y, none.width, none.height);
         return;
     }
     const Rectf rect = GUIWindows::DoWindow(
-        state, id, Rectf(clientRect->x, clientRect->y, clientRect->width, clientRect->height), HoldHandle(function),
-        data.m_Text, data.m_Tooltip, data.m_Image, HoldHandle(style), HoldHandle(skin), forceRect);
+        state, id, Rectf(clientRect->x, clientRect->y, clientRect->width, clientRect->height),
+        HoldHandle(function), data.m_Text, data.m_Tooltip, data.m_Image, HoldHandle(style), HoldHandle(skin),
+        forceRect);
     *result = Rect(rect.x, rect.y, rect.width, rect.height);
 }
 } // namespace
@@ -208,16 +220,20 @@ void RegisterGUIBindings()
     callbacks.ReleaseHandles = &ReleaseWindowHandles;
     RegisterNativeBinding<GUI_SetColor>("OrvexEngine.GUI::INTERNAL_set_contentColor(OrvexEngine.Color&)",
                                         &GUI_CUSTOM_INTERNAL_set_contentColor);
-    RegisterNativeBinding<GUI_SetBool>("OrvexEngine.GUI::set_changed(System.Boolean)", &GUI_Set_Custom_PropChanged);
-    RegisterNativeBinding<GUI_GetBool>("OrvexEngine.GUI::get_usePageScrollbars()", &GUI_Get_Custom_PropUsePageScrollbars);
+    RegisterNativeBinding<GUI_SetBool>("OrvexEngine.GUI::set_changed(System.Boolean)",
+                                       &GUI_Set_Custom_PropChanged);
+    RegisterNativeBinding<GUI_GetBool>("OrvexEngine.GUI::get_usePageScrollbars()",
+                                       &GUI_Get_Custom_PropUsePageScrollbars);
     RegisterNativeBinding<GUI_Action>("OrvexEngine.GUI::InternalRepaintEditorWindow()",
                                       &GUI_CUSTOM_InternalRepaintEditorWindow);
-    RegisterNativeBinding<GUI_DoLabel>("OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
-                                       "System.IntPtr)",
-                                       &GUI_CUSTOM_INTERNAL_CALL_DoLabel);
-    RegisterNativeBinding<GUI_DoButton>("OrvexEngine.GUI::INTERNAL_CALL_DoButton(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
-                                        "System.IntPtr)",
-                                        &GUI_CUSTOM_INTERNAL_CALL_DoButton);
+    RegisterNativeBinding<GUI_DoLabel>(
+        "OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
+        "System.IntPtr)",
+        &GUI_CUSTOM_INTERNAL_CALL_DoLabel);
+    RegisterNativeBinding<GUI_DoButton>(
+        "OrvexEngine.GUI::INTERNAL_CALL_DoButton(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
+        "System.IntPtr)",
+        &GUI_CUSTOM_INTERNAL_CALL_DoButton);
     RegisterNativeBinding<GUIUtility_GetSkin>("OrvexEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
                                               &GUIUtility_CUSTOM_Internal_GetDefaultSkin);
     RegisterNativeBinding<GUI_DoWindow>(

@@ -38,7 +38,8 @@ inline void ConvertGUIContent(GUIContent* content, GUIContentData& out)
     out.m_Image = 0;
     if (content->m_Image.Get() != nullptr)
     {
-        const int32_t id = ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(content->m_Image.Get()));
+        const int32_t id =
+            ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(content->m_Image.Get()));
         if (id != 0 && DereferenceInstanceID(id) != nullptr)
             out.m_Image = id;
     }

@@ -46,12 +46,13 @@ constexpr uint32_t kThreadedLoad = 0x800000;
 // 0 for a null handle and for one whose object is gone.
 int32_t InstanceIDOf(void* managed)
 {
-    if (managed == nullptr || ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(managed)) == nullptr)
+    if (managed == nullptr ||
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(managed)) == nullptr)
         return 0;
     return ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(managed));
 }
 
-template<class T> T* WrapperFor(PPtr<::Object> object, uint32_t transferFlags)
+template <class T> T* WrapperFor(PPtr<::Object> object, uint32_t transferFlags)
 {
     return reinterpret_cast<T*>(ScriptingObjectForInstanceID(object.GetInstanceID(), nullptr, transferFlags));
 }
@@ -145,9 +146,15 @@ void GUIStyle_Set_Custom_PropName(GUIStyle* self, zembla::String* value)
     Ref(self).m_Name = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(value));
 }
 
-#define ORVEX_GUISTYLE_FIELD(Name, Type, Field)                                                 \
-    Type GUIStyle_Get_Custom_Prop_##Name(GUIStyle* self) { return Ref(self).Field; }             \
-    void GUIStyle_Set_Custom_Prop_##Name(GUIStyle* self, Type value) { Ref(self).Field = value; }
+#define ORVEX_GUISTYLE_FIELD(Name, Type, Field)                                                              \
+    Type GUIStyle_Get_Custom_Prop_##Name(GUIStyle* self)                                                     \
+    {                                                                                                        \
+        return Ref(self).Field;                                                                              \
+    }                                                                                                        \
+    void GUIStyle_Set_Custom_Prop_##Name(GUIStyle* self, Type value)                                         \
+    {                                                                                                        \
+        Ref(self).Field = value;                                                                             \
+    }
 ORVEX_GUISTYLE_FIELD(imagePosition, int32_t, m_ImagePosition)
 ORVEX_GUISTYLE_FIELD(alignment, int32_t, m_Alignment)
 ORVEX_GUISTYLE_FIELD(wordWrap, bool, m_WordWrap)
@@ -183,7 +190,10 @@ void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(GUIStyle* self, Vector2* v
     Ref(self).m_ClipOffset = Vector2f(value->x, value->y);
 }
 
-Font* GUIStyle_CUSTOM_GetFontInternal(GUIStyle* self) { return WrapperFor<Font>(Ref(self).m_Font, 0); }
+Font* GUIStyle_CUSTOM_GetFontInternal(GUIStyle* self)
+{
+    return WrapperFor<Font>(Ref(self).m_Font, 0);
+}
 
 Font* GUIStyle_CUSTOM_GetFontInternalDuringLoadingThread(GUIStyle* self)
 {
@@ -195,7 +205,10 @@ void GUIStyle_CUSTOM_SetFontInternal(GUIStyle* self, Font* value)
     Ref(self).m_Font.SetInstanceID(InstanceIDOf(value));
 }
 
-void GUIStyle_CUSTOM_SetDefaultFont(Font* font) { ::GUIStyle::SetDefaultFont(PPtr<::Object>(InstanceIDOf(font))); }
+void GUIStyle_CUSTOM_SetDefaultFont(Font* font)
+{
+    ::GUIStyle::SetDefaultFont(PPtr<::Object>(InstanceIDOf(font)));
+}
 
 // The style's font (or the default font) at the style's size; 0 without a font.
 float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target)
@@ -222,7 +235,10 @@ void* GUIStyle_CUSTOM_GetStyleStatePtr(GUIStyle* self, int32_t index)
     return *offsets[index];
 }
 
-void* GUIStyle_CUSTOM_GetRectOffsetPtr(GUIStyle* self, int32_t index) { return &OffsetAt(Ref(self), index); }
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(GUIStyle* self, int32_t index)
+{
+    return &OffsetAt(Ref(self), index);
+}
 
 void GUIStyle_CUSTOM_AssignStyleState(GUIStyle* self, int32_t index, void* source)
 {
@@ -243,7 +259,10 @@ void GUIStyle_CUSTOM_AssignRectOffset(GUIStyle* self, int32_t index, void* sourc
 
 // ---- drawing and measuring -------------------------------------------------
 
-Rectf ToRectf(const Rect& rect) { return Rectf(rect.x, rect.y, rect.width, rect.height); }
+Rectf ToRectf(const Rect& rect)
+{
+    return Rectf(rect.x, rect.y, rect.width, rect.height);
+}
 
 void GUIStyle_CUSTOM_Internal_Draw(GUIContent* content, Internal_DrawArguments* arguments)
 {
@@ -255,7 +274,7 @@ void GUIStyle_CUSTOM_Internal_Draw(GUIContent* content, Internal_DrawArguments* 
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, Rect* position, GUIContent* content,
-                                                   int32_t controlID, bool on)
+                                                  int32_t controlID, bool on)
 {
     const ::GUIStyle& style = StyleRecord(target);
     GUIContentData& data = DrawContent();
@@ -304,10 +323,13 @@ const GUIContentData& Converted(GUIContent* content)
     return data;
 }
 
-ColorRGBAf ToColor(const Color& color) { return ColorRGBAf(color.r, color.g, color.b, color.a); }
+ColorRGBAf ToColor(const Color& color)
+{
+    return ColorRGBAf(color.r, color.g, color.b, color.a);
+}
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, Rect* position, GUIContent* content,
-                                                             int32_t controlID, bool on)
+                                                            int32_t controlID, bool on)
 {
     const ::GUIStyle& style = StyleRecord(target);
     GUIContentData& data = PrefixLabelContent();
@@ -316,10 +338,11 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, Rect* 
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* target, Rect* position, GUIContent* content,
-                                                        int32_t cursorIndex, Color* cursorColor)
+                                                       int32_t cursorIndex, Color* cursorColor)
 {
     const ::GUIStyle& style = StyleRecord(target);
-    style.DrawCursor(RunningGUIState(), ToRectf(*position), Converted(content), cursorIndex, ToColor(*cursorColor));
+    style.DrawCursor(RunningGUIState(), ToRectf(*position), Converted(content), cursorIndex,
+                     ToColor(*cursorColor));
 }
 
 void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(GUIContent* content,
@@ -342,8 +365,9 @@ float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
     return static_cast<float>(manager->GetLastInputTime(GetCurrentDisplay()));
 }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, Rect* position, GUIContent* content,
-                                                                    int32_t cursorIndex, Vector2* result)
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, Rect* position,
+                                                                   GUIContent* content, int32_t cursorIndex,
+                                                                   Vector2* result)
 {
     const ::GUIStyle& style = StyleRecord(target);
     const Vector2f pixel =
@@ -351,7 +375,8 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target,
     *result = Vector2(pixel.x, pixel.y);
 }
 
-int32_t GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, Rect* position, GUIContent* content,
+int32_t GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, Rect* position,
+                                                                    GUIContent* content,
                                                                     Vector2* pixelPosition)
 {
     const ::GUIStyle& style = StyleRecord(target);
@@ -359,7 +384,8 @@ int32_t GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target
                                       Vector2f(pixelPosition->x, pixelPosition->y));
 }
 
-int32_t GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* target, zembla::String* text, float width)
+int32_t GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* target, zembla::String* text,
+                                                                    float width)
 {
     const ::GUIStyle& style = StyleRecord(target);
     UTF16String units;
@@ -377,8 +403,10 @@ void GUIStyle_CUSTOM_Internal_CalcSize(void* target, GUIContent* content, Vector
 
 void RegisterGUIStyleBindings()
 {
-    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Init()", &GUIStyleState_CUSTOM_Init);
-    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Cleanup()", &GUIStyleState_CUSTOM_Cleanup);
+    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Init()",
+                                                  &GUIStyleState_CUSTOM_Init);
+    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Cleanup()",
+                                                  &GUIStyleState_CUSTOM_Cleanup);
     RegisterNativeBinding<GUIStyleState_GetBackground>("OrvexEngine.GUIStyleState::GetBackgroundInternal()",
                                                        &GUIStyleState_CUSTOM_GetBackgroundInternal);
     RegisterNativeBinding<GUIStyleState_GetBackground>(
@@ -387,22 +415,25 @@ void RegisterGUIStyleBindings()
     RegisterNativeBinding<GUIStyleState_SetBackground>(
         "OrvexEngine.GUIStyleState::SetBackgroundInternal(OrvexEngine.Texture2D)",
         &GUIStyleState_CUSTOM_SetBackgroundInternal);
-    RegisterNativeBinding<GUIStyleState_Color>("OrvexEngine.GUIStyleState::INTERNAL_get_textColor(OrvexEngine.Color&)",
-                                               &GUIStyleState_CUSTOM_INTERNAL_get_textColor);
-    RegisterNativeBinding<GUIStyleState_Color>("OrvexEngine.GUIStyleState::INTERNAL_set_textColor(OrvexEngine.Color&)",
-                                               &GUIStyleState_CUSTOM_INTERNAL_set_textColor);
+    RegisterNativeBinding<GUIStyleState_Color>(
+        "OrvexEngine.GUIStyleState::INTERNAL_get_textColor(OrvexEngine.Color&)",
+        &GUIStyleState_CUSTOM_INTERNAL_get_textColor);
+    RegisterNativeBinding<GUIStyleState_Color>(
+        "OrvexEngine.GUIStyleState::INTERNAL_set_textColor(OrvexEngine.Color&)",
+        &GUIStyleState_CUSTOM_INTERNAL_set_textColor);
 
     RegisterNativeBinding<GUIStyle_Lifetime>("OrvexEngine.GUIStyle::Init()", &GUIStyle_CUSTOM_Init);
     RegisterNativeBinding<GUIStyle_InitCopy>("OrvexEngine.GUIStyle::InitCopy(OrvexEngine.GUIStyle)",
                                              &GUIStyle_CUSTOM_InitCopy);
     RegisterNativeBinding<GUIStyle_Lifetime>("OrvexEngine.GUIStyle::Cleanup()", &GUIStyle_CUSTOM_Cleanup);
-    RegisterNativeBinding<GUIStyle_GetString>("OrvexEngine.GUIStyle::get_name()", &GUIStyle_Get_Custom_PropName);
+    RegisterNativeBinding<GUIStyle_GetString>("OrvexEngine.GUIStyle::get_name()",
+                                              &GUIStyle_Get_Custom_PropName);
     RegisterNativeBinding<GUIStyle_SetString>("OrvexEngine.GUIStyle::set_name(System.String)",
                                               &GUIStyle_Set_Custom_PropName);
-#define ORVEX_REGISTER(Name, Kind, Signature)                                                                   \
-    RegisterNativeBinding<GUIStyle_Get##Kind>("OrvexEngine.GUIStyle::get_" #Name "()",                          \
-                                              &GUIStyle_Get_Custom_Prop_##Name);                                \
-    RegisterNativeBinding<GUIStyle_Set##Kind>("OrvexEngine.GUIStyle::set_" #Name "(" Signature ")",             \
+#define ORVEX_REGISTER(Name, Kind, Signature)                                                                \
+    RegisterNativeBinding<GUIStyle_Get##Kind>("OrvexEngine.GUIStyle::get_" #Name "()",                       \
+                                              &GUIStyle_Get_Custom_Prop_##Name);                             \
+    RegisterNativeBinding<GUIStyle_Set##Kind>("OrvexEngine.GUIStyle::set_" #Name "(" Signature ")",          \
                                               &GUIStyle_Set_Custom_Prop_##Name)
     ORVEX_REGISTER(imagePosition, Int, "OrvexEngine.ImagePosition");
     ORVEX_REGISTER(alignment, Int, "OrvexEngine.TextAnchor");
@@ -416,10 +447,12 @@ void RegisterGUIStyleBindings()
     ORVEX_REGISTER(fontStyle, Int, "OrvexEngine.FontStyle");
     ORVEX_REGISTER(richText, Bool, "System.Boolean");
 #undef ORVEX_REGISTER
-    RegisterNativeBinding<GUIStyle_Vector2>("OrvexEngine.GUIStyle::INTERNAL_get_contentOffset(OrvexEngine.Vector2&)",
-                                            &GUIStyle_CUSTOM_INTERNAL_get_contentOffset);
-    RegisterNativeBinding<GUIStyle_Vector2>("OrvexEngine.GUIStyle::INTERNAL_set_contentOffset(OrvexEngine.Vector2&)",
-                                            &GUIStyle_CUSTOM_INTERNAL_set_contentOffset);
+    RegisterNativeBinding<GUIStyle_Vector2>(
+        "OrvexEngine.GUIStyle::INTERNAL_get_contentOffset(OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_get_contentOffset);
+    RegisterNativeBinding<GUIStyle_Vector2>(
+        "OrvexEngine.GUIStyle::INTERNAL_set_contentOffset(OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_set_contentOffset);
     RegisterNativeBinding<GUIStyle_Vector2>(
         "OrvexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset(OrvexEngine.Vector2&)",
         &GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset);
@@ -429,9 +462,10 @@ void RegisterGUIStyleBindings()
     RegisterNativeBinding<GUIStyle_Draw>(
         "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)",
         &GUIStyle_CUSTOM_Internal_Draw);
-    RegisterNativeBinding<GUIStyle_Draw2>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,"
-                                          "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
-                                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2);
+    RegisterNativeBinding<GUIStyle_Draw2>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,"
+        "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2);
     RegisterNativeBinding<GUIStyle_CalcSizeWithConstraints>(
         "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,OrvexEngine.GUIContent,"
         "OrvexEngine.Vector2&,OrvexEngine.Vector2&)",
@@ -443,27 +477,32 @@ void RegisterGUIStyleBindings()
         "OrvexEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,OrvexEngine.GUIContent,System.Single&,"
         "System.Single&)",
         &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth);
-    RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternal()", &GUIStyle_CUSTOM_GetFontInternal);
+    RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternal()",
+                                            &GUIStyle_CUSTOM_GetFontInternal);
     RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
                                             &GUIStyle_CUSTOM_GetFontInternalDuringLoadingThread);
     RegisterNativeBinding<GUIStyle_SetFont>("OrvexEngine.GUIStyle::SetFontInternal(OrvexEngine.Font)",
                                             &GUIStyle_CUSTOM_SetFontInternal);
     RegisterNativeBinding<GUIStyle_SetDefaultFont>("OrvexEngine.GUIStyle::SetDefaultFont(OrvexEngine.Font)",
                                                    &GUIStyle_CUSTOM_SetDefaultFont);
-    RegisterNativeBinding<GUIStyle_GetLineHeight>("OrvexEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)",
-                                                  &GUIStyle_CUSTOM_Internal_GetLineHeight);
+    RegisterNativeBinding<GUIStyle_GetLineHeight>(
+        "OrvexEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)",
+        &GUIStyle_CUSTOM_Internal_GetLineHeight);
     RegisterNativeBinding<GUIStyle_GetPart>("OrvexEngine.GUIStyle::GetStyleStatePtr(System.Int32)",
                                             &GUIStyle_CUSTOM_GetStyleStatePtr);
     RegisterNativeBinding<GUIStyle_GetPart>("OrvexEngine.GUIStyle::GetRectOffsetPtr(System.Int32)",
                                             &GUIStyle_CUSTOM_GetRectOffsetPtr);
-    RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)",
-                                               &GUIStyle_CUSTOM_AssignStyleState);
-    RegisterNativeBinding<GUIStyle_Draw2>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,"
-                                          "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
-                                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel);
-    RegisterNativeBinding<GUIStyle_DrawCursor>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,"
-                                               "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,OrvexEngine.Color&)",
-                                               &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor);
+    RegisterNativeBinding<GUIStyle_AssignPart>(
+        "OrvexEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)",
+        &GUIStyle_CUSTOM_AssignStyleState);
+    RegisterNativeBinding<GUIStyle_Draw2>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,"
+        "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel);
+    RegisterNativeBinding<GUIStyle_DrawCursor>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,"
+        "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,OrvexEngine.Color&)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor);
     RegisterNativeBinding<GUIStyle_DrawWithTextSelection>(
         "OrvexEngine.GUIStyle::Internal_DrawWithTextSelection(OrvexEngine.GUIContent,"
         "OrvexEngine.Internal_DrawWithTextSelectionArguments&)",
@@ -484,8 +523,9 @@ void RegisterGUIStyleBindings()
     RegisterNativeBinding<GUIStyle_CalcSize>(
         "OrvexEngine.GUIStyle::Internal_CalcSize(System.IntPtr,OrvexEngine.GUIContent,OrvexEngine.Vector2&)",
         &GUIStyle_CUSTOM_Internal_CalcSize);
-    RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)",
-                                               &GUIStyle_CUSTOM_AssignRectOffset);
+    RegisterNativeBinding<GUIStyle_AssignPart>(
+        "OrvexEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)",
+        &GUIStyle_CUSTOM_AssignRectOffset);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(GUIStyleBindings);

@@ -31,7 +31,8 @@ void LookUpIMGUIScriptingClasses(IMGUIModuleClassCache& classes)
     classes.guiStyle = RequireScriptingClass(kAssembly, kNamespace, "GUIStyle");
     classes.getGUITargetAttrValue =
         RequireScriptingMethod(kAssembly, kNamespace, "GUITargetAttribute", "GetGUITargetAttrValue");
-    classes.endGUIFromException = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUIFromException");
+    classes.endGUIFromException =
+        RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUIFromException");
     classes.beginGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "BeginGUI");
     classes.endGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUI");
     classes.sliderState = RequireScriptingClass(kAssembly, kNamespace, "SliderState");
@@ -80,7 +81,10 @@ GUIState& CurrentState()
     return GetCurrentGUIState();
 }
 
-Rectf ToRectf(const Rect& rect) { return Rectf(rect.x, rect.y, rect.width, rect.height); }
+Rectf ToRectf(const Rect& rect)
+{
+    return Rectf(rect.x, rect.y, rect.width, rect.height);
+}
 
 // ---- Event -----------------------------------------------------------------
 
@@ -106,18 +110,34 @@ int32_t Event_Get_Custom_PropType(Event* self)
     return state != nullptr ? state->GetEffectiveEventType(record) : record.m_Type;
 }
 
-int32_t Event_Get_Custom_PropRawType(Event* self) { return Record(self).m_Type; }
-int32_t Event_Get_Custom_PropModifiers(Event* self) { return Record(self).m_Modifiers; }
-int32_t Event_Get_Custom_PropCharacter(Event* self) { return Record(self).m_Character; }
-int32_t Event_Get_Custom_PropKeyCode(Event* self) { return Record(self).m_KeyCode; }
+int32_t Event_Get_Custom_PropRawType(Event* self)
+{
+    return Record(self).m_Type;
+}
+int32_t Event_Get_Custom_PropModifiers(Event* self)
+{
+    return Record(self).m_Modifiers;
+}
+int32_t Event_Get_Custom_PropCharacter(Event* self)
+{
+    return Record(self).m_Character;
+}
+int32_t Event_Get_Custom_PropKeyCode(Event* self)
+{
+    return Record(self).m_KeyCode;
+}
 
 zembla::String* Event_Get_Custom_PropCommandName(Event* self)
 {
     const GUIEvent& record = Record(self);
-    return reinterpret_cast<zembla::String*>(ScriptingStringNew(record.m_CommandName != nullptr ? record.m_CommandName : ""));
+    return reinterpret_cast<zembla::String*>(
+        ScriptingStringNew(record.m_CommandName != nullptr ? record.m_CommandName : ""));
 }
 
-void Event_Set_Custom_PropDisplayIndex(Event* self, int32_t value) { Record(self).m_DisplayIndex = value; }
+void Event_Set_Custom_PropDisplayIndex(Event* self, int32_t value)
+{
+    Record(self).m_DisplayIndex = value;
+}
 
 void Event_CUSTOM_Internal_GetMousePosition(Event* self, Vector2* value)
 {
@@ -138,7 +158,10 @@ int32_t Event_CUSTOM_GetTypeForControl(Event* self, int32_t controlID)
     return state != nullptr ? state->GetTypeForControl(record, controlID) : record.m_Type;
 }
 
-void Event_CUSTOM_Use(Event* self) { Record(self).m_Type = kEventUsed; }
+void Event_CUSTOM_Use(Event* self)
+{
+    Record(self).m_Type = kEventUsed;
+}
 
 // The record a display takes is the master event's, which the managed side
 // keeps for the life of the process: the leak checker is told so (only the
@@ -155,7 +178,10 @@ void Event_CUSTOM_Internal_SetNativeEvent(void* pointer)
         state->SetNativeEvent(record);
 }
 
-bool Event_CUSTOM_PopEvent(Event* outEvent) { return GetGUIEventManager().PopEvent(Record(outEvent)); }
+bool Event_CUSTOM_PopEvent(Event* outEvent)
+{
+    return GetGUIEventManager().PopEvent(Record(outEvent));
+}
 
 // ---- GUIUtility, GUIClip, GUISettings ---------------------------------------
 
@@ -164,15 +190,28 @@ int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus)
     return CurrentState().GetControlID(hint, static_cast<::FocusType>(focus));
 }
 
-int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint, int32_t focus, Rect* position)
+int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint, int32_t focus,
+                                                                   Rect* position)
 {
     return CurrentState().GetControlID(hint, static_cast<::FocusType>(focus), ToRectf(*position));
 }
 
-int32_t GUIUtility_CUSTOM_Internal_GetHotControl() { return CurrentState().GetHotControl(); }
-void GUIUtility_CUSTOM_Internal_SetHotControl(int32_t value) { CurrentState().SetHotControl(value); }
-int32_t GUIUtility_Get_Custom_PropKeyboardControl() { return CurrentState().m_KeyboardControl; }
-void GUIUtility_Set_Custom_PropMouseUsed(bool value) { CurrentState().m_MouseUsed = value; }
+int32_t GUIUtility_CUSTOM_Internal_GetHotControl()
+{
+    return CurrentState().GetHotControl();
+}
+void GUIUtility_CUSTOM_Internal_SetHotControl(int32_t value)
+{
+    CurrentState().SetHotControl(value);
+}
+int32_t GUIUtility_Get_Custom_PropKeyboardControl()
+{
+    return CurrentState().m_KeyboardControl;
+}
+void GUIUtility_Set_Custom_PropMouseUsed(bool value)
+{
+    CurrentState().m_MouseUsed = value;
+}
 
 // No pass runs while the GUI is not running.
 int32_t GUIUtility_CUSTOM_Internal_GetGUIDepth()
@@ -180,7 +219,10 @@ int32_t GUIUtility_CUSTOM_Internal_GetGUIDepth()
     return AreGUIStatesInitialized() ? GetCurrentGUIState().m_OnGUIDepth : 0;
 }
 
-float GUIUtility_CUSTOM_Internal_GetPixelsPerPoint() { return CurrentState().m_PixelsPerPoint; }
+float GUIUtility_CUSTOM_Internal_GetPixelsPerPoint()
+{
+    return CurrentState().m_PixelsPerPoint;
+}
 
 zembla::String* GUIUtility_Get_Custom_PropSystemCopyBuffer()
 {
@@ -195,7 +237,8 @@ void GUIUtility_Set_Custom_PropSystemCopyBuffer(zembla::String* value)
 // Nothing is left to finish on this platform when a pass ends.
 void GUIUtility_CUSTOM_Internal_ExitGUI() {}
 
-void GUIClip_CUSTOM_INTERNAL_CALL_Push(Rect* screenRect, Vector2* scrollOffset, Vector2* renderOffset, bool resetOffset)
+void GUIClip_CUSTOM_INTERNAL_CALL_Push(Rect* screenRect, Vector2* scrollOffset, Vector2* renderOffset,
+                                       bool resetOffset)
 {
     GUIState& state = CurrentState();
     state.m_ClipState.Push(state.GetEvent(), ToRectf(*screenRect), Vector2f(scrollOffset->x, scrollOffset->y),
@@ -208,7 +251,10 @@ void GUIClip_CUSTOM_Pop()
     state.m_ClipState.Pop(state.GetEvent());
 }
 
-float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed() { return kPlatformCursorFlashSpeed; }
+float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
+{
+    return kPlatformCursorFlashSpeed;
+}
 } // namespace
 
 void RegisterGUIUtilityBindings()
@@ -219,14 +265,18 @@ void RegisterGUIUtilityBindings()
     RegisterNativeBinding<Event_Cleanup>("OrvexEngine.Event::Cleanup()", &Event_CUSTOM_Cleanup);
     RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_type()", &Event_Get_Custom_PropType);
     RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_rawType()", &Event_Get_Custom_PropRawType);
-    RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_modifiers()", &Event_Get_Custom_PropModifiers);
-    RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_character()", &Event_Get_Custom_PropCharacter);
+    RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_modifiers()",
+                                        &Event_Get_Custom_PropModifiers);
+    RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_character()",
+                                        &Event_Get_Custom_PropCharacter);
     RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_keyCode()", &Event_Get_Custom_PropKeyCode);
-    RegisterNativeBinding<Event_GetString>("OrvexEngine.Event::get_commandName()", &Event_Get_Custom_PropCommandName);
+    RegisterNativeBinding<Event_GetString>("OrvexEngine.Event::get_commandName()",
+                                           &Event_Get_Custom_PropCommandName);
     RegisterNativeBinding<Event_SetInt>("OrvexEngine.Event::set_displayIndex(System.Int32)",
                                         &Event_Set_Custom_PropDisplayIndex);
-    RegisterNativeBinding<Event_GetVector2>("OrvexEngine.Event::Internal_GetMousePosition(OrvexEngine.Vector2&)",
-                                            &Event_CUSTOM_Internal_GetMousePosition);
+    RegisterNativeBinding<Event_GetVector2>(
+        "OrvexEngine.Event::Internal_GetMousePosition(OrvexEngine.Vector2&)",
+        &Event_CUSTOM_Internal_GetMousePosition);
     RegisterNativeBinding<Event_GetVector2>("OrvexEngine.Event::Internal_GetMouseDelta(OrvexEngine.Vector2&)",
                                             &Event_CUSTOM_Internal_GetMouseDelta);
     RegisterNativeBinding<Event_GetTypeForControl>("OrvexEngine.Event::GetTypeForControl(System.Int32)",
@@ -234,7 +284,8 @@ void RegisterGUIUtilityBindings()
     RegisterNativeBinding<Event_Use>("OrvexEngine.Event::Use()", &Event_CUSTOM_Use);
     RegisterNativeBinding<Event_SetNativeEvent>("OrvexEngine.Event::Internal_SetNativeEvent(System.IntPtr)",
                                                 &Event_CUSTOM_Internal_SetNativeEvent);
-    RegisterNativeBinding<Event_PopEvent>("OrvexEngine.Event::PopEvent(OrvexEngine.Event)", &Event_CUSTOM_PopEvent);
+    RegisterNativeBinding<Event_PopEvent>("OrvexEngine.Event::PopEvent(OrvexEngine.Event)",
+                                          &Event_CUSTOM_PopEvent);
 
     RegisterNativeBinding<GUIUtility_GetControlID>(
         "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)",

@@ -37,9 +37,15 @@ void RectOffset_CUSTOM_Cleanup(RectOffset* self)
     ORVEX_DELETE(offset, kMemDefault);
 }
 
-#define ORVEX_RECT_OFFSET_FIELD(Name, Field)                                          \
-    int32_t RectOffset_Get_Custom_Prop_##Name(RectOffset* self) { return Ref(self).Field; } \
-    void RectOffset_Set_Custom_Prop_##Name(RectOffset* self, int32_t value) { Ref(self).Field = value; }
+#define ORVEX_RECT_OFFSET_FIELD(Name, Field)                                                                 \
+    int32_t RectOffset_Get_Custom_Prop_##Name(RectOffset* self)                                              \
+    {                                                                                                        \
+        return Ref(self).Field;                                                                              \
+    }                                                                                                        \
+    void RectOffset_Set_Custom_Prop_##Name(RectOffset* self, int32_t value)                                  \
+    {                                                                                                        \
+        Ref(self).Field = value;                                                                             \
+    }
 ORVEX_RECT_OFFSET_FIELD(left, m_Left)
 ORVEX_RECT_OFFSET_FIELD(right, m_Right)
 ORVEX_RECT_OFFSET_FIELD(top, m_Top)
@@ -63,10 +69,11 @@ void RegisterRectOffsetBindings()
 {
     RegisterNativeBinding<RectOffset_Lifetime>("OrvexEngine.RectOffset::Init", &RectOffset_CUSTOM_Init);
     RegisterNativeBinding<RectOffset_Lifetime>("OrvexEngine.RectOffset::Cleanup", &RectOffset_CUSTOM_Cleanup);
-#define ORVEX_REGISTER(Name)                                                                             \
-    RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_" #Name,                          \
-                                          &RectOffset_Get_Custom_Prop_##Name);                           \
-    RegisterNativeBinding<RectOffset_Set>("OrvexEngine.RectOffset::set_" #Name, &RectOffset_Set_Custom_Prop_##Name)
+#define ORVEX_REGISTER(Name)                                                                                 \
+    RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_" #Name,                              \
+                                          &RectOffset_Get_Custom_Prop_##Name);                               \
+    RegisterNativeBinding<RectOffset_Set>("OrvexEngine.RectOffset::set_" #Name,                              \
+                                          &RectOffset_Set_Custom_Prop_##Name)
     ORVEX_REGISTER(left);
     ORVEX_REGISTER(right);
     ORVEX_REGISTER(top);
@@ -74,7 +81,8 @@ void RegisterRectOffsetBindings()
 #undef ORVEX_REGISTER
     RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_horizontal",
                                           &RectOffset_Get_Custom_PropHorizontal);
-    RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_vertical", &RectOffset_Get_Custom_PropVertical);
+    RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_vertical",
+                                          &RectOffset_Get_Custom_PropVertical);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(RectOffsetBindings);

@@ -27,8 +27,7 @@ namespace
 using zembla::Array;
 using zembla::ArrayBase;
 
-template<class T, class Handle>
-T& Self(Handle* handle)
+template <class T, class Handle> T& Self(Handle* handle)
 {
     return *ScriptingSelfUnwrap<T>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
@@ -60,7 +59,8 @@ int32_t QualitySettings_Get_Custom_PropActiveColorSpace()
 void MeshFilter_Set_Custom_PropMesh(MeshFilter* self, Mesh* mesh)
 {
     ::MeshFilter& filter = Self<::MeshFilter>(self);
-    filter.SetSharedMesh(static_cast<::Mesh*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(mesh))));
+    filter.SetSharedMesh(
+        static_cast<::Mesh*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(mesh))));
 }
 
 void MeshFilter_Set_Custom_PropSharedMesh(MeshFilter* self, Mesh* mesh)
@@ -127,22 +127,19 @@ ListContents ReadList(zembla::Object* list)
     return {items, count};
 }
 
-template<class E>
-const E* Elements(ArrayBase* array)
+template <class E> const E* Elements(ArrayBase* array)
 {
     return array != nullptr ? reinterpret_cast<const E*>(array->FirstElement()) : nullptr;
 }
 
-template<class E>
-uint32_t Length(Array<E>* array)
+template <class E> uint32_t Length(Array<E>* array)
 {
     return array != nullptr ? static_cast<uint32_t>(array->Length()) : 0;
 }
 
 // One channel copied out as floats: an empty array when the channel is
 // absent.
-template<class E>
-Array<E>* ChannelOut(const ::Mesh& mesh, int channel)
+template <class E> Array<E>* ChannelOut(const ::Mesh& mesh, int channel)
 {
     const bool present = (mesh.GetAvailableChannels() & (1u << channel)) != 0;
     const uint32_t count = present ? mesh.GetVertexCount() : 0;
@@ -162,7 +159,8 @@ Array<E>* ChannelOut(const ::Mesh& mesh, int channel)
     VertexData wrapped;
     wrapped.WrapExternalArray(array->Data(), count, channel, ChannelFormat::Float32,
                               static_cast<int>(sizeof(E) / sizeof(float)));
-    CopyChannels(count, 1u << channel, const_cast<::Mesh&>(mesh).GetSharedMeshData().GetVertexData(), wrapped);
+    CopyChannels(count, 1u << channel, const_cast<::Mesh&>(mesh).GetSharedMeshData().GetVertexData(),
+                 wrapped);
     return array.Get();
 }
 
@@ -279,8 +277,7 @@ void Mesh_Set_Custom_PropColors32(Mesh* self, Array<Color32>* values)
     SetColors32(Self<::Mesh>(self), Elements<Color32>(values), Length(values));
 }
 
-template<void (*Setter)(::Mesh&, const void*, uint32_t)>
-void SetFromList(Mesh* self, zembla::Object* list)
+template <void (*Setter)(::Mesh&, const void*, uint32_t)> void SetFromList(Mesh* self, zembla::Object* list)
 {
     ::Mesh& mesh = Self<::Mesh>(self);
     const ListContents contents = ReadList(list);
@@ -318,8 +315,8 @@ void Mesh_CUSTOM_SetUVsInternal(Mesh* self, ArrayBase* uvs, int32_t channel, int
         count = 0;
     else if (count < 0 || count > uvs->Length())
         count = count < 0 ? 0 : uvs->Length();
-    mesh.SetUv(channel, uvs != nullptr ? reinterpret_cast<const float*>(uvs->FirstElement()) : nullptr, dimension,
-               static_cast<uint32_t>(count));
+    mesh.SetUv(channel, uvs != nullptr ? reinterpret_cast<const float*>(uvs->FirstElement()) : nullptr,
+               dimension, static_cast<uint32_t>(count));
 }
 
 void Mesh_CUSTOM_INTERNAL_get_bounds(Mesh* self, Bounds* bounds)
@@ -420,8 +417,8 @@ void Mesh_CUSTOM_SetIndices(Mesh* self, Array<int32_t>* indices, int32_t topolog
 {
     ::Mesh& mesh = Self<::Mesh>(self);
     if (CheckReadable(mesh, "Not allowed to call SetIndices() on mesh '%s'"))
-        mesh.SetIndices(Elements<int32_t>(indices), Length(indices), subMesh, static_cast<::MeshTopology>(topology),
-                        ::Mesh::kMarkCollisionMeshesDirty);
+        mesh.SetIndices(Elements<int32_t>(indices), Length(indices), subMesh,
+                        static_cast<::MeshTopology>(topology), ::Mesh::kMarkCollisionMeshesDirty);
 }
 
 void Mesh_Set_Custom_PropSubMeshCount(Mesh* self, int32_t count)
@@ -446,11 +443,13 @@ void Mesh_CUSTOM_MarkDynamic(Mesh* self)
 void RegisterMeshBindings()
 {
     RegisterNativeBinding<QualitySettings_SetQualityLevel>(
-        "OrvexEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)", &QualitySettings_CUSTOM_SetQualityLevel);
+        "OrvexEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)",
+        &QualitySettings_CUSTOM_SetQualityLevel);
     RegisterNativeBinding<QualitySettings_IntGetter>("OrvexEngine.QualitySettings::get_vSyncCount()",
                                                      &QualitySettings_Get_Custom_PropVSyncCount);
-    RegisterNativeBinding<QualitySettings_set_antiAliasing>("OrvexEngine.QualitySettings::set_antiAliasing(System.Int32)",
-                                                            &QualitySettings_Set_Custom_PropAntiAliasing);
+    RegisterNativeBinding<QualitySettings_set_antiAliasing>(
+        "OrvexEngine.QualitySettings::set_antiAliasing(System.Int32)",
+        &QualitySettings_Set_Custom_PropAntiAliasing);
     RegisterNativeBinding<QualitySettings_IntGetter>("OrvexEngine.QualitySettings::get_activeColorSpace()",
                                                      &QualitySettings_Get_Custom_PropActiveColorSpace);
 
@@ -461,7 +460,8 @@ void RegisterMeshBindings()
     RegisterNativeBinding<MeshFilter_SetMesh>("OrvexEngine.MeshFilter::set_sharedMesh(OrvexEngine.Mesh)",
                                               &MeshFilter_Set_Custom_PropSharedMesh);
 
-#define ORVEX_REGISTER(Binding, Name, Callback) RegisterNativeBinding<Binding>("OrvexEngine.Mesh::" Name, &Callback)
+#define ORVEX_REGISTER(Binding, Name, Callback)                                                              \
+    RegisterNativeBinding<Binding>("OrvexEngine.Mesh::" Name, &Callback)
     ORVEX_REGISTER(Mesh_Internal_Create, "Internal_Create(OrvexEngine.Mesh)", Mesh_CUSTOM_Internal_Create);
     ORVEX_REGISTER(Mesh_Clear, "Clear(System.Boolean)", Mesh_CUSTOM_Clear);
     ORVEX_REGISTER(Mesh_get_Vector3s, "get_vertices()", Mesh_Get_Custom_PropVertices);

@@ -65,7 +65,8 @@ void MonoBehaviour_CUSTOM_Invoke(MonoBehaviour* self, zembla::String* methodName
     UnwrapMonoBehaviour(self)->InvokeDelayed(methodName, time, 0.0f);
 }
 
-void MonoBehaviour_CUSTOM_InvokeRepeating(MonoBehaviour* self, zembla::String* methodName, float time, float rate)
+void MonoBehaviour_CUSTOM_InvokeRepeating(MonoBehaviour* self, zembla::String* methodName, float time,
+                                          float rate)
 {
     UnwrapMonoBehaviour(self)->InvokeDelayed(methodName, time, rate);
 }
@@ -110,7 +111,8 @@ void MonoBehaviour_CUSTOM_Internal_StartCoroutineWithoutHandle(MonoBehaviour* se
     UnwrapScriptComponent(self, kStartRefusal)->StartCoroutineWithoutHandle(Handle(routine));
 }
 
-Coroutine* MonoBehaviour_CUSTOM_StartCoroutine(MonoBehaviour* self, zembla::String* methodName, zembla::Object* value)
+Coroutine* MonoBehaviour_CUSTOM_StartCoroutine(MonoBehaviour* self, zembla::String* methodName,
+                                               zembla::Object* value)
 {
     ScriptingNullCheck(methodName);
     ::MonoBehaviour* behaviour = UnwrapScriptComponent(self, kStartRefusal);
@@ -224,7 +226,8 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptableObject* s
 
 ScriptableObject* ScriptableObject_CUSTOM_CreateInstance(zembla::String* className)
 {
-    return reinterpret_cast<ScriptableObject*>(CreateScriptableObjectByName(ScriptingStringToCpp(className).c_str()));
+    return reinterpret_cast<ScriptableObject*>(
+        CreateScriptableObjectByName(ScriptingStringToCpp(className).c_str()));
 }
 
 ScriptableObject* ScriptableObject_CUSTOM_CreateInstanceFromType(zembla::Object* type)
@@ -240,23 +243,28 @@ void RegisterBehaviourBindings()
         &ScriptableObject_CUSTOM_Internal_CreateScriptableObject);
     RegisterNativeBinding<ScriptableObject_CreateInstance>("OrvexEngine.ScriptableObject::CreateInstance",
                                                            &ScriptableObject_CUSTOM_CreateInstance);
-    RegisterNativeBinding<ScriptableObject_CreateInstanceFromType>("OrvexEngine.ScriptableObject::CreateInstanceFromType",
-                                                                   &ScriptableObject_CUSTOM_CreateInstanceFromType);
-    RegisterNativeBinding<Behaviour_get_enabled>("OrvexEngine.Behaviour::get_enabled", &Behaviour_CUSTOM_get_enabled);
-    RegisterNativeBinding<Behaviour_set_enabled>("OrvexEngine.Behaviour::set_enabled", &Behaviour_CUSTOM_set_enabled);
+    RegisterNativeBinding<ScriptableObject_CreateInstanceFromType>(
+        "OrvexEngine.ScriptableObject::CreateInstanceFromType",
+        &ScriptableObject_CUSTOM_CreateInstanceFromType);
+    RegisterNativeBinding<Behaviour_get_enabled>("OrvexEngine.Behaviour::get_enabled",
+                                                 &Behaviour_CUSTOM_get_enabled);
+    RegisterNativeBinding<Behaviour_set_enabled>("OrvexEngine.Behaviour::set_enabled",
+                                                 &Behaviour_CUSTOM_set_enabled);
     RegisterNativeBinding<Behaviour_get_isActiveAndEnabled>("OrvexEngine.Behaviour::get_isActiveAndEnabled",
                                                             &Behaviour_CUSTOM_get_isActiveAndEnabled);
-    RegisterNativeBinding<MonoBehaviour_Invoke>("OrvexEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke);
+    RegisterNativeBinding<MonoBehaviour_Invoke>("OrvexEngine.MonoBehaviour::Invoke",
+                                                &MonoBehaviour_CUSTOM_Invoke);
     RegisterNativeBinding<MonoBehaviour_InvokeRepeating>("OrvexEngine.MonoBehaviour::InvokeRepeating",
                                                          &MonoBehaviour_CUSTOM_InvokeRepeating);
     RegisterNativeBinding<MonoBehaviour_CancelInvoke>("OrvexEngine.MonoBehaviour::CancelInvoke",
                                                       &MonoBehaviour_CUSTOM_CancelInvoke);
     RegisterNativeBinding<MonoBehaviour_IsInvoking>("OrvexEngine.MonoBehaviour::IsInvoking",
                                                     &MonoBehaviour_CUSTOM_IsInvoking);
-    RegisterNativeBinding<MonoBehaviour_Internal_CancelInvokeAll>("OrvexEngine.MonoBehaviour::Internal_CancelInvokeAll",
-                                                                  &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll);
-    RegisterNativeBinding<MonoBehaviour_Internal_IsInvokingAll>("OrvexEngine.MonoBehaviour::Internal_IsInvokingAll",
-                                                                &MonoBehaviour_CUSTOM_Internal_IsInvokingAll);
+    RegisterNativeBinding<MonoBehaviour_Internal_CancelInvokeAll>(
+        "OrvexEngine.MonoBehaviour::Internal_CancelInvokeAll",
+        &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll);
+    RegisterNativeBinding<MonoBehaviour_Internal_IsInvokingAll>(
+        "OrvexEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_CUSTOM_Internal_IsInvokingAll);
     RegisterNativeBinding<MonoBehaviour_StartCoroutine_Auto>("OrvexEngine.MonoBehaviour::StartCoroutine_Auto",
                                                              &MonoBehaviour_CUSTOM_StartCoroutine_Auto);
     RegisterNativeBinding<MonoBehaviour_Internal_StartCoroutineWithoutHandle>(
@@ -267,7 +275,8 @@ void RegisterBehaviourBindings()
     RegisterNativeBinding<MonoBehaviour_StopCoroutine>("OrvexEngine.MonoBehaviour::StopCoroutine",
                                                        &MonoBehaviour_CUSTOM_StopCoroutine);
     RegisterNativeBinding<MonoBehaviour_StopCoroutineViaEnumerator_Auto>(
-        "OrvexEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto);
+        "OrvexEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
+        &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto);
     RegisterNativeBinding<MonoBehaviour_StopCoroutine_Auto>("OrvexEngine.MonoBehaviour::StopCoroutine_Auto",
                                                             &MonoBehaviour_CUSTOM_StopCoroutine_Auto);
     RegisterNativeBinding<MonoBehaviour_StopAllCoroutines>("OrvexEngine.MonoBehaviour::StopAllCoroutines",
@@ -289,9 +298,11 @@ void RegisterBehaviourBindings()
     RegisterNativeBinding<AsyncOperation_set_priority>("OrvexEngine.AsyncOperation::set_priority",
                                                        &AsyncOperation_CUSTOM_set_priority);
     RegisterNativeBinding<AsyncOperation_get_allowSceneActivation>(
-        "OrvexEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_CUSTOM_get_allowSceneActivation);
+        "OrvexEngine.AsyncOperation::get_allowSceneActivation",
+        &AsyncOperation_CUSTOM_get_allowSceneActivation);
     RegisterNativeBinding<AsyncOperation_set_allowSceneActivation>(
-        "OrvexEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_CUSTOM_set_allowSceneActivation);
+        "OrvexEngine.AsyncOperation::set_allowSceneActivation",
+        &AsyncOperation_CUSTOM_set_allowSceneActivation);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(BehaviourBindings);

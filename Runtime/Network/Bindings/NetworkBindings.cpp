@@ -261,36 +261,68 @@ bool SerializeNetworkViewScript(::Component& script, StatePacker& packer, const 
 void RegisterNetworkBindings()
 {
     ::NetworkView::SetScriptSerializer(&SerializeNetworkViewScript);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetIPAddress>("OrvexEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_CUSTOM_Internal_GetIPAddress);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetPort>("OrvexEngine.NetworkPlayer::Internal_GetPort", &NetworkPlayer_CUSTOM_Internal_GetPort);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_CUSTOM_Internal_GetExternalIP);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetExternalPort>("OrvexEngine.NetworkPlayer::Internal_GetExternalPort", &NetworkPlayer_CUSTOM_Internal_GetExternalPort);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalIP>("OrvexEngine.NetworkPlayer::Internal_GetLocalIP", &NetworkPlayer_CUSTOM_Internal_GetLocalIP);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort", &NetworkPlayer_CUSTOM_Internal_GetLocalPort);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetPlayerIndex>("OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex", &NetworkPlayer_CUSTOM_Internal_GetPlayerIndex);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID", &NetworkPlayer_CUSTOM_Internal_GetGUID);
-    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalGUID>("OrvexEngine.NetworkPlayer::Internal_GetLocalGUID", &NetworkPlayer_CUSTOM_Internal_GetLocalGUID);
-    RegisterNativeBinding<NetworkViewID_INTERNAL_get_unassigned>("OrvexEngine.NetworkViewID::INTERNAL_get_unassigned", &NetworkViewID_CUSTOM_INTERNAL_get_unassigned);
-    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_IsMine>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_CUSTOM_Internal_IsMine);
-    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_CUSTOM_Internal_GetOwner);
-    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_GetString>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &NetworkViewID_CUSTOM_Internal_GetString);
-    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_Compare>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &NetworkViewID_CUSTOM_Internal_Compare);
-    RegisterNativeBinding<NetworkView_INTERNAL_CALL_Find>("OrvexEngine.NetworkView::INTERNAL_CALL_Find", &NetworkView_CUSTOM_Find);
-    RegisterNativeBinding<Network_Internal_ConnectToGuid>("OrvexEngine.Network::Internal_ConnectToGuid", &Network_CUSTOM_Internal_ConnectToGuid);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetIPAddress>(
+        "OrvexEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_CUSTOM_Internal_GetIPAddress);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetPort>("OrvexEngine.NetworkPlayer::Internal_GetPort",
+                                                          &NetworkPlayer_CUSTOM_Internal_GetPort);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetExternalIP>(
+        "OrvexEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_CUSTOM_Internal_GetExternalIP);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetExternalPort>(
+        "OrvexEngine.NetworkPlayer::Internal_GetExternalPort",
+        &NetworkPlayer_CUSTOM_Internal_GetExternalPort);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalIP>("OrvexEngine.NetworkPlayer::Internal_GetLocalIP",
+                                                             &NetworkPlayer_CUSTOM_Internal_GetLocalIP);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalPort>(
+        "OrvexEngine.NetworkPlayer::Internal_GetLocalPort", &NetworkPlayer_CUSTOM_Internal_GetLocalPort);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetPlayerIndex>(
+        "OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex", &NetworkPlayer_CUSTOM_Internal_GetPlayerIndex);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID",
+                                                          &NetworkPlayer_CUSTOM_Internal_GetGUID);
+    RegisterNativeBinding<NetworkPlayer_Internal_GetLocalGUID>(
+        "OrvexEngine.NetworkPlayer::Internal_GetLocalGUID", &NetworkPlayer_CUSTOM_Internal_GetLocalGUID);
+    RegisterNativeBinding<NetworkViewID_INTERNAL_get_unassigned>(
+        "OrvexEngine.NetworkViewID::INTERNAL_get_unassigned", &NetworkViewID_CUSTOM_INTERNAL_get_unassigned);
+    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_IsMine>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_CUSTOM_Internal_IsMine);
+    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
+        &NetworkViewID_CUSTOM_Internal_GetOwner);
+    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_GetString>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
+        &NetworkViewID_CUSTOM_Internal_GetString);
+    RegisterNativeBinding<NetworkViewID_INTERNAL_CALL_Internal_Compare>(
+        "OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &NetworkViewID_CUSTOM_Internal_Compare);
+    RegisterNativeBinding<NetworkView_INTERNAL_CALL_Find>("OrvexEngine.NetworkView::INTERNAL_CALL_Find",
+                                                          &NetworkView_CUSTOM_Find);
+    RegisterNativeBinding<Network_Internal_ConnectToGuid>("OrvexEngine.Network::Internal_ConnectToGuid",
+                                                          &Network_CUSTOM_Internal_ConnectToGuid);
     RegisterNativeBinding<Network_Disconnect>("OrvexEngine.Network::Disconnect", &Network_CUSTOM_Disconnect);
-    RegisterNativeBinding<Network_Internal_GetPlayer>("OrvexEngine.Network::Internal_GetPlayer", &NetworkPlayer_CUSTOM_Internal_GetPlayerIndex);
-    RegisterNativeBinding<NetworkMessageInfo_NullNetworkView>("OrvexEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_CUSTOM_NullNetworkView);
-    RegisterNativeBinding<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb", &BitStream_CUSTOM_Serializeb);
-    RegisterNativeBinding<BitStream_Serializec>("OrvexEngine.BitStream::Serializec", &BitStream_CUSTOM_Serializec);
-    RegisterNativeBinding<BitStream_Serializes>("OrvexEngine.BitStream::Serializes", &BitStream_CUSTOM_Serializes);
-    RegisterNativeBinding<BitStream_Serializei>("OrvexEngine.BitStream::Serializei", &BitStream_CUSTOM_Serializei);
-    RegisterNativeBinding<BitStream_Serializef>("OrvexEngine.BitStream::Serializef", &BitStream_CUSTOM_Serializef);
-    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializeq>("OrvexEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_CUSTOM_Serializeq);
-    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializev>("OrvexEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_CUSTOM_Serializev);
-    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializen>("OrvexEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_CUSTOM_Serializen);
-    RegisterNativeBinding<BitStream_Serialize>("OrvexEngine.BitStream::Serialize", &BitStream_CUSTOM_Serialize);
-    RegisterNativeBinding<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading", &BitStream_CUSTOM_get_isReading);
-    RegisterNativeBinding<BitStream_get_isWriting>("OrvexEngine.BitStream::get_isWriting", &BitStream_CUSTOM_get_isWriting);
+    RegisterNativeBinding<Network_Internal_GetPlayer>("OrvexEngine.Network::Internal_GetPlayer",
+                                                      &NetworkPlayer_CUSTOM_Internal_GetPlayerIndex);
+    RegisterNativeBinding<NetworkMessageInfo_NullNetworkView>(
+        "OrvexEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_CUSTOM_NullNetworkView);
+    RegisterNativeBinding<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb",
+                                                &BitStream_CUSTOM_Serializeb);
+    RegisterNativeBinding<BitStream_Serializec>("OrvexEngine.BitStream::Serializec",
+                                                &BitStream_CUSTOM_Serializec);
+    RegisterNativeBinding<BitStream_Serializes>("OrvexEngine.BitStream::Serializes",
+                                                &BitStream_CUSTOM_Serializes);
+    RegisterNativeBinding<BitStream_Serializei>("OrvexEngine.BitStream::Serializei",
+                                                &BitStream_CUSTOM_Serializei);
+    RegisterNativeBinding<BitStream_Serializef>("OrvexEngine.BitStream::Serializef",
+                                                &BitStream_CUSTOM_Serializef);
+    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializeq>(
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_CUSTOM_Serializeq);
+    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializev>(
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_CUSTOM_Serializev);
+    RegisterNativeBinding<BitStream_INTERNAL_CALL_Serializen>(
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_CUSTOM_Serializen);
+    RegisterNativeBinding<BitStream_Serialize>("OrvexEngine.BitStream::Serialize",
+                                               &BitStream_CUSTOM_Serialize);
+    RegisterNativeBinding<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading",
+                                                   &BitStream_CUSTOM_get_isReading);
+    RegisterNativeBinding<BitStream_get_isWriting>("OrvexEngine.BitStream::get_isWriting",
+                                                   &BitStream_CUSTOM_get_isWriting);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(NetworkBindings);

@@ -31,33 +31,28 @@ namespace
 {
 // Handles cross as plain pointers: this unit reads them only through the
 // bridge, so it needs nothing of the managed classes but their names.
-template<class H>
-ScriptingObjectPtr Handle(H* object)
+template <class H> ScriptingObjectPtr Handle(H* object)
 {
     return reinterpret_cast<ScriptingObjectPtr>(object);
 }
 
-template<class T, class H>
-T* Self(H* handle)
+template <class T, class H> T* Self(H* handle)
 {
     return ScriptingSelfUnwrap<T>(Handle(handle));
 }
 
-template<class H>
-::Object* CachedPtr(H* handle)
+template <class H>::Object* CachedPtr(H* handle)
 {
     return ScriptingObjectGetCachedPtr(Handle(handle));
 }
 
 // The managed result of a binding typed as the handle class it returns.
-template<class T>
-T* As(ScriptingObjectPtr object)
+template <class T> T* As(ScriptingObjectPtr object)
 {
     return reinterpret_cast<T*>(object);
 }
 
-template<class T>
-T* WrapperAs(::Object* native)
+template <class T> T* WrapperAs(::Object* native)
 {
     return As<T>(ScriptingWrapperFor(native));
 }
@@ -73,7 +68,8 @@ T* WrapperAs(::Object* native)
 // The options of the message-sending members: RequireReceiver (0) makes a
 // message that no script received an error; DontRequireReceiver (1) drops it.
 // A message nobody received ran no script, so the game object still exists.
-void ReportMissingReceiver(bool received, int32_t options, ::GameObject& gameObject, const EngineString& method)
+void ReportMissingReceiver(bool received, int32_t options, ::GameObject& gameObject,
+                           const EngineString& method)
 {
     if (received || options != kSendMessageRequireReceiver)
         return;
@@ -241,22 +237,25 @@ void Component_CUSTOM_SendMessage(Component* self, String* name, zembla::Object*
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
     const EngineString method = ScriptingStringToCpp(name);
-    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject, method);
+    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject,
+                          method);
 }
 
-void Component_CUSTOM_SendMessageUpwards(Component* self, String* name, zembla::Object* value, int32_t options)
+void Component_CUSTOM_SendMessageUpwards(Component* self, String* name, zembla::Object* value,
+                                         int32_t options)
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
     const EngineString method = ScriptingStringToCpp(name);
-    ReportMissingReceiver(SendMessageUpwardsFromGameObject(gameObject, method, Handle(value)), options, gameObject,
-                          method);
+    ReportMissingReceiver(SendMessageUpwardsFromGameObject(gameObject, method, Handle(value)), options,
+                          gameObject, method);
 }
 
 void Component_CUSTOM_BroadcastMessage(Component* self, String* name, zembla::Object* value, int32_t options)
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
     const EngineString method = ScriptingStringToCpp(name);
-    ReportMissingReceiver(BroadcastMessageToHierarchy(gameObject, method, Handle(value)), options, gameObject, method);
+    ReportMissingReceiver(BroadcastMessageToHierarchy(gameObject, method, Handle(value)), options, gameObject,
+                          method);
 }
 
 // ---- GameObject ----
@@ -293,7 +292,8 @@ Component* GameObject_CUSTOM_GetComponentByName(GameObject* self, String* name)
     return As<Component>(GetComponentByName(*Self<::GameObject>(self), ScriptingStringToCpp(name).c_str()));
 }
 
-Component* GameObject_CUSTOM_GetComponentInChildren(GameObject* self, SystemType* type, int32_t includeInactive)
+Component* GameObject_CUSTOM_GetComponentInChildren(GameObject* self, SystemType* type,
+                                                    int32_t includeInactive)
 {
     ComponentSearchRequest request;
     request.gameObject = Self<::GameObject>(self);
@@ -318,8 +318,8 @@ Component* GameObject_CUSTOM_GetComponentInParent(GameObject* self, SystemType* 
 }
 
 zembla::Object* GameObject_CUSTOM_GetComponentsInternal(GameObject* self, SystemType* type, int32_t generic,
-                                                        int32_t recursive, int32_t includeInactive, int32_t reverse,
-                                                        zembla::Object* resultList)
+                                                        int32_t recursive, int32_t includeInactive,
+                                                        int32_t reverse, zembla::Object* resultList)
 {
     ComponentSearchRequest request;
     request.gameObject = Self<::GameObject>(self);
@@ -347,11 +347,13 @@ Component* GameObject_CUSTOM_Internal_AddComponentWithType(GameObject* self, Sys
             ErrorStringObject(error.c_str(), gameObject.GetInstanceID());
         return WrapperAs<Component>(added);
     }
-    ScriptingClassPtr behaviourClass = GetScriptingManager().ClassIDToScriptingClass(::MonoBehaviour::kClassID);
+    ScriptingClassPtr behaviourClass =
+        GetScriptingManager().ClassIDToScriptingClass(::MonoBehaviour::kClassID);
     if (ScriptingClassIsAbstract(klass) || !ScriptingClassHasParent(klass, behaviourClass))
     {
-        ErrorStringObject(FormatString("AddComponent asking for invalid type \"%s\"", ScriptingClassGetName(klass)).c_str(),
-                          gameObject.GetInstanceID());
+        ErrorStringObject(
+            FormatString("AddComponent asking for invalid type \"%s\"", ScriptingClassGetName(klass)).c_str(),
+            gameObject.GetInstanceID());
         return nullptr;
     }
     // Script components go through the same planner as engine ones: rules,
@@ -417,7 +419,8 @@ void GameObject_CUSTOM_SendMessage(GameObject* self, String* name, zembla::Objec
 {
     ::GameObject& gameObject = *Self<::GameObject>(self);
     const EngineString method = ScriptingStringToCpp(name);
-    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject, method);
+    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject,
+                          method);
 }
 
 GameObject* GameObject_CUSTOM_Internal_CreateGameObject(GameObject* self, String* name)
@@ -465,11 +468,13 @@ void RegisterEngineObjectBindings()
                                                     &Object_CUSTOM_FindObjectsOfTypeIncludingAssets);
     RegisterNativeBinding<Object_get_name>("OrvexEngine.Object::get_name", &Object_Get_Custom_PropName);
     RegisterNativeBinding<Object_set_name>("OrvexEngine.Object::set_name", &Object_Set_Custom_PropName);
-    RegisterNativeBinding<Object_get_hideFlags>("OrvexEngine.Object::get_hideFlags", &Object_Get_Custom_PropHideFlags);
-    RegisterNativeBinding<Object_set_hideFlags>("OrvexEngine.Object::set_hideFlags", &Object_Set_Custom_PropHideFlags);
+    RegisterNativeBinding<Object_get_hideFlags>("OrvexEngine.Object::get_hideFlags",
+                                                &Object_Get_Custom_PropHideFlags);
+    RegisterNativeBinding<Object_set_hideFlags>("OrvexEngine.Object::set_hideFlags",
+                                                &Object_Set_Custom_PropHideFlags);
     RegisterNativeBinding<Object_ToString>("OrvexEngine.Object::ToString", &Object_CUSTOM_ToString);
-    RegisterNativeBinding<Object_DoesObjectWithInstanceIDExist>("OrvexEngine.Object::DoesObjectWithInstanceIDExist",
-                                                                &Object_CUSTOM_DoesObjectWithInstanceIDExist);
+    RegisterNativeBinding<Object_DoesObjectWithInstanceIDExist>(
+        "OrvexEngine.Object::DoesObjectWithInstanceIDExist", &Object_CUSTOM_DoesObjectWithInstanceIDExist);
 
     RegisterNativeBinding<Component_get_transform>("OrvexEngine.Component::get_transform",
                                                    &Component_Get_Custom_PropTransform);
@@ -483,9 +488,12 @@ void RegisterEngineObjectBindings()
     RegisterNativeBinding<Component_GetComponentByName>("OrvexEngine.Component::GetComponent",
                                                         &Component_CUSTOM_GetComponent);
     RegisterNativeBinding<Component_GetComponentsForListInternal>(
-        "OrvexEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal);
-    RegisterNativeBinding<Component_CompareTag>("OrvexEngine.Component::CompareTag", &Component_CUSTOM_CompareTag);
-    RegisterNativeBinding<Component_SendMessage>("OrvexEngine.Component::SendMessage", &Component_CUSTOM_SendMessage);
+        "OrvexEngine.Component::GetComponentsForListInternal",
+        &Component_CUSTOM_GetComponentsForListInternal);
+    RegisterNativeBinding<Component_CompareTag>("OrvexEngine.Component::CompareTag",
+                                                &Component_CUSTOM_CompareTag);
+    RegisterNativeBinding<Component_SendMessage>("OrvexEngine.Component::SendMessage",
+                                                 &Component_CUSTOM_SendMessage);
     RegisterNativeBinding<Component_SendMessage>("OrvexEngine.Component::SendMessageUpwards",
                                                  &Component_CUSTOM_SendMessageUpwards);
     RegisterNativeBinding<Component_SendMessage>("OrvexEngine.Component::BroadcastMessage",
@@ -506,25 +514,31 @@ void RegisterEngineObjectBindings()
     RegisterNativeBinding<GameObject_GetComponentsInternal>("OrvexEngine.GameObject::GetComponentsInternal",
                                                             &GameObject_CUSTOM_GetComponentsInternal);
     RegisterNativeBinding<GameObject_Internal_AddComponentWithType>(
-        "OrvexEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType);
+        "OrvexEngine.GameObject::Internal_AddComponentWithType",
+        &GameObject_CUSTOM_Internal_AddComponentWithType);
     RegisterNativeBinding<GameObject_get_transform>("OrvexEngine.GameObject::get_transform",
                                                     &GameObject_Get_Custom_PropTransform);
-    RegisterNativeBinding<GameObject_get_int>("OrvexEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer);
-    RegisterNativeBinding<GameObject_set_int>("OrvexEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer);
-    RegisterNativeBinding<GameObject_set_int>("OrvexEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive);
+    RegisterNativeBinding<GameObject_get_int>("OrvexEngine.GameObject::get_layer",
+                                              &GameObject_Get_Custom_PropLayer);
+    RegisterNativeBinding<GameObject_set_int>("OrvexEngine.GameObject::set_layer",
+                                              &GameObject_Set_Custom_PropLayer);
+    RegisterNativeBinding<GameObject_set_int>("OrvexEngine.GameObject::SetActive",
+                                              &GameObject_CUSTOM_SetActive);
     RegisterNativeBinding<GameObject_get_bool>("OrvexEngine.GameObject::get_activeSelf",
                                                &GameObject_Get_Custom_PropActiveSelf);
     RegisterNativeBinding<GameObject_get_bool>("OrvexEngine.GameObject::get_activeInHierarchy",
                                                &GameObject_Get_Custom_PropActiveInHierarchy);
-    RegisterNativeBinding<GameObject_get_tag>("OrvexEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag);
-    RegisterNativeBinding<GameObject_set_tag>("OrvexEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag);
+    RegisterNativeBinding<GameObject_get_tag>("OrvexEngine.GameObject::get_tag",
+                                              &GameObject_Get_Custom_PropTag);
+    RegisterNativeBinding<GameObject_set_tag>("OrvexEngine.GameObject::set_tag",
+                                              &GameObject_Set_Custom_PropTag);
     RegisterNativeBinding<GameObject_SendMessage>("OrvexEngine.GameObject::SendMessage",
                                                   &GameObject_CUSTOM_SendMessage);
-    RegisterNativeBinding<GameObject_Internal_CreateGameObject>("OrvexEngine.GameObject::Internal_CreateGameObject",
-                                                                &GameObject_CUSTOM_Internal_CreateGameObject);
+    RegisterNativeBinding<GameObject_Internal_CreateGameObject>(
+        "OrvexEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject);
     RegisterNativeBinding<GameObject_Find>("OrvexEngine.GameObject::Find", &GameObject_CUSTOM_Find);
-    RegisterNativeBinding<GameObject_GetComponentEntriesEpoch>("OrvexEngine.GameObject::GetComponentEntriesEpoch",
-                                                               &GameObject_CUSTOM_GetComponentEntriesEpoch);
+    RegisterNativeBinding<GameObject_GetComponentEntriesEpoch>(
+        "OrvexEngine.GameObject::GetComponentEntriesEpoch", &GameObject_CUSTOM_GetComponentEntriesEpoch);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(EngineObjectBindings);

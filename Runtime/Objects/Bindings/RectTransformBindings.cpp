@@ -21,7 +21,8 @@ ORVEX_NATIVE_BINDING(RectTransform_Vector2Property, void (*)(RectTransform*, Vec
 ORVEX_NATIVE_BINDING(RectTransform_RectProperty, void (*)(RectTransform*, Rect*));
 ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*));
-ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall, void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
+ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall,
+                     void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
 ORVEX_NATIVE_BINDING(RectTransform_KeptCentreCall, int32_t (*)(Component*, KeptWorldCentre*));
 ORVEX_NATIVE_BINDING(RectTransform_EdgeCall, void (*)(RectTransform*, int32_t, float, float));
 
@@ -46,14 +47,14 @@ void RectTransform_INTERNAL_get_rect(RectTransform* self, Rect* value)
     *value = Rect(rect.x, rect.y, rect.width, rect.height);
 }
 
-#define ORVEX_RECT_TRANSFORM_PROPERTY(Name, Getter, Setter)                    \
-    void RectTransform_INTERNAL_get_##Name(RectTransform* self, Vector2* value) \
-    {                                                                          \
-        *value = FromNative(Self(self).Getter());                              \
-    }                                                                          \
-    void RectTransform_INTERNAL_set_##Name(RectTransform* self, Vector2* value) \
-    {                                                                          \
-        Self(self).Setter(ToNative(*value));                                   \
+#define ORVEX_RECT_TRANSFORM_PROPERTY(Name, Getter, Setter)                                                  \
+    void RectTransform_INTERNAL_get_##Name(RectTransform* self, Vector2* value)                              \
+    {                                                                                                        \
+        *value = FromNative(Self(self).Getter());                                                            \
+    }                                                                                                        \
+    void RectTransform_INTERNAL_set_##Name(RectTransform* self, Vector2* value)                              \
+    {                                                                                                        \
+        Self(self).Setter(ToNative(*value));                                                                 \
     }
 ORVEX_RECT_TRANSFORM_PROPERTY(anchorMin, GetAnchorMin, SetAnchorMin)
 ORVEX_RECT_TRANSFORM_PROPERTY(anchorMax, GetAnchorMax, SetAnchorMax)
@@ -171,14 +172,15 @@ bool CornerBoundsHold(const CornerBoundsInSpace& bounds, const ::RectTransform& 
 {
     return bounds.madeForRect == &rectTransform && bounds.madeForSpace == &spaceTransform &&
            bounds.rectVersion == rectVersion && bounds.spaceVersion == spaceVersion &&
-           bounds.madeFromRect.x == r.x && bounds.madeFromRect.y == r.y && bounds.madeFromRect.width == r.width &&
-           bounds.madeFromRect.height == r.height;
+           bounds.madeFromRect.x == r.x && bounds.madeFromRect.y == r.y &&
+           bounds.madeFromRect.width == r.width && bounds.madeFromRect.height == r.height;
 }
 
 // Each corner goes through the managed Matrix4x4.MultiplyPoint3x4 sums in
 // their order; the running minimum and maximum, and what they were made from.
-void MakeCornerBounds(const ::RectTransform& rectTransform, const ::RectTransform& spaceTransform, const Rectf& r,
-                      uint64_t rectVersion, uint64_t spaceVersion, const Matrix4x4f& m, CornerBoundsInSpace* bounds)
+void MakeCornerBounds(const ::RectTransform& rectTransform, const ::RectTransform& spaceTransform,
+                      const Rectf& r, uint64_t rectVersion, uint64_t spaceVersion, const Matrix4x4f& m,
+                      CornerBoundsInSpace* bounds)
 {
     Vector3f points[4];
     WorldCorners(rectTransform, r, points);
@@ -265,7 +267,8 @@ int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWor
     if (native == nullptr)
         return 0;
     const uint64_t epoch = ::GameObject::GetComponentEntriesEpoch();
-    if (kept->foundForOwner != native || kept->foundInEntriesEpoch != epoch || kept->foundTransform == nullptr)
+    if (kept->foundForOwner != native || kept->foundInEntriesEpoch != epoch ||
+        kept->foundTransform == nullptr)
     {
         ::GameObject* gameObject = static_cast<::Component*>(native)->GetGameObjectPtr();
         if (gameObject == nullptr)
@@ -285,12 +288,14 @@ int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWor
         ::RectTransform& rectTransform = *static_cast<::RectTransform*>(kept->foundRectTransform);
         // GetRect's own test for a rect still to be made, without the call.
         const Rectf& cached = rectTransform.GetCachedRect();
-        const bool toMake = cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f;
+        const bool toMake =
+            cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f;
         const Rectf& r = toMake ? rectTransform.GetRect() : cached;
         local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
     }
     const uint64_t version = transform->GetWorldStateVersion();
-    if (kept->madeForTransform == transform && kept->transformVersion == version && SameBits(local, kept->madeFromPoint))
+    if (kept->madeForTransform == transform && kept->transformVersion == version &&
+        SameBits(local, kept->madeFromPoint))
         return 1;
     const Vector3f world = transform->TransformPoint(local);
     kept->centre = Vector3(world.x, world.y, world.z);
@@ -311,7 +316,8 @@ int32_t RectTransform_INTERNAL_CALL_IsWorldCentreKept(Component* owner, KeptWorl
 {
     ::Object* native = ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(owner));
     if (native == nullptr || kept->foundForOwner != native ||
-        kept->foundInEntriesEpoch != ::GameObject::GetComponentEntriesEpoch() || kept->foundTransform == nullptr)
+        kept->foundInEntriesEpoch != ::GameObject::GetComponentEntriesEpoch() ||
+        kept->foundTransform == nullptr)
         return 0;
     ::Transform* transform = static_cast<::Transform*>(kept->foundTransform);
     Vector3f local(0.0f, 0.0f, 0.0f);
@@ -322,7 +328,8 @@ int32_t RectTransform_INTERNAL_CALL_IsWorldCentreKept(Component* owner, KeptWorl
             return 0;
         local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
     }
-    return kept->madeForTransform == transform && kept->transformVersion == transform->GetWorldStateVersion() &&
+    return kept->madeForTransform == transform &&
+                   kept->transformVersion == transform->GetWorldStateVersion() &&
                    SameBits(local, kept->madeFromPoint)
                ? 1
                : 0;
@@ -344,17 +351,22 @@ void SendReapplyDrivenPropertiesToScripts(::RectTransform& rectTransform)
 
 void RegisterRectTransformBindings()
 {
-#define ORVEX_REGISTER(Binding, Member, Callback) \
+#define ORVEX_REGISTER(Binding, Member, Callback)                                                            \
     RegisterNativeBinding<Binding>("OrvexEngine.RectTransform::" Member, &Callback)
     ORVEX_REGISTER(RectTransform_RectProperty, "INTERNAL_get_rect", RectTransform_INTERNAL_get_rect);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMin", RectTransform_INTERNAL_get_anchorMin);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMin", RectTransform_INTERNAL_set_anchorMin);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMax", RectTransform_INTERNAL_get_anchorMax);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax", RectTransform_INTERNAL_set_anchorMax);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMin",
+                   RectTransform_INTERNAL_get_anchorMin);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMin",
+                   RectTransform_INTERNAL_set_anchorMin);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMax",
+                   RectTransform_INTERNAL_get_anchorMax);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax",
+                   RectTransform_INTERNAL_set_anchorMax);
     ORVEX_REGISTER(RectTransform_AnchorPair, "INTERNAL_SetAnchors", RectTransform_INTERNAL_SetAnchors);
     ORVEX_REGISTER(RectTransform_EdgeCall, "INTERNAL_CALL_SetInsetAndSizeFromParentEdge",
                    RectTransform_INTERNAL_CALL_SetInsetAndSizeFromParentEdge);
-    ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners", RectTransform_INTERNAL_CALL_GetWorldCorners);
+    ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners",
+                   RectTransform_INTERNAL_CALL_GetWorldCorners);
     ORVEX_REGISTER(RectTransform_CornerBoundsCall, "INTERNAL_CALL_GetCornerBoundsIn",
                    RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
     ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_GetKeptWorldCentre",
@@ -365,8 +377,10 @@ void RegisterRectTransformBindings()
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
                    RectTransform_INTERNAL_set_anchoredPosition);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_sizeDelta", RectTransform_INTERNAL_get_sizeDelta);
-    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_sizeDelta", RectTransform_INTERNAL_set_sizeDelta);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_sizeDelta",
+                   RectTransform_INTERNAL_get_sizeDelta);
+    ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_sizeDelta",
+                   RectTransform_INTERNAL_set_sizeDelta);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_pivot", RectTransform_INTERNAL_get_pivot);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_pivot", RectTransform_INTERNAL_set_pivot);
 #undef ORVEX_REGISTER

@@ -22,7 +22,8 @@ namespace
 
 ::Transform* Argument(Transform* handle)
 {
-    return static_cast<::Transform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(handle)));
+    return static_cast<::Transform*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(handle)));
 }
 
 Transform* Wrapper(::Transform* native)
@@ -174,20 +175,24 @@ Transform* Transform_GetChild_Custom(Transform* self, int32_t index)
 
 void RegisterTransformBindings()
 {
-#define ORVEX_REGISTER(Binding, Member, Callback) \
+#define ORVEX_REGISTER(Binding, Member, Callback)                                                            \
     RegisterNativeBinding<Binding>("OrvexEngine.Transform::" Member, &Callback)
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_position", Transform_INTERNAL_get_position);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_set_position", Transform_INTERNAL_set_position);
-    ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_localPosition", Transform_INTERNAL_get_localPosition);
-    ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_set_localPosition", Transform_INTERNAL_set_localPosition);
+    ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_localPosition",
+                   Transform_INTERNAL_get_localPosition);
+    ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_set_localPosition",
+                   Transform_INTERNAL_set_localPosition);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_localEulerAngles",
                    Transform_INTERNAL_get_localEulerAngles);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_set_localEulerAngles",
                    Transform_INTERNAL_set_localEulerAngles);
     ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_get_rotation", Transform_INTERNAL_get_rotation);
     ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_set_rotation", Transform_INTERNAL_set_rotation);
-    ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_get_localRotation", Transform_INTERNAL_get_localRotation);
-    ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_set_localRotation", Transform_INTERNAL_set_localRotation);
+    ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_get_localRotation",
+                   Transform_INTERNAL_get_localRotation);
+    ORVEX_REGISTER(Transform_QuaternionProperty, "INTERNAL_set_localRotation",
+                   Transform_INTERNAL_set_localRotation);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_localScale", Transform_INTERNAL_get_localScale);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_set_localScale", Transform_INTERNAL_set_localScale);
     ORVEX_REGISTER(Transform_Vector3Property, "INTERNAL_get_lossyScale", Transform_INTERNAL_get_lossyScale);
@@ -199,8 +204,10 @@ void RegisterTransformBindings()
     ORVEX_REGISTER(Transform_set_parentInternal, "set_parentInternal", Transform_set_parentInternal_Custom);
     ORVEX_REGISTER(Transform_SetParent, "SetParent", Transform_SetParent_Custom);
     ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_LookAt", Transform_INTERNAL_CALL_LookAt);
-    ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_TransformDirection", Transform_INTERNAL_CALL_TransformDirection);
-    ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_TransformPoint", Transform_INTERNAL_CALL_TransformPoint);
+    ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_TransformDirection",
+                   Transform_INTERNAL_CALL_TransformDirection);
+    ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_TransformPoint",
+                   Transform_INTERNAL_CALL_TransformPoint);
     ORVEX_REGISTER(Transform_VectorCall, "INTERNAL_CALL_InverseTransformPoint",
                    Transform_INTERNAL_CALL_InverseTransformPoint);
     ORVEX_REGISTER(Transform_get_childCount, "get_childCount", Transform_get_childCount_Custom);

@@ -35,14 +35,14 @@ ORVEX_NATIVE_BINDING(Collider_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*
 ORVEX_NATIVE_BINDING(Collider_Vector3ByRef, void (*)(Component*, Vector3*));
 ORVEX_NATIVE_BINDING(MeshCollider_GetMesh, Object* (*)(Component*));
 ORVEX_NATIVE_BINDING(Rigidbody_Vector3ByRef, void (*)(Component*, Vector3*));
-ORVEX_NATIVE_BINDING(RaycastHit_TexCoord, void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(RaycastHit_TexCoord,
+                     void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
 
 namespace
 {
 constexpr float kMinimumDirectionLength = 1e-5f;
 
-template <class T>
-T& Self(Component* handle)
+template <class T> T& Self(Component* handle)
 {
     return *ScriptingSelfUnwrap<T>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
@@ -52,8 +52,14 @@ Component* WrapperOf(::Object* native)
     return native != nullptr ? reinterpret_cast<Component*>(ScriptingWrapperFor(native)) : nullptr;
 }
 
-Vector3f ToNative(const Vector3& v) { return Vector3f(v.x, v.y, v.z); }
-Vector3 ToManaged(const Vector3f& v) { return Vector3(v.x, v.y, v.z); }
+Vector3f ToNative(const Vector3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Vector3 ToManaged(const Vector3f& v)
+{
+    return Vector3(v.x, v.y, v.z);
+}
 
 // The ray of the three scene queries; false when the direction is too short to have one.
 bool PrepareRay(const Vector3& origin, const Vector3& direction, ::Ray& ray)
@@ -76,8 +82,9 @@ void ToManaged(const ::RaycastHit& native, RaycastHit& hit)
     hit.m_Collider = zembla::Ref<Component>(WrapperOf(native.collider));
 }
 
-RaycastHitArray* Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3* origin, Vector3* direction, float maxDistance,
-                                                         int32_t layerMask, int32_t triggerMode)
+RaycastHitArray* Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3* origin, Vector3* direction,
+                                                         float maxDistance, int32_t layerMask,
+                                                         int32_t triggerMode)
 {
     ::Ray ray;
     PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -91,7 +98,8 @@ RaycastHitArray* Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3* origin, Vector
 }
 
 int32_t Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3* origin, Vector3* direction, RaycastHit* hit,
-                                                      float maxDistance, int32_t layerMask, int32_t triggerMode)
+                                                      float maxDistance, int32_t layerMask,
+                                                      int32_t triggerMode)
 {
     hit->m_Collider = zembla::Ref<Component>();
     ::Ray ray;
@@ -105,8 +113,9 @@ int32_t Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3* origin, Vector3* 
     return 1;
 }
 
-int32_t Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(Vector3* origin, Vector3* direction, float maxDistance,
-                                                          int32_t layerMask, int32_t triggerMode)
+int32_t Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(Vector3* origin, Vector3* direction,
+                                                          float maxDistance, int32_t layerMask,
+                                                          int32_t triggerMode)
 {
     ::Ray ray;
     const PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -115,7 +124,10 @@ int32_t Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(Vector3* origin, Vecto
     return manager->RaycastTest(ray, layerMask, triggerMode, maxDistance) ? 1 : 0;
 }
 
-void Collider_CUSTOM_set_enabled(Component* self, int32_t enabled) { Self<::Collider>(self).SetEnabled(enabled != 0); }
+void Collider_CUSTOM_set_enabled(Component* self, int32_t enabled)
+{
+    Self<::Collider>(self).SetEnabled(enabled != 0);
+}
 
 Component* Collider_CUSTOM_get_attachedRigidbody(Component* self)
 {
@@ -125,8 +137,9 @@ Component* Collider_CUSTOM_get_attachedRigidbody(Component* self)
 void Collider_CUSTOM_set_sharedMaterial(Component* self, Object* material)
 {
     ::Collider& collider = Self<::Collider>(self);
-    collider.SetMaterial(material != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(material))
-                                             : 0);
+    collider.SetMaterial(material != nullptr
+                             ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(material))
+                             : 0);
 }
 
 // The material the collider refers to; null for none, a destroyed one or an
@@ -147,7 +160,8 @@ void Collider_CUSTOM_INTERNAL_get_bounds(Component* self, Bounds* bounds)
     bounds->m_Extent = ToManaged(box.GetExtent());
 }
 
-int32_t Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(Component* self, Ray* ray, RaycastHit* hit, float maxDistance)
+int32_t Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(Component* self, Ray* ray, RaycastHit* hit,
+                                                       float maxDistance)
 {
     ::Collider& collider = Self<::Collider>(self);
     hit->m_Collider = zembla::Ref<Component>();
@@ -201,8 +215,9 @@ void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2* result, C
                                                               Vector2* barycentric, Vector3* point,
                                                               int32_t triangleIndex, int32_t textureChannel)
 {
-    ::Object* native =
-        collider != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(collider)) : nullptr;
+    ::Object* native = collider != nullptr
+                           ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(collider))
+                           : nullptr;
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     Vector2f coordinate(0.0f, 0.0f);
     if (manager != nullptr)
@@ -248,7 +263,8 @@ void RegisterPhysicsBindings()
                                            &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast);
     RegisterNativeBinding<Physics_RaycastTest>("OrvexEngine.Physics::INTERNAL_CALL_Internal_RaycastTest",
                                                &Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest);
-    RegisterNativeBinding<Collider_BoolSetter>("OrvexEngine.Collider::set_enabled", &Collider_CUSTOM_set_enabled);
+    RegisterNativeBinding<Collider_BoolSetter>("OrvexEngine.Collider::set_enabled",
+                                               &Collider_CUSTOM_set_enabled);
     RegisterNativeBinding<Collider_GetObject>("OrvexEngine.Collider::get_attachedRigidbody",
                                               &Collider_CUSTOM_get_attachedRigidbody);
     RegisterNativeBinding<Collider_SetObject>("OrvexEngine.Collider::set_sharedMaterial",
@@ -275,8 +291,9 @@ void RegisterPhysicsBindings()
                                                 &MeshCollider_CUSTOM_get_sharedMesh);
     RegisterNativeBinding<Rigidbody_Vector3ByRef>("OrvexEngine.Rigidbody::INTERNAL_set_centerOfMass",
                                                   &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
-    RegisterNativeBinding<RaycastHit_TexCoord>("OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
-                                               &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord);
+    RegisterNativeBinding<RaycastHit_TexCoord>(
+        "OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
+        &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(PhysicsBindings);

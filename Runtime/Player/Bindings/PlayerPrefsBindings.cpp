@@ -17,7 +17,8 @@ bool PlayerPrefs_CUSTOM_TrySetSetString(zembla::String* key, zembla::String* val
 
 zembla::String* PlayerPrefs_CUSTOM_GetString(zembla::String* key, zembla::String* defaultValue)
 {
-    const EngineString text = PlayerPrefsGetString(ScriptingStringRefToCpp(key), ScriptingStringRefToCpp(defaultValue));
+    const EngineString text =
+        PlayerPrefsGetString(ScriptingStringRefToCpp(key), ScriptingStringRefToCpp(defaultValue));
     return ScriptingStringNewWithLength(text.data(), text.size());
 }
 
@@ -34,10 +35,13 @@ void PlayerPrefs_CUSTOM_DeleteAll()
 
 void RegisterPlayerPrefsBindings()
 {
-    RegisterNativeBinding<PlayerPrefs_TrySetSetString>("OrvexEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString);
-    RegisterNativeBinding<PlayerPrefs_GetString>("OrvexEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString);
+    RegisterNativeBinding<PlayerPrefs_TrySetSetString>("OrvexEngine.PlayerPrefs::TrySetSetString",
+                                                       &PlayerPrefs_CUSTOM_TrySetSetString);
+    RegisterNativeBinding<PlayerPrefs_GetString>("OrvexEngine.PlayerPrefs::GetString",
+                                                 &PlayerPrefs_CUSTOM_GetString);
     RegisterNativeBinding<PlayerPrefs_HasKey>("OrvexEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey);
-    RegisterNativeBinding<PlayerPrefs_DeleteAll>("OrvexEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll);
+    RegisterNativeBinding<PlayerPrefs_DeleteAll>("OrvexEngine.PlayerPrefs::DeleteAll",
+                                                 &PlayerPrefs_CUSTOM_DeleteAll);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(PlayerPrefsBindings);

@@ -23,7 +23,8 @@ ORVEX_NATIVE_BINDING(QualitySettings_get_activeColorSpace_Signature, int32_t (*)
 void RegisterQualitySettingsColorSpaceBinding()
 {
     RegisterNativeBinding<QualitySettings_get_activeColorSpace_Signature>(
-        "OrvexEngine.QualitySettings::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace);
+        "OrvexEngine.QualitySettings::get_activeColorSpace",
+        &QualitySettings_Get_Custom_PropActiveColorSpace);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(QualitySettingsColorSpaceBinding);

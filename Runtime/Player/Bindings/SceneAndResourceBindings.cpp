@@ -20,8 +20,9 @@ namespace OrvexEngine
 {
 namespace
 {
-AsyncOperation* SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal(zembla::String* sceneName, int32_t sceneBuildIndex,
-                                                                    bool isAdditive, bool mustCompleteNextFrame)
+AsyncOperation* SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal(zembla::String* sceneName,
+                                                                    int32_t sceneBuildIndex, bool isAdditive,
+                                                                    bool mustCompleteNextFrame)
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     if (scenes == nullptr)
@@ -72,7 +73,8 @@ Object* FindLoadedResource(zembla::String* path, zembla::Object* type)
         auto* gameObject = dynamic_cast<::GameObject*>(static_cast<::Object*>(it->second));
         if (gameObject == nullptr)
             continue;
-        if (ScriptingObjectPtr component = ScriptingGetComponentFastPath(*gameObject, FromManagedObject(type)))
+        if (ScriptingObjectPtr component =
+                ScriptingGetComponentFastPath(*gameObject, FromManagedObject(type)))
             return reinterpret_cast<Object*>(component);
     }
     return nullptr;
@@ -123,7 +125,8 @@ zembla::String* TextAsset_CUSTOM_get_text(TextAsset* self)
 zembla::Array<uint8_t>* TextAsset_CUSTOM_get_bytes(TextAsset* self)
 {
     const EngineString& script = ScriptingSelfUnwrap<::TextAsset>(FromManagedObject(self))->GetScript();
-    zembla::Ref<zembla::Array<uint8_t>> bytes = zembla::Array<uint8_t>::New(static_cast<int32_t>(script.size()));
+    zembla::Ref<zembla::Array<uint8_t>> bytes =
+        zembla::Array<uint8_t>::New(static_cast<int32_t>(script.size()));
     if (!script.empty())
         std::memcpy(bytes->Data(), script.data(), script.size());
     return bytes.Get();
@@ -136,11 +139,13 @@ void RegisterSceneAndResourceBindings()
         "OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
         &SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal);
     RegisterNativeBinding<Resources_Load>("OrvexEngine.Resources::Load", &Resources_CUSTOM_Load);
-    RegisterNativeBinding<Resources_UnloadAsset>("OrvexEngine.Resources::UnloadAsset", &Resources_CUSTOM_UnloadAsset);
+    RegisterNativeBinding<Resources_UnloadAsset>("OrvexEngine.Resources::UnloadAsset",
+                                                 &Resources_CUSTOM_UnloadAsset);
     RegisterNativeBinding<Object_DontDestroyOnLoad>("OrvexEngine.Object::DontDestroyOnLoad",
                                                     &Object_CUSTOM_DontDestroyOnLoad);
     RegisterNativeBinding<TextAsset_get_text>("OrvexEngine.TextAsset::get_text", &TextAsset_CUSTOM_get_text);
-    RegisterNativeBinding<TextAsset_get_bytes>("OrvexEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
+    RegisterNativeBinding<TextAsset_get_bytes>("OrvexEngine.TextAsset::get_bytes",
+                                               &TextAsset_CUSTOM_get_bytes);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(SceneAndResourceBindings);

@@ -82,15 +82,22 @@ float Time_CUSTOM_get_realtimeSinceStartup()
 void RegisterTimeBindings()
 {
     RegisterNativeBinding<Time_get_time>("OrvexEngine.Time::get_time", &Time_CUSTOM_get_time);
-    RegisterNativeBinding<Time_get_timeSinceLevelLoad>("OrvexEngine.Time::get_timeSinceLevelLoad", &Time_CUSTOM_get_timeSinceLevelLoad);
+    RegisterNativeBinding<Time_get_timeSinceLevelLoad>("OrvexEngine.Time::get_timeSinceLevelLoad",
+                                                       &Time_CUSTOM_get_timeSinceLevelLoad);
     RegisterNativeBinding<Time_get_deltaTime>("OrvexEngine.Time::get_deltaTime", &Time_CUSTOM_get_deltaTime);
-    RegisterNativeBinding<Time_get_unscaledTime>("OrvexEngine.Time::get_unscaledTime", &Time_CUSTOM_get_unscaledTime);
-    RegisterNativeBinding<Time_get_unscaledDeltaTime>("OrvexEngine.Time::get_unscaledDeltaTime", &Time_CUSTOM_get_unscaledDeltaTime);
-    RegisterNativeBinding<Time_get_fixedDeltaTime>("OrvexEngine.Time::get_fixedDeltaTime", &Time_CUSTOM_get_fixedDeltaTime);
-    RegisterNativeBinding<Time_get_maximumDeltaTime>("OrvexEngine.Time::get_maximumDeltaTime", &Time_CUSTOM_get_maximumDeltaTime);
+    RegisterNativeBinding<Time_get_unscaledTime>("OrvexEngine.Time::get_unscaledTime",
+                                                 &Time_CUSTOM_get_unscaledTime);
+    RegisterNativeBinding<Time_get_unscaledDeltaTime>("OrvexEngine.Time::get_unscaledDeltaTime",
+                                                      &Time_CUSTOM_get_unscaledDeltaTime);
+    RegisterNativeBinding<Time_get_fixedDeltaTime>("OrvexEngine.Time::get_fixedDeltaTime",
+                                                   &Time_CUSTOM_get_fixedDeltaTime);
+    RegisterNativeBinding<Time_get_maximumDeltaTime>("OrvexEngine.Time::get_maximumDeltaTime",
+                                                     &Time_CUSTOM_get_maximumDeltaTime);
     RegisterNativeBinding<Time_get_timeScale>("OrvexEngine.Time::get_timeScale", &Time_CUSTOM_get_timeScale);
-    RegisterNativeBinding<Time_get_frameCount>("OrvexEngine.Time::get_frameCount", &Time_CUSTOM_get_frameCount);
-    RegisterNativeBinding<Time_get_realtimeSinceStartup>("OrvexEngine.Time::get_realtimeSinceStartup", &Time_CUSTOM_get_realtimeSinceStartup);
+    RegisterNativeBinding<Time_get_frameCount>("OrvexEngine.Time::get_frameCount",
+                                               &Time_CUSTOM_get_frameCount);
+    RegisterNativeBinding<Time_get_realtimeSinceStartup>("OrvexEngine.Time::get_realtimeSinceStartup",
+                                                         &Time_CUSTOM_get_realtimeSinceStartup);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(TimeBindings);

@@ -104,8 +104,7 @@ const ClassRow kClassRows[] = {
     {300, 6, "RuntimeInitializeOnLoadManager", false},
 };
 
-template <int kClassID>
-void RegisterClassFromRow()
+template <int kClassID> void RegisterClassFromRow()
 {
     for (const ClassRow& row : kClassRows)
     {
@@ -117,8 +116,7 @@ void RegisterClassFromRow()
     }
 }
 
-template <int kClassID>
-void RegisterPlayerClass()
+template <int kClassID> void RegisterPlayerClass()
 {
     const PlayerClassCallbacks* entry = FindPlayerClassCallbacks(kClassID);
     if (entry != nullptr && entry->registerClass != nullptr)
@@ -127,8 +125,7 @@ void RegisterPlayerClass()
         RegisterClassFromRow<kClassID>();
 }
 
-template <int kClassID, ClassCallback PlayerClassCallbacks::*kCallback>
-void RunPlayerClassCallback()
+template <int kClassID, ClassCallback PlayerClassCallbacks::*kCallback> void RunPlayerClassCallback()
 {
     const PlayerClassCallbacks* entry = FindPlayerClassCallbacks(kClassID);
     if (entry == nullptr)
@@ -137,14 +134,14 @@ void RunPlayerClassCallback()
         callback();
 }
 
-template <int kClassID>
-void RegisterPlayerClassCallbacks()
+template <int kClassID> void RegisterPlayerClassCallbacks()
 {
-    RegisterClassCallbacks(kClassID, &RegisterPlayerClass<kClassID>, &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::init>,
+    RegisterClassCallbacks(kClassID, &RegisterPlayerClass<kClassID>,
+                           &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::init>,
                            &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::postInit>,
                            &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::cleanup>);
 }
-}
+} // namespace
 
 void InitNativeClassRegistrations()
 {
@@ -159,13 +156,15 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(43, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<25>();
     RegisterPlayerClassCallbacks<92>();
-    RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
+    RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr,
+                           &Behaviour::CleanupClass);
     RegisterPlayerClassCallbacks<27>();
     RegisterPlayerClassCallbacks<28>();
     RegisterPlayerClassCallbacks<117>();
     RegisterPlayerClassCallbacks<84>();
     RegisterPlayerClassCallbacks<148>();
-    RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr,
+                           nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<49>();
     RegisterPlayerClassCallbacks<48>();

@@ -22,14 +22,12 @@ namespace OrvexEngine
 {
 namespace
 {
-template<class T, class Handle>
-T& Self(Handle* handle)
+template <class T, class Handle> T& Self(Handle* handle)
 {
     return *ScriptingSelfUnwrap<T>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
 
-template<class Managed>
-Managed* WrapperOf(::Object* native)
+template <class Managed> Managed* WrapperOf(::Object* native)
 {
     return native != nullptr ? reinterpret_cast<Managed*>(ScriptingWrapperFor(native)) : nullptr;
 }
@@ -113,8 +111,9 @@ float Material_CUSTOM_GetFloat(Material* self, int32_t nameID)
 void Material_CUSTOM_SetTexture(Material* self, int32_t nameID, Texture* texture)
 {
     ::Material& material = Self<::Material>(self);
-    ::Object* native =
-        texture != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture)) : nullptr;
+    ::Object* native = texture != nullptr
+                           ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture))
+                           : nullptr;
     material.SetTexture(nameID, static_cast<::Texture*>(native));
 }
 
@@ -130,7 +129,8 @@ bool Material_CUSTOM_HasProperty(Material* self, int32_t nameID)
 
 void Material_CUSTOM_SetBuffer(Material* self, zembla::String* name, ComputeBuffer* buffer)
 {
-    const ::ComputeBuffer* native = buffer != nullptr ? static_cast<const ::ComputeBuffer*>(buffer->m_Ptr) : nullptr;
+    const ::ComputeBuffer* native =
+        buffer != nullptr ? static_cast<const ::ComputeBuffer*>(buffer->m_Ptr) : nullptr;
     const int32_t handle = native != nullptr ? static_cast<int32_t>(native->GetBufferID()) : 0;
     Self<::Material>(self).SetBuffer(Shader_CUSTOM_PropertyToID(name), handle);
 }
@@ -146,11 +146,12 @@ bool Material_CUSTOM_SetPass(Material* self, int32_t pass)
     const int passCount = material.GetPassCount();
     if (pass < 0 || pass >= passCount)
     {
-        ErrorStringObject(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid "
-                                       "passes.",
-                                       pass, material.GetName(), passCount)
-                              .c_str(),
-                          material.GetInstanceID());
+        ErrorStringObject(
+            FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid "
+                         "passes.",
+                         pass, material.GetName(), passCount)
+                .c_str(),
+            material.GetInstanceID());
         return false;
     }
     const VertexChannelBindings* channels = material.SetPass(pass, GlobalPassContext(), 0);
@@ -214,7 +215,8 @@ zembla::Array<zembla::Ref<zembla::String>>* Material_Get_Custom_PropShaderKeywor
     return ManagedStringArrayFromStrings(names);
 }
 
-void Material_Set_Custom_PropShaderKeywords(Material* self, zembla::Array<zembla::Ref<zembla::String>>* keywords)
+void Material_Set_Custom_PropShaderKeywords(Material* self,
+                                            zembla::Array<zembla::Ref<zembla::String>>* keywords)
 {
     ::Material& material = Self<::Material>(self);
     KeywordNames names(kMemTempAlloc);
@@ -230,10 +232,11 @@ void RegisterShaderAndMaterialBindings()
     RegisterNativeBinding<Shader_Find>("OrvexEngine.Shader::Find", &Shader_CUSTOM_Find);
     RegisterNativeBinding<Shader_get_isSupported>("OrvexEngine.Shader::get_isSupported",
                                                   &Shader_Get_Custom_PropIsSupported);
-    RegisterNativeBinding<Shader_PropertyToID>("OrvexEngine.Shader::PropertyToID", &Shader_CUSTOM_PropertyToID);
+    RegisterNativeBinding<Shader_PropertyToID>("OrvexEngine.Shader::PropertyToID",
+                                               &Shader_CUSTOM_PropertyToID);
     RegisterNativeBinding<Shader_SetGlobalColor>("OrvexEngine.Shader::INTERNAL_CALL_SetGlobalColor",
                                                  &Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor);
-#define ORVEX_REGISTER(Binding, Member, Callback) \
+#define ORVEX_REGISTER(Binding, Member, Callback)                                                            \
     RegisterNativeBinding<Binding>("OrvexEngine.Material::" Member, &Callback)
     ORVEX_REGISTER(Material_get_shader, "get_shader", Material_Get_Custom_PropShader);
     ORVEX_REGISTER(Material_ColorByID, "INTERNAL_CALL_SetColor", Material_CUSTOM_INTERNAL_CALL_SetColor);
@@ -249,8 +252,10 @@ void RegisterShaderAndMaterialBindings()
     ORVEX_REGISTER(Material_SetPass, "SetPass", Material_CUSTOM_SetPass);
     ORVEX_REGISTER(Material_IntProperty, "get_renderQueue", Material_Get_Custom_PropRenderQueue);
     ORVEX_REGISTER(Material_set_renderQueue, "set_renderQueue", Material_Set_Custom_PropRenderQueue);
-    ORVEX_REGISTER(Material_CreateWithString, "Internal_CreateWithString", Material_CUSTOM_Internal_CreateWithString);
-    ORVEX_REGISTER(Material_CreateWithShader, "Internal_CreateWithShader", Material_CUSTOM_Internal_CreateWithShader);
+    ORVEX_REGISTER(Material_CreateWithString, "Internal_CreateWithString",
+                   Material_CUSTOM_Internal_CreateWithString);
+    ORVEX_REGISTER(Material_CreateWithShader, "Internal_CreateWithShader",
+                   Material_CUSTOM_Internal_CreateWithShader);
     ORVEX_REGISTER(Material_CreateWithMaterial, "Internal_CreateWithMaterial",
                    Material_CUSTOM_Internal_CreateWithMaterial);
     ORVEX_REGISTER(Material_Keyword, "EnableKeyword", Material_CUSTOM_EnableKeyword);

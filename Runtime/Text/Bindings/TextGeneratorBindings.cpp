@@ -23,7 +23,8 @@ void LookUpTextScriptingClasses(TextScriptingClasses& classes)
 {
     constexpr const char* kAssembly = "OrvexEngine.dll";
     classes.characterInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "CharacterInfo");
-    classes.textureRebuilt = RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
+    classes.textureRebuilt =
+        RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
     classes.textGenerator = LookupScriptingClass(kAssembly, "OrvexEngine", "TextGenerator");
     classes.uiCharInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UICharInfo");
     classes.uiLineInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UILineInfo");
@@ -52,12 +53,17 @@ using NativeFont = TextRendering::Font;
 // The live native font behind a handle, or null.
 NativeFont* FontOf(Font* font)
 {
-    ::Object* object = font != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(font)) : nullptr;
-    return object != nullptr && object->GetClassID() == NativeFont::kClassID ? static_cast<NativeFont*>(object)
-                                                                             : nullptr;
+    ::Object* object =
+        font != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(font)) : nullptr;
+    return object != nullptr && object->GetClassID() == NativeFont::kClassID
+               ? static_cast<NativeFont*>(object)
+               : nullptr;
 }
 
-NativeFont& Self(Font* font) { return *ScriptingSelfUnwrap<NativeFont>(reinterpret_cast<ScriptingObjectPtr>(font)); }
+NativeFont& Self(Font* font)
+{
+    return *ScriptingSelfUnwrap<NativeFont>(reinterpret_cast<ScriptingObjectPtr>(font));
+}
 
 void TextGenerator_CUSTOM_Init(TextGenerator* self)
 {
@@ -85,9 +91,10 @@ uint32_t PackColor(const Color& c)
 
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     TextGenerator* self, zembla::String* text, Font* font, Color* color, int32_t fontSize, float scaleFactor,
-    float lineSpacing, int32_t fontStyle, bool richText, bool bestFit, int32_t bestFitMinSize, int32_t bestFitMaxSize,
-    int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds, int32_t anchor, float extentsX,
-    float extentsY, float pivotX, float pivotY, bool keepOutOfBounds, bool alignByGeometry)
+    float lineSpacing, int32_t fontStyle, bool richText, bool bestFit, int32_t bestFitMinSize,
+    int32_t bestFitMaxSize, int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds,
+    int32_t anchor, float extentsX, float extentsY, float pivotX, float pivotY, bool keepOutOfBounds,
+    bool alignByGeometry)
 {
     ::TextGenerator& generator = Ref(self);
     TextGenerationSettings settings;
@@ -116,8 +123,8 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     // The string's own UTF-16 units; null is the empty text.
     if (text == nullptr)
         return generator.Populate(static_cast<const uint16_t*>(nullptr), 0, settings);
-    return generator.Populate(reinterpret_cast<const uint16_t*>(text->Chars()), static_cast<size_t>(text->Length()),
-                              settings);
+    return generator.Populate(reinterpret_cast<const uint16_t*>(text->Chars()),
+                              static_cast<size_t>(text->Length()), settings);
 }
 
 void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(TextGenerator* self, Rect* rect)
@@ -126,7 +133,10 @@ void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(TextGenerator* self, Rect* re
     *rect = Rect(0.0f, 0.0f, generator.GetRectWidth(), generator.GetRectHeight());
 }
 
-int32_t TextGenerator_Get_Custom_PropVertexCount(TextGenerator* self) { return Ref(self).GetVertexCount(); }
+int32_t TextGenerator_Get_Custom_PropVertexCount(TextGenerator* self)
+{
+    return Ref(self).GetVertexCount();
+}
 
 int32_t TextGenerator_Get_Custom_PropLineCount(TextGenerator* self)
 {
@@ -139,8 +149,9 @@ int32_t TextGenerator_Get_Custom_PropLineCount(TextGenerator* self)
 // kept (elements past the copy untouched); the count becomes the number
 // copied and the version moves on. The arrays keep the last successful
 // generation, so a failed one still delivers those.
-template<class Managed, class Native>
-void CopyResults(zembla::Object* list, TextGenerator* self, ScriptingClassPtr TextScriptingClasses::*elementClass,
+template <class Managed, class Native>
+void CopyResults(zembla::Object* list, TextGenerator* self,
+                 ScriptingClassPtr TextScriptingClasses::*elementClass,
                  const Native* (*source)(const ::TextGenerator&, size_t&))
 {
     static_assert(sizeof(Managed) == sizeof(Native), "the managed and native records share one layout");
@@ -154,9 +165,9 @@ void CopyResults(zembla::Object* list, TextGenerator* self, ScriptingClassPtr Te
     const int32_t length = static_cast<int32_t>(count);
     if (results->_items.IsNull() || results->_items->Length() < length)
         results->_items = klass != nullptr
-                               ? zembla::Ref<zembla::Array<Managed>>(static_cast<zembla::Array<Managed>*>(
-                                     ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(Managed)), length)))
-                               : zembla::Array<Managed>::New(length);
+                              ? zembla::Ref<zembla::Array<Managed>>(static_cast<zembla::Array<Managed>*>(
+                                    ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(Managed)), length)))
+                              : zembla::Array<Managed>::New(length);
     if (length > 0)
         std::memcpy(static_cast<void*>(results->_items->Data()), elements, sizeof(Managed) * count);
     results->_size = length;
@@ -165,7 +176,8 @@ void CopyResults(zembla::Object* list, TextGenerator* self, ScriptingClassPtr Te
 
 const ::UIVertex* GeneratedVertices(const ::TextGenerator& generator, size_t& count)
 {
-    count = std::min(generator.GetVertices().size(), static_cast<size_t>(generator.GetGeneratedVertexCount()));
+    count =
+        std::min(generator.GetVertices().size(), static_cast<size_t>(generator.GetGeneratedVertexCount()));
     return generator.GetVertices().data();
 }
 
@@ -201,14 +213,24 @@ Material* Font_Get_Custom_PropMaterial(Font* font)
     return reinterpret_cast<Material*>(ScriptingObjectForInstanceID(Self(font).GetMaterial(), nullptr, 0));
 }
 
-bool Font_Get_Custom_PropDynamic(Font* font) { return Self(font).IsDynamic(); }
-int32_t Font_Get_Custom_PropFontSize(Font* font) { return Self(font).GetFontSize(); }
-bool Font_CUSTOM_HasCharacter(Font* font, uint16_t c) { return Self(font).HasCharacter(c); }
+bool Font_Get_Custom_PropDynamic(Font* font)
+{
+    return Self(font).IsDynamic();
+}
+int32_t Font_Get_Custom_PropFontSize(Font* font)
+{
+    return Self(font).GetFontSize();
+}
+bool Font_CUSTOM_HasCharacter(Font* font, uint16_t c)
+{
+    return Self(font).HasCharacter(c);
+}
 } // namespace
 
 void RegisterTextGeneratorBindings()
 {
-    RegisterNativeBinding<TextGenerator_Lifetime>("OrvexEngine.TextGenerator::Init()", &TextGenerator_CUSTOM_Init);
+    RegisterNativeBinding<TextGenerator_Lifetime>("OrvexEngine.TextGenerator::Init()",
+                                                  &TextGenerator_CUSTOM_Init);
     RegisterNativeBinding<TextGenerator_Lifetime>("OrvexEngine.TextGenerator::Dispose_cpp()",
                                                   &TextGenerator_CUSTOM_Dispose_cpp);
     RegisterNativeBinding<TextGenerator_Populate>(
@@ -225,16 +247,20 @@ void RegisterTextGeneratorBindings()
                                                    &TextGenerator_Get_Custom_PropVertexCount);
     RegisterNativeBinding<TextGenerator_IntGetter>("OrvexEngine.TextGenerator::get_lineCount()",
                                                    &TextGenerator_Get_Custom_PropLineCount);
-    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetVerticesInternal(System.Object)",
-                                                    &TextGenerator_CUSTOM_GetVerticesInternal);
-    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetCharactersInternal(System.Object)",
-                                                    &TextGenerator_CUSTOM_GetCharactersInternal);
-    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetLinesInternal(System.Object)",
-                                                    &TextGenerator_CUSTOM_GetLinesInternal);
-    RegisterNativeBinding<Font_get_material>("OrvexEngine.Font::get_material()", &Font_Get_Custom_PropMaterial);
+    RegisterNativeBinding<TextGenerator_GetResults>(
+        "OrvexEngine.TextGenerator::GetVerticesInternal(System.Object)",
+        &TextGenerator_CUSTOM_GetVerticesInternal);
+    RegisterNativeBinding<TextGenerator_GetResults>(
+        "OrvexEngine.TextGenerator::GetCharactersInternal(System.Object)",
+        &TextGenerator_CUSTOM_GetCharactersInternal);
+    RegisterNativeBinding<TextGenerator_GetResults>(
+        "OrvexEngine.TextGenerator::GetLinesInternal(System.Object)", &TextGenerator_CUSTOM_GetLinesInternal);
+    RegisterNativeBinding<Font_get_material>("OrvexEngine.Font::get_material()",
+                                             &Font_Get_Custom_PropMaterial);
     RegisterNativeBinding<Font_BoolGetter>("OrvexEngine.Font::get_dynamic()", &Font_Get_Custom_PropDynamic);
     RegisterNativeBinding<Font_IntGetter>("OrvexEngine.Font::get_fontSize()", &Font_Get_Custom_PropFontSize);
-    RegisterNativeBinding<Font_HasCharacter>("OrvexEngine.Font::HasCharacter(System.Char)", &Font_CUSTOM_HasCharacter);
+    RegisterNativeBinding<Font_HasCharacter>("OrvexEngine.Font::HasCharacter(System.Char)",
+                                             &Font_CUSTOM_HasCharacter);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(TextGeneratorBindings);

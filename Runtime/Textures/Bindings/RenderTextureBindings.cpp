@@ -92,13 +92,12 @@ void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(RenderTexture* textu
 
 // A live texture gets its surfaces made when it has none yet; a null or
 // destroyed one leaves the buffer at zero without raising.
-template<bool Color>
-void GetBuffer(RenderTexture* self, RenderBuffer* buffer)
+template <bool Color> void GetBuffer(RenderTexture* self, RenderBuffer* buffer)
 {
     buffer->m_RenderTextureInstanceID = 0;
     buffer->m_BufferPtr = nullptr;
-    ::Object* native = self != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(self))
-                                       : nullptr;
+    ::Object* native =
+        self != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(self)) : nullptr;
     if (native == nullptr)
         return;
     auto& texture = static_cast<::RenderTexture&>(*native);
@@ -125,8 +124,8 @@ void RenderTexture_Set_Custom_PropActive(RenderTexture* texture)
     ::RenderTexture::SetActive(static_cast<::RenderTexture*>(native), 0, -1, 0);
 }
 // Temporary textures are made lazily: their surfaces come when first used.
-RenderTexture* RenderTexture_CUSTOM_GetTemporary(int32_t width, int32_t height, int32_t depthBuffer, int32_t format,
-                                                 int32_t readWrite, int32_t antiAliasing)
+RenderTexture* RenderTexture_CUSTOM_GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
+                                                 int32_t format, int32_t readWrite, int32_t antiAliasing)
 {
     ::RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(
         width, height, DepthFormatFromBits(depthBuffer), format, kRBCreateLazily, readWrite, antiAliasing);
@@ -144,14 +143,18 @@ void RenderTexture_CUSTOM_ReleaseTemporary(RenderTexture* texture)
 
 void RegisterRenderTextureBindings()
 {
-#define ORVEX_REGISTER(Binding, Member, Callback) \
+#define ORVEX_REGISTER(Binding, Member, Callback)                                                            \
     RegisterNativeBinding<Binding>("OrvexEngine.RenderTexture::" Member, &Callback)
     ORVEX_REGISTER(RenderTexture_Internal_CreateRenderTexture, "Internal_CreateRenderTexture",
                    RenderTexture_CUSTOM_Internal_CreateRenderTexture);
-    ORVEX_REGISTER(RenderTexture_Internal_GetSize, "Internal_GetWidth", RenderTexture_CUSTOM_Internal_GetWidth);
-    ORVEX_REGISTER(RenderTexture_Internal_SetSize, "Internal_SetWidth", RenderTexture_CUSTOM_Internal_SetWidth);
-    ORVEX_REGISTER(RenderTexture_Internal_GetSize, "Internal_GetHeight", RenderTexture_CUSTOM_Internal_GetHeight);
-    ORVEX_REGISTER(RenderTexture_Internal_SetSize, "Internal_SetHeight", RenderTexture_CUSTOM_Internal_SetHeight);
+    ORVEX_REGISTER(RenderTexture_Internal_GetSize, "Internal_GetWidth",
+                   RenderTexture_CUSTOM_Internal_GetWidth);
+    ORVEX_REGISTER(RenderTexture_Internal_SetSize, "Internal_SetWidth",
+                   RenderTexture_CUSTOM_Internal_SetWidth);
+    ORVEX_REGISTER(RenderTexture_Internal_GetSize, "Internal_GetHeight",
+                   RenderTexture_CUSTOM_Internal_GetHeight);
+    ORVEX_REGISTER(RenderTexture_Internal_SetSize, "Internal_SetHeight",
+                   RenderTexture_CUSTOM_Internal_SetHeight);
     ORVEX_REGISTER(RenderTexture_Internal_SetSRGBReadWrite, "Internal_SetSRGBReadWrite",
                    RenderTexture_CUSTOM_Internal_SetSRGBReadWrite);
     ORVEX_REGISTER(RenderTexture_SetInt, "set_depth", RenderTexture_Set_Custom_PropDepth);

@@ -83,10 +83,12 @@ int32_t SortingLayer_CUSTOM_GetLayerValueFromID(int32_t id)
 
 void RegisterSpriteBindings()
 {
-    RegisterNativeBinding<Sprite_RectProperty>("OrvexEngine.Sprite::INTERNAL_get_rect", &Sprite_CUSTOM_INTERNAL_get_rect);
+    RegisterNativeBinding<Sprite_RectProperty>("OrvexEngine.Sprite::INTERNAL_get_rect",
+                                               &Sprite_CUSTOM_INTERNAL_get_rect);
     RegisterNativeBinding<Sprite_get_pixelsPerUnit>("OrvexEngine.Sprite::get_pixelsPerUnit",
                                                     &Sprite_Get_Custom_PropPixelsPerUnit);
-    RegisterNativeBinding<Sprite_get_texture>("OrvexEngine.Sprite::get_texture", &Sprite_Get_Custom_PropTexture);
+    RegisterNativeBinding<Sprite_get_texture>("OrvexEngine.Sprite::get_texture",
+                                              &Sprite_Get_Custom_PropTexture);
     RegisterNativeBinding<Sprite_RectProperty>("OrvexEngine.Sprite::INTERNAL_get_textureRect",
                                                &Sprite_CUSTOM_INTERNAL_get_textureRect);
     RegisterNativeBinding<Sprite_Vector4Property>("OrvexEngine.Sprite::INTERNAL_get_border",

@@ -35,7 +35,10 @@ void LookUpUIScriptingClasses(UIScriptingClasses& classes)
         RequireScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
 }
 
-ScriptingMethodPtr WillRenderMethod() { return GetUIScriptingClasses().sendWillRenderCanvases; }
+ScriptingMethodPtr WillRenderMethod()
+{
+    return GetUIScriptingClasses().sendWillRenderCanvases;
+}
 } // namespace
 
 const UIScriptingClasses& GetUIScriptingClasses()
@@ -47,20 +50,27 @@ namespace OrvexEngine
 {
 namespace
 {
-template <class Native, class Managed>
-Native& Self(Managed* handle)
+template <class Native, class Managed> Native& Self(Managed* handle)
 {
     return *ScriptingSelfUnwrap<Native>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
 
-::UI::Canvas& CanvasSelf(Canvas* handle) { return Self<::UI::Canvas>(handle); }
-::UI::CanvasGroup& GroupSelf(CanvasGroup* handle) { return Self<::UI::CanvasGroup>(handle); }
-::UI::CanvasRenderer& RendererSelf(CanvasRenderer* handle) { return Self<::UI::CanvasRenderer>(handle); }
+::UI::Canvas& CanvasSelf(Canvas* handle)
+{
+    return Self<::UI::Canvas>(handle);
+}
+::UI::CanvasGroup& GroupSelf(CanvasGroup* handle)
+{
+    return Self<::UI::CanvasGroup>(handle);
+}
+::UI::CanvasRenderer& RendererSelf(CanvasRenderer* handle)
+{
+    return Self<::UI::CanvasRenderer>(handle);
+}
 
 // The native object of an argument handle of the class (or derived); null for
 // a null handle, a destroyed object or another class.
-template <class Native, class Managed>
-Native* NativeArgument(Managed* handle, int classID)
+template <class Native, class Managed> Native* NativeArgument(Managed* handle, int classID)
 {
     if (handle == nullptr)
         return nullptr;
@@ -70,9 +80,18 @@ Native* NativeArgument(Managed* handle, int classID)
     return static_cast<Native*>(native);
 }
 
-int32_t Canvas_get_renderMode(Canvas* self) { return CanvasSelf(self).GetRenderMode(); }
-void Canvas_set_renderMode(Canvas* self, int32_t mode) { CanvasSelf(self).SetRenderMode(mode); }
-bool Canvas_get_isRootCanvas(Canvas* self) { return CanvasSelf(self).IsRootCanvas(); }
+int32_t Canvas_get_renderMode(Canvas* self)
+{
+    return CanvasSelf(self).GetRenderMode();
+}
+void Canvas_set_renderMode(Canvas* self, int32_t mode)
+{
+    CanvasSelf(self).SetRenderMode(mode);
+}
+bool Canvas_get_isRootCanvas(Canvas* self)
+{
+    return CanvasSelf(self).IsRootCanvas();
+}
 Camera* Canvas_get_worldCamera(Canvas* self)
 {
     ::Camera* camera = CanvasSelf(self).GetCamera();
@@ -83,19 +102,58 @@ void Canvas_set_worldCamera(Canvas* self, Camera* camera)
     ::UI::Canvas& canvas = CanvasSelf(self);
     canvas.SetCamera(NativeArgument<::Camera>(camera, ::Camera::kClassID));
 }
-float Canvas_get_scaleFactor(Canvas* self) { return CanvasSelf(self).GetScaleFactor(); }
-void Canvas_set_scaleFactor(Canvas* self, float value) { CanvasSelf(self).SetScaleFactor(value); }
-float Canvas_get_referencePixelsPerUnit(Canvas* self) { return CanvasSelf(self).GetReferencePixelsPerUnit(); }
-void Canvas_set_referencePixelsPerUnit(Canvas* self, float value) { CanvasSelf(self).SetReferencePixelsPerUnit(value); }
-bool Canvas_get_pixelPerfect(Canvas* self) { return CanvasSelf(self).GetPixelPerfect(); }
-int32_t Canvas_get_renderOrder(Canvas* self) { return CanvasSelf(self).GetRenderOrder(); }
-bool Canvas_get_overrideSorting(Canvas* self) { return CanvasSelf(self).GetOverrideSorting(); }
-void Canvas_set_overrideSorting(Canvas* self, bool value) { CanvasSelf(self).SetOverrideSorting(value); }
-int32_t Canvas_get_sortingOrder(Canvas* self) { return CanvasSelf(self).GetSortingOrder(); }
-void Canvas_set_sortingOrder(Canvas* self, int32_t value) { CanvasSelf(self).SetSortingOrder(value); }
-int32_t Canvas_get_targetDisplay(Canvas* self) { return CanvasSelf(self).GetTargetDisplay(); }
-int32_t Canvas_get_sortingLayerID(Canvas* self) { return CanvasSelf(self).GetSortingLayerID(); }
-void Canvas_set_sortingLayerID(Canvas* self, int32_t value) { CanvasSelf(self).SetSortingLayerID(value); }
+float Canvas_get_scaleFactor(Canvas* self)
+{
+    return CanvasSelf(self).GetScaleFactor();
+}
+void Canvas_set_scaleFactor(Canvas* self, float value)
+{
+    CanvasSelf(self).SetScaleFactor(value);
+}
+float Canvas_get_referencePixelsPerUnit(Canvas* self)
+{
+    return CanvasSelf(self).GetReferencePixelsPerUnit();
+}
+void Canvas_set_referencePixelsPerUnit(Canvas* self, float value)
+{
+    CanvasSelf(self).SetReferencePixelsPerUnit(value);
+}
+bool Canvas_get_pixelPerfect(Canvas* self)
+{
+    return CanvasSelf(self).GetPixelPerfect();
+}
+int32_t Canvas_get_renderOrder(Canvas* self)
+{
+    return CanvasSelf(self).GetRenderOrder();
+}
+bool Canvas_get_overrideSorting(Canvas* self)
+{
+    return CanvasSelf(self).GetOverrideSorting();
+}
+void Canvas_set_overrideSorting(Canvas* self, bool value)
+{
+    CanvasSelf(self).SetOverrideSorting(value);
+}
+int32_t Canvas_get_sortingOrder(Canvas* self)
+{
+    return CanvasSelf(self).GetSortingOrder();
+}
+void Canvas_set_sortingOrder(Canvas* self, int32_t value)
+{
+    CanvasSelf(self).SetSortingOrder(value);
+}
+int32_t Canvas_get_targetDisplay(Canvas* self)
+{
+    return CanvasSelf(self).GetTargetDisplay();
+}
+int32_t Canvas_get_sortingLayerID(Canvas* self)
+{
+    return CanvasSelf(self).GetSortingLayerID();
+}
+void Canvas_set_sortingLayerID(Canvas* self, int32_t value)
+{
+    CanvasSelf(self).SetSortingLayerID(value);
+}
 
 Material* Canvas_GetDefaultCanvasMaterial()
 {
@@ -103,14 +161,28 @@ Material* Canvas_GetDefaultCanvasMaterial()
     return material != nullptr ? reinterpret_cast<Material*>(ScriptingWrapperFor(material)) : nullptr;
 }
 
-float CanvasGroup_get_alpha(CanvasGroup* self) { return GroupSelf(self).GetAlpha(); }
-void CanvasGroup_set_alpha(CanvasGroup* self, float value) { GroupSelf(self).SetAlpha(value); }
-bool CanvasGroup_get_interactable(CanvasGroup* self) { return GroupSelf(self).GetInteractable(); }
-bool CanvasGroup_get_blocksRaycasts(CanvasGroup* self) { return GroupSelf(self).GetBlocksRaycasts(); }
-bool CanvasGroup_get_ignoreParentGroups(CanvasGroup* self) { return GroupSelf(self).GetIgnoreParentGroups(); }
+float CanvasGroup_get_alpha(CanvasGroup* self)
+{
+    return GroupSelf(self).GetAlpha();
+}
+void CanvasGroup_set_alpha(CanvasGroup* self, float value)
+{
+    GroupSelf(self).SetAlpha(value);
+}
+bool CanvasGroup_get_interactable(CanvasGroup* self)
+{
+    return GroupSelf(self).GetInteractable();
+}
+bool CanvasGroup_get_blocksRaycasts(CanvasGroup* self)
+{
+    return GroupSelf(self).GetBlocksRaycasts();
+}
+bool CanvasGroup_get_ignoreParentGroups(CanvasGroup* self)
+{
+    return GroupSelf(self).GetIgnoreParentGroups();
+}
 
-template <class Managed>
-Managed* Wrapper(::Object* native)
+template <class Managed> Managed* Wrapper(::Object* native)
 {
     return native != nullptr ? reinterpret_cast<Managed*>(ScriptingWrapperFor(native)) : nullptr;
 }
@@ -128,12 +200,18 @@ void CanvasRenderer_INTERNAL_CALL_EnableRectClipping(CanvasRenderer* self, Rect*
 {
     RendererSelf(self).EnableRectClipping(Vector4f(rect->x, rect->y, rect->width, rect->height));
 }
-void CanvasRenderer_DisableRectClipping(CanvasRenderer* self) { RendererSelf(self).DisableRectClipping(); }
+void CanvasRenderer_DisableRectClipping(CanvasRenderer* self)
+{
+    RendererSelf(self).DisableRectClipping();
+}
 void CanvasRenderer_set_hasPopInstruction(CanvasRenderer* self, bool value)
 {
     RendererSelf(self).SetHasPopInstruction(value);
 }
-int32_t CanvasRenderer_get_materialCount(CanvasRenderer* self) { return RendererSelf(self).GetMaterialCount(); }
+int32_t CanvasRenderer_get_materialCount(CanvasRenderer* self)
+{
+    return RendererSelf(self).GetMaterialCount();
+}
 void CanvasRenderer_set_materialCount(CanvasRenderer* self, int32_t value)
 {
     RendererSelf(self).SetMaterialCount(value);
@@ -162,22 +240,37 @@ void CanvasRenderer_SetMesh(CanvasRenderer* self, Mesh* mesh)
 {
     RendererSelf(self).SetMesh(NativeArgument<::Mesh>(mesh, ::Mesh::kClassID));
 }
-void CanvasRenderer_Clear(CanvasRenderer* self) { RendererSelf(self).Clear(); }
-bool CanvasRenderer_get_cull(CanvasRenderer* self) { return RendererSelf(self).GetCull(); }
-void CanvasRenderer_set_cull(CanvasRenderer* self, bool value) { RendererSelf(self).SetCull(value); }
-int32_t CanvasRenderer_get_absoluteDepth(CanvasRenderer* self) { return RendererSelf(self).GetAbsoluteDepth(); }
-bool CanvasRenderer_get_hasMoved(CanvasRenderer* self) { return RendererSelf(self).GetHasMoved(); }
-
-bool RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(RectTransform* rect, Vector2* screenPoint,
-                                                                     Camera* camera)
+void CanvasRenderer_Clear(CanvasRenderer* self)
 {
-    return ::UI::RectangleContainsScreenPoint(NativeArgument<::RectTransform>(rect, ::RectTransform::kClassID),
-                                              Vector2f(screenPoint->x, screenPoint->y),
-                                              NativeArgument<::Camera>(camera, ::Camera::kClassID));
+    RendererSelf(self).Clear();
+}
+bool CanvasRenderer_get_cull(CanvasRenderer* self)
+{
+    return RendererSelf(self).GetCull();
+}
+void CanvasRenderer_set_cull(CanvasRenderer* self, bool value)
+{
+    RendererSelf(self).SetCull(value);
+}
+int32_t CanvasRenderer_get_absoluteDepth(CanvasRenderer* self)
+{
+    return RendererSelf(self).GetAbsoluteDepth();
+}
+bool CanvasRenderer_get_hasMoved(CanvasRenderer* self)
+{
+    return RendererSelf(self).GetHasMoved();
 }
 
-void RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(Vector2* point, Transform* elementTransform, Canvas* canvas,
-                                                         Vector2* result)
+bool RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(RectTransform* rect,
+                                                                     Vector2* screenPoint, Camera* camera)
+{
+    return ::UI::RectangleContainsScreenPoint(
+        NativeArgument<::RectTransform>(rect, ::RectTransform::kClassID),
+        Vector2f(screenPoint->x, screenPoint->y), NativeArgument<::Camera>(camera, ::Camera::kClassID));
+}
+
+void RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(Vector2* point, Transform* elementTransform,
+                                                         Canvas* canvas, Vector2* result)
 {
     const Vector2f adjusted = ::UI::PixelAdjustPoint(
         Vector2f(point->x, point->y), NativeArgument<::Transform>(elementTransform, ::Transform::kClassID),
@@ -185,7 +278,8 @@ void RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(Vector2* point, Transfo
     *result = Vector2(adjusted.x, adjusted.y);
 }
 
-void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas, Rect* result)
+void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas,
+                                                        Rect* result)
 {
     const Rectf adjusted =
         ::UI::PixelAdjustRect(NativeArgument<::RectTransform>(rectTransform, ::RectTransform::kClassID),
@@ -194,8 +288,7 @@ void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(RectTransform* rectTrans
 }
 // The list's count becomes count: its array is replaced by one of exactly that
 // length when too short, else reused.
-template<class E>
-E* ResizeList(zembla::List<E>* list, int32_t count)
+template <class E> E* ResizeList(zembla::List<E>* list, int32_t count)
 {
     if (list == nullptr)
         zembla::RaiseNullReferenceException();
@@ -206,8 +299,7 @@ E* ResizeList(zembla::List<E>* list, int32_t count)
     return list->_items->Data();
 }
 
-template<class E>
-const E* ListElements(zembla::List<E>* list, int32_t& count)
+template <class E> const E* ListElements(zembla::List<E>* list, int32_t& count)
 {
     if (list == nullptr)
         zembla::RaiseNullReferenceException();
@@ -215,7 +307,8 @@ const E* ListElements(zembla::List<E>* list, int32_t& count)
     return list->_items.IsNull() ? nullptr : list->_items->Data();
 }
 
-void CanvasRenderer_SplitUIVertexStreamsInternal(zembla::List<UIVertex>* verts, zembla::List<Vector3>* positions,
+void CanvasRenderer_SplitUIVertexStreamsInternal(zembla::List<UIVertex>* verts,
+                                                 zembla::List<Vector3>* positions,
                                                  zembla::List<Color32>* colors, zembla::List<Vector2>* uv0S,
                                                  zembla::List<Vector2>* uv1S, zembla::List<Vector3>* normals,
                                                  zembla::List<Vector4>* tangents)
@@ -239,7 +332,8 @@ void CanvasRenderer_SplitUIVertexStreamsInternal(zembla::List<UIVertex>* verts, 
     }
 }
 
-void CanvasRenderer_SplitIndiciesStreamsInternal(zembla::List<UIVertex>* verts, zembla::List<int32_t>* indices)
+void CanvasRenderer_SplitIndiciesStreamsInternal(zembla::List<UIVertex>* verts,
+                                                 zembla::List<int32_t>* indices)
 {
     int32_t count = 0;
     ListElements(verts, count);
@@ -250,10 +344,12 @@ void CanvasRenderer_SplitIndiciesStreamsInternal(zembla::List<UIVertex>* verts, 
 
 // An index outside a channel list raises IndexOutOfRangeException before the
 // output is touched.
-void CanvasRenderer_CreateUIVertexStreamInternal(zembla::List<UIVertex>* verts, zembla::List<Vector3>* positions,
+void CanvasRenderer_CreateUIVertexStreamInternal(zembla::List<UIVertex>* verts,
+                                                 zembla::List<Vector3>* positions,
                                                  zembla::List<Color32>* colors, zembla::List<Vector2>* uv0S,
                                                  zembla::List<Vector2>* uv1S, zembla::List<Vector3>* normals,
-                                                 zembla::List<Vector4>* tangents, zembla::List<int32_t>* indices)
+                                                 zembla::List<Vector4>* tangents,
+                                                 zembla::List<int32_t>* indices)
 {
     int32_t positionCount = 0, colorCount = 0, uv0Count = 0, uv1Count = 0, normalCount = 0, tangentCount = 0;
     int32_t indexCount = 0;
@@ -287,7 +383,7 @@ void RegisterCanvasBindings()
 {
     // The canvas module raises the will-render event through the bridge's cache.
     ::UI::SetCanvasWillRenderMethodProvider(&WillRenderMethod);
-#define ORVEX_REGISTER(Class, Binding, Member) \
+#define ORVEX_REGISTER(Class, Binding, Member)                                                               \
     RegisterNativeBinding<Binding>("OrvexEngine." #Class "::" #Member, &Class##_##Member)
     ORVEX_REGISTER(Canvas, Canvas_IntGetter, get_renderMode);
     ORVEX_REGISTER(Canvas, Canvas_IntSetter, set_renderMode);
@@ -315,7 +411,8 @@ void RegisterCanvasBindings()
     ORVEX_REGISTER(CanvasGroup, CanvasGroup_BoolGetter, get_ignoreParentGroups);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_RectangleContainsScreenPoint,
                    INTERNAL_CALL_RectangleContainsScreenPoint);
-    ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustPoint, INTERNAL_CALL_PixelAdjustPoint);
+    ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustPoint,
+                   INTERNAL_CALL_PixelAdjustPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustRect, INTERNAL_CALL_PixelAdjustRect);
     ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_SetColor);
     ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_GetColor);

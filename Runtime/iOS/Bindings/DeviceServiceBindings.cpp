@@ -29,9 +29,9 @@ KeyboardRecord* RecordOf(TouchScreenKeyboard* self)
     return self != nullptr ? static_cast<KeyboardRecord*>(self->nativePtr) : nullptr;
 }
 
-void TouchScreenKeyboard_CUSTOM_InternalConstructorHelper(TouchScreenKeyboard* self,
-                                                          TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
-                                                          zembla::String* text, zembla::String* placeholder)
+void TouchScreenKeyboard_CUSTOM_InternalConstructorHelper(
+    TouchScreenKeyboard* self, TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
+    zembla::String* text, zembla::String* placeholder)
 {
     if (self == nullptr || arguments == nullptr)
         return;
@@ -72,7 +72,10 @@ void TouchScreenKeyboard_CUSTOM_set_text(TouchScreenKeyboard* self, zembla::Stri
         SetKeyboardText(ScriptingStringToCpp(text).c_str());
 }
 
-void TouchScreenKeyboard_CUSTOM_set_hideInput(bool hidden) { SetKeyboardInputHidden(hidden); }
+void TouchScreenKeyboard_CUSTOM_set_hideInput(bool hidden)
+{
+    SetKeyboardInputHidden(hidden);
+}
 
 bool TouchScreenKeyboard_CUSTOM_get_active(TouchScreenKeyboard* self)
 {
@@ -98,8 +101,8 @@ bool TouchScreenKeyboard_CUSTOM_get_wasCanceled(TouchScreenKeyboard* self)
 
 void RegisterDeviceServiceBindings()
 {
-    RegisterNativeBinding<SystemInfo_get_deviceUniqueIdentifier>("OrvexEngine.SystemInfo::get_deviceUniqueIdentifier",
-                                                                 &SystemInfo_CUSTOM_get_deviceUniqueIdentifier);
+    RegisterNativeBinding<SystemInfo_get_deviceUniqueIdentifier>(
+        "OrvexEngine.SystemInfo::get_deviceUniqueIdentifier", &SystemInfo_CUSTOM_get_deviceUniqueIdentifier);
     RegisterNativeBinding<TouchScreenKeyboard_InternalConstructorHelper>(
         "OrvexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
         &TouchScreenKeyboard_CUSTOM_InternalConstructorHelper);
@@ -117,8 +120,8 @@ void RegisterDeviceServiceBindings()
                                                           &TouchScreenKeyboard_CUSTOM_set_active);
     RegisterNativeBinding<TouchScreenKeyboard_get_done>("OrvexEngine.TouchScreenKeyboard::get_done",
                                                         &TouchScreenKeyboard_CUSTOM_get_done);
-    RegisterNativeBinding<TouchScreenKeyboard_get_wasCanceled>("OrvexEngine.TouchScreenKeyboard::get_wasCanceled",
-                                                               &TouchScreenKeyboard_CUSTOM_get_wasCanceled);
+    RegisterNativeBinding<TouchScreenKeyboard_get_wasCanceled>(
+        "OrvexEngine.TouchScreenKeyboard::get_wasCanceled", &TouchScreenKeyboard_CUSTOM_get_wasCanceled);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(DeviceServiceBindings);

@@ -22,7 +22,10 @@ namespace
 {
 constexpr int kMouseButtonCount = 7;
 
-InputManager* Manager() { return GetInputManagerPtr(); }
+InputManager* Manager()
+{
+    return GetInputManagerPtr();
+}
 
 // Code 0 is no key; anything else outside the table is a script error.
 bool CheckKeyCode(int32_t key)
@@ -133,7 +136,10 @@ void Input_CUSTOM_INTERNAL_get_mouseScrollDelta(Vector2* value)
     *value = Vector2(delta.x, delta.y);
 }
 
-bool Input_CUSTOM_get_mousePresent() { return IsMousePresent(); }
+bool Input_CUSTOM_get_mousePresent()
+{
+    return IsMousePresent();
+}
 
 void Input_CUSTOM_set_simulateMouseWithTouches(int32_t simulate)
 {
@@ -170,9 +176,15 @@ Touch Input_CUSTOM_GetTouch(int32_t index)
     return result;
 }
 
-int32_t Input_CUSTOM_get_touchCount() { return GetTouchCount(); }
+int32_t Input_CUSTOM_get_touchCount()
+{
+    return GetTouchCount();
+}
 
-bool Input_CUSTOM_get_multiTouchEnabled() { return IsMultiTouchEnabled(); }
+bool Input_CUSTOM_get_multiTouchEnabled()
+{
+    return IsMultiTouchEnabled();
+}
 
 void Input_CUSTOM_set_imeCompositionMode(int32_t mode)
 {
@@ -198,7 +210,10 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(Vector2* position)
         input->SetTextFieldCursorPos(Vector2f(position->x, position->y));
 }
 
-int32_t Input_CUSTOM_mainGyroIndex_Internal() { return GetMainGyroIndex(); }
+int32_t Input_CUSTOM_mainGyroIndex_Internal()
+{
+    return GetMainGyroIndex();
+}
 
 void Gyroscope_CUSTOM_INTERNAL_CALL_rotationRateUnbiased_Internal(int32_t, Vector3* value)
 {
@@ -214,22 +229,41 @@ void Gyroscope_CUSTOM_INTERNAL_CALL_gravity_Internal(int32_t, Vector3* value)
     *value = Vector3(gravity[0], gravity[1], gravity[2]);
 }
 
-void Gyroscope_CUSTOM_setEnabled_Internal(int32_t, int32_t enabled) { SetGyroEnabled(enabled != 0); }
+void Gyroscope_CUSTOM_setEnabled_Internal(int32_t, int32_t enabled)
+{
+    SetGyroEnabled(enabled != 0);
+}
 
-float Compass_CUSTOM_get_magneticHeading() { return GetHeading().magneticHeading; }
+float Compass_CUSTOM_get_magneticHeading()
+{
+    return GetHeading().magneticHeading;
+}
 
-float Compass_CUSTOM_get_trueHeading() { return GetHeading().trueHeading; }
+float Compass_CUSTOM_get_trueHeading()
+{
+    return GetHeading().trueHeading;
+}
 
-void Compass_CUSTOM_set_enabled(int32_t enabled) { GetSensorServices().setHeadingUpdatesEnabled(enabled != 0); }
+void Compass_CUSTOM_set_enabled(int32_t enabled)
+{
+    GetSensorServices().setHeadingUpdatesEnabled(enabled != 0);
+}
 
-bool LocationService_CUSTOM_get_isEnabledByUser() { return GetSensorServices().isLocationServiceEnabledByUser(); }
+bool LocationService_CUSTOM_get_isEnabledByUser()
+{
+    return GetSensorServices().isLocationServiceEnabledByUser();
+}
 
-int32_t LocationService_CUSTOM_get_status() { return GetSensorServices().getLocationStatus(); }
+int32_t LocationService_CUSTOM_get_status()
+{
+    return GetSensorServices().getLocationStatus();
+}
 
 LocationInfo LocationService_CUSTOM_get_lastData()
 {
     if (GetSensorServices().getLocationStatus() != 2)
-        PrintConsole("Location service updates are not enabled. Check LocationService.status before querying last location.\n");
+        PrintConsole(
+            "Location service updates are not enabled. Check LocationService.status before querying last location.\n");
     const LocationReading reading = GetLastLocation();
     LocationInfo result;
     static_assert(sizeof(result) == sizeof(reading), "the managed LocationInfo is the store's record");
@@ -245,45 +279,80 @@ void LocationService_CUSTOM_Start(float desiredAccuracy, float distanceFilter)
     services.startLocationService();
 }
 
-void LocationService_CUSTOM_Stop() { GetSensorServices().stopLocationService(); }
+void LocationService_CUSTOM_Stop()
+{
+    GetSensorServices().stopLocationService();
+}
 } // namespace
 
 void RegisterInputBindings()
 {
     RegisterNativeBinding<Input_GetKeyInt>("OrvexEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt);
-    RegisterNativeBinding<Input_GetKeyDownInt>("OrvexEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt);
+    RegisterNativeBinding<Input_GetKeyDownInt>("OrvexEngine.Input::GetKeyDownInt",
+                                               &Input_CUSTOM_GetKeyDownInt);
     RegisterNativeBinding<Input_GetKeyString>("OrvexEngine.Input::GetKeyString", &Input_CUSTOM_GetKeyString);
-    RegisterNativeBinding<Input_GetKeyUpString>("OrvexEngine.Input::GetKeyUpString", &Input_CUSTOM_GetKeyUpString);
+    RegisterNativeBinding<Input_GetKeyUpString>("OrvexEngine.Input::GetKeyUpString",
+                                                &Input_CUSTOM_GetKeyUpString);
     RegisterNativeBinding<Input_GetAxis>("OrvexEngine.Input::GetAxis", &Input_CUSTOM_GetAxis);
     RegisterNativeBinding<Input_GetAxisRaw>("OrvexEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw);
-    RegisterNativeBinding<Input_GetButtonDown>("OrvexEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown);
-    RegisterNativeBinding<Input_GetMouseButton>("OrvexEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton);
-    RegisterNativeBinding<Input_GetMouseButtonDown>("OrvexEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown);
-    RegisterNativeBinding<Input_GetMouseButtonUp>("OrvexEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp);
-    RegisterNativeBinding<Input_INTERNAL_get_mousePosition>("OrvexEngine.Input::INTERNAL_get_mousePosition", &Input_CUSTOM_INTERNAL_get_mousePosition);
-    RegisterNativeBinding<Input_INTERNAL_get_mouseScrollDelta>("OrvexEngine.Input::INTERNAL_get_mouseScrollDelta", &Input_CUSTOM_INTERNAL_get_mouseScrollDelta);
-    RegisterNativeBinding<Input_get_mousePresent>("OrvexEngine.Input::get_mousePresent", &Input_CUSTOM_get_mousePresent);
-    RegisterNativeBinding<Input_set_simulateMouseWithTouches>("OrvexEngine.Input::set_simulateMouseWithTouches", &Input_CUSTOM_set_simulateMouseWithTouches);
-    RegisterNativeBinding<Input_get_inputString>("OrvexEngine.Input::get_inputString", &Input_CUSTOM_get_inputString);
-    RegisterNativeBinding<Input_INTERNAL_get_acceleration>("OrvexEngine.Input::INTERNAL_get_acceleration", &Input_CUSTOM_INTERNAL_get_acceleration);
+    RegisterNativeBinding<Input_GetButtonDown>("OrvexEngine.Input::GetButtonDown",
+                                               &Input_CUSTOM_GetButtonDown);
+    RegisterNativeBinding<Input_GetMouseButton>("OrvexEngine.Input::GetMouseButton",
+                                                &Input_CUSTOM_GetMouseButton);
+    RegisterNativeBinding<Input_GetMouseButtonDown>("OrvexEngine.Input::GetMouseButtonDown",
+                                                    &Input_CUSTOM_GetMouseButtonDown);
+    RegisterNativeBinding<Input_GetMouseButtonUp>("OrvexEngine.Input::GetMouseButtonUp",
+                                                  &Input_CUSTOM_GetMouseButtonUp);
+    RegisterNativeBinding<Input_INTERNAL_get_mousePosition>("OrvexEngine.Input::INTERNAL_get_mousePosition",
+                                                            &Input_CUSTOM_INTERNAL_get_mousePosition);
+    RegisterNativeBinding<Input_INTERNAL_get_mouseScrollDelta>(
+        "OrvexEngine.Input::INTERNAL_get_mouseScrollDelta", &Input_CUSTOM_INTERNAL_get_mouseScrollDelta);
+    RegisterNativeBinding<Input_get_mousePresent>("OrvexEngine.Input::get_mousePresent",
+                                                  &Input_CUSTOM_get_mousePresent);
+    RegisterNativeBinding<Input_set_simulateMouseWithTouches>(
+        "OrvexEngine.Input::set_simulateMouseWithTouches", &Input_CUSTOM_set_simulateMouseWithTouches);
+    RegisterNativeBinding<Input_get_inputString>("OrvexEngine.Input::get_inputString",
+                                                 &Input_CUSTOM_get_inputString);
+    RegisterNativeBinding<Input_INTERNAL_get_acceleration>("OrvexEngine.Input::INTERNAL_get_acceleration",
+                                                           &Input_CUSTOM_INTERNAL_get_acceleration);
     RegisterNativeBinding<Input_GetTouch>("OrvexEngine.Input::GetTouch", &Input_CUSTOM_GetTouch);
-    RegisterNativeBinding<Input_get_touchCount>("OrvexEngine.Input::get_touchCount", &Input_CUSTOM_get_touchCount);
-    RegisterNativeBinding<Input_get_multiTouchEnabled>("OrvexEngine.Input::get_multiTouchEnabled", &Input_CUSTOM_get_multiTouchEnabled);
-    RegisterNativeBinding<Input_set_imeCompositionMode>("OrvexEngine.Input::set_imeCompositionMode", &Input_CUSTOM_set_imeCompositionMode);
-    RegisterNativeBinding<Input_get_compositionString>("OrvexEngine.Input::get_compositionString", &Input_CUSTOM_get_compositionString);
-    RegisterNativeBinding<Input_INTERNAL_set_compositionCursorPos>("OrvexEngine.Input::INTERNAL_set_compositionCursorPos", &Input_CUSTOM_INTERNAL_set_compositionCursorPos);
-    RegisterNativeBinding<Input_mainGyroIndex_Internal>("OrvexEngine.Input::mainGyroIndex_Internal", &Input_CUSTOM_mainGyroIndex_Internal);
-    RegisterNativeBinding<Gyroscope_INTERNAL_CALL_rotationRateUnbiased_Internal>("OrvexEngine.Gyroscope::INTERNAL_CALL_rotationRateUnbiased_Internal", &Gyroscope_CUSTOM_INTERNAL_CALL_rotationRateUnbiased_Internal);
-    RegisterNativeBinding<Gyroscope_INTERNAL_CALL_gravity_Internal>("OrvexEngine.Gyroscope::INTERNAL_CALL_gravity_Internal", &Gyroscope_CUSTOM_INTERNAL_CALL_gravity_Internal);
-    RegisterNativeBinding<Gyroscope_setEnabled_Internal>("OrvexEngine.Gyroscope::setEnabled_Internal", &Gyroscope_CUSTOM_setEnabled_Internal);
-    RegisterNativeBinding<Compass_get_magneticHeading>("OrvexEngine.Compass::get_magneticHeading", &Compass_CUSTOM_get_magneticHeading);
-    RegisterNativeBinding<Compass_get_trueHeading>("OrvexEngine.Compass::get_trueHeading", &Compass_CUSTOM_get_trueHeading);
-    RegisterNativeBinding<Compass_set_enabled>("OrvexEngine.Compass::set_enabled", &Compass_CUSTOM_set_enabled);
-    RegisterNativeBinding<LocationService_get_isEnabledByUser>("OrvexEngine.LocationService::get_isEnabledByUser", &LocationService_CUSTOM_get_isEnabledByUser);
-    RegisterNativeBinding<LocationService_get_status>("OrvexEngine.LocationService::get_status", &LocationService_CUSTOM_get_status);
-    RegisterNativeBinding<LocationService_get_lastData>("OrvexEngine.LocationService::get_lastData", &LocationService_CUSTOM_get_lastData);
-    RegisterNativeBinding<LocationService_Start>("OrvexEngine.LocationService::Start", &LocationService_CUSTOM_Start);
-    RegisterNativeBinding<LocationService_Stop>("OrvexEngine.LocationService::Stop", &LocationService_CUSTOM_Stop);
+    RegisterNativeBinding<Input_get_touchCount>("OrvexEngine.Input::get_touchCount",
+                                                &Input_CUSTOM_get_touchCount);
+    RegisterNativeBinding<Input_get_multiTouchEnabled>("OrvexEngine.Input::get_multiTouchEnabled",
+                                                       &Input_CUSTOM_get_multiTouchEnabled);
+    RegisterNativeBinding<Input_set_imeCompositionMode>("OrvexEngine.Input::set_imeCompositionMode",
+                                                        &Input_CUSTOM_set_imeCompositionMode);
+    RegisterNativeBinding<Input_get_compositionString>("OrvexEngine.Input::get_compositionString",
+                                                       &Input_CUSTOM_get_compositionString);
+    RegisterNativeBinding<Input_INTERNAL_set_compositionCursorPos>(
+        "OrvexEngine.Input::INTERNAL_set_compositionCursorPos",
+        &Input_CUSTOM_INTERNAL_set_compositionCursorPos);
+    RegisterNativeBinding<Input_mainGyroIndex_Internal>("OrvexEngine.Input::mainGyroIndex_Internal",
+                                                        &Input_CUSTOM_mainGyroIndex_Internal);
+    RegisterNativeBinding<Gyroscope_INTERNAL_CALL_rotationRateUnbiased_Internal>(
+        "OrvexEngine.Gyroscope::INTERNAL_CALL_rotationRateUnbiased_Internal",
+        &Gyroscope_CUSTOM_INTERNAL_CALL_rotationRateUnbiased_Internal);
+    RegisterNativeBinding<Gyroscope_INTERNAL_CALL_gravity_Internal>(
+        "OrvexEngine.Gyroscope::INTERNAL_CALL_gravity_Internal",
+        &Gyroscope_CUSTOM_INTERNAL_CALL_gravity_Internal);
+    RegisterNativeBinding<Gyroscope_setEnabled_Internal>("OrvexEngine.Gyroscope::setEnabled_Internal",
+                                                         &Gyroscope_CUSTOM_setEnabled_Internal);
+    RegisterNativeBinding<Compass_get_magneticHeading>("OrvexEngine.Compass::get_magneticHeading",
+                                                       &Compass_CUSTOM_get_magneticHeading);
+    RegisterNativeBinding<Compass_get_trueHeading>("OrvexEngine.Compass::get_trueHeading",
+                                                   &Compass_CUSTOM_get_trueHeading);
+    RegisterNativeBinding<Compass_set_enabled>("OrvexEngine.Compass::set_enabled",
+                                               &Compass_CUSTOM_set_enabled);
+    RegisterNativeBinding<LocationService_get_isEnabledByUser>(
+        "OrvexEngine.LocationService::get_isEnabledByUser", &LocationService_CUSTOM_get_isEnabledByUser);
+    RegisterNativeBinding<LocationService_get_status>("OrvexEngine.LocationService::get_status",
+                                                      &LocationService_CUSTOM_get_status);
+    RegisterNativeBinding<LocationService_get_lastData>("OrvexEngine.LocationService::get_lastData",
+                                                        &LocationService_CUSTOM_get_lastData);
+    RegisterNativeBinding<LocationService_Start>("OrvexEngine.LocationService::Start",
+                                                 &LocationService_CUSTOM_Start);
+    RegisterNativeBinding<LocationService_Stop>("OrvexEngine.LocationService::Stop",
+                                                &LocationService_CUSTOM_Stop);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(InputBindings);

@@ -17,9 +17,15 @@ namespace OrvexEngine::Experimental::Director
 {
 namespace
 {
-ScriptingObjectPtr AsScripting(zembla::Object* object) { return reinterpret_cast<ScriptingObjectPtr>(object); }
+ScriptingObjectPtr AsScripting(zembla::Object* object)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(object);
+}
 
-::Playable* NodeOf(Playable* self) { return self != nullptr ? static_cast<::Playable*>(self->m_Ptr) : nullptr; }
+::Playable* NodeOf(Playable* self)
+{
+    return self != nullptr ? static_cast<::Playable*>(self->m_Ptr) : nullptr;
+}
 
 ::Playable& NodeOrThrow(Playable* self)
 {
@@ -53,9 +59,15 @@ void ReleaseEnginePlayable(Playable* self)
     GetDirectorManager().QueuePlayableDestroy(node);
 }
 
-int32_t GenerateUniqueId() { return GeneratePlayableUniqueId(); }
+int32_t GenerateUniqueId()
+{
+    return GeneratePlayableUniqueId();
+}
 
-void* GetUniqueIDInternal(Playable* self) { return &NodeOrThrow(self); }
+void* GetUniqueIDInternal(Playable* self)
+{
+    return &NodeOrThrow(self);
+}
 
 void SetInputWeightInternal(Playable* self, int32_t index, float weight)
 {
@@ -67,17 +79,32 @@ float GetInputWeightInternal(Playable* self, int32_t index)
     return ::Playable::GetInputWeight(&NodeOrThrow(self), index);
 }
 
-double GetTime(Playable* self) { return NodeOrThrow(self).GetTime(); }
-void SetTime(Playable* self, double time) { NodeOrThrow(self).SetTime(time); }
-PlayState GetState(Playable* self) { return PlayState(NodeOrThrow(self).GetPlayState()); }
-void SetState(Playable* self, PlayState state) { NodeOrThrow(self).SetPlayState(::PlayState(state)); }
+double GetTime(Playable* self)
+{
+    return NodeOrThrow(self).GetTime();
+}
+void SetTime(Playable* self, double time)
+{
+    NodeOrThrow(self).SetTime(time);
+}
+PlayState GetState(Playable* self)
+{
+    return PlayState(NodeOrThrow(self).GetPlayState());
+}
+void SetState(Playable* self, PlayState state)
+{
+    NodeOrThrow(self).SetPlayState(::PlayState(state));
+}
 
 int32_t ConnectInternal(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort)
 {
     return ConnectPlayables(NodeOf(source), NodeOf(target), sourceOutputPort, targetInputPort) ? 1 : 0;
 }
 
-void DisconnectInternal(Playable* target, int32_t inputPort) { ::Playable::DisconnectInput(NodeOf(target), inputPort); }
+void DisconnectInternal(Playable* target, int32_t inputPort)
+{
+    ::Playable::DisconnectInput(NodeOf(target), inputPort);
+}
 
 Playable* GetInput(Playable* self, int32_t index)
 {
@@ -91,7 +118,10 @@ Playable* GetOutput(Playable* self, int32_t index)
     return index >= 0 && index < node.GetOutputCount() ? TwinOf(node.GetOutput(index).playable) : nullptr;
 }
 
-ScriptingClassPtr ManagedPlayableClass() { return GetCommonScriptingClasses().playable; }
+ScriptingClassPtr ManagedPlayableClass()
+{
+    return GetCommonScriptingClasses().playable;
+}
 
 PlayableArray* NewTwinArray(const dynamic_array<PlayableConnection>& connections)
 {
@@ -102,8 +132,14 @@ PlayableArray* NewTwinArray(const dynamic_array<PlayableConnection>& connections
     return reinterpret_cast<PlayableArray*>(array);
 }
 
-PlayableArray* GetInputs(Playable* self) { return NewTwinArray(NodeOrThrow(self).GetConnections().inputs); }
-PlayableArray* GetOutputs(Playable* self) { return NewTwinArray(NodeOrThrow(self).GetConnections().outputs); }
+PlayableArray* GetInputs(Playable* self)
+{
+    return NewTwinArray(NodeOrThrow(self).GetConnections().inputs);
+}
+PlayableArray* GetOutputs(Playable* self)
+{
+    return NewTwinArray(NodeOrThrow(self).GetConnections().outputs);
+}
 
 // A generic list's item array, count and version, at the items field's place.
 struct ListFields
@@ -126,7 +162,8 @@ void FillList(PlayableList* list, const dynamic_array<PlayableConnection>& conne
         fields->items = ScriptingArrayNew(ManagedPlayableClass(), sizeof(ScriptingObjectPtr), count);
     const int32_t length = ScriptingArrayLength(fields->items);
     for (int32_t i = 0; i < length; ++i)
-        ScriptingArraySetRef(fields->items, i, i < count ? ::Playable::GetManagedObject(connections[i].playable) : nullptr);
+        ScriptingArraySetRef(fields->items, i,
+                             i < count ? ::Playable::GetManagedObject(connections[i].playable) : nullptr);
     fields->size = count;
     ++fields->version;
 }
@@ -143,12 +180,21 @@ void GetOutputsInternal(Playable* self, PlayableList* list)
     FillList(list, node.GetConnections().outputs);
 }
 
-int32_t GetInputCount(Playable* self) { return NodeOrThrow(self).GetInputCount(); }
-int32_t GetOutputCount(Playable* self) { return NodeOrThrow(self).GetOutputCount(); }
-void ClearInputs(Playable* self) { ::Playable::ClearInputs(&NodeOrThrow(self)); }
+int32_t GetInputCount(Playable* self)
+{
+    return NodeOrThrow(self).GetInputCount();
+}
+int32_t GetOutputCount(Playable* self)
+{
+    return NodeOrThrow(self).GetOutputCount();
+}
+void ClearInputs(Playable* self)
+{
+    ::Playable::ClearInputs(&NodeOrThrow(self));
+}
 } // namespace
 
-#define PLAYABLE_BINDING(Signature, member, callback) \
+#define PLAYABLE_BINDING(Signature, member, callback)                                                        \
     RegisterNativeBinding<Signature>("OrvexEngine.Experimental.Director.Playable::" member, &callback)
 
 void RegisterPlayableBindings()

@@ -38,15 +38,25 @@ Font* TextMesh_Get_Custom_PropFont(TextMesh* self)
 void TextMesh_Set_Custom_PropFont(TextMesh* self, Font* font)
 {
     NativeTextMesh& native = Self(self);
-    ::Object* object = font != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(font)) : nullptr;
+    ::Object* object =
+        font != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(font)) : nullptr;
     native.SetFont(object != nullptr && object->GetClassID() == TextRendering::Font::kClassID
                        ? static_cast<TextRendering::Font*>(object)
                        : nullptr);
 }
 
-int32_t TextMesh_Get_Custom_PropFontSize(TextMesh* self) { return Self(self).GetFontSize(); }
-void TextMesh_Set_Custom_PropFontSize(TextMesh* self, int32_t size) { Self(self).SetFontSize(size); }
-int32_t TextMesh_Get_Custom_PropAnchor(TextMesh* self) { return Self(self).GetAnchor(); }
+int32_t TextMesh_Get_Custom_PropFontSize(TextMesh* self)
+{
+    return Self(self).GetFontSize();
+}
+void TextMesh_Set_Custom_PropFontSize(TextMesh* self, int32_t size)
+{
+    Self(self).SetFontSize(size);
+}
+int32_t TextMesh_Get_Custom_PropAnchor(TextMesh* self)
+{
+    return Self(self).GetAnchor();
+}
 void TextMesh_Set_Custom_PropAnchor(TextMesh* self, int32_t anchor)
 {
     Self(self).SetAnchor(static_cast<int16_t>(anchor));
@@ -66,16 +76,20 @@ void TextMesh_CUSTOM_INTERNAL_set_color(TextMesh* self, Color* color)
 
 void RegisterTextMeshBindings()
 {
-    RegisterNativeBinding<TextMesh_get_text>("OrvexEngine.TextMesh::get_text()", &TextMesh_Get_Custom_PropText);
+    RegisterNativeBinding<TextMesh_get_text>("OrvexEngine.TextMesh::get_text()",
+                                             &TextMesh_Get_Custom_PropText);
     RegisterNativeBinding<TextMesh_set_text>("OrvexEngine.TextMesh::set_text(System.String)",
                                              &TextMesh_Set_Custom_PropText);
-    RegisterNativeBinding<TextMesh_get_font>("OrvexEngine.TextMesh::get_font()", &TextMesh_Get_Custom_PropFont);
+    RegisterNativeBinding<TextMesh_get_font>("OrvexEngine.TextMesh::get_font()",
+                                             &TextMesh_Get_Custom_PropFont);
     RegisterNativeBinding<TextMesh_set_font>("OrvexEngine.TextMesh::set_font(OrvexEngine.Font)",
                                              &TextMesh_Set_Custom_PropFont);
-    RegisterNativeBinding<TextMesh_GetInt>("OrvexEngine.TextMesh::get_fontSize()", &TextMesh_Get_Custom_PropFontSize);
+    RegisterNativeBinding<TextMesh_GetInt>("OrvexEngine.TextMesh::get_fontSize()",
+                                           &TextMesh_Get_Custom_PropFontSize);
     RegisterNativeBinding<TextMesh_SetInt>("OrvexEngine.TextMesh::set_fontSize(System.Int32)",
                                            &TextMesh_Set_Custom_PropFontSize);
-    RegisterNativeBinding<TextMesh_GetInt>("OrvexEngine.TextMesh::get_anchor()", &TextMesh_Get_Custom_PropAnchor);
+    RegisterNativeBinding<TextMesh_GetInt>("OrvexEngine.TextMesh::get_anchor()",
+                                           &TextMesh_Get_Custom_PropAnchor);
     RegisterNativeBinding<TextMesh_SetInt>("OrvexEngine.TextMesh::set_anchor(OrvexEngine.TextAnchor)",
                                            &TextMesh_Set_Custom_PropAnchor);
     RegisterNativeBinding<TextMesh_ColorByRef>("OrvexEngine.TextMesh::INTERNAL_get_color(OrvexEngine.Color&)",

@@ -114,8 +114,8 @@ GcLeaderboardNative* NewRecord(GcLeaderboard* self)
     return record;
 }
 
-void GcLeaderboard_CUSTOM_Internal_LoadScores(GcLeaderboard* self, zembla::String* id, int32_t from, int32_t count,
-                                              int32_t userScope, int32_t timeScope)
+void GcLeaderboard_CUSTOM_Internal_LoadScores(GcLeaderboard* self, zembla::String* id, int32_t from,
+                                              int32_t count, int32_t userScope, int32_t timeScope)
 {
     ScriptingNullCheck(self);
     GcLeaderboardNative* record = NewRecord(self);
@@ -124,12 +124,13 @@ void GcLeaderboard_CUSTOM_Internal_LoadScores(GcLeaderboard* self, zembla::Strin
     record->LoadScores(ScriptingStringToCpp(id).c_str(), from, count, userScope, timeScope);
 }
 
-void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(GcLeaderboard* self, zembla::String* id, int32_t timeScope,
-                                                       StringArray* userIDs)
+void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(GcLeaderboard* self, zembla::String* id,
+                                                       int32_t timeScope, StringArray* userIDs)
 {
     ScriptingNullCheck(self);
     GcLeaderboardNative* record = NewRecord(self);
-    record->CreateLeaderboardWithPlayerIDs(NSArrayFromManagedStrings(reinterpret_cast<ScriptingArrayPtr>(userIDs)));
+    record->CreateLeaderboardWithPlayerIDs(
+        NSArrayFromManagedStrings(reinterpret_cast<ScriptingArrayPtr>(userIDs)));
     record->SetOwner(FromManagedObject(self));
     record->LoadScores(ScriptingStringToCpp(id).c_str(), 1, 10, 0, timeScope);
 }
@@ -150,7 +151,7 @@ void GcLeaderboard_CUSTOM_Dispose(GcLeaderboard* self)
 } // namespace
 
 #define ORVEX_GAME_CENTER "OrvexEngine.SocialPlatforms.GameCenter."
-#define ORVEX_REGISTER_GC(Class, Member) \
+#define ORVEX_REGISTER_GC(Class, Member)                                                                     \
     RegisterNativeBinding<Class##_##Member>(ORVEX_GAME_CENTER #Class "::" #Member, &Class##_CUSTOM_##Member)
 
 void RegisterGameCenterBindings()
