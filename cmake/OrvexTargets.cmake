@@ -281,7 +281,7 @@ endfunction()
 
 # A benchmark program whose source starts the object model as benchmarks do
 # (StartBenchmarkObjectModel, Testing/ObjectModel/BenchmarkObjectModel.h)
-# links that start and with it the generated class list; the others do not.
+# links that start and with it the class registration list; the others do not.
 function(orvex_link_benchmark_object_model target source)
   file(READ ${source} text)
   if(text MATCHES "StartBenchmarkObjectModel")
