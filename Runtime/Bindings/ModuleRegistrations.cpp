@@ -1,5 +1,5 @@
-// Generated at build time: the registration of every linked optional module,
-// in the build's module order.
+// The registration of every linked optional module, kept by hand in the
+// build's module order.
 #include "Runtime/Animation/Module/KinetraAnimation.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"

@@ -1,5 +1,5 @@
-// Generated at build time: the native classes' registration callbacks, in
-// the order the build lists them. The class registry registers them in
+// The native classes' registration callbacks, kept by hand in the order of
+// the build's class list. The class registry registers them in
 // ascending class-ID order.
 //
 // Classes whose code is not part of the engine yet are registered from data
