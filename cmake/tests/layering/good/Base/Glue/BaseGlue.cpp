@@ -3,4 +3,7 @@
 #include "Base/Base.h"
 #include "Top/Top.h"
 
-int BaseGlueValue() { return BaseValue(); }
+int BaseGlueValue()
+{
+    return BaseValue();
+}

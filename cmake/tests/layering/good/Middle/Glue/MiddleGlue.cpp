@@ -2,4 +2,7 @@
 #include "Base/Glue/BaseGlue.h"
 #include "Middle/Middle.h"
 
-int MiddleGlueValue() { return BaseGlueValue(); }
+int MiddleGlueValue()
+{
+    return BaseGlueValue();
+}
