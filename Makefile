@@ -55,7 +55,7 @@ test-build: deps layering
 	$(call stage,ci configure) cmake --preset ci
 	$(call stage,ci build) cmake --build --preset ci -j $(JOBS)
 
-# Every tracked C and C++ source but the generated bindings
+# Every tracked C and C++ source
 # (Tools/Hygiene/sources.sh) laid out by .clang-format, in place.
 format:
 	sh Tools/Hygiene/sources.sh | xargs -P $(JOBS) -n 40 clang-format --style=file -i

@@ -1,7 +1,7 @@
 #include "Classes/HeadlessPlayer.h"
 
 #include "Classes/OrvexAppController.h"
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 #include "Classes/PlayerScenario.h"
 #include "Classes/PlayerScenarioRunner.h"
 #include "Platform/AudioKit/AudioKit.h"

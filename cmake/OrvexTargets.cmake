@@ -10,6 +10,11 @@
 #   libraries its layer uses (see orvex_link_layers); DEPENDS names only what
 #   lies outside the layers (system and third-party libraries).
 #
+# orvex_layer_sources(<out> <Name>)
+#   The sources orvex_subsystem would take for <Name>, into <out>: for a
+#   library that is not one static library of its layer's name (an object
+#   library whose units register from static objects).
+#
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
 #   form an executable of their own, run as one test in one process (for tests
@@ -53,14 +58,13 @@ function(orvex_discover_gles_tests target label)
                                   ENVIRONMENT_MODIFICATION "MESA_GLES_VERSION_OVERRIDE=set:2.0")
 endfunction()
 
-function(orvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  if(ARG_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "orvex_subsystem(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
-  endif()
+# The sources a library's line in cmake/Layers.txt gives it: every .cpp and .c
+# below its folders, except tests/, bench/ and the folders of other libraries
+# nested in them.
+function(orvex_layer_sources out name)
   get_property(folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${name})
   if(NOT folders)
-    message(FATAL_ERROR "orvex_subsystem(${name}): ${name} holds no folder in cmake/Layers.txt")
+    message(FATAL_ERROR "orvex_layer_sources(${name}): ${name} holds no folder in cmake/Layers.txt")
   endif()
   set(sources)
   foreach(folder ${folders})
@@ -85,6 +89,15 @@ function(orvex_subsystem name)
       endforeach()
     endforeach()
   endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(orvex_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvex_subsystem(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  orvex_layer_sources(sources ${name})
   if(NOT sources)
     return()
   endif()
@@ -268,7 +281,7 @@ endfunction()
 
 # A benchmark program whose source starts the object model as benchmarks do
 # (StartBenchmarkObjectModel, Testing/ObjectModel/BenchmarkObjectModel.h)
-# links that start and with it the generated class list; the others do not.
+# links that start and with it the class registration list; the others do not.
 function(orvex_link_benchmark_object_model target source)
   file(READ ${source} text)
   if(text MATCHES "StartBenchmarkObjectModel")

@@ -447,7 +447,7 @@ class CMakeTree:
 COMPILED_SUFFIXES = ('.c', '.cc', '.cpp', '.mm')
 BUILD_DIR = '\x00build'   # stands for the build tree's folders: nothing there belongs to a library
 SOURCE_SCOPES = {'PRIVATE', 'PUBLIC', 'INTERFACE'}
-LAYER_COMMANDS = {'orvex_subsystem', 'orvex_tests', 'orvex_benchmarks'}
+LAYER_COMMANDS = {'orvex_subsystem', 'orvex_layer_sources', 'orvex_tests', 'orvex_benchmarks'}
 
 
 def cmake_calls(text):
@@ -689,6 +689,9 @@ class SourceReader:
             lib = args[0]
             self.owners[lib] = lib
             self.targets.setdefault(lib, []).extend((source, where) for source in self.layer_sources(lib))
+        elif name == 'orvex_layer_sources' and len(args) > 1:
+            lib = (self._expand(args[1], scope) or [''])[0]
+            scope[args[0]] = [os.path.join(self.root, source) for source in self.layer_sources(lib)]
         elif name == 'orvex_tests' and args:
             target = args[0] + 'Tests'
             self.owners[target] = args[0]

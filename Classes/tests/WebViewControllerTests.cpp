@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"

@@ -6,8 +6,6 @@
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
-class Camera;
-
 // A screen-space GUI element: a component that draws itself into the camera's
 // pixel rectangle and tells where it lies on the screen. No element type is
 // part of the engine; types that derive from it register their instance IDs

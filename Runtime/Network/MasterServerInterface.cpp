@@ -690,7 +690,7 @@ void InstallMasterServerInterface(void*)
                                 nullptr, nullptr, nullptr);
 }
 
-// Installed before the generated class list runs (engine start-up runs the
+// Installed before the class registration list runs (engine start-up runs the
 // init table first).
 InitAndCleanupRegistration s_MasterServerInterfaceRegistration(&InstallMasterServerInterface, nullptr, 0);
 } // namespace

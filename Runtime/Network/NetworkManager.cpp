@@ -769,7 +769,7 @@ void InstallNetworkManager(void*)
                                 nullptr);
 }
 
-// Installed before the generated class list runs (engine start-up runs the
+// Installed before the class registration list runs (engine start-up runs the
 // init table first).
 InitAndCleanupRegistration s_NetworkManagerRegistration(&InstallNetworkManager, nullptr, 0);
 } // namespace

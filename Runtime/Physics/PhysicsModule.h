@@ -85,7 +85,7 @@ public:
 bool GetClothBoundsForRenderer(void* cloth, Vector3f& center, Vector3f& extents);
 
 // Puts the module's start-up and shut-down into the module callback lists;
-// called once by the generated module list.
+// called once by the module list.
 void RegisterPhysicsModule();
 struct ModuleCallbacks;
 void RegisterPhysicsModuleInto(ModuleCallbacks& callbacks);

@@ -174,7 +174,7 @@ bool InitEngineCoreSystems()
     Thread::GetMainThreadID();
     StartBatchDeleteThread();
     InitNativeClassRegistrations();
-    // The preload table's class lives with the loaders, outside the generated list's library.
+    // The preload table's class lives with the loaders, outside the registration list's library.
     RegisterNativeClass_PreloadData();
     InitializeClassRegistry();
     CreateAsyncReadManager();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The object model as the benchmarks start it: the native classes of the
-// generated class list registered.
+// class registration list registered.
 void StartBenchmarkObjectModel();
 // That, then the message registry, the managers' class IDs, the module and
 // class start-up callbacks and the message tables, in the engine's order:

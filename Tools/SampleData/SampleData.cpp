@@ -6,7 +6,7 @@
 #include "Tools/SampleData/SampleSounds.h"
 #include "Tools/SampleData/SkyScene.h"
 
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Animation/Animator/Animator.h"

@@ -1,6 +1,6 @@
 #include "Tools/SampleData/TextKitDemoData.h"
 
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"

@@ -68,7 +68,9 @@ class LayeringCheckTest(unittest.TestCase):
         # and imported targets are no libraries of the tree, a test program
         # links the test support, a benchmark with its own main is listed; a
         # system header in angle brackets, and one that names a file only
-        # beside the including one, are no includes of the tree.
+        # beside the including one, are no includes of the tree; a library
+        # whose folders lie in two others' includes above them and is built
+        # from all its folders by one object library.
         code, out, err = run_check(self.root)
         self.assertEqual((code, out), (0, ''), err)
 
@@ -90,6 +92,9 @@ class LayeringCheckTest(unittest.TestCase):
             ('Core/tests/CoreTests.cpp', '#include "Testing/World/World.h"\n',
              'Core (test) -> World: a test may include only its own library'),
             ('Testing/Support.h', '#include "Testing/World/World.h"\n', 'Testing -> World: goes up the layer order'),
+            # A library whose folders lie in the folders of others: a file is its longest folder's.
+            ('Base/Base.cpp', '#include "Base/Glue/BaseGlue.h"\n', 'Base -> Glue: goes up the layer order'),
+            ('Middle/Glue/MiddleGlue.cpp', '#include "Extra/Extra.h"\n', 'Glue -> Extra: Extra is not linked'),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, include=text.strip()):
@@ -145,6 +150,10 @@ class LayeringCheckTest(unittest.TestCase):
                                      '    target_sources(CoreTests PRIVATE ${PROJECT_SOURCE_DIR}/Testing/${source})',
                                      '  endforeach()', 'endif()'], 2,
              'CoreTests compiles Testing/World/World.cpp, a source of World'),
+            # A glob of the lowest library's folder takes in the glue unit nested in it.
+            ('Base/CMakeLists.txt', ['file(GLOB_RECURSE base_sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)',
+                                     'add_library(BaseAll STATIC ${base_sources})'], 1,
+             'BaseAll compiles Base/Glue/BaseGlue.cpp, a source of Glue'),
             # A library made in a folder that does not hold it.
             ('Extra/CMakeLists.txt', ['add_library(CoreCopy STATIC ${PROJECT_SOURCE_DIR}/Core/Core.cpp)'], 0,
              'CoreCopy is made of sources of Core, whose folder Core does not lie in Extra'),
@@ -166,6 +175,10 @@ class LayeringCheckTest(unittest.TestCase):
             ('Top/CMakeLists.txt', 'orvex_subsystem(Top)',
              'file(GLOB top_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\nadd_library(Top STATIC ${top_sources})',
              None, 'Gen/Bindings.cpp: in a folder cmake/Layers.txt gives Top, but no target compiles it'),
+            # A library of several nested folders that globs the one its build file is in.
+            ('Middle/Glue/CMakeLists.txt', 'orvex_layer_sources(glue_sources Glue)',
+             'file(GLOB glue_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)', None,
+             'Base/Glue/BaseGlue.cpp: in a folder cmake/Layers.txt gives Glue, but no target compiles it'),
         ]
         for path, old, new, added, expected in cases:
             with self.subTest(expected=expected):

@@ -16,7 +16,7 @@
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexSensors.h"
 #include "Classes/OrvexView.h"
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 #include "Platform/iOS/CoreMotion/MotionManager.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"

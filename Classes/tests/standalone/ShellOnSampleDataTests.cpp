@@ -18,7 +18,7 @@
 #include "Classes/Orvex/DisplaySurface.h"
 #include "Classes/OrvexAppController.h"
 #include "Platform/iOS/UIKit/Touch.h"
-#include "artifacts/generated/common/runtime/PlayerClassList.h"
+#include "Runtime/Player/ClassList/PlayerClassList.h"
 #include "Classes/UI/OrvexViewController.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Platform/iOS/Foundation/ObjectRuntime.h"

@@ -22,11 +22,11 @@ struct ClassInfo
     bool isAbstract;
 };
 
-// Start-up and shutdown callbacks per class ID, filled by the generated class
+// Start-up and shutdown callbacks per class ID, filled by the class registration
 // list; the register-class callback registers the class (its base first).
 void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init,
                             ClassCallback postInit, ClassCallback cleanup);
-// The generated list of the native classes' callbacks.
+// The list of the native classes' callbacks.
 void InitNativeClassRegistrations();
 
 void RegisterObjectClass(int classID, int baseClassID, const char* name, int instanceSize,

@@ -19,7 +19,7 @@ struct ModuleCallbacks
 };
 
 ModuleCallbacks& GetModuleCallbacks();
-// The registration of the linked optional modules: the generated module list
+// The registration of the linked optional modules: the module list
 // (built above every module) installs it while the program starts; without
 // it no module registers. The first RunModuleCallbacksOnce runs it.
 typedef void (*ModuleRegistrationsCallback)();

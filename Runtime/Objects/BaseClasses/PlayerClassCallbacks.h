@@ -2,7 +2,7 @@
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 
-// Classes of the generated registration list whose code lives in libraries
+// Classes of the registration list whose code lives in libraries
 // above the object model, which the list cannot name. Their units install
 // their callbacks here during static initialisation (before the list runs);
 // the list registers a class through what was installed for it, and a class

@@ -54,7 +54,7 @@ void RemovePlayerSettings(void*)
     SetPlayerColorSpaceQuery(nullptr);
 }
 
-// Installed before the generated class list runs.
+// Installed before the class registration list runs.
 InitAndCleanupRegistration s_PlayerSettingsRegistration(&InstallPlayerSettings, &RemovePlayerSettings, 0);
 } // namespace
 

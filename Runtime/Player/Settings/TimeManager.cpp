@@ -69,7 +69,7 @@ void RemoveTimeManager(void*)
     SetDelayedCallClockReader(nullptr);
 }
 
-// Installed before the generated class list runs (engine start-up runs the
+// Installed before the class registration list runs (engine start-up runs the
 // init table first).
 InitAndCleanupRegistration s_TimeManagerRegistration(&InstallTimeManager, &RemoveTimeManager, 0);
 } // namespace

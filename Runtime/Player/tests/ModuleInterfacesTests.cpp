@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
-// The test program starts the modules the generated list links (the 2D
+// The test program starts the modules the registration list links (the 2D
 // and 3D physics modules, the 3D physics world with its raycast module, the
 // text module, the immediate-mode GUI module, the audio module and the
 // particle module); every other slot stays empty.

@@ -23,7 +23,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
-#include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
+#include "Runtime/Bindings/ModuleScriptingClasses.h"
 #include "managed/OrvexEngine/AnimationEvent.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/AnimatorRecords.h"

@@ -20,7 +20,7 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MallocCounter.h"
-#include "artifacts/generated/common/runtime/UIScriptingClasses.h"
+#include "Runtime/UI/Bindings/UIScriptingClasses.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/Camera.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "artifacts/generated/common/runtime/IMGUIScriptingClasses.h"
+#include "Runtime/IMGUI/Bindings/IMGUIScriptingClasses.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"

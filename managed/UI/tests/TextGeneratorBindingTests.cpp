@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/LogCapture.h"
 #include "Testing/Graphics/RecordingGfxDevice.h"
-#include "artifacts/generated/common/runtime/TextScriptingClasses.h"
+#include "Runtime/Text/Bindings/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"

@@ -4,7 +4,7 @@
 
 namespace
 {
-// The program has no generated module list: the module registers itself, as
+// The program has no module list: the module registers itself, as
 // that list does, before the object model starts up.
 const bool s_ModuleInstalled = (SetModuleRegistrations(&RegisterNavigationModule), true);
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);

@@ -280,7 +280,7 @@ int RunBenchmarkBody()
     InitializeClassRegistry();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
-    // No generated module list is linked here: the module registers itself.
+    // No module list is linked here: the module registers itself.
     SetModuleRegistrations(&RegisterPhysics2DModule);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     RunClassInitCallbacks();

@@ -11,7 +11,7 @@
 
 namespace
 {
-// The program has no generated module list (it builds above every module):
+// The program has no module list (it builds above every module):
 // the module registers itself, as that list does, before the object model
 // starts up.
 const bool s_ModuleInstalled = (SetModuleRegistrations(&RegisterPhysics2DModule), true);
