@@ -294,7 +294,10 @@ template <bool kRotation3D> void WriteFacingTurned(const QuadContext& q, Particl
 void WriteFacingTurnedFlat(const QuadContext& q, ParticleVertex* out)
 {
     const ParticleArrays& p = q.particles;
-    const Matrix3x3f frame = q.frame;
+    // A corner turned in the view plane has no third coordinate: it lies on
+    // the frame's first two axes alone.
+    const Vector3f axisX(q.frame.Get(0, 0), q.frame.Get(1, 0), q.frame.Get(2, 0));
+    const Vector3f axisY(q.frame.Get(0, 1), q.frame.Get(1, 1), q.frame.Get(2, 1));
     const Matrix4x4f toWorld = q.data.m_SystemToWorld;
     const SizeLimits limits = q.limits;
     const QuadLook look = q.look;
@@ -323,8 +326,10 @@ void WriteFacingTurnedFlat(const QuadContext& q, ParticleVertex* out)
             const Vector3f c = toWorld.MultiplyPoint3(position);
             const float sn = sines[j];
             const float cs = cosines[j];
-            const Vector3f k0 = frame.MultiplyVector3(Turn(-h, h, 0.0f, sn, cs));
-            const Vector3f k1 = frame.MultiplyVector3(Turn(h, h, 0.0f, sn, cs));
+            const Vector3f t0 = Turn(-h, h, 0.0f, sn, cs);
+            const Vector3f t1 = Turn(h, h, 0.0f, sn, cs);
+            const Vector3f k0 = axisX * t0.x + axisY * t0.y;
+            const Vector3f k1 = axisX * t1.x + axisY * t1.y;
             look.EmitSymmetric(i, out, c, k0, k1);
         }
     }
