@@ -20,8 +20,7 @@ AsyncReadCommand::AsyncReadCommand()
 {
 }
 
-AsyncReadManager::AsyncReadManager()
-    : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_RequestCount(0), m_UseCounter(0)
+AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
 {
     m_Pending.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
@@ -45,7 +44,6 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
         ScopedMutexLock lock(m_Mutex);
         __atomic_store_n(&command.status, kAsyncReadPending, __ATOMIC_RELEASE);
         m_Pending.push_back(&command);
-        __atomic_store_n(&m_RequestCount, m_RequestCount + 1, __ATOMIC_RELAXED);
         // One signal per sleep: a reader thread that is awake finds the
         // command when it next looks at the list.
         wake = m_ReaderSleeping;
@@ -115,47 +113,23 @@ void AsyncReadManager::Run()
     // The quit request is seen only between batches: a batch once taken is finished.
     while (!m_Thread.IsQuitSignaled())
     {
-        uint32_t requestsSeen = 0;
+        bool sleep = false;
         {
             ScopedMutexLock lock(m_Mutex);
-            requestsSeen = m_RequestCount;
+            sleep = m_Pending.empty();
+            m_ReaderSleeping = sleep;
             batch.assign(m_Pending.begin(), m_Pending.end());
             m_Pending.clear();
         }
-        if (batch.empty())
+        if (sleep)
         {
-            if (!PollForRequest(requestsSeen))
-            {
-                bool sleep = false;
-                {
-                    ScopedMutexLock lock(m_Mutex);
-                    sleep = m_Pending.empty();
-                    m_ReaderSleeping = sleep;
-                }
-                if (sleep)
-                    m_WakeSemaphore.WaitForSignal();
-            }
+            m_WakeSemaphore.WaitForSignal();
             continue;
         }
         for (size_t i = 0; i < batch.size(); ++i)
             Execute(*batch[i]);
         batch.clear();
     }
-}
-
-// A caller walking a file in order queues its next blocks within
-// microseconds of taking the last ones: the reader polls for a new request for
-// a short while before it sleeps, so that a read-ahead does not wait for the
-// wake-up of this thread (tens of microseconds on a busy machine).
-bool AsyncReadManager::PollForRequest(uint32_t requestsSeen) const
-{
-    for (int spin = 0; spin < kWaitSpinCount; ++spin)
-    {
-        if (__atomic_load_n(&m_RequestCount, __ATOMIC_RELAXED) != requestsSeen)
-            return true;
-        SpinPause();
-    }
-    return false;
 }
 
 void AsyncReadManager::Execute(AsyncReadCommand& command)

@@ -70,7 +70,6 @@ public:
 private:
     static void* ThreadEntry(void* userData);
     void Run();
-    bool PollForRequest(uint32_t requestsSeen) const;
     void Execute(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
     CachedOpenFile* OpenCached(const EngineString& path);
@@ -81,9 +80,6 @@ private:
     // Set under m_Mutex by the reader thread before it sleeps; the next
     // request clears it and signals m_WakeSemaphore.
     bool m_ReaderSleeping;
-    // Requests queued so far, written under m_Mutex; the reader polls it
-    // without the lock before it sleeps.
-    uint32_t m_RequestCount;
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_WakeSemaphore;

@@ -141,9 +141,9 @@ TEST_F(AsyncReadManagerTest, CallerMayFreeItsCommandAsSoonAsTheStatusIsPublished
     }
 }
 
-// After an empty batch the reader polls for a while before it sleeps: a
-// request made during the poll, just after it, or long after the reader fell
-// asleep is each served, with no wake-up lost between the poll and the sleep.
+// A request made while the reader is still awake after its last batch, just
+// as it goes to sleep, or long after it fell asleep is each served: no
+// wake-up is lost between the reader's last look at the list and its sleep.
 TEST_F(AsyncReadManagerTest, RequestsAtAnyPauseAfterTheLastAreServed)
 {
     WriteFile("file", "0123456789");
