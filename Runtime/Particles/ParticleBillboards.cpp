@@ -294,7 +294,10 @@ template <bool kRotation3D> void WriteFacingTurned(const QuadContext& q, Particl
 void WriteFacingTurnedFlat(const QuadContext& q, ParticleVertex* out)
 {
     const ParticleArrays& p = q.particles;
-    const Matrix3x3f frame = q.frame;
+    // A corner turned in the view plane has no third coordinate: it lies on
+    // the frame's first two axes alone.
+    const Vector3f axisX(q.frame.Get(0, 0), q.frame.Get(1, 0), q.frame.Get(2, 0));
+    const Vector3f axisY(q.frame.Get(0, 1), q.frame.Get(1, 1), q.frame.Get(2, 1));
     const Matrix4x4f toWorld = q.data.m_SystemToWorld;
     const SizeLimits limits = q.limits;
     const QuadLook look = q.look;
@@ -323,8 +326,10 @@ void WriteFacingTurnedFlat(const QuadContext& q, ParticleVertex* out)
             const Vector3f c = toWorld.MultiplyPoint3(position);
             const float sn = sines[j];
             const float cs = cosines[j];
-            const Vector3f k0 = frame.MultiplyVector3(Turn(-h, h, 0.0f, sn, cs));
-            const Vector3f k1 = frame.MultiplyVector3(Turn(h, h, 0.0f, sn, cs));
+            const Vector3f t0 = Turn(-h, h, 0.0f, sn, cs);
+            const Vector3f t1 = Turn(h, h, 0.0f, sn, cs);
+            const Vector3f k0 = axisX * t0.x + axisY * t0.y;
+            const Vector3f k1 = axisX * t1.x + axisY * t1.y;
             look.EmitSymmetric(i, out, c, k0, k1);
         }
     }
@@ -425,6 +430,59 @@ void WriteStretched(const QuadContext& q, ParticleVertex* out)
         const Vector3f corner[4] = {headWorld + k0, tailWorld + k0, tailWorld - k0, headWorld - k0};
         q.Emit(i, out, corner, offset);
     }
+}
+
+// A particle's index and its sort key's bits (compared as unsigned).
+struct SortPair
+{
+    uint32_t index;
+    uint32_t key;
+};
+
+// Below this count the pairs sort by comparisons; above it a radix sort's
+// fixed cost of its four byte tables is the smaller one.
+constexpr size_t kRadixSortPairs = 256;
+// A radix sort's scratch follows the pairs in the heap array: the pairs on
+// the stack are never that many.
+static_assert(kStackSortPairs <= kRadixSortPairs, "pairs sorted by radix are on the heap");
+
+// Sorts the pairs by key from the largest down, pairs of equal keys in their
+// order, in four passes over the key's bytes from the lowest; a byte that
+// every key shares takes no pass. The scratch holds as many pairs.
+void RadixSortPairsByKeyDescending(SortPair* pairs, SortPair* scratch, size_t count)
+{
+    // Counted on the inverted key, so that ascending buckets give the
+    // largest keys first.
+    uint32_t offsets[4][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t key = ~pairs[i].key;
+        ++offsets[0][key & 0xFFu];
+        ++offsets[1][(key >> 8) & 0xFFu];
+        ++offsets[2][(key >> 16) & 0xFFu];
+        ++offsets[3][key >> 24];
+    }
+    SortPair* from = pairs;
+    SortPair* to = scratch;
+    for (uint32_t pass = 0; pass < 4; ++pass)
+    {
+        uint32_t* bucket = offsets[pass];
+        const uint32_t shift = pass * 8;
+        if (bucket[(~from[0].key >> shift) & 0xFFu] == count)
+            continue;
+        uint32_t start = 0;
+        for (uint32_t digit = 0; digit < 256; ++digit)
+        {
+            const uint32_t size = bucket[digit];
+            bucket[digit] = start;
+            start += size;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[bucket[(~from[i].key >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != pairs)
+        std::memcpy(pairs, from, count * sizeof(SortPair));
 }
 
 bool SameValues(const dynamic_array<float>& values)
@@ -631,17 +689,13 @@ void SortParticles(const ParticleRenderData& data, ParticleArrays& particles, in
     const size_t count = particles.array_size();
     if (count < 2)
         return;
-    struct Pair
-    {
-        uint32_t first;
-        uint32_t second;
-    };
-    Pair stackPairs[kStackSortPairs];
-    dynamic_array<Pair> heapPairs(kMemTempAlloc);
-    Pair* pairs = stackPairs;
+    SortPair stackPairs[kStackSortPairs];
+    // The pairs and, for a radix sort, as many again for its passes.
+    dynamic_array<SortPair> heapPairs(kMemTempAlloc);
+    SortPair* pairs = stackPairs;
     if (count > kStackSortPairs)
     {
-        heapPairs.resize_uninitialized(count);
+        heapPairs.resize_uninitialized(count > kRadixSortPairs ? 2 * count : count);
         pairs = heapPairs.data();
     }
     if (sortMode == kSortByDistance)
@@ -665,15 +719,22 @@ void SortParticles(const ParticleRenderData& data, ParticleArrays& particles, in
             pairs[i] = {static_cast<uint32_t>(i), std::bit_cast<uint32_t>(key)};
         }
     }
-    std::sort(pairs, pairs + count, [](const Pair& a, const Pair& b) { return a.second > b.second; });
+    // The largest key first; equal keys keep the particles' order, so that
+    // particles at one depth do not trade places from frame to frame.
+    if (count > kRadixSortPairs)
+        RadixSortPairsByKeyDescending(pairs, pairs + count, count);
+    else
+        std::sort(pairs, pairs + count,
+                  [](const SortPair& a, const SortPair& b)
+                  { return a.key > b.key || (a.key == b.key && a.index < b.index); });
     // Each particle's target rank, then the cycles of that permutation.
     for (size_t r = 0; r < count; ++r)
-        pairs[pairs[r].first].second = static_cast<uint32_t>(r);
+        pairs[pairs[r].index].key = static_cast<uint32_t>(r);
     for (size_t i = 0; i < count; ++i)
     {
-        while (pairs[i].second != i)
+        while (pairs[i].key != i)
         {
-            const uint32_t target = pairs[i].second;
+            const uint32_t target = pairs[i].key;
             std::swap(pairs[i], pairs[target]);
             particles.SwapParticles(i, target);
         }

@@ -79,6 +79,9 @@ int64_t LocalOffsetAtLocal(int64_t localSeconds)
     constexpr int64_t kDay = 86400;
     const int64_t before = LocalOffsetAtUtc(localSeconds - kDay);
     const int64_t after = LocalOffsetAtUtc(localSeconds + kDay);
+    // One offset either side is the answer whether or not it reads back.
+    if (before == after)
+        return before;
     const int64_t utcBefore = localSeconds - before;
     const int64_t utcAfter = localSeconds - after;
     const bool beforeHolds = LocalOffsetAtUtc(utcBefore) == before;

@@ -58,9 +58,13 @@ inline ColorRGBA32 EvaluateBakedGradient(const GradientTable& table, uint32_t ti
         time = table.times[0];
     if (time > table.times[count - 1])
         time = table.times[count - 1];
+    // The segment is the number of inner entry times below the time. The
+    // times ascend, so this is where a search from the start would stop; a
+    // count of comparisons takes no branch on the time, which for particles
+    // of random ages the processor could not foresee.
     uint32_t k = 0;
-    while (k + 2 < count && table.times[k + 1] < time)
-        ++k;
+    for (uint32_t entry = 1; entry + 1 < count; ++entry)
+        k += table.times[entry] < time ? 1u : 0u;
     uint32_t weight = (table.reciprocals[k + 1] * (time - table.times[k])) >> 16;
     return LerpColorRGBA32(ColorRGBA32(table.colors[k]), ColorRGBA32(table.colors[k + 1]), weight);
 }

@@ -1,9 +1,9 @@
 // The per-frame particle paths against their baselines:
 // - GenerateBillboardVertices on 16,384 camera-facing particles: each turned
 //   its own way against a plain loop that takes each particle's sine and
-//   cosine and writes the same four 52-byte camera-facing vertices (no size
-//   limits, no sheet); all alike against a memcpy of the same 16,384 x 208
-//   bytes;
+//   cosine and does the same sums (size limits, world centre, camera axes,
+//   bent normals; no sheet) to write the same four 52-byte vertices; all
+//   alike against a memcpy of the same 16,384 x 208 bytes;
 // - SortParticles by distance on 10,000 particles against std::sort of the
 //   float keys;
 // - one frame of 200 systems of 1,000 particles through the update jobs on
@@ -168,20 +168,34 @@ void GenerateBillboards(benchmark::State& state)
 }
 BENCHMARK(GenerateBillboards)->Arg(0)->Arg(1);
 
-// The turned quads' least work: per particle a sine and a cosine, the four
-// corners on the camera's right and up axes turned by them, and the four
-// vertices written whole.
+// The turned quads' work written as one plain loop over the inputs the
+// product reads after CompleteRenderData: per particle a sine and a cosine,
+// the half size held between the size limits at the particle's depth, the
+// centre taken from system to world space, the two turned corner directions
+// on the camera's axes (the other two are their negatives), the normals bent
+// towards the corners, and the four vertices written whole. The vertices
+// written are checked against the product's once.
 void PlainTurnedQuadLoop(benchmark::State& state)
 {
     ParticleArrays particles;
     FillParticles(particles, kQuadParticles);
     ParticleRenderSettings settings;
-    const ParticleRenderData data = PerspectiveData(settings);
-    const Matrix4x4f& toCamera = data.m_WorldToCamera;
-    const Vector3f right(toCamera.Get(0, 0), toCamera.Get(0, 1), toCamera.Get(0, 2));
-    const Vector3f up(toCamera.Get(1, 0), toCamera.Get(1, 1), toCamera.Get(1, 2));
-    const Vector3f normal(-toCamera.Get(2, 0), -toCamera.Get(2, 1), -toCamera.Get(2, 2));
-    constexpr float kCorners[4][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
+    ParticleRenderData data = PerspectiveData(settings);
+    ParticleRenderArrays* arrays = ParticleRenderArrays::Create(kQuadParticles, false);
+    CompleteRenderData(ParticleRenderModules(), *arrays, particles, data, settings);
+    const Matrix4x4f& toWorld = data.m_SystemToWorld;
+    const Matrix4x4f& toCamera = data.m_SystemToCamera;
+    const Matrix4x4f& toWorldFromCamera = data.m_CameraToWorld;
+    const Vector3f& scale = data.m_EmitterScale;
+    const Vector3f right(toWorldFromCamera.Get(0, 0) * scale.x, toWorldFromCamera.Get(1, 0) * scale.z,
+                         toWorldFromCamera.Get(2, 0) * scale.y);
+    const Vector3f up(toWorldFromCamera.Get(0, 1) * scale.x, toWorldFromCamera.Get(1, 1) * scale.z,
+                      toWorldFromCamera.Get(2, 1) * scale.y);
+    const Vector4f depthRow = toCamera.GetRow(2);
+    const float minPerDepth = data.m_MinSizePerDepth, minConstant = data.m_MinSizeConstant;
+    const float maxPerDepth = data.m_MaxSizePerDepth, maxConstant = data.m_MaxSizeConstant;
+    const Vector3f base = data.m_NormalBase;
+    const float bend = data.m_NormalBend;
     constexpr float kUVs[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
     std::vector<ParticleVertex> out(4 * kQuadParticles);
     for (auto _ : state)
@@ -189,25 +203,43 @@ void PlainTurnedQuadLoop(benchmark::State& state)
         ParticleVertex* vertex = out.data();
         for (size_t i = 0; i < kQuadParticles; ++i)
         {
+            const Vector3f& p = particles.m_Position[i];
             const float sn = std::sin(particles.m_Rotation[i]);
             const float cs = std::cos(particles.m_Rotation[i]);
-            const float h = particles.m_Size[i] * 0.5f;
-            const Vector3f& centre = particles.m_Position[i];
+            const float z = depthRow.x * p.x + depthRow.y * p.y + depthRow.z * p.z + depthRow.w;
+            const float lo = minPerDepth * z + minConstant;
+            const float hi = maxPerDepth * z + maxConstant;
+            float h = lo >= 0.0f ? std::max(lo, arrays->m_Sizes[i]) * 0.5f : 0.0f;
+            if (hi >= 0.0f)
+                h = std::min(h, hi * 0.5f);
+            const Vector3f centre = toWorld.MultiplyPoint3(p);
+            const Vector3f k0 = right * (-h * cs + h * sn) + up * (h * sn + h * cs);
+            const Vector3f k1 = right * (h * cs + h * sn) + up * (-h * sn + h * cs);
+            const Vector3f offsets[4] = {k0, k1, -k0, -k1};
+            const ColorRGBA32 color = arrays->m_Colors[i];
             for (int corner = 0; corner < 4; ++corner, ++vertex)
             {
-                const float x = (kCorners[corner][0] * cs - kCorners[corner][1] * sn) * h;
-                const float y = (kCorners[corner][0] * sn + kCorners[corner][1] * cs) * h;
-                vertex->position = centre + right * x + up * y;
-                vertex->normal = normal;
-                vertex->color = particles.m_Color[i];
-                vertex->uv[0] = kUVs[corner][0];
-                vertex->uv[1] = kUVs[corner][1];
-                vertex->nextUV[0] = vertex->nextUV[1] = vertex->nextUV[2] = vertex->nextUV[3] = 0.0f;
+                vertex->position = centre + offsets[corner];
+                vertex->normal = base + offsets[corner] * bend;
+                vertex->color = color;
+                vertex->uv[0] = vertex->nextUV[0] = kUVs[corner][0];
+                vertex->uv[1] = vertex->nextUV[1] = kUVs[corner][1];
+                vertex->nextUV[2] = vertex->nextUV[3] = 0.0f;
             }
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    std::vector<ParticleVertex> product(4 * kQuadParticles);
+    GenerateBillboardVertices(data, settings, particles, *arrays, product.data());
+    for (size_t v = 0; v < out.size(); ++v)
+        if (SqrMagnitude(out[v].position - product[v].position) > 1e-8f ||
+            SqrMagnitude(out[v].normal - product[v].normal) > 1e-8f)
+        {
+            state.SkipWithError("the plain loop's vertices differ from the product's");
+            break;
+        }
+    ParticleRenderArrays::Destroy(arrays);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kQuadParticles));
 }
 BENCHMARK(PlainTurnedQuadLoop);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -305,9 +306,35 @@ TEST(ParticleBillboards, SortingByDistancePutsTheNearestAndThoseBehindLast)
         // The other arrays moved with their particle.
         EXPECT_EQ(-order[i], b.particles.m_Size[i]);
     }
-    // At and behind the camera: both keys are the nearest one, in no order.
-    const float last = b.particles.m_Position[3].z + b.particles.m_Position[4].z;
-    EXPECT_EQ(4.0f, last);
+    // At and behind the camera: both keys are the nearest one, kept in their order.
+    EXPECT_EQ(0.0f, b.particles.m_Position[3].z);
+    EXPECT_EQ(4.0f, b.particles.m_Position[4].z);
+}
+
+// Particles at one depth (those at and behind the camera share the nearest
+// key) keep their order, in a sort of a few particles and of many.
+TEST(ParticleBillboards, SortingByDistanceKeepsTheOrderOfEqualDepths)
+{
+    const float depths[] = {-3.0f, 2.0f, -30.0f, 0.0f, -9.0f};
+    for (size_t count : {size_t(10), size_t(1000)})
+    {
+        Billboards b;
+        std::vector<std::pair<float, uint32_t>> expected;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float z = depths[(i * 7) % 5];
+            b.Add(Vector3f(0, 0, z), 1.0f);
+            expected.push_back({std::min(z, -1.1920929e-7f), static_cast<uint32_t>(i)});
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        ParticleRenderArrays* arrays = ParticleRenderArrays::Create(count, false);
+        b.settings.m_SortMode = kSortByDistance;
+        CompleteRenderData(ParticleRenderModules(), *arrays, b.particles, b.data, b.settings);
+        ParticleRenderArrays::Destroy(arrays);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(expected[i].second, b.particles.m_RandomSeed[i]) << count << " particles, at " << i;
+    }
 }
 
 TEST(ParticleBillboards, SortingByAgePutsTheChosenEndOnTop)

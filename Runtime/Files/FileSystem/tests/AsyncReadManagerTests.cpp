@@ -3,6 +3,7 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Testing/LogCapture.h"
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -138,4 +139,23 @@ TEST_F(AsyncReadManagerTest, CallerMayFreeItsCommandAsSoonAsTheStatusIsPublished
         EXPECT_EQ(command->status, kAsyncReadDone);
         delete command;
     }
+}
+
+// A request made while the reader is still awake after its last batch, just
+// as it goes to sleep, or long after it fell asleep is each served: no
+// wake-up is lost between the reader's last look at the list and its sleep.
+TEST_F(AsyncReadManagerTest, RequestsAtAnyPauseAfterTheLastAreServed)
+{
+    WriteFile("file", "0123456789");
+    const std::string path = PathOf("file");
+    const int pausesMicroseconds[] = {0, 1, 5, 20, 60, 200, 1000, 5000};
+    for (int round = 0; round < 4; ++round)
+        for (int pause : pausesMicroseconds)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            char value = 0;
+            const uint64_t offset = static_cast<uint64_t>(pause % 10);
+            ASSERT_EQ(ReadNow(path, offset, 1, &value), kAsyncReadDone) << pause;
+            EXPECT_EQ(value, static_cast<char>('0' + offset)) << pause;
+        }
 }
