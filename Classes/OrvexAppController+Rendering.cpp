@@ -227,6 +227,19 @@ void GLESClearContext()
 {
     MakeEAGLContextCurrent(nullptr);
 }
+
+// The shell keeps its context for the life of the display: the device state
+// is always valid, and recovering never makes the context anew.
+bool GLESDeviceIsValid()
+{
+    return true;
+}
+
+bool GLESRecoverDevice(int* recreated)
+{
+    *recreated = 0;
+    return true;
+}
 } // namespace
 
 void InstallDisplayHooksGLES()
@@ -237,6 +250,8 @@ void InstallDisplayHooksGLES()
     hooks.makeMainContextCurrent = &GLESMakeContextCurrent;
     hooks.clearContext = &GLESClearContext;
     hooks.releaseResources = &ReleaseGLESBlitState;
+    hooks.isDeviceValid = &GLESDeviceIsValid;
+    hooks.recoverDevice = &GLESRecoverDevice;
 }
 
 void OrvexAppController::callbackFramerateChange(int32_t frameRate)
