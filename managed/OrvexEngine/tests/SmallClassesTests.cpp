@@ -143,7 +143,8 @@ TEST(UniqueIndexedList, SortAndIndexerKeepTheMapInStep)
 
 TEST(TweenRunner, StartCopiesTheRecordAndTheCoroutineDisposesButDoesNotReset)
 {
-    Ref<TweenCoroutine<TestTween>> coroutine = TweenRunner<TestTween>::Start(TestTween{1.0f, 3.0f});
+    Ref<TweenCoroutine<TestTween>> coroutine =
+        TweenRunner<TestTween>::MakeTweenRoutine(TestTween{1.0f, 3.0f});
     EXPECT_EQ(coroutine->m_TweenInfo.target, 3.0f);
     EXPECT_EQ(coroutine->m_SavedTweenInfo.start, 1.0f);
     EXPECT_EQ(coroutine->m_State, 0);
