@@ -134,8 +134,7 @@ private:
             .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed)
             .GenericInstanceOf(UIIndexedSetDefinition(), {zembla::TypeClassOf<T>()});
         ZEMBLA_FIELD(c, UIIndexedSet, m_List, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
-        ZEMBLA_FIELD(c, UIIndexedSet, m_Dictionary,
-                     zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+        ZEMBLA_FIELD(c, UIIndexedSet, m_Dictionary, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
         constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
         c.template Method<&UIIndexedSet::Add>("Add", kPublic);
