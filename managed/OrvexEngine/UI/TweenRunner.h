@@ -198,7 +198,7 @@ private:
         ZEMBLA_FIELD(c, TweenRunner, m_Tween, zembla::kFieldAttrFamily);
         c.template Method<&TweenRunner::Init>("Init", zembla::kMethodAttrPublic);
         c.template Method<&TweenRunner::Run>("Run", zembla::kMethodAttrPublic);
-        c.template Method<&TweenRunner::Start>("Start", zembla::kMethodAttrPrivate);
+        c.template Method<&TweenRunner::MakeTweenRoutine>("Start", zembla::kMethodAttrPrivate);
     }
 };
 } // namespace OrvexEngine

@@ -383,11 +383,17 @@ TEST_F(GfxDeviceGLESTest, AnInvalidStateIsHandledAsTheApplicationReportsItsConte
         s_Recovers = c.recovers;
         s_Recreated = c.recreated;
         s_Reloads = 0;
-        EXPECT_EQ(m_Device->HandleInvalidState(), c.handled);
+        {
+            // A reload of everything the context lost says the shaders stay.
+            LogCapture log;
+            log.Expect("Cannot reload shaders on this platform", c.reloads);
+            EXPECT_EQ(m_Device->HandleInvalidState(), c.handled);
+        }
         EXPECT_EQ(s_Reloads, c.reloads);
     }
 
     // Without the application's hooks: usable while a context is current.
+    s_Reloads = 0;
     hooks.isDeviceValid = nullptr;
     hooks.recoverDevice = nullptr;
     EXPECT_TRUE(m_Device->HandleInvalidState());
