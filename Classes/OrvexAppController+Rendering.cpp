@@ -1,6 +1,8 @@
 #include "Classes/OrvexAppController.h"
 #include "Runtime/iOS/Shell/OrvexFrameStats.h"
 
+#include <algorithm>
+
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceGLES.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
@@ -12,6 +14,7 @@
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
+#include "Platform/iOS/UIKit/LocalNotification.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
@@ -24,6 +27,11 @@ namespace
 {
 bool s_AcceptInputEveryFrame = false;
 int64_t s_RenderedFrames = 0;
+// The moment of the first frame (seconds since the reference date), kept for
+// the process's life: the frames after it accept input before it, that is
+// without waiting.
+double s_InputPollDate = 0.0;
+bool s_InputPollDateSet = false;
 bool s_ApiSelected = false;
 
 void RepaintDisplayLinkAction(void* target)
@@ -140,9 +148,15 @@ void RepaintFrame()
     DisplayManager::Instance().endFrameRendering();
     EntryCommitFrame();
     ++s_RenderedFrames;
-    // Pending input is handled once, without waiting, before the next frame.
+    if (!s_InputPollDateSet)
+    {
+        s_InputPollDate = ios::CurrentDateSinceReferenceDate();
+        s_InputPollDateSet = true;
+    }
+    // Pending input is handled once before the next frame: the poll date is
+    // in the past, so the run loop does not wait.
     if (s_AcceptInputEveryFrame)
-        ios::RunMainLoopOnce(0.0);
+        ios::RunMainLoopOnce(std::max(0.0, s_InputPollDate - ios::CurrentDateSinceReferenceDate()));
 }
 
 int64_t GetRenderedFrameCount()
@@ -227,6 +241,19 @@ void GLESClearContext()
 {
     MakeEAGLContextCurrent(nullptr);
 }
+
+// The shell keeps its context for the life of the display: the device state
+// is always valid, and recovering never makes the context anew.
+bool GLESDeviceIsValid()
+{
+    return true;
+}
+
+bool GLESRecoverDevice(int* recreated)
+{
+    *recreated = 0;
+    return true;
+}
 } // namespace
 
 void InstallDisplayHooksGLES()
@@ -237,6 +264,8 @@ void InstallDisplayHooksGLES()
     hooks.makeMainContextCurrent = &GLESMakeContextCurrent;
     hooks.clearContext = &GLESClearContext;
     hooks.releaseResources = &ReleaseGLESBlitState;
+    hooks.isDeviceValid = &GLESDeviceIsValid;
+    hooks.recoverDevice = &GLESRecoverDevice;
 }
 
 void OrvexAppController::callbackFramerateChange(int32_t frameRate)

@@ -11,7 +11,6 @@
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 
 #define GLES_CHK(call)                                                                                       \
@@ -395,7 +394,7 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
             else if (ResolveAPPLE() != nullptr)
                 GLES_CHK(ResolveAPPLE()());
         }
-        if (surface->allowScreenshot && IsScreenshotRequested())
+        if (surface->allowScreenshot && EntryIsScreenshotRequested())
         {
             // The device reads back from its render target: the resolved
             // colour, not the multisampled one.
@@ -404,7 +403,7 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
                                                             : surface->systemColorBuffer,
                                      surface->systemDepthBuffer);
             BindGLESFramebuffer(1, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
-            CaptureScreenshotIfRequested();
+            EntryCaptureScreenshot();
         }
     }
     if (OrvexAppController* controller = GetAppController())

@@ -5,7 +5,6 @@
 #include "Classes/OrvexAppController.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
-#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 #include "Runtime/iOS/Shell/MetalEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -233,10 +232,10 @@ void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
 
 void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface)
 {
-    if (surface->allowScreenshot && IsScreenshotRequested())
+    if (surface->allowScreenshot && EntryIsScreenshotRequested())
     {
         EntrySetRenderTargetMTL(surface->engineColorBuffer, surface->engineDepthBuffer);
-        CaptureScreenshotIfRequested();
+        EntryCaptureScreenshot();
     }
     if (surface->targetColorRT != nullptr)
     {

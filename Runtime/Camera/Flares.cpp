@@ -309,7 +309,7 @@ void WriteElementQuad(const QuadElement& quad, bool linear, FlareVertex* out)
 void RunQuadJob(void* jobData)
 {
     QuadJob* job = static_cast<QuadJob*>(jobData);
-    if (FlareVertex* vertices = static_cast<FlareVertex*>(job->output.vertexMemory))
+    if (FlareVertex* vertices = static_cast<FlareVertex*>(job->output.m_VertexOutput))
     {
         for (int i = 0; i < job->count; ++i)
             WriteElementQuad(job->elements[i], job->linear, vertices + i * 4);

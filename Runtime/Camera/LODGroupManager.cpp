@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
 namespace
@@ -350,12 +351,14 @@ float ComputeLODFade(uint32_t groupIndex, uint32_t rendererMask, const uint8_t* 
 
 void CollectLODGroupManagers(const Camera* camera, dynamic_array<LODGroupManager*>& out, bool skipExtra)
 {
-    (void)camera, (void)skipExtra;
-    // No module adds managers of its own in this program (no terrain module).
     out.resize_fill(std::max<uint32_t>(s_RegisteredManagers, 1), nullptr);
     for (LODGroupManager*& slot : out)
         slot = nullptr;
     out[0] = GetLODGroupManager();
+    if (skipExtra)
+        return;
+    if (ITerrainManager* terrain = GetTerrainManagerInterface())
+        terrain->AddLODGroupManagers(camera, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 uint32_t LODGroup::GetRendererLODMask(const LODGroup& group, int32_t rendererInstanceID, uint32_t& groupIndex)

@@ -112,9 +112,9 @@ void SelectLOD(const LODGroupRecord& record, int level, uint32_t bit, uint8_t& m
 bool AdvanceCrossFade(uint32_t parameter, uint32_t bit, uint8_t& mask, float& fade, float step);
 // The fade value of a renderer that belongs to the levels of rendererMask.
 float ComputeLODFade(uint32_t groupIndex, uint32_t rendererMask, const uint8_t* masks, const float* fades);
-// The managers a camera evaluates: slot 0 is the scene's manager (null when
-// none); other modules' managers follow unless skipExtra is set (no such
-// module exists in this program).
+// The managers a camera evaluates, one slot per registered manager handle:
+// slot 0 is the scene's manager (null when none); unless skipExtra is set, a
+// registered terrain module fills its managers' slots for the camera.
 void CollectLODGroupManagers(const Camera* camera, dynamic_array<LODGroupManager*>& out, bool skipExtra);
 
 // The least of a LOD group: its record index and, per level, the instance

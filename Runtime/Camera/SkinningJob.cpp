@@ -64,7 +64,7 @@ void SkinningGeometryJob(void* geometryOutput)
 {
     SkinningJobData* job =
         reinterpret_cast<SkinningJobData*>(static_cast<GeometryJobOutput*>(geometryOutput));
-    SkinningJob(job, job->geometryOutput.vertexMemory);
+    SkinningJob(job, job->geometryOutput.m_VertexOutput);
 }
 
 AnimationPoseJobFunc GetAnimationPoseJob()

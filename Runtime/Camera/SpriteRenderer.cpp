@@ -311,8 +311,8 @@ void SpriteVertexJob(void* output)
 {
     SpriteGeometryJob* job = reinterpret_cast<SpriteGeometryJob*>(static_cast<GeometryJobOutput*>(output));
     SpriteBatchData& batch = *job->batch;
-    uint8_t* vertices = static_cast<uint8_t*>(job->output.vertexMemory);
-    uint16_t* indices = static_cast<uint16_t*>(job->output.indexMemory);
+    uint8_t* vertices = static_cast<uint8_t*>(job->output.m_VertexOutput);
+    uint16_t* indices = static_cast<uint16_t*>(job->output.m_IndexOutput);
     const bool write = vertices != nullptr && indices != nullptr;
     // Read once: the writes below may alias them as far as the compiler knows.
     const Matrix4x4f* const matrices = batch.matrices;

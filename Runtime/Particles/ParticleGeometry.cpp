@@ -70,26 +70,26 @@ void ParticleGeometryJobFunc(void* output)
     MeshParticleBatchTable& table = job->m_MeshBatches;
     if (particles != nullptr && table.m_MeshCount != 0)
     {
-        if (out.vertexMemory != nullptr && out.indexMemory != nullptr)
+        if (out.m_VertexOutput != nullptr && out.m_IndexOutput != nullptr)
         {
             CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData,
                                job->m_Settings);
             WriteMeshParticles(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays, table,
-                               static_cast<uint8_t*>(out.vertexMemory), job->m_VertexCapacity,
-                               static_cast<uint16_t*>(out.indexMemory), job->m_IndexCapacity);
+                               static_cast<uint8_t*>(out.m_VertexOutput), job->m_VertexCapacity,
+                               static_cast<uint16_t*>(out.m_IndexOutput), job->m_IndexCapacity);
         }
         ReleaseMeshBatches(table);
     }
-    else if (particles != nullptr && out.vertexMemory != nullptr)
+    else if (particles != nullptr && out.m_VertexOutput != nullptr)
     {
         CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData,
                            job->m_Settings);
         GenerateBillboardVertices(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays,
-                                  static_cast<ParticleVertex*>(out.vertexMemory));
+                                  static_cast<ParticleVertex*>(out.m_VertexOutput));
     }
-    else if (particles == nullptr && out.indexMemory != nullptr)
+    else if (particles == nullptr && out.m_IndexOutput != nullptr)
     {
-        uint16_t* indices = static_cast<uint16_t*>(out.indexMemory);
+        uint16_t* indices = static_cast<uint16_t*>(out.m_IndexOutput);
         const uint32_t quads = out.indexSize / kIndicesPerQuad;
         for (uint32_t q = 0; q < quads; ++q, indices += kIndicesPerQuad)
         {

@@ -107,7 +107,7 @@ void Component::SendMessage(zembla::String* methodName, zembla::Object* value, S
 {
     static constinit BindingSlot<Component_SendMessage::Function> s_Binding{
         "OrvexEngine.Component::SendMessage(System.String,System.Object,OrvexEngine.SendMessageOptions)"};
-    s_Binding(this, methodName, value, options);
+    s_Binding(this, methodName, value, static_cast<int32_t>(options));
 }
 
 void Component::SendMessageUpwards(zembla::String* methodName, zembla::Object* value,
@@ -115,7 +115,7 @@ void Component::SendMessageUpwards(zembla::String* methodName, zembla::Object* v
 {
     static constinit BindingSlot<Component_SendMessage::Function> s_Binding{
         "OrvexEngine.Component::SendMessageUpwards(System.String,System.Object,OrvexEngine.SendMessageOptions)"};
-    s_Binding(this, methodName, value, options);
+    s_Binding(this, methodName, value, static_cast<int32_t>(options));
 }
 
 void Component::BroadcastMessage(zembla::String* methodName, zembla::Object* value,
@@ -123,7 +123,7 @@ void Component::BroadcastMessage(zembla::String* methodName, zembla::Object* val
 {
     static constinit BindingSlot<Component_SendMessage::Function> s_Binding{
         "OrvexEngine.Component::BroadcastMessage(System.String,System.Object,OrvexEngine.SendMessageOptions)"};
-    s_Binding(this, methodName, value, options);
+    s_Binding(this, methodName, value, static_cast<int32_t>(options));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Component>& c)

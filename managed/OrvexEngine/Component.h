@@ -28,10 +28,10 @@ namespace OrvexEngine
 class GameObject;
 class Transform;
 
-enum SendMessageOptions : int32_t
+enum class SendMessageOptions : int32_t
 {
-    kSendMessageRequireReceiver = 0,
-    kSendMessageDontRequireReceiver = 1,
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
 };
 
 enum Space : int32_t
@@ -93,19 +93,19 @@ public:
     bool CompareTag(zembla::String* tag);
 
     void SendMessage(zembla::String* methodName, zembla::Object* value = nullptr,
-                     SendMessageOptions options = kSendMessageRequireReceiver);
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void SendMessage(zembla::String* methodName, SendMessageOptions options)
     {
         SendMessage(methodName, nullptr, options);
     }
     void SendMessageUpwards(zembla::String* methodName, zembla::Object* value = nullptr,
-                            SendMessageOptions options = kSendMessageRequireReceiver);
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void SendMessageUpwards(zembla::String* methodName, SendMessageOptions options)
     {
         SendMessageUpwards(methodName, nullptr, options);
     }
     void BroadcastMessage(zembla::String* methodName, zembla::Object* value = nullptr,
-                          SendMessageOptions options = kSendMessageRequireReceiver);
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void BroadcastMessage(zembla::String* methodName, SendMessageOptions options)
     {
         BroadcastMessage(methodName, nullptr, options);
@@ -224,7 +224,7 @@ public:
     zembla::String* get_tag();
     void set_tag(zembla::String* tag);
     void SendMessage(zembla::String* methodName, zembla::Object* value = nullptr,
-                     SendMessageOptions options = kSendMessageRequireReceiver);
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
 };
 
 class TransformEnumerator;

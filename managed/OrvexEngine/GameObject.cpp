@@ -184,7 +184,7 @@ void GameObject::SendMessage(zembla::String* methodName, zembla::Object* value, 
 {
     static constinit BindingSlot<GameObject_SendMessage::Function> s_Binding{
         "OrvexEngine.GameObject::SendMessage(System.String,System.Object,OrvexEngine.SendMessageOptions)"};
-    s_Binding(this, methodName, value, options);
+    s_Binding(this, methodName, value, static_cast<int32_t>(options));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<GameObject>& c)

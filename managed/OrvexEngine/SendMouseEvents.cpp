@@ -35,7 +35,7 @@ bool Alive(Object* object)
 
 void MouseHitInfo::SendMessage(Ref<zembla::String> message)
 {
-    target->SendMessage(message.Get(), nullptr, kSendMessageDontRequireReceiver);
+    target->SendMessage(message.Get(), nullptr, SendMessageOptions::DontRequireReceiver);
 }
 
 bool MouseHitInfo::Compare(MouseHitInfo lhs, MouseHitInfo rhs)

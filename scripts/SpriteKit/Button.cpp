@@ -223,7 +223,8 @@ Ref<IEnumerator> zorpButton::TrackPress(int32_t fingerId)
         PlaySound(pressedSound);
         ShowSprite(pressedSpriteId);
         if (messageTarget != nullptr)
-            messageTarget->SendMessage(messageName.Get(), nullptr, OrvexEngine::kSendMessageRequireReceiver);
+            messageTarget->SendMessage(messageName.Get(), nullptr,
+                                       OrvexEngine::SendMessageOptions::RequireReceiver);
         Raise(Up);
         Raise(Pressed);
         if (get_gameObject()->get_activeInHierarchy())

@@ -17,7 +17,7 @@ void SendNamedMessage(GameObject* target, const Ref<String>& methodName, zembla:
 {
     if (!IsLive(target) || String::IsNullOrEmpty(methodName))
         return;
-    target->SendMessage(methodName.Get(), argument, OrvexEngine::kSendMessageRequireReceiver);
+    target->SendMessage(methodName.Get(), argument, OrvexEngine::SendMessageOptions::RequireReceiver);
 }
 
 // ---- zorpUIBaseItemControl ----

@@ -191,7 +191,7 @@ void zorpUIItem::SendItemMessage(const Ref<String>& methodName)
 {
     if (!IsLive(m_messageTarget.Get()) || String::IsNullOrEmpty(methodName))
         return;
-    m_messageTarget->SendMessage(methodName.Get(), this, OrvexEngine::kSendMessageRequireReceiver);
+    m_messageTarget->SendMessage(methodName.Get(), this, OrvexEngine::SendMessageOptions::RequireReceiver);
 }
 
 namespace

@@ -55,7 +55,7 @@ void SnapshotCaption::Awake()
 void SnapshotCaption::SendCaptionMessage()
 {
     get_gameObject()->SendMessage(String::FromUtf16(kCaptionMessage).Get(), nullptr,
-                                  OrvexEngine::kSendMessageRequireReceiver);
+                                  OrvexEngine::SendMessageOptions::RequireReceiver);
 }
 
 // The old load by build index, which the engine keeps for such scripts.
@@ -72,13 +72,13 @@ zembla::Ref<zembla::IEnumerator> MessageSequence::Start()
     zembla::Ref<OrvexEngine::GameObject> receiver = target;
     receiver->SendMessage(String::FromUtf16(kSequenceMessageA).Get(),
                           String::FromUtf16(kTouchWebPageUrl).Get(),
-                          OrvexEngine::kSendMessageRequireReceiver);
+                          OrvexEngine::SendMessageOptions::RequireReceiver);
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kSequencePauseSeconds);
     receiver = target;
     receiver->SendMessage(String::FromUtf16(kSequenceMessageB).Get(), String::FromUtf8("").Get(),
-                          OrvexEngine::kSendMessageRequireReceiver);
+                          OrvexEngine::SendMessageOptions::RequireReceiver);
     receiver->SendMessage(String::FromUtf16(kSequenceMessageC).Get(), String::FromUtf8("").Get(),
-                          OrvexEngine::kSendMessageRequireReceiver);
+                          OrvexEngine::SendMessageOptions::RequireReceiver);
 }
 
 void NameLogger::Start()

@@ -77,10 +77,10 @@ public:
     float GetProgress() override { return m_Progress; }
     float GetUploadProgress() override { return 1.0f; }
     const char* GetUrl() override { return m_Url.c_str(); }
-    bool IsDataComplete() override { return m_Progress >= 1.0f; }
-    void BlockUntilDone() override {}
-    int32_t GetType() override { return 0; }
-    bool IsRequestDone() override { return m_Progress >= 1.0f; }
+    bool HasDownloadFinished() override { return m_Progress >= 1.0f; }
+    void WaitUntilDone() override {}
+    int32_t GetKind() override { return 0; }
+    bool IsDownloadingDone() override { return m_Progress >= 1.0f; }
 
 private:
     ~FakeDownload() override = default;

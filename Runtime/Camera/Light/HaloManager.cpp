@@ -144,7 +144,7 @@ void WriteHaloStrip(const HaloEntry& halo, bool linear, HaloVertex* out)
 void HaloManager::FillQuads(void* jobData)
 {
     HaloJob* job = static_cast<HaloJob*>(jobData);
-    if (HaloVertex* vertices = static_cast<HaloVertex*>(job->output.vertexMemory))
+    if (HaloVertex* vertices = static_cast<HaloVertex*>(job->output.m_VertexOutput))
     {
         for (int i = 0; i < job->count; ++i)
             WriteHaloStrip(job->halos[i], job->linear, vertices + i * kVerticesPerHalo);

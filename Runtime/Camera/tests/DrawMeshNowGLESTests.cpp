@@ -67,7 +67,7 @@ protected:
         description.programType = es3 ? 4 : 5;
         description.code = text;
         const std::vector<uint8_t> bytes = GpuProgramBlobWriter::Write(description);
-        std::unique_ptr<Tintforge::ParserSubProgram> record =
+        std::unique_ptr<Tintforge::ParsedSubProgram> record =
             ReadGpuProgramBlob(bytes.data(), bytes.data() + bytes.size());
         if (record == nullptr)
             return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -192,4 +193,53 @@ TEST(LODGroupManager, RendererMasksAndCollectedManagers)
     ASSERT_GE(managers.size(), 1u);
     EXPECT_EQ(managers[0], &manager);
     LODGroupManagerInstance() = saved;
+}
+
+namespace
+{
+// A terrain module with one manager of its own, which it puts into its
+// handle's slot for every camera it is asked about.
+class TerrainWithOneManager : public ITerrainManager
+{
+public:
+    void AddLODGroupManagers(const Camera* camera, LODGroupManager** managers, uint32_t count) override
+    {
+        askedFor = camera;
+        if (manager.GetHandle() < count)
+            managers[manager.GetHandle()] = &manager;
+    }
+    LODGroupManager manager;
+    const Camera* askedFor = nullptr;
+};
+} // namespace
+
+TEST(LODGroupManager, CollectingAsksARegisteredTerrainModuleUnlessExtrasAreSkipped)
+{
+    LODGroupManager scene;
+    LODGroupManager* savedScene = LODGroupManagerInstance();
+    LODGroupManagerInstance() = &scene;
+    ITerrainManager* savedTerrain = GetTerrainManagerInterface();
+    TerrainWithOneManager terrain;
+    const uint32_t terrainSlot = terrain.manager.GetHandle();
+
+    const struct
+    {
+        bool registered;
+        bool skipExtra;
+        bool terrainCollected;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "registered " << c.registered << ", skip " << c.skipExtra);
+        SetTerrainManagerInterface(c.registered ? &terrain : nullptr);
+        terrain.askedFor = nullptr;
+        dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+        CollectLODGroupManagers(CameraAt(0x40), managers, c.skipExtra);
+        ASSERT_GT(managers.size(), terrainSlot);
+        EXPECT_EQ(managers[0], &scene);
+        EXPECT_EQ(managers[terrainSlot], c.terrainCollected ? &terrain.manager : nullptr);
+        EXPECT_EQ(terrain.askedFor, c.terrainCollected ? CameraAt(0x40) : nullptr);
+    }
+    SetTerrainManagerInterface(savedTerrain);
+    LODGroupManagerInstance() = savedScene;
 }

@@ -114,14 +114,14 @@ zembla::String* WWW_CUSTOM_get_responseHeadersString(WWW* self)
 zembla::Array<uint8_t>* WWW_CUSTOM_get_bytes(WWW* self)
 {
     ::WWW& request = RequestOrRaise(self);
-    if (request.GetType() == kCachedDownloadType)
+    if (request.GetKind() == kCachedDownloadType)
     {
         ErrorString("WWWCached data can only be accessed using the assetBundle property!");
         return nullptr;
     }
     if (request.HasCrossDomainPolicy() != 1)
         RaiseSecurityException("No valid crossdomain policy available to allow access");
-    if (request.GetError() == nullptr && !request.IsDataComplete())
+    if (request.GetError() == nullptr && !request.HasDownloadFinished())
         return NewByteArray(nullptr, 0);
     return NewByteArray(request.GetData(), request.GetData() != nullptr ? request.GetSize() : 0);
 }
@@ -133,7 +133,7 @@ zembla::Array<uint8_t>* WWW_CUSTOM_get_bytes(WWW* self)
 Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
 {
     ::WWW& request = RequestOrRaise(self);
-    if (request.GetType() == kCachedDownloadType)
+    if (request.GetKind() == kCachedDownloadType)
     {
         ErrorString("WWWCached data can only be accessed using the assetBundle property!");
         return nullptr;
@@ -141,7 +141,7 @@ Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
     ::Texture2D* texture = ::Texture2D::CreateFromCode(kAwakeFromCode, kMemTexture);
     if (texture == nullptr)
         return nullptr;
-    if (!request.IsDataComplete())
+    if (!request.HasDownloadFinished())
         LoadImage(*texture, nullptr, 0, false, false);
     else
     {

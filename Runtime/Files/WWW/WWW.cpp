@@ -21,7 +21,7 @@ WWWHeaders WWW::MakeRequestHeaders(const char* url, const WWWHeaders& headers)
 
 WWW::WWW(bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
     : m_BundleStream(nullptr), m_StreamTested(false), m_BytesFed(0), m_AudioClip(nullptr), m_Cached(cached),
-      m_VersionHashLow(versionHashLow), m_VersionHashHigh(versionHashHigh), m_CRC(crc), m_ThreadPriority(2),
+      m_VersionHashLow(versionHashLow), m_VersionHashHigh(versionHashHigh), m_CRC(crc), m_Priority(2),
       m_RefCount(1)
 {
 }
@@ -48,7 +48,7 @@ bool WWW::IsDone()
 {
     if (m_BundleStream != nullptr)
         return m_BundleStream->IsDone();
-    return IsRequestDone();
+    return IsDownloadingDone();
 }
 
 const char* WWW::GetError()
@@ -82,9 +82,9 @@ bool WWW::IsCached()
     return m_Cached;
 }
 
-void WWW::SetThreadPriority(int32_t priority)
+void WWW::SetPriority(int32_t priority)
 {
-    m_ThreadPriority = priority;
+    m_Priority = priority;
     if (m_BundleStream != nullptr)
         m_BundleStream->SetPriority(priority);
 }
@@ -121,7 +121,7 @@ void WWW::FeedAssetBundleStream(bool complete)
         {
             m_BundleStream = ORVEX_NEW(WWWBundleStream, kMemFile)(GetUrl(), m_VersionHashLow,
                                                                   m_VersionHashHigh, m_CRC, m_Cached);
-            m_BundleStream->SetPriority(m_ThreadPriority);
+            m_BundleStream->SetPriority(m_Priority);
             m_BundleStream->Retain();
         }
         m_StreamTested = true;

@@ -60,7 +60,7 @@ public:
     virtual void UnlockPartialData() = 0;
     virtual void Cancel() = 0;
     // With a bundle stream its done state (failed, or fed whole and marked
-    // finished by a later frame), else IsRequestDone.
+    // finished by a later frame), else IsDownloadingDone.
     virtual bool IsDone();
     virtual float GetProgress() = 0;
     virtual float GetUploadProgress() = 0;
@@ -70,17 +70,17 @@ public:
     virtual void SetError(const char* error);
     virtual const char* GetUrl() = 0;
     virtual std::string GetResponseHeaders();
-    virtual bool IsDataComplete() = 0;
-    virtual void BlockUntilDone() = 0;
+    virtual bool HasDownloadFinished() = 0;
+    virtual void WaitUntilDone() = 0;
     virtual int32_t HasCrossDomainPolicy() { return 1; }
-    virtual int32_t GetType() = 0;
+    virtual int32_t GetKind() = 0;
     virtual WWWBundleStream* GetAssetBundleStream() { return m_BundleStream; }
     virtual bool IsCached();
-    virtual int32_t GetThreadPriority() { return m_ThreadPriority; }
-    virtual void SetThreadPriority(int32_t priority);
+    virtual int32_t GetPriority() { return m_Priority; }
+    virtual void SetPriority(int32_t priority);
     virtual void* GetAudioClip() { return m_AudioClip; }
     virtual void SetAudioClip(void* clip) { m_AudioClip = clip; }
-    virtual bool IsRequestDone() = 0;
+    virtual bool IsDownloadingDone() = 0;
 
     // Called by the platform request each time body bytes arrived (complete
     // false) and once when the body has ended (complete true). The first call
@@ -117,7 +117,7 @@ protected:
     uint64_t m_VersionHashLow;
     uint64_t m_VersionHashHigh;
     uint32_t m_CRC;
-    int32_t m_ThreadPriority;
+    int32_t m_Priority;
     std::string m_ResponseHeaders;
     std::atomic<int32_t> m_RefCount;
 };

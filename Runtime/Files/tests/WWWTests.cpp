@@ -31,10 +31,10 @@ public:
     float GetProgress() override { return 0.0f; }
     float GetUploadProgress() override { return 0.0f; }
     const char* GetUrl() override { return "http://host/file.bundle"; }
-    bool IsDataComplete() override { return m_Complete; }
-    void BlockUntilDone() override {}
-    int32_t GetType() override { return 1; }
-    bool IsRequestDone() override { return m_Complete; }
+    bool HasDownloadFinished() override { return m_Complete; }
+    void WaitUntilDone() override {}
+    int32_t GetKind() override { return 1; }
+    bool IsDownloadingDone() override { return m_Complete; }
 
 private:
     ~FakeWWW() override = default;

@@ -269,8 +269,16 @@ void GfxDeviceGLES::PresentBackBuffer()
 
 bool GfxDeviceGLES::HandleInvalidState()
 {
-    if (ios::EAGLContext::CurrentContext() == nullptr)
+    const DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+    const bool usable = hooks.isDeviceValid != nullptr ? hooks.isDeviceValid()
+                                                       : ios::EAGLContext::CurrentContext() != nullptr;
+    if (!usable)
         return false;
+    int recreated = 0;
+    if (hooks.recoverDevice != nullptr && !hooks.recoverDevice(&recreated))
+        return false;
+    if (recreated != 0)
+        ReloadResources();
     InvalidateState();
     return true;
 }

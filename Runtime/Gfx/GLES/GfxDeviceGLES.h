@@ -331,9 +331,12 @@ void PrintDeviceCreationGLES(int level);
 // current; present a frame; make the main context current (as a thread takes
 // the device) and make no context current (as it hands the device over);
 // release the GL objects it made through the device (called as the device
-// goes, its context current, before the device's own resources). Unset
-// entries fall back to the context already current on the calling thread, or
-// do nothing.
+// goes, its context current, before the device's own resources); answer
+// whether the context is usable, and recover it after an invalid state
+// (false on failure; *recreated set when the context was made anew, so that
+// the device must reload its resources). Unset entries fall back to the
+// context already current on the calling thread (usable when there is one,
+// never recreated), or do nothing.
 struct DisplayHooksGLES
 {
     bool (*startRendering)(int api) = nullptr;
@@ -341,6 +344,8 @@ struct DisplayHooksGLES
     void (*makeMainContextCurrent)() = nullptr;
     void (*clearContext)() = nullptr;
     void (*releaseResources)() = nullptr;
+    bool (*isDeviceValid)() = nullptr;
+    bool (*recoverDevice)(int* recreated) = nullptr;
 };
 DisplayHooksGLES& GetDisplayHooksGLES();
 

@@ -43,8 +43,8 @@ void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function,
         output = GeometryJobOutput();
         if (VertexBuffer* vertices = BufferToMap(job.vertexBuffer, proxies))
         {
-            output.vertexMemory = device.BeginBufferWrite(vertices, job.vertexOffset, job.vertexSize);
-            if (output.vertexMemory != nullptr)
+            output.m_VertexOutput = device.BeginBufferWrite(vertices, job.vertexOffset, job.vertexSize);
+            if (output.m_VertexOutput != nullptr)
             {
                 entry.vertexBuffer = vertices;
                 entry.vertexSize = job.vertexSize;
@@ -53,8 +53,8 @@ void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function,
         output.vertexSize = job.vertexSize;
         if (IndexBuffer* indices = BufferToMap(job.indexBuffer, proxies))
         {
-            output.indexMemory = device.BeginBufferWrite(indices, job.indexOffset, job.indexSize);
-            if (output.indexMemory != nullptr)
+            output.m_IndexOutput = device.BeginBufferWrite(indices, job.indexOffset, job.indexSize);
+            if (output.m_IndexOutput != nullptr)
             {
                 entry.indexBuffer = indices;
                 entry.indexSize = job.indexSize;
@@ -112,9 +112,9 @@ void GeometryJobTable::ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc
         GeometryJobOutput& output = *job.output;
         output = GeometryJobOutput();
         if (job.vertexCount != 0 && chunk.vertexPointer != nullptr)
-            output.vertexMemory = static_cast<uint8_t*>(chunk.vertexPointer) + starts[i];
+            output.m_VertexOutput = static_cast<uint8_t*>(chunk.vertexPointer) + starts[i];
         if (job.indexCount != 0 && chunk.indexPointer != nullptr)
-            output.indexMemory = static_cast<uint16_t*>(chunk.indexPointer) + indicesBefore;
+            output.m_IndexOutput = static_cast<uint16_t*>(chunk.indexPointer) + indicesBefore;
         output.vertexSize = job.vertexCount;
         output.indexSize = job.indexCount;
         indicesBefore += job.indexCount;

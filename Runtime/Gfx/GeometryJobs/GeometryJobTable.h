@@ -13,8 +13,8 @@ class GfxDevice;
 // pointers mean nothing was mapped (or nothing was asked for).
 struct GeometryJobOutput
 {
-    void* vertexMemory = nullptr;
-    void* indexMemory = nullptr;
+    void* m_VertexOutput = nullptr;
+    void* m_IndexOutput = nullptr;
     // Bytes for mapped buffers; vertex and index counts in a DynamicVBO chunk.
     uint32_t vertexSize = 0;
     uint32_t indexSize = 0;

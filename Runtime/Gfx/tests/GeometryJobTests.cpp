@@ -22,8 +22,8 @@ struct FillJob
 void Fill(void* data)
 {
     FillJob& job = *static_cast<FillJob*>(data);
-    uint8_t* vertices = static_cast<uint8_t*>(job.output.vertexMemory);
-    uint8_t* indices = static_cast<uint8_t*>(job.output.indexMemory);
+    uint8_t* vertices = static_cast<uint8_t*>(job.output.m_VertexOutput);
+    uint8_t* indices = static_cast<uint8_t*>(job.output.m_IndexOutput);
     for (uint32_t k = 0; vertices != nullptr && k < job.vertexBytes; ++k)
         vertices[k] = static_cast<uint8_t>(job.tag + k);
     for (uint32_t k = 0; indices != nullptr && k < job.indexBytes; ++k)
@@ -75,10 +75,10 @@ TEST_F(GeometryJobTest, DynamicVBOJobsArePackedByTheirOwnStrides)
     m_Device.ScheduleDynamicVBOGeometryJobs(Fill, instructions, 2, kPrimitiveTriangles, chunk);
     ASSERT_NE(chunk.vertexPointer, nullptr);
     uint8_t* base = static_cast<uint8_t*>(chunk.vertexPointer);
-    EXPECT_EQ(jobs[0].output.vertexMemory, base);
-    EXPECT_EQ(jobs[1].output.vertexMemory, base + 48);
-    EXPECT_EQ(jobs[0].output.indexMemory, chunk.indexPointer);
-    EXPECT_EQ(jobs[1].output.indexMemory, static_cast<uint16_t*>(chunk.indexPointer) + 3);
+    EXPECT_EQ(jobs[0].output.m_VertexOutput, base);
+    EXPECT_EQ(jobs[1].output.m_VertexOutput, base + 48);
+    EXPECT_EQ(jobs[0].output.m_IndexOutput, chunk.indexPointer);
+    EXPECT_EQ(jobs[1].output.m_IndexOutput, static_cast<uint16_t*>(chunk.indexPointer) + 3);
     EXPECT_EQ(jobs[1].output.vertexSize, 2u);
     EXPECT_EQ(jobs[1].output.indexSize, 4u);
     const DynamicVBOChunkRecord* record = m_Device.GetDynamicVBO().GetChunkRecord(chunk, false);
@@ -112,7 +112,7 @@ TEST_F(GeometryJobTest, ZeroVerticesAndIndicesTakeNoChunk)
     m_Device.ClearCalls();
     m_Device.ScheduleDynamicVBOGeometryJobs(Fill, &instruction, 1, kPrimitiveTriangles, chunk);
     EXPECT_EQ(chunk.chunkID, -1);
-    EXPECT_EQ(job.output.vertexMemory, nullptr);
+    EXPECT_EQ(job.output.m_VertexOutput, nullptr);
     EXPECT_EQ(m_Device.Count("BeginBufferWrite"), 0);
     m_Device.SyncAllGeometryJobs();
     EXPECT_EQ(m_Device.Count("EndBufferWrite"), 0);
@@ -126,7 +126,7 @@ TEST_F(GeometryJobTest, MappedBuffersAreUnmappedWhenTheirFenceIsSynced)
     job.tag = 9;
     GeometryJobInstruction instruction = Mapped(job, vb, 40);
     m_Device.ScheduleGeometryJobs(Fill, &instruction, 1);
-    ASSERT_NE(job.output.vertexMemory, nullptr);
+    ASSERT_NE(job.output.m_VertexOutput, nullptr);
     EXPECT_EQ(job.output.vertexSize, 40u);
 
     // A stale fence (same slot, older generation) does nothing.
@@ -149,7 +149,7 @@ TEST_F(GeometryJobTest, ABufferThatCannotBeMappedGetsANullPointer)
     FillJob job;
     GeometryJobInstruction instruction = Mapped(job, vb, 16);
     m_Device.ScheduleGeometryJobs(Fill, &instruction, 1);
-    EXPECT_EQ(job.output.vertexMemory, nullptr);
+    EXPECT_EQ(job.output.m_VertexOutput, nullptr);
     const GeometryJobTable::Entry& entry =
         m_Device.GetGeometryJobTable().entry(HandleAllocator::GetIndex(instruction.handle));
     EXPECT_EQ(entry.vertexBuffer, nullptr);

@@ -97,7 +97,7 @@ void AwakeAfterLoadQueue::AwakeAll(int awakeMode, bool checkConsistency)
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             if (Object* object = GetInstanceIDMap()->Find(bucket[i].instanceID))
-                object->AwakeAfterLoad(awakeMode);
+                AwakeObjectAfterLoad(*object, awakeMode);
         }
     }
 }
@@ -112,7 +112,7 @@ void AwakeAfterLoadQueue::AwakeAllByInstanceID()
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             if (Object* object = GetInstanceIDMap()->Find(bucket[i].instanceID))
-                object->AwakeAfterLoad(kAwakeModeByInstanceID);
+                AwakeObjectAfterLoad(*object, kAwakeModeByInstanceID);
         }
     }
 }
@@ -121,4 +121,9 @@ void AwakeAfterLoadQueue::Clear()
 {
     for (ItemArray& bucket : m_Buckets)
         bucket = ItemArray(bucket.label());
+}
+
+void AwakeObjectAfterLoad(Object& object, int awakeMode)
+{
+    object.AwakeAfterLoad(awakeMode);
 }

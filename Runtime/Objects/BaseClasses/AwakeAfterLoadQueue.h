@@ -45,3 +45,7 @@ public:
 private:
     ItemArray m_Buckets[kBucketCount];
 };
+
+// The after-load call of one object: the queue's and the persistent manager's
+// reload path.
+void AwakeObjectAfterLoad(Object& object, int awakeMode);

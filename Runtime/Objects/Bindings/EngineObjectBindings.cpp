@@ -71,7 +71,7 @@ template <class T> T* WrapperAs(::Object* native)
 void ReportMissingReceiver(bool received, int32_t options, ::GameObject& gameObject,
                            const EngineString& method)
 {
-    if (received || options != kSendMessageRequireReceiver)
+    if (received || options != static_cast<int32_t>(SendMessageOptions::RequireReceiver))
         return;
     ErrorStringObject(FormatString("SendMessage: object %s does not have receiver for function %s!",
                                    gameObject.GetName(), method.c_str())

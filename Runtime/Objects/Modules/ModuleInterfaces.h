@@ -422,6 +422,21 @@ public:
     virtual void UpdateAll() = 0;
 };
 
+class Camera;
+class LODGroupManager;
+
+// The terrain module. No terrain module is registered in this engine; one
+// that is registers its interface at start-up.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    // Puts the LOD group managers of the terrains that the camera draws into
+    // their slots of the list (count entries, one per registered manager
+    // handle; slot 0 holds the scene's manager and is left alone).
+    virtual void AddLODGroupManagers(const Camera* camera, LODGroupManager** managers, uint32_t count) = 0;
+};
+
 struct RenderSurfaceBase;
 
 // A stereo (VR) device's part in the graphics device. No such device is
@@ -457,6 +472,7 @@ inline IRaycast* s_Raycast = nullptr;
 inline IAudio* s_Audio = nullptr;
 inline IParticleSystem* s_ParticleSystem = nullptr;
 inline IVRDevice* s_VRDevice = nullptr;
+inline ITerrainManager* s_TerrainManager = nullptr;
 } // namespace ModuleInterfaceSlots
 
 inline IAnimation* GetIAnimation()
@@ -538,6 +554,14 @@ inline IVRDevice* GetVRDeviceInterface()
 inline void SetVRDeviceInterface(IVRDevice* device)
 {
     ModuleInterfaceSlots::s_VRDevice = device;
+}
+inline ITerrainManager* GetTerrainManagerInterface()
+{
+    return ModuleInterfaceSlots::s_TerrainManager;
+}
+inline void SetTerrainManagerInterface(ITerrainManager* module)
+{
+    ModuleInterfaceSlots::s_TerrainManager = module;
 }
 
 // The box around every end point of the segments; the inverted box (+inf

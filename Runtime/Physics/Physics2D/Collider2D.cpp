@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/Body2D.h"
+#include "Runtime/Physics/Physics2D/ColliderEffector2D.h"
 #include "Runtime/Physics/Physics2D/Box2DGuard.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
@@ -22,7 +23,6 @@
 namespace
 {
 constexpr int kBody2DClassID = 50;
-constexpr int kColliderEffector2DClassID = 248;
 constexpr float kMaximumDensity = 1000000.0f;
 constexpr float kOffsetTolerance = 1e-5f;
 constexpr float kMatrixTolerance = 1e-5f;
@@ -47,8 +47,8 @@ struct Collider2DClassRegistration
 
 bool IsEffectorClass(int classID)
 {
-    return IsClassRegistered(kColliderEffector2DClassID) &&
-           IsDerivedFrom(classID, kColliderEffector2DClassID);
+    return IsClassRegistered(ColliderEffector2D::kClassID) &&
+           IsDerivedFrom(classID, ColliderEffector2D::kClassID);
 }
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
@@ -123,8 +123,9 @@ void Collider2D::AwakeAfterLoad(int awakeMode)
     if (awakeMode == 0 || (awakeMode & (kAwakeModeRebuild | kAwakeModeKeepContacts)) != 0)
         RecreateShapes((awakeMode & kAwakeModeKeepContacts) != 0, nullptr);
     m_Effector = nullptr;
-    if (IsClassRegistered(kColliderEffector2DClassID))
-        m_Effector = gameObject->FindComponentDerivedFrom(kColliderEffector2DClassID);
+    if (IsClassRegistered(ColliderEffector2D::kClassID))
+        m_Effector = static_cast<ColliderEffector2D*>(
+            gameObject->FindComponentDerivedFrom(ColliderEffector2D::kClassID));
 }
 
 void Collider2D::CheckConsistency()
@@ -409,7 +410,7 @@ void Collider2D::OnLayersChanged()
 void Collider2D::OnDidAddComponent(Object* component)
 {
     if (component != nullptr && IsEffectorClass(component->GetClassID()))
-        m_Effector = component;
+        m_Effector = static_cast<ColliderEffector2D*>(component);
 }
 
 void Collider2D::OnDidRemoveComponent(Object* component)

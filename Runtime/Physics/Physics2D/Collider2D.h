@@ -12,6 +12,7 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class Body2D;
+class ColliderEffector2D;
 class GameObject;
 class PhysicsMaterial2D;
 
@@ -74,6 +75,8 @@ public:
     bool GetIsTrigger() const { return m_IsTrigger; }
     void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
     bool GetUsedByEffector() const { return m_UsedByEffector; }
+    // The game object's effector (class 248), or null.
+    ColliderEffector2D* GetEffector() const { return m_Effector; }
 
     int GetShapeState() const { return m_ShapeState; }
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
@@ -111,6 +114,6 @@ private:
     dynamic_array<b2Fixture*> m_Fixtures;
     Matrix4x4f m_ShapeMatrix;
     Vector3f m_BodyScale;
-    Object* m_Effector;
+    ColliderEffector2D* m_Effector;
     uint32_t m_WorldGeneration;
 };

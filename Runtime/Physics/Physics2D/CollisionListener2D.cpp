@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics/Physics2D/Body2D.h"
+#include "Runtime/Physics/Physics2D/ColliderEffector2D.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
@@ -45,18 +46,74 @@ uint32_t& ContactFlags(b2Contact& contact)
     return contact.*Access::Flags();
 }
 
-// The hooks of the collider effectors. No effector class is registered in
-// this engine, so a collider never has one and these only keep their place.
-void RunEffectorBeginHooks(b2Contact&) {}
-void RunEffectorPreSolveHooks(b2Contact&) {}
-void RunEffectorEndHooks(b2Contact&) {}
-bool UsesEffectorColliderMask(const Collider2D&)
+// The effector that drives a collider's contacts: its game object's, when
+// the collider is marked as used by an effector.
+ColliderEffector2D* DrivingEffector(const Collider2D* collider)
 {
-    return false;
+    return collider != nullptr && collider->GetUsedByEffector() ? collider->GetEffector() : nullptr;
 }
-bool EffectorShouldCollide(const Collider2D&, const Collider2D&)
+
+EffectorContact2D EffectorContactOf(b2Contact& contact, bool sideA)
 {
-    return true;
+    b2Fixture* self = sideA ? contact.GetFixtureA() : contact.GetFixtureB();
+    b2Fixture* other = sideA ? contact.GetFixtureB() : contact.GetFixtureA();
+    EffectorContact2D record;
+    record.body = self->GetBody();
+    record.collider = GetFixtureCollider(self);
+    record.fixture = self;
+    record.childIndex = sideA ? contact.GetChildIndexA() : contact.GetChildIndexB();
+    record.otherBody = other->GetBody();
+    record.otherCollider = GetFixtureCollider(other);
+    record.otherFixture = other;
+    record.otherChildIndex = sideA ? contact.GetChildIndexB() : contact.GetChildIndexA();
+    record.contact = &contact;
+    record.sideA = sideA ? 1 : 0;
+    return record;
+}
+
+// The hooks of the collider effectors, once per side of the contact whose
+// collider an effector drives.
+void RunEffectorBeginHooks(b2Contact& contact)
+{
+    for (const bool sideA : {true, false})
+    {
+        const EffectorContact2D record = EffectorContactOf(contact, sideA);
+        ColliderEffector2D* effector = DrivingEffector(record.collider);
+        if (effector == nullptr || !effector->OnContactBegin(record))
+            continue;
+        effector->AddContact(record);
+        if (effector->GetEnabled())
+            effector->OnContactAdded(record);
+    }
+}
+
+void RunEffectorPreSolveHooks(b2Contact& contact)
+{
+    for (const bool sideA : {true, false})
+    {
+        const EffectorContact2D record = EffectorContactOf(contact, sideA);
+        ColliderEffector2D* effector = DrivingEffector(record.collider);
+        if (effector != nullptr && effector->GetEnabled())
+            effector->OnContactPreSolve(record);
+    }
+}
+
+// Every list that may hold the contact lets it go, whatever the colliders'
+// marks are now.
+void RunEffectorEndHooks(b2Contact& contact)
+{
+    for (const b2Fixture* fixture : {contact.GetFixtureA(), contact.GetFixtureB()})
+    {
+        const Collider2D* collider = GetFixtureCollider(fixture);
+        if (collider != nullptr && collider->GetEffector() != nullptr)
+            collider->GetEffector()->RemoveContact(&contact);
+    }
+}
+
+bool UsesEffectorColliderMask(const Collider2D& collider)
+{
+    const ColliderEffector2D* effector = DrivingEffector(&collider);
+    return effector != nullptr && effector->GetUseColliderMask();
 }
 
 b2Vec2 PointVelocity(const b2Body& body, const b2Vec2& point)
@@ -574,7 +631,7 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
                                               static_cast<int>(objectB->GetLayer())))
             return false;
     }
-    else if (!EffectorShouldCollide(*colliderA, *colliderB))
+    else if (!ColliderEffector2D::ShouldCollide(*colliderA, *colliderB))
     {
         return false;
     }

@@ -377,7 +377,7 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     object.AfterReadFromFile();
     m_ActiveReadFile = -1;
     object.CheckConsistency();
-    object.AwakeAfterLoad(kAwakeFromLoadMode);
+    AwakeObjectAfterLoad(object, kAwakeFromLoadMode);
     IntegratePending();
     return true;
 }

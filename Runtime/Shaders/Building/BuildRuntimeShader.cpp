@@ -106,7 +106,7 @@ bool CheckSubProgramType(int programType, const ShaderBuildSource* shaderObject)
     return false;
 }
 
-SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyNameIDSet& idSet,
+SubProgram* CreateSubProgramFromParsed(const ParsedSubProgram& record, PropertyNameIDSet& idSet,
                                        const ShaderBuildSource* shaderObject)
 {
     if (record.blobIndex != -1)
@@ -125,7 +125,7 @@ SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyN
                 if (tag == kGpuProgramBlobTag && !CheckSubProgramType(static_cast<int>(type), shaderObject))
                     return nullptr;
             }
-            std::unique_ptr<ParserSubProgram> read = ReadGpuProgramBlob(data, data + size);
+            std::unique_ptr<ParsedSubProgram> read = ReadGpuProgramBlob(data, data + size);
             if (read)
             {
                 read->blobIndex = -1;
@@ -202,7 +202,7 @@ Program* CreateProgram(const ParserProgram& parsed, int type, int32_t gpuProgram
         RendererKind() == kGfxRendererUnsupported || GetGraphicsCaps().hasShadowSamplers;
     for (size_t i = 0; i < parsed.subPrograms.size(); ++i)
     {
-        const ParserSubProgram& record = *parsed.subPrograms[i];
+        const ParsedSubProgram& record = *parsed.subPrograms[i];
         if (record.keywords.IsEnabled(kShadowsNativeKeyword) && !nativeShadows)
             continue;
         SubProgram* variant = CreateSubProgramFromParsed(record, idSet, shaderObject);

@@ -54,7 +54,7 @@ Pass* CreateGrabPass(const ParserGrabPass& parsed);
 void ConvertRenderState(const ParserState& parsed, ShaderState& state, PropertyNameIDSet& idSet);
 Program* CreateProgram(const ParserProgram& parsed, int type, int32_t gpuProgramID, PropertyNameIDSet& idSet,
                        const ShaderBuildSource* shaderObject);
-SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyNameIDSet& idSet,
+SubProgram* CreateSubProgramFromParsed(const ParsedSubProgram& record, PropertyNameIDSet& idSet,
                                        const ShaderBuildSource* shaderObject);
 bool CheckSubProgramType(int programType, const ShaderBuildSource* shaderObject);
 } // namespace Tintforge

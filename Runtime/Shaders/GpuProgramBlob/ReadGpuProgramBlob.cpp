@@ -87,7 +87,7 @@ private:
     const uint8_t* m_End;
 };
 
-bool ReadKeywords(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
+bool ReadKeywords(BlobCursor& cursor, Tintforge::ParsedSubProgram& program)
 {
     uint32_t count;
     if (!cursor.ReadCount(kMinKeywordBytes, count))
@@ -105,7 +105,7 @@ bool ReadKeywords(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
     return true;
 }
 
-bool ReadCode(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
+bool ReadCode(BlobCursor& cursor, Tintforge::ParsedSubProgram& program)
 {
     uint32_t size;
     const uint8_t* bytes;
@@ -117,7 +117,7 @@ bool ReadCode(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
     return true;
 }
 
-bool ReadBindings(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
+bool ReadBindings(BlobCursor& cursor, Tintforge::ParsedSubProgram& program)
 {
     uint32_t extraSourceMask;
     uint32_t count;
@@ -138,7 +138,7 @@ bool ReadBindings(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
     return true;
 }
 
-bool ReadGroups(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
+bool ReadGroups(BlobCursor& cursor, Tintforge::ParsedSubProgram& program)
 {
     uint32_t groupCount;
     if (!cursor.ReadCount(kMinGroupBytes, groupCount))
@@ -181,7 +181,7 @@ bool ReadGroups(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
     return true;
 }
 
-bool ReadResources(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
+bool ReadResources(BlobCursor& cursor, Tintforge::ParsedSubProgram& program)
 {
     uint32_t count;
     if (!cursor.ReadCount(kMinResourceBytes, count))
@@ -221,11 +221,11 @@ bool ReadResources(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
 }
 } // namespace
 
-std::unique_ptr<Tintforge::ParserSubProgram> ReadGpuProgramBlob(const uint8_t* begin, const uint8_t* end)
+std::unique_ptr<Tintforge::ParsedSubProgram> ReadGpuProgramBlob(const uint8_t* begin, const uint8_t* end)
 {
     if (begin == nullptr || end < begin)
         return nullptr;
-    auto program = std::make_unique<Tintforge::ParserSubProgram>();
+    auto program = std::make_unique<Tintforge::ParsedSubProgram>();
     BlobCursor cursor(begin, end);
     uint32_t tag;
     if (!cursor.ReadWord(tag) || tag != kGpuProgramBlobTag || !cursor.ReadInt(program->programType) ||
@@ -249,10 +249,10 @@ int32_t PeekGpuProgramBlobType(const uint8_t* begin, const uint8_t* end)
     return type;
 }
 
-std::unique_ptr<Tintforge::ParserSubProgram>
+std::unique_ptr<Tintforge::ParsedSubProgram>
 ReadGpuProgramBlobForShader(const uint8_t* begin, const uint8_t* end, const char* shaderName)
 {
-    std::unique_ptr<Tintforge::ParserSubProgram> program = ReadGpuProgramBlob(begin, end);
+    std::unique_ptr<Tintforge::ParsedSubProgram> program = ReadGpuProgramBlob(begin, end);
     if (program == nullptr)
     {
         EngineString message = FormatString("Failed to load GpuProgram from binary shader data in '%s'.",

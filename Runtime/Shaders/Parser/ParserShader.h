@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Strings/EngineString.h"
-#include "Runtime/Shaders/Parser/ParserSubProgram.h"
+#include "Runtime/Shaders/Parser/ParsedSubProgram.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The shader as the text describes it: what the parser builds and the runtime
@@ -173,7 +173,7 @@ struct ParserTextureStage
 
 struct ParserProgram
 {
-    std::vector<std::unique_ptr<ParserSubProgram>> subPrograms;
+    std::vector<std::unique_ptr<ParsedSubProgram>> subPrograms;
 };
 
 class ParserBasePass

@@ -25,7 +25,7 @@ struct ShaderParseContext
 
     std::unique_ptr<ParserProgram> programSlots[kParserProgramSlotCount];
     std::unique_ptr<ParserProgram> program;
-    std::unique_ptr<ParserSubProgram> subProgram;
+    std::unique_ptr<ParsedSubProgram> subProgram;
     bool skipSubProgram = false;
     std::vector<EngineString> keywords;
     ShaderTagMap tags;

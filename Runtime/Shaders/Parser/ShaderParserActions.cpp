@@ -12,11 +12,11 @@
 
 namespace Tintforge
 {
-ParserSubProgram& Sub()
+ParsedSubProgram& Sub()
 {
     ShaderParseContext& context = Context();
     if (!context.subProgram)
-        context.subProgram = std::make_unique<ParserSubProgram>();
+        context.subProgram = std::make_unique<ParsedSubProgram>();
     return *context.subProgram;
 }
 
@@ -297,7 +297,7 @@ void BeginSubProgram(const char* platform)
 {
     ShaderParseContext& context = Context();
     context.skipSubProgram = platform != nullptr && SkipSubProgramForRenderer(context.rendererKind, platform);
-    context.subProgram = std::make_unique<ParserSubProgram>();
+    context.subProgram = std::make_unique<ParsedSubProgram>();
 }
 
 void EndSubProgram()

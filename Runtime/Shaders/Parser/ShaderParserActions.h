@@ -25,7 +25,7 @@ inline ParserState& Top()
 {
     return GetParserStateStack().Top();
 }
-ParserSubProgram& Sub();
+ParsedSubProgram& Sub();
 ParserTextureStage& Stage();
 
 EngineString TakeText(char* text);

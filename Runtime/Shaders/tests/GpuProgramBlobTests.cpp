@@ -8,9 +8,9 @@
 
 namespace
 {
-using Tintforge::ParserSubProgram;
+using Tintforge::ParsedSubProgram;
 
-std::unique_ptr<ParserSubProgram> Read(const std::vector<uint8_t>& bytes)
+std::unique_ptr<ParsedSubProgram> Read(const std::vector<uint8_t>& bytes)
 {
     return ReadGpuProgramBlob(bytes.data(), bytes.data() + bytes.size());
 }
@@ -30,7 +30,7 @@ struct BlobCase
 {
     const char* what;
     std::function<void(GpuProgramBlobDescription&)> fill;
-    std::function<void(const ParserSubProgram&)> check;
+    std::function<void(const ParsedSubProgram&)> check;
 };
 } // namespace
 
@@ -84,7 +84,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
          [](GpuProgramBlobDescription& d) {
              d.resources = {{"_MainTex", 0, 3, 0xFFFFFF02u}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              ASSERT_EQ(1u, p.textureParams.size());
              EXPECT_STREQ("_MainTex", p.textureParams[0].name.c_str());
@@ -96,7 +96,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
          [](GpuProgramBlobDescription& d) {
              d.resources = {{"_Cube", 0, 1, 0x305}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              ASSERT_EQ(1u, p.textureParams.size());
              EXPECT_EQ(5, p.textureParams[0].dimension);
@@ -106,7 +106,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
          [=](GpuProgramBlobDescription& d) {
              d.groups = {{"$Globals", 64, {vector, scalar, matrix}}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              EXPECT_TRUE(p.constantBuffers.empty());
              ASSERT_EQ(2u, p.vectorParams.size());
@@ -123,7 +123,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
              d.groups = {{"$Globals", 16, {vector}}, {"PerDraw", 80, {matrix, scalar}}};
              d.resources = {{"PerDraw", 1, 2, 0}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              EXPECT_EQ(1u, p.vectorParams.size());
              ASSERT_EQ(1u, p.constantBuffers.size());
@@ -138,7 +138,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
          [](GpuProgramBlobDescription& d) {
              d.resources = {{"_Odd", 3, 9, 9}, {"_Data", 2, 4, 0}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              EXPECT_TRUE(p.textureParams.empty());
              ASSERT_EQ(1u, p.bufferParams.size());
@@ -151,7 +151,7 @@ TEST(GpuProgramBlobTests, SectionsFillTheRecord)
              d.extraSourceMask = 0x80;
              d.bindings = {{0, 0}, {3, -1}, {31, 27}};
          },
-         [](const ParserSubProgram& p)
+         [](const ParsedSubProgram& p)
          {
              EXPECT_EQ((1u << 0) | (1u << 27), p.channels.targetMask);
              EXPECT_EQ((1u << 0) | (1u << 3) | (1u << 7) | (1u << 31), p.channels.sourceMask);

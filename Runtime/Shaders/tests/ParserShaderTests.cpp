@@ -96,9 +96,9 @@ TEST(ParserPropertyTests, KnownAttributesBecomeFlagsAndOthersAreKept)
     EXPECT_EQ(5, all.textureDimension);
 }
 
-TEST(ParserSubProgramTests, ParametersAfterAConstantBufferGoToThatBuffer)
+TEST(ParsedSubProgramTests, ParametersAfterAConstantBufferGoToThatBuffer)
 {
-    ParserSubProgram program;
+    ParsedSubProgram program;
     EXPECT_EQ(-1, program.blobIndex);
     program.AddVectorParam(0, 0, 4, "_Global", 7);
     program.AddConstantBuffer("CB", 2, 64);
@@ -175,7 +175,7 @@ TEST(ParserShaderTests, PassesAreDestroyedThroughTheirBase)
     auto subShader = std::make_unique<ParserSubShader>();
     auto pass = std::make_unique<ParserPass>();
     pass->programs[kParserProgramVertex] = std::make_unique<ParserProgram>();
-    pass->programs[kParserProgramVertex]->subPrograms.push_back(std::make_unique<ParserSubProgram>());
+    pass->programs[kParserProgramVertex]->subPrograms.push_back(std::make_unique<ParsedSubProgram>());
     subShader->passes.push_back(std::move(pass));
     subShader->passes.push_back(std::make_unique<ParserUsePass>(EngineString("Other/BASE")));
     subShader->passes.push_back(std::make_unique<ParserGrabPass>());

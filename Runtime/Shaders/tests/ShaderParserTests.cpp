@@ -251,7 +251,7 @@ TEST(ShaderParserTests, ProgramsAndSubProgramCommands)
     EXPECT_EQ(nullptr, pass.programs[kParserProgramFragment]);
     const auto& subPrograms = pass.programs[kParserProgramVertex]->subPrograms;
     ASSERT_EQ(2u, subPrograms.size()); // renderer kind 4 keeps every platform
-    const ParserSubProgram& sub = *subPrograms[0];
+    const ParsedSubProgram& sub = *subPrograms[0];
     EXPECT_STREQ("source text", sub.source.c_str());
     EXPECT_EQ(7, sub.blobIndex);
     EXPECT_EQ((uint64_t(1) << 0) | (uint64_t(1) << 22), sub.keywords.bits[0]);
@@ -276,7 +276,7 @@ TEST(ShaderParserTests, ProgramsAndSubProgramCommands)
     EXPECT_EQ(1, sub.textureParams[1].index);
     EXPECT_EQ(1, sub.textureParams[1].samplerIndex);
     EXPECT_EQ(4, sub.textureParams[1].dimension);
-    const ParserSubProgram& second = *subPrograms[1];
+    const ParsedSubProgram& second = *subPrograms[1];
     ASSERT_EQ(2u, second.vectorParams.size());
     EXPECT_EQ(1, second.vectorParams[0].columnCount);
     EXPECT_EQ(2, second.vectorParams[1].dataType);

@@ -186,7 +186,7 @@ TEST(ShaderProgramTests, NativeShadowVariantsWithoutShadowSamplersLeaveAnUnusabl
     ParserProgram parsed;
     for (int i = 0; i < 2; ++i)
     {
-        auto variant = std::make_unique<ParserSubProgram>();
+        auto variant = std::make_unique<ParsedSubProgram>();
         variant->programType = 4;
         variant->source = "ok";
         variant->EnableKeyword("SHADOWS_NATIVE");

@@ -623,8 +623,8 @@ void FillPartJob(void* userData, uint32_t part)
     CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
     const CanvasFillPart& fill = scratch.fillParts[part];
     FillCanvasRecords(scratch.records.data(), fill.firstRecord, fill.endRecord,
-                      static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
-                      static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), fill.firstVertex,
+                      static_cast<uint8_t*>(scratch.geometryOutput.m_VertexOutput),
+                      static_cast<uint16_t*>(scratch.geometryOutput.m_IndexOutput), fill.firstVertex,
                       fill.firstIndex, scratch.linearColorSpace);
 }
 
@@ -675,8 +675,8 @@ void CanvasGeometryJob(void* geometryOutput)
 {
     CanvasRebuildScratch& scratch =
         *reinterpret_cast<CanvasRebuildScratch*>(static_cast<GeometryJobOutput*>(geometryOutput));
-    uint8_t* vertices = static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory);
-    uint16_t* indices = static_cast<uint16_t*>(scratch.geometryOutput.indexMemory);
+    uint8_t* vertices = static_cast<uint8_t*>(scratch.geometryOutput.m_VertexOutput);
+    uint16_t* indices = static_cast<uint16_t*>(scratch.geometryOutput.m_IndexOutput);
     if (vertices != nullptr && indices != nullptr && SplitCanvasFill(scratch))
     {
         // The parts write apart ranges of the mapped memory; this job waits

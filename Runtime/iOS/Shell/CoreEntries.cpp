@@ -186,7 +186,7 @@ void TerminateImmediately()
     std::_Exit(1);
 }
 
-void EntryRunFrame()
+void RunFrameAndHandleQuit()
 {
     PlayerLoop();
     const InputManager* input = GetInputManagerPtr();
@@ -200,6 +200,11 @@ void EntryRunFrame()
         std::fflush(nullptr);
         std::exit(0);
     }
+}
+
+void EntryRunFrame()
+{
+    RunFrameAndHandleQuit();
 }
 
 void EntryBeforeRepaint()

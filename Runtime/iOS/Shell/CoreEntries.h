@@ -33,8 +33,10 @@ void EntryShutdown();
 // destructors, once pending output is written: the stop after an unhandled
 // managed exception on the main thread.
 [[noreturn]] void TerminateImmediately();
-// One frame; after a frame in which a quit was requested, shutdown and the
-// shell's quit.
+// One frame of the player loop; after a frame in which a quit was requested,
+// EntryShutdown and the shell's quit.
+void RunFrameAndHandleQuit();
+// The shell's frame step into the core: RunFrameAndHandleQuit.
 void EntryRunFrame();
 void EntryUpdateInput();
 void EntryBeforeRepaint();

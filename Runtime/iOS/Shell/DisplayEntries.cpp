@@ -13,6 +13,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Runtime/iOS/Shell/GLESEntries.h"
 #include "Runtime/iOS/Shell/MetalEntries.h"
@@ -244,4 +245,14 @@ void EntrySetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     }
     else
         GetGfxDevice().SetRenderTargets(setup);
+}
+
+bool EntryIsScreenshotRequested()
+{
+    return IsScreenshotRequested();
+}
+
+void EntryCaptureScreenshot()
+{
+    CaptureScreenshotIfRequested();
 }

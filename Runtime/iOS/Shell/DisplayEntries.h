@@ -54,3 +54,9 @@ RenderSurfaceBase* CreateMetalDepthSurface(RenderSurfaceBase* existing, void* de
 void EntrySetRenderTargetMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The same under OpenGL ES: what a screenshot reads back from.
 void EntrySetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
+// The shell's present step asks whether a script requested a screenshot and,
+// with the requested frame as render target, captures it (the screenshot
+// module's IsScreenshotRequested and CaptureScreenshotIfRequested).
+bool EntryIsScreenshotRequested();
+void EntryCaptureScreenshot();

@@ -366,7 +366,7 @@ iPhoneWWW::~iPhoneWWW()
     // ends; with the last reference gone nobody reads its result.
     if (ios::IsMainThread() && !m_Transfer.IsConnectionDone())
         m_Transfer.Abort();
-    iPhoneWWW::BlockUntilDone();
+    iPhoneWWW::WaitUntilDone();
     // The transfer's connection must be gone before the handlers it borrows.
     m_Transfer.DestroyConnection();
     if (m_UploadHandler != nullptr)
@@ -386,7 +386,7 @@ const char* iPhoneWWW::GetError()
     return WWW::GetError();
 }
 
-void iPhoneWWW::BlockUntilDone()
+void iPhoneWWW::WaitUntilDone()
 {
     m_Transfer.WaitUntilDone();
     // The stream gets its last piece only with a complete body.
@@ -394,7 +394,7 @@ void iPhoneWWW::BlockUntilDone()
         m_BundleStream->WaitUntilFed();
 }
 
-bool iPhoneWWW::IsRequestDone()
+bool iPhoneWWW::IsDownloadingDone()
 {
     return m_Transfer.IsAborted() || (m_Transfer.IsConnectionDone() && m_DownloadBuffer->IsComplete());
 }

@@ -171,10 +171,10 @@ public:
     const char* GetError() override;
     const char* GetUrl() override { return m_Url.c_str(); }
     std::string GetResponseHeaders() override { return FormatHeaderText(m_ResponseHeaders); }
-    bool IsDataComplete() override { return m_DownloadBuffer->IsComplete(); }
-    void BlockUntilDone() override;
-    int32_t GetType() override { return 1; }
-    bool IsRequestDone() override;
+    bool HasDownloadFinished() override { return m_DownloadBuffer->IsComplete(); }
+    void WaitUntilDone() override;
+    int32_t GetKind() override { return 1; }
+    bool IsDownloadingDone() override;
 
     int64_t GetStatusCode() const { return m_Status.GetStatusCode(); }
     const HeaderMapNoCase& GetResponseHeaderMap() const { return m_ResponseHeaders; }

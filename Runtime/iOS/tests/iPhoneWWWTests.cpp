@@ -127,7 +127,7 @@ TEST_F(iPhoneWWWTest, GetSendsTheVersionAndCallerHeadersAndReceivesBodyAndHeader
     ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
     EXPECT_EQ(request->GetError(), nullptr);
     EXPECT_EQ(Body(*request), "hello");
-    EXPECT_TRUE(request->IsDataComplete());
+    EXPECT_TRUE(request->HasDownloadFinished());
     EXPECT_FLOAT_EQ(request->GetProgress(), 1.0f);
     const std::string headers = request->GetResponseHeaders();
     EXPECT_NE(headers.find("Status: HTTP/1.1 200 no error\r\n"), std::string::npos) << headers;
@@ -232,7 +232,7 @@ TEST_F(iPhoneWWWTest, CancelledStalledRequestCompletesAndReleasesWithoutHanging)
     EXPECT_FALSE(request->IsDone());
     request->Cancel();
     EXPECT_TRUE(request->IsDone());
-    request->BlockUntilDone();
+    request->WaitUntilDone();
 
     RequestPtr dropped = Get("/stall");
     ASSERT_TRUE(FramesUntil([&] { return m_Server.RequestCount("/stall") == 2; }));
@@ -260,7 +260,7 @@ TEST_F(iPhoneWWWTest, TruncatedBodyAndRefusedSchemesFail)
         ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); })) << c.url;
         ASSERT_NE(request->GetError(), nullptr) << c.url;
         EXPECT_STREQ(request->GetError(), c.error);
-        EXPECT_FALSE(request->IsDataComplete());
+        EXPECT_FALSE(request->HasDownloadFinished());
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(iPhoneWWWTest, ArchiveBodyStreamsIntoABundleDoneAFrameAfterItsLastByte)
     response.chunkDelaySeconds = 0.01;
     m_Server.Serve("/bundle", response);
     RequestPtr request = Get("/bundle");
-    ASSERT_TRUE(FramesUntil([&] { return request->IsDataComplete(); }));
+    ASSERT_TRUE(FramesUntil([&] { return request->HasDownloadFinished(); }));
     WWWBundleStream* stream = request->GetAssetBundleStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->IsStreamFinished());
@@ -493,7 +493,7 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthsOf4GiBAndMoreKeepAll64Bits)
         iPhoneWWW& www = static_cast<iPhoneWWW&>(*request);
         EXPECT_EQ(announced, www.GetExpectedLength());
         EXPECT_LE(www.GetBufferCapacity(), iPhoneWWWDownloadBuffer::kUpFrontReservation);
-        ASSERT_FALSE(www.IsDataComplete()) << "the body ends short of its length";
+        ASSERT_FALSE(www.HasDownloadFinished()) << "the body ends short of its length";
         EXPECT_FLOAT_EQ(static_cast<float>(www.GetSize()) / static_cast<float>(announced), www.GetProgress());
         EXPECT_GT(www.GetETA(), 1e6) << "the remaining bytes at no more than 100 bytes a second";
     }
@@ -585,7 +585,7 @@ TEST_F(iPhoneWWWTest, NoContentIsASuccessWithAnEmptyBody)
     EXPECT_EQ(request->GetError(), nullptr);
     EXPECT_EQ(static_cast<iPhoneWWW&>(*request).GetStatusCode(), 204);
     EXPECT_EQ(request->GetSize(), 0u);
-    EXPECT_TRUE(request->IsDataComplete());
+    EXPECT_TRUE(request->HasDownloadFinished());
 }
 
 TEST_F(iPhoneWWWTest, ResponseHeadersAreListedInCaseInsensitiveOrderWithTheStatus)
@@ -643,8 +643,8 @@ TEST_F(iPhoneWWWTest, CancelBeforeTheResponseIsDoneAtOnceAndNothingArrives)
     for (int i = 0; i < 20; ++i)
         Frame();
     EXPECT_EQ(request->GetSize(), 0u);
-    EXPECT_FALSE(request->IsDataComplete());
-    request->BlockUntilDone();
+    EXPECT_FALSE(request->HasDownloadFinished());
+    request->WaitUntilDone();
 }
 
 namespace

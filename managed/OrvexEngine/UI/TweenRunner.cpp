@@ -2,7 +2,7 @@
 
 #include "Platform/Zembla/corlib/Reflection.h"
 #include "managed/OrvexEngine/BehaviourBindingSignatures.h"
-#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/OrvexEngine/UI/UIIndexedSet.h"
 
 namespace OrvexEngine
 {
@@ -34,10 +34,10 @@ void StartTweenRoutine(MonoBehaviour* host, zembla::Object* routine)
     s_Binding(host, routine);
 }
 
-zembla::Class* UniqueIndexedListDefinition()
+zembla::Class* UIIndexedSetDefinition()
 {
     static zembla::Class* s_Definition =
-        zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.UI", "UniqueIndexedList`1",
+        zembla::NewGenericDefinition("OrvexEngine", "OrvexEngine.UI", "UIIndexedSet`1",
                                      zembla::ClassOf<zembla::Object>(), kFlags | zembla::kTypeAttrSealed);
     return s_Definition;
 }

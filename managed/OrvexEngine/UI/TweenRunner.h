@@ -145,7 +145,7 @@ public:
     void Init(zembla::Ref<MonoBehaviour> coroutineContainer) { m_CoroutineContainer = coroutineContainer; }
     zembla::Ref<MonoBehaviour> GetCoroutineContainer() { return m_CoroutineContainer; }
     // The tween's coroutine object with the record in its tween and saved fields.
-    static zembla::Ref<TweenCoroutine<R>> Start(R tweenInfo)
+    static zembla::Ref<TweenCoroutine<R>> MakeTweenRoutine(R tweenInfo)
     {
         zembla::Ref<TweenCoroutine<R>> coroutine = zembla::New<TweenCoroutine<R>>();
         coroutine->m_TweenInfo = tweenInfo;
@@ -178,7 +178,7 @@ public:
             return;
         }
         if (routine == nullptr)
-            m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(Start(tweenInfo).AsObject());
+            m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(MakeTweenRoutine(tweenInfo).AsObject());
         else
             routine->Retarget(tweenInfo);
         StartTweenRoutine(host, m_Tween.AsObject());
@@ -198,7 +198,7 @@ private:
         ZEMBLA_FIELD(c, TweenRunner, m_Tween, zembla::kFieldAttrFamily);
         c.template Method<&TweenRunner::Init>("Init", zembla::kMethodAttrPublic);
         c.template Method<&TweenRunner::Run>("Run", zembla::kMethodAttrPublic);
-        c.template Method<&TweenRunner::Start>("Start", zembla::kMethodAttrPrivate);
+        c.template Method<&TweenRunner::MakeTweenRoutine>("Start", zembla::kMethodAttrPrivate);
     }
 };
 } // namespace OrvexEngine

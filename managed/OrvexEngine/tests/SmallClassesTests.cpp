@@ -4,7 +4,7 @@
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/StateMachineBehaviour.h"
 #include "managed/OrvexEngine/UI/TweenRunner.h"
-#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/OrvexEngine/UI/UIIndexedSet.h"
 #include "managed/OrvexEngine/WallClock.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -20,7 +20,7 @@ using zembla::Ref;
 
 namespace
 {
-using NameList = UniqueIndexedList<Ref<zembla::String>>;
+using NameList = UIIndexedSet<Ref<zembla::String>>;
 
 Ref<zembla::String> Text(const char* text)
 {
@@ -78,7 +78,7 @@ void ZemblaDescribe(zembla::ClassBuilder<IdleState>& c)
 }
 } // namespace
 
-TEST(UniqueIndexedList, RemovalMovesTheLastElementIntoTheGap)
+TEST(UIIndexedSet, RemovalMovesTheLastElementIntoTheGap)
 {
     Ref<zembla::String> a = Text("a"), b = Text("b"), c = Text("c");
     struct Case
@@ -101,7 +101,7 @@ TEST(UniqueIndexedList, RemovalMovesTheLastElementIntoTheGap)
     }
 }
 
-TEST(UniqueIndexedList, AddUniqueRefusesAnElementAlreadyThere)
+TEST(UIIndexedSet, AddUniqueRefusesAnElementAlreadyThere)
 {
     Ref<zembla::String> a = Text("a");
     Ref<NameList> list = zembla::New<NameList>();
@@ -112,7 +112,7 @@ TEST(UniqueIndexedList, AddUniqueRefusesAnElementAlreadyThere)
     EXPECT_EQ(RaisedException([&] { list->Add(nullptr); }).first, "System.ArgumentNullException");
 }
 
-TEST(UniqueIndexedList, InsertAlwaysFailsAndEnumerationIsNotImplemented)
+TEST(UIIndexedSet, InsertAlwaysFailsAndEnumerationIsNotImplemented)
 {
     Ref<NameList> list = zembla::New<NameList>();
     for (int32_t index : {0, 1, -1})
@@ -122,7 +122,7 @@ TEST(UniqueIndexedList, InsertAlwaysFailsAndEnumerationIsNotImplemented)
     EXPECT_FALSE(list->get_IsReadOnly());
 }
 
-TEST(UniqueIndexedList, SortAndIndexerKeepTheMapInStep)
+TEST(UIIndexedSet, SortAndIndexerKeepTheMapInStep)
 {
     Ref<zembla::String> a = Text("a"), b = Text("b"), c = Text("c"), d = Text("d");
     Ref<NameList> list = zembla::New<NameList>();
@@ -143,7 +143,8 @@ TEST(UniqueIndexedList, SortAndIndexerKeepTheMapInStep)
 
 TEST(TweenRunner, StartCopiesTheRecordAndTheCoroutineDisposesButDoesNotReset)
 {
-    Ref<TweenCoroutine<TestTween>> coroutine = TweenRunner<TestTween>::Start(TestTween{1.0f, 3.0f});
+    Ref<TweenCoroutine<TestTween>> coroutine =
+        TweenRunner<TestTween>::MakeTweenRoutine(TestTween{1.0f, 3.0f});
     EXPECT_EQ(coroutine->m_TweenInfo.target, 3.0f);
     EXPECT_EQ(coroutine->m_SavedTweenInfo.start, 1.0f);
     EXPECT_EQ(coroutine->m_State, 0);

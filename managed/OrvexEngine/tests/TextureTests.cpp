@@ -501,11 +501,11 @@ public:
     float GetProgress() override { return m_Done ? 1.0f : 0.5f; }
     float GetUploadProgress() override { return 1.0f; }
     const char* GetUrl() override { return "http://127.0.0.1/image.png"; }
-    bool IsDataComplete() override { return m_Done; }
-    void BlockUntilDone() override {}
+    bool HasDownloadFinished() override { return m_Done; }
+    void WaitUntilDone() override {}
     int32_t HasCrossDomainPolicy() override { return m_Security; }
-    int32_t GetType() override { return m_Type; }
-    bool IsRequestDone() override { return m_Done; }
+    int32_t GetKind() override { return m_Type; }
+    bool IsDownloadingDone() override { return m_Done; }
 
 private:
     int32_t m_Type;

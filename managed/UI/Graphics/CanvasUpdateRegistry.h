@@ -13,7 +13,7 @@
 //
 // Main thread only.
 
-#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/OrvexEngine/UI/UIIndexedSet.h"
 #include "managed/UI/Graphics/CanvasElement.h"
 
 namespace OrvexEngine
@@ -22,7 +22,7 @@ class CanvasUpdateRegistry final : public zembla::Object
 {
     ZEMBLA_CLASS(CanvasUpdateRegistry, zembla::Object)
 public:
-    using ElementQueue = UniqueIndexedList<zembla::Ref<ICanvasElement>>;
+    using ElementQueue = UIIndexedSet<zembla::Ref<ICanvasElement>>;
 
     // Made at the first touch; the making subscribes the passes to the
     // canvases' will-render event, once for the process.

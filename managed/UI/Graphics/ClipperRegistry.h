@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/OrvexEngine/UI/UIIndexedSet.h"
 #include "managed/UI/Masking/MaskInterfaces.h"
 
 namespace OrvexEngine
@@ -15,7 +15,7 @@ class ClipperRegistry final : public zembla::Object
 {
     ZEMBLA_CLASS(ClipperRegistry, zembla::Object)
 public:
-    using ClipperSet = UniqueIndexedList<zembla::Ref<IClipper>>;
+    using ClipperSet = UIIndexedSet<zembla::Ref<IClipper>>;
 
     // Created on first use and kept for the process.
     static zembla::Ref<ClipperRegistry> get_instance();

@@ -12,7 +12,7 @@
 
 #include "Platform/Zembla/corlib/Dictionary.h"
 #include "managed/OrvexEngine/Canvas.h"
-#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/OrvexEngine/UI/UIIndexedSet.h"
 #include "managed/UI/Graphics/Graphic.h"
 
 namespace OrvexEngine
@@ -21,7 +21,7 @@ class GraphicRegistry final : public zembla::Object
 {
     ZEMBLA_CLASS(GraphicRegistry, zembla::Object)
 public:
-    using GraphicSet = UniqueIndexedList<zembla::Ref<Graphic>>;
+    using GraphicSet = UIIndexedSet<zembla::Ref<Graphic>>;
     using GraphicList = zembla::List<zembla::Ref<Graphic>>;
 
     static zembla::Ref<GraphicRegistry> get_instance();

@@ -335,3 +335,73 @@ TEST_F(GfxDeviceGLESTest, HandingTheDeviceOverClearsTheContextOnlyThroughTheAppl
     hooks = saved;
     ios::EAGLContext::SetCurrentContext(context);
 }
+
+namespace
+{
+bool s_Usable = true;
+bool s_Recovers = true;
+int s_Recreated = 0;
+int s_Reloads = 0;
+void CountReload()
+{
+    ++s_Reloads;
+}
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, AnInvalidStateIsHandledAsTheApplicationReportsItsContext)
+{
+    ios::EAGLContext* context = ios::EAGLContext::CurrentContext();
+    ASSERT_NE(context, nullptr);
+    DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+    const DisplayHooksGLES saved = hooks;
+    GetGfxDeviceMeshCacheCallbacks().Register(&CountReload);
+
+    // The resources are reloaded only for a context made anew; an unusable
+    // context or a failed recovery skips the frame.
+    hooks.isDeviceValid = [] { return s_Usable; };
+    hooks.recoverDevice = [](int* recreated)
+    {
+        *recreated = s_Recreated;
+        return s_Recovers;
+    };
+    const struct
+    {
+        bool usable;
+        bool recovers;
+        int recreated;
+        bool handled;
+        int reloads;
+    } cases[] = {{false, true, 1, false, 0},
+                 {true, false, 1, false, 0},
+                 {true, true, 0, true, 0},
+                 {true, true, 1, true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "usable " << c.usable << ", recovers " << c.recovers
+                                        << ", recreated " << c.recreated);
+        s_Usable = c.usable;
+        s_Recovers = c.recovers;
+        s_Recreated = c.recreated;
+        s_Reloads = 0;
+        {
+            // A reload of everything the context lost says the shaders stay.
+            LogCapture log;
+            log.Expect("Cannot reload shaders on this platform", c.reloads);
+            EXPECT_EQ(m_Device->HandleInvalidState(), c.handled);
+        }
+        EXPECT_EQ(s_Reloads, c.reloads);
+    }
+
+    // Without the application's hooks: usable while a context is current.
+    s_Reloads = 0;
+    hooks.isDeviceValid = nullptr;
+    hooks.recoverDevice = nullptr;
+    EXPECT_TRUE(m_Device->HandleInvalidState());
+    ios::EAGLContext::SetCurrentContext(nullptr);
+    EXPECT_FALSE(m_Device->HandleInvalidState());
+    ios::EAGLContext::SetCurrentContext(context);
+    EXPECT_EQ(s_Reloads, 0);
+
+    GetGfxDeviceMeshCacheCallbacks().Unregister(&CountReload);
+    hooks = saved;
+}

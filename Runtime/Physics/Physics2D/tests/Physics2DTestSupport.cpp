@@ -27,6 +27,8 @@ public:
                                nullptr);
         RegisterClassCallbacks(ContactRecorder2D::kClassID, &ContactRecorder2D::RegisterClass,
                                &ContactRecorder2D::InitializeClass, nullptr, nullptr);
+        RegisterClassCallbacks(TestEffector2D::kClassID, &TestEffector2D::RegisterClass, nullptr, nullptr,
+                               nullptr);
     }
 };
 testing::Environment* const s_TestClasses = testing::AddGlobalTestEnvironment(new TestClassEnvironment);
@@ -214,6 +216,21 @@ void TestJoint2D::RemoveFromManager()
 {
     DestroyJoint(true);
     GetListNode().RemoveFromList();
+}
+
+void TestEffector2D::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(Behaviour::kClassID);
+    RegisterObjectClass(kClassID, Behaviour::kClassID, "ColliderEffector2D", sizeof(TestEffector2D),
+                        &ProduceObjectOfClass<TestEffector2D>, false);
+}
+
+bool TestEffector2D::OnContactBegin(const EffectorContact2D& contact)
+{
+    ++begun;
+    lastCollider = contact.collider;
+    lastOther = contact.otherCollider;
+    return keepContacts;
 }
 
 void ContactRecorder2D::RegisterClass()

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/Body2D.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/ColliderEffector2D.h"
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -127,6 +128,38 @@ public:
     // The messages of the log named `message` (all when empty) as
     // "message receiver" lines.
     static std::vector<std::string> Lines(const std::string& message = std::string());
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
+// An effector (class 248, registered in this program only) that counts the
+// calls its colliders' contacts make and answers as it is set up.
+class TestEffector2D : public ColliderEffector2D
+{
+public:
+    TestEffector2D(MemoryLabel label, CreationMode mode) : ColliderEffector2D(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    bool OnContactBegin(const EffectorContact2D& contact) override;
+    void OnContactAdded(const EffectorContact2D&) override { ++added; }
+    void OnContactPreSolve(const EffectorContact2D&) override { ++preSolved; }
+    bool IgnoresCollider(const Collider2D& other) const override { return &other == ignored; }
+    bool GetUseColliderMask() const override { return useColliderMask; }
+    uint32_t GetColliderMask() const override { return colliderMask; }
+
+    bool keepContacts = true;
+    bool useColliderMask = false;
+    uint32_t colliderMask = ~0u;
+    const Collider2D* ignored = nullptr;
+    int begun = 0;
+    int added = 0;
+    int preSolved = 0;
+    // The collider and the side of the last contact that began.
+    const Collider2D* lastCollider = nullptr;
+    const Collider2D* lastOther = nullptr;
 
 protected:
     void AddToManager() override {}

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* begin = aligned.data();
     const uint8_t* end = begin + aligned.size();
     PeekGpuProgramBlobType(begin, end);
-    std::unique_ptr<Tintforge::ParserSubProgram> program = ReadGpuProgramBlob(begin, end);
+    std::unique_ptr<Tintforge::ParsedSubProgram> program = ReadGpuProgramBlob(begin, end);
     if (program == nullptr)
         return 0;
 

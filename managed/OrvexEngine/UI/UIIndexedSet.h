@@ -15,14 +15,14 @@
 
 namespace OrvexEngine
 {
-zembla::Class* UniqueIndexedListDefinition();
+zembla::Class* UIIndexedSetDefinition();
 
-template <class T> class UniqueIndexedList final : public zembla::Object
+template <class T> class UIIndexedSet final : public zembla::Object
 {
 public:
-    using ZemblaSelf = UniqueIndexedList;
+    using ZemblaSelf = UIIndexedSet;
     using ZemblaParent = zembla::Object;
-    zembla::Class* GetManagedClass() const override { return zembla::ClassOf<UniqueIndexedList>(); }
+    zembla::Class* GetManagedClass() const override { return zembla::ClassOf<UIIndexedSet>(); }
 
     void Ctor()
     {
@@ -127,32 +127,31 @@ private:
             m_Dictionary->set_Item(m_List->get_Item(i), i);
     }
 
-    friend void ZemblaDescribe(zembla::ClassBuilder<UniqueIndexedList>& c)
+    friend void ZemblaDescribe(zembla::ClassBuilder<UIIndexedSet>& c)
     {
-        c.Name("OrvexEngine.UI", "UniqueIndexedList`1")
+        c.Name("OrvexEngine.UI", "UIIndexedSet`1")
             .Image("OrvexEngine")
             .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed)
-            .GenericInstanceOf(UniqueIndexedListDefinition(), {zembla::TypeClassOf<T>()});
-        ZEMBLA_FIELD(c, UniqueIndexedList, m_List, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
-        ZEMBLA_FIELD(c, UniqueIndexedList, m_Dictionary,
-                     zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+            .GenericInstanceOf(UIIndexedSetDefinition(), {zembla::TypeClassOf<T>()});
+        ZEMBLA_FIELD(c, UIIndexedSet, m_List, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+        ZEMBLA_FIELD(c, UIIndexedSet, m_Dictionary, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
         constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
         constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-        c.template Method<&UniqueIndexedList::Add>("Add", kPublic);
-        c.template Method<&UniqueIndexedList::AddUnique>("AddUnique", kPublic);
-        c.template Method<&UniqueIndexedList::Remove>("Remove", kPublic);
-        c.template Method<&UniqueIndexedList::RemoveAt>("RemoveAt", kPublic);
-        c.template Method<&UniqueIndexedList::Clear>("Clear", kPublic);
-        c.template Method<&UniqueIndexedList::Contains>("Contains", kPublic);
-        c.template Method<&UniqueIndexedList::IndexOf>("IndexOf", kPublic);
-        c.template Method<&UniqueIndexedList::get_Item>("get_Item", kAccessor);
-        c.template Method<&UniqueIndexedList::set_Item>("set_Item", kAccessor);
-        c.template Method<&UniqueIndexedList::get_Count>("get_Count", kAccessor);
-        c.template Method<&UniqueIndexedList::get_IsReadOnly>("get_IsReadOnly", kAccessor);
-        c.template Method<&UniqueIndexedList::CopyTo>("CopyTo", kPublic);
-        c.template Method<&UniqueIndexedList::Insert>("Insert", kPublic);
-        c.template Method<&UniqueIndexedList::GetEnumerator>("GetEnumerator", kPublic);
-        c.template Method<&UniqueIndexedList::Sort>("Sort", kPublic);
+        c.template Method<&UIIndexedSet::Add>("Add", kPublic);
+        c.template Method<&UIIndexedSet::AddUnique>("AddUnique", kPublic);
+        c.template Method<&UIIndexedSet::Remove>("Remove", kPublic);
+        c.template Method<&UIIndexedSet::RemoveAt>("RemoveAt", kPublic);
+        c.template Method<&UIIndexedSet::Clear>("Clear", kPublic);
+        c.template Method<&UIIndexedSet::Contains>("Contains", kPublic);
+        c.template Method<&UIIndexedSet::IndexOf>("IndexOf", kPublic);
+        c.template Method<&UIIndexedSet::get_Item>("get_Item", kAccessor);
+        c.template Method<&UIIndexedSet::set_Item>("set_Item", kAccessor);
+        c.template Method<&UIIndexedSet::get_Count>("get_Count", kAccessor);
+        c.template Method<&UIIndexedSet::get_IsReadOnly>("get_IsReadOnly", kAccessor);
+        c.template Method<&UIIndexedSet::CopyTo>("CopyTo", kPublic);
+        c.template Method<&UIIndexedSet::Insert>("Insert", kPublic);
+        c.template Method<&UIIndexedSet::GetEnumerator>("GetEnumerator", kPublic);
+        c.template Method<&UIIndexedSet::Sort>("Sort", kPublic);
     }
 };
 } // namespace OrvexEngine

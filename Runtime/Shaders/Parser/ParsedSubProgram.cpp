@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/Parser/ParserSubProgram.h"
+#include "Runtime/Shaders/Parser/ParsedSubProgram.h"
 
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Shaders/Errors/ShaderErrors.h"
@@ -59,52 +59,52 @@ bool ValidateChannelBinding(int source, int target, ShaderErrors* errors)
     return valid;
 }
 
-ParserSubProgram::ParserSubProgram() : code(kMemDynamicArray)
+ParsedSubProgram::ParsedSubProgram() : code(kMemDynamicArray)
 {
     vectorParams.reserve(8);
     matrixParams.reserve(4);
     textureParams.reserve(4);
 }
 
-void ParserSubProgram::SetKeywords(const char* const* names, size_t count)
+void ParsedSubProgram::SetKeywords(const char* const* names, size_t count)
 {
     keywords.Reset();
     for (size_t i = 0; i < count; ++i)
         EnableKeyword(names[i]);
 }
 
-void ParserSubProgram::AddConstantBuffer(const char* name, size_t nameLength, int32_t size)
+void ParsedSubProgram::AddConstantBuffer(const char* name, size_t nameLength, int32_t size)
 {
     constantBuffers.push_back(ParserConstantBuffer{EngineString(name, nameLength), {}, {}, size});
 }
 
-void ParserSubProgram::BindConstantBuffer(const char* name, size_t nameLength, int32_t index)
+void ParsedSubProgram::BindConstantBuffer(const char* name, size_t nameLength, int32_t index)
 {
     constantBufferBindings.push_back(ParserConstantBufferBinding{EngineString(name, nameLength), index});
 }
 
-void ParserSubProgram::AddVectorParam(int32_t dataType, int32_t index, int32_t columnCount, const char* name,
+void ParsedSubProgram::AddVectorParam(int32_t dataType, int32_t index, int32_t columnCount, const char* name,
                                       size_t nameLength)
 {
     auto& list = constantBuffers.empty() ? vectorParams : constantBuffers.back().vectorParams;
     list.push_back(ParserVectorParam{EngineString(name, nameLength), dataType, index, columnCount});
 }
 
-void ParserSubProgram::AddMatrixParam(int32_t dataType, int32_t index, const char* name, size_t nameLength,
+void ParsedSubProgram::AddMatrixParam(int32_t dataType, int32_t index, const char* name, size_t nameLength,
                                       int32_t rowCount)
 {
     auto& list = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
     list.push_back(ParserMatrixParam{EngineString(name, nameLength), dataType, index, rowCount});
 }
 
-void ParserSubProgram::AddTextureParam(int32_t index, const char* name, size_t nameLength, int32_t dimension,
+void ParsedSubProgram::AddTextureParam(int32_t index, const char* name, size_t nameLength, int32_t dimension,
                                        int32_t samplerIndex)
 {
     textureParams.push_back(
         ParserTextureParam{EngineString(name, nameLength), index, samplerIndex, dimension});
 }
 
-void ParserSubProgram::AddBufferParam(int32_t index, const char* name, size_t nameLength)
+void ParsedSubProgram::AddBufferParam(int32_t index, const char* name, size_t nameLength)
 {
     bufferParams.push_back(ParserBufferParam{EngineString(name, nameLength), index});
 }

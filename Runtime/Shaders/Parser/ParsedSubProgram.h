@@ -86,10 +86,10 @@ struct ParserConstantBufferBinding
 
 // One compiled variant of one program stage, as the shader text describes it
 // or as a compiled-program blob carries it.
-class ParserSubProgram
+class ParsedSubProgram
 {
 public:
-    ParserSubProgram();
+    ParsedSubProgram();
 
     void SetKeywords(const char* const* names, size_t count);
     void EnableKeyword(const char* name) { keywords.Enable(GetShaderKeywordIndex(name)); }
