@@ -125,10 +125,10 @@ public:
 
     // The visible-list jobs' output (complete with visibleListFence): the
     // flat array of visible nodes in list order, a scratch array of collected
-    // flat indices, the indices into the scene's list of the renderers that
-    // hear "OnWillRenderObject", and the visible renderers of every renderer
-    // type that has callbacks, type after type (rendererTypeOffsets has one
-    // more entry than types).
+    // flat indices (the visible-node build reuses it afterwards), the indices
+    // into the scene's list of the renderers that hear "OnWillRenderObject",
+    // and the visible renderers of every renderer type that has callbacks,
+    // type after type (rendererTypeOffsets has one more entry than types).
     JobWaitHandle visibleListFence;
     dynamic_array<VisibleNodeSource> visibleSources;
     dynamic_array<int32_t> visibleCollected;

@@ -64,13 +64,16 @@ void SetupDirectionalCulledLight(const SharedLightData& light, CulledLight& out)
 }
 
 // The local lights of one cull and what the job writes for them. Each range
-// writes only its own slice of the index arrays (at the range's start), so
-// the ranges never share an element; the combine step packs the slices.
+// writes only its own slice of the index arrays (at the range's start) and
+// the records of its own lights, so the ranges never share an element; the
+// combine step packs the slices.
 struct LightCullingJobData
 {
     const Vector4f* spheres = nullptr;
     const SharedLightData* const* lights = nullptr;
     const ShadowCullData* cullingData = nullptr;
+    CulledLightCameraPlane cameraPlane;
+    CulledLight* records = nullptr;
     Plane planes[kMaxCullingPlanes];
     int planeCount = 0;
     void* occlusionContext = nullptr;
@@ -86,6 +89,37 @@ struct LightCullingJobData
     int32_t* outVisibleCount = nullptr;
     int32_t* outOffScreenCount = nullptr;
 };
+
+// The record of a local light the set takes, as AddLocalCulledLights would
+// set it up: a visible light with a usable rectangle on screen, a visible one
+// without a rectangle off screen at fade 1, a just-outside one off screen at
+// its fade. Lights of other types, and visible ones whose rectangle has no
+// area, get only their type written (what the main thread sorts by). The
+// cookie is resolved on the main thread (a cookie not resident is loaded
+// there): the record keeps only the light's flag.
+void SetupJobRecord(const LightCullingJobData& data, int32_t index, bool visible)
+{
+    const SharedLightData& light = *data.lights[index];
+    data.records[index].type = light.m_Type;
+    if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
+        return;
+    bool onScreen = false;
+    Vector4f rect(0.0f, 0.0f, 0.0f, 0.0f);
+    float fade = 1.0f;
+    if (!visible)
+        fade = data.fades[index];
+    else if (data.rects[index].valid)
+    {
+        rect = data.rects[index].rect;
+        if (rect.z <= 1e-5f || rect.w <= 1e-5f)
+            return;
+        onScreen = true;
+    }
+    CulledLight& out = data.records[index];
+    SetupCulledLight(data.cameraPlane, *data.cullingData, light, light.m_LocalToWorld, data.spheres[index],
+                     onScreen, index, out, rect.x, rect.y, rect.z, rect.w, fade);
+    out.hasCookie = light.m_HasCookie;
+}
 
 void LightCullingRangeJob(void* userData, unsigned rangeIndex)
 {
@@ -133,6 +167,13 @@ void LightCullingRangeJob(void* userData, unsigned rangeIndex)
         if (occlusion != nullptr)
             occlusion->CullNodes(data.occlusionContext, data.lightBounds, list);
         visibleCount = list.size;
+    }
+    if (data.records != nullptr)
+    {
+        for (int32_t k = 0; k < visibleCount; ++k)
+            SetupJobRecord(data, visible[k], true);
+        for (int32_t k = 0; k < offScreenCount; ++k)
+            SetupJobRecord(data, offScreen[k], false);
     }
     data.rangeVisibleCount[rangeIndex] = visibleCount;
     data.rangeOffScreenCount[rangeIndex] = offScreenCount;
@@ -344,6 +385,24 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
         offScreenFades.push_back(culled.fades[culled.offScreen[k]]);
     }
 
+    // A record the jobs set up is copied (with its reference); the cookie of
+    // a flagged light is resolved here.
+    auto typeOf = [&](int32_t index)
+    { return culled.records != nullptr ? culled.records[index].type : culled.lights[index]->m_Type; };
+    auto setup = [&](int32_t index, bool onScreen, const Vector4f& rect, float fade)
+    {
+        if (culled.records == nullptr)
+        {
+            const SharedLightData& light = *culled.lights[index];
+            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
+                             onScreen, index, set.lights.emplace_back(), rect.x, rect.y, rect.z, rect.w,
+                             fade);
+            return;
+        }
+        CulledLight& out = set.lights.emplace_back(culled.records[index]);
+        if (out.hasCookie)
+            out.hasCookie = out.lightData->HasCookie();
+    };
     const int32_t kTypes[2] = {kLightSpot, kLightPoint};
     const CulledLightGroup kOnScreenGroups[2] = {kOnScreenSpotLights, kOnScreenPointLights};
     const CulledLightGroup kOffScreenGroups[2] = {kOffScreenSpotLights, kOffScreenPointLights};
@@ -353,8 +412,7 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
         for (int32_t k = 0; k < culled.visibleCount; ++k)
         {
             const int32_t index = culled.visible[k];
-            const SharedLightData& light = *culled.lights[index];
-            if (light.m_Type != kTypes[t])
+            if (typeOf(index) != kTypes[t])
                 continue;
             const LightScreenRect& rect = culled.rects[index];
             if (!rect.valid)
@@ -365,9 +423,7 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
             }
             if (rect.rect.z <= 1e-5f || rect.rect.w <= 1e-5f)
                 continue;
-            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
-                             true, index, set.lights.emplace_back(), rect.rect.x, rect.rect.y, rect.rect.z,
-                             rect.rect.w, 1.0f);
+            setup(index, true, rect.rect, 1.0f);
             ++added;
         }
         set.groupCounts[kOnScreenGroups[t]] = added;
@@ -378,12 +434,9 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
         for (size_t k = 0; k < offScreen.size(); ++k)
         {
             const int32_t index = offScreen[k];
-            const SharedLightData& light = *culled.lights[index];
-            if (light.m_Type != kTypes[t])
+            if (typeOf(index) != kTypes[t])
                 continue;
-            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
-                             false, index, set.lights.emplace_back(), 0.0f, 0.0f, 0.0f, 0.0f,
-                             offScreenFades[k]);
+            setup(index, false, Vector4f(0.0f, 0.0f, 0.0f, 0.0f), offScreenFades[k]);
             ++added;
         }
         set.groupCounts[kOffScreenGroups[t]] = added;
@@ -464,10 +517,14 @@ void CullLights(CullResults& results)
     dynamic_array<LightScreenRect> rects(kMemTempAlloc);
     dynamic_array<float> fades(kMemTempAlloc);
     dynamic_array<AABB> lightBounds(kMemTempAlloc);
+    dynamic_array<CulledLight> records(kMemTempAlloc);
     visible.resize_uninitialized(static_cast<size_t>(localCount));
     offScreen.resize_uninitialized(static_cast<size_t>(localCount));
     rects.resize_uninitialized(static_cast<size_t>(localCount));
     fades.resize_uninitialized(static_cast<size_t>(localCount));
+    // The jobs write the type of every light they find and the whole record
+    // of every light the set takes; nothing else is read.
+    records.resize_for_overwrite(static_cast<size_t>(localCount));
     int32_t visibleCount = 0;
     int32_t offScreenCount = 0;
 
@@ -475,6 +532,8 @@ void CullLights(CullResults& results)
     job->spheres = spheres.data();
     job->lights = localLights.data();
     job->cullingData = &cullingData;
+    job->cameraPlane = MakeCulledLightCameraPlane(cullingData);
+    job->records = records.data();
     job->planeCount = parameters.cullingPlaneCount;
     for (int i = 0; i < parameters.cullingPlaneCount; ++i)
         job->planes[i] = parameters.cullingPlanes[i];
@@ -504,6 +563,7 @@ void CullLights(CullResults& results)
     culled.offScreenCount = offScreenCount;
     culled.rects = rects.data();
     culled.fades = fades.data();
+    culled.records = records.data();
     const int firstLocal = static_cast<int>(set.lights.size());
     SetupCulledLightsForCamera(cullingData, culled, set);
     ClassifyCulledLights(set);

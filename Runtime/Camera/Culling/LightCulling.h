@@ -62,7 +62,11 @@ void AddDirectionalCulledLights(const SharedLightData* const* lights, int count,
 
 // What the light-culling job found among the local lights: the visible and
 // the just-outside lights (indices into the local-light arrays), with one
-// screen rectangle and one fade per local light.
+// screen rectangle and one fade per local light. `records`, when set, holds
+// the record the jobs set up for every light they found (at its local index,
+// holding its reference), with `hasCookie` only the light's cookie flag: the
+// records are copied rather than set up again, and the cookie of a flagged
+// light is resolved on the calling thread.
 struct LocalLightCullingOutput
 {
     const SharedLightData* const* lights = nullptr;
@@ -73,6 +77,7 @@ struct LocalLightCullingOutput
     int32_t offScreenCount = 0;
     const LightScreenRect* rects = nullptr;
     const float* fades = nullptr;
+    const CulledLight* records = nullptr;
 };
 
 // Adds the local lights, spot before point: the visible ones with a usable

@@ -239,23 +239,35 @@ void DropRemovedRenderers(CullResults& results, const RendererScene& scene, size
     results.rendererTypeRenderers.resize_uninitialized(kept);
 }
 
-// The flat array of visible nodes, in list order, with each renderer's
-// current render data; renderers whose transform or bounds changed since
-// they were last read are refreshed first.
-void BuildVisibleNodes(CullResults& results)
+// The visible-node build on job ranges of the flat array. Each range builds
+// the records of its live renderers whose render data is current, in place in
+// its own slice of the visible nodes, and lists the rest (renderers removed
+// since the visible-list jobs, and renderers with a dirty flag) in its slice of
+// the collected scratch array; the calling thread finishes those.
+struct VisibleNodeBuildData
 {
-    const size_t count = results.visibleSources.size();
-    results.visibleNodes.resize_uninitialized(0);
-    results.visibleNodes.reserve(count);
-    const VisibleNodeSource* sources = results.visibleSources.data();
+    const VisibleNodeSource* sources = nullptr;
+    VisibleNode* nodes = nullptr;
+    int32_t* deferred = nullptr;
+    BlockRange ranges[kMaxRangesPerList];
+    int32_t deferredCount[kMaxRangesPerList] = {};
+};
+
+void VisibleNodeRangeJob(void* userData, unsigned index)
+{
+    VisibleNodeBuildData& data = *static_cast<VisibleNodeBuildData*>(userData);
+    const BlockRange& block = data.ranges[index];
+    const size_t first = static_cast<size_t>(block.startIndex);
+    const size_t end = first + static_cast<size_t>(block.rangeSize);
+    const VisibleNodeSource* sources = data.sources;
+    int32_t* deferred = data.deferred + first;
+    int32_t deferredCount = 0;
     // The renderers are scattered in memory: the transform infos a few
-    // entries ahead are fetched early, and each node is built in place from
-    // its fields (default construction would clear it and set an identity
-    // matrix first).
+    // entries ahead are fetched early.
     constexpr size_t kLookahead = 16;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = first; i < end; ++i)
     {
-        if (i + kLookahead < count)
+        if (i + kLookahead < end)
             if (const BaseRenderer* ahead = LiveRenderer(*sources[i + kLookahead].node))
             {
                 const char* info = reinterpret_cast<const char*>(&ahead->GetTransformInfo());
@@ -264,19 +276,79 @@ void BuildVisibleNodes(CullResults& results)
                 __builtin_prefetch(info + sizeof(TransformInfo) - 1);
             }
         // Read through the node again: "OnWillRenderObject" may have removed
-        // the renderer since the jobs saw it.
+        // the renderer since the visible-list jobs saw it.
         BaseRenderer* renderer = LiveRenderer(*sources[i].node);
-        if (renderer == nullptr)
-            continue;
-        if (renderer->m_TransformDirty || renderer->m_BoundsDirty)
+        if (renderer == nullptr || renderer->m_TransformDirty || renderer->m_BoundsDirty)
         {
+            deferred[deferredCount++] = static_cast<int32_t>(i);
+            continue;
+        }
+        // Built from its fields into raw storage (default construction would
+        // clear it and set an identity matrix first).
+        ::new (static_cast<void*>(data.nodes + i))
+            VisibleNode{renderer->GetTransformInfo(), renderer, uint8_t(0), sources[i].lodFade};
+    }
+    data.deferredCount[index] = deferredCount;
+}
+
+// The flat array of visible nodes, in list order, with each renderer's
+// current render data; renderers whose transform or bounds changed since
+// they were last read are refreshed first, on the calling thread, and
+// renderers removed since the visible-list jobs are left out.
+void BuildVisibleNodes(CullResults& results)
+{
+    const size_t count = results.visibleSources.size();
+    results.visibleNodes.resize_uninitialized(0);
+    if (count == 0)
+        return;
+    // Every record is written below before it is read.
+    results.visibleNodes.resize_for_overwrite(count);
+    // The visible-list jobs are done with the collected scratch array, which
+    // holds a slot per flat record.
+    VisibleNodeBuildData data;
+    data.sources = results.visibleSources.data();
+    data.nodes = results.visibleNodes.data();
+    data.deferred = results.visibleCollected.data();
+    const int rangeCount =
+        BuildJobBlockRanges(data.ranges, static_cast<int>(count), kMinimumNodesPerVisibleListJob);
+    JobWaitHandle fence;
+    ScheduleJobForEach(fence, &VisibleNodeRangeJob, &data, static_cast<uint32_t>(rangeCount), nullptr);
+    SyncFence(fence);
+
+    size_t removed = 0;
+    for (int range = 0; range < rangeCount; ++range)
+    {
+        const int32_t* deferred = data.deferred + data.ranges[range].startIndex;
+        for (int32_t k = 0; k < data.deferredCount[range]; ++k)
+        {
+            const size_t i = static_cast<size_t>(deferred[k]);
+            BaseRenderer* renderer = LiveRenderer(*data.sources[i].node);
+            if (renderer == nullptr)
+            {
+                // Marked by its null renderer; dropped below.
+                ::new (static_cast<void*>(data.nodes + i)) VisibleNode();
+                ++removed;
+                continue;
+            }
             renderer->UpdateTransformInfo();
             renderer->m_TransformDirty = false;
             renderer->m_BoundsDirty = false;
+            ::new (static_cast<void*>(data.nodes + i))
+                VisibleNode{renderer->GetTransformInfo(), renderer, uint8_t(0), data.sources[i].lodFade};
         }
-        results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0),
-                                          sources[i].lodFade);
     }
+    if (removed == 0)
+        return;
+    VisibleNode* nodes = data.nodes;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (nodes[i].renderer != nullptr)
+        {
+            if (kept != i)
+                nodes[kept] = nodes[i];
+            ++kept;
+        }
+    results.visibleNodes.resize_uninitialized(kept);
 }
 
 void ScheduleShadowCasterCulling(CullResults& results)

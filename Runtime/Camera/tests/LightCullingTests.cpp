@@ -371,3 +371,72 @@ TEST_F(LightCullingTest, ALightChangedBetweenTwoCullsHasItsOldDataFreedOnce)
     GetLightManager().RemoveLight(node);
     data->Release(kMemVertexData);
 }
+
+// Enough local lights for several job ranges, of five kinds in turn: each
+// group of the set lists its lights in the order of the light list (the
+// off-screen points: the just-outside ones, then the visible ones wholly
+// behind the near plane), every record holds one reference and a dropped
+// light none, and a light whose cookie has gone since its precalc is drawn
+// without one.
+TEST_F(LightCullingTest, LightsOfManyJobRangesKeepTheListOrderInEachGroupAndOneReferenceEach)
+{
+    enum Kind
+    {
+        kOnScreenPoint,
+        kOnScreenSpot,
+        kJustOutsidePoint,
+        kBehindNearPoint,
+        kTinyPoint,
+        kKindCount
+    };
+    std::vector<SharedLightData*> lights;
+    std::vector<std::vector<const SharedLightData*>> expected(kKindCount);
+    for (int i = 0; i < 150; ++i)
+    {
+        const int kind = i % kKindCount;
+        const float x = 0.25f * static_cast<float>(i % 7 - 3);
+        SharedLightData* light = nullptr;
+        if (kind == kOnScreenPoint)
+            light = &Add(kLightPoint, Vector3f(x, 0.0f, 20.0f + 0.1f * static_cast<float>(i)), 2.0f);
+        else if (kind == kOnScreenSpot)
+            light = &Add(kLightSpot, Vector3f(x, 0.0f, 30.0f), 5.0f);
+        else if (kind == kJustOutsidePoint)
+            light = &Add(kLightPoint, Vector3f(0.0f, 0.0f, 103.0f), 2.0f);
+        else if (kind == kBehindNearPoint)
+            light = &Add(kLightPoint, Vector3f(0.0f, 0.0f, -1.5f), 1.9f);
+        else
+            light = &Add(kLightPoint, Vector3f(x, 0.0f, 90.0f), 1e-4f);
+        lights.push_back(light);
+        expected[kind].push_back(light);
+    }
+    // Flagged as at its precalc, but the cookie does not resolve.
+    lights[6]->m_HasCookie = true;
+    const int rangeCount = CalculateJobCount(static_cast<int>(lights.size()), kMinimumLightsPerCullingJob);
+    ASSERT_GT(rangeCount, 2);
+
+    CullResults results;
+    Cull(results);
+    const CulledLightSet& set = results.activeLights;
+    std::vector<const SharedLightData*> order;
+    for (int kind : {kOnScreenSpot, kOnScreenPoint, kJustOutsidePoint, kBehindNearPoint})
+        order.insert(order.end(), expected[kind].begin(), expected[kind].end());
+    ASSERT_EQ(order.size(), set.lights.size());
+    const uint32_t counts[kCulledLightGroupCount] = {0, 30, 30, 0, 60};
+    for (int group = 0; group < kCulledLightGroupCount; ++group)
+        EXPECT_EQ(counts[group], set.groupCounts[group]) << group;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const CulledLight& record = set.lights[i];
+        EXPECT_EQ(order[i], record.lightData) << i;
+        EXPECT_EQ(i < 60, record.onScreen) << i;
+        EXPECT_FALSE(record.hasCookie) << i;
+        EXPECT_EQ(order[i]->m_Type, record.type) << i;
+        const size_t listed = static_cast<size_t>(record.listIndex);
+        ASSERT_LT(listed, lights.size()) << i;
+        EXPECT_EQ(order[i], lights[listed]) << i;
+        const float fade = i >= 60 && i < 90 ? 0.5f : 1.0f;
+        EXPECT_FLOAT_EQ(fade, record.fade) << i;
+    }
+    for (size_t i = 0; i < lights.size(); ++i)
+        EXPECT_EQ(i % kKindCount == kTinyPoint ? 1 : 2, lights[i]->GetRefCount()) << i;
+}

@@ -33,6 +33,10 @@ template <class T, class... Args> inline T* ConstructElement(void* where, Args&&
     else
         return ::new (where) T{std::forward<Args>(args)...};
 }
+
+// Elements that may begin life as raw storage, with no constructor run.
+template <class T>
+concept RawStorable = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
 } // namespace dynamic_array_detail
 
 // Reports a growth the memory manager could not serve and stops: an array
@@ -162,6 +166,20 @@ public:
     void resize_uninitialized(size_t n, bool doubleOnGrowth = false)
     {
         ResizeWith(n, doubleOnGrowth, [](T* p) { ::new (static_cast<void*>(p)) T; });
+    }
+    // New elements are raw storage, not constructed even when T has a default
+    // constructor: the caller writes every one before it is read. Only for
+    // elements that can start life in raw memory (trivially copyable and
+    // destructible); growth keeps the old elements as resize does.
+    void resize_for_overwrite(size_t n,
+                              bool doubleOnGrowth = false) requires dynamic_array_detail::RawStorable<T>
+    {
+        if (n > capacity())
+        {
+            size_t doubled = 2 * capacity();
+            Reallocate(doubleOnGrowth && n < doubled ? doubled : n);
+        }
+        m_Size = n;
     }
     // New elements are value-initialised (zero for plain data).
     void resize_initialized(size_t n, bool doubleOnGrowth = false)

@@ -211,3 +211,42 @@ TEST(DynamicArray, OverAlignedStorageHonoursTheAlignment)
     bytes.resize_uninitialized(3);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(bytes.data()) % 64);
 }
+
+namespace
+{
+// Plain data whose default constructor is counted (and would overwrite).
+struct CountedDefault
+{
+    static int constructed;
+    int value;
+    CountedDefault() : value(-1) { ++constructed; }
+    explicit CountedDefault(int v) : value(v) {}
+};
+int CountedDefault::constructed = 0;
+} // namespace
+
+TEST(DynamicArray, ResizeForOverwriteGrowsWithoutConstructingAndKeepsTheOldElements)
+{
+    dynamic_array<CountedDefault> a(kMemUtility);
+    a.emplace_back(7);
+    a.emplace_back(8);
+    CountedDefault::constructed = 0;
+    a.resize_for_overwrite(100);
+    EXPECT_EQ(0, CountedDefault::constructed);
+    EXPECT_EQ(100u, a.size());
+    EXPECT_EQ(100u, a.capacity());
+    EXPECT_EQ(7, a[0].value);
+    EXPECT_EQ(8, a[1].value);
+    a[99] = CountedDefault(5);
+    a.resize_for_overwrite(1);
+    EXPECT_EQ(1u, a.size());
+    EXPECT_EQ(100u, a.capacity());
+    EXPECT_EQ(7, a[0].value);
+    // Doubling when asked and when that holds the size.
+    a.resize_for_overwrite(150, true);
+    EXPECT_EQ(200u, a.capacity());
+    a.resize_for_overwrite(450, true);
+    EXPECT_EQ(450u, a.capacity());
+    EXPECT_EQ(7, a[0].value);
+    EXPECT_EQ(0, CountedDefault::constructed);
+}
