@@ -383,7 +383,7 @@ const SkyScenario kSkyScenarios[] = {
      3600,
      {},
      {},
-     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}, {"sky-turned.png", "overlap"}}},
+     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
 };
 
@@ -546,7 +546,7 @@ std::vector<std::string> StateRecords(const std::string& out)
     for (std::string line; std::getline(lines, line);)
     {
         if (line.rfind("scenario report: ", 0) != 0 || line.find("report: layout ") != std::string::npos ||
-            line.find("path=Interface/List Panel/List Back ") != std::string::npos)
+            line.find("path=Interface/Tab Content/List Panel/List Back ") != std::string::npos)
             continue;
         const size_t world = line.find(" position=(");
         if (line.find("report: transform ") != std::string::npos && world != std::string::npos)
@@ -609,7 +609,7 @@ TEST(PlayerSkyPhone, TheBarsKeepToTheScreensEdges)
         {"tour-01-revealed.png", "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back", 3, 512.0f,
          1334.0f},
         // 0.25 units from the left edge (51.2 and 112.5 pixels a unit).
-        {"tour-06-list.png", "Interface/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
+        {"tour-06-list.png", "Interface/Tab Content/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
     };
     const CheckedRun& tour = RunOf(ScenarioNamed("tour"));
     const CheckedRun& phone = RunOf(ScenarioNamed("phone"));

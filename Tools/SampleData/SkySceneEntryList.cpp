@@ -230,7 +230,8 @@ void BuildSkyEntryList(SkySceneContext& context)
     // page fade in.
     // It keeps to the top of the screen, where the detail view brings a row
     // it opens (under the top bar).
-    GameObject& listPanel = scene.Object("List Panel", context.interface);
+    // It hangs from the tab content, which tab 0 moves away with the list.
+    GameObject& listPanel = scene.Object("List Panel", context.tabContent);
     SkyScreenAnchor(context, listPanel, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     controller.listPanel = &scene.Script<FadeTweenEffect>(listPanel);
     GameObject& listObject = scene.Object("Entry List", &listPanel);

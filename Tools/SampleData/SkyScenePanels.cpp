@@ -29,15 +29,21 @@ struct SkyPage
     float zoom;
     float tilt;
     const char* title;
+    // The sky page's back stands behind the compass switch, under its
+    // title's own band; the other pages show nothing there, and their back
+    // is their title's band.
+    bool titleBand;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight"},
-                                              {"Location Page", 15.0f, 10.0f, "Your place"},
-                                              {"Path Page", 25.0f, -10.0f, "Paths"},
-                                              {"Day Page", 30.0f, 0.0f, "The day"}};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight", true},
+                                              {"Location Page", 15.0f, 10.0f, "Your place", false},
+                                              {"Path Page", 25.0f, -10.0f, "Paths", false},
+                                              {"Day Page", 30.0f, 0.0f, "The day", false}};
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
 constexpr float kSkyPageTitleY = -2.1f;
 constexpr float kSkyPageTitleTextSize = 4.0f;
+constexpr float kSkyPageTitleBandSize[2] = {6.0f, 0.8f};
+constexpr float kSkyPageTitleBandZ = 0.6f;
 constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
 constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
 constexpr int32_t kSkyTitleSweepPalette = 14;
@@ -70,9 +76,13 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
         &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
                         Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
              .fader;
-    panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
-                                        Vector3f(0, kSkyPageTitleY, 0.6f), 6.0f, 0.8f, kSkyPageBandColour)
-                             .fader;
+    // The sky page's title has a band of its own; another page's back is the
+    // band behind its title.
+    if (description.titleBand)
+        panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
+                                            Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ), kSkyPageTitleBandSize[0],
+                                            kSkyPageTitleBandSize[1], kSkyPageBandColour)
+                                 .fader;
     SkyFadingPart note =
         SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0), 0.0f,
                        0.0f, kSkyPageBandColour);
@@ -85,6 +95,7 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
     sweep.popFade = &title.fader;
     panel.titleSweep = &sweep;
 }
+
 } // namespace
 
 void BuildSkyPages(SkySceneContext& context)
@@ -107,9 +118,13 @@ void BuildSkyPages(SkySceneContext& context)
         const SkyPage& description = kSkyPages[kind];
         GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
         auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
+        const std::string backName = std::string(description.name) + " Back";
         GameObject& back =
-            SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
-                     Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1], kSkyPageColour);
+            description.titleBand
+                ? SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0],
+                           kSkyPageBackSize[1], kSkyPageColour)
+                : SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ),
+                           kSkyPageTitleBandSize[0], kSkyPageTitleBandSize[1], kSkyPageBandColour);
         pageFader.rendererObjects =
             RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
         GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
