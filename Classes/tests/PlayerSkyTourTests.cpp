@@ -1075,8 +1075,8 @@ TEST_F(PlayerSkyTour, TheDeviceFixIsRecordedInTheInput)
 }
 
 // The list opens over the sky: its rows one unit apart from the first, a
-// unit above the middle, down, each with its start text; the entry shown
-// is the first row's.
+// unit above the middle, down, each with its body's name over its start's
+// day and time; the entry shown is the first row's.
 TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
 {
     const TourRun& run = Tour();
@@ -1092,12 +1092,14 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
     {
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
-        // The row's start text on the row's panel, where the sky showed no
-        // text (right of the list button's icon, which stands at the left
-        // edge; the sky's horizon and its marks may pass there).
-        const int rowInk = InkCount(list, 165, middle - 20, 250, middle - 4, 150);
-        EXPECT_GT(rowInk, 200);
-        EXPECT_GT(rowInk, InkCount(sky, 165, middle - 20, 250, middle - 4, 150) + 150);
+        // The row's two lines on the row's panel: its body's name above its
+        // middle, its start's day and time below it, where the sky showed
+        // little ink (right of the list button's icon, which stands at the
+        // left edge; the sky's horizon and its marks may pass there).
+        EXPECT_GT(InkCount(list, 120, middle - 18, 250, middle - 2, 150), 150);
+        const int dayTimeInk = InkCount(list, 120, middle + 2, 250, middle + 18, 150);
+        EXPECT_GT(dayTimeInk, 300);
+        EXPECT_GT(dayTimeInk, InkCount(sky, 120, middle + 2, 250, middle + 18, 150) + 200);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }
