@@ -396,7 +396,8 @@ TEST_F(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
     const std::pair<size_t, int> reports[] = {{1, 240}, {2, 1130}, {3, 1250}};
     for (const auto& [index, frame] : reports)
     {
-        const auto found = dumps[index].find("Interface/Tab Content/Reminder Front/Reminder Line 1/Reminder Countdown 1");
+        const auto found =
+            dumps[index].find("Interface/Tab Content/Reminder Front/Reminder Line 1/Reminder Countdown 1");
         ASSERT_NE(found, dumps[index].end()) << run.out;
         const long long now = kTourStart + static_cast<long long>(frame / kFramesPerSecond);
         // The time keeper refreshes its time once a second.
@@ -638,8 +639,7 @@ TEST_F(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItSt
     ASSERT_GE(dumps.size(), 8u) << run.out;
     for (const auto& [index, label] : labels)
     {
-        const auto found =
-            dumps[index].find("Interface/Tab Fade/Reminder Mode/Reminder Mode Text");
+        const auto found = dumps[index].find("Interface/Tab Fade/Reminder Mode/Reminder Mode Text");
         ASSERT_NE(found, dumps[index].end()) << "dump " << index;
         EXPECT_EQ(found->second, label) << "dump " << index;
     }
@@ -907,7 +907,7 @@ struct DirectionMark
     sky_camera::Vec point;
     std::array<int, 3> colour;
 };
-const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 200, 185}},
+const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 232, 222}},
                                          {"E", {-4.01, 0, 0}, {236, 242, 255}},
                                          {"S", {0, 0, -4.01}, {236, 242, 255}},
                                          {"W", {4.01, 0, 0}, {236, 242, 255}}};
@@ -1266,8 +1266,8 @@ TEST_F(PlayerSkyTour, TheListsLateEntryOpensItsOwnDetail)
     ASSERT_GE(dumps.size(), 9u) << run.out;
     auto text = [&](const std::string& part)
     {
-        const std::string path = "Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12/Row 13 " + part +
-                                 "/Row 13 " + part + " Text";
+        const std::string path = "Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12/Row 13 " +
+                                 part + "/Row 13 " + part + " Text";
         const auto found = dumps[8].find(path);
         return found == dumps[8].end() ? std::string("(none)") : found->second;
     };

@@ -377,8 +377,8 @@ void BuildReminderBanner(SkySceneContext& context, GameObject& parent)
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
     SkyScreenAnchor(context, back.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderBack = &Shown(back.fader);
-    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", parent,
-                                         Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
+    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", parent, Vector3f(0, kSkyBannerY, -0.1f),
+                                         0.0f, 0.0f, kSkyBarColour);
     SkyScreenAnchor(context, front.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, kSkyBannerLineY, 0));

@@ -99,8 +99,8 @@ std::string Line(const std::string& value, const std::string& flag = "1",
                  const std::string& path = "0.1>0.2~", const std::string& start = "2016-11-02 10:00:00",
                  const std::string& end = "2016-11-02 10:05:00")
 {
-    return "2016-11-02 09:58:00;" + flag + ";Jupiter;" + value + ";2.5;22.5;337.5;" + path + ";" + start + ";" +
-           end;
+    return "2016-11-02 09:58:00;" + flag + ";Jupiter;" + value + ";2.5;22.5;337.5;" + path + ";" + start +
+           ";" + end;
 }
 
 class EntryListTest : public sky_test::PathSceneTest
