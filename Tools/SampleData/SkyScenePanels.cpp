@@ -73,7 +73,7 @@ constexpr const char* kSkyLinkNoticeText = "Opening the web page";
 namespace
 {
 void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, GameObject& page,
-                     const SkyPage& description)
+                     GameObject& back, const SkyPage& description)
 {
     SkySceneBuilder& scene = context.scene;
     const std::string name = description.name;
@@ -91,13 +91,23 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
                         Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
              .fader;
     // The sky page's title has a band of its own; another page's back is the
-    // band behind its title.
+    // band behind its title, which the extras' last part fades in too.
     if (description.titleBand)
+    {
         panel.extraFaderC =
             &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
                             Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ), kSkyPageTitleBandSize[0],
                             kSkyPageTitleBandSize[1], kSkyPageBandColour)
                  .fader;
+    }
+    else
+    {
+        auto& band = scene.Script<app_scripts::FadeTweenEffect>(back);
+        band.rendererObjects =
+            RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        band.texts = RefArray<text_kit::TextKitBase>({});
+        panel.extraFaderC = &band;
+    }
     SkyFadingPart note =
         SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0), 0.0f,
                        0.0f, kSkyPageBandColour);
@@ -193,7 +203,7 @@ void BuildSkyPages(SkySceneContext& context)
         panel.hint = &hint;
         panel.revealFaderA = &pageFader;
         panel.revealFaderB = &hint;
-        BuildPageExtras(context, panel, page, description);
+        BuildPageExtras(context, panel, page, back, description);
         (*carousel.pages)[kind] = scene.TransformOf(page);
         (*carousel.pageEffects)[kind] = &pageFader;
     }
