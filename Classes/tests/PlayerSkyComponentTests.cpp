@@ -48,10 +48,10 @@ frame 420 report transform Sky Sphere/Day Blend
 frame 420 report transform Sky Sphere/Day Dome
 frame 420 report texts
 frame 420 screenshot settings.png
-frame 430 touch 0 began 40 225
-frame 432 touch 0 moved 60 225
-frame 434 touch 0 moved 80 225
-frame 436 touch 0 ended 80 225
+frame 430 touch 0 began 108 225
+frame 432 touch 0 moved 128 225
+frame 434 touch 0 moved 148 225
+frame 436 touch 0 ended 148 225
 frame 480 report transform Interface/Tab Content/Gauge/Gauge Dial/Gauge Needle
 frame 500 touch 0 began 384 481
 frame 502 touch 0 ended 384 481
@@ -79,7 +79,7 @@ frame 753 touch 0 moved 256 130
 frame 754 touch 0 moved 256 50
 frame 755 touch 0 moved 256 49
 frame 756 touch 0 ended 256 49
-frame 820 report transform Interface/List Panel/Entry List/EntryList/EntryRow12
+frame 820 report transform Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12
 frame 830 touch 0 began 256 205
 frame 832 touch 0 ended 256 205
 frame 920 report texts
@@ -88,12 +88,12 @@ frame 930 quit
 
 // Where the settings show the parts (pixels of the 512 square, 51.2 a unit
 // from the middle): the gauge's value (its back's colour left of the text),
-// the chart's picture and the blended one below it (1.7 units lower).
-constexpr int kValueBackX = 30, kValueBackY = 248;
+// the chart's picture and the blended one below it (a unit lower).
+constexpr int kValueBackX = 112, kValueBackY = 243;
 constexpr int kValueBackColour[3] = {77, 31, 102};
-constexpr int kChartX = 466, kChartY = 210, kBlendOffsetY = 87;
+constexpr int kChartX = 384, kChartY = 200, kBlendOffsetY = 51;
 // A point of the chart's ring, blue where the sky's background is dark.
-constexpr int kRingDx = -20, kRingDy = -15;
+constexpr int kRingDx = -13, kRingDy = -10;
 constexpr int kBackgroundBlue = 40;
 
 struct ComponentRun
@@ -239,8 +239,8 @@ TEST(PlayerSkyComponents, TheRemotePicturesReachTheirMaterials)
     // The chart is the main texture of its picture (white without it); the
     // other picture blends the same chart in (the sky's background without
     // it): the two agree across the chart's disc.
-    for (int dy : {-15, 0, 15})
-        for (int dx : {-20, 0, 20})
+    for (int dy : {-10, 0, 10})
+        for (int dx : {-13, 0, 13})
         {
             const uint8_t* chart = At(run.settings, kChartX + dx, kChartY + dy);
             const uint8_t* blend = At(run.settings, kChartX + dx, kChartY + kBlendOffsetY + dy);
@@ -298,8 +298,10 @@ TEST(PlayerSkyComponents, TheSceneUtilitiesAndSmallComponentsAct)
     // last, white, for its units); the other line keeps the banner's own.
     const auto dumps = ReportedTexts(run.out);
     ASSERT_GE(dumps.size(), 1u) << run.out;
-    const std::string next = dumps[0].at("Interface/Reminder Front/Reminder Line 1/Reminder Countdown 1");
-    const std::string other = dumps[0].at("Interface/Reminder Front/Reminder Line 2/Reminder Countdown 2");
+    const std::string next =
+        dumps[0].at("Interface/Tab Content/Reminder Front/Reminder Line 1/Reminder Countdown 1");
+    const std::string other =
+        dumps[0].at("Interface/Tab Content/Reminder Front/Reminder Line 2/Reminder Countdown 2");
     EXPECT_NE(next.find("<color=#FFFFFF> minutes"), std::string::npos) << next;
     EXPECT_EQ(other.find("#FFFFFF"), std::string::npos) << other;
     // The set-up tools act only in the editing tool: the texts keep their
@@ -316,15 +318,15 @@ TEST(PlayerSkyComponents, TheListScrollsToItsLaterRowsAndOpensOne)
     // Scrolled to its end (its position two rows short of its sixteen), the
     // thirteenth row stands where the first stood, a unit above the middle.
     double position[3];
-    ASSERT_TRUE(TransformValue(run.out, "Interface/List Panel/Entry List/EntryList/EntryRow12", "position", 0,
-                               position))
+    ASSERT_TRUE(TransformValue(run.out, "Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12",
+                               "position", 0, position))
         << run.out;
     EXPECT_NEAR(position[1], 1.0, 0.1);
     // The tap opened that entry: its countdown runs.
     const auto dumps = ReportedTexts(run.out);
     ASSERT_GE(dumps.size(), 2u) << run.out;
     const auto countdown = dumps[1].find(
-        "Interface/List Panel/Entry List/EntryList/EntryRow12/Row 13 Countdown/Row 13 Countdown Text");
+        "Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12/Row 13 Countdown/Row 13 Countdown Text");
     ASSERT_NE(countdown, dumps[1].end()) << run.out;
     EXPECT_NE(countdown->second.find(" hours "), std::string::npos) << countdown->second;
 }

@@ -383,8 +383,9 @@ const SkyScenario kSkyScenarios[] = {
      3600,
      {},
      {},
-     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}, {"sky-turned.png", "overlap"}}},
+     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
+    {"intro", ORVEX_SKY_INTRO_SCENARIO, 3600, {"sky-intro-closed.png"}, {}, {}},
 };
 
 void PrintTo(const SkyScenario& scenario, std::ostream* out)
@@ -546,7 +547,7 @@ std::vector<std::string> StateRecords(const std::string& out)
     for (std::string line; std::getline(lines, line);)
     {
         if (line.rfind("scenario report: ", 0) != 0 || line.find("report: layout ") != std::string::npos ||
-            line.find("path=Interface/List Panel/List Back ") != std::string::npos)
+            line.find("path=Interface/Tab Content/List Panel/List Back ") != std::string::npos)
             continue;
         const size_t world = line.find(" position=(");
         if (line.find("report: transform ") != std::string::npos && world != std::string::npos)
@@ -609,7 +610,7 @@ TEST(PlayerSkyPhone, TheBarsKeepToTheScreensEdges)
         {"tour-01-revealed.png", "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back", 3, 512.0f,
          1334.0f},
         // 0.25 units from the left edge (51.2 and 112.5 pixels a unit).
-        {"tour-06-list.png", "Interface/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
+        {"tour-06-list.png", "Interface/Tab Content/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
     };
     const CheckedRun& tour = RunOf(ScenarioNamed("tour"));
     const CheckedRun& phone = RunOf(ScenarioNamed("phone"));
@@ -661,6 +662,69 @@ TEST(PlayerSkyPhone, EachStepShowsTheToursViewAndLeavesItsState)
     for (size_t i = 0; i < tourRecords.size(); ++i)
         EXPECT_TRUE(SameRecord(phoneRecords[i], tourRecords[i]))
             << "the phone's\n  " << phoneRecords[i] << "\nthe tour's\n  " << tourRecords[i];
+}
+
+// A returning user whose settings hold an earlier content version sees the
+// introduction before the reveal: its card's title and lines drawn on the
+// card, inside the screen, over the backdrop; a tap on the card closes it
+// (nothing of it drawn any more, the sky view revealed) and the settings
+// store the content version with the introduction done.
+TEST(PlayerSkyIntro, TheCardShowsOverTheSkyAndATapClosesItForGood)
+{
+    const CheckedRun& intro = RunOf(ScenarioNamed("intro"));
+    ASSERT_TRUE(RanWhole(intro));
+    const Layout& open = *intro.steps.at("sky-intro.png").layout;
+    const Layout& closed = *intro.steps.at("sky-intro-closed.png").layout;
+    auto drawn = [](const Layout& layout, const std::string& path) -> const LayoutItem*
+    {
+        for (const LayoutItem& item : layout.items)
+            if (item.path == path && item.Drawn())
+                return &item;
+        return nullptr;
+    };
+    const std::string card = "Interface/Introduction/Introduction Card";
+    const LayoutItem* back = drawn(open, card + "/Introduction Card Back");
+    ASSERT_NE(back, nullptr) << "the card's back is not drawn";
+    const std::pair<const char*, const char*> texts[] = {{"/Introduction Title", "New in the sky"},
+                                                         {"/Introduction Line 1", "Swipe along the bottom"},
+                                                         {"/Introduction Line 2", "for the pages"}};
+    for (const auto& [path, text] : texts)
+    {
+        const LayoutItem* item = drawn(open, card + path);
+        ASSERT_NE(item, nullptr) << path << " is not drawn";
+        EXPECT_EQ(item->text, text);
+        for (int side = 0; side < 2; ++side)
+        {
+            EXPECT_GE(item->rect[side], back->rect[side]) << path;
+            EXPECT_LE(item->rect[side + 2], back->rect[side + 2]) << path;
+        }
+    }
+    const LayoutItem* backdrop =
+        drawn(open, "Interface/Introduction/Introduction Backdrop/Introduction Backdrop Back");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->rect[0] <= 0 && backdrop->rect[1] <= 0 && backdrop->rect[2] >= open.width &&
+                backdrop->rect[3] >= open.height);
+    // The link notice waits hidden until a link is asked for.
+    EXPECT_EQ(drawn(open, "Interface/Introduction/Link Notice/Link Notice Text"), nullptr);
+    for (const LayoutItem& item : closed.items)
+        EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/", 0) == 0) << item.path;
+    EXPECT_NE(drawn(closed, "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back"), nullptr);
+    // The settings record's 19th field (the introduction done) and 21st (the
+    // content version last seen): 1 and 0 while it shows, 1 and 1 after.
+    const std::vector<std::string> stored = player_report::Reports(intro.out, "preference SkySettings ");
+    ASSERT_GE(stored.size(), 2u) << intro.out;
+    auto field = [](const std::string& record, size_t index)
+    {
+        const size_t begin = record.find('"') + 1;
+        std::vector<std::string> fields;
+        std::istringstream in(record.substr(begin, record.rfind('"') - begin));
+        for (std::string f; std::getline(in, f, '|');)
+            fields.push_back(f);
+        return index < fields.size() ? fields[index] : std::string("(none)");
+    };
+    EXPECT_EQ(field(stored.front(), 20), "0") << stored.front();
+    EXPECT_EQ(field(stored.back(), 18), "1") << stored.back();
+    EXPECT_EQ(field(stored.back(), 20), "1") << stored.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(SkyScenarios, PlayerSkyLayout, testing::ValuesIn(kSkyScenarios),

@@ -396,7 +396,8 @@ TEST_F(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
     const std::pair<size_t, int> reports[] = {{1, 240}, {2, 1130}, {3, 1250}};
     for (const auto& [index, frame] : reports)
     {
-        const auto found = dumps[index].find("Interface/Reminder Front/Reminder Line 1/Reminder Countdown 1");
+        const auto found =
+            dumps[index].find("Interface/Tab Content/Reminder Front/Reminder Line 1/Reminder Countdown 1");
         ASSERT_NE(found, dumps[index].end()) << run.out;
         const long long now = kTourStart + static_cast<long long>(frame / kFramesPerSecond);
         // The time keeper refreshes its time once a second.
@@ -587,9 +588,9 @@ TEST_F(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse
         {"clip 3: the compass switch's tap", 2, 0.7, 243, 248, false},
         {"clip 4 on the second source: the list's rows coming in", 3, 1.0, 762, 900, false},
         {"clip 4: the detail view's parts popping in", 3, 1.0, 912, 990, false},
-        {"clip 4: the late entry's detail popping in", 3, 1.0, 1852, 1940, false},
+        {"clip 4: the late entry's detail popping in", 3, 1.0, 2212, 2300, false},
         {"clip 6: the detail's reminder set", 5, 1.0, 1269, 1276, true},
-        {"clip 5: the snapshot", 4, 1.0, 1560, 1638, true},
+        {"clip 5: the snapshot", 4, 1.0, 1920, 1998, true},
     };
     for (const Play& play : plays)
     {
@@ -638,8 +639,7 @@ TEST_F(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItSt
     ASSERT_GE(dumps.size(), 8u) << run.out;
     for (const auto& [index, label] : labels)
     {
-        const auto found =
-            dumps[index].find("Interface/Top Panels/Top Slide/Reminder Mode/Reminder Mode Text");
+        const auto found = dumps[index].find("Interface/Tab Fade/Reminder Mode/Reminder Mode Text");
         ASSERT_NE(found, dumps[index].end()) << "dump " << index;
         EXPECT_EQ(found->second, label) << "dump " << index;
     }
@@ -776,10 +776,10 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
     // line over the left, of the entry's marker waiting at the path's start
     // in the middle and of the row's marks at the right): the row's two
     // lines (its clocks; its value and direction), then the web
-    // information's two (the reminder mode's label beside its text, the
-    // second time), each a run of inked rows of one line's height with clear
-    // rows between them, above the reminder banner's first line. Texts laid
-    // over each other merge into fewer, taller runs.
+    // information's two (its text, the second time), each a run of inked
+    // rows of one line's height with clear rows between them, above the
+    // reminder banner's first line. Texts laid over each other merge into
+    // fewer, taller runs.
     for (const char* name : {"tour-07-detail.png", "tour-10-reminder.png"})
     {
         SCOPED_TRACE(name);
@@ -907,7 +907,7 @@ struct DirectionMark
     sky_camera::Vec point;
     std::array<int, 3> colour;
 };
-const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 200, 185}},
+const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 232, 222}},
                                          {"E", {-4.01, 0, 0}, {236, 242, 255}},
                                          {"S", {0, 0, -4.01}, {236, 242, 255}},
                                          {"W", {4.01, 0, 0}, {236, 242, 255}}};
@@ -1075,8 +1075,8 @@ TEST_F(PlayerSkyTour, TheDeviceFixIsRecordedInTheInput)
 }
 
 // The list opens over the sky: its rows one unit apart from the first, a
-// unit above the middle, down, each with its start text; the entry shown
-// is the first row's.
+// unit above the middle, down, each with its body's name over its start's
+// day and time; the entry shown is the first row's.
 TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
 {
     const TourRun& run = Tour();
@@ -1092,12 +1092,14 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
     {
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
-        // The row's start text on the row's panel, where the sky showed no
-        // text (right of the list button's icon, which stands at the left
-        // edge; the sky's horizon and its marks may pass there).
-        const int rowInk = InkCount(list, 165, middle - 20, 250, middle - 4, 150);
-        EXPECT_GT(rowInk, 200);
-        EXPECT_GT(rowInk, InkCount(sky, 165, middle - 20, 250, middle - 4, 150) + 150);
+        // The row's two lines on the row's panel: its body's name above its
+        // middle, its start's day and time below it, where the sky showed
+        // little ink (right of the list button's icon, which stands at the
+        // left edge; the sky's horizon and its marks may pass there).
+        EXPECT_GT(InkCount(list, 120, middle - 18, 250, middle - 2, 150), 150);
+        const int dayTimeInk = InkCount(list, 120, middle + 2, 250, middle + 18, 150);
+        EXPECT_GT(dayTimeInk, 300);
+        EXPECT_GT(dayTimeInk, InkCount(sky, 120, middle + 2, 250, middle + 18, 150) + 200);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }
@@ -1155,9 +1157,11 @@ TEST_F(PlayerSkyTour, TheReminderButtonShowsTheRowsReminderMark)
     EXPECT_GT(InkCount(after, 378, 70, 396, 88, 80), 40);
 }
 
-// The reminder mode's label, stepped round all four modes, reads as it did
-// before the presses: drawn the same, in ink.
-TEST_F(PlayerSkyTour, TheReminderModeLabelReadsMorningsAgainAfterAWholeRound)
+// The settings step shows the settings' screen, not the detail view it was
+// reached from: its panel stands over most of the screen, and the reminder
+// mode's label (back at mornings after the four presses) is inked under the
+// tips.
+TEST_F(PlayerSkyTour, TheSettingsStepShowsTheSettingsPanelWithTheModesLabel)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -1166,8 +1170,14 @@ TEST_F(PlayerSkyTour, TheReminderModeLabelReadsMorningsAgainAfterAWholeRound)
     const Image& before = Shot(run, "tour-10-reminder.png");
     const Image& after = Shot(run, "tour-11-settings.png");
     ASSERT_EQ(after.width, 512);
-    EXPECT_GT(InkCount(after, 288, 108, 419, 122, 150), 10);
-    EXPECT_EQ(RegionText(before, 286, 106, 136, 18), RegionText(after, 286, 106, 136, 18));
+    ASSERT_EQ(before.width, 512);
+    size_t differing = 0;
+    for (size_t i = 0; i < after.rgb.size(); i += 3)
+        differing +=
+            std::equal(after.rgb.begin() + i, after.rgb.begin() + i + 3, before.rgb.begin() + i) ? 0 : 1;
+    EXPECT_GT(differing, after.rgb.size() / 3 / 5) << "pixels that changed from the detail view";
+    // The label's line (1.5 units above the middle, centred).
+    EXPECT_GT(InkCount(after, 180, 170, 332, 188, 150), 40);
 }
 
 // The swipe moves the page strip on by a page, as the picture shows: the
@@ -1199,7 +1209,7 @@ TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<std::string> clocks = Reports(run.out, "clock ");
     ASSERT_EQ(clocks.size(), 2u) << run.out;
-    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 2340 / 60) << clocks[1];
+    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 2700 / 60) << clocks[1];
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     const Image& before = Shot(run, "tour-14-swiped.png");
@@ -1250,14 +1260,14 @@ TEST_F(PlayerSkyTour, TheListsLateEntryOpensItsOwnDetail)
     ASSERT_EQ(entries.size(), 16u) << run.entries;
     const EntryLine& late = entries[12];
     const long long start = late.start + kEntryStartMargin;
-    // The dump at frame 1940, after the reveal's, the countdown's and the
+    // The dump at frame 2300, after the reveal's, the countdown's and the
     // reminder mode's.
     const auto dumps = ReportedTexts(run.out);
     ASSERT_GE(dumps.size(), 9u) << run.out;
     auto text = [&](const std::string& part)
     {
-        const std::string path = "Interface/List Panel/Entry List/EntryList/EntryRow12/Row 13 " + part +
-                                 "/Row 13 " + part + " Text";
+        const std::string path = "Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12/Row 13 " +
+                                 part + "/Row 13 " + part + " Text";
         const auto found = dumps[8].find(path);
         return found == dumps[8].end() ? std::string("(none)") : found->second;
     };
@@ -1266,7 +1276,7 @@ TEST_F(PlayerSkyTour, TheListsLateEntryOpensItsOwnDetail)
     EXPECT_EQ(text("Key Clock"), ClockText(late.key + offset) + " ");
     EXPECT_EQ(text("Value"), late.value);
     EXPECT_EQ(text("Direction"), CompassPoint(late.riseAzimuth));
-    const long long now = kTourStart + static_cast<long long>(1940 / kFramesPerSecond);
+    const long long now = kTourStart + static_cast<long long>(2300 / kFramesPerSecond);
     EXPECT_NEAR(CountdownSeconds(text("Countdown")), start - now, 1) << text("Countdown");
 
     if (GoldenKey(run.out).empty())
@@ -1281,7 +1291,7 @@ TEST_F(PlayerSkyTour, TheListsLateEntryOpensItsOwnDetail)
     // first is the scrolled list's), in pixels from the top: the interface's
     // ten units each way over the 512 pixels.
     const std::vector<std::string> places =
-        Reports(run.out, "transform path=Interface/List Panel/Entry List/EntryList/EntryRow12 ");
+        Reports(run.out, "transform path=Interface/Tab Content/List Panel/Entry List/EntryList/EntryRow12 ");
     ASSERT_EQ(places.size(), 2u) << run.out;
     float x = 0, y = 0, z = 0;
     const size_t at = places[1].find(" position=(");

@@ -22,20 +22,22 @@
 
 namespace
 {
-// The settings' side columns (tab 0), beside its panel: the gauge on the
-// left, the two remote pictures on the right. Like the settings' picture
+// The settings' side columns (tab 0), on its panel's sides beside its
+// picture, within a phone's 6.67 units across: the gauge on the left, the
+// two remote pictures on the right (all above the sky view's buttons at
+// the sides, which the sky view shows). Like the settings' picture
 // they hang from the tab content as far below the screen as tab 0 moves it
 // up, so they come into view with the settings alone.
-constexpr float kSkySideColumnX = 4.1f;
+constexpr float kSkySideColumnX = 2.5f;
 constexpr float kSkySideZ = 0.8f;
 constexpr float kSkyGaugeY = 0.6f;
-constexpr float kSkyGaugeSize = 1.4f;
-constexpr float kSkyGaugeNeedleLength = 0.6f;
+constexpr float kSkyGaugeSize = 1.0f;
+constexpr float kSkyGaugeNeedleLength = 0.45f;
 constexpr float kSkyGaugeNeedleWidth = 0.1f;
 constexpr float kSkyGaugeNeedleRestDegrees = 90.0f;
-constexpr float kSkyGaugeValueY = -0.45f;
-constexpr float kSkyGaugeModeY = -0.9f;
-constexpr float kSkyGaugeTiltY = 1.6f;
+constexpr float kSkyGaugeValueY = -0.35f;
+constexpr float kSkyGaugeModeY = -0.75f;
+constexpr float kSkyGaugeTiltY = 1.2f;
 constexpr float kSkyGaugeTiltSize = 0.3f;
 // The value's back spans the value text and a quarter of it again each side
 // (the extents are half the text's width).
@@ -44,10 +46,14 @@ constexpr float kSkyGaugeValueBackHeight = 0.4f;
 constexpr float kSkyGaugeColour[4] = {0.1f, 0.2f, 0.45f, 0.95f};
 constexpr float kSkyGaugeNeedleColour[4] = {1.0f, 0.85f, 0.3f, 1.0f};
 constexpr float kSkyGaugeBackColour[4] = {0.3f, 0.12f, 0.4f, 1.0f};
-constexpr float kSkyPictureSize = 1.4f;
-constexpr float kSkyPictureY = 0.9f;
-constexpr float kSkyBlendPictureY = -0.8f;
+constexpr float kSkyPictureSize = 0.9f;
+constexpr float kSkyPictureY = 1.1f;
+constexpr float kSkyBlendPictureY = 0.1f;
 constexpr float kSkyPictureColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// Each picture stands on a dark frame a little larger than itself, so that
+// what it blends in reads as on the sky, not on the settings' panel.
+constexpr float kSkyPictureFrameSize = 1.0f;
+constexpr float kSkyPictureFrameColour[4] = {0.02f, 0.03f, 0.08f, 1.0f};
 // What the pictures, the weather lookup and the XML check ask the services
 // for (paths under the service root).
 constexpr const char* kSkyChartImagePath = "/sky/images/chart.png";
@@ -122,6 +128,8 @@ void BuildRemotePictures(SkySceneContext& context)
     GameObject& chartPicture =
         SkyTexturedPanel(context, "Remote Chart Picture", chartObject, *context.cardShader, kSkyPictureSize,
                          kSkyPictureSize, kSkyPictureColour);
+    SkyPanel(context, "Remote Chart Frame", chartObject, Vector3f(0, 0, 0.05f), kSkyPictureFrameSize,
+             kSkyPictureFrameSize, kSkyPictureFrameColour);
     scene.Script<app_scripts::RemoteTexture>(chartPicture).imageUrl =
         zembla::String::FromUtf8(kSkyChartImagePath);
 
@@ -131,6 +139,8 @@ void BuildRemotePictures(SkySceneContext& context)
     GameObject& blendPicture =
         SkyTexturedPanel(context, "Remote Blend Picture", blendObject, *context.imageShader, kSkyPictureSize,
                          kSkyPictureSize, kSkyPictureColour);
+    SkyPanel(context, "Remote Blend Frame", blendObject, Vector3f(0, 0, 0.05f), kSkyPictureFrameSize,
+             kSkyPictureFrameSize, kSkyPictureFrameColour);
     Material& material =
         *static_cast<MeshRenderer&>(*blendPicture.FindComponentDerivedFrom(MeshRenderer::kClassID))
              .GetMaterial(0);

@@ -35,7 +35,7 @@ using app_scripts::TouchTarget;
 // bar's buttons along the bottom; under the top bar a band kept free for the
 // entry's row in its detail view (the list brings the selected row to 3.45,
 // its texts reaching from 3.0 to 3.8), below it the web information's lines
-// and the reminder mode's label, then the reminder banner and the hints; the
+// (the hints at the right of the first), then the reminder banner; the
 // overlays in front of everything (the interface camera looks along +z).
 constexpr float kSkyScreenWidth = 10.0f;
 constexpr float kSkyTopBarY = 4.4f;
@@ -45,7 +45,6 @@ constexpr float kSkyDetailRowY = 3.45f;
 constexpr float kSkyBannerY = 2.0f;
 constexpr float kSkyBannerHeight = 0.8f;
 constexpr float kSkyBannerLineY = 0.14f;
-constexpr float kSkyHintsY = 1.57f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
 // Within a phone screen's 5.6 units across, as the buttons at the sides.
@@ -58,29 +57,34 @@ constexpr float kSkyCardPlaceY = -1.75f;
 // read over it.
 constexpr float kSkySnapshotBackdropZ = 2.0f;
 constexpr float kSkyTabPanelSize[2] = {6.4f, 6.4f};
-constexpr float kSkyDetailPanelY = kSkyBottomBarY + 2.5f;
-constexpr float kSkyDetailPanelWidth = 3.4f;
+// The band behind the entry's actions: as wide as they reach, a little
+// higher than their buttons.
+constexpr float kSkyDetailPanelWidth = 6.0f;
 // The status lines on the settings' panel: the first line's height and the
 // lines' spacing.
 constexpr float kSkyStatusY = -0.85f;
 constexpr float kSkyStatusSpacing = 0.3f;
-constexpr float kSkyDetailPanelHeight = 1.4f;
+constexpr float kSkyDetailPanelHeight = 1.2f;
 // The snapshot caption's character size and anchor (the middle of the line).
 constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
 // Across the top bar, within the 5.6 units a phone's tall screen is wide (a
 // 320 x 480 screen is 6.67, the tour's square 10): the clock and the zone on
-// the left, the place's names in the middle, the reminder mode's button on
-// the right; its label and the web information on the lines below the
-// detail row's band.
+// the left, the place's names in the middle; the web information on the
+// lines below the detail row's band. The reminder mode's button stands on
+// the settings' panel, at its top right beside the tips, its label under
+// the tips.
 constexpr float kSkyClockX = -2.0f;
 constexpr float kSkyTitleX = 0.2f;
-constexpr float kSkyModeButtonX = 2.3f;
-constexpr float kSkyModeTextX = -0.85f;
-constexpr float kSkyModeTextY = -1.65f;
-constexpr float kSkyWebInfoX = -1.42f;
+constexpr float kSkyModeButtonX = 2.45f;
+constexpr float kSkyModeButtonY = 2.35f;
+constexpr float kSkyModeTextY = 1.63f;
 constexpr float kSkyWebInfoY = 2.75f;
 constexpr float kSkyWebTimeX = 1.6f;
+// The web information's text at the left of its line, the hint at its
+// right (the list's rows, which come up to 1.5, stay clear of both).
+constexpr float kSkyWebInfoX = -1.42f;
+constexpr float kSkyHintsX = 1.6f;
 constexpr float kSkyWebTimeY = 0.3f;
 constexpr float kSkyReminderTitleX = -1.92f;
 constexpr float kSkyReminderCountdownX = 0.3f;
@@ -191,9 +195,8 @@ FadeTweenEffect& Shown(FadeTweenEffect& fader)
     return fader;
 }
 
-// The bar above the sky: the clock and the zone's offset, the place's names,
-// the reminder mode's button and the web information; the entry's detail
-// shows its parts.
+// The bar above the sky: the clock and the zone's offset, the place's names
+// and the web information; the entry's detail shows its parts.
 void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
@@ -216,13 +219,13 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     controller.locationSubtitle = &region;
     title.fader.texts = RefArray<text_kit::TextKitBase>({&place, &region});
     group.panelB = &Shown(title.fader);
-    SkyButton mode = Button(context, "Reminder Mode", slide, Vector3f(kSkyModeButtonX, kSkyTopBarY, -0.1f));
-    mode.target.pressCyclesReminderMode = true;
-    auto& modeText =
-        SmallText(scene, "Reminder Mode Text", mode.object, Vector3f(kSkyModeTextX, kSkyModeTextY, -0.1f));
-    controller.reminderModeText = &modeText;
-    AppendText(mode.fader, modeText);
-    group.panelC = &Shown(mode.fader);
+    // The frame under the bar, which the entry's detail pops in with the
+    // bottom's frame above the tab bar (tinted by the entry's reminder).
+    // It stands within the bar, above its accent: the row's band below stays clear.
+    group.panelC = &SkyFadingPanel(context, "Top Frame", slide,
+                                   Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f + 0.09f, -0.05f),
+                                   kSkyScreenWidth, 0.05f, kSkyBarColour)
+                        .fader;
     group.accentPanel =
         &SkyFadingPanel(context, "Top Accent", slide, Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0),
                         kSkyScreenWidth, 0.05f, kSkyAccentColour)
@@ -366,16 +369,16 @@ void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
 // The reminder banner under the top bar: its back, and its front with the
 // two lines, each a shortcut to its entry; it stands on the sky view from the
 // start (the reminder checks write its lines, the alerts pulse it).
-void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
+void BuildReminderBanner(SkySceneContext& context, GameObject& parent)
 {
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
-    SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
+    SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", parent, Vector3f(0, kSkyBannerY, 0),
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
     SkyScreenAnchor(context, back.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderBack = &Shown(back.fader);
-    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface,
-                                         Vector3f(0, kSkyBannerY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
+    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", parent, Vector3f(0, kSkyBannerY, -0.1f),
+                                         0.0f, 0.0f, kSkyBarColour);
     SkyScreenAnchor(context, front.object, 7, Vector2f(0, kSkyBannerY - kSkyInterfaceHalfHeight));
     controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, kSkyBannerLineY, 0));
@@ -556,18 +559,23 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     auto& bottomGroup = scene.Script<app_scripts::FadeGroup>(bottom);
     BuildBottomPanels(context, bottomGroup, bottom);
     controller.bottomPanels = &bottomGroup;
-    BuildReminderBanner(context, interface);
+    // The banner hangs from the tab content: the settings' panel shows in
+    // its place.
+    BuildReminderBanner(context, tabContent);
     BuildSkyViewPanel(context, interface);
 
     // The hints the controller cycles through once a page is entered.
-    GameObject& hints = scene.Object("Hints", context.tabContent, Vector3f(0, kSkyHintsY, 0));
+    // On the web information's line, at its right, keeping to the top edge.
+    GameObject& hints = scene.Object("Hints", context.tabContent, Vector3f(kSkyHintsX, kSkyWebInfoY, 0));
+    SkyScreenAnchor(context, hints, 7, Vector2f(kSkyHintsX, kSkyWebInfoY - kSkyInterfaceHalfHeight));
     controller.hintItems = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyHintCount);
     for (int32_t i = 0; i < kSkyHintCount; ++i)
     {
         const std::string name = "Hint " + std::to_string(i + 1);
         SkyFadingPart hint =
             SkyFadingPanel(context, name.c_str(), hints, Vector3f(0, 0, 0), 0.0f, 0.0f, kSkyBarColour);
-        auto& text = Text(scene, (name + " Text").c_str(), hint.object, Vector3f(0, 0, 0), kSkyHints[i]);
+        auto& text = SmallText(scene, (name + " Text").c_str(), hint.object, Vector3f(0, 0, 0));
+        text.m_sourceText = zembla::String::FromUtf8(kSkyHints[i]);
         hint.fader.texts = RefArray<text_kit::TextKitBase>({&text});
         (*controller.hintItems)[i] = &hint.fader;
     }
@@ -575,12 +583,12 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // The entry's detail: its panel, the touch that leaves it (its colliders
     // off while a detail shows), the list's loading and scroll indicators,
     // the selected row's parent and the path view's fading object.
-    // The detail's panel is the back of the active entry's extras (above the
-    // entry's actions, sliding with them), so the sky around it (the entry's
-    // path and marker) stays in view.
+    // The detail's panel is the band behind the entry's actions (above the
+    // tab bar, sliding with them), which every detail shows: the sky above
+    // it (the entry's path and marker) stays in view.
     GameObject& bottomSlide = bottom.GetTransform().GetChild(0).GetGameObject();
     controller.detailPanel =
-        &SkyFadingPanel(context, "Detail Panel", bottomSlide, Vector3f(0, kSkyDetailPanelY, 1.0f),
+        &SkyFadingPanel(context, "Detail Panel", bottomSlide, Vector3f(0, kSkyActionsY, 1.0f),
                         kSkyDetailPanelWidth, kSkyDetailPanelHeight, kSkyDetailColour)
              .fader;
     SkyFadingPart detailTouch = SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f,
@@ -590,7 +598,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface,
                                                       Vector3f(0, 0, 0.5f), 0.6f, 0.6f, kSkyIndicatorColour)
                                            .fader;
-    SkyFadingPart scroll = SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
+    // It moves away with the list (the tab content) when tab 0 shows.
+    SkyFadingPart scroll = SkyFadingPanel(context, "Scroll Indicator", tabContent, Vector3f(4.7f, 0, 0.5f),
                                           0.1f, 4.0f, kSkyIndicatorColour);
     // It keeps its distance to the right edge.
     SkyScreenAnchor(context, scroll.object, 5, Vector2f(4.7f - kSkyInterfaceHalfHeight, 0));
@@ -622,7 +631,18 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     review.target.tapAsksReview = true;
     AdoptFaderItems(tabFade.fader, Shown(follow.fader));
     AdoptFaderItems(tabFade.fader, Shown(review.fader));
-    GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
+    // The reminder mode's switch at the panel's top right, beside the tips,
+    // its label under the tips across the panel.
+    SkyButton mode =
+        Button(context, "Reminder Mode", tabFade.object, Vector3f(kSkyModeButtonX, kSkyModeButtonY, -0.1f));
+    mode.target.pressCyclesReminderMode = true;
+    auto& modeText = SmallText(scene, "Reminder Mode Text", mode.object,
+                               Vector3f(-kSkyModeButtonX, kSkyModeTextY - kSkyModeButtonY, -0.1f));
+    controller.reminderModeText = &modeText;
+    AppendText(mode.fader, modeText);
+    AdoptFaderItems(tabFade.fader, Shown(mode.fader));
+    // Under the status lines, at the panel's foot.
+    GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -3.0f, 0));
     controller.resetSlider = scene.TransformOf(slider);
     const SkySpritePart resetMarker =
         SkyMarkSprite(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), "reset", 0.4f, kSkyAccentColour);

@@ -31,6 +31,12 @@ constexpr float kSkyRowWidth = 6.4f;
 constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
 constexpr float kSkyRowStarsX = 1.05f;
+// The list's two lines of a row (the body's name, then its day and time),
+// centred left of the stars, the second in a smaller size.
+constexpr float kSkyRowTextX = -2.0f;
+constexpr float kSkyRowLine1 = 0.2f;
+constexpr float kSkyRowLine2 = -0.2f;
+constexpr float kSkyRowDayTimeSize = 2.6f;
 // Where the presenter places the list's root under the list object.
 constexpr float kSkyListRootY = -10.0f;
 // Palette positions: filled stars and highlighted rows, empty stars, rows
@@ -115,11 +121,17 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
 
     SkyFadingPart body = SkyFadingPanel(context, (name + " Body").c_str(), row, Vector3f(0, 0, 0),
                                         kSkyRowWidth, kSkyRowHeight, kSkyRowColour);
-    text_kit::TextKit3D& main =
-        SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f * kSkyRowX, 0.2f, 0));
-    body.fader.texts = RefArray<text_kit::TextKitBase>({&main});
+    // The entry's body on the row's first line, its day and time (the main
+    // text) on the second, both left of the rating stars.
+    text_kit::TextKit3D& bodyName = SkyLabel(scene, (name + " Name Text").c_str(), body.object,
+                                             Vector3f(kSkyRowTextX * kSkyRowX, kSkyRowLine1, 0));
+    text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object,
+                                         Vector3f(kSkyRowTextX * kSkyRowX, kSkyRowLine2, 0));
+    main.m_textSize = kSkyRowDayTimeSize;
+    body.fader.texts = RefArray<text_kit::TextKitBase>({&main, &bodyName});
     view.bodyFade = &body.fader;
     view.mainText = &main;
+    view.nameText = &bodyName;
     view.snapshotHidden = scene.TransformOf(body.object);
     GameObject& tint = SkyPanel(context, (name + " Tint").c_str(), row, Vector3f(0, 0, 0.1f), kSkyRowWidth,
                                 kSkyRowHeight, kSkyRowTintColour);
@@ -174,7 +186,11 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
         &SkyFadingIcon(context, (name + " Reminder").c_str(), row, Vector3f(3.6f * kSkyRowX, 0, -0.02f),
                        "reminder", 0.3f, kSkyRowMarkColour)
              .fader;
-    view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
+    // The path element runs along the row's lower edge, clear of its two
+    // lines (the detail moves it within its place).
+    GameObject& pathPlace =
+        scene.Object((name + " Path Place").c_str(), &row, Vector3f(0, -kSkyRowHeight * 0.5f + 0.03f, 0));
+    view.pathFade = &Part(context, pathPlace, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
 
     // The row's dim mark and its detail mark fade with its body too: a row
     // faded out leaves no mark behind.
@@ -230,7 +246,8 @@ void BuildSkyEntryList(SkySceneContext& context)
     // page fade in.
     // It keeps to the top of the screen, where the detail view brings a row
     // it opens (under the top bar).
-    GameObject& listPanel = scene.Object("List Panel", context.interface);
+    // It hangs from the tab content, which tab 0 moves away with the list.
+    GameObject& listPanel = scene.Object("List Panel", context.tabContent);
     SkyScreenAnchor(context, listPanel, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     controller.listPanel = &scene.Script<FadeTweenEffect>(listPanel);
     GameObject& listObject = scene.Object("Entry List", &listPanel);

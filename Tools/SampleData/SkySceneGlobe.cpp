@@ -69,7 +69,9 @@ struct SkyDirection
 constexpr SkyDirection kSkyDirections[] = {
     {"N", 0.0f, 1.0f}, {"E", -1.0f, 0.0f}, {"S", 0.0f, -1.0f}, {"W", 1.0f, 0.0f}};
 constexpr float kSkyDirectionTextSize = 9.0f;
-constexpr uint8_t kSkyNorthColour[4] = {255, 200, 185, 255};
+// The north mark warmer than the others, light enough to read over the
+// globe's lines.
+constexpr uint8_t kSkyNorthColour[4] = {255, 232, 222, 255};
 constexpr uint8_t kSkyDirectionColour[4] = {236, 242, 255, 255};
 // The location marker's icon on the globe, units across.
 constexpr float kSkyLocationMarkerSize = 0.6f;

@@ -29,31 +29,51 @@ struct SkyPage
     float zoom;
     float tilt;
     const char* title;
+    // The sky page's back stands behind the compass switch, under its
+    // title's own band; the other pages show nothing there, and their back
+    // is their title's band.
+    bool titleBand;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight"},
-                                              {"Location Page", 15.0f, 10.0f, "Your place"},
-                                              {"Path Page", 25.0f, -10.0f, "Paths"},
-                                              {"Day Page", 30.0f, 0.0f, "The day"}};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight", true},
+                                              {"Location Page", 15.0f, 10.0f, "Your place", false},
+                                              {"Path Page", 25.0f, -10.0f, "Paths", false},
+                                              {"Day Page", 30.0f, 0.0f, "The day", false}};
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
 constexpr float kSkyPageTitleY = -2.1f;
 constexpr float kSkyPageTitleTextSize = 4.0f;
+constexpr float kSkyPageTitleBandSize[2] = {6.0f, 0.8f};
+constexpr float kSkyPageTitleBandZ = 0.6f;
 constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
 constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
 constexpr int32_t kSkyTitleSweepPalette = 14;
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
-// The introduction's card and its link notice below it.
-constexpr float kSkyIntroCardSize[2] = {7.0f, 5.0f};
-constexpr float kSkyLinkNoticeY = -3.0f;
+// The introduction: a backdrop dimming the screen, the card in the middle
+// (within a phone's 5.6 units across) with its title and two lines, and
+// the link notice below it. It waits a hundred units below the screen until
+// the introduction opens (the carousel brings its pivot to 0), in front of
+// the sky view's panels and behind the loading panel.
+constexpr float kSkyIntroHiddenY = -100.0f;
+constexpr float kSkyIntroZ = -1.5f;
+constexpr float kSkyIntroCardSize[2] = {5.2f, 3.2f};
+constexpr float kSkyIntroTitleY = 0.9f;
+constexpr float kSkyIntroLineY[2] = {0.0f, -0.6f};
+constexpr float kSkyIntroLineSize = 2.4f;
+constexpr float kSkyLinkNoticeY = -2.4f;
 constexpr float kSkyLinkNoticeHeight = 0.8f;
+constexpr float kSkyIntroBackdropColour[4] = {0.0f, 0.0f, 0.0f, 0.75f};
+constexpr float kSkyIntroCardColour[4] = {0.08f, 0.14f, 0.32f, 0.95f};
+constexpr const char* kSkyIntroTitle = "New in the sky";
+constexpr const char* kSkyIntroLines[2] = {"Swipe along the bottom", "for the pages"};
+constexpr const char* kSkyLinkNoticeText = "Opening the web page";
 } // namespace
 
 namespace
 {
 void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, GameObject& page,
-                     const SkyPage& description)
+                     GameObject& back, const SkyPage& description)
 {
     SkySceneBuilder& scene = context.scene;
     const std::string name = description.name;
@@ -70,9 +90,24 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
         &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
                         Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
              .fader;
-    panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
-                                        Vector3f(0, kSkyPageTitleY, 0.6f), 6.0f, 0.8f, kSkyPageBandColour)
-                             .fader;
+    // The sky page's title has a band of its own; another page's back is the
+    // band behind its title, which the extras' last part fades in too.
+    if (description.titleBand)
+    {
+        panel.extraFaderC =
+            &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
+                            Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ), kSkyPageTitleBandSize[0],
+                            kSkyPageTitleBandSize[1], kSkyPageBandColour)
+                 .fader;
+    }
+    else
+    {
+        auto& band = scene.Script<app_scripts::FadeTweenEffect>(back);
+        band.rendererObjects =
+            RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        band.texts = RefArray<text_kit::TextKitBase>({});
+        panel.extraFaderC = &band;
+    }
     SkyFadingPart note =
         SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0), 0.0f,
                        0.0f, kSkyPageBandColour);
@@ -84,6 +119,46 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
     sweep.sweepText = &text;
     sweep.popFade = &title.fader;
     panel.titleSweep = &sweep;
+}
+
+// The introduction's backdrop, card and link notice, each a panel whose
+// fader holds its back and its texts.
+void BuildIntroduction(SkySceneContext& context, app_scripts::PageCarousel& carousel, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& intro = scene.Object("Introduction", &interface, Vector3f(0, kSkyIntroHiddenY, kSkyIntroZ));
+    carousel.introPivot = scene.TransformOf(intro);
+    carousel.introBackdrop = &SkyFadingPanel(context, "Introduction Backdrop", intro, Vector3f(0, 0, 0.4f),
+                                             kSkyBackdropSize, kSkyBackdropSize, kSkyIntroBackdropColour)
+                                  .fader;
+    // A touch on the card marks the introduction as touched; the notice
+    // opens the link it names.
+    SkyFadingPart card = SkyFadingPanel(context, "Introduction Card", intro, Vector3f(0, 0, 0),
+                                        kSkyIntroCardSize[0], kSkyIntroCardSize[1], kSkyIntroCardColour);
+    text_kit::TextKit3D& title =
+        SkyLabel(scene, "Introduction Title", card.object, Vector3f(0, kSkyIntroTitleY, -0.1f));
+    title.m_sourceText = zembla::String::FromUtf8(kSkyIntroTitle);
+    text_kit::TextKit3D* lines[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        lines[i] = &SkyLabel(scene, ("Introduction Line " + std::to_string(i + 1)).c_str(), card.object,
+                             Vector3f(0, kSkyIntroLineY[i], -0.1f));
+        lines[i]->m_textSize = kSkyIntroLineSize;
+        lines[i]->m_sourceText = zembla::String::FromUtf8(kSkyIntroLines[i]);
+    }
+    card.fader.texts = RefArray<text_kit::TextKitBase>({&title, lines[0], lines[1]});
+    carousel.introCard = &card.fader;
+    SkyTouchTarget(scene, card.object, kSkyIntroCardSize[0], kSkyIntroCardSize[1]).marksCarouselTouched =
+        true;
+    SkyFadingPart notice = SkyFadingPanel(context, "Link Notice", intro, Vector3f(0, kSkyLinkNoticeY, 0),
+                                          kSkyIntroCardSize[0], kSkyLinkNoticeHeight, kSkyIntroCardColour);
+    text_kit::TextKit3D& noticeText =
+        SkyLabel(scene, "Link Notice Text", notice.object, Vector3f(0, 0, -0.1f));
+    noticeText.m_textSize = kSkyIntroLineSize;
+    noticeText.m_sourceText = zembla::String::FromUtf8(kSkyLinkNoticeText);
+    notice.fader.texts = RefArray<text_kit::TextKitBase>({&noticeText});
+    carousel.linkNotice = &notice.fader;
+    SkyTouchTarget(scene, notice.object, kSkyIntroCardSize[0], kSkyLinkNoticeHeight).tapOpensWebPage = true;
 }
 } // namespace
 
@@ -107,9 +182,13 @@ void BuildSkyPages(SkySceneContext& context)
         const SkyPage& description = kSkyPages[kind];
         GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
         auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
+        const std::string backName = std::string(description.name) + " Back";
         GameObject& back =
-            SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
-                     Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1], kSkyPageColour);
+            description.titleBand
+                ? SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageBackY, 1),
+                           kSkyPageBackSize[0], kSkyPageBackSize[1], kSkyPageColour)
+                : SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ),
+                           kSkyPageTitleBandSize[0], kSkyPageTitleBandSize[1], kSkyPageBandColour);
         pageFader.rendererObjects =
             RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
         GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
@@ -124,22 +203,11 @@ void BuildSkyPages(SkySceneContext& context)
         panel.hint = &hint;
         panel.revealFaderA = &pageFader;
         panel.revealFaderB = &hint;
-        BuildPageExtras(context, panel, page, description);
+        BuildPageExtras(context, panel, page, back, description);
         (*carousel.pages)[kind] = scene.TransformOf(page);
         (*carousel.pageEffects)[kind] = &pageFader;
     }
-    GameObject& intro = scene.Object("Introduction", &interface);
-    carousel.introPivot = scene.TransformOf(intro);
-    carousel.introBackdrop =
-        &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
-    // A touch on the card marks the introduction as touched; the notice
-    // opens the link it names.
-    GameObject& card = scene.Object("Introduction Card", &intro);
-    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(card);
-    SkyTouchTarget(scene, card, kSkyIntroCardSize[0], kSkyIntroCardSize[1]).marksCarouselTouched = true;
-    GameObject& notice = scene.Object("Link Notice", &intro, Vector3f(0, kSkyLinkNoticeY, 0));
-    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(notice);
-    SkyTouchTarget(scene, notice, kSkyIntroCardSize[0], kSkyLinkNoticeHeight).tapOpensWebPage = true;
+    BuildIntroduction(context, carousel, interface);
     auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
     swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
     swipes.touchHeightFraction = kSkySwipeHeightFraction;

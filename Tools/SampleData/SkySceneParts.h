@@ -8,12 +8,12 @@
 //   (50, 389), compass switch (160, 389), reminder (215, 389), back (270, 389);
 //   the plain sky view's buttons: the entry list (50, 288), the path view
 //   (270, 288), the compass switch where the detail shows it (160, 389);
-//   the reminder mode's button (it cycles on a press): (270, 29);
 //   the reminder banner's lines: (160, 137) and (160, 151);
 //   once the list is open (its position clamped to 2 rows), the first entry's
 //   row: (160, 192), each next row 48 pixels lower;
-//   on the settings panel (tab 0): the follow button (88, 326), the review
-//   button (232, 326).
+//   on the settings panel (tab 0): the reminder mode's button (it cycles on
+//   a press) (278, 127), the follow button (88, 326), the review button
+//   (232, 326).
 // A touch anywhere else on the sky turns the camera.
 
 // What the sky scene's writers share: the builder that makes the scene's

@@ -239,7 +239,7 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     GameObject& layout = scene.Object("Screen Layout", context.interface);
     auto& helper = scene.Script<app_scripts::ScreenLayoutHelper>(layout);
     sprite_kit::zorpSprite& layoutTint =
-        SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f), "dot");
+        SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(-2.9f, -2.9f, -0.1f), "dot");
     AppendFaderSprite(settingsFade, layoutTint);
     helper.tintSprite = &layoutTint;
     helper.hiddenPartA = scene.TransformOf(scene.Object("Optional Part A", context.tabPanel));

@@ -28,7 +28,9 @@ PHONE_TOUCHES = {
     (384, 415): ((656, 1121), "the back button (bottom)"),
     (414, 415): ((722, 1121), "the late entry's back button, slid right (bottom)"),
     (123, 307): ((83, 779), "the list button (middle)"),
-    (394, 31): ((678, 68), "the reminder-mode button (top)"),
+    (381, 136): ((651, 403), "the reminder-mode button (the settings' panel, top right)"),
+    (138, 481): ((116, 1266), "the settings tab (bottom, left)"),
+    (374, 481): ((634, 1266), "the sky's tab (bottom, right)"),
     (256, 205): ((375, 450), "the row a unit above the list's middle (top)"),
     (33, 205): ((73, 450), "the list's back (left, top)"),
     # The drags up the list (top): the same distance in interface units.

@@ -196,6 +196,7 @@ Ref<zembla::IEnumerator> EntryListPresenter::DownloadEntries()
         entry->endText = (*f)[9];
         entry->keyTime = ToDateTimeOrMin((*f)[0]);
         entry->visibleFlag = zembla::ParseInt32((*f)[1]);
+        entry->bodyName = (*f)[2];
         entry->value = ParseSingleText((*f)[3]);
         entry->secondValue = ParseSingleText((*f)[4]);
         entry->directionA = ParseSingleText((*f)[5]);
@@ -292,6 +293,7 @@ void EntryListPresenter::FillRow(Ref<EntryRow> row, int32_t index)
     row->keyClockText->set_text(clock->ClockTimeText(entry->keyTime));
     row->valueText->set_text(FormatSingleFixed(entry->value, kNumberFormat));
     row->directionText->set_text(entry->directionALabel);
+    row->nameText->set_text(entry->bodyName);
     const Ref<sprite_kit::zorpBaseSprite> stars[] = {row->star1, row->star2, row->star3, row->star4,
                                                      row->star5};
     for (const auto& star : stars)
@@ -302,6 +304,7 @@ void EntryListPresenter::FillRow(Ref<EntryRow> row, int32_t index)
         SetScale(mark, 0.0f);
     const Color colour = PaletteColour(highlighted ? paletteIndexOn : paletteIndexDim);
     row->mainText->set_color(colour);
+    row->nameText->set_color(colour);
     row->tintRenderer->get_gameObject()->GetComponent<OrvexEngine::Renderer>()->get_material()->set_color(
         colour);
     SetColour(row->tintFade, colour);
@@ -789,6 +792,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EntryRecord>& c)
     ZEMBLA_FIELD(c, T, nearStartAlerted, kField);
     ZEMBLA_FIELD(c, T, startAlerted, kField);
     ZEMBLA_FIELD(c, T, eventActive, kField);
+    ZEMBLA_FIELD(c, T, bodyName, kField);
 }
 ZEMBLA_REGISTER(EntryRecord);
 

@@ -62,6 +62,9 @@ public:
     int32_t nearStartAlerted;
     int32_t startAlerted;
     int32_t eventActive;
+    // The line's third field: the name of the body the event is of, which
+    // the row shows beside its day and time.
+    zembla::Ref<zembla::String> bodyName;
 };
 
 class EntryListPresenter : public OrvexEngine::MonoBehaviour

@@ -213,6 +213,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EntryRow>& c)
     ZEMBLA_FIELD(c, T, mark4, kField);
     ZEMBLA_FIELD(c, T, mark5, kField);
     ZEMBLA_FIELD(c, T, closeFades, kField);
+    ZEMBLA_FIELD(c, T, nameText, kField);
     c.Method<&T::DisableCollider>("DisableCollider", kVirtual);
     c.Method<&T::CloseDetail>("CloseDetail", kVirtual);
     c.Method<&T::Open>("Open", kVirtual);

@@ -85,6 +85,9 @@ public:
     Part mark4;
     Part mark5;
     zembla::Ref<zembla::Array<Fader>> closeFades;
+    // The entry's body name, which the list shows beside the main text's day
+    // and time (it fades with the body).
+    KitText nameText;
 
 private:
     // Pops the fader with the palette position, 0.025 s apart.

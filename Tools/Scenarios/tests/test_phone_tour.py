@@ -34,7 +34,7 @@ class PhoneTourTest(unittest.TestCase):
                 "screen 512x512 1 163\n"
                 "frame 244 touch 0 began 256 415\n"
                 "frame 246 touch 0 ended 256 415 2\n"
-                "frame 1330 touch 1 began 394 31\n"
+                "frame 1330 touch 1 began 381 136\n"
                 "frame 1470 screenshot tour-11-settings.png\n")
         result, phone = run(tour)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -42,7 +42,7 @@ class PhoneTourTest(unittest.TestCase):
                                         "screen 750x1334 2 326",
                                         "frame 244 touch 0 began 375 1121",
                                         "frame 246 touch 0 ended 375 1121 2",
-                                        "frame 1330 touch 1 began 678 68",
+                                        "frame 1330 touch 1 began 651 403",
                                         "frame 1470 screenshot tour-11-settings.png"])
         self.assertIn("# a comment", phone)
 

@@ -99,8 +99,8 @@ std::string Line(const std::string& value, const std::string& flag = "1",
                  const std::string& path = "0.1>0.2~", const std::string& start = "2016-11-02 10:00:00",
                  const std::string& end = "2016-11-02 10:05:00")
 {
-    return "2016-11-02 09:58:00;" + flag + ";x;" + value + ";2.5;22.5;337.5;" + path + ";" + start + ";" +
-           end;
+    return "2016-11-02 09:58:00;" + flag + ";Jupiter;" + value + ";2.5;22.5;337.5;" + path + ";" + start +
+           ";" + end;
 }
 
 class EntryListTest : public sky_test::PathSceneTest
@@ -232,7 +232,7 @@ protected:
         for (Ref<text_kit::TextKitBase> EntryRow::*text :
              {&EntryRow::mainText, &EntryRow::dayTimeText, &EntryRow::countdownText,
               &EntryRow::startClockText, &EntryRow::keyClockText, &EntryRow::valueText,
-              &EntryRow::directionText})
+              &EntryRow::directionText, &EntryRow::nameText})
         {
             GameObject* textObject = World().NewObject("Text", canvas);
             textObject->AddComponent<OrvexEngine::RectTransform>();
@@ -321,6 +321,7 @@ TEST_F(EntryListTest, ALineFollowedByTheSeparatorIsOneRecordWithItsFieldsAndTheT
     EXPECT_EQ(Utf8(e->directionALabel), Utf8(app_scripts::kDirectionLabel1));
     EXPECT_EQ(Utf8(e->directionBLabel), Utf8(app_scripts::kDirectionLabel0));
     EXPECT_EQ(Utf8(e->pathText), "0.1>0.2~");
+    EXPECT_EQ(Utf8(e->bodyName), "Jupiter");
     const zembla::DateTime start = zembla::DateTime::Parse(String::FromUtf8("2016-11-02 10:00:00"));
     const zembla::DateTime end = zembla::DateTime::Parse(String::FromUtf8("2016-11-02 10:05:00"));
     // Three minutes later and earlier: 10:03 and 10:02.
@@ -508,11 +509,15 @@ TEST_F(EntryListTest, ARowShowsItsRatingInStarsAndItsHighlight)
     EXPECT_EQ(Utf8(row->valueText->get_text()), "60.0");
     EXPECT_EQ(Utf8(row->directionText->get_text()), Utf8(app_scripts::kDirectionLabel1));
     EXPECT_EQ(row->mainText->get_color(), PaletteEntry(3));
+    // The body's name beside the day and time, in the same colour.
+    EXPECT_EQ(Utf8(row->nameText->get_text()), "Jupiter");
+    EXPECT_EQ(row->nameText->get_color(), PaletteEntry(3));
     EXPECT_EQ(Recorded(row->tintFade), PaletteEntry(3));
     EXPECT_EQ(row->dimMark->get_transform()->get_localScale(), Vector3::get_zero());
     EXPECT_EQ(row->recordIndex, 0);
     // An entry that is not flagged visible is dimmed.
     EXPECT_EQ(View(1)->mainText->get_color(), PaletteEntry(5));
+    EXPECT_EQ(View(1)->nameText->get_color(), PaletteEntry(5));
     EXPECT_EQ(View(1)->dimMark->get_transform()->get_localScale(), Vector3(1, 1, 1));
     EXPECT_EQ(m_Scene->listRoot.Get(), m_Presenter->listRootObject->get_transform());
 }
