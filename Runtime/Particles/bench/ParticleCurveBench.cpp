@@ -15,6 +15,7 @@
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/CurveForms.h"
 #include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/tests/FiveKeyGradient.h"
 #include "Testing/MallocCounter.h"
 
 namespace
@@ -105,28 +106,6 @@ void AnimationCurveEvaluate(benchmark::State& state)
     CountAllocations(state, before);
 }
 BENCHMARK(AnimationCurveEvaluate);
-
-MinMaxGradient FiveKeyGradient()
-{
-    MinMaxGradient gradient;
-    gradient.minMaxState = kMinMaxGradientGradient;
-    Gradient& g = gradient.maxGradient;
-    g.m_NumColorKeys = 5;
-    g.m_NumAlphaKeys = 4;
-    const ColorRGBA32 colors[5] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 200, 0, 230),
-                                   ColorRGBA32(20, 255, 40, 128), ColorRGBA32(0, 40, 255, 60),
-                                   ColorRGBA32(90, 0, 90, 0)};
-    const uint16_t colorTimes[5] = {0, 9000, 30000, 52000, 65535};
-    const uint16_t alphaTimes[4] = {0, 20000, 45000, 65535};
-    for (int i = 0; i < 5; ++i)
-    {
-        g.m_Keys[i] = colors[i];
-        g.m_ColorTimes[i] = colorTimes[i];
-    }
-    for (int i = 0; i < 4; ++i)
-        g.m_AlphaTimes[i] = alphaTimes[i];
-    return gradient;
-}
 
 void BakedGradientLookup(benchmark::State& state)
 {

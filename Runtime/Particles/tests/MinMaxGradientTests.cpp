@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
+#include "Runtime/Particles/tests/FiveKeyGradient.h"
 
 namespace
 {
@@ -138,21 +139,7 @@ TEST(MinMaxGradient, StoredKeyCountsBeyondTheKeysNeverReadPastThem)
 // entries: at every 16-bit time the table's segment is the keys' one.
 TEST(MinMaxGradient, ManyEntryTableAgreesWithTheKeysAtEveryTime)
 {
-    Gradient g;
-    g.m_NumColorKeys = 5;
-    g.m_NumAlphaKeys = 4;
-    const ColorRGBA32 colors[5] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 200, 0, 230),
-                                   ColorRGBA32(20, 255, 40, 128), ColorRGBA32(0, 40, 255, 60),
-                                   ColorRGBA32(90, 0, 90, 0)};
-    const uint16_t colorTimes[5] = {0, 9000, 30000, 52000, 65535};
-    const uint16_t alphaTimes[4] = {0, 20000, 45000, 65535};
-    for (int i = 0; i < 5; ++i)
-    {
-        g.m_Keys[i] = colors[i];
-        g.m_ColorTimes[i] = colorTimes[i];
-    }
-    for (int i = 0; i < 4; ++i)
-        g.m_AlphaTimes[i] = alphaTimes[i];
+    const Gradient g = FiveKeyGradient().maxGradient;
     GradientTable table;
     g.BuildEvaluationTable(table);
     ASSERT_EQ(table.count, 7u);
