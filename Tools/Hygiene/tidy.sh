@@ -20,6 +20,16 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
     exit 1
 fi
 log="$BUILD/tidy.log"
+# The headers the build writes (the shader grammar's parser header) are made
+# first: a configured, unbuilt tree lacks them, and a source that includes one
+# cannot be checked without it.
+generated=$(ninja -C "$BUILD" -t targets all 2> /dev/null |
+    sed -n 's/^\([^/][^:]*\.\(h\|hpp\)\): CUSTOM_COMMAND$/\1/p')
+if [ -n "$generated" ] && ! ninja -C "$BUILD" $generated > "$BUILD/tidy-generated.log" 2>&1; then
+    tail -n 20 "$BUILD/tidy-generated.log" >&2
+    echo "tidy: the generated headers could not be made (their log: $BUILD/tidy-generated.log)" >&2
+    exit 1
+fi
 # Only translation units the build compiles have the flags the checks need;
 # a source several programs compile is checked once.
 python3 - "$BUILD/compile_commands.json" "$SINCE_DAYS" > "$BUILD/tidy-files.txt" <<'PY' || exit 1
