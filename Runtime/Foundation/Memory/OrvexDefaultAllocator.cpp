@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <pthread.h>
+#include <sys/mman.h>
 
 namespace
 {
@@ -61,6 +63,182 @@ struct CacheBinCapacities
     }
 };
 constexpr CacheBinCapacities kCacheBinCapacities;
+
+constexpr size_t kSpanBytes = OrvexDefaultAllocator<LowLevelAllocator>::kSmallSpanBytes;
+constexpr uintptr_t kSpanMask = ~static_cast<uintptr_t>(kSpanBytes - 1);
+static_assert(OrvexDefaultAllocator<LowLevelAllocator>::kSmallBlockLimit == kFineClassLimit,
+              "the front's classes are the fine cache classes");
+// A front block's size entry carries this bit while the block is in a thread cache.
+constexpr uint16_t kSizeCachedBit = 0x8000;
+} // namespace
+
+// A span of the small-block front, at the start of its kSpanBytes: the
+// class, then the requested size of each block (0: in the span's free stack;
+// with kSizeCachedBit: in a thread cache, under its last size), the span's
+// free stack of block indices, and the blocks. The first fields never change
+// after the span is made; the rest change under the allocator's mutex.
+struct SmallBlockSpan
+{
+    uint32_t blockSize;
+    uint32_t firstOffset;
+    // ceil(2^32 / blockSize): a block's index from its offset without a division.
+    uint32_t indexMagic;
+    uint16_t capacity;
+    uint16_t freeCount;
+    int bin;
+    bool listed;
+    SmallBlockSpan* prevWithFree;
+    SmallBlockSpan* nextWithFree;
+    SmallBlockSpan* prevAll;
+    SmallBlockSpan* nextAll;
+
+    uint16_t* Sizes() { return reinterpret_cast<uint16_t*>(this + 1); }
+    uint16_t* FreeStack() { return Sizes() + capacity; }
+    char* Block(int index) { return reinterpret_cast<char*>(this) + firstOffset + size_t(index) * blockSize; }
+    // The index of the block that starts at ptr (in the span), or -1.
+    int IndexOf(const void* ptr) const
+    {
+        const uint32_t offset =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(this)) -
+            firstOffset;
+        const uint32_t index = static_cast<uint32_t>((static_cast<uint64_t>(offset) * indexMagic) >> 32);
+        if (index >= capacity || index * blockSize != offset)
+            return -1;
+        return static_cast<int>(index);
+    }
+    uint16_t LoadSize(int index) { return __atomic_load_n(&Sizes()[index], __ATOMIC_RELAXED); }
+    void StoreSize(int index, uint16_t value) { __atomic_store_n(&Sizes()[index], value, __ATOMIC_RELAXED); }
+};
+
+// The front's spans by class, and one bit per span of the address space: a
+// radix of bits 40-47 and 32-39 over bitmaps of bits 16-31. Nodes are made
+// under the allocator's mutex, published whole and kept until the front
+// goes, so a lookup runs without the lock.
+struct SmallBlockFront
+{
+    struct Leaf
+    {
+        uint64_t words[1024];
+    };
+    struct Mid
+    {
+        Leaf* leaves[256];
+    };
+    Mid* root[256];
+    SmallBlockSpan* withFree[kFineClasses + 1];
+    SmallBlockSpan* all;
+};
+
+namespace
+{
+inline SmallBlockSpan* FindSmallSpan(const SmallBlockFront* front, const void* ptr)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if ((address >> 48) != 0)
+        return nullptr;
+    const SmallBlockFront::Mid* mid = __atomic_load_n(&front->root[(address >> 40) & 255], __ATOMIC_ACQUIRE);
+    if (mid == nullptr)
+        return nullptr;
+    const SmallBlockFront::Leaf* leaf =
+        __atomic_load_n(&mid->leaves[(address >> 32) & 255], __ATOMIC_ACQUIRE);
+    if (leaf == nullptr)
+        return nullptr;
+    const uint64_t word = __atomic_load_n(&leaf->words[(address >> 22) & 1023], __ATOMIC_ACQUIRE);
+    if (((word >> ((address >> 16) & 63)) & 1) == 0)
+        return nullptr;
+    return reinterpret_cast<SmallBlockSpan*>(address & kSpanMask);
+}
+
+// Sets the span's bit, making the nodes on the way (their bytes go to
+// `overhead`). Under the allocator's mutex.
+bool MarkSmallSpan(SmallBlockFront* front, const SmallBlockSpan* span, size_t& overhead)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(span);
+    if ((address >> 48) != 0)
+        return false;
+    SmallBlockFront::Mid*& mid = front->root[(address >> 40) & 255];
+    if (mid == nullptr)
+    {
+        auto* made = static_cast<SmallBlockFront::Mid*>(calloc(1, sizeof(SmallBlockFront::Mid)));
+        if (made == nullptr)
+            return false;
+        overhead += sizeof(SmallBlockFront::Mid);
+        __atomic_store_n(&mid, made, __ATOMIC_RELEASE);
+    }
+    SmallBlockFront::Leaf*& leaf = mid->leaves[(address >> 32) & 255];
+    if (leaf == nullptr)
+    {
+        auto* made = static_cast<SmallBlockFront::Leaf*>(calloc(1, sizeof(SmallBlockFront::Leaf)));
+        if (made == nullptr)
+            return false;
+        overhead += sizeof(SmallBlockFront::Leaf);
+        __atomic_store_n(&leaf, made, __ATOMIC_RELEASE);
+    }
+    __atomic_fetch_or(&leaf->words[(address >> 22) & 1023], uint64_t(1) << ((address >> 16) & 63),
+                      __ATOMIC_RELEASE);
+    return true;
+}
+
+void UnmarkSmallSpan(SmallBlockFront* front, const SmallBlockSpan* span)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(span);
+    SmallBlockFront::Leaf* leaf = front->root[(address >> 40) & 255]->leaves[(address >> 32) & 255];
+    __atomic_fetch_and(&leaf->words[(address >> 22) & 1023], ~(uint64_t(1) << ((address >> 16) & 63)),
+                       __ATOMIC_RELEASE);
+}
+
+void FreeSmallFront(SmallBlockFront* front)
+{
+    for (SmallBlockFront::Mid* mid : front->root)
+    {
+        if (mid == nullptr)
+            continue;
+        for (SmallBlockFront::Leaf* leaf : mid->leaves)
+            free(leaf);
+        free(mid);
+    }
+    free(front);
+}
+
+// kSpanBytes of fresh pages aligned to their size, or null.
+void* MapSpan()
+{
+    void* raw = mmap(nullptr, 2 * kSpanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kSpanBytes - 1) & kSpanMask;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + 2 * kSpanBytes;
+    if (end > aligned + kSpanBytes)
+        munmap(reinterpret_cast<void*>(aligned + kSpanBytes), end - aligned - kSpanBytes);
+    return reinterpret_cast<void*>(aligned);
+}
+
+// Cuts fresh span memory into the blocks of a class, all in its free stack.
+SmallBlockSpan* MakeSmallSpan(void* memory, int bin)
+{
+    auto* span = new (memory) SmallBlockSpan{};
+    const uint32_t blockSize = static_cast<uint32_t>(CacheBinSize(bin));
+    uint32_t capacity = static_cast<uint32_t>((kSpanBytes - sizeof(SmallBlockSpan)) / (blockSize + 4));
+    auto firstOffset = [&]
+    { return (static_cast<uint32_t>(sizeof(SmallBlockSpan)) + 4 * capacity + 15) & ~15u; };
+    while (firstOffset() + capacity * blockSize > kSpanBytes)
+        --capacity;
+    span->blockSize = blockSize;
+    span->firstOffset = firstOffset();
+    span->indexMagic = static_cast<uint32_t>(((uint64_t(1) << 32) + blockSize - 1) / blockSize);
+    span->capacity = static_cast<uint16_t>(capacity);
+    span->freeCount = static_cast<uint16_t>(capacity);
+    span->bin = bin;
+    // The sizes are zero (fresh pages); the lowest block is taken first.
+    uint16_t* stack = span->FreeStack();
+    for (uint32_t i = 0; i < capacity; ++i)
+        stack[i] = static_cast<uint16_t>(capacity - 1 - i);
+    PoisonAllocatorMemory(span->Block(0), size_t(capacity) * blockSize);
+    return span;
+}
 } // namespace
 
 // One thread's cache of free blocks of one allocator. The owning thread alone
@@ -80,6 +258,8 @@ struct DefaultBlockCache
     // Size changes of blocks handed out again under a new size, not yet in
     // the allocator's used and reserved bytes.
     std::atomic<int64_t> drift;
+    // The same for blocks of the small-block front, whose reserved bytes are their spans'.
+    std::atomic<int64_t> usedDrift;
     uint8_t counts[kCacheBins];
     void* blocks[kCacheBins][kMaxBinCapacity];
     // The table's leaves this thread looked up last, by span (key: span + 1),
@@ -168,6 +348,12 @@ template <class LLAlloc> OrvexDefaultAllocator<LLAlloc>::~OrvexDefaultAllocator(
             for (int slot = 0; slot < cache->counts[bin]; ++slot)
             {
                 void* ptr = cache->blocks[bin][slot];
+                if (m_Front != nullptr && bin <= kFineClasses)
+                {
+                    ReturnSmallBlockLocked(
+                        reinterpret_cast<SmallBlockSpan*>(reinterpret_cast<uintptr_t>(ptr) & kSpanMask), ptr);
+                    continue;
+                }
                 const size_t size = CachedBlockSize(ptr);
                 UnpoisonAllocatorMemory(ptr, size);
                 LLAlloc::Free(AllocationHeader::Raw(ptr), AllocationHeader::RawSize(BlockBytes(size), 16));
@@ -175,6 +361,11 @@ template <class LLAlloc> OrvexDefaultAllocator<LLAlloc>::~OrvexDefaultAllocator(
         cache->owner = nullptr;
     }
     m_Caches = nullptr;
+    // Spans that still hold live blocks stay mapped, as live blocks with a
+    // header stay allocated: only the front's own records go.
+    if (m_Front != nullptr)
+        FreeSmallFront(m_Front);
+    m_Front = nullptr;
     m_Mutex.Unlock();
     pthread_mutex_unlock(&s_CacheRegistry);
 }
@@ -214,6 +405,8 @@ template <class LLAlloc> void* OrvexDefaultAllocator<LLAlloc>::Allocate(size_t s
 {
     if (m_Serial != 0 && alignment <= 16 && size - 1 < kMaxCachedBlock)
     {
+        if (m_Front != nullptr && size <= kSmallBlockLimit)
+            return AllocateSmall(size);
         if (void* ptr = AllocateCached(size))
             return ptr;
     }
@@ -238,6 +431,20 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
+    if (m_Front != nullptr)
+    {
+        if (SmallBlockSpan* span = FindSmallSpan(m_Front, ptr))
+        {
+            const int index = span->IndexOf(ptr);
+            const uint16_t oldSize = index < 0 ? 0 : span->LoadSize(index);
+            if (oldSize == 0 || (oldSize & kSizeCachedBit) != 0)
+            {
+                ErrorString("Reallocating a block that is not allocated");
+                return nullptr;
+            }
+            return ReallocateSmall(ptr, oldSize, size, alignment);
+        }
+    }
     const size_t oldSize = AllocationHeader::Size(ptr);
     const size_t oldPadding = AllocationHeader::Padding(ptr);
     void* oldRaw = AllocationHeader::Raw(ptr);
@@ -272,6 +479,8 @@ template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::Deallocate(void* p
 {
     if (ptr == nullptr)
         return;
+    if (m_Front != nullptr && FreeSmall(ptr) != SmallFree::kNotSmall)
+        return;
     if (m_Serial != 0 && DeallocateCached(ptr))
         return;
     const size_t size = AllocationHeader::Size(ptr);
@@ -285,6 +494,12 @@ template <class LLAlloc> bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void
 {
     if (ptr == nullptr)
         return true;
+    if (m_Front != nullptr)
+    {
+        const SmallFree freed = FreeSmall(ptr);
+        if (freed != SmallFree::kNotSmall)
+            return freed == SmallFree::kFreed;
+    }
     if (m_Serial != 0 && DeallocateCached(ptr))
         return true;
     size_t size = 0;
@@ -309,11 +524,30 @@ template <class LLAlloc> bool OrvexDefaultAllocator<LLAlloc>::OwnsLiveBlock(cons
 template <class LLAlloc> bool OrvexDefaultAllocator<LLAlloc>::Contains(const void* ptr)
 {
     ScopedMutexLock lock(m_Mutex);
+    if (m_Front != nullptr)
+    {
+        if (SmallBlockSpan* span = FindSmallSpan(m_Front, ptr))
+        {
+            const int index = span->IndexOf(ptr);
+            if (index < 0)
+                return false;
+            const uint16_t size = span->LoadSize(index);
+            return size != 0 && (size & kSizeCachedBit) == 0;
+        }
+    }
     return OwnsLiveBlock(ptr);
 }
 
 template <class LLAlloc> size_t OrvexDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 {
+    if (m_Front != nullptr)
+    {
+        if (SmallBlockSpan* span = FindSmallSpan(m_Front, ptr))
+        {
+            const int index = span->IndexOf(ptr);
+            return index < 0 ? 0 : static_cast<size_t>(span->LoadSize(index) & ~kSizeCachedBit);
+        }
+    }
     return AllocationHeader::Size(ptr);
 }
 
@@ -324,6 +558,10 @@ template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::EnableThreadCaches
     // The free path looks blocks up without the lock.
     m_Table.KeepNodes();
     m_Serial = s_NextAllocatorSerial.fetch_add(1, std::memory_order_relaxed);
+    // Without its records the front stays off and small blocks keep their header.
+    m_Front = static_cast<SmallBlockFront*>(calloc(1, sizeof(SmallBlockFront)));
+    if (m_Front != nullptr)
+        m_OverheadBytes += sizeof(SmallBlockFront);
 }
 
 template <class LLAlloc> inline DefaultBlockCache* OrvexDefaultAllocator<LLAlloc>::CurrentCache()
@@ -419,6 +657,10 @@ __attribute__((always_inline)) inline bool OrvexDefaultAllocator<LLAlloc>::Deall
     const size_t size = static_cast<size_t>(word >> 1);
     if (size - 1 >= kMaxCachedBlock)
         return false;
+    // The front's classes cache only its own blocks: a small block with a
+    // header (more alignment, or resized) goes back to the system.
+    if (m_Front != nullptr && size <= kSmallBlockLimit)
+        return false;
     const int bin = CacheBin(size);
     const int capacity = kCacheBinCapacities.values[bin];
     if (cache->counts[bin] >= capacity)
@@ -437,15 +679,17 @@ template <class LLAlloc>
 __attribute__((noinline)) void OrvexDefaultAllocator<LLAlloc>::ReturnCachedBlocks(DefaultBlockCache* cache,
                                                                                   int bin, int keep)
 {
+    if (m_Front != nullptr && bin <= kFineClasses)
+    {
+        ReturnCachedSmallBlocks(cache, bin, keep);
+        return;
+    }
     void* raws[kMaxBinCapacity];
     size_t rawSizes[kMaxBinCapacity];
     int returned = 0;
     size_t bytes = 0;
     m_Mutex.Lock();
-    const int64_t drift = cache->drift.load(std::memory_order_relaxed);
-    m_UsedBytes += static_cast<size_t>(drift);
-    m_ReservedBytes += static_cast<size_t>(drift);
-    cache->drift.store(0, std::memory_order_relaxed);
+    FoldDriftLocked(cache);
     while (cache->counts[bin] > keep)
     {
         void* ptr = cache->blocks[bin][--cache->counts[bin]];
@@ -470,10 +714,7 @@ template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::DrainCache(Default
             ReturnCachedBlocks(cache, bin, 0);
     m_Mutex.Lock();
     // What the cache changed stays in the allocator's own figures.
-    const int64_t drift = cache->drift.load(std::memory_order_relaxed);
-    m_UsedBytes += static_cast<size_t>(drift);
-    m_ReservedBytes += static_cast<size_t>(drift);
-    cache->drift.store(0, std::memory_order_relaxed);
+    FoldDriftLocked(cache);
     if (cache->prevInAllocator)
         cache->prevInAllocator->nextInAllocator = cache->nextInAllocator;
     else
@@ -483,6 +724,17 @@ template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::DrainCache(Default
     cache->prevInAllocator = cache->nextInAllocator = nullptr;
     cache->owner = nullptr;
     m_Mutex.Unlock();
+}
+
+// Under m_Mutex.
+template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::FoldDriftLocked(DefaultBlockCache* cache)
+{
+    const int64_t drift = cache->drift.load(std::memory_order_relaxed);
+    const int64_t usedDrift = cache->usedDrift.load(std::memory_order_relaxed);
+    m_UsedBytes += static_cast<size_t>(drift + usedDrift);
+    m_ReservedBytes += static_cast<size_t>(drift);
+    cache->drift.store(0, std::memory_order_relaxed);
+    cache->usedDrift.store(0, std::memory_order_relaxed);
 }
 
 template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::FlushThreadCache()
@@ -508,7 +760,8 @@ void OrvexDefaultAllocator<LLAlloc>::SumCaches(int64_t& usedChange, int64_t& res
     for (DefaultBlockCache* cache = m_Caches; cache != nullptr; cache = cache->nextInAllocator)
     {
         const int64_t drift = cache->drift.load(std::memory_order_relaxed);
-        usedChange += drift - static_cast<int64_t>(cache->cachedBytes.load(std::memory_order_relaxed));
+        usedChange += drift + cache->usedDrift.load(std::memory_order_relaxed) -
+                      static_cast<int64_t>(cache->cachedBytes.load(std::memory_order_relaxed));
         reservedChange += drift;
         cachedCount += cache->cachedCount.load(std::memory_order_relaxed);
     }
@@ -545,6 +798,225 @@ template <class LLAlloc> int OrvexDefaultAllocator<LLAlloc>::GetAllocationCount(
     int count;
     SumCaches(used, reserved, count);
     return m_AllocationCount - count;
+}
+
+// The small-block front.
+
+// A block of the class from the first span with a free one (a new span when
+// none has), its size entry set to `stamp`. Under m_Mutex.
+template <class LLAlloc> void* OrvexDefaultAllocator<LLAlloc>::TakeSmallBlockLocked(int bin, uint16_t stamp)
+{
+    SmallBlockSpan* span = m_Front->withFree[bin];
+    if (span == nullptr)
+    {
+        void* memory = MapSpan();
+        if (memory == nullptr)
+            return nullptr;
+        span = MakeSmallSpan(memory, bin);
+        if (!MarkSmallSpan(m_Front, span, m_OverheadBytes))
+        {
+            if (!AddressRegionTable::IsCovered(span))
+                ErrorString("Using memoryadresses from more that 16GB of memory");
+            UnpoisonAllocatorMemory(memory, kSpanBytes);
+            munmap(memory, kSpanBytes);
+            return nullptr;
+        }
+        m_ReservedBytes += kSpanBytes;
+        m_OverheadBytes += span->firstOffset;
+        span->nextAll = m_Front->all;
+        if (m_Front->all != nullptr)
+            m_Front->all->prevAll = span;
+        m_Front->all = span;
+        span->listed = true;
+        m_Front->withFree[bin] = span;
+    }
+    const int index = span->FreeStack()[--span->freeCount];
+    span->StoreSize(index, stamp);
+    if (span->freeCount == 0)
+    {
+        m_Front->withFree[bin] = span->nextWithFree;
+        if (span->nextWithFree != nullptr)
+            span->nextWithFree->prevWithFree = nullptr;
+        span->nextWithFree = nullptr;
+        span->listed = false;
+    }
+    return span->Block(index);
+}
+
+// Puts a block back into its span's free stack; a span whose last block
+// comes back goes to the system. Under m_Mutex.
+template <class LLAlloc>
+void OrvexDefaultAllocator<LLAlloc>::ReturnSmallBlockLocked(SmallBlockSpan* span, const void* ptr)
+{
+    const int index = span->IndexOf(ptr);
+    span->StoreSize(index, 0);
+    span->FreeStack()[span->freeCount++] = static_cast<uint16_t>(index);
+    if (span->freeCount == span->capacity)
+    {
+        if (span->listed)
+        {
+            if (span->prevWithFree != nullptr)
+                span->prevWithFree->nextWithFree = span->nextWithFree;
+            else
+                m_Front->withFree[span->bin] = span->nextWithFree;
+            if (span->nextWithFree != nullptr)
+                span->nextWithFree->prevWithFree = span->prevWithFree;
+        }
+        if (span->prevAll != nullptr)
+            span->prevAll->nextAll = span->nextAll;
+        else
+            m_Front->all = span->nextAll;
+        if (span->nextAll != nullptr)
+            span->nextAll->prevAll = span->prevAll;
+        UnmarkSmallSpan(m_Front, span);
+        m_ReservedBytes -= kSpanBytes;
+        m_OverheadBytes -= span->firstOffset;
+        UnpoisonAllocatorMemory(span, kSpanBytes);
+        munmap(span, kSpanBytes);
+        return;
+    }
+    if (!span->listed)
+    {
+        span->prevWithFree = nullptr;
+        span->nextWithFree = m_Front->withFree[span->bin];
+        if (span->nextWithFree != nullptr)
+            span->nextWithFree->prevWithFree = span;
+        m_Front->withFree[span->bin] = span;
+        span->listed = true;
+    }
+}
+
+// Fills an empty class of the cache with half its capacity. The blocks are
+// held (in the used bytes and the count at the class size) and cached.
+template <class LLAlloc>
+__attribute__((noinline)) int OrvexDefaultAllocator<LLAlloc>::RefillSmallLocked(DefaultBlockCache* cache,
+                                                                                int bin)
+{
+    const int want = kCacheBinCapacities.values[bin] / 2;
+    const uint16_t blockSize = static_cast<uint16_t>(CacheBinSize(bin));
+    int taken = 0;
+    while (taken < want)
+    {
+        void* ptr = TakeSmallBlockLocked(bin, blockSize | kSizeCachedBit);
+        if (ptr == nullptr)
+            break;
+        cache->blocks[bin][cache->counts[bin]++] = ptr;
+        ++taken;
+    }
+    m_UsedBytes += size_t(taken) * blockSize;
+    m_AllocationCount += taken;
+    UpdatePeak();
+    AddRelaxed(cache->cachedBytes, size_t(taken) * blockSize);
+    AddRelaxed(cache->cachedCount, taken);
+    return taken;
+}
+
+template <class LLAlloc>
+__attribute__((noinline)) void
+OrvexDefaultAllocator<LLAlloc>::ReturnCachedSmallBlocks(DefaultBlockCache* cache, int bin, int keep)
+{
+    size_t bytes = 0;
+    int returned = 0;
+    m_Mutex.Lock();
+    FoldDriftLocked(cache);
+    while (cache->counts[bin] > keep)
+    {
+        void* ptr = cache->blocks[bin][--cache->counts[bin]];
+        auto* span = reinterpret_cast<SmallBlockSpan*>(reinterpret_cast<uintptr_t>(ptr) & kSpanMask);
+        const size_t size = span->LoadSize(span->IndexOf(ptr)) & ~kSizeCachedBit;
+        RegisterDeallocation(size, 0);
+        bytes += size;
+        ++returned;
+        ReturnSmallBlockLocked(span, ptr);
+    }
+    AddRelaxed(cache->cachedBytes, size_t(0) - bytes);
+    AddRelaxed(cache->cachedCount, -returned);
+    m_Mutex.Unlock();
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline void* OrvexDefaultAllocator<LLAlloc>::AllocateSmall(size_t size)
+{
+    const int bin = CacheBin(size);
+    DefaultBlockCache* cache = CurrentCache();
+    if (cache == nullptr)
+    {
+        // The thread's caches are gone (it is exiting): straight from a span.
+        m_Mutex.Lock();
+        void* ptr = TakeSmallBlockLocked(bin, static_cast<uint16_t>(size));
+        if (ptr != nullptr)
+            RegisterAllocation(size, 0);
+        m_Mutex.Unlock();
+        UnpoisonAllocatorMemory(ptr, size);
+        return ptr;
+    }
+    if (cache->counts[bin] == 0)
+    {
+        m_Mutex.Lock();
+        const int taken = RefillSmallLocked(cache, bin);
+        m_Mutex.Unlock();
+        if (taken == 0)
+            return nullptr;
+    }
+    void* ptr = cache->blocks[bin][--cache->counts[bin]];
+    auto* span = reinterpret_cast<SmallBlockSpan*>(reinterpret_cast<uintptr_t>(ptr) & kSpanMask);
+    const int index = span->IndexOf(ptr);
+    const size_t oldSize = span->LoadSize(index) & ~kSizeCachedBit;
+    span->StoreSize(index, static_cast<uint16_t>(size));
+    AddRelaxed(cache->usedDrift, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
+    AddRelaxed(cache->cachedBytes, size_t(0) - oldSize);
+    AddRelaxed(cache->cachedCount, -1);
+    UnpoisonAllocatorMemory(ptr, size);
+    return ptr;
+}
+
+// kNotSmall: not in a span of the front; kRefused: in one, but not a live
+// block (inside a block, or freed already).
+template <class LLAlloc>
+__attribute__((always_inline)) inline typename OrvexDefaultAllocator<LLAlloc>::SmallFree
+OrvexDefaultAllocator<LLAlloc>::FreeSmall(void* ptr)
+{
+    SmallBlockSpan* span = FindSmallSpan(m_Front, ptr);
+    if (span == nullptr)
+        return SmallFree::kNotSmall;
+    const int index = span->IndexOf(ptr);
+    if (index < 0)
+        return SmallFree::kRefused;
+    const uint16_t size = span->LoadSize(index);
+    if (size == 0 || (size & kSizeCachedBit) != 0)
+        return SmallFree::kRefused;
+    DefaultBlockCache* cache = CurrentCache();
+    PoisonAllocatorMemory(ptr, span->blockSize);
+    if (cache == nullptr)
+    {
+        m_Mutex.Lock();
+        RegisterDeallocation(size, 0);
+        ReturnSmallBlockLocked(span, ptr);
+        m_Mutex.Unlock();
+        return SmallFree::kFreed;
+    }
+    const int bin = span->bin;
+    const int capacity = kCacheBinCapacities.values[bin];
+    if (cache->counts[bin] >= capacity)
+        ReturnCachedSmallBlocks(cache, bin, capacity / 2);
+    span->StoreSize(index, size | kSizeCachedBit);
+    cache->blocks[bin][cache->counts[bin]++] = ptr;
+    AddRelaxed(cache->cachedBytes, static_cast<size_t>(size));
+    AddRelaxed(cache->cachedCount, 1);
+    return SmallFree::kFreed;
+}
+
+// A front block moves to a new block of the new size (of the front or not);
+// on failure the old block stays as it was.
+template <class LLAlloc>
+void* OrvexDefaultAllocator<LLAlloc>::ReallocateSmall(void* ptr, size_t oldSize, size_t size, int alignment)
+{
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    Deallocate(ptr);
+    return moved;
 }
 
 template class OrvexDefaultAllocator<LowLevelAllocator>;

@@ -21,7 +21,22 @@
 // the table, marked free in their header (Contains answers false for them),
 // and in the reserved bytes, and count as free in the used bytes and the
 // count; the peak is that of the blocks held, cached ones included.
+//
+// With thread caches, requests of up to kSmallBlockLimit bytes (alignment 16
+// or less) are served by a small-block front instead: spans of
+// kSmallSpanBytes, aligned to their size, each cut into blocks of one class
+// with no header in front of them. A span starts with its class and a dense
+// array of the requested sizes of its blocks; whether a pointer is one of the
+// front's is read from a bitmap with one bit per span, so a free touches
+// neither the block nor a table entry of its own. The front's spans count in
+// the reserved bytes while the allocator holds them (a span goes back to the
+// system when its last block comes back to it), their header arrays in the
+// overhead bytes, and the requested sizes of its live blocks in the used
+// bytes; its blocks go through the thread caches as above. Blocks with more
+// alignment, and requests above the limit, keep their header.
 struct DefaultBlockCache;
+struct SmallBlockFront;
+struct SmallBlockSpan;
 
 template <class LLAlloc> class OrvexDefaultAllocator : public BaseAllocator
 {
@@ -52,6 +67,9 @@ public:
 
     // Bookkeeping bytes per block: the header word and the worst alignment padding.
     static constexpr size_t kBlockOverhead = 23;
+    // The small-block front's largest request and the size of its spans.
+    static constexpr size_t kSmallBlockLimit = 1024;
+    static constexpr size_t kSmallSpanBytes = 65536;
 
 private:
     bool RegisterBlock(void* user, size_t size);
@@ -65,6 +83,22 @@ private:
     DefaultBlockCache* AttachCache();
     void ReturnCachedBlocks(DefaultBlockCache* cache, int bin, int keep);
     void SumCaches(int64_t& usedChange, int64_t& reservedChange, int& cachedCount) const;
+    void FoldDriftLocked(DefaultBlockCache* cache);
+
+    // The small-block front.
+    enum class SmallFree
+    {
+        kNotSmall,
+        kFreed,
+        kRefused
+    };
+    void* AllocateSmall(size_t size);
+    SmallFree FreeSmall(void* ptr);
+    int RefillSmallLocked(DefaultBlockCache* cache, int bin);
+    void* TakeSmallBlockLocked(int bin, uint16_t stamp);
+    void ReturnSmallBlockLocked(SmallBlockSpan* span, const void* ptr);
+    void ReturnCachedSmallBlocks(DefaultBlockCache* cache, int bin, int keep);
+    void* ReallocateSmall(void* ptr, size_t oldSize, size_t size, int alignment);
 
     AddressRegionTable m_Table;
     mutable Mutex m_Mutex;
@@ -72,4 +106,6 @@ private:
     // attached to this allocator (under m_Mutex).
     uint64_t m_Serial = 0;
     DefaultBlockCache* m_Caches = nullptr;
+    // The small-block front, made with the thread caches.
+    SmallBlockFront* m_Front = nullptr;
 };

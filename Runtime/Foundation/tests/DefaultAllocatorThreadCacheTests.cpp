@@ -29,35 +29,55 @@ void ExpectEmpty(DefaultAllocator& allocator)
 }
 } // namespace
 
+// A small block lives in a span of the front (the span is what the
+// allocator holds from the system); a larger one carries its header.
 TEST(DefaultAllocatorThreadCache, FreedBlockServesTheNextRequestOfItsClassAndCountsAsFree)
 {
-    CachedAllocator allocator;
-    ASSERT_TRUE(allocator.HasThreadCaches());
-    void* first = allocator.Allocate(100, 16);
-    ASSERT_NE(nullptr, first);
-    EXPECT_EQ(100u, allocator.GetUsedBytes());
-    EXPECT_EQ(123u, allocator.GetReservedBytes());
-    allocator.Deallocate(first);
-    EXPECT_EQ(0, allocator.GetAllocationCount());
-    EXPECT_EQ(0u, allocator.GetUsedBytes());
-    // The cached block is still held (reserved), but no longer a block of the allocator's.
-    EXPECT_EQ(123u, allocator.GetReservedBytes());
-    EXPECT_FALSE(allocator.Contains(first));
-    EXPECT_FALSE(allocator.TryDeallocate(first)) << "a second free is refused";
+    constexpr size_t kSpan = DefaultAllocator::kSmallSpanBytes;
+    constexpr size_t kHeader = DefaultAllocator::kBlockOverhead;
+    struct Case
+    {
+        size_t first;
+        size_t second; // another request of the first one's class
+        size_t reservedFirst;
+        size_t reservedSecond;
+    } cases[] = {{100, 112, kSpan, kSpan},
+                 {1, 16, kSpan, kSpan},
+                 {1024, 1009, kSpan, kSpan},
+                 {2000, 2048, 2000 + kHeader, 2048 + kHeader}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        CachedAllocator allocator;
+        ASSERT_TRUE(allocator.HasThreadCaches());
+        void* first = allocator.Allocate(c.first, 16);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(c.first, allocator.GetUsedBytes());
+        EXPECT_EQ(c.first, allocator.GetPtrSize(first));
+        EXPECT_EQ(c.reservedFirst, allocator.GetReservedBytes());
+        allocator.Deallocate(first);
+        EXPECT_EQ(0, allocator.GetAllocationCount());
+        EXPECT_EQ(0u, allocator.GetUsedBytes());
+        // The cached block is still held (reserved), but no longer a block of the allocator's.
+        EXPECT_EQ(c.reservedFirst, allocator.GetReservedBytes());
+        EXPECT_FALSE(allocator.Contains(first));
+        EXPECT_FALSE(allocator.TryDeallocate(first)) << "a second free is refused";
 
-    // Any request of the class (97 to 112 bytes) takes it, under its own size.
-    char* second = static_cast<char*>(allocator.Allocate(112, 16));
-    EXPECT_EQ(first, second);
-    EXPECT_TRUE(allocator.Contains(second));
-    EXPECT_EQ(112u, allocator.GetPtrSize(second));
-    EXPECT_EQ(112u, allocator.GetUsedBytes());
-    EXPECT_EQ(135u, allocator.GetReservedBytes());
-    memset(second, 7, 112);
-    EXPECT_TRUE(allocator.TryDeallocate(second));
+        // Any request of the class takes it, under its own size.
+        char* second = static_cast<char*>(allocator.Allocate(c.second, 16));
+        EXPECT_EQ(first, second);
+        EXPECT_TRUE(allocator.Contains(second));
+        EXPECT_EQ(c.second, allocator.GetPtrSize(second));
+        EXPECT_EQ(c.second, allocator.GetUsedBytes());
+        EXPECT_EQ(1, allocator.GetAllocationCount());
+        EXPECT_EQ(c.reservedSecond, allocator.GetReservedBytes());
+        memset(second, 7, c.second);
+        EXPECT_TRUE(allocator.TryDeallocate(second));
 
-    allocator.FlushThreadCache();
-    ExpectEmpty(allocator);
-    EXPECT_FALSE(allocator.Contains(first));
+        allocator.FlushThreadCache();
+        ExpectEmpty(allocator);
+        EXPECT_FALSE(allocator.Contains(first));
+    }
 }
 
 TEST(DefaultAllocatorThreadCache, TryDeallocateStillRefusesBlocksNotItsOwn)
@@ -68,9 +88,13 @@ TEST(DefaultAllocatorThreadCache, TryDeallocateStillRefusesBlocksNotItsOwn)
     char* foreign = static_cast<char*>(other.Allocate(64, 16));
     void* system = malloc(64);
     int local = 0;
-    for (void* ptr : {static_cast<void*>(foreign), static_cast<void*>(block + 16),
-                      static_cast<void*>(block + 1), system, static_cast<void*>(&local)})
+    for (void* ptr :
+         {static_cast<void*>(foreign), static_cast<void*>(block + 16), static_cast<void*>(block + 1),
+          static_cast<void*>(block - 16), system, static_cast<void*>(&local)})
+    {
+        EXPECT_FALSE(allocator.Contains(ptr));
         EXPECT_FALSE(allocator.TryDeallocate(ptr));
+    }
     EXPECT_EQ(1, allocator.GetAllocationCount());
     EXPECT_EQ(1, other.GetAllocationCount());
     EXPECT_TRUE(allocator.TryDeallocate(block));
@@ -223,6 +247,49 @@ TEST(DefaultAllocatorThreadCache, BlocksHandedBetweenThreadsKeepTheirContents)
     ExpectEmpty(allocator);
 }
 
+// Blocks of every small class taken on one thread and freed on another join
+// the freeing thread's cache; that thread's exit gives them back, so that
+// once the first thread's cache goes too every span is returned.
+TEST(DefaultAllocatorThreadCache, BlocksFreedOnAnotherThreadGoBackWithThatThreadsExit)
+{
+    CachedAllocator allocator;
+    std::vector<void*> blocks;
+    size_t used = 0;
+    for (size_t size = 1; size <= DefaultAllocator::kSmallBlockLimit; size += 7)
+    {
+        for (int copy = 0; copy < 3; ++copy)
+        {
+            void* ptr = allocator.Allocate(size, 16);
+            ASSERT_NE(nullptr, ptr);
+            memset(ptr, 0x11, size);
+            blocks.push_back(ptr);
+            used += size;
+        }
+    }
+    EXPECT_EQ(used, allocator.GetUsedBytes());
+    EXPECT_EQ(static_cast<int>(blocks.size()), allocator.GetAllocationCount());
+    int countInWorker = -1;
+    size_t usedInWorker = 1;
+    bool allFreed = true;
+    std::thread worker(
+        [&]
+        {
+            for (void* ptr : blocks)
+                allFreed = allocator.TryDeallocate(ptr) && allFreed;
+            for (void* ptr : blocks)
+                allFreed = !allocator.Contains(ptr) && allFreed;
+            countInWorker = allocator.GetAllocationCount();
+            usedInWorker = allocator.GetUsedBytes();
+        });
+    worker.join();
+    EXPECT_TRUE(allFreed);
+    EXPECT_EQ(0, countInWorker);
+    EXPECT_EQ(0u, usedInWorker);
+    EXPECT_GT(allocator.GetReservedBytes(), 0u) << "this thread's cache holds the rest of its classes";
+    allocator.FlushThreadCache();
+    ExpectEmpty(allocator);
+}
+
 // The allocator goes while a live thread still caches blocks for it: the
 // blocks go back to the system (a leak otherwise) and the thread's next
 // allocator works.
@@ -267,11 +334,12 @@ TEST(DefaultAllocatorThreadCache, EngineThreadCleanupReturnsTheThreadsBlocksToTh
         {
             MemoryManagerThreadInitialize();
             const int64_t before = static_cast<int64_t>(heap->GetReservedBytes());
+            // A block with its header: its own bytes are what the heap holds for it.
             void* first =
-                MemoryManagerAllocate(200, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+                MemoryManagerAllocate(2000, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
             MemoryManagerFree(first, kMemDefault);
             void* second =
-                MemoryManagerAllocate(196, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+                MemoryManagerAllocate(1996, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
             sameBlock = first == second;
             MemoryManagerFree(second, kMemDefault);
             reservedWithCache = static_cast<int64_t>(heap->GetReservedBytes()) - before;
@@ -281,7 +349,29 @@ TEST(DefaultAllocatorThreadCache, EngineThreadCleanupReturnsTheThreadsBlocksToTh
     worker.join();
     EXPECT_TRUE(sameBlock);
     // Other threads may allocate meanwhile: the worker's own block is what counts.
-    const int64_t block = 196 + static_cast<int64_t>(DefaultAllocator::kBlockOverhead);
+    const int64_t block = 1996 + static_cast<int64_t>(DefaultAllocator::kBlockOverhead);
     EXPECT_GE(reservedWithCache.load(), block);
     EXPECT_LT(reservedAfterCleanup.load(), block);
+}
+
+// A block of the default heap freed under the label of another heap is
+// refused there and reaches its owner, whether it came from the front or
+// carries a header.
+TEST(DefaultAllocatorThreadCache, ABlockFreedUnderAnotherHeapsLabelReachesItsOwner)
+{
+    BaseAllocator* heap = GetMemoryManager().GetAllocatorForLabel(kMemDefault);
+    BaseAllocator* other = GetMemoryManager().GetAllocatorForLabel(kMemTexture);
+    ASSERT_NE(heap, other);
+    for (size_t size : {16, 1024, 1025, 5000})
+    {
+        SCOPED_TRACE(size);
+        void* ptr = MemoryManagerAllocate(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, ptr);
+        EXPECT_TRUE(heap->Contains(ptr));
+        EXPECT_FALSE(other->Contains(ptr));
+        EXPECT_EQ(size, heap->GetPtrSize(ptr));
+        EXPECT_EQ(heap, GetMemoryManager().FindOwningAllocator(ptr));
+        MemoryManagerFree(ptr, kMemTexture);
+        EXPECT_FALSE(heap->Contains(ptr));
+    }
 }
