@@ -112,6 +112,8 @@ Peer::Peer()
     m_WakeEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_GUID.value = RandomGUIDValue();
     m_GUID.systemIndex = 65535;
+    m_PacketPool.reserve(kMaxPooledPackets);
+    m_Returned.reserve(kMaxPooledPackets);
 }
 
 Peer::~Peer()
@@ -121,6 +123,10 @@ Peer::~Peer()
         plugin->OnDetach();
     if (m_WakeEvent >= 0)
         close(m_WakeEvent);
+    for (void* block : m_PacketPool)
+        std::free(block);
+    for (void* block : m_Returned)
+        std::free(block);
 }
 
 bool Peer::Startup(unsigned maxConnections, int threadSleepMs, const SocketDescriptor* descriptors,
@@ -347,6 +353,14 @@ Packet* Peer::Receive()
         {
             // The whole queue at once: one lock for every packet waiting.
             std::lock_guard<std::mutex> lock(m_Lock);
+            for (void* block : m_Returned)
+            {
+                if (m_PacketPool.size() < kMaxPooledPackets)
+                    m_PacketPool.push_back(block);
+                else
+                    std::free(block);
+            }
+            m_Returned.clear();
             if (m_Queue.empty())
                 return nullptr;
             m_Taken.swap(m_Queue);
@@ -372,8 +386,14 @@ void Peer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
+    // A small packet's block has room for any small packet: it is kept.
+    const bool pooled = packet->length <= kPooledPacketBytes &&
+                        packet->data == reinterpret_cast<uint8_t*>(packet) + sizeof(Packet);
     packet->~Packet();
-    std::free(packet);
+    if (pooled && m_Returned.size() < kMaxPooledPackets)
+        m_Returned.push_back(packet);
+    else
+        std::free(packet);
 }
 
 void Peer::RegisterRPC(const char* name, RPCFunction function, void* userData)
@@ -847,8 +867,17 @@ void Peer::SendInternal(Connection& connection, const BitStream& stream)
 void Peer::DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
                          size_t bodyLength)
 {
-    // One block holds the record and its bytes.
-    void* block = std::malloc(sizeof(Packet) + 1 + bodyLength);
+    // One block holds the record and its bytes; a small packet takes a kept
+    // block, or a new one with room for any small packet.
+    const size_t length = 1 + bodyLength;
+    void* block = nullptr;
+    if (length <= kPooledPacketBytes && !m_PacketPool.empty())
+    {
+        block = m_PacketPool.back();
+        m_PacketPool.pop_back();
+    }
+    else
+        block = std::malloc(sizeof(Packet) + (length <= kPooledPacketBytes ? kPooledPacketBytes : length));
     if (block == nullptr)
         return;
     auto* packet = new (block) Packet;

@@ -226,6 +226,14 @@ private:
     std::deque<Packet*> m_Queue;
     // Packets taken from the queue and not yet handed out (owner's thread only).
     std::deque<Packet*> m_Taken;
+    // Blocks of delivered packets of up to kPooledPacketBytes, kept for the
+    // next deliveries: DeallocatePacket gives them back to m_Returned (owner's
+    // thread only), and Receive moves them into m_PacketPool (under m_Lock)
+    // when it takes the queue; DeliverLocked takes them from there.
+    static constexpr size_t kPooledPacketBytes = 256;
+    static constexpr size_t kMaxPooledPackets = 1024;
+    std::vector<void*> m_PacketPool;
+    std::vector<void*> m_Returned;
     std::vector<Punch> m_Punches;
     struct Procedure
     {

@@ -1,6 +1,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -533,4 +534,43 @@ TEST(NetKitPeer, AMessagePastTheLimitIsNeitherSentNorTakenAndTheOthersGoOn)
     }
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(pair.server.IsActive());
+}
+
+// Packets given back are kept for later deliveries: in the second and third
+// rounds every packet lands in a block an earlier one used, and each arrives
+// whole, at the sizes around the kept blocks' room and past it.
+TEST(NetKitPeer, PacketsArriveWholeInTheBlocksOfPacketsGivenBack)
+{
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0));
+    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
+    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    const netkit::SystemAddress server = pair.server.GetInternalID();
+    const size_t lengths[] = {1, 2, 100, 255, 256, 257, 600, 256, 1};
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t i = 0; i < std::size(lengths); ++i)
+        {
+            std::vector<uint8_t> message(lengths[i], static_cast<uint8_t>(round * 16 + i));
+            message[0] = 200;
+            ASSERT_TRUE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0,
+                                         server, false));
+        }
+        // All of a round is held before any goes back.
+        std::vector<netkit::Packet*> held;
+        for (size_t i = 0; i < std::size(lengths); ++i)
+        {
+            netkit::Packet* packet = Next(pair.server);
+            ASSERT_NE(packet, nullptr);
+            SCOPED_TRACE(lengths[i]);
+            ASSERT_EQ(packet->length, lengths[i]);
+            EXPECT_EQ(packet->data[0], 200);
+            for (size_t b = 1; b < packet->length; ++b)
+                ASSERT_EQ(packet->data[b], static_cast<uint8_t>(round * 16 + i));
+            held.push_back(packet);
+        }
+        for (netkit::Packet* packet : held)
+            pair.server.DeallocatePacket(packet);
+    }
 }
