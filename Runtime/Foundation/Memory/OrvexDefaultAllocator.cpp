@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <pthread.h>
-#include <sys/mman.h>
 
 namespace
 {
@@ -200,20 +199,11 @@ void FreeSmallFront(SmallBlockFront* front)
     free(front);
 }
 
-// kSpanBytes of fresh pages aligned to their size, or null.
-void* MapSpan()
+// kSpanBytes aligned to their size, or null. A span is a block of the
+// system heap, so that a leak checker sees the pointers its blocks hold.
+void* NewSpanMemory()
 {
-    void* raw = mmap(nullptr, 2 * kSpanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kSpanBytes - 1) & kSpanMask;
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const uintptr_t end = start + 2 * kSpanBytes;
-    if (end > aligned + kSpanBytes)
-        munmap(reinterpret_cast<void*>(aligned + kSpanBytes), end - aligned - kSpanBytes);
-    return reinterpret_cast<void*>(aligned);
+    return aligned_alloc(kSpanBytes, kSpanBytes);
 }
 
 // Cuts fresh span memory into the blocks of a class, all in its free stack.
@@ -232,7 +222,8 @@ SmallBlockSpan* MakeSmallSpan(void* memory, int bin)
     span->capacity = static_cast<uint16_t>(capacity);
     span->freeCount = static_cast<uint16_t>(capacity);
     span->bin = bin;
-    // The sizes are zero (fresh pages); the lowest block is taken first.
+    memset(span->Sizes(), 0, sizeof(uint16_t) * capacity);
+    // The lowest block is taken first.
     uint16_t* stack = span->FreeStack();
     for (uint32_t i = 0; i < capacity; ++i)
         stack[i] = static_cast<uint16_t>(capacity - 1 - i);
@@ -809,7 +800,7 @@ template <class LLAlloc> void* OrvexDefaultAllocator<LLAlloc>::TakeSmallBlockLoc
     SmallBlockSpan* span = m_Front->withFree[bin];
     if (span == nullptr)
     {
-        void* memory = MapSpan();
+        void* memory = NewSpanMemory();
         if (memory == nullptr)
             return nullptr;
         span = MakeSmallSpan(memory, bin);
@@ -818,7 +809,7 @@ template <class LLAlloc> void* OrvexDefaultAllocator<LLAlloc>::TakeSmallBlockLoc
             if (!AddressRegionTable::IsCovered(span))
                 ErrorString("Using memoryadresses from more that 16GB of memory");
             UnpoisonAllocatorMemory(memory, kSpanBytes);
-            munmap(memory, kSpanBytes);
+            free(memory);
             return nullptr;
         }
         m_ReservedBytes += kSpanBytes;
@@ -872,7 +863,7 @@ void OrvexDefaultAllocator<LLAlloc>::ReturnSmallBlockLocked(SmallBlockSpan* span
         m_ReservedBytes -= kSpanBytes;
         m_OverheadBytes -= span->firstOffset;
         UnpoisonAllocatorMemory(span, kSpanBytes);
-        munmap(span, kSpanBytes);
+        free(span);
         return;
     }
     if (!span->listed)
