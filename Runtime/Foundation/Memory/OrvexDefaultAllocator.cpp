@@ -394,10 +394,18 @@ template <class LLAlloc> void OrvexDefaultAllocator<LLAlloc>::UnregisterBlock(vo
 
 template <class LLAlloc> void* OrvexDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
-    if (m_Serial != 0 && alignment <= 16 && size - 1 < kMaxCachedBlock)
+    if (m_Front != nullptr && alignment <= 16 && size - 1 < kSmallBlockLimit)
+        return AllocateSmall(size);
+    return AllocateWithHeader(size, alignment);
+}
+
+template <class LLAlloc>
+__attribute__((noinline)) void* OrvexDefaultAllocator<LLAlloc>::AllocateWithHeader(size_t size, int alignment)
+{
+    // The front's classes hold only its own blocks.
+    if (m_Serial != 0 && alignment <= 16 && size - 1 < kMaxCachedBlock &&
+        (m_Front == nullptr || size > kSmallBlockLimit))
     {
-        if (m_Front != nullptr && size <= kSmallBlockLimit)
-            return AllocateSmall(size);
         if (void* ptr = AllocateCached(size))
             return ptr;
     }
@@ -491,6 +499,12 @@ template <class LLAlloc> bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void
         if (freed != SmallFree::kNotSmall)
             return freed == SmallFree::kFreed;
     }
+    return TryDeallocateWithHeader(ptr);
+}
+
+template <class LLAlloc>
+__attribute__((noinline)) bool OrvexDefaultAllocator<LLAlloc>::TryDeallocateWithHeader(void* ptr)
+{
     if (m_Serial != 0 && DeallocateCached(ptr))
         return true;
     size_t size = 0;
@@ -931,24 +945,9 @@ __attribute__((always_inline)) inline void* OrvexDefaultAllocator<LLAlloc>::Allo
     const int bin = CacheBin(size);
     DefaultBlockCache* cache = CurrentCache();
     if (cache == nullptr)
-    {
-        // The thread's caches are gone (it is exiting): straight from a span.
-        m_Mutex.Lock();
-        void* ptr = TakeSmallBlockLocked(bin, static_cast<uint16_t>(size));
-        if (ptr != nullptr)
-            RegisterAllocation(size, 0);
-        m_Mutex.Unlock();
-        UnpoisonAllocatorMemory(ptr, size);
-        return ptr;
-    }
-    if (cache->counts[bin] == 0)
-    {
-        m_Mutex.Lock();
-        const int taken = RefillSmallLocked(cache, bin);
-        m_Mutex.Unlock();
-        if (taken == 0)
-            return nullptr;
-    }
+        return AllocateSmallUncached(bin, size);
+    if (cache->counts[bin] == 0 && !RefillSmall(cache, bin))
+        return nullptr;
     void* ptr = cache->blocks[bin][--cache->counts[bin]];
     auto* span = reinterpret_cast<SmallBlockSpan*>(reinterpret_cast<uintptr_t>(ptr) & kSpanMask);
     const int index = span->IndexOf(ptr);
@@ -959,6 +958,38 @@ __attribute__((always_inline)) inline void* OrvexDefaultAllocator<LLAlloc>::Allo
     AddRelaxed(cache->cachedCount, -1);
     UnpoisonAllocatorMemory(ptr, size);
     return ptr;
+}
+
+// The thread's caches are gone (it is exiting): straight from a span, and back.
+template <class LLAlloc>
+__attribute__((noinline)) void* OrvexDefaultAllocator<LLAlloc>::AllocateSmallUncached(int bin, size_t size)
+{
+    m_Mutex.Lock();
+    void* ptr = TakeSmallBlockLocked(bin, static_cast<uint16_t>(size));
+    if (ptr != nullptr)
+        RegisterAllocation(size, 0);
+    m_Mutex.Unlock();
+    UnpoisonAllocatorMemory(ptr, size);
+    return ptr;
+}
+
+template <class LLAlloc>
+__attribute__((noinline)) void OrvexDefaultAllocator<LLAlloc>::FreeSmallUncached(SmallBlockSpan* span,
+                                                                                 void* ptr, uint16_t size)
+{
+    m_Mutex.Lock();
+    RegisterDeallocation(size, 0);
+    ReturnSmallBlockLocked(span, ptr);
+    m_Mutex.Unlock();
+}
+
+template <class LLAlloc>
+__attribute__((noinline)) bool OrvexDefaultAllocator<LLAlloc>::RefillSmall(DefaultBlockCache* cache, int bin)
+{
+    m_Mutex.Lock();
+    const int taken = RefillSmallLocked(cache, bin);
+    m_Mutex.Unlock();
+    return taken != 0;
 }
 
 // kNotSmall: not in a span of the front; kRefused: in one, but not a live
@@ -980,10 +1011,7 @@ OrvexDefaultAllocator<LLAlloc>::FreeSmall(void* ptr)
     PoisonAllocatorMemory(ptr, span->blockSize);
     if (cache == nullptr)
     {
-        m_Mutex.Lock();
-        RegisterDeallocation(size, 0);
-        ReturnSmallBlockLocked(span, ptr);
-        m_Mutex.Unlock();
+        FreeSmallUncached(span, ptr, size);
         return SmallFree::kFreed;
     }
     const int bin = span->bin;

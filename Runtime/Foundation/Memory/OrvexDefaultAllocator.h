@@ -94,6 +94,12 @@ private:
     };
     void* AllocateSmall(size_t size);
     SmallFree FreeSmall(void* ptr);
+    // The rarer paths, out of the small-block paths' line.
+    void* AllocateWithHeader(size_t size, int alignment);
+    bool TryDeallocateWithHeader(void* ptr);
+    void* AllocateSmallUncached(int bin, size_t size);
+    bool RefillSmall(DefaultBlockCache* cache, int bin);
+    void FreeSmallUncached(SmallBlockSpan* span, void* ptr, uint16_t size);
     int RefillSmallLocked(DefaultBlockCache* cache, int bin);
     void* TakeSmallBlockLocked(int bin, uint16_t stamp);
     void ReturnSmallBlockLocked(SmallBlockSpan* span, const void* ptr);
