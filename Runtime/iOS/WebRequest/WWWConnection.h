@@ -40,8 +40,8 @@ public:
     // A new request to the address with the method and the header fields,
     // a dictionary of strings sent in its order (none when null; an entry
     // that is not two strings is not sent).
-    virtual ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                      const ios::DictionaryValue* headers) const = 0;
+    virtual ios::NSMutableURLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                               const ios::DictionaryValue* headers) const = 0;
 };
 
 // The provider unless the setting names another: the address, the method and
@@ -50,8 +50,8 @@ class OrvexWWWRequestDefaultProvider : public ios::ObjectClass, public OrvexWWWR
 {
 public:
     const char* GetName() const override { return "OrvexWWWRequestDefaultProvider"; }
-    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const ios::DictionaryValue* headers) const override;
+    ios::NSMutableURLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                       const ios::DictionaryValue* headers) const override;
 };
 
 // The class names each new request looks up, initially

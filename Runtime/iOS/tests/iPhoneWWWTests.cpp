@@ -687,10 +687,10 @@ class MarkingRequestProvider : public ios::ObjectClass, public OrvexWWWRequestPr
 {
 public:
     const char* GetName() const override { return "MarkingRequestProvider"; }
-    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const ios::DictionaryValue* headers) const override
+    ios::NSMutableURLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                       const ios::DictionaryValue* headers) const override
     {
-        ios::URLRequest request =
+        ios::NSMutableURLRequest request =
             OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
         request.headers.emplace_back("X-Provider", "marking");
         return request;
