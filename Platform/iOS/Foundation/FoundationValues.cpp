@@ -27,9 +27,9 @@ std::shared_ptr<NumberValue> NumberValue::WithEncoding(const char* encoding, dou
     return std::make_shared<NumberValue>(encoding != nullptr ? encoding : "", value);
 }
 
-ValueRef ArrayValue::Copy() const
+ValueRef NSArray::Copy() const
 {
-    auto copy = std::make_shared<ArrayValue>();
+    auto copy = std::make_shared<NSArray>();
     for (const ValueRef& item : m_Items)
         copy->Add(item != nullptr ? item->Copy() : nullptr);
     return copy;
@@ -68,7 +68,7 @@ ValueRef DictionaryValue::Get(const char* key) const
     const char* text = key != nullptr ? key : "";
     for (const auto& entry : m_Entries)
         if (entry.first->GetKind() == ValueKind::kString &&
-            static_cast<const StringValue&>(*entry.first).GetText() == text)
+            static_cast<const NSString&>(*entry.first).GetText() == text)
             return entry.second;
     return nullptr;
 }
@@ -89,7 +89,7 @@ bool ValuesEqual(const Value& a, const Value& b)
     switch (a.GetKind())
     {
     case ValueKind::kString:
-        return static_cast<const StringValue&>(a).GetText() == static_cast<const StringValue&>(b).GetText();
+        return static_cast<const NSString&>(a).GetText() == static_cast<const NSString&>(b).GetText();
     case ValueKind::kData:
         return static_cast<const DataValue&>(a).GetBytes() == static_cast<const DataValue&>(b).GetBytes();
     case ValueKind::kDate:
@@ -102,8 +102,8 @@ bool ValuesEqual(const Value& a, const Value& b)
         return &a == &b;
     case ValueKind::kArray:
     {
-        const auto& left = static_cast<const ArrayValue&>(a);
-        const auto& right = static_cast<const ArrayValue&>(b);
+        const auto& left = static_cast<const NSArray&>(a);
+        const auto& right = static_cast<const NSArray&>(b);
         if (left.GetCount() != right.GetCount())
             return false;
         for (size_t i = 0; i < left.GetCount(); ++i)
@@ -138,6 +138,6 @@ const std::string* StringOf(const ValueRef& value)
 {
     if (value == nullptr || value->GetKind() != ValueKind::kString)
         return nullptr;
-    return &static_cast<const StringValue&>(*value).GetText();
+    return &static_cast<const NSString&>(*value).GetText();
 }
 } // namespace ios

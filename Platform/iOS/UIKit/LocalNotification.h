@@ -29,17 +29,17 @@ private:
 };
 
 // Calendar identifiers.
-extern const char* const kGregorianCalendar;
-extern const char* const kBuddhistCalendar;
-extern const char* const kChineseCalendar;
-extern const char* const kHebrewCalendar;
-extern const char* const kIslamicCalendar;
-extern const char* const kIslamicCivilCalendar;
-extern const char* const kJapaneseCalendar;
-extern const char* const kRepublicOfChinaCalendar;
-extern const char* const kPersianCalendar;
-extern const char* const kIndianCalendar;
-extern const char* const kISO8601Calendar;
+extern const char* const NSGregorianCalendar;
+extern const char* const NSBuddhistCalendar;
+extern const char* const NSChineseCalendar;
+extern const char* const NSHebrewCalendar;
+extern const char* const NSIslamicCalendar;
+extern const char* const NSIslamicCivilCalendar;
+extern const char* const NSJapaneseCalendar;
+extern const char* const NSRepublicOfChinaCalendar;
+extern const char* const NSPersianCalendar;
+extern const char* const NSIndianCalendar;
+extern const char* const NSISO8601Calendar;
 
 class Calendar
 {

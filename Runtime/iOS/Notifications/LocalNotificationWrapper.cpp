@@ -10,10 +10,10 @@
 namespace
 {
 const char* const kCalendarTable[] = {
-    ios::kGregorianCalendar, ios::kBuddhistCalendar,        ios::kChineseCalendar,
-    ios::kHebrewCalendar,    ios::kIslamicCalendar,         ios::kIslamicCivilCalendar,
-    ios::kJapaneseCalendar,  ios::kRepublicOfChinaCalendar, ios::kPersianCalendar,
-    ios::kIndianCalendar,    ios::kISO8601Calendar,
+    ios::NSGregorianCalendar, ios::NSBuddhistCalendar,        ios::NSChineseCalendar,
+    ios::NSHebrewCalendar,    ios::NSIslamicCalendar,         ios::NSIslamicCivilCalendar,
+    ios::NSJapaneseCalendar,  ios::NSRepublicOfChinaCalendar, ios::NSPersianCalendar,
+    ios::NSIndianCalendar,    ios::NSISO8601Calendar,
 };
 constexpr int kCalendarsBeforeVersion4 = 7;
 

@@ -119,7 +119,7 @@ ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
                   });
         return std::make_shared<ios::DataValue>(std::move(bytes));
     }
-    auto array = std::make_shared<ios::ArrayValue>();
+    auto array = std::make_shared<ios::NSArray>();
     Enumerate(list,
               [&](ScriptingObjectPtr element)
               {
@@ -163,7 +163,7 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
         return NSDictionaryToHashtable(static_cast<const ios::DictionaryValue*>(value.get()));
     case ios::ValueKind::kArray:
     {
-        const auto& array = static_cast<const ios::ArrayValue&>(*value);
+        const auto& array = static_cast<const ios::NSArray&>(*value);
         ScriptingObjectPtr list = NewArrayList();
         ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
         for (size_t i = 0; i < array.GetCount(); ++i)
@@ -173,7 +173,7 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     }
     case ios::ValueKind::kString:
     {
-        const std::string& text = static_cast<const ios::StringValue&>(*value).GetText();
+        const std::string& text = static_cast<const ios::NSString&>(*value).GetText();
         return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size()));
     }
     case ios::ValueKind::kData:
@@ -283,5 +283,5 @@ ios::ValueRef ManagedStringToNSString(ScriptingStringPtr string)
     if (string == nullptr)
         return nullptr;
     const EngineString text = ScriptingStringToCpp(string);
-    return std::make_shared<ios::StringValue>(std::string(text.c_str(), text.size()));
+    return std::make_shared<ios::NSString>(std::string(text.c_str(), text.size()));
 }

@@ -134,7 +134,7 @@ TEST(ManagedLocalNotification, TimeZonesCalendarsAndTextsCrossTheBindings)
     notification->set_timeZone(Text("Nowhere/Atlantis"));
     EXPECT_TRUE(notification->get_timeZone().IsNull());
 
-    ios::SetCurrentCalendarIdentifier(ios::kJapaneseCalendar);
+    ios::SetCurrentCalendarIdentifier(ios::NSJapaneseCalendar);
     EXPECT_EQ(notification->get_repeatCalendar(), CalendarIdentifier::JapaneseCalendar);
     ios::SetCurrentCalendarIdentifier(nullptr);
     notification->set_repeatCalendar(CalendarIdentifier::PersianCalendar);

@@ -122,7 +122,7 @@ TEST(RemoteNotification, PayloadFieldsFillTheRecordAndTheRestIsUserInfo)
 
 TEST(NotificationValues, PlatformValuesBecomeManagedValuesByKind)
 {
-    auto numbers = std::make_shared<ios::ArrayValue>();
+    auto numbers = std::make_shared<ios::NSArray>();
     numbers->Add(NumberValue::WithDouble(2.5));
     numbers->Add(NumberValue::WithEncoding("s", 4)); // no counterpart: left out
     numbers->Add(NumberValue::WithInteger(1LL << 40));
@@ -179,7 +179,7 @@ TEST(NotificationValues, ManagedValuesRoundTripWithTheirTypes)
     EXPECT_EQ(static_cast<ios::DataValue&>(*data).GetBytes(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_STREQ(static_cast<NumberValue&>(*platform->Get("single")).GetObjCType(), "f");
     ASSERT_EQ(platform->Get("mixed")->GetKind(), ios::ValueKind::kArray);
-    EXPECT_EQ(static_cast<ios::ArrayValue&>(*platform->Get("mixed")).GetCount(), 1u);
+    EXPECT_EQ(static_cast<ios::NSArray&>(*platform->Get("mixed")).GetCount(), 1u);
 
     zembla::Hashtable* back = AsHashtable(NSDictionaryToHashtable(platform.get()));
     EXPECT_EQ(Unboxed<float>(Entry(back, "single")), 1.5f);
@@ -279,7 +279,7 @@ TEST_F(LocalNotificationTest, TimeZonesComeFromTheZoneDatabase)
 TEST_F(LocalNotificationTest, RepeatCalendarsAreTableNumbers)
 {
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 0) << "the current calendar, Gregorian";
-    ios::SetCurrentCalendarIdentifier(ios::kHebrewCalendar);
+    ios::SetCurrentCalendarIdentifier(ios::NSHebrewCalendar);
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 3);
     SetLocalNotificationRepeatCalendar(m_Wrapper, 10);
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 10);
@@ -365,7 +365,7 @@ TEST(ScheduledNotifications, TheSystemKeepsACopyOfEachScheduledNotification)
 
 TEST(CalendarTable, NumbersAndIdentifiersMapBothWays)
 {
-    EXPECT_EQ(CalendarNumberForIdentifier(ios::kISO8601Calendar), 10);
+    EXPECT_EQ(CalendarNumberForIdentifier(ios::NSISO8601Calendar), 10);
     EXPECT_EQ(CalendarIdentifierForNumber(11), nullptr);
     EXPECT_EQ(CalendarNumberForIdentifier("coptic"), -1);
 }
