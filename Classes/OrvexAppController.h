@@ -67,7 +67,7 @@ public:
     void selectRenderingAPI();
     int renderingAPI() const;
     void createDisplayLink();
-    ios::DisplayLink* displayLink() const { return _displayLink.get(); }
+    ios::CADisplayLink* displayLink() const { return _displayLink.get(); }
     void repaintDisplayLink();
     void repaint();
     void callbackGfxInited();
@@ -130,7 +130,7 @@ protected:
     virtual void initGraphics();
 
 private:
-    std::unique_ptr<ios::DisplayLink> _displayLink;
+    std::unique_ptr<ios::CADisplayLink> _displayLink;
     int64_t _curOrientation;
     std::unique_ptr<ios::ScreenWindow> _window;
     OrvexView* _orvexView = nullptr;
