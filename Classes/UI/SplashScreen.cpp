@@ -190,7 +190,7 @@ int SplashScreenController::supportedInterfaceOrientations() const
     return LaunchScreenOrientationMask(s_Flags);
 }
 
-ActivityIndicator::ActivityIndicator(int style) : ios::UIView(37.0, 37.0), m_Style(style) {}
+ActivityIndicator::ActivityIndicator(int style) : ios::UIActivityIndicatorView(37.0, 37.0, style) {}
 
 ActivityIndicator* ActivityIndicator::Instance()
 {
@@ -200,7 +200,7 @@ ActivityIndicator* ActivityIndicator::Instance()
 void ActivityIndicator::show(ios::UIView* parent)
 {
     m_Parent = parent;
-    m_Animating = true;
+    startAnimating();
     layoutSubviews();
 }
 

@@ -6,6 +6,7 @@
 #include "Classes/UI/LaunchScreen.h"
 #include "Classes/UI/OrientationHelpers.h"
 #include "Classes/UI/OrvexViewController.h"
+#include "Platform/iOS/UIKit/ActivityIndicatorView.h"
 #include "Platform/iOS/UIKit/Screen.h"
 
 // The launch screen shown while the engine starts: a copy of the launch nib
@@ -79,7 +80,7 @@ public:
 };
 
 // The spinning loading indicator, one at most.
-class ActivityIndicator : public ios::UIView
+class ActivityIndicator : public ios::UIActivityIndicatorView
 {
 public:
     explicit ActivityIndicator(int style);
@@ -87,18 +88,13 @@ public:
 
     void show(ios::UIView* parent);
     void layoutSubviews();
-    void stopAnimating() { m_Animating = false; }
     void removeFromSuperview() { m_Parent = nullptr; }
 
-    int Style() const { return m_Style; }
-    bool IsAnimating() const { return m_Animating; }
     ios::UIView* Parent() const { return m_Parent; }
     double CenterX() const { return m_CenterX; }
     double CenterY() const { return m_CenterY; }
 
 private:
-    int m_Style;
-    bool m_Animating = false;
     ios::UIView* m_Parent = nullptr;
     double m_CenterX = 0.0;
     double m_CenterY = 0.0;
