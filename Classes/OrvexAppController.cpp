@@ -388,7 +388,7 @@ void OrvexAppController::didReceiveLocalNotification(const ios::LocalNotificatio
     QueueReceivedLocalNotification(notification);
 }
 
-void OrvexAppController::didReceiveRemoteNotification(const ios::DictionaryValue& payload)
+void OrvexAppController::didReceiveRemoteNotification(const ios::NSMutableDictionary& payload)
 {
     PostAppNotification(kOrvexDidReceiveRemoteNotification, &payload);
     QueueReceivedRemoteNotification(payload);

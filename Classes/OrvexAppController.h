@@ -45,7 +45,7 @@ public:
     // Each posts its notification for plug-ins, then hands the item to the
     // core for the scripts.
     void didReceiveLocalNotification(const ios::LocalNotification& notification) override;
-    void didReceiveRemoteNotification(const ios::DictionaryValue& payload) override;
+    void didReceiveRemoteNotification(const ios::NSMutableDictionary& payload) override;
     void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(const std::string& errorDescription) override;
     // Interface orientations supported by the window: all four (mask 30).

@@ -241,13 +241,13 @@ void RunNotifications()
     ios::LocalNotification launching;
     launching.alertBody = "launched";
     scenario.launchOptions.localNotification = launching;
-    scenario.launchOptions.remoteNotification = std::make_shared<ios::DictionaryValue>();
+    scenario.launchOptions.remoteNotification = std::make_shared<ios::NSMutableDictionary>();
     scenario.launchOptions.remoteNotification->Set("alert", ios::MakeString("launched remotely"));
     int localAtLaunch = -1;
     int remoteAtLaunch = -1;
     ios::LocalNotification running;
     running.alertBody = "running";
-    ios::DictionaryValue payload;
+    ios::NSMutableDictionary payload;
     payload.Set("alert", ios::MakeString("remote"));
     const std::vector<uint8_t> token = {1, 2, 3};
     const std::string noDescription;

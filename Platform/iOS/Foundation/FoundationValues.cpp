@@ -35,7 +35,7 @@ ValueRef NSArray::Copy() const
     return copy;
 }
 
-void DictionaryValue::Set(ValueRef key, ValueRef value)
+void NSMutableDictionary::Set(ValueRef key, ValueRef value)
 {
     if (key == nullptr)
         return;
@@ -50,12 +50,12 @@ void DictionaryValue::Set(ValueRef key, ValueRef value)
     m_Entries.emplace_back(std::move(key), std::move(value));
 }
 
-void DictionaryValue::Set(const char* key, ValueRef value)
+void NSMutableDictionary::Set(const char* key, ValueRef value)
 {
     Set(MakeString(key), std::move(value));
 }
 
-ValueRef DictionaryValue::Get(const Value& key) const
+ValueRef NSMutableDictionary::Get(const Value& key) const
 {
     for (const auto& entry : m_Entries)
         if (ValuesEqual(*entry.first, key))
@@ -63,7 +63,7 @@ ValueRef DictionaryValue::Get(const Value& key) const
     return nullptr;
 }
 
-ValueRef DictionaryValue::Get(const char* key) const
+ValueRef NSMutableDictionary::Get(const char* key) const
 {
     const char* text = key != nullptr ? key : "";
     for (const auto& entry : m_Entries)
@@ -73,9 +73,9 @@ ValueRef DictionaryValue::Get(const char* key) const
     return nullptr;
 }
 
-ValueRef DictionaryValue::Copy() const
+ValueRef NSMutableDictionary::Copy() const
 {
-    auto copy = std::make_shared<DictionaryValue>();
+    auto copy = std::make_shared<NSMutableDictionary>();
     for (const auto& entry : m_Entries)
         copy->m_Entries.emplace_back(entry.first->Copy(),
                                      entry.second != nullptr ? entry.second->Copy() : nullptr);
@@ -117,8 +117,8 @@ bool ValuesEqual(const Value& a, const Value& b)
     }
     case ValueKind::kDictionary:
     {
-        const auto& left = static_cast<const DictionaryValue&>(a);
-        const auto& right = static_cast<const DictionaryValue&>(b);
+        const auto& left = static_cast<const NSMutableDictionary&>(a);
+        const auto& right = static_cast<const NSMutableDictionary&>(b);
         if (left.GetCount() != right.GetCount())
             return false;
         for (size_t i = 0; i < left.GetCount(); ++i)

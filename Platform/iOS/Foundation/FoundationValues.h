@@ -135,10 +135,10 @@ private:
     std::vector<ValueRef> m_Items;
 };
 
-class DictionaryValue final : public Value
+class NSMutableDictionary final : public Value
 {
 public:
-    DictionaryValue() : Value(ValueKind::kDictionary) {}
+    NSMutableDictionary() : Value(ValueKind::kDictionary) {}
     // Room for that many entries without growing.
     void Reserve(size_t capacity) { m_Entries.reserve(capacity); }
     size_t GetCapacity() const { return m_Entries.capacity(); }

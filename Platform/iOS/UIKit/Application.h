@@ -27,7 +27,7 @@ struct LaunchOptions
     // The local notification or the remote-notification payload that
     // launched the application; none when absent.
     std::optional<LocalNotification> localNotification;
-    std::shared_ptr<DictionaryValue> remoteNotification;
+    std::shared_ptr<NSMutableDictionary> remoteNotification;
 };
 
 class UIApplicationDelegate
@@ -51,7 +51,7 @@ public:
     }
     // Notifications that reach the running application.
     virtual void didReceiveLocalNotification(const LocalNotification&) {}
-    virtual void didReceiveRemoteNotification(const DictionaryValue&) {}
+    virtual void didReceiveRemoteNotification(const NSMutableDictionary&) {}
     virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
     {
         (void)deviceToken;

@@ -78,9 +78,10 @@ std::shared_ptr<Calendar> Calendar::WithIdentifier(const char* identifier)
 {
     if (identifier == nullptr)
         return nullptr;
-    for (const char* known : {NSGregorianCalendar, NSBuddhistCalendar, NSChineseCalendar, NSHebrewCalendar,
-                              NSIslamicCalendar, NSIslamicCivilCalendar, NSJapaneseCalendar,
-                              NSRepublicOfChinaCalendar, NSPersianCalendar, NSIndianCalendar, NSISO8601Calendar})
+    for (const char* known :
+         {NSGregorianCalendar, NSBuddhistCalendar, NSChineseCalendar, NSHebrewCalendar, NSIslamicCalendar,
+          NSIslamicCivilCalendar, NSJapaneseCalendar, NSRepublicOfChinaCalendar, NSPersianCalendar,
+          NSIndianCalendar, NSISO8601Calendar})
     {
         if (std::strcmp(known, identifier) == 0)
             return std::make_shared<Calendar>(known);
@@ -104,7 +105,7 @@ std::shared_ptr<LocalNotification> LocalNotification::Copy() const
 {
     auto copy = std::make_shared<LocalNotification>(*this);
     if (userInfo != nullptr)
-        copy->userInfo = std::static_pointer_cast<DictionaryValue>(userInfo->Copy());
+        copy->userInfo = std::static_pointer_cast<NSMutableDictionary>(userInfo->Copy());
     return copy;
 }
 

@@ -73,7 +73,7 @@ struct LocalNotification
     std::optional<std::string> soundName;
     bool hasAction = true;
     int32_t applicationIconBadgeNumber = 0;
-    std::shared_ptr<DictionaryValue> userInfo;
+    std::shared_ptr<NSMutableDictionary> userInfo;
 
     // A copy whose user info is a copy too.
     std::shared_ptr<LocalNotification> Copy() const;

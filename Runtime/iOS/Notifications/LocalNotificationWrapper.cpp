@@ -203,7 +203,7 @@ void SetLocalNotificationUserInfo(LocalNotificationWrapper* wrapper, ScriptingOb
         return;
     // Converted in full before it replaces the old one: a bad value leaves the
     // user info as it was.
-    std::shared_ptr<ios::DictionaryValue> converted =
+    std::shared_ptr<ios::NSMutableDictionary> converted =
         dictionary != nullptr ? IDictionaryToNSDictionary(dictionary) : nullptr;
     notification->userInfo = std::move(converted);
 }

@@ -130,7 +130,7 @@ ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
 }
 } // namespace
 
-ScriptingObjectPtr NSDictionaryToHashtable(const ios::DictionaryValue* dictionary)
+ScriptingObjectPtr NSDictionaryToHashtable(const ios::NSMutableDictionary* dictionary)
 {
     zembla::Class* hashtableClass = zembla::ClassOf<zembla::Hashtable>();
     ScriptingObjectPtr table = NewConstructed(hashtableClass);
@@ -160,7 +160,7 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     switch (value->GetKind())
     {
     case ios::ValueKind::kDictionary:
-        return NSDictionaryToHashtable(static_cast<const ios::DictionaryValue*>(value.get()));
+        return NSDictionaryToHashtable(static_cast<const ios::NSMutableDictionary*>(value.get()));
     case ios::ValueKind::kArray:
     {
         const auto& array = static_cast<const ios::NSArray&>(*value);
@@ -220,9 +220,9 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     RaiseOrvexException("%s", kInvalidKeyValueType);
 }
 
-std::shared_ptr<ios::DictionaryValue> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary)
+std::shared_ptr<ios::NSMutableDictionary> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary)
 {
-    auto result = std::make_shared<ios::DictionaryValue>();
+    auto result = std::make_shared<ios::NSMutableDictionary>();
     if (dictionary == nullptr)
         return result;
     ScriptingObjectPtr enumerator =

@@ -253,7 +253,7 @@ std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char*
 
 // newRequestForHTTPMethod:url:headers: by the provider setting.
 ios::NSMutableURLRequest NewRequest(const char* method, const std::string& url,
-                                    const ios::DictionaryValue* headers)
+                                    const ios::NSMutableDictionary* headers)
 {
     const OrvexWWWRequestProvider& provider =
         RegisteredClassOr<OrvexWWWRequestProvider>(GetWebRequestProviderClassName(), *Builtins().provider,
@@ -270,7 +270,7 @@ OrvexWWWConnectionDelegateClass::newDelegateWithURL(void* udata, const char* url
 
 ios::NSMutableURLRequest
 OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                          const ios::DictionaryValue* headers) const
+                                                          const ios::NSMutableDictionary* headers) const
 {
     ios::NSMutableURLRequest request;
     request.url = url;
@@ -306,7 +306,7 @@ void SetWebRequestProviderClassName(const char* name)
 }
 
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method,
-                                                const ios::DictionaryValue* headers, const char* url)
+                                                const ios::NSMutableDictionary* headers, const char* url)
 {
     std::shared_ptr<OrvexWWWConnectionDelegate> delegate = NewDelegate(udata, url);
     delegate->m_Request = NewRequest(method, delegate->GetUrl(), headers);

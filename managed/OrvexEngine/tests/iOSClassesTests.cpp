@@ -192,10 +192,10 @@ TEST(ManagedLocalNotification, UserInfoKeepsNumberTypesAndRefusesNonStringKeys)
 
 TEST(ManagedRemoteNotification, ReadsTheRecordMadeFromThePayload)
 {
-    auto aps = std::make_shared<ios::DictionaryValue>();
+    auto aps = std::make_shared<ios::NSMutableDictionary>();
     aps->Set("alert", ios::MakeString("Meteor shower"));
     aps->Set("badge", ios::NumberValue::WithInt(2));
-    auto payload = std::make_shared<ios::DictionaryValue>();
+    auto payload = std::make_shared<ios::NSMutableDictionary>();
     payload->Set("aps", aps);
     payload->Set("id", ios::NumberValue::WithInt(7));
     Ref<RemoteNotification> notification = zembla::New<RemoteNotification>();

@@ -36,14 +36,14 @@
 
 namespace
 {
-using ios::DictionaryValue;
+using ios::NSMutableDictionary;
 using ios::NumberValue;
 using zembla::Ref;
 
-std::shared_ptr<DictionaryValue>
+std::shared_ptr<NSMutableDictionary>
 Dictionary(std::initializer_list<std::pair<const char*, ios::ValueRef>> entries)
 {
-    auto dictionary = std::make_shared<DictionaryValue>();
+    auto dictionary = std::make_shared<NSMutableDictionary>();
     for (const auto& [key, value] : entries)
         dictionary->Set(key, value);
     return dictionary;
@@ -171,7 +171,7 @@ TEST(NotificationValues, ManagedValuesRoundTripWithTheirTypes)
     table->Add(key("mixed"), Ref<zembla::Object>(mixed.AsObject()));
     table->Add(key("nothing"), nullptr);
 
-    std::shared_ptr<DictionaryValue> platform =
+    std::shared_ptr<NSMutableDictionary> platform =
         IDictionaryToNSDictionary(FromManagedObject(table.AsObject()));
     EXPECT_EQ(platform->GetCount(), 4u) << "a null value is left out";
     ios::ValueRef data = platform->Get("bytes");
@@ -208,7 +208,7 @@ TEST(NotificationValues, DatesCountSecondsFromTheReferenceDate)
 
 TEST(NotificationValues, KeysAndValuesWithoutCounterpartRaise)
 {
-    auto nonStringKey = std::make_shared<DictionaryValue>();
+    auto nonStringKey = std::make_shared<NSMutableDictionary>();
     nonStringKey->Set(NumberValue::WithInt(1), ios::MakeString("x"));
     Ref<zembla::Hashtable> managedNonStringKey = zembla::New<zembla::Hashtable>();
     managedNonStringKey->Add(Boxed<int32_t>(1), Boxed<int32_t>(2));
