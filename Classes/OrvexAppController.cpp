@@ -382,7 +382,7 @@ bool OrvexAppController::openURL(const std::string& url, const std::string& sour
     return true;
 }
 
-void OrvexAppController::didReceiveLocalNotification(const ios::LocalNotification& notification)
+void OrvexAppController::didReceiveLocalNotification(const ios::UILocalNotification& notification)
 {
     PostAppNotification(kOrvexDidReceiveLocalNotification, &notification);
     QueueReceivedLocalNotification(notification);

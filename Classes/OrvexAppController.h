@@ -44,7 +44,7 @@ public:
                  const std::string& annotation) override;
     // Each posts its notification for plug-ins, then hands the item to the
     // core for the scripts.
-    void didReceiveLocalNotification(const ios::LocalNotification& notification) override;
+    void didReceiveLocalNotification(const ios::UILocalNotification& notification) override;
     void didReceiveRemoteNotification(const ios::NSMutableDictionary& payload) override;
     void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(const std::string& errorDescription) override;

@@ -238,14 +238,14 @@ void RunNotifications()
         ios::AddObserver(&s_Heard, name, &RecordNotification);
     TestController controller;
     ios::Scenario scenario;
-    ios::LocalNotification launching;
+    ios::UILocalNotification launching;
     launching.alertBody = "launched";
     scenario.launchOptions.localNotification = launching;
     scenario.launchOptions.remoteNotification = std::make_shared<ios::NSMutableDictionary>();
     scenario.launchOptions.remoteNotification->Set("alert", ios::MakeString("launched remotely"));
     int localAtLaunch = -1;
     int remoteAtLaunch = -1;
-    ios::LocalNotification running;
+    ios::UILocalNotification running;
     running.alertBody = "running";
     ios::NSMutableDictionary payload;
     payload.Set("alert", ios::MakeString("remote"));

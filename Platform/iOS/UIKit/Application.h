@@ -26,7 +26,7 @@ struct LaunchOptions
 {
     // The local notification or the remote-notification payload that
     // launched the application; none when absent.
-    std::optional<LocalNotification> localNotification;
+    std::optional<UILocalNotification> localNotification;
     std::shared_ptr<NSMutableDictionary> remoteNotification;
 };
 
@@ -50,7 +50,7 @@ public:
         return false;
     }
     // Notifications that reach the running application.
-    virtual void didReceiveLocalNotification(const LocalNotification&) {}
+    virtual void didReceiveLocalNotification(const UILocalNotification&) {}
     virtual void didReceiveRemoteNotification(const NSMutableDictionary&) {}
     virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
     {

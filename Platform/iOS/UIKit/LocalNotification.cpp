@@ -52,7 +52,7 @@ bool ZoneFileExists(const std::string& name)
 
 std::string s_CurrentCalendar = "gregorian";
 bool s_ClassAvailable = true;
-std::vector<std::shared_ptr<LocalNotification>> s_Scheduled;
+std::vector<std::shared_ptr<UILocalNotification>> s_Scheduled;
 } // namespace
 
 std::shared_ptr<TimeZone> TimeZone::WithName(const char* name)
@@ -101,9 +101,9 @@ void SetCurrentCalendarIdentifier(const char* identifier)
 
 const char* const kLocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
 
-std::shared_ptr<LocalNotification> LocalNotification::Copy() const
+std::shared_ptr<UILocalNotification> UILocalNotification::Copy() const
 {
-    auto copy = std::make_shared<LocalNotification>(*this);
+    auto copy = std::make_shared<UILocalNotification>(*this);
     if (userInfo != nullptr)
         copy->userInfo = std::static_pointer_cast<NSMutableDictionary>(userInfo->Copy());
     return copy;
@@ -118,9 +118,9 @@ void SetLocalNotificationClassAvailable(bool available)
     s_ClassAvailable = available;
 }
 
-std::shared_ptr<LocalNotification> NewLocalNotification()
+std::shared_ptr<UILocalNotification> NewLocalNotification()
 {
-    return s_ClassAvailable ? std::make_shared<LocalNotification>() : nullptr;
+    return s_ClassAvailable ? std::make_shared<UILocalNotification>() : nullptr;
 }
 
 namespace
@@ -143,11 +143,11 @@ void SetCurrentDateSource(double (*unixSecondsNow)())
     s_CurrentDateSource = unixSecondsNow;
 }
 
-void ScheduleLocalNotification(const LocalNotification& notification)
+void ScheduleLocalNotification(const UILocalNotification& notification)
 {
     s_Scheduled.push_back(notification.Copy());
 }
-const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications()
+const std::vector<std::shared_ptr<UILocalNotification>>& GetScheduledLocalNotifications()
 {
     return s_Scheduled;
 }

@@ -19,7 +19,7 @@ ReceivedNotifications& Received()
 }
 } // namespace
 
-void QueueReceivedLocalNotification(const ios::LocalNotification& notification)
+void QueueReceivedLocalNotification(const ios::UILocalNotification& notification)
 {
     auto wrapper = std::make_unique<LocalNotificationWrapper>();
     wrapper->notification = notification.Copy();

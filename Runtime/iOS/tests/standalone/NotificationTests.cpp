@@ -325,7 +325,7 @@ TEST_F(LocalNotificationTest, AUserInfoWithABadValueLeavesTheOldOne)
 TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
 {
     ClearReceivedNotifications();
-    ios::LocalNotification local;
+    ios::UILocalNotification local;
     local.alertBody = "one";
     QueueReceivedLocalNotification(local);
     local.alertBody = "changed";
@@ -350,13 +350,13 @@ TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
 TEST(ScheduledNotifications, TheSystemKeepsACopyOfEachScheduledNotification)
 {
     ios::CancelAllLocalNotifications();
-    ios::LocalNotification notification;
+    ios::UILocalNotification notification;
     notification.fireDate = 60.0;
     notification.userInfo = Dictionary({{"id", NumberValue::WithInt(1)}});
     ios::ScheduleLocalNotification(notification);
     notification.userInfo->Set("id", NumberValue::WithInt(2));
     ASSERT_EQ(ios::GetScheduledLocalNotifications().size(), 1u);
-    const ios::LocalNotification& scheduled = *ios::GetScheduledLocalNotifications()[0];
+    const ios::UILocalNotification& scheduled = *ios::GetScheduledLocalNotifications()[0];
     EXPECT_EQ(scheduled.fireDate, 60.0);
     EXPECT_EQ(static_cast<NumberValue&>(*scheduled.userInfo->Get("id")).IntValue(), 1);
     ios::CancelAllLocalNotifications();
