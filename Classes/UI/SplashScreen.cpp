@@ -86,9 +86,14 @@ void SplashScreen::updateOrientation(int orientation)
     }
     // No asset catalog holds a "LaunchImage" here: the bundle's file is used.
     m_ImageName = LaunchImageFileName(s_Setting, s_Flags, orientation);
-    m_HasImage = ios::BundleHasResource(m_ImageName, "png");
+    ios::UIImagePtr image =
+        ios::BundleHasResource(m_ImageName, "png")
+            ? ios::UIImage::WithContentsOfFile(ios::BundleResourcePath(m_ImageName, "png"))
+            : nullptr;
     if (m_ImageView == nullptr)
-        m_ImageView = std::make_unique<ios::UIView>(0.0, 0.0);
+        m_ImageView = std::make_unique<ios::UIImageView>(std::move(image));
+    else
+        m_ImageView->setImage(std::move(image));
 }
 
 ios::UIView* SplashScreen::LaidOutSubview() const
@@ -118,7 +123,6 @@ void SplashScreen::FreeSubviews()
 {
     m_XibView.reset();
     m_ImageView.reset();
-    m_HasImage = false;
     m_XibName.clear();
     m_ImageName.clear();
 }

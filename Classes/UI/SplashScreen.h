@@ -7,6 +7,7 @@
 #include "Classes/UI/OrientationHelpers.h"
 #include "Classes/UI/OrvexViewController.h"
 #include "Platform/iOS/UIKit/ActivityIndicatorView.h"
+#include "Platform/iOS/UIKit/ImageView.h"
 #include "Platform/iOS/UIKit/Screen.h"
 
 // The launch screen shown while the engine starts: a copy of the launch nib
@@ -34,7 +35,9 @@ public:
     // The launch image file last looked up (without ".png"), and whether the
     // bundle has it.
     const std::string& ImageName() const { return m_ImageName; }
-    bool HasImage() const { return m_HasImage; }
+    bool HasImage() const { return m_ImageView != nullptr && m_ImageView->image() != nullptr; }
+    // The view showing the launch image (null until the first lookup).
+    const ios::UIImageView* ImageView() const { return m_ImageView.get(); }
     // The frame of the nib view, or of the image view when there is none (0
     // without either).
     double SubviewWidth() const;
@@ -48,10 +51,9 @@ private:
     ios::ScreenWindow* m_Window = nullptr;
     // The first view of the launch nib, and the view showing the launch image.
     std::unique_ptr<ios::UIView> m_XibView;
-    std::unique_ptr<ios::UIView> m_ImageView;
+    std::unique_ptr<ios::UIImageView> m_ImageView;
     std::string m_XibName;
     std::string m_ImageName;
-    bool m_HasImage = false;
 
     // The nib view, else the image view; null without either.
     ios::UIView* LaidOutSubview() const;
