@@ -110,7 +110,7 @@ int OrvexAppController::renderingAPI() const
 void OrvexAppController::createDisplayLink()
 {
     const int interval = DisplayLinkIntervalForStart(GetDisplayLinkFrameRate());
-    _displayLink = std::make_unique<ios::DisplayLink>(this, &RepaintDisplayLinkAction);
+    _displayLink = std::make_unique<ios::CADisplayLink>(this, &RepaintDisplayLinkAction);
     _displayLink->SetFrameInterval(interval);
     _displayLink->AddToMainRunLoop();
     s_AcceptInputEveryFrame = interval == 1 && GetProcessorCount() > 1;

@@ -382,13 +382,13 @@ bool OrvexAppController::openURL(const std::string& url, const std::string& sour
     return true;
 }
 
-void OrvexAppController::didReceiveLocalNotification(const ios::LocalNotification& notification)
+void OrvexAppController::didReceiveLocalNotification(const ios::UILocalNotification& notification)
 {
     PostAppNotification(kOrvexDidReceiveLocalNotification, &notification);
     QueueReceivedLocalNotification(notification);
 }
 
-void OrvexAppController::didReceiveRemoteNotification(const ios::DictionaryValue& payload)
+void OrvexAppController::didReceiveRemoteNotification(const ios::NSMutableDictionary& payload)
 {
     PostAppNotification(kOrvexDidReceiveRemoteNotification, &payload);
     QueueReceivedRemoteNotification(payload);

@@ -44,8 +44,8 @@ public:
                  const std::string& annotation) override;
     // Each posts its notification for plug-ins, then hands the item to the
     // core for the scripts.
-    void didReceiveLocalNotification(const ios::LocalNotification& notification) override;
-    void didReceiveRemoteNotification(const ios::DictionaryValue& payload) override;
+    void didReceiveLocalNotification(const ios::UILocalNotification& notification) override;
+    void didReceiveRemoteNotification(const ios::NSMutableDictionary& payload) override;
     void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(const std::string& errorDescription) override;
     // Interface orientations supported by the window: all four (mask 30).
@@ -67,7 +67,7 @@ public:
     void selectRenderingAPI();
     int renderingAPI() const;
     void createDisplayLink();
-    ios::DisplayLink* displayLink() const { return _displayLink.get(); }
+    ios::CADisplayLink* displayLink() const { return _displayLink.get(); }
     void repaintDisplayLink();
     void repaint();
     void callbackGfxInited();
@@ -130,7 +130,7 @@ protected:
     virtual void initGraphics();
 
 private:
-    std::unique_ptr<ios::DisplayLink> _displayLink;
+    std::unique_ptr<ios::CADisplayLink> _displayLink;
     int64_t _curOrientation;
     std::unique_ptr<ios::ScreenWindow> _window;
     OrvexView* _orvexView = nullptr;

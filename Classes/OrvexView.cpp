@@ -36,6 +36,8 @@ OrvexView::OrvexView(double width, double height, double scale) : OrvexRendering
     SetMultipleTouchEnabled(true);
     SetExclusiveTouch(true);
     SetContentScaleFactor(scale);
+    SetIsAccessibilityElement(true);
+    SetAccessibilityTraits(ios::UIAccessibilityTraitAllowsDirectInteraction);
     if (metalLayer() != nullptr)
         metalLayer()->framebufferOnly = false;
     onUpdateSurfaceSize(width, height);

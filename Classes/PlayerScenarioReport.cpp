@@ -216,10 +216,10 @@ void ReportClock()
 // each with its fire date in UTC (none when it has no date).
 void ReportNotifications()
 {
-    const std::vector<std::shared_ptr<ios::LocalNotification>>& all = ios::GetScheduledLocalNotifications();
+    const std::vector<std::shared_ptr<ios::UILocalNotification>>& all = ios::GetScheduledLocalNotifications();
     Record("notifications count=" + std::to_string(all.size()));
     constexpr double kReferenceDateUnixSeconds = 978307200.0;
-    for (const std::shared_ptr<ios::LocalNotification>& notification : all)
+    for (const std::shared_ptr<ios::UILocalNotification>& notification : all)
     {
         std::string fire = "none";
         if (notification->fireDate)

@@ -82,7 +82,7 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<ios::AVURLAsset>& asset)
         m_Player->addCurrentItemObserver(this, true,
                                          [this](ios::AVPlayerItem* item) { currentItemChanged(item); });
         m_Player->setAllowsExternalPlayback(false);
-        ios::SetAudioSessionActive(true);
+        ios::AVAudioSession::sharedInstance().setActive(true);
         ios::AddObserver(&m_RouteObserver, ios::kAVAudioSessionRouteChangeNotification, &AudioRouteChanged);
     }
     if (m_Player->currentItem() != _playerItem)

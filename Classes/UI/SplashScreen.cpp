@@ -86,9 +86,14 @@ void SplashScreen::updateOrientation(int orientation)
     }
     // No asset catalog holds a "LaunchImage" here: the bundle's file is used.
     m_ImageName = LaunchImageFileName(s_Setting, s_Flags, orientation);
-    m_HasImage = ios::BundleHasResource(m_ImageName, "png");
+    ios::UIImagePtr image =
+        ios::BundleHasResource(m_ImageName, "png")
+            ? ios::UIImage::WithContentsOfFile(ios::BundleResourcePath(m_ImageName, "png"))
+            : nullptr;
     if (m_ImageView == nullptr)
-        m_ImageView = std::make_unique<ios::UIView>(0.0, 0.0);
+        m_ImageView = std::make_unique<ios::UIImageView>(std::move(image));
+    else
+        m_ImageView->setImage(std::move(image));
 }
 
 ios::UIView* SplashScreen::LaidOutSubview() const
@@ -118,7 +123,6 @@ void SplashScreen::FreeSubviews()
 {
     m_XibView.reset();
     m_ImageView.reset();
-    m_HasImage = false;
     m_XibName.clear();
     m_ImageName.clear();
 }
@@ -190,7 +194,7 @@ int SplashScreenController::supportedInterfaceOrientations() const
     return LaunchScreenOrientationMask(s_Flags);
 }
 
-ActivityIndicator::ActivityIndicator(int style) : ios::UIView(37.0, 37.0), m_Style(style) {}
+ActivityIndicator::ActivityIndicator(int style) : ios::UIActivityIndicatorView(37.0, 37.0, style) {}
 
 ActivityIndicator* ActivityIndicator::Instance()
 {
@@ -200,7 +204,7 @@ ActivityIndicator* ActivityIndicator::Instance()
 void ActivityIndicator::show(ios::UIView* parent)
 {
     m_Parent = parent;
-    m_Animating = true;
+    startAnimating();
     layoutSubviews();
 }
 

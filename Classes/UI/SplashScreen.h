@@ -6,6 +6,8 @@
 #include "Classes/UI/LaunchScreen.h"
 #include "Classes/UI/OrientationHelpers.h"
 #include "Classes/UI/OrvexViewController.h"
+#include "Platform/iOS/UIKit/ActivityIndicatorView.h"
+#include "Platform/iOS/UIKit/ImageView.h"
 #include "Platform/iOS/UIKit/Screen.h"
 
 // The launch screen shown while the engine starts: a copy of the launch nib
@@ -33,7 +35,9 @@ public:
     // The launch image file last looked up (without ".png"), and whether the
     // bundle has it.
     const std::string& ImageName() const { return m_ImageName; }
-    bool HasImage() const { return m_HasImage; }
+    bool HasImage() const { return m_ImageView != nullptr && m_ImageView->image() != nullptr; }
+    // The view showing the launch image (null until the first lookup).
+    const ios::UIImageView* ImageView() const { return m_ImageView.get(); }
     // The frame of the nib view, or of the image view when there is none (0
     // without either).
     double SubviewWidth() const;
@@ -47,10 +51,9 @@ private:
     ios::ScreenWindow* m_Window = nullptr;
     // The first view of the launch nib, and the view showing the launch image.
     std::unique_ptr<ios::UIView> m_XibView;
-    std::unique_ptr<ios::UIView> m_ImageView;
+    std::unique_ptr<ios::UIImageView> m_ImageView;
     std::string m_XibName;
     std::string m_ImageName;
-    bool m_HasImage = false;
 
     // The nib view, else the image view; null without either.
     ios::UIView* LaidOutSubview() const;
@@ -79,7 +82,7 @@ public:
 };
 
 // The spinning loading indicator, one at most.
-class ActivityIndicator : public ios::UIView
+class ActivityIndicator : public ios::UIActivityIndicatorView
 {
 public:
     explicit ActivityIndicator(int style);
@@ -87,18 +90,13 @@ public:
 
     void show(ios::UIView* parent);
     void layoutSubviews();
-    void stopAnimating() { m_Animating = false; }
     void removeFromSuperview() { m_Parent = nullptr; }
 
-    int Style() const { return m_Style; }
-    bool IsAnimating() const { return m_Animating; }
     ios::UIView* Parent() const { return m_Parent; }
     double CenterX() const { return m_CenterX; }
     double CenterY() const { return m_CenterY; }
 
 private:
-    int m_Style;
-    bool m_Animating = false;
     ios::UIView* m_Parent = nullptr;
     double m_CenterX = 0.0;
     double m_CenterY = 0.0;

@@ -127,7 +127,7 @@ class RecordingDelegate : public ios::UIApplicationDelegate
 public:
     std::vector<std::string> calls;
     LinkRecord frames;
-    ios::DisplayLink link{&frames, &RecordFiring};
+    ios::CADisplayLink link{&frames, &RecordFiring};
     int interval = 1;
 
     bool didFinishLaunching(const ios::LaunchOptions&) override
@@ -178,7 +178,7 @@ TEST(Shell, PausedLinkSkipsItsRefreshesAndIntervalChangesApplyNext)
 {
     ios::UseVirtualClock(true);
     LinkRecord record;
-    ios::DisplayLink link(&record, &RecordFiring);
+    ios::CADisplayLink link(&record, &RecordFiring);
     link.AddToMainRunLoop();
     ios::WaitUntil(1.0 / 60.0);
     EXPECT_TRUE(link.FireIfDue(ios::CurrentMediaTime()));

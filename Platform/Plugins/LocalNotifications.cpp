@@ -7,7 +7,7 @@ namespace plugins
 void ScheduleLocalNotification(int32_t seconds, const char* text, const char* action, int32_t badge,
                                const char* soundName, const char* launchImage)
 {
-    ios::LocalNotification notification;
+    ios::UILocalNotification notification;
     notification.fireDate = ios::CurrentDateSinceReferenceDate() + static_cast<double>(seconds);
     notification.alertBody = text != nullptr ? text : "";
     if (action != nullptr)

@@ -239,13 +239,17 @@ TEST_F(VideoPlayerTest, RouteChangeRestartsTheTextureOnceSoALaterPauseHolds)
 
 TEST_F(VideoPlayerTest, SecondVideoReplacesTheItemOfTheSamePlayer)
 {
+    const int activations = ios::AVAudioSession::sharedInstance().activations();
     ASSERT_TRUE(LoadAndWait(m_Path));
+    // Making the player activates the shared audio session; the second video reuses both.
+    EXPECT_EQ(ios::AVAudioSession::sharedInstance().activations(), activations + 1);
     ios::AVPlayer* player = m_Player.player();
     const ios::AVPlayerItem* firstItem = player->currentItem().get();
     const std::string second = m_Path + ".second";
     ASSERT_TRUE(WriteRawVideoFile(second, RawVideoDescription{8, 2, 5, 5, 0}));
     ASSERT_TRUE(LoadAndWait(second));
     EXPECT_EQ(m_Player.player(), player);
+    EXPECT_EQ(ios::AVAudioSession::sharedInstance().activations(), activations + 1);
     EXPECT_NE(player->currentItem().get(), firstItem);
     EXPECT_EQ(m_Player.videoSize().width, 8.0);
     ASSERT_TRUE(m_Player.playToTexture());

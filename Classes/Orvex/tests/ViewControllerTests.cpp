@@ -81,6 +81,16 @@ TEST_F(ViewControllerTest, LaunchInstallsThePortraitControllerAroundTheGameView)
     EXPECT_EQ(MainSurface()->systemH, 960u);
 }
 
+// The game view takes several touches at once, keeps them to itself, and lets
+// accessibility hand touches straight through.
+TEST_F(ViewControllerTest, TheGameViewIsOneAccessibleElementOfDirectInteractionWithItsOwnTouches)
+{
+    EXPECT_TRUE(View().IsMultipleTouchEnabled());
+    EXPECT_TRUE(View().IsExclusiveTouch());
+    EXPECT_TRUE(View().IsAccessibilityElement());
+    EXPECT_EQ(View().AccessibilityTraits(), ios::UIAccessibilityTraitAllowsDirectInteraction);
+}
+
 TEST_F(ViewControllerTest, ScriptAskingLandscapeRightUnderPortraitInstallsTheLandscapeControllerAndRebuilds)
 {
     GetScreenManager().RequestOrientation(3);

@@ -10,6 +10,7 @@
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/Device.h"
+#include "Platform/iOS/UIKit/Image.h"
 #include "Platform/iOS/UIKit/ViewController.h"
 
 namespace
@@ -47,7 +48,19 @@ protected:
             plist << "<string>" << orientation << "</string>";
         plist << "</array>\n" << extraKeys << "</dict></plist>\n";
         for (const std::string& file : files)
-            std::ofstream(m_Folder / file) << "x";
+        {
+            std::ofstream out(m_Folder / file, std::ios::binary);
+            if (file.ends_with(".png"))
+            {
+                // A 3 x 2 image, so that the image view's size shows it was read.
+                const std::vector<uint8_t> png = ios::UIImagePNGRepresentation(
+                    ios::UIImage::FromPixels(3, 2, std::vector<uint8_t>(24, 255)));
+                out.write(reinterpret_cast<const char*>(png.data()),
+                          static_cast<std::streamsize>(png.size()));
+            }
+            else
+                out << "x";
+        }
         ios::SetMainBundlePath(m_Folder.c_str());
     }
 
@@ -102,7 +115,10 @@ TEST_F(SplashScreenTest, RotatingScreenLooksUpTheImageOfEachOrientation)
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->AutoresizingMask(), 18);
     EXPECT_EQ(splash->ImageName(), "LaunchImage-800-Portrait-736h@3x");
-    EXPECT_TRUE(splash->HasImage());
+    ASSERT_TRUE(splash->HasImage());
+    // The image view shows the file's image.
+    EXPECT_EQ(splash->ImageView()->image()->GetWidth(), 3.0);
+    EXPECT_EQ(splash->ImageView()->image()->GetHeight(), 2.0);
 
     // The device turns: the image of the new orientation is looked up; it is
     // missing, so the image view stays empty and nothing is reported.
@@ -111,6 +127,22 @@ TEST_F(SplashScreenTest, RotatingScreenLooksUpTheImageOfEachOrientation)
     EXPECT_EQ(splash->ImageName(), "LaunchImage-800-Landscape-736h@3x");
     EXPECT_FALSE(splash->HasImage());
     EXPECT_TRUE(splash->HasImageView());
+}
+
+// A launch image file that holds no PNG shows no image (the view stays empty).
+TEST_F(SplashScreenTest, ALaunchImageFileThatHoldsNoPngShowsNoImage)
+{
+    ios::ResetScreens(320, 568, 2);
+    WriteBundle(kAll, "", {"LaunchImage-700-568h@2x.txt"});
+    std::filesystem::rename(m_Folder / "LaunchImage-700-568h@2x.txt",
+                            m_Folder / "LaunchImage-700-568h@2x.png");
+    m_Window.MakeKeyAndVisible();
+    CreateLaunchScreen(&m_Window);
+    SplashScreen* splash = SplashScreen::Instance();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->ImageName(), "LaunchImage-700-568h@2x");
+    EXPECT_TRUE(splash->HasImageView());
+    EXPECT_FALSE(splash->HasImage());
 }
 
 // Layout gives the nib view (else the image view) the splash's bounds; the

@@ -40,7 +40,6 @@ std::vector<AVPlayer*>& Players()
 bool s_RefuseOutputs = false;
 bool s_FailStart = false;
 int64_t s_DecodedFrames = 0;
-int s_AudioSessionActivations = 0;
 
 uint32_t ReadLE32(const uint8_t* bytes)
 {
@@ -383,14 +382,16 @@ void AVPlayer::ScheduleEnd()
         });
 }
 
-void SetAudioSessionActive(bool active)
+AVAudioSession& AVAudioSession::sharedInstance()
+{
+    static AVAudioSession* s_Session = new AVAudioSession();
+    return *s_Session;
+}
+
+void AVAudioSession::setActive(bool active)
 {
     if (active)
-        ++s_AudioSessionActivations;
-}
-int GetAudioSessionActivations()
-{
-    return s_AudioSessionActivations;
+        ++m_Activations;
 }
 
 void PostAudioRouteChange()

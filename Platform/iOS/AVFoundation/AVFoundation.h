@@ -219,22 +219,43 @@ private:
 };
 
 // The shared audio session: activation is counted.
-void SetAudioSessionActive(bool active);
-int GetAudioSessionActivations();
+class AVAudioSession
+{
+public:
+    static AVAudioSession& sharedInstance();
+    void setActive(bool active);
+    // How many times the session was made active.
+    int activations() const { return m_Activations; }
+
+private:
+    int m_Activations = 0;
+};
 // The audio route changes (headphones out): every player pauses, then the
 // route-change notification is posted.
 void PostAudioRouteChange();
 
-// A view whose layer shows a player.
-class AVPlayerLayerView : public UIView
+// The layer that shows a player's pictures.
+class AVPlayerLayer
 {
 public:
-    AVPlayerLayerView(double width, double height) : UIView(width, height) {}
     AVPlayer* player() const { return m_Player; }
     void setPlayer(AVPlayer* player) { m_Player = player; }
 
 private:
     AVPlayer* m_Player = nullptr;
+};
+
+// A view whose layer is a player layer; its player is the layer's.
+class AVPlayerLayerView : public UIView
+{
+public:
+    AVPlayerLayerView(double width, double height) : UIView(width, height) {}
+    AVPlayerLayer& layer() { return m_Layer; }
+    AVPlayer* player() const { return m_Layer.player(); }
+    void setPlayer(AVPlayer* player) { m_Layer.setPlayer(player); }
+
+private:
+    AVPlayerLayer m_Layer;
 };
 
 constexpr uint32_t kCVPixelFormatType_32BGRA_Video = 1111970369u;

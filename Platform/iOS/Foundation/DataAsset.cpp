@@ -27,7 +27,7 @@ std::string GetDataAssetFolder()
     return configured != nullptr ? configured : "";
 }
 
-std::shared_ptr<DataAsset> DataAsset::Named(const std::string& name)
+std::shared_ptr<NSDataAsset> NSDataAsset::Named(const std::string& name)
 {
     namespace fs = std::filesystem;
     const std::string folder = GetDataAssetFolder();
@@ -48,7 +48,7 @@ std::shared_ptr<DataAsset> DataAsset::Named(const std::string& name)
         std::ifstream file(it->path(), std::ios::binary);
         if (!file)
             return nullptr;
-        auto asset = std::make_shared<DataAsset>();
+        auto asset = std::make_shared<NSDataAsset>();
         asset->m_Data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         return asset;
     }

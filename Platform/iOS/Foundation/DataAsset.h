@@ -16,11 +16,11 @@ namespace ios
 void SetDataAssetFolder(const char* folder);
 std::string GetDataAssetFolder();
 
-class DataAsset
+class NSDataAsset
 {
 public:
     // Null when the catalog has no asset of that name or it cannot be read.
-    static std::shared_ptr<DataAsset> Named(const std::string& name);
+    static std::shared_ptr<NSDataAsset> Named(const std::string& name);
     const std::vector<uint8_t>& data() const { return m_Data; }
 
 private:

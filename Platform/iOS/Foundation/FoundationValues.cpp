@@ -27,15 +27,15 @@ std::shared_ptr<NumberValue> NumberValue::WithEncoding(const char* encoding, dou
     return std::make_shared<NumberValue>(encoding != nullptr ? encoding : "", value);
 }
 
-ValueRef ArrayValue::Copy() const
+ValueRef NSArray::Copy() const
 {
-    auto copy = std::make_shared<ArrayValue>();
+    auto copy = std::make_shared<NSArray>();
     for (const ValueRef& item : m_Items)
         copy->Add(item != nullptr ? item->Copy() : nullptr);
     return copy;
 }
 
-void DictionaryValue::Set(ValueRef key, ValueRef value)
+void NSMutableDictionary::Set(ValueRef key, ValueRef value)
 {
     if (key == nullptr)
         return;
@@ -50,12 +50,12 @@ void DictionaryValue::Set(ValueRef key, ValueRef value)
     m_Entries.emplace_back(std::move(key), std::move(value));
 }
 
-void DictionaryValue::Set(const char* key, ValueRef value)
+void NSMutableDictionary::Set(const char* key, ValueRef value)
 {
     Set(MakeString(key), std::move(value));
 }
 
-ValueRef DictionaryValue::Get(const Value& key) const
+ValueRef NSMutableDictionary::Get(const Value& key) const
 {
     for (const auto& entry : m_Entries)
         if (ValuesEqual(*entry.first, key))
@@ -63,19 +63,19 @@ ValueRef DictionaryValue::Get(const Value& key) const
     return nullptr;
 }
 
-ValueRef DictionaryValue::Get(const char* key) const
+ValueRef NSMutableDictionary::Get(const char* key) const
 {
     const char* text = key != nullptr ? key : "";
     for (const auto& entry : m_Entries)
         if (entry.first->GetKind() == ValueKind::kString &&
-            static_cast<const StringValue&>(*entry.first).GetText() == text)
+            static_cast<const NSString&>(*entry.first).GetText() == text)
             return entry.second;
     return nullptr;
 }
 
-ValueRef DictionaryValue::Copy() const
+ValueRef NSMutableDictionary::Copy() const
 {
-    auto copy = std::make_shared<DictionaryValue>();
+    auto copy = std::make_shared<NSMutableDictionary>();
     for (const auto& entry : m_Entries)
         copy->m_Entries.emplace_back(entry.first->Copy(),
                                      entry.second != nullptr ? entry.second->Copy() : nullptr);
@@ -89,7 +89,7 @@ bool ValuesEqual(const Value& a, const Value& b)
     switch (a.GetKind())
     {
     case ValueKind::kString:
-        return static_cast<const StringValue&>(a).GetText() == static_cast<const StringValue&>(b).GetText();
+        return static_cast<const NSString&>(a).GetText() == static_cast<const NSString&>(b).GetText();
     case ValueKind::kData:
         return static_cast<const DataValue&>(a).GetBytes() == static_cast<const DataValue&>(b).GetBytes();
     case ValueKind::kDate:
@@ -102,8 +102,8 @@ bool ValuesEqual(const Value& a, const Value& b)
         return &a == &b;
     case ValueKind::kArray:
     {
-        const auto& left = static_cast<const ArrayValue&>(a);
-        const auto& right = static_cast<const ArrayValue&>(b);
+        const auto& left = static_cast<const NSArray&>(a);
+        const auto& right = static_cast<const NSArray&>(b);
         if (left.GetCount() != right.GetCount())
             return false;
         for (size_t i = 0; i < left.GetCount(); ++i)
@@ -117,8 +117,8 @@ bool ValuesEqual(const Value& a, const Value& b)
     }
     case ValueKind::kDictionary:
     {
-        const auto& left = static_cast<const DictionaryValue&>(a);
-        const auto& right = static_cast<const DictionaryValue&>(b);
+        const auto& left = static_cast<const NSMutableDictionary&>(a);
+        const auto& right = static_cast<const NSMutableDictionary&>(b);
         if (left.GetCount() != right.GetCount())
             return false;
         for (size_t i = 0; i < left.GetCount(); ++i)
@@ -138,6 +138,6 @@ const std::string* StringOf(const ValueRef& value)
 {
     if (value == nullptr || value->GetKind() != ValueKind::kString)
         return nullptr;
-    return &static_cast<const StringValue&>(*value).GetText();
+    return &static_cast<const NSString&>(*value).GetText();
 }
 } // namespace ios

@@ -43,12 +43,12 @@ private:
     ValueKind m_Kind;
 };
 
-class StringValue final : public Value
+class NSString final : public Value
 {
 public:
-    explicit StringValue(std::string utf8) : Value(ValueKind::kString), m_Text(std::move(utf8)) {}
+    explicit NSString(std::string utf8) : Value(ValueKind::kString), m_Text(std::move(utf8)) {}
     const std::string& GetText() const { return m_Text; }
-    ValueRef Copy() const override { return std::make_shared<StringValue>(m_Text); }
+    ValueRef Copy() const override { return std::make_shared<NSString>(m_Text); }
 
 private:
     std::string m_Text;
@@ -122,10 +122,10 @@ private:
     std::string m_ClassName;
 };
 
-class ArrayValue final : public Value
+class NSArray final : public Value
 {
 public:
-    ArrayValue() : Value(ValueKind::kArray) {}
+    NSArray() : Value(ValueKind::kArray) {}
     void Add(ValueRef value) { m_Items.push_back(std::move(value)); }
     size_t GetCount() const { return m_Items.size(); }
     const ValueRef& GetItem(size_t index) const { return m_Items[index]; }
@@ -135,10 +135,10 @@ private:
     std::vector<ValueRef> m_Items;
 };
 
-class DictionaryValue final : public Value
+class NSMutableDictionary final : public Value
 {
 public:
-    DictionaryValue() : Value(ValueKind::kDictionary) {}
+    NSMutableDictionary() : Value(ValueKind::kDictionary) {}
     // Room for that many entries without growing.
     void Reserve(size_t capacity) { m_Entries.reserve(capacity); }
     size_t GetCapacity() const { return m_Entries.capacity(); }
@@ -164,7 +164,7 @@ bool ValuesEqual(const Value& a, const Value& b);
 
 inline ValueRef MakeString(const char* utf8)
 {
-    return std::make_shared<StringValue>(utf8 != nullptr ? utf8 : "");
+    return std::make_shared<NSString>(utf8 != nullptr ? utf8 : "");
 }
 // The text of a string value, else null.
 const std::string* StringOf(const ValueRef& value);

@@ -159,7 +159,7 @@ bool IsFollowedRedirect(int32_t status)
 } // namespace
 
 // The per-transfer state that lives on the main thread.
-struct URLConnection::Transfer
+struct NSURLConnection::Transfer
 {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -185,8 +185,8 @@ struct URLConnection::Transfer
 struct URLLoading
 {
     CURLM* multi = nullptr;
-    std::vector<std::shared_ptr<URLConnection>> active;
-    std::vector<std::shared_ptr<URLConnection>> toRemove;
+    std::vector<std::shared_ptr<NSURLConnection>> active;
+    std::vector<std::shared_ptr<NSURLConnection>> toRemove;
     bool performing = false;
     bool reported = false;
 
@@ -211,14 +211,14 @@ struct URLLoading
         AddMainRunLoopSource(&kSource);
     }
 
-    void Remove(const std::shared_ptr<URLConnection>& connection)
+    void Remove(const std::shared_ptr<NSURLConnection>& connection)
     {
         if (performing)
         {
             toRemove.push_back(connection);
             return;
         }
-        URLConnection::Transfer* transfer = connection->m_Transfer.get();
+        NSURLConnection::Transfer* transfer = connection->m_Transfer.get();
         if (transfer != nullptr && transfer->easy != nullptr)
         {
             curl_multi_remove_handle(multi, transfer->easy);
@@ -231,9 +231,9 @@ struct URLLoading
         active.erase(std::remove(active.begin(), active.end(), connection), active.end());
     }
 
-    static void ReportResponse(URLConnection& connection)
+    static void ReportResponse(NSURLConnection& connection)
     {
-        URLConnection::Transfer& transfer = *connection.m_Transfer;
+        NSURLConnection::Transfer& transfer = *connection.m_Transfer;
         if (transfer.responseReported || !transfer.haveResponse || connection.IsCancelled())
             return;
         transfer.responseReported = true;
@@ -243,8 +243,8 @@ struct URLLoading
 
     static size_t OnHeader(char* text, size_t size, size_t count, void* user)
     {
-        URLConnection& connection = *static_cast<URLConnection*>(user);
-        URLConnection::Transfer& transfer = *connection.m_Transfer;
+        NSURLConnection& connection = *static_cast<NSURLConnection*>(user);
+        NSURLConnection::Transfer& transfer = *connection.m_Transfer;
         const size_t length = size * count;
         if (connection.IsCancelled())
             return 0;
@@ -300,9 +300,9 @@ struct URLLoading
         return length;
     }
 
-    static void EndOfHeaders(URLConnection& connection)
+    static void EndOfHeaders(NSURLConnection& connection)
     {
-        URLConnection::Transfer& transfer = *connection.m_Transfer;
+        NSURLConnection::Transfer& transfer = *connection.m_Transfer;
         URLResponse& response = transfer.pending;
         if (response.statusCode >= 100 && response.statusCode < 200)
             return;
@@ -349,8 +349,8 @@ struct URLLoading
 
     static size_t OnData(char* bytes, size_t size, size_t count, void* user)
     {
-        URLConnection& connection = *static_cast<URLConnection*>(user);
-        URLConnection::Transfer& transfer = *connection.m_Transfer;
+        NSURLConnection& connection = *static_cast<NSURLConnection*>(user);
+        NSURLConnection::Transfer& transfer = *connection.m_Transfer;
         const size_t length = size * count;
         if (connection.IsCancelled())
             return 0;
@@ -366,8 +366,8 @@ struct URLLoading
 
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow)
     {
-        URLConnection& connection = *static_cast<URLConnection*>(user);
-        URLConnection::Transfer& transfer = *connection.m_Transfer;
+        NSURLConnection& connection = *static_cast<NSURLConnection*>(user);
+        NSURLConnection::Transfer& transfer = *connection.m_Transfer;
         if (connection.IsCancelled())
             return 1;
         if (uploadNow != transfer.lastBytesSent && uploadNow > 0)
@@ -381,17 +381,17 @@ struct URLLoading
 
     void Complete(CURL* easy, CURLcode result)
     {
-        URLConnection* raw = nullptr;
+        NSURLConnection* raw = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-        std::shared_ptr<URLConnection> connection;
-        for (const std::shared_ptr<URLConnection>& candidate : active)
+        std::shared_ptr<NSURLConnection> connection;
+        for (const std::shared_ptr<NSURLConnection>& candidate : active)
         {
             if (candidate.get() == raw)
                 connection = candidate;
         }
         if (!connection)
             return;
-        std::shared_ptr<URLConnectionDataDelegate> delegate = connection->m_Delegate;
+        std::shared_ptr<NSURLConnectionDataDelegate> delegate = connection->m_Delegate;
         const bool cancelled = connection->IsCancelled();
         const bool refused = connection->m_Transfer != nullptr && connection->m_Transfer->refused;
         const URLError refusal = refused ? connection->m_Transfer->refusal : URLError();
@@ -425,9 +425,9 @@ constexpr std::chrono::seconds kLongestWaitedTransfer{3};
 bool URLLoading::Busy()
 {
     const auto now = std::chrono::steady_clock::now();
-    for (const std::shared_ptr<URLConnection>& connection : Get().active)
+    for (const std::shared_ptr<NSURLConnection>& connection : Get().active)
     {
-        const URLConnection::Transfer* transfer = connection->m_Transfer.get();
+        const NSURLConnection::Transfer* transfer = connection->m_Transfer.get();
         if (transfer != nullptr && transfer->easy != nullptr &&
             now - transfer->began < kLongestWaitedTransfer)
             return true;
@@ -445,9 +445,9 @@ bool URLLoading::Perform()
     loading.performing = true;
     curl_multi_perform(loading.multi, &running);
     loading.performing = false;
-    std::vector<std::shared_ptr<URLConnection>> removals;
+    std::vector<std::shared_ptr<NSURLConnection>> removals;
     removals.swap(loading.toRemove);
-    for (const std::shared_ptr<URLConnection>& connection : removals)
+    for (const std::shared_ptr<NSURLConnection>& connection : removals)
         loading.Remove(connection);
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(loading.multi, &left))
@@ -613,13 +613,14 @@ std::string ExtractCredentialsFromURL(const std::string& url, URLCredential& cre
     return url.substr(0, authorityStart) + url.substr(at + 1);
 }
 
-URLConnection::URLConnection(URLRequest request, std::shared_ptr<URLConnectionDataDelegate> delegate,
-                             URLCredential credential)
+NSURLConnection::NSURLConnection(NSMutableURLRequest request,
+                                 std::shared_ptr<NSURLConnectionDataDelegate> delegate,
+                                 URLCredential credential)
     : m_Request(std::move(request)), m_Credential(std::move(credential)), m_Delegate(std::move(delegate))
 {
 }
 
-URLConnection::~URLConnection()
+NSURLConnection::~NSURLConnection()
 {
     if (m_Transfer && m_Transfer->easy != nullptr)
     {
@@ -628,18 +629,18 @@ URLConnection::~URLConnection()
     }
 }
 
-std::shared_ptr<URLConnection> URLConnection::Start(URLRequest request,
-                                                    std::shared_ptr<URLConnectionDataDelegate> delegate,
-                                                    URLCredential credential)
+std::shared_ptr<NSURLConnection> NSURLConnection::Start(NSMutableURLRequest request,
+                                                        std::shared_ptr<NSURLConnectionDataDelegate> delegate,
+                                                        URLCredential credential)
 {
-    std::shared_ptr<URLConnection> connection(
-        new URLConnection(std::move(request), std::move(delegate), std::move(credential)));
-    std::shared_ptr<URLConnection> self = connection;
+    std::shared_ptr<NSURLConnection> connection(
+        new NSURLConnection(std::move(request), std::move(delegate), std::move(credential)));
+    std::shared_ptr<NSURLConnection> self = connection;
     DispatchAsyncMain([self]() { self->BeginOnMain(); });
     return connection;
 }
 
-void URLConnection::BeginOnMain()
+void NSURLConnection::BeginOnMain()
 {
     URLLoading& loading = URLLoading::Get();
     loading.EnsureStarted();
@@ -651,7 +652,7 @@ void URLConnection::BeginOnMain()
     const std::string scheme = URLScheme(m_Request.url);
     if (scheme != "http" && scheme != "https")
     {
-        std::shared_ptr<URLConnectionDataDelegate> delegate = std::move(m_Delegate);
+        std::shared_ptr<NSURLConnectionDataDelegate> delegate = std::move(m_Delegate);
         URLError error;
         error.code = kURLErrorUnsupportedURL;
         error.localizedDescription = "unsupported URL";
@@ -724,11 +725,11 @@ void URLConnection::BeginOnMain()
     curl_multi_add_handle(loading.multi, easy);
 }
 
-void URLConnection::Cancel()
+void NSURLConnection::Cancel()
 {
     if (m_Cancelled.exchange(true, std::memory_order_acq_rel))
         return;
-    std::shared_ptr<URLConnection> self = shared_from_this();
+    std::shared_ptr<NSURLConnection> self = shared_from_this();
     if (IsMainThread())
     {
         URLLoading& loading = URLLoading::Get();

@@ -12,7 +12,7 @@ namespace ios
 typedef std::vector<std::pair<std::string, std::string>> HeaderFields;
 
 // What a connection is asked to fetch.
-struct URLRequest
+struct NSMutableURLRequest
 {
     std::string url;
     std::string method = "GET";
@@ -57,20 +57,20 @@ struct URLError
     std::string localizedDescription;
 };
 
-class URLConnection;
+class NSURLConnection;
 
 // Receives what a connection reports, always on the main thread. After
 // DidFailWithError or DidFinishLoading, or once the connection was cancelled,
 // nothing more is reported.
-class URLConnectionDataDelegate
+class NSURLConnectionDataDelegate
 {
 public:
-    virtual ~URLConnectionDataDelegate() {}
-    virtual void DidReceiveResponse(URLConnection& connection, const URLResponse& response) = 0;
-    virtual void DidReceiveData(URLConnection& connection, const uint8_t* bytes, size_t length) = 0;
-    virtual void DidFailWithError(URLConnection& connection, const URLError& error) = 0;
-    virtual void DidFinishLoading(URLConnection& connection) = 0;
-    virtual void DidSendBodyData(URLConnection& connection, int64_t totalBytesWritten,
+    virtual ~NSURLConnectionDataDelegate() {}
+    virtual void DidReceiveResponse(NSURLConnection& connection, const URLResponse& response) = 0;
+    virtual void DidReceiveData(NSURLConnection& connection, const uint8_t* bytes, size_t length) = 0;
+    virtual void DidFailWithError(NSURLConnection& connection, const URLError& error) = 0;
+    virtual void DidFinishLoading(NSURLConnection& connection) = 0;
+    virtual void DidSendBodyData(NSURLConnection& connection, int64_t totalBytesWritten,
                                  int64_t totalBytesExpectedToWrite)
     {
         (void)connection;
@@ -98,33 +98,33 @@ struct URLCredential
 // added, advanced and removed on the main thread (ios::RunMainLoopOnce), where
 // every delegate call happens. The connection keeps its delegate alive until
 // it has finished, failed or been cancelled.
-class URLConnection : public std::enable_shared_from_this<URLConnection>
+class NSURLConnection : public std::enable_shared_from_this<NSURLConnection>
 {
 public:
-    static std::shared_ptr<URLConnection> Start(URLRequest request,
-                                                std::shared_ptr<URLConnectionDataDelegate> delegate,
-                                                URLCredential credential = URLCredential());
-    ~URLConnection();
-    URLConnection(const URLConnection&) = delete;
-    URLConnection& operator=(const URLConnection&) = delete;
+    static std::shared_ptr<NSURLConnection> Start(NSMutableURLRequest request,
+                                                  std::shared_ptr<NSURLConnectionDataDelegate> delegate,
+                                                  URLCredential credential = URLCredential());
+    ~NSURLConnection();
+    NSURLConnection(const NSURLConnection&) = delete;
+    NSURLConnection& operator=(const NSURLConnection&) = delete;
 
     // No delegate call follows a Cancel made on the main thread; from another
     // thread, none follows the next main-loop turn.
     void Cancel();
     bool IsCancelled() const { return m_Cancelled.load(std::memory_order_acquire); }
 
-    const URLRequest& GetRequest() const { return m_Request; }
+    const NSMutableURLRequest& GetRequest() const { return m_Request; }
 
     struct Transfer;
 
 private:
-    URLConnection(URLRequest request, std::shared_ptr<URLConnectionDataDelegate> delegate,
-                  URLCredential credential);
+    NSURLConnection(NSMutableURLRequest request, std::shared_ptr<NSURLConnectionDataDelegate> delegate,
+                    URLCredential credential);
     void BeginOnMain();
 
-    URLRequest m_Request;
+    NSMutableURLRequest m_Request;
     URLCredential m_Credential;
-    std::shared_ptr<URLConnectionDataDelegate> m_Delegate;
+    std::shared_ptr<NSURLConnectionDataDelegate> m_Delegate;
     std::unique_ptr<Transfer> m_Transfer;
     std::atomic<bool> m_Cancelled{false};
     friend struct URLLoading;

@@ -13,37 +13,37 @@ int64_t g_DisplayLinkFirings = 0;
 
 namespace
 {
-std::vector<DisplayLink*>& Links()
+std::vector<CADisplayLink*>& Links()
 {
-    static std::vector<DisplayLink*>* links = new std::vector<DisplayLink*>();
+    static std::vector<CADisplayLink*>* links = new std::vector<CADisplayLink*>();
     return *links;
 }
 
 // The first refresh strictly after `time`.
 int64_t RefreshAfter(double time)
 {
-    return static_cast<int64_t>(std::floor(time * DisplayLink::kRefreshRate + 1e-6)) + 1;
+    return static_cast<int64_t>(std::floor(time * CADisplayLink::kRefreshRate + 1e-6)) + 1;
 }
 } // namespace
 
-DisplayLink::DisplayLink(void* target, Action action)
+CADisplayLink::CADisplayLink(void* target, Action action)
     : m_Target(target), m_Action(action), m_FrameInterval(1), m_Paused(false), m_Scheduled(false),
       m_NextRefresh(0)
 {
 }
 
-DisplayLink::~DisplayLink()
+CADisplayLink::~CADisplayLink()
 {
-    std::vector<DisplayLink*>& links = Links();
+    std::vector<CADisplayLink*>& links = Links();
     links.erase(std::remove(links.begin(), links.end(), this), links.end());
 }
 
-void DisplayLink::SetFrameInterval(int interval)
+void CADisplayLink::SetFrameInterval(int interval)
 {
     m_FrameInterval = interval < 1 ? 1 : interval;
 }
 
-void DisplayLink::AddToMainRunLoop()
+void CADisplayLink::AddToMainRunLoop()
 {
     if (m_Scheduled)
         return;
@@ -52,14 +52,14 @@ void DisplayLink::AddToMainRunLoop()
     Links().push_back(this);
 }
 
-double DisplayLink::NextFireTime() const
+double CADisplayLink::NextFireTime() const
 {
     if (!m_Scheduled)
         return std::numeric_limits<double>::infinity();
     return static_cast<double>(m_NextRefresh) / kRefreshRate;
 }
 
-bool DisplayLink::FireIfDue(double now)
+bool CADisplayLink::FireIfDue(double now)
 {
     if (!m_Scheduled || now + 1e-9 < NextFireTime())
         return false;
@@ -78,7 +78,7 @@ bool FireDueDisplayLinks(double now)
     bool fired = false;
     // By index and without a copy (a frame allocates nothing): an action may
     // add links, which wait for a later pass, or destroy them.
-    std::vector<DisplayLink*>& links = Links();
+    std::vector<CADisplayLink*>& links = Links();
     const size_t count = links.size();
     for (size_t i = 0; i < count && i < links.size(); ++i)
         fired = links[i]->FireIfDue(now) || fired;
@@ -88,7 +88,7 @@ bool FireDueDisplayLinks(double now)
 double NextDisplayLinkTime()
 {
     double next = std::numeric_limits<double>::infinity();
-    for (const DisplayLink* link : Links())
+    for (const CADisplayLink* link : Links())
         next = std::min(next, link->NextFireTime());
     return next;
 }

@@ -11,16 +11,16 @@ namespace ios
 // firing never overlaps another.
 //
 // Main thread only.
-class DisplayLink
+class CADisplayLink
 {
 public:
     static constexpr double kRefreshRate = 60.0;
 
     typedef void (*Action)(void* target);
-    DisplayLink(void* target, Action action);
-    ~DisplayLink();
-    DisplayLink(const DisplayLink&) = delete;
-    DisplayLink& operator=(const DisplayLink&) = delete;
+    CADisplayLink(void* target, Action action);
+    ~CADisplayLink();
+    CADisplayLink(const CADisplayLink&) = delete;
+    CADisplayLink& operator=(const CADisplayLink&) = delete;
 
     // Values below 1 are taken as 1.
     void SetFrameInterval(int interval);

@@ -26,8 +26,8 @@ struct LaunchOptions
 {
     // The local notification or the remote-notification payload that
     // launched the application; none when absent.
-    std::optional<LocalNotification> localNotification;
-    std::shared_ptr<DictionaryValue> remoteNotification;
+    std::optional<UILocalNotification> localNotification;
+    std::shared_ptr<NSMutableDictionary> remoteNotification;
 };
 
 class UIApplicationDelegate
@@ -50,8 +50,8 @@ public:
         return false;
     }
     // Notifications that reach the running application.
-    virtual void didReceiveLocalNotification(const LocalNotification&) {}
-    virtual void didReceiveRemoteNotification(const DictionaryValue&) {}
+    virtual void didReceiveLocalNotification(const UILocalNotification&) {}
+    virtual void didReceiveRemoteNotification(const NSMutableDictionary&) {}
     virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
     {
         (void)deviceToken;

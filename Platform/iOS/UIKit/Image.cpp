@@ -1,5 +1,8 @@
 #include "Platform/iOS/UIKit/Image.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #define STBIW_STATIC
@@ -48,6 +51,29 @@ std::shared_ptr<const UIImage> UIImage::FromEncoded(int32_t width, int32_t heigh
     image->m_Height = height;
     image->m_Encoded = std::move(bytes);
     return image;
+}
+
+std::shared_ptr<const UIImage> UIImage::WithContentsOfFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The signature, then the header chunk: its length, "IHDR", width and height (big-endian).
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto bigEndian = [&bytes](size_t at)
+    {
+        return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<uint32_t>(bytes[at + 2]) << 8 | static_cast<uint32_t>(bytes[at + 3]);
+    };
+    const uint32_t width = bigEndian(16);
+    const uint32_t height = bigEndian(20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+        return nullptr;
+    return FromEncoded(static_cast<int32_t>(width), static_cast<int32_t>(height), std::move(bytes));
 }
 
 std::vector<uint8_t> UIImagePNGRepresentation(const UIImagePtr& image)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ios
@@ -18,6 +19,9 @@ public:
     // An image whose encoded form is the given bytes, decodable or not.
     static std::shared_ptr<const UIImage> FromEncoded(int32_t width, int32_t height,
                                                       std::vector<uint8_t> bytes);
+    // The image of a PNG file, its size from the file's header; null when the
+    // file cannot be read or holds no PNG.
+    static std::shared_ptr<const UIImage> WithContentsOfFile(const std::string& path);
 
     double GetWidth() const { return m_Width; }
     double GetHeight() const { return m_Height; }

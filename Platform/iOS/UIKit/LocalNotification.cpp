@@ -52,7 +52,7 @@ bool ZoneFileExists(const std::string& name)
 
 std::string s_CurrentCalendar = "gregorian";
 bool s_ClassAvailable = true;
-std::vector<std::shared_ptr<LocalNotification>> s_Scheduled;
+std::vector<std::shared_ptr<UILocalNotification>> s_Scheduled;
 } // namespace
 
 std::shared_ptr<TimeZone> TimeZone::WithName(const char* name)
@@ -62,25 +62,26 @@ std::shared_ptr<TimeZone> TimeZone::WithName(const char* name)
     return std::make_shared<TimeZone>(name);
 }
 
-const char* const kGregorianCalendar = "gregorian";
-const char* const kBuddhistCalendar = "buddhist";
-const char* const kChineseCalendar = "chinese";
-const char* const kHebrewCalendar = "hebrew";
-const char* const kIslamicCalendar = "islamic";
-const char* const kIslamicCivilCalendar = "islamic-civil";
-const char* const kJapaneseCalendar = "japanese";
-const char* const kRepublicOfChinaCalendar = "roc";
-const char* const kPersianCalendar = "persian";
-const char* const kIndianCalendar = "indian";
-const char* const kISO8601Calendar = "iso8601";
+const char* const NSGregorianCalendar = "gregorian";
+const char* const NSBuddhistCalendar = "buddhist";
+const char* const NSChineseCalendar = "chinese";
+const char* const NSHebrewCalendar = "hebrew";
+const char* const NSIslamicCalendar = "islamic";
+const char* const NSIslamicCivilCalendar = "islamic-civil";
+const char* const NSJapaneseCalendar = "japanese";
+const char* const NSRepublicOfChinaCalendar = "roc";
+const char* const NSPersianCalendar = "persian";
+const char* const NSIndianCalendar = "indian";
+const char* const NSISO8601Calendar = "iso8601";
 
 std::shared_ptr<Calendar> Calendar::WithIdentifier(const char* identifier)
 {
     if (identifier == nullptr)
         return nullptr;
-    for (const char* known : {kGregorianCalendar, kBuddhistCalendar, kChineseCalendar, kHebrewCalendar,
-                              kIslamicCalendar, kIslamicCivilCalendar, kJapaneseCalendar,
-                              kRepublicOfChinaCalendar, kPersianCalendar, kIndianCalendar, kISO8601Calendar})
+    for (const char* known :
+         {NSGregorianCalendar, NSBuddhistCalendar, NSChineseCalendar, NSHebrewCalendar, NSIslamicCalendar,
+          NSIslamicCivilCalendar, NSJapaneseCalendar, NSRepublicOfChinaCalendar, NSPersianCalendar,
+          NSIndianCalendar, NSISO8601Calendar})
     {
         if (std::strcmp(known, identifier) == 0)
             return std::make_shared<Calendar>(known);
@@ -95,16 +96,16 @@ std::shared_ptr<Calendar> Calendar::Current()
 
 void SetCurrentCalendarIdentifier(const char* identifier)
 {
-    s_CurrentCalendar = identifier != nullptr ? identifier : kGregorianCalendar;
+    s_CurrentCalendar = identifier != nullptr ? identifier : NSGregorianCalendar;
 }
 
 const char* const kLocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
 
-std::shared_ptr<LocalNotification> LocalNotification::Copy() const
+std::shared_ptr<UILocalNotification> UILocalNotification::Copy() const
 {
-    auto copy = std::make_shared<LocalNotification>(*this);
+    auto copy = std::make_shared<UILocalNotification>(*this);
     if (userInfo != nullptr)
-        copy->userInfo = std::static_pointer_cast<DictionaryValue>(userInfo->Copy());
+        copy->userInfo = std::static_pointer_cast<NSMutableDictionary>(userInfo->Copy());
     return copy;
 }
 
@@ -117,9 +118,9 @@ void SetLocalNotificationClassAvailable(bool available)
     s_ClassAvailable = available;
 }
 
-std::shared_ptr<LocalNotification> NewLocalNotification()
+std::shared_ptr<UILocalNotification> NewLocalNotification()
 {
-    return s_ClassAvailable ? std::make_shared<LocalNotification>() : nullptr;
+    return s_ClassAvailable ? std::make_shared<UILocalNotification>() : nullptr;
 }
 
 namespace
@@ -142,11 +143,11 @@ void SetCurrentDateSource(double (*unixSecondsNow)())
     s_CurrentDateSource = unixSecondsNow;
 }
 
-void ScheduleLocalNotification(const LocalNotification& notification)
+void ScheduleLocalNotification(const UILocalNotification& notification)
 {
     s_Scheduled.push_back(notification.Copy());
 }
-const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications()
+const std::vector<std::shared_ptr<UILocalNotification>>& GetScheduledLocalNotifications()
 {
     return s_Scheduled;
 }

@@ -29,17 +29,17 @@ private:
 };
 
 // Calendar identifiers.
-extern const char* const kGregorianCalendar;
-extern const char* const kBuddhistCalendar;
-extern const char* const kChineseCalendar;
-extern const char* const kHebrewCalendar;
-extern const char* const kIslamicCalendar;
-extern const char* const kIslamicCivilCalendar;
-extern const char* const kJapaneseCalendar;
-extern const char* const kRepublicOfChinaCalendar;
-extern const char* const kPersianCalendar;
-extern const char* const kIndianCalendar;
-extern const char* const kISO8601Calendar;
+extern const char* const NSGregorianCalendar;
+extern const char* const NSBuddhistCalendar;
+extern const char* const NSChineseCalendar;
+extern const char* const NSHebrewCalendar;
+extern const char* const NSIslamicCalendar;
+extern const char* const NSIslamicCivilCalendar;
+extern const char* const NSJapaneseCalendar;
+extern const char* const NSRepublicOfChinaCalendar;
+extern const char* const NSPersianCalendar;
+extern const char* const NSIndianCalendar;
+extern const char* const NSISO8601Calendar;
 
 class Calendar
 {
@@ -59,7 +59,7 @@ void SetCurrentCalendarIdentifier(const char* identifier);
 // "UILocalNotificationDefaultSoundName".
 extern const char* const kLocalNotificationDefaultSoundName;
 
-struct LocalNotification
+struct UILocalNotification
 {
     // Seconds since 2001-01-01 00:00:00 UTC; none until set.
     std::optional<double> fireDate;
@@ -73,10 +73,10 @@ struct LocalNotification
     std::optional<std::string> soundName;
     bool hasAction = true;
     int32_t applicationIconBadgeNumber = 0;
-    std::shared_ptr<DictionaryValue> userInfo;
+    std::shared_ptr<NSMutableDictionary> userInfo;
 
     // A copy whose user info is a copy too.
-    std::shared_ptr<LocalNotification> Copy() const;
+    std::shared_ptr<UILocalNotification> Copy() const;
 };
 
 // The notification class looked up by its name ("UILocalNotification");
@@ -84,7 +84,7 @@ struct LocalNotification
 bool LocalNotificationClassAvailable();
 void SetLocalNotificationClassAvailable(bool available);
 // A new notification, null when the class is not available.
-std::shared_ptr<LocalNotification> NewLocalNotification();
+std::shared_ptr<UILocalNotification> NewLocalNotification();
 
 // The current moment in seconds since 2001-01-01 00:00:00 UTC, as a date
 // made "from now" reads it: the system's clock, or the clock a host gave
@@ -95,7 +95,7 @@ double CurrentDateSinceReferenceDate();
 void SetCurrentDateSource(double (*unixSecondsNow)());
 
 // Schedules a copy; the copies in order, and clearing them.
-void ScheduleLocalNotification(const LocalNotification& notification);
-const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications();
+void ScheduleLocalNotification(const UILocalNotification& notification);
+const std::vector<std::shared_ptr<UILocalNotification>>& GetScheduledLocalNotifications();
 void CancelAllLocalNotifications();
 } // namespace ios

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
     // Bit 1 flexible width, bit 4 flexible height.
     int AutoresizingMask() const { return m_AutoresizingMask; }
     void SetAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
+    // What the platform's accessibility sees: whether the view is one
+    // element, and its trait bits (UIAccessibilityTrait...).
+    bool IsAccessibilityElement() const { return m_AccessibilityElement; }
+    void SetIsAccessibilityElement(bool element) { m_AccessibilityElement = element; }
+    uint64_t AccessibilityTraits() const { return m_AccessibilityTraits; }
+    void SetAccessibilityTraits(uint64_t traits) { m_AccessibilityTraits = traits; }
 
     // Subviews back to front; a view has at most one superview, and adding
     // it elsewhere takes it out of the old one. Neither side owns the other.
@@ -73,7 +80,13 @@ private:
     double m_ContentScaleFactor = 1.0;
     bool m_ExclusiveTouch = false;
     int m_AutoresizingMask = 0;
+    bool m_AccessibilityElement = false;
+    uint64_t m_AccessibilityTraits = 0;
 };
+
+// The accessibility trait of a view whose touches reach it directly while
+// accessibility is on (one bit of the trait mask).
+constexpr uint64_t UIAccessibilityTraitAllowsDirectInteraction = uint64_t(1) << 17;
 
 enum UITouchPhase
 {

@@ -53,9 +53,8 @@ ScriptingClassPtr GetGUIStyleClass()
 
 // The type table: element-type codes first, then the engine classes in order.
 // `refused` is set when the type is known and rejected (an unsupported enum).
-ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass,
-                                    const CommonScriptingClasses& common, ScriptFieldHandle field,
-                                    bool& refused)
+ScriptFieldCodec SelectFieldCodec(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
+                                  ScriptFieldHandle field, bool& refused)
 {
     refused = false;
     switch (kind)
@@ -126,6 +125,40 @@ ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass,
     if (kind == kScriptingTypeClass && ScriptingClassIsSubclassOf(klass, common.engineObject))
         return kCodecPPtr;
     return kCodecNone;
+}
+
+// The command the type table chooses: the codec of the row that matched (none
+// when no row fits) and the kind's run operation for it.
+struct SelectedCommand
+{
+    ScriptFieldCodec codec = kCodecNone;
+    ScriptCommandOperation operation = nullptr;
+    bool refused = false;
+};
+
+// The command of a single field of the type: the kind's value-field operation.
+SelectedCommand SelectFieldCommand(int32_t kind, ScriptingClassPtr klass,
+                                   const ScriptCommandBuildContext& context, ScriptFieldHandle field,
+                                   const ScriptKindOperations& operations)
+{
+    SelectedCommand selected;
+    selected.codec = SelectFieldCodec(kind, klass, *context.common, field, selected.refused);
+    if (selected.codec != kCodecNone)
+        selected.operation = operations.single[selected.codec];
+    return selected;
+}
+
+// The element command of an array or list of the element type: the same table,
+// with the kind's operation that transfers the whole array of that type.
+SelectedCommand SelectArrayElementCommand(int32_t elementKind, ScriptingClassPtr elementClass,
+                                          const ScriptCommandBuildContext& context, ScriptFieldHandle field,
+                                          const ScriptKindOperations& operations)
+{
+    SelectedCommand selected;
+    selected.codec = SelectFieldCodec(elementKind, elementClass, *context.common, field, selected.refused);
+    if (selected.codec != kCodecNone)
+        selected.operation = operations.array[selected.codec];
+    return selected;
 }
 
 void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field,
@@ -242,18 +275,17 @@ void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildC
     if (elementClass == nullptr)
         return;
     const int32_t elementKind = ScriptingTypeGetKind(ScriptingClassGetType(elementClass));
-    bool refused = false;
-    const ScriptFieldCodec codec =
-        SelectFieldCommand(elementKind, elementClass, *context.common, info.field, refused);
-    if (refused)
+    const SelectedCommand element =
+        SelectArrayElementCommand(elementKind, elementClass, context, info.field, operations);
+    if (element.refused)
         return;
-    if (codec != kCodecNone)
+    if (element.operation != nullptr)
     {
-        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
+        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(element.codec))
             return;
         SerializationCommand command = MakeCommand(
-            operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, codec));
-        command.innerOperation = operations.array[codec];
+            operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, element.codec));
+        command.innerOperation = element.operation;
         list.commands.push_back(command);
         return;
     }
@@ -268,17 +300,17 @@ void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContex
         AddScriptArrayFieldCommand(info, context, list, operations);
         return;
     }
-    bool refused = false;
-    const ScriptFieldCodec codec =
-        SelectFieldCommand(info.typeKind, info.typeClass, *context.common, info.field, refused);
-    if (refused)
+    const SelectedCommand selected =
+        SelectFieldCommand(info.typeKind, info.typeClass, context, info.field, operations);
+    if (selected.refused)
         return;
-    if (codec != kCodecNone)
+    if (selected.operation != nullptr)
     {
-        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
+        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(selected.codec))
             return;
-        list.commands.push_back(MakeCommand(
-            operations.single[codec], FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, codec)));
+        list.commands.push_back(
+            MakeCommand(selected.operation,
+                        FillScriptFieldDescriptor(info, info.typeClass, info.typeKind, selected.codec)));
         return;
     }
     if ((info.typeKind != kScriptingTypeValueType && info.typeKind != kScriptingTypeClass) ||

@@ -212,14 +212,14 @@ void OpenURLWithApplication(const char* url)
     ios::OpenURL(url);
 }
 
-std::shared_ptr<ios::DictionaryValue> NewMutableDictionaryWithCapacity(size_t capacity)
+std::shared_ptr<ios::NSMutableDictionary> NewMutableDictionaryWithCapacity(size_t capacity)
 {
-    std::shared_ptr<ios::DictionaryValue> dictionary = std::make_shared<ios::DictionaryValue>();
+    std::shared_ptr<ios::NSMutableDictionary> dictionary = std::make_shared<ios::NSMutableDictionary>();
     dictionary->Reserve(capacity);
     return dictionary;
 }
 
-void SetDictionaryString(ios::DictionaryValue& dictionary, const char* key, const char* value)
+void SetDictionaryString(ios::NSMutableDictionary& dictionary, const char* key, const char* value)
 {
     dictionary.Set(ios::MakeString(key), ios::MakeString(value));
 }

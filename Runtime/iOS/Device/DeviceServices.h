@@ -50,8 +50,8 @@ void OpenURLWithApplication(const char* url);
 
 // A platform dictionary with room for that many entries, and a string value
 // set for a string key in one (both made from UTF-8; a null text is empty).
-std::shared_ptr<ios::DictionaryValue> NewMutableDictionaryWithCapacity(size_t capacity);
-void SetDictionaryString(ios::DictionaryValue& dictionary, const char* key, const char* value);
+std::shared_ptr<ios::NSMutableDictionary> NewMutableDictionaryWithCapacity(size_t capacity);
+void SetDictionaryString(ios::NSMutableDictionary& dictionary, const char* key, const char* value);
 
 // The MD5 digest (16 bytes) of the data; true.
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16]);

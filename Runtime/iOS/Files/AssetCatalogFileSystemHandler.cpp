@@ -12,7 +12,7 @@ namespace
 {
 struct OpenAsset
 {
-    std::shared_ptr<ios::DataAsset> asset;
+    std::shared_ptr<ios::NSDataAsset> asset;
     const uint8_t* bytes;
     uint64_t length;
     uint64_t position;
@@ -23,9 +23,9 @@ OpenAsset* Record(FileSystemEntry& entry)
     return static_cast<OpenAsset*>(entry.m_File);
 }
 
-std::shared_ptr<ios::DataAsset> Lookup(const char* name)
+std::shared_ptr<ios::NSDataAsset> Lookup(const char* name)
 {
-    std::shared_ptr<ios::DataAsset> asset = ios::DataAsset::Named(name);
+    std::shared_ptr<ios::NSDataAsset> asset = ios::NSDataAsset::Named(name);
     return asset != nullptr && !asset->data().empty() ? asset : nullptr;
 }
 
@@ -65,7 +65,7 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int32_t mode, u
 {
     if (mode != 0)
         return false;
-    std::shared_ptr<ios::DataAsset> asset = Lookup(AssetName(entry.Path()));
+    std::shared_ptr<ios::NSDataAsset> asset = Lookup(AssetName(entry.Path()));
     if (asset == nullptr)
         return false;
     auto* record = new OpenAsset{asset, asset->data().data(), asset->data().size(), 0};
@@ -138,7 +138,7 @@ uint64_t AssetCatalogFileSystemHandler::Size(FileSystemEntry& entry)
 {
     if (const OpenAsset* record = Record(entry))
         return record->length;
-    std::shared_ptr<ios::DataAsset> asset = ios::DataAsset::Named(AssetName(entry.Path()));
+    std::shared_ptr<ios::NSDataAsset> asset = ios::NSDataAsset::Named(AssetName(entry.Path()));
     return asset != nullptr ? asset->data().size() : 0;
 }
 

@@ -10,10 +10,10 @@
 namespace
 {
 const char* const kCalendarTable[] = {
-    ios::kGregorianCalendar, ios::kBuddhistCalendar,        ios::kChineseCalendar,
-    ios::kHebrewCalendar,    ios::kIslamicCalendar,         ios::kIslamicCivilCalendar,
-    ios::kJapaneseCalendar,  ios::kRepublicOfChinaCalendar, ios::kPersianCalendar,
-    ios::kIndianCalendar,    ios::kISO8601Calendar,
+    ios::NSGregorianCalendar, ios::NSBuddhistCalendar,        ios::NSChineseCalendar,
+    ios::NSHebrewCalendar,    ios::NSIslamicCalendar,         ios::NSIslamicCivilCalendar,
+    ios::NSJapaneseCalendar,  ios::NSRepublicOfChinaCalendar, ios::NSPersianCalendar,
+    ios::NSIndianCalendar,    ios::NSISO8601Calendar,
 };
 constexpr int kCalendarsBeforeVersion4 = 7;
 
@@ -24,7 +24,7 @@ bool SystemVersionIsAtLeast4()
     return std::strtol(version.c_str(), nullptr, 10) >= 4;
 }
 
-std::optional<std::string>* TextField(ios::LocalNotification& notification, LocalNotificationText which)
+std::optional<std::string>* TextField(ios::UILocalNotification& notification, LocalNotificationText which)
 {
     switch (which)
     {
@@ -40,7 +40,7 @@ std::optional<std::string>* TextField(ios::LocalNotification& notification, Loca
     return nullptr;
 }
 
-ios::LocalNotification* NotificationOf(const LocalNotificationWrapper* wrapper)
+ios::UILocalNotification* NotificationOf(const LocalNotificationWrapper* wrapper)
 {
     return wrapper != nullptr ? wrapper->notification.get() : nullptr;
 }
@@ -80,19 +80,19 @@ void DestroyLocalNotification(LocalNotificationWrapper* wrapper)
 
 double GetLocalNotificationFireDate(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     return notification != nullptr && notification->fireDate.has_value() ? *notification->fireDate : 0.0;
 }
 
 void SetLocalNotificationFireDate(LocalNotificationWrapper* wrapper, double seconds)
 {
-    if (ios::LocalNotification* notification = NotificationOf(wrapper))
+    if (ios::UILocalNotification* notification = NotificationOf(wrapper))
         notification->fireDate = seconds;
 }
 
 const char* GetLocalNotificationTimeZone(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     return notification != nullptr && notification->timeZone != nullptr
                ? notification->timeZone->GetName().c_str()
                : nullptr;
@@ -100,25 +100,25 @@ const char* GetLocalNotificationTimeZone(const LocalNotificationWrapper* wrapper
 
 void SetLocalNotificationTimeZone(LocalNotificationWrapper* wrapper, const char* name)
 {
-    if (ios::LocalNotification* notification = NotificationOf(wrapper))
+    if (ios::UILocalNotification* notification = NotificationOf(wrapper))
         notification->timeZone = name != nullptr ? ios::TimeZone::WithName(name) : nullptr;
 }
 
 uint32_t GetLocalNotificationRepeatInterval(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     return notification != nullptr ? notification->repeatInterval : 0;
 }
 
 void SetLocalNotificationRepeatInterval(LocalNotificationWrapper* wrapper, uint32_t interval)
 {
-    if (ios::LocalNotification* notification = NotificationOf(wrapper))
+    if (ios::UILocalNotification* notification = NotificationOf(wrapper))
         notification->repeatInterval = interval;
 }
 
 int GetLocalNotificationRepeatCalendar(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     std::shared_ptr<ios::Calendar> calendar =
         notification != nullptr ? notification->repeatCalendar : nullptr;
     if (calendar == nullptr)
@@ -129,7 +129,7 @@ int GetLocalNotificationRepeatCalendar(const LocalNotificationWrapper* wrapper)
 
 void SetLocalNotificationRepeatCalendar(LocalNotificationWrapper* wrapper, int number)
 {
-    ios::LocalNotification* notification = NotificationOf(wrapper);
+    ios::UILocalNotification* notification = NotificationOf(wrapper);
     const char* identifier = CalendarIdentifierForNumber(number);
     if (notification != nullptr && identifier != nullptr)
         notification->repeatCalendar = ios::Calendar::WithIdentifier(identifier);
@@ -137,7 +137,7 @@ void SetLocalNotificationRepeatCalendar(LocalNotificationWrapper* wrapper, int n
 
 const char* GetLocalNotificationText(const LocalNotificationWrapper* wrapper, LocalNotificationText which)
 {
-    ios::LocalNotification* notification = NotificationOf(wrapper);
+    ios::UILocalNotification* notification = NotificationOf(wrapper);
     if (notification == nullptr)
         return nullptr;
     const std::optional<std::string>* field = TextField(*notification, which);
@@ -147,7 +147,7 @@ const char* GetLocalNotificationText(const LocalNotificationWrapper* wrapper, Lo
 void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificationText which,
                               const char* text)
 {
-    ios::LocalNotification* notification = NotificationOf(wrapper);
+    ios::UILocalNotification* notification = NotificationOf(wrapper);
     if (notification == nullptr)
         return;
     if (std::optional<std::string>* field = TextField(*notification, which))
@@ -161,25 +161,25 @@ void SetLocalNotificationText(LocalNotificationWrapper* wrapper, LocalNotificati
 
 bool GetLocalNotificationHasAction(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     return notification != nullptr && notification->hasAction;
 }
 
 void SetLocalNotificationHasAction(LocalNotificationWrapper* wrapper, bool hasAction)
 {
-    if (ios::LocalNotification* notification = NotificationOf(wrapper))
+    if (ios::UILocalNotification* notification = NotificationOf(wrapper))
         notification->hasAction = hasAction;
 }
 
 int32_t GetLocalNotificationBadgeNumber(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     return notification != nullptr ? notification->applicationIconBadgeNumber : 0;
 }
 
 void SetLocalNotificationBadgeNumber(LocalNotificationWrapper* wrapper, int32_t badge)
 {
-    if (ios::LocalNotification* notification = NotificationOf(wrapper))
+    if (ios::UILocalNotification* notification = NotificationOf(wrapper))
         notification->applicationIconBadgeNumber = badge;
 }
 
@@ -190,7 +190,7 @@ const char* GetLocalNotificationDefaultSoundName()
 
 ScriptingObjectPtr GetLocalNotificationUserInfo(const LocalNotificationWrapper* wrapper)
 {
-    const ios::LocalNotification* notification = NotificationOf(wrapper);
+    const ios::UILocalNotification* notification = NotificationOf(wrapper);
     if (notification == nullptr)
         return nullptr;
     return NSDictionaryToHashtable(notification->userInfo.get());
@@ -198,12 +198,12 @@ ScriptingObjectPtr GetLocalNotificationUserInfo(const LocalNotificationWrapper* 
 
 void SetLocalNotificationUserInfo(LocalNotificationWrapper* wrapper, ScriptingObjectPtr dictionary)
 {
-    ios::LocalNotification* notification = NotificationOf(wrapper);
+    ios::UILocalNotification* notification = NotificationOf(wrapper);
     if (notification == nullptr)
         return;
     // Converted in full before it replaces the old one: a bad value leaves the
     // user info as it was.
-    std::shared_ptr<ios::DictionaryValue> converted =
+    std::shared_ptr<ios::NSMutableDictionary> converted =
         dictionary != nullptr ? IDictionaryToNSDictionary(dictionary) : nullptr;
     notification->userInfo = std::move(converted);
 }

@@ -16,7 +16,7 @@
 
 struct LocalNotificationWrapper
 {
-    std::shared_ptr<ios::LocalNotification> notification;
+    std::shared_ptr<ios::UILocalNotification> notification;
 };
 
 // The calendar table: numbers 0 to 10 for the calendar identifiers

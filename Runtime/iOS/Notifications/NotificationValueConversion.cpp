@@ -119,7 +119,7 @@ ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
                   });
         return std::make_shared<ios::DataValue>(std::move(bytes));
     }
-    auto array = std::make_shared<ios::ArrayValue>();
+    auto array = std::make_shared<ios::NSArray>();
     Enumerate(list,
               [&](ScriptingObjectPtr element)
               {
@@ -130,7 +130,7 @@ ios::ValueRef ListToFoundation(ScriptingObjectPtr list)
 }
 } // namespace
 
-ScriptingObjectPtr NSDictionaryToHashtable(const ios::DictionaryValue* dictionary)
+ScriptingObjectPtr NSDictionaryToHashtable(const ios::NSMutableDictionary* dictionary)
 {
     zembla::Class* hashtableClass = zembla::ClassOf<zembla::Hashtable>();
     ScriptingObjectPtr table = NewConstructed(hashtableClass);
@@ -160,10 +160,10 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     switch (value->GetKind())
     {
     case ios::ValueKind::kDictionary:
-        return NSDictionaryToHashtable(static_cast<const ios::DictionaryValue*>(value.get()));
+        return NSDictionaryToHashtable(static_cast<const ios::NSMutableDictionary*>(value.get()));
     case ios::ValueKind::kArray:
     {
-        const auto& array = static_cast<const ios::ArrayValue&>(*value);
+        const auto& array = static_cast<const ios::NSArray&>(*value);
         ScriptingObjectPtr list = NewArrayList();
         ScriptingMethodPtr add = ScriptingClassGetMethod(ClassOfObject(list), "Add", 1);
         for (size_t i = 0; i < array.GetCount(); ++i)
@@ -173,7 +173,7 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     }
     case ios::ValueKind::kString:
     {
-        const std::string& text = static_cast<const ios::StringValue&>(*value).GetText();
+        const std::string& text = static_cast<const ios::NSString&>(*value).GetText();
         return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size()));
     }
     case ios::ValueKind::kData:
@@ -220,9 +220,9 @@ ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value)
     RaiseOrvexException("%s", kInvalidKeyValueType);
 }
 
-std::shared_ptr<ios::DictionaryValue> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary)
+std::shared_ptr<ios::NSMutableDictionary> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary)
 {
-    auto result = std::make_shared<ios::DictionaryValue>();
+    auto result = std::make_shared<ios::NSMutableDictionary>();
     if (dictionary == nullptr)
         return result;
     ScriptingObjectPtr enumerator =
@@ -283,5 +283,5 @@ ios::ValueRef ManagedStringToNSString(ScriptingStringPtr string)
     if (string == nullptr)
         return nullptr;
     const EngineString text = ScriptingStringToCpp(string);
-    return std::make_shared<ios::StringValue>(std::string(text.c_str(), text.size()));
+    return std::make_shared<ios::NSString>(std::string(text.c_str(), text.size()));
 }

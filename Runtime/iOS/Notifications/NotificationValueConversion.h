@@ -23,11 +23,11 @@
 constexpr int64_t kReferenceDateTicks = 631139040000000000;
 
 // A new Hashtable of the dictionary's entries (an empty one for null).
-ScriptingObjectPtr NSDictionaryToHashtable(const ios::DictionaryValue* dictionary);
+ScriptingObjectPtr NSDictionaryToHashtable(const ios::NSMutableDictionary* dictionary);
 ScriptingObjectPtr FoundationToManaged(const ios::ValueRef& value);
 
 // A dictionary of the entries of any managed IDictionary, enumerated
 // through its members found by name.
-std::shared_ptr<ios::DictionaryValue> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary);
+std::shared_ptr<ios::NSMutableDictionary> IDictionaryToNSDictionary(ScriptingObjectPtr dictionary);
 ios::ValueRef ManagedToFoundation(ScriptingObjectPtr value);
 ios::ValueRef ManagedStringToNSString(ScriptingStringPtr string);

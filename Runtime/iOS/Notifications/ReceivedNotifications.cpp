@@ -19,18 +19,18 @@ ReceivedNotifications& Received()
 }
 } // namespace
 
-void QueueReceivedLocalNotification(const ios::LocalNotification& notification)
+void QueueReceivedLocalNotification(const ios::UILocalNotification& notification)
 {
     auto wrapper = std::make_unique<LocalNotificationWrapper>();
     wrapper->notification = notification.Copy();
     Received().local.push_back(std::move(wrapper));
 }
 
-void QueueReceivedRemoteNotification(const ios::DictionaryValue& payload)
+void QueueReceivedRemoteNotification(const ios::NSMutableDictionary& payload)
 {
     ios::ValueRef copy = payload.Copy();
     std::unique_ptr<RemoteNotificationRecord> record(
-        CreateRemoteNotificationRecord(static_cast<const ios::DictionaryValue*>(copy.get())));
+        CreateRemoteNotificationRecord(static_cast<const ios::NSMutableDictionary*>(copy.get())));
     Received().remote.push_back(std::move(record));
 }
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 // Keeps a wrapper of a copy of the notification.
-void QueueReceivedLocalNotification(const ios::LocalNotification& notification);
+void QueueReceivedLocalNotification(const ios::UILocalNotification& notification);
 // Keeps a record parsed from a copy of the payload.
-void QueueReceivedRemoteNotification(const ios::DictionaryValue& payload);
+void QueueReceivedRemoteNotification(const ios::NSMutableDictionary& payload);
 // Keeps a copy of the token (the previous one is released).
 void StoreDeviceToken(const std::vector<uint8_t>& token);
 // Keeps the error's description, or "unknown error" for null or empty.

@@ -13,12 +13,12 @@ void ParseAps(RemoteNotificationRecord& record, const ios::ValueRef& aps)
 {
     if (aps == nullptr || aps->GetKind() != ios::ValueKind::kDictionary)
         return;
-    const auto& entries = static_cast<const ios::DictionaryValue&>(*aps);
+    const auto& entries = static_cast<const ios::NSMutableDictionary&>(*aps);
     if (ios::ValueRef alert = entries.Get("alert"))
     {
         if (alert->GetKind() == ios::ValueKind::kDictionary)
         {
-            const auto& alertEntries = static_cast<const ios::DictionaryValue&>(*alert);
+            const auto& alertEntries = static_cast<const ios::NSMutableDictionary&>(*alert);
             if (const std::string* body = ios::StringOf(alertEntries.Get("body")))
                 record.alertBody = *body;
             if (const ios::NumberValue* showView = NumberOf(alertEntries.Get("show-view")))
@@ -34,7 +34,7 @@ void ParseAps(RemoteNotificationRecord& record, const ios::ValueRef& aps)
 }
 } // namespace
 
-void ParseRemoteNotification(RemoteNotificationRecord& record, const ios::DictionaryValue* payload)
+void ParseRemoteNotification(RemoteNotificationRecord& record, const ios::NSMutableDictionary* payload)
 {
     record = RemoteNotificationRecord();
     if (payload == nullptr)
@@ -49,12 +49,12 @@ void ParseRemoteNotification(RemoteNotificationRecord& record, const ios::Dictio
             continue;
         }
         if (record.userInfo == nullptr)
-            record.userInfo = std::make_shared<ios::DictionaryValue>();
+            record.userInfo = std::make_shared<ios::NSMutableDictionary>();
         record.userInfo->Set(key, payload->ValueAt(i));
     }
 }
 
-RemoteNotificationRecord* CreateRemoteNotificationRecord(const ios::DictionaryValue* payload)
+RemoteNotificationRecord* CreateRemoteNotificationRecord(const ios::NSMutableDictionary* payload)
 {
     auto* record = new RemoteNotificationRecord();
     ParseRemoteNotification(*record, payload);

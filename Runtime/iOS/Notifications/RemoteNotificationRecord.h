@@ -18,11 +18,11 @@ struct RemoteNotificationRecord
     int32_t badge = 0;
     std::string soundName;
     // Null when the payload held nothing besides "aps".
-    std::shared_ptr<ios::DictionaryValue> userInfo;
+    std::shared_ptr<ios::NSMutableDictionary> userInfo;
 };
 
 // Fills a fresh record from the payload (a null payload leaves it empty).
-void ParseRemoteNotification(RemoteNotificationRecord& record, const ios::DictionaryValue* payload);
-RemoteNotificationRecord* CreateRemoteNotificationRecord(const ios::DictionaryValue* payload);
+void ParseRemoteNotification(RemoteNotificationRecord& record, const ios::NSMutableDictionary* payload);
+RemoteNotificationRecord* CreateRemoteNotificationRecord(const ios::NSMutableDictionary* payload);
 // Releases the user info and frees the record; null does nothing.
 void DestroyRemoteNotificationRecord(RemoteNotificationRecord* record);

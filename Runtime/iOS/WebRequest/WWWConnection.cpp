@@ -21,7 +21,7 @@ const char* const kPlainHttpNotice =
 // flag is changed under m_ConditionMutex and signalled on m_Condition; the
 // connection pointer is guarded by the same mutex, since Abort and Destroy
 // may come from any thread. m_ShouldAbort is read on the main thread.
-class OrvexWWWConnectionDelegate : public ios::URLConnectionDataDelegate,
+class OrvexWWWConnectionDelegate : public ios::NSURLConnectionDataDelegate,
                                    public std::enable_shared_from_this<OrvexWWWConnectionDelegate>
 {
 public:
@@ -32,7 +32,7 @@ public:
             PrintConsole("%s\n", kPlainHttpNotice);
     }
 
-    void DidReceiveResponse(ios::URLConnection&, const ios::URLResponse& response) override
+    void DidReceiveResponse(ios::NSURLConnection&, const ios::URLResponse& response) override
     {
         m_Status = 200;
         if (response.isHTTP)
@@ -60,7 +60,7 @@ public:
                                     m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
     }
 
-    void DidReceiveData(ios::URLConnection& connection, const uint8_t* bytes, size_t length) override
+    void DidReceiveData(ios::NSURLConnection& connection, const uint8_t* bytes, size_t length) override
     {
         WWWConnectionReportData(m_UData, bytes, length, m_EstimatedLength);
         if (m_ShouldAbort.load(std::memory_order_acquire))
@@ -70,13 +70,13 @@ public:
         }
     }
 
-    void DidFailWithError(ios::URLConnection&, const ios::URLError& error) override
+    void DidFailWithError(ios::NSURLConnection&, const ios::URLError& error) override
     {
         WWWConnectionReportError(m_UData, error.code, error.localizedDescription.c_str());
         Complete();
     }
 
-    void DidFinishLoading(ios::URLConnection&) override
+    void DidFinishLoading(ios::NSURLConnection&) override
     {
         {
             std::lock_guard<std::mutex> lock(m_ConditionMutex);
@@ -86,7 +86,8 @@ public:
         Complete();
     }
 
-    void DidSendBodyData(ios::URLConnection&, int64_t totalBytesWritten, int64_t totalBytesExpected) override
+    void DidSendBodyData(ios::NSURLConnection&, int64_t totalBytesWritten,
+                         int64_t totalBytesExpected) override
     {
         WWWConnectionReportBytesSent(m_UData, totalBytesWritten, totalBytesExpected);
     }
@@ -115,8 +116,8 @@ public:
             m_Request.body.assign(bytes, bytes + length32);
             m_Request.headers.emplace_back("Content-Length", std::to_string(length32));
         }
-        std::shared_ptr<ios::URLConnection> connection =
-            ios::URLConnection::Start(m_Request, shared_from_this(), m_Credential);
+        std::shared_ptr<ios::NSURLConnection> connection =
+            ios::NSURLConnection::Start(m_Request, shared_from_this(), m_Credential);
         std::lock_guard<std::mutex> lock(m_ConditionMutex);
         m_Connection = connection;
     }
@@ -131,7 +132,7 @@ public:
         ios::DispatchAsyncMain(
             [self]()
             {
-                std::shared_ptr<ios::URLConnection> connection;
+                std::shared_ptr<ios::NSURLConnection> connection;
                 {
                     std::lock_guard<std::mutex> lock(self->m_ConditionMutex);
                     connection = self->m_Connection;
@@ -156,7 +157,7 @@ public:
 
     void Cleanup()
     {
-        std::shared_ptr<ios::URLConnection> connection;
+        std::shared_ptr<ios::NSURLConnection> connection;
         {
             std::lock_guard<std::mutex> lock(m_ConditionMutex);
             connection.swap(m_Connection);
@@ -165,7 +166,7 @@ public:
             connection->Cancel();
     }
 
-    ios::URLRequest m_Request;
+    ios::NSMutableURLRequest m_Request;
     std::shared_ptr<OrvexWWWConnectionDelegate> m_SelfReference;
 
 private:
@@ -180,7 +181,7 @@ private:
     std::mutex m_ConditionMutex;
     std::condition_variable m_Condition;
     bool m_Completed = false;
-    std::shared_ptr<ios::URLConnection> m_Connection;
+    std::shared_ptr<ios::NSURLConnection> m_Connection;
 
 public:
     const std::string& GetUrl() const { return m_Url; }
@@ -251,7 +252,8 @@ std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char*
 }
 
 // newRequestForHTTPMethod:url:headers: by the provider setting.
-ios::URLRequest NewRequest(const char* method, const std::string& url, const ios::DictionaryValue* headers)
+ios::NSMutableURLRequest NewRequest(const char* method, const std::string& url,
+                                    const ios::NSMutableDictionary* headers)
 {
     const OrvexWWWRequestProvider& provider =
         RegisteredClassOr<OrvexWWWRequestProvider>(GetWebRequestProviderClassName(), *Builtins().provider,
@@ -266,11 +268,11 @@ OrvexWWWConnectionDelegateClass::newDelegateWithURL(void* udata, const char* url
     return std::make_shared<OrvexWWWConnectionDelegate>(udata, url);
 }
 
-ios::URLRequest
+ios::NSMutableURLRequest
 OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                          const ios::DictionaryValue* headers) const
+                                                          const ios::NSMutableDictionary* headers) const
 {
-    ios::URLRequest request;
+    ios::NSMutableURLRequest request;
     request.url = url;
     request.method = method != nullptr ? method : "GET";
     for (size_t i = 0; headers != nullptr && i < headers->GetCount(); ++i)
@@ -304,7 +306,7 @@ void SetWebRequestProviderClassName(const char* name)
 }
 
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method,
-                                                const ios::DictionaryValue* headers, const char* url)
+                                                const ios::NSMutableDictionary* headers, const char* url)
 {
     std::shared_ptr<OrvexWWWConnectionDelegate> delegate = NewDelegate(udata, url);
     delegate->m_Request = NewRequest(method, delegate->GetUrl(), headers);

@@ -40,8 +40,9 @@ public:
     // A new request to the address with the method and the header fields,
     // a dictionary of strings sent in its order (none when null; an entry
     // that is not two strings is not sent).
-    virtual ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                      const ios::DictionaryValue* headers) const = 0;
+    virtual ios::NSMutableURLRequest
+    allocRequestForHTTPMethod(const char* method, const std::string& url,
+                              const ios::NSMutableDictionary* headers) const = 0;
 };
 
 // The provider unless the setting names another: the address, the method and
@@ -50,8 +51,9 @@ class OrvexWWWRequestDefaultProvider : public ios::ObjectClass, public OrvexWWWR
 {
 public:
     const char* GetName() const override { return "OrvexWWWRequestDefaultProvider"; }
-    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const ios::DictionaryValue* headers) const override;
+    ios::NSMutableURLRequest
+    allocRequestForHTTPMethod(const char* method, const std::string& url,
+                              const ios::NSMutableDictionary* headers) const override;
 };
 
 // The class names each new request looks up, initially
@@ -65,7 +67,7 @@ std::string GetWebRequestProviderClassName();
 void SetWebRequestProviderClassName(const char* name);
 
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method,
-                                                const ios::DictionaryValue* headers, const char* url);
+                                                const ios::NSMutableDictionary* headers, const char* url);
 // A non-null body with a non-zero (32-bit) length is sent with a
 // "Content-Length" field; the connection starts on the main queue.
 void StartWWWConnection(OrvexWWWConnectionDelegate* connection, const void* body, uint64_t length);

@@ -98,11 +98,11 @@ std::string FormatHeaderText(const HeaderMapNoCase& map)
     return text;
 }
 
-std::shared_ptr<ios::DictionaryValue> HeadersToDictionary(const HeaderMapNoCase* map)
+std::shared_ptr<ios::NSMutableDictionary> HeadersToDictionary(const HeaderMapNoCase* map)
 {
     if (map == nullptr)
         return nullptr;
-    std::shared_ptr<ios::DictionaryValue> dictionary = NewMutableDictionaryWithCapacity(map->size());
+    std::shared_ptr<ios::NSMutableDictionary> dictionary = NewMutableDictionaryWithCapacity(map->size());
     for (const std::pair<const std::string, std::string>& entry : *map)
     {
         if (HasLineBreak(entry.first) || HasLineBreak(entry.second))
@@ -214,7 +214,7 @@ int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int
     const char* method = methodIndex >= 0 && methodIndex < 4 ? kMethods[methodIndex]
                          : methodIndex == 4                  ? (customMethod != nullptr ? customMethod : "")
                                                              : "unknown";
-    const std::shared_ptr<ios::DictionaryValue> fields = HeadersToDictionary(&headers);
+    const std::shared_ptr<ios::NSMutableDictionary> fields = HeadersToDictionary(&headers);
     m_Upload = upload;
     m_Download = download;
     m_Sink = sink;

@@ -31,7 +31,7 @@ std::string FormatHeaderText(const HeaderMapNoCase& map);
 // The entries as a platform dictionary of strings, in map order; null for no
 // map. An entry with a line break in its name or value is left out (it would
 // end the header and start one of the caller's choosing) and logged.
-std::shared_ptr<ios::DictionaryValue> HeadersToDictionary(const HeaderMapNoCase* map);
+std::shared_ptr<ios::NSMutableDictionary> HeadersToDictionary(const HeaderMapNoCase* map);
 
 // The status of the last response or failure: an HTTP status, or the platform
 // error code after a failure; 0 until either arrives.

@@ -355,7 +355,7 @@ TEST(HeaderTextTest, HeadersBecomeADictionaryOfStringsInMapOrder)
     HeaderMapNoCase map{{"x-b", "2"}, {"X-A", "1"}, {"X-C", "3\nX-D: 4"}};
     LogCapture capture;
     capture.Expect("X-C", 1);
-    const std::shared_ptr<ios::DictionaryValue> dictionary = HeadersToDictionary(&map);
+    const std::shared_ptr<ios::NSMutableDictionary> dictionary = HeadersToDictionary(&map);
     ASSERT_NE(dictionary, nullptr);
     EXPECT_GE(dictionary->GetCapacity(), 3u);
     ASSERT_EQ(dictionary->GetCount(), 2u);
@@ -687,10 +687,10 @@ class MarkingRequestProvider : public ios::ObjectClass, public OrvexWWWRequestPr
 {
 public:
     const char* GetName() const override { return "MarkingRequestProvider"; }
-    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const ios::DictionaryValue* headers) const override
+    ios::NSMutableURLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                       const ios::NSMutableDictionary* headers) const override
     {
-        ios::URLRequest request =
+        ios::NSMutableURLRequest request =
             OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
         request.headers.emplace_back("X-Provider", "marking");
         return request;

@@ -134,7 +134,7 @@ TEST(ManagedLocalNotification, TimeZonesCalendarsAndTextsCrossTheBindings)
     notification->set_timeZone(Text("Nowhere/Atlantis"));
     EXPECT_TRUE(notification->get_timeZone().IsNull());
 
-    ios::SetCurrentCalendarIdentifier(ios::kJapaneseCalendar);
+    ios::SetCurrentCalendarIdentifier(ios::NSJapaneseCalendar);
     EXPECT_EQ(notification->get_repeatCalendar(), CalendarIdentifier::JapaneseCalendar);
     ios::SetCurrentCalendarIdentifier(nullptr);
     notification->set_repeatCalendar(CalendarIdentifier::PersianCalendar);
@@ -192,10 +192,10 @@ TEST(ManagedLocalNotification, UserInfoKeepsNumberTypesAndRefusesNonStringKeys)
 
 TEST(ManagedRemoteNotification, ReadsTheRecordMadeFromThePayload)
 {
-    auto aps = std::make_shared<ios::DictionaryValue>();
+    auto aps = std::make_shared<ios::NSMutableDictionary>();
     aps->Set("alert", ios::MakeString("Meteor shower"));
     aps->Set("badge", ios::NumberValue::WithInt(2));
-    auto payload = std::make_shared<ios::DictionaryValue>();
+    auto payload = std::make_shared<ios::NSMutableDictionary>();
     payload->Set("aps", aps);
     payload->Set("id", ios::NumberValue::WithInt(7));
     Ref<RemoteNotification> notification = zembla::New<RemoteNotification>();

@@ -346,7 +346,7 @@ TEST_F(SettingsTest, RemindersAreScheduledTheLeadTimeBeforeTheEventOnTheDeviceOn
         scheduler->ScheduleReminder(String::FromUtf8("Event soon"), UtcAt(start + c.eventAhead));
         const double after = NowSinceReferenceDate();
         ASSERT_EQ(ios::GetScheduledLocalNotifications().size(), 1u);
-        const ios::LocalNotification& note = *ios::GetScheduledLocalNotifications()[0];
+        const ios::UILocalNotification& note = *ios::GetScheduledLocalNotifications()[0];
         ASSERT_TRUE(note.fireDate.has_value());
         EXPECT_GE(*note.fireDate, before + c.delay);
         EXPECT_LE(*note.fireDate, after + c.delay);

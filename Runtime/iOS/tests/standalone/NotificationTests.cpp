@@ -36,14 +36,14 @@
 
 namespace
 {
-using ios::DictionaryValue;
+using ios::NSMutableDictionary;
 using ios::NumberValue;
 using zembla::Ref;
 
-std::shared_ptr<DictionaryValue>
+std::shared_ptr<NSMutableDictionary>
 Dictionary(std::initializer_list<std::pair<const char*, ios::ValueRef>> entries)
 {
-    auto dictionary = std::make_shared<DictionaryValue>();
+    auto dictionary = std::make_shared<NSMutableDictionary>();
     for (const auto& [key, value] : entries)
         dictionary->Set(key, value);
     return dictionary;
@@ -122,7 +122,7 @@ TEST(RemoteNotification, PayloadFieldsFillTheRecordAndTheRestIsUserInfo)
 
 TEST(NotificationValues, PlatformValuesBecomeManagedValuesByKind)
 {
-    auto numbers = std::make_shared<ios::ArrayValue>();
+    auto numbers = std::make_shared<ios::NSArray>();
     numbers->Add(NumberValue::WithDouble(2.5));
     numbers->Add(NumberValue::WithEncoding("s", 4)); // no counterpart: left out
     numbers->Add(NumberValue::WithInteger(1LL << 40));
@@ -171,7 +171,7 @@ TEST(NotificationValues, ManagedValuesRoundTripWithTheirTypes)
     table->Add(key("mixed"), Ref<zembla::Object>(mixed.AsObject()));
     table->Add(key("nothing"), nullptr);
 
-    std::shared_ptr<DictionaryValue> platform =
+    std::shared_ptr<NSMutableDictionary> platform =
         IDictionaryToNSDictionary(FromManagedObject(table.AsObject()));
     EXPECT_EQ(platform->GetCount(), 4u) << "a null value is left out";
     ios::ValueRef data = platform->Get("bytes");
@@ -179,7 +179,7 @@ TEST(NotificationValues, ManagedValuesRoundTripWithTheirTypes)
     EXPECT_EQ(static_cast<ios::DataValue&>(*data).GetBytes(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_STREQ(static_cast<NumberValue&>(*platform->Get("single")).GetObjCType(), "f");
     ASSERT_EQ(platform->Get("mixed")->GetKind(), ios::ValueKind::kArray);
-    EXPECT_EQ(static_cast<ios::ArrayValue&>(*platform->Get("mixed")).GetCount(), 1u);
+    EXPECT_EQ(static_cast<ios::NSArray&>(*platform->Get("mixed")).GetCount(), 1u);
 
     zembla::Hashtable* back = AsHashtable(NSDictionaryToHashtable(platform.get()));
     EXPECT_EQ(Unboxed<float>(Entry(back, "single")), 1.5f);
@@ -208,7 +208,7 @@ TEST(NotificationValues, DatesCountSecondsFromTheReferenceDate)
 
 TEST(NotificationValues, KeysAndValuesWithoutCounterpartRaise)
 {
-    auto nonStringKey = std::make_shared<DictionaryValue>();
+    auto nonStringKey = std::make_shared<NSMutableDictionary>();
     nonStringKey->Set(NumberValue::WithInt(1), ios::MakeString("x"));
     Ref<zembla::Hashtable> managedNonStringKey = zembla::New<zembla::Hashtable>();
     managedNonStringKey->Add(Boxed<int32_t>(1), Boxed<int32_t>(2));
@@ -279,7 +279,7 @@ TEST_F(LocalNotificationTest, TimeZonesComeFromTheZoneDatabase)
 TEST_F(LocalNotificationTest, RepeatCalendarsAreTableNumbers)
 {
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 0) << "the current calendar, Gregorian";
-    ios::SetCurrentCalendarIdentifier(ios::kHebrewCalendar);
+    ios::SetCurrentCalendarIdentifier(ios::NSHebrewCalendar);
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 3);
     SetLocalNotificationRepeatCalendar(m_Wrapper, 10);
     EXPECT_EQ(GetLocalNotificationRepeatCalendar(m_Wrapper), 10);
@@ -325,7 +325,7 @@ TEST_F(LocalNotificationTest, AUserInfoWithABadValueLeavesTheOldOne)
 TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
 {
     ClearReceivedNotifications();
-    ios::LocalNotification local;
+    ios::UILocalNotification local;
     local.alertBody = "one";
     QueueReceivedLocalNotification(local);
     local.alertBody = "changed";
@@ -350,13 +350,13 @@ TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
 TEST(ScheduledNotifications, TheSystemKeepsACopyOfEachScheduledNotification)
 {
     ios::CancelAllLocalNotifications();
-    ios::LocalNotification notification;
+    ios::UILocalNotification notification;
     notification.fireDate = 60.0;
     notification.userInfo = Dictionary({{"id", NumberValue::WithInt(1)}});
     ios::ScheduleLocalNotification(notification);
     notification.userInfo->Set("id", NumberValue::WithInt(2));
     ASSERT_EQ(ios::GetScheduledLocalNotifications().size(), 1u);
-    const ios::LocalNotification& scheduled = *ios::GetScheduledLocalNotifications()[0];
+    const ios::UILocalNotification& scheduled = *ios::GetScheduledLocalNotifications()[0];
     EXPECT_EQ(scheduled.fireDate, 60.0);
     EXPECT_EQ(static_cast<NumberValue&>(*scheduled.userInfo->Get("id")).IntValue(), 1);
     ios::CancelAllLocalNotifications();
@@ -365,7 +365,7 @@ TEST(ScheduledNotifications, TheSystemKeepsACopyOfEachScheduledNotification)
 
 TEST(CalendarTable, NumbersAndIdentifiersMapBothWays)
 {
-    EXPECT_EQ(CalendarNumberForIdentifier(ios::kISO8601Calendar), 10);
+    EXPECT_EQ(CalendarNumberForIdentifier(ios::NSISO8601Calendar), 10);
     EXPECT_EQ(CalendarIdentifierForNumber(11), nullptr);
     EXPECT_EQ(CalendarNumberForIdentifier("coptic"), -1);
 }
