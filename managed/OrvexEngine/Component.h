@@ -73,6 +73,8 @@ public:
     // First component of class T on the game object; no array, no cast.
     template <class T> T* GetComponent();
     Component* GetComponentFastPath(zembla::SystemType* type, void* slot);
+    // The same search for T's class as the generic form knows it: no type object to resolve.
+    Component* GetComponentFastPathForClass(zembla::Class* klass, void* slot);
     Component* GetComponentInChildren(zembla::SystemType* type, bool includeInactive = false);
     template <class T> T* GetComponentInChildren(bool includeInactive = false);
     Component* GetComponentInParent(zembla::SystemType* type);
@@ -193,6 +195,8 @@ public:
     Component* GetComponent(zembla::String* typeName);
     template <class T> T* GetComponent();
     Component* GetComponentFastPath(zembla::SystemType* type, void* slot);
+    // The same search for T's class as the generic form knows it: no type object to resolve.
+    Component* GetComponentFastPathForClass(zembla::Class* klass, void* slot);
     Component* GetComponentInChildren(zembla::SystemType* type, bool includeInactive = false);
     template <class T> T* GetComponentInChildren(bool includeInactive = false);
     Component* GetComponentInParent(zembla::SystemType* type);
@@ -318,11 +322,27 @@ inline Component* GameObject::GetComponentFastPath(zembla::SystemType* type, voi
     return s_Binding(this, type, slot);
 }
 
+inline Component* Component::GetComponentFastPathForClass(zembla::Class* klass, void* slot)
+{
+    static constinit zembla::BindingSlot<Component_GetComponentFastPathForClass::Function> s_Binding{
+        "OrvexEngine.Component::GetComponentFastPathForClass(System.IntPtr,System.IntPtr)"};
+    return s_Binding(this, klass, slot);
+}
+
+inline Component* GameObject::GetComponentFastPathForClass(zembla::Class* klass, void* slot)
+{
+    static constinit zembla::BindingSlot<GameObject_GetComponentFastPathForClass::Function> s_Binding{
+        "OrvexEngine.GameObject::GetComponentFastPathForClass(System.IntPtr,System.IntPtr)"};
+    return s_Binding(this, klass, slot);
+}
+
+// The generic forms know T's class where they are written, so they hand the
+// class itself to the search rather than its type object.
 template <class T> T* Component::GetComponent()
 {
     ComponentResultSlot slot{};
     // A null instance has already raised at the script's EngineRef.
-    GetComponentFastPath(TypeOf<T>(), &slot.marker);
+    GetComponentFastPathForClass(zembla::ClassOf<T>(), &slot.marker);
     return static_cast<T*>(static_cast<Object*>(slot.result));
 }
 
@@ -330,7 +350,7 @@ template <class T> T* GameObject::GetComponent()
 {
     ComponentResultSlot slot{};
     // A null instance has already raised at the script's EngineRef.
-    GetComponentFastPath(TypeOf<T>(), &slot.marker);
+    GetComponentFastPathForClass(zembla::ClassOf<T>(), &slot.marker);
     return static_cast<T*>(static_cast<Object*>(slot.result));
 }
 

@@ -36,6 +36,8 @@ ORVEX_NATIVE_BINDING(Object_DoesObjectWithInstanceIDExist, bool (*)(int32_t));
 ORVEX_NATIVE_BINDING(Component_get_transform, Transform* (*)(Component*));
 ORVEX_NATIVE_BINDING(Component_get_gameObject, GameObject* (*)(Component*));
 ORVEX_NATIVE_BINDING(Component_GetComponentFastPath, Component* (*)(Component*, SystemType*, void*));
+ORVEX_NATIVE_BINDING(Component_GetComponentFastPathForClass,
+                     Component* (*)(Component*, zembla::Class*, void*));
 ORVEX_NATIVE_BINDING(Component_GetComponentByName, Component* (*)(Component*, String*));
 ORVEX_NATIVE_BINDING(Component_GetComponentsForListInternal,
                      void (*)(Component*, SystemType*, zembla::Object*));
@@ -45,6 +47,8 @@ ORVEX_NATIVE_BINDING(Component_SendMessage, void (*)(Component*, String*, zembla
 ORVEX_NATIVE_BINDING(GameObject_CreatePrimitive, GameObject* (*)(int32_t));
 ORVEX_NATIVE_BINDING(GameObject_GetComponent, Component* (*)(GameObject*, SystemType*));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentFastPath, Component* (*)(GameObject*, SystemType*, void*));
+ORVEX_NATIVE_BINDING(GameObject_GetComponentFastPathForClass,
+                     Component* (*)(GameObject*, zembla::Class*, void*));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentByName, Component* (*)(GameObject*, String*));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentInChildren, Component* (*)(GameObject*, SystemType*, int32_t));
 ORVEX_NATIVE_BINDING(GameObject_GetComponentInParent, Component* (*)(GameObject*, SystemType*));

@@ -52,6 +52,11 @@ ScriptingObjectPtr ScriptingGetComponentsOfType(const ComponentSearchRequest& re
 // class is looked up here, inlined into the binding; anything else (and a
 // null type) goes to ScriptingGetComponentFastPathSearch.
 inline ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type);
+// The same search for a managed class (not null), as a generic call site
+// gives it: the class's native class ID when it has one, else the search by
+// its type object.
+inline ScriptingObjectPtr ScriptingGetComponentFastPathForClass(GameObject& gameObject,
+                                                                ScriptingClassPtr klass);
 // The fast path's way for a type without a native class ID, or null.
 ScriptingObjectPtr ScriptingGetComponentFastPathSearch(GameObject& gameObject, ScriptingObjectPtr type);
 // The first component whose native class, or script class, has that name.
@@ -87,5 +92,15 @@ inline ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, 
     const int32_t classID = klass != nullptr ? GetScriptingManager().ScriptingClassToClassID(klass) : -1;
     if (classID == -1) [[unlikely]]
         return ScriptingGetComponentFastPathSearch(gameObject, type);
+    return ScriptingWrapperFor(gameObject.FindComponentDerivedFrom(classID));
+}
+
+inline ScriptingObjectPtr ScriptingGetComponentFastPathForClass(GameObject& gameObject,
+                                                                ScriptingClassPtr klass)
+{
+    const int32_t classID = GetScriptingManager().ScriptingClassToClassID(klass);
+    if (classID == -1) [[unlikely]]
+        return ScriptingGetComponentFastPathSearch(gameObject,
+                                                   FromManagedObject(zembla::GetSystemType(klass)));
     return ScriptingWrapperFor(gameObject.FindComponentDerivedFrom(classID));
 }

@@ -16,13 +16,6 @@ namespace
 // fatal setting would let any reply end the player.
 std::atomic<bool> s_ScriptExceptionsFatal{false};
 
-template <class T> uint64_t ScalarBits(T value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(value));
-    return bits;
-}
-
 // The argument as an object for a converting call: scalars boxed as their
 // primitive class, structs boxed as the parameter's class, references as they are.
 zembla::Object* BoxedArgument(const ScriptingArgumentList& list, int32_t index, ScriptingMethodPtr method)
@@ -51,72 +44,11 @@ zembla::Object* BoxedArgument(const ScriptingArgumentList& list, int32_t index, 
 
 // ---- ScriptingArgumentList ---------------------------------------------------
 
-ScriptingArgumentList::ScriptingArgumentList()
-{
-    std::memset(values, 0, sizeof(values));
-    std::memset(arguments, 0, sizeof(arguments));
-    std::memset(types, 0, sizeof(types));
-    count = 0;
-}
-
-void ScriptingArgumentList::AddScalar(uint64_t bits, int32_t type)
-{
-    values[count] = bits;
-    arguments[count] = &values[count];
-    types[count] = type;
-    ++count;
-}
-
-void ScriptingArgumentList::AddReference(void* reference, int32_t type)
-{
-    arguments[count] = reference;
-    types[count] = type;
-    ++count;
-}
-
-void ScriptingArgumentList::AddBool(bool value)
-{
-    AddScalar(value ? 1u : 0u, kScriptingArgumentBool);
-}
-void ScriptingArgumentList::AddInt(int32_t value)
-{
-    AddScalar(ScalarBits(value), kScriptingArgumentInt);
-}
-void ScriptingArgumentList::AddFloat(float value)
-{
-    AddScalar(ScalarBits(value), kScriptingArgumentFloat);
-}
-void ScriptingArgumentList::AddInt64(int64_t value)
-{
-    AddScalar(ScalarBits(value), kScriptingArgumentInt64);
-}
-void ScriptingArgumentList::AddIntPtr(void* value)
-{
-    AddScalar(ScalarBits(value), kScriptingArgumentIntPtr);
-}
-void ScriptingArgumentList::AddEnum(int32_t value)
-{
-    AddScalar(ScalarBits(value), kScriptingArgumentEnum);
-}
-
 ScriptingStringPtr ScriptingArgumentList::AddString(const char* utf8)
 {
     ScriptingStringPtr string = ScriptingStringNew(utf8);
     AddReference(string, kScriptingArgumentString);
     return string;
-}
-
-void ScriptingArgumentList::AddObject(ScriptingObjectPtr object)
-{
-    AddReference(object, kScriptingArgumentObject);
-}
-void ScriptingArgumentList::AddStruct(void* data)
-{
-    AddReference(data, kScriptingArgumentStruct);
-}
-void ScriptingArgumentList::AddArray(ScriptingArrayPtr array)
-{
-    AddReference(array, kScriptingArgumentArray);
 }
 
 int32_t ScriptingArgumentList::ClampToParameterCount(ScriptingMethodPtr method)
@@ -161,16 +93,6 @@ ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingOb
     zembla::Object* result = zembla_runtime_invoke(method, ToManagedObject(target), arguments, &thrown);
     *exception = FromManagedObject(thrown);
     return FromManagedObject(result);
-}
-
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs()
-    : method(nullptr), object(nullptr), contextInstanceID(0), logException(true), lastException(nullptr)
-{
-}
-
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(ScriptingMethodHandle methodHandle)
-    : method(methodHandle), object(nullptr), contextInstanceID(0), logException(true), lastException(nullptr)
-{
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::FinishInvoke(ScriptingObjectPtr result,
@@ -222,13 +144,6 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeIfArgumentsMatch()
     return Invoke(&exception);
 }
 
-ScriptingInvocation::ScriptingInvocation() = default;
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodHandle methodHandle)
-    : ScriptingInvocationNoArgs(methodHandle)
-{
-}
-
 ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* methodName)
     : ScriptingInvocationNoArgs(ScriptingClassGetMethod(klass, methodName, -1))
 {
@@ -240,26 +155,8 @@ ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* n
 {
 }
 
-ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception)
+ScriptingObjectPtr ScriptingInvocation::InvokeConvertingArguments(ScriptingExceptionPtr* exception)
 {
-    return Invoke(exception, false);
-}
-
-ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
-{
-    *exception = nullptr;
-    if (method == nullptr)
-        return nullptr;
-    if (!convertArguments)
-    {
-        zembla::Object* thrown = nullptr;
-        zembla::Object* result =
-            zembla_runtime_invoke(method, ToManagedObject(object), m_Arguments.arguments, &thrown);
-        if (thrown == nullptr) [[likely]]
-            return FromManagedObject(result);
-        *exception = FromManagedObject(thrown);
-        return FinishInvoke(nullptr, exception);
-    }
     ScriptingObjectPtr result =
         ScriptingInvokeMethod(method, object, m_Arguments, exception, kScriptingInvokeConvertArguments);
     return FinishInvoke(result, exception);

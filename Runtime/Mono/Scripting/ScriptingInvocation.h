@@ -19,6 +19,7 @@
 // attached to the managed runtime.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 
@@ -44,26 +45,30 @@ enum ScriptingArgumentType : int32_t
 // reference itself; a struct is the address of its data, which must stay
 // valid until the call ends. The adders do not check the count: a caller
 // never adds an eleventh argument.
-class ScriptingArgumentList
+class alignas(16) ScriptingArgumentList
 {
 public:
     static constexpr int kMaxArguments = 10;
 
-    ScriptingArgumentList();
+    // The whole block cleared: every slot, pointer and type code zero, count 0.
+    ScriptingArgumentList() : values{}, arguments{}, types{}, count(0) {}
     ScriptingArgumentList(const ScriptingArgumentList&) = delete;
     ScriptingArgumentList& operator=(const ScriptingArgumentList&) = delete;
 
-    void AddBool(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
-    void AddInt64(int64_t value);
-    void AddIntPtr(void* value);
-    void AddEnum(int32_t value);
+    // The scalar adders are defined here so that a call site building its
+    // arguments in one place stores each slot once: the cleared slots it
+    // overwrites before the call are not written twice.
+    void AddBool(bool value) { AddScalar(value ? 1u : 0u, kScriptingArgumentBool); }
+    void AddInt(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt); }
+    void AddFloat(float value) { AddScalar(ScalarBits(value), kScriptingArgumentFloat); }
+    void AddInt64(int64_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt64); }
+    void AddIntPtr(void* value) { AddScalar(ScalarBits(value), kScriptingArgumentIntPtr); }
+    void AddEnum(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentEnum); }
     // Makes a managed string of the UTF-8 text, adds it and returns it.
     ScriptingStringPtr AddString(const char* utf8);
-    void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* data);
-    void AddArray(ScriptingArrayPtr array);
+    void AddObject(ScriptingObjectPtr object) { AddReference(object, kScriptingArgumentObject); }
+    void AddStruct(void* data) { AddReference(data, kScriptingArgumentStruct); }
+    void AddArray(ScriptingArrayPtr array) { AddReference(array, kScriptingArgumentArray); }
 
     int32_t GetCount() const { return count; }
     // Lowers the count to the method's parameter count when more were added; returns the parameter count.
@@ -76,15 +81,32 @@ public:
     int32_t count;
 
 private:
-    void AddScalar(uint64_t bits, int32_t type);
-    void AddReference(void* reference, int32_t type);
+    template <class T> static uint64_t ScalarBits(T value)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(value));
+        return bits;
+    }
+    void AddScalar(uint64_t bits, int32_t type)
+    {
+        values[count] = bits;
+        arguments[count] = &values[count];
+        types[count] = type;
+        ++count;
+    }
+    void AddReference(void* reference, int32_t type)
+    {
+        arguments[count] = reference;
+        types[count] = type;
+        ++count;
+    }
 };
 
 class ScriptingInvocationNoArgs
 {
 public:
-    ScriptingInvocationNoArgs();
-    explicit ScriptingInvocationNoArgs(ScriptingMethodHandle method);
+    ScriptingInvocationNoArgs() = default;
+    explicit ScriptingInvocationNoArgs(ScriptingMethodHandle methodHandle) : method(methodHandle) {}
     virtual ~ScriptingInvocationNoArgs() = default;
 
     // Calls the method without arguments. An empty method does nothing and gives null.
@@ -97,11 +119,11 @@ public:
     // Check, then Invoke when it passed; null otherwise.
     ScriptingObjectPtr InvokeIfArgumentsMatch();
 
-    ScriptingMethodHandle method;
-    ScriptingObjectPtr object;
-    int32_t contextInstanceID;
-    bool logException;
-    ScriptingExceptionPtr lastException;
+    ScriptingMethodHandle method = nullptr;
+    ScriptingObjectPtr object = nullptr;
+    int32_t contextInstanceID = 0;
+    bool logException = true;
+    ScriptingExceptionPtr lastException = nullptr;
 
 protected:
     // What follows a call: stores and reports a thrown exception.
@@ -111,8 +133,10 @@ protected:
 class ScriptingInvocation : public ScriptingInvocationNoArgs
 {
 public:
-    ScriptingInvocation();
-    explicit ScriptingInvocation(ScriptingMethodHandle method);
+    ScriptingInvocation() = default;
+    explicit ScriptingInvocation(ScriptingMethodHandle methodHandle) : ScriptingInvocationNoArgs(methodHandle)
+    {
+    }
     // The class's method of that name with any parameter count, base classes included.
     ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
     // Looked up silently (LookupScriptingMethod): empty when absent.
@@ -148,8 +172,37 @@ public:
     void AddArray(ScriptingArrayPtr array) { m_Arguments.AddArray(array); }
 
 private:
+    // The call with each argument converted to its parameter type.
+    ScriptingObjectPtr InvokeConvertingArguments(ScriptingExceptionPtr* exception);
+
     ScriptingArgumentList m_Arguments;
 };
+
+// The runtime's call (Platform/Zembla/Zembla.h), named here so that the plain
+// call is made in place: the invocation adds no call of its own.
+zembla::Object* zembla_runtime_invoke(zembla::Method* method, zembla::Object* target, void** args,
+                                      zembla::Object** exception);
+
+inline ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception)
+{
+    return Invoke(exception, false);
+}
+
+inline ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    *exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    if (convertArguments)
+        return InvokeConvertingArguments(exception);
+    zembla::Object* thrown = nullptr;
+    zembla::Object* result =
+        zembla_runtime_invoke(method, ToManagedObject(object), m_Arguments.arguments, &thrown);
+    if (thrown == nullptr) [[likely]]
+        return FromManagedObject(result);
+    *exception = FromManagedObject(thrown);
+    return FinishInvoke(nullptr, exception);
+}
 
 // Calls a static method with the managed wrapper of a native object (null
 // for none) as its only argument; a thrown exception is logged.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Mono/tests/EngineObjectTestSupport.h"
@@ -140,12 +142,19 @@ TEST_F(ComponentSearch, FastPathFindsTheFirstComponentAndClearsTheSlotOfADestroy
 
     api::Component* dead = reinterpret_cast<api::Component*>(recorder.GetInstance());
     api::Object::DestroyImmediate(dead);
-    api::ComponentResultSlot slot{transform, nullptr};
-    EXPECT_EQ(RaisedException(
-                  [&] { dead->GetComponentFastPath(OrvexEngine::TypeOf<api::Transform>(), &slot.marker); })
-                  .first,
-              "System.NullReferenceException");
-    EXPECT_EQ(slot.result, nullptr);
+    // By type object and by class, as the generic forms call it.
+    const std::function<void(api::ComponentResultSlot&)> searches[] = {
+        [&](api::ComponentResultSlot& slot)
+        { dead->GetComponentFastPath(OrvexEngine::TypeOf<api::Transform>(), &slot.marker); },
+        [&](api::ComponentResultSlot& slot)
+        { dead->GetComponentFastPathForClass(ClassOf<api::Transform>(), &slot.marker); },
+    };
+    for (const auto& search : searches)
+    {
+        api::ComponentResultSlot slot{transform, nullptr};
+        EXPECT_EQ(RaisedException([&] { search(slot); }).first, "System.NullReferenceException");
+        EXPECT_EQ(slot.result, nullptr);
+    }
 }
 
 TEST_F(ComponentSearch, ByNameFindsNativeAndScriptClasses)

@@ -199,7 +199,17 @@ Component* FastPath(::GameObject* gameObject, SystemType* type, void* slot)
     return As<Component>(found);
 }
 
-Component* Component_CUSTOM_GetComponentFastPath(Component* self, SystemType* type, void* slot)
+// The same for a managed class, as the generic forms give it.
+Component* FastPathForClass(::GameObject* gameObject, zembla::Class* klass, void* slot)
+{
+    auto* result = reinterpret_cast<ScriptingObjectPtr*>(slot) - 1;
+    ScriptingObjectPtr found = ScriptingGetComponentFastPathForClass(*gameObject, klass);
+    *result = found;
+    return As<Component>(found);
+}
+
+// The native object of a fast path's target; clears the result and raises when it is gone.
+template <class H>::Object& FastPathTarget(H* self, void* slot)
 {
     ::Object* native = CachedPtr(self);
     if (native == nullptr)
@@ -207,8 +217,19 @@ Component* Component_CUSTOM_GetComponentFastPath(Component* self, SystemType* ty
         *(reinterpret_cast<ScriptingObjectPtr*>(slot) - 1) = nullptr;
         RaiseNullReferenceException();
     }
-    ::Component& component = *static_cast<::Component*>(native);
+    return *native;
+}
+
+Component* Component_CUSTOM_GetComponentFastPath(Component* self, SystemType* type, void* slot)
+{
+    ::Component& component = static_cast<::Component&>(FastPathTarget(self, slot));
     return FastPath(&OwnerOrRaise(component), type, slot);
+}
+
+Component* Component_CUSTOM_GetComponentFastPathForClass(Component* self, zembla::Class* klass, void* slot)
+{
+    ::Component& component = static_cast<::Component&>(FastPathTarget(self, slot));
+    return FastPathForClass(&OwnerOrRaise(component), klass, slot);
 }
 
 Component* Component_CUSTOM_GetComponent(Component* self, String* name)
@@ -278,13 +299,12 @@ Component* GameObject_CUSTOM_GetComponent(GameObject* self, SystemType* type)
 
 Component* GameObject_CUSTOM_GetComponentFastPath(GameObject* self, SystemType* type, void* slot)
 {
-    ::Object* native = CachedPtr(self);
-    if (native == nullptr)
-    {
-        *(reinterpret_cast<ScriptingObjectPtr*>(slot) - 1) = nullptr;
-        RaiseNullReferenceException();
-    }
-    return FastPath(static_cast<::GameObject*>(native), type, slot);
+    return FastPath(&static_cast<::GameObject&>(FastPathTarget(self, slot)), type, slot);
+}
+
+Component* GameObject_CUSTOM_GetComponentFastPathForClass(GameObject* self, zembla::Class* klass, void* slot)
+{
+    return FastPathForClass(&static_cast<::GameObject&>(FastPathTarget(self, slot)), klass, slot);
 }
 
 Component* GameObject_CUSTOM_GetComponentByName(GameObject* self, String* name)
@@ -485,6 +505,9 @@ void RegisterEngineObjectBindings()
         &Component_CUSTOM_INTERNAL_CALL_IsGameObjectActiveInHierarchy);
     RegisterNativeBinding<Component_GetComponentFastPath>("OrvexEngine.Component::GetComponentFastPath",
                                                           &Component_CUSTOM_GetComponentFastPath);
+    RegisterNativeBinding<Component_GetComponentFastPathForClass>(
+        "OrvexEngine.Component::GetComponentFastPathForClass",
+        &Component_CUSTOM_GetComponentFastPathForClass);
     RegisterNativeBinding<Component_GetComponentByName>("OrvexEngine.Component::GetComponent",
                                                         &Component_CUSTOM_GetComponent);
     RegisterNativeBinding<Component_GetComponentsForListInternal>(
@@ -505,6 +528,9 @@ void RegisterEngineObjectBindings()
                                                    &GameObject_CUSTOM_GetComponent);
     RegisterNativeBinding<GameObject_GetComponentFastPath>("OrvexEngine.GameObject::GetComponentFastPath",
                                                            &GameObject_CUSTOM_GetComponentFastPath);
+    RegisterNativeBinding<GameObject_GetComponentFastPathForClass>(
+        "OrvexEngine.GameObject::GetComponentFastPathForClass",
+        &GameObject_CUSTOM_GetComponentFastPathForClass);
     RegisterNativeBinding<GameObject_GetComponentByName>("OrvexEngine.GameObject::GetComponentByName",
                                                          &GameObject_CUSTOM_GetComponentByName);
     RegisterNativeBinding<GameObject_GetComponentInChildren>("OrvexEngine.GameObject::GetComponentInChildren",

@@ -13,9 +13,9 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ObjectModel/BenchmarkObjectModel.h"
+#include "Testing/Scripting/BenchmarkScriptedEngine.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Physics.h"
-#include "Testing/Scripting/ScriptingRuntimeStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,12 +27,6 @@ namespace
 {
 constexpr float kFar = 1000.0f;
 const char kStateName[] = "Base Layer.Jump";
-
-bool StartRuntime()
-{
-    return StartTestScriptingRuntime("physics-animator-bench", {"mscorlib.dll", "OrvexEngine.dll"},
-                                     "PhysicsAnimatorScriptBench");
-}
 
 PhysicsManager* s_Manager = nullptr;
 GameObject* s_Box = nullptr;
@@ -46,6 +40,8 @@ void BM_ManagedPhysicsRaycast(benchmark::State& state)
         benchmark::DoNotOptimize(OrvexEngine::Physics::Raycast(ray, hit, kFar));
         benchmark::DoNotOptimize(hit.m_Distance);
     }
+    if (hit.m_Collider.Get() == nullptr)
+        state.SkipWithError("the hit came back without its collider's managed component");
 }
 BENCHMARK(BM_ManagedPhysicsRaycast);
 
@@ -83,8 +79,9 @@ BENCHMARK(BM_DirectCRC32);
 
 bool SetUpBenchmarks()
 {
-    StartBenchmarkObjectModelWithMessages();
-    if (!StartRuntime())
+    // With the scripting manager awake, as in the player: a hit's collider
+    // comes back as its managed component.
+    if (StartBenchmarkScriptedEngine("physics-animator-bench") == nullptr)
         return false;
     s_Manager = static_cast<PhysicsManager*>(
         ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

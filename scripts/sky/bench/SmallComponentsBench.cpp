@@ -1,15 +1,20 @@
 // Two small sky components against their baselines in the same program: one
 // step of the touch button pair with ten touches (each touch's ray tested
-// against both buttons' colliders) against the same twenty ray-box tests done
-// directly on the same rays, once through the native colliders' own ray test
-// and once as bare slab tests; and the text layout fixer's search over 1,000
-// scene objects against the scene search alone.
+// against both buttons' colliders) against the same step done natively (the
+// camera's ray of each touch, the twenty ray tests through the native
+// colliders and the presses and releases shown on the native transforms), and
+// against the twenty ray tests alone on the same rays, through the native
+// colliders and as bare slab tests; and the text layout fixer's search over
+// 1,000 scene objects against the scene search alone.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -18,6 +23,7 @@
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TouchButtonPair.h"
@@ -44,7 +50,10 @@ public:
 app_scripts::TouchButtonPair* s_Pair = nullptr;
 app_scripts::TextLayoutFixer* s_Fixer = nullptr;
 std::vector<OrvexEngine::Ray> s_Rays;
+std::vector<Finger> s_Fingers;
+const ::Camera* s_NativeCamera = nullptr;
 const ::Collider* s_NativeColliders[2] = {nullptr, nullptr};
+::Transform* s_NativeTransforms[2] = {nullptr, nullptr};
 
 struct Box
 {
@@ -121,6 +130,59 @@ void BM_TwentyNativeColliderRaycasts(benchmark::State& state)
 }
 BENCHMARK(BM_TwentyNativeColliderRaycasts);
 
+// The pair's step written natively, on the same touches and buttons: each
+// touch's screen point made a ray by the native camera and tested against both
+// native colliders; a hit by a finger other than the button's presses the
+// button (its transform scaled up) and frees the other button of that finger
+// (scaled back), as the script does. fingerOf holds each button's finger.
+int StepNatively(int32_t fingerOf[2])
+{
+    const Vector3f pressed(2.0f, 2.0f, 2.0f);
+    int hits = 0;
+    for (const Finger& finger : s_Fingers)
+    {
+        const CameraRay ray = s_NativeCamera->ScreenPointToRay(Vector2f(finger.x, finger.y));
+        for (int button = 0; button < 2; ++button)
+        {
+            ::RaycastHit hit;
+            if (!s_NativeColliders[button]->Raycast(ray.origin, ray.direction, hit, 100.0f))
+                continue;
+            ++hits;
+            if (fingerOf[button] == finger.id)
+                continue;
+            fingerOf[button] = finger.id;
+            s_NativeTransforms[button]->SetLocalScale(pressed);
+            if (fingerOf[1 - button] == finger.id)
+            {
+                fingerOf[1 - button] = -1;
+                s_NativeTransforms[1 - button]->SetLocalScale(Vector3f::one);
+            }
+        }
+    }
+    return hits;
+}
+
+void BM_TouchButtonPairStepNatively(benchmark::State& state)
+{
+    int32_t fingerOf[2] = {-1, -1};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StepNatively(fingerOf));
+
+    // The same work: from one state (the buttons' scales and fingers), a step
+    // of the script and a native step leave the same fingers on the buttons.
+    const Vector3f scales[2] = {s_NativeTransforms[0]->GetLocalScale(),
+                                s_NativeTransforms[1]->GetLocalScale()};
+    s_Pair->buttonA->fingerId = fingerOf[0];
+    s_Pair->buttonB->fingerId = fingerOf[1];
+    s_Pair->Update();
+    for (int button = 0; button < 2; ++button)
+        s_NativeTransforms[button]->SetLocalScale(scales[button]);
+    StepNatively(fingerOf);
+    if (fingerOf[0] != s_Pair->buttonA->fingerId || fingerOf[1] != s_Pair->buttonB->fingerId)
+        state.SkipWithError("the native step left other fingers on the buttons than the script's step");
+}
+BENCHMARK(BM_TouchButtonPairStepNatively);
+
 void BM_TextLayoutFixerThousandObjects(benchmark::State& state)
 {
     for (auto _ : state)
@@ -181,12 +243,20 @@ int RunBenchmarkBody()
         world->Step(2);
         for (const Finger& finger : fingers)
             s_Rays.push_back(camera->ScreenPointToRay(Vector3(finger.x, finger.y, 0.0f)));
+        // The touches as the script reads them, finger IDs included.
+        for (int32_t i = 0; i < OrvexEngine::Input::get_touchCount(); ++i)
+        {
+            const OrvexEngine::Touch touch = OrvexEngine::Input::GetTouch(i);
+            s_Fingers.push_back(Finger{touch.get_fingerId(), touch.get_position().x, touch.get_position().y});
+        }
+        s_NativeCamera = ScriptingSelfUnwrap<::Camera>(reinterpret_cast<ScriptingObjectPtr>(camera));
         for (int i = 0; i < 2; ++i)
         {
             OrvexEngine::GameObject* button =
                 i == 0 ? s_Pair->buttonObjectA.Get() : s_Pair->buttonObjectB.Get();
             s_NativeColliders[i] = ScriptingSelfUnwrap<::Collider>(
                 reinterpret_cast<ScriptingObjectPtr>(button->GetComponent<OrvexEngine::Collider>()));
+            s_NativeTransforms[i] = &s_NativeColliders[i]->GetGameObject().GetTransform();
         }
 
         s_Fixer = world->AddScript<app_scripts::TextLayoutFixer>(world->NewObject("Fixer"));
