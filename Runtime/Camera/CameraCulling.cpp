@@ -7,7 +7,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
-#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Lighting/Culling/SceneCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The lists and the shadow culling record live for one camera's render: they

@@ -15,7 +15,7 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Camera/Culling/SceneCullingJobs.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScopedJobQueue.h"

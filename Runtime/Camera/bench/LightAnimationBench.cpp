@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "Runtime/Camera/Light/Light.h"
-#include "Runtime/Camera/Light/LightPropertyBinding.h"
+#include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/Light/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

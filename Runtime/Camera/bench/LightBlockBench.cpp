@@ -15,7 +15,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Testing/BenchmarkMain.h"
 #include "Runtime/Camera/tests/ForwardLightsDirectBlock.h"
 

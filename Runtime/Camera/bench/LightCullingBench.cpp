@@ -10,11 +10,11 @@
 #include <deque>
 #include <random>
 
-#include "Runtime/Camera/Culling/LightCulling.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScopedJobQueue.h"

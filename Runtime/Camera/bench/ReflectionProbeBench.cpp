@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
-#include "Runtime/Camera/Light/ReflectionProbeSelection.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeSelection.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"

@@ -15,7 +15,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
-#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Lighting/Culling/SceneCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"

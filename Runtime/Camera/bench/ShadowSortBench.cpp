@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/Shadows/ShadowCasterSort.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterSort.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScopedJobQueue.h"
 

@@ -18,7 +18,7 @@
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

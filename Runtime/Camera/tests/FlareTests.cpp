@@ -9,7 +9,7 @@
 #include "Runtime/Camera/tests/ChunkCaptureDevice.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Transform/Transform.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 
 // The forward light-block choice rules read directly, one candidate after
 // another: the reference the object light blocks are compared with, and the

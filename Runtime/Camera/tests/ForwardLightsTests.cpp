@@ -10,7 +10,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
-#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"

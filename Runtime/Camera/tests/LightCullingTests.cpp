@@ -8,11 +8,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
-#include "Runtime/Camera/Culling/LightCulling.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Camera/tests/FakeOcclusionCulling.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"

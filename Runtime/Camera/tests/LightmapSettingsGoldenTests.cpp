@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/ObjectModel/SerializedFileWriter.h"

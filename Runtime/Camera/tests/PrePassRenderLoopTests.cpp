@@ -19,7 +19,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Camera/tests/SceneLightProbesFixture.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/CubemapFilter.h"
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/QualitySettings.h"

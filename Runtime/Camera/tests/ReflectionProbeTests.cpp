@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
-#include "Runtime/Camera/Light/ReflectionProbeSelection.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeSelection.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Gfx/Keywords/ShaderKeywords.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Camera/Culling/OcclusionCullingJobs.h"
 #include "Runtime/Camera/tests/FakeOcclusionCulling.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Camera/Culling/SceneCullingJobs.h"
 #include "Runtime/Camera/Culling/SceneSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Geometry/Frustum.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"

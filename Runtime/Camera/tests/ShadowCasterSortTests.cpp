@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/Shadows/ShadowCasterSort.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterSort.h"
 
 namespace
 {
@@ -96,7 +96,7 @@ TEST(ShadowCasterSort, ExhaustedBudgetFallsBackToHeapSort)
 }
 
 #include "Runtime/Camera/DrawItem.h"
-#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
 
 TEST(ShadowCasterSort, ItemsComeFromRecordsWithTheSliceBitOnly)
 {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ShadowMapPlanning.h"
+#include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,7 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Camera/Culling/CascadeCasterLanes.h"
+#include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 #include "Runtime/Camera/Culling/CullingJobBlocks.h"
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Lighting/SharedLightData.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Shadows/ShadowMapPlanning.h"
+#include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 
 #include <algorithm>
 #include <bit>

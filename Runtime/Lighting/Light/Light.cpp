@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -6,10 +6,10 @@
 #include "Runtime/Camera/BitFieldTransfer.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
-#include "Runtime/Camera/Light/HaloManager.h"
-#include "Runtime/Camera/Light/LightPropertyBinding.h"
+#include "Runtime/Lighting/Light/HaloManager.h"
+#include "Runtime/Lighting/Light/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"

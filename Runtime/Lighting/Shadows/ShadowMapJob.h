@@ -9,9 +9,9 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowMaps.h"
-#include "Runtime/Camera/Shadows/ShadowMapPlanning.h"
+#include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class RenderTexture;

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Camera/Culling/CascadeCasterLanes.h"
+#include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 
 class Camera;
 class SharedLightData;

@@ -1,7 +1,7 @@
-#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Lighting/Culling/SceneCulling.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culling/LightCulling.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Renderer.h"
@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Camera/Culling/OcclusionCullingJobs.h"
 #include "Runtime/Camera/Culling/SceneCullingJobs.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 
 #include <cmath>
 #include <limits>
@@ -6,9 +6,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ShadowMapPlanning.h"
+#include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Gfx/Keywords/ShaderKeywords.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Shadows/ShadowCasterSort.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterSort.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // tables and decode values, the light-probe forwards and the bookkeeping of
 // additive scene loads and unloads. It builds into the camera library with
 // the renderers it renumbers.
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 
 #include <algorithm>
 #include <type_traits>

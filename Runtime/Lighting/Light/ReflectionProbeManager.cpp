@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 
 #include <algorithm>
 #include <cmath>

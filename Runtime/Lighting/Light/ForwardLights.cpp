@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"

@@ -1,11 +1,11 @@
-#include "Runtime/Camera/Light/LightPropertyBinding.h"
+#include "Runtime/Lighting/Light/LightPropertyBinding.h"
 
 #include <cstring>
 
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 
 namespace
 {

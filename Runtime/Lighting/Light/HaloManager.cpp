@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Light/HaloManager.h"
+#include "Runtime/Lighting/Light/HaloManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Lighting/Skybox/Skybox.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/SkyboxRendering.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Skybox/SkyboxRendering.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"

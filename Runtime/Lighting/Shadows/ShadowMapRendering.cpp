@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
 
 #include <cmath>
 
@@ -14,8 +14,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ShadowCasterSort.h"
-#include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterSort.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"

@@ -1,7 +1,7 @@
 // The eight-wide cascade caster test. Everything this file includes comes
 // before the target options, so no shared inline code is compiled with them,
 // except the lane header, whose functions are the unit's own.
-#include "Runtime/Camera/Culling/CascadeCasterLanes.h"
+#include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 
 #include <cstring>
 #include <new>

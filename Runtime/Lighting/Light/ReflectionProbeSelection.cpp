@@ -1,8 +1,8 @@
-#include "Runtime/Camera/Light/ReflectionProbeSelection.h"
+#include "Runtime/Lighting/Light/ReflectionProbeSelection.h"
 
 #include <algorithm>
 
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/Component.h"
 #include "Runtime/Objects/Transform/Transform.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/SkyboxRendering.h"
+#include "Runtime/Lighting/Skybox/SkyboxRendering.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Camera/Light/Light.h"
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Culling/LightCulling.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -14,7 +14,7 @@
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 

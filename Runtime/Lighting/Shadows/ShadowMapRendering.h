@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
 
 class RenderTexture;
 class SharedLightData;

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderBufferManager.h"
@@ -6,8 +6,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
-#include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
