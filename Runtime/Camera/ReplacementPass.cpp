@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"

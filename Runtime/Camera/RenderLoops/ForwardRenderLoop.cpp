@@ -13,7 +13,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/PassCommon.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
