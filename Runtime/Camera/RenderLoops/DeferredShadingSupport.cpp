@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

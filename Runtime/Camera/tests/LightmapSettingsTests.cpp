@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"

@@ -9,7 +9,7 @@
 #endif
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 
 #include <cstring>
 
