@@ -63,11 +63,6 @@ struct BuiltinVectorSlots
     int shadowOffsets[4] = {
         FindBuiltinVectorParamSlot("_ShadowOffsets0"), FindBuiltinVectorParamSlot("_ShadowOffsets1"),
         FindBuiltinVectorParamSlot("_ShadowOffsets2"), FindBuiltinVectorParamSlot("_ShadowOffsets3")};
-    int shA[3] = {FindBuiltinVectorParamSlot("orvex_SHAr"), FindBuiltinVectorParamSlot("orvex_SHAg"),
-                  FindBuiltinVectorParamSlot("orvex_SHAb")};
-    int shB[3] = {FindBuiltinVectorParamSlot("orvex_SHBr"), FindBuiltinVectorParamSlot("orvex_SHBg"),
-                  FindBuiltinVectorParamSlot("orvex_SHBb")};
-    int shC = FindBuiltinVectorParamSlot("orvex_SHC");
 };
 
 const BuiltinVectorSlots& Slots()
@@ -265,19 +260,7 @@ Material* GetPrePassLightingMaterial()
     return material;
 }
 
-// ---- Spherical harmonics and reflection-probe records
-
-void SHProperties::Apply(GfxDevice& device) const
-{
-    const BuiltinVectorSlots& slots = Slots();
-    for (int c = 0; c < 3; ++c)
-    {
-        const float* k = coefficients + 9 * c;
-        SetBuiltinVector(device, slots.shA[c], Vector4f(k[3], k[1], k[2], k[0] - k[6]));
-        SetBuiltinVector(device, slots.shB[c], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
-    }
-    SetBuiltinVector(device, slots.shC, Vector4f(coefficients[8], coefficients[17], coefficients[26], 1.0f));
-}
+// ---- Reflection-probe records
 
 ReflectionProbeProperties::ReflectionProbeProperties()
 {

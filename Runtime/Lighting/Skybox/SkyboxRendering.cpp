@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 #include "Runtime/Lighting/Light/RenderSettings.h"
+#include "Runtime/Lighting/SHProperties.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
