@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/Camera/Flares.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -119,6 +120,14 @@ void ApplyActiveSceneRenderSettings(int, int)
     if (RenderSettings* settings = GetRenderSettings())
         settings->ApplyRenderSettings();
 }
+
+// The fog of the current settings at a flare's camera-space depth; none
+// without settings.
+float FlareFogFactorOfSettings(float depth)
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->CalculateFogFactor(depth) : 0.0f;
+}
 } // namespace
 
 void RenderSettings::InitializeClass()
@@ -130,11 +139,14 @@ void RenderSettings::InitializeClass()
     GlobalCallbacks::ActiveSceneChangedList& list = GetGlobalCallbacks().activeSceneChanged;
     if (!list.Contains(&ApplyActiveSceneRenderSettings))
         list.Register(&ApplyActiveSceneRenderSettings);
+    SetFlareFogFactor(&FlareFogFactorOfSettings);
 }
 
 void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneRenderSettings);
+    if (GetFlareFogFactor() == &FlareFogFactorOfSettings)
+        SetFlareFogFactor(nullptr);
     LightManager::Destroy();
     DestroyReflectionProbeManager();
 }
