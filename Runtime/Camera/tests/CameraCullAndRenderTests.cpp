@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -480,6 +482,100 @@ TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
     EXPECT_EQ(1u, results.visibleIndices[kDynamicRenderers].size());
     EXPECT_EQ(kLayerCullPlanar, results.sceneCullParameters.layerCullMode);
     EXPECT_EQ(-1, results.shaderReplaceData.replacementTagID);
+    for (GameObject* object : m_Extra)
+        DestroyObjectImmediate(object, 0);
+    m_Extra.clear();
+}
+
+// A step of the cull or render whose slot no library filled is skipped, and
+// said once however often the cameras ask for it.
+TEST_F(CameraCullAndRenderTest, AnEmptyHookSlotSkipsItsStepWithOneError)
+{
+    Mesh& mesh = MakeAsset<Mesh>();
+    const Vector3f positions[3] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0, 0.5f, 0)};
+    mesh.SetVertices(positions, 3);
+    const uint16_t indices[3] = {0, 2, 1};
+    ASSERT_TRUE(mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    mesh.RecalculateBounds();
+    GameObject& quad = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_Extra.push_back(&quad);
+    quad.GetTransform().SetPosition(Vector3f(0, 0, 5));
+    static_cast<MeshFilter&>(quad.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+    Camera& camera = MakeCamera();
+
+    struct Case
+    {
+        const char* step;
+        void (*empty)(CameraRenderHooks& hooks);
+        // Runs the step twice; true when it was skipped both times.
+        bool (*runTwice)(Camera& camera);
+    };
+    const Case cases[] = {
+        {"cull the scene", [](CameraRenderHooks& hooks) { hooks.cullScene = nullptr; },
+         [](Camera& camera)
+         {
+             bool skipped = true;
+             for (int i = 0; i < 2; ++i)
+             {
+                 CullResults results;
+                 camera.Cull(results);
+                 skipped = skipped && results.visibleNodes.empty();
+             }
+             return skipped;
+         }},
+        {"prepare the shadow-caster culling",
+         [](CameraRenderHooks& hooks) { hooks.prepareShadowCullData = nullptr; },
+         [](Camera& camera)
+         {
+             bool skipped = true;
+             for (int i = 0; i < 2; ++i)
+             {
+                 CullResults results;
+                 camera.Cull(results);
+                 skipped = skipped && results.shadowCullData != nullptr &&
+                           results.shadowCullData->camera == nullptr;
+             }
+             return skipped;
+         }},
+        {"render a camera", [](CameraRenderHooks& hooks) { hooks.render = nullptr; },
+         [](Camera& camera)
+         {
+             camera.Render(0);
+             camera.Render(0);
+             return s_RenderStarts.empty();
+         }},
+        {"update the realtime reflection probes",
+         [](CameraRenderHooks& hooks) { hooks.updateRealtimeProbes = nullptr; },
+         [](Camera&)
+         {
+             RenderOffscreenCameras(GetCameraRenderRegistry());
+             RenderOffscreenCameras(GetCameraRenderRegistry());
+             return true;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        const CameraRenderHooks installed = GetCameraRenderHooks();
+        c.empty(GetCameraRenderHooks());
+        ClearLogMessages();
+        s_RenderStarts.clear();
+        bool skipped = false;
+        {
+            LogCapture log;
+            log.Expect(c.step, 1);
+            skipped = c.runTwice(camera);
+        }
+        GetCameraRenderHooks() = installed;
+        EXPECT_TRUE(skipped);
+    }
+    // With the slots filled again the same camera culls its quad and renders.
+    CullResults results;
+    camera.Cull(results);
+    EXPECT_EQ(1u, results.visibleNodes.size());
+    SyncCullResults(results);
+    camera.Render(0);
+    EXPECT_EQ(std::vector<int32_t>{camera.GetInstanceID()}, s_RenderStarts);
     for (GameObject* object : m_Extra)
         DestroyObjectImmediate(object, 0);
     m_Extra.clear();

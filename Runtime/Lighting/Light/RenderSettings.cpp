@@ -4,12 +4,17 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
+#include "Runtime/Lighting/Culling/SceneCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Light/HaloManager.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light/ReflectionProbeManager.h"
@@ -128,6 +133,42 @@ float FlareFogFactorOfSettings(float depth)
     const RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->CalculateFogFactor(depth) : 0.0f;
 }
+
+void UpdateRealtimeReflectionProbes()
+{
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+        probes->Update();
+}
+
+// The lights' steps of a camera's cull and render.
+void InstallCameraLightingHooks()
+{
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.prepareShadowCullData = &PrepareShadowCullData;
+    hooks.cullScene = &CullScene;
+    hooks.createHalos = &InitializeHaloManager;
+    hooks.destroyHalos = &CleanupHaloManager;
+    hooks.updateRealtimeProbes = &UpdateRealtimeReflectionProbes;
+    if (CameraRenderRegistry* registry = GetCameraRenderRegistryPtr())
+        InitializeHaloManager(*registry);
+}
+
+// The halos leave the registry with the slots that would have removed them.
+void RemoveCameraLightingHooks()
+{
+    CleanupHaloManager(GetCameraRenderRegistryPtr());
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (hooks.prepareShadowCullData == &PrepareShadowCullData)
+        hooks.prepareShadowCullData = nullptr;
+    if (hooks.cullScene == &CullScene)
+        hooks.cullScene = nullptr;
+    if (hooks.createHalos == &InitializeHaloManager)
+        hooks.createHalos = nullptr;
+    if (hooks.destroyHalos == &CleanupHaloManager)
+        hooks.destroyHalos = nullptr;
+    if (hooks.updateRealtimeProbes == &UpdateRealtimeReflectionProbes)
+        hooks.updateRealtimeProbes = nullptr;
+}
 } // namespace
 
 void RenderSettings::InitializeClass()
@@ -140,6 +181,7 @@ void RenderSettings::InitializeClass()
     if (!list.Contains(&ApplyActiveSceneRenderSettings))
         list.Register(&ApplyActiveSceneRenderSettings);
     SetFlareFogFactor(&FlareFogFactorOfSettings);
+    InstallCameraLightingHooks();
 }
 
 void RenderSettings::CleanupClass()
@@ -147,6 +189,7 @@ void RenderSettings::CleanupClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneRenderSettings);
     if (GetFlareFogFactor() == &FlareFogFactorOfSettings)
         SetFlareFogFactor(nullptr);
+    RemoveCameraLightingHooks();
     LightManager::Destroy();
     DestroyReflectionProbeManager();
 }
