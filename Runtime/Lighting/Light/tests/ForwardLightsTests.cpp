@@ -15,7 +15,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-#include "Runtime/Camera/tests/ForwardLightsDirectBlock.h"
+#include "Runtime/Lighting/Light/tests/ForwardLightsDirectBlock.h"
 #include "Testing/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPass.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"

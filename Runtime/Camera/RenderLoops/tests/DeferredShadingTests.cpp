@@ -30,7 +30,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/Light/RenderSettings.h"
-#include "Runtime/Camera/tests/SceneLightProbesFixture.h"
+#include "Runtime/Lighting/Light/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

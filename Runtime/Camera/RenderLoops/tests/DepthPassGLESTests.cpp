@@ -11,7 +11,7 @@
 
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"

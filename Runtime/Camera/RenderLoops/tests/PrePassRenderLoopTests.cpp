@@ -22,7 +22,7 @@
 #include "Runtime/Lighting/Light/ReflectionProbeManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
-#include "Runtime/Camera/tests/SceneLightProbesFixture.h"
+#include "Runtime/Lighting/Light/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

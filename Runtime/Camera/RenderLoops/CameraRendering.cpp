@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +15,12 @@
 #include "Runtime/Camera/BillboardParams.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
-#include "Runtime/Camera/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
-#include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPass.h"
 #include "Runtime/Lighting/Skybox/Skybox.h"
 #include "Runtime/Lighting/Skybox/SkyboxRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

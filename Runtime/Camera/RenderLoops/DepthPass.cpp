@@ -1,9 +1,9 @@
-#include "Runtime/Camera/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 
 #include <cmath>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPass.h"
 #include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Lighting/Skybox/Skybox.h"
 #include "Runtime/Lighting/Skybox/SkyboxRendering.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Testing/BenchmarkMain.h"
-#include "Runtime/Camera/tests/ForwardLightsDirectBlock.h"
+#include "Runtime/Lighting/Light/tests/ForwardLightsDirectBlock.h"
 
 namespace
 {
