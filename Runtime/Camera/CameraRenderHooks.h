@@ -18,7 +18,7 @@ struct ShadowCullData;
 // light and shadow jobs, halos, realtime probes) and the render loops (the
 // render itself, its temporaries, the loop's built-in textures). Each library
 // fills its slots at start-up: the lights in RenderSettings::InitializeClass
-// and empty them in its CleanupClass; the render loops through
+// (its CleanupClass empties them), the render loops through
 // InstallCameraRendering. A cull or render that finds its slot empty reports
 // it once through the log sink and skips the step.
 //
@@ -39,8 +39,8 @@ struct CameraRenderHooks
     // After the off-screen cameras, before those on screen.
     void (*updateRealtimeProbes)() = nullptr;
 
-    // Render loops. A camera made before they are installed has no loop and
-    // draws nothing; its render reports the missing render step.
+    // Render loops, installed while the program starts, before its first
+    // camera is made (a camera made without them has no loop).
     RenderLoop* (*createRenderLoop)(Camera& camera) = nullptr;
     void (*deleteRenderLoop)(RenderLoop* loop) = nullptr;
     void (*render)(Camera& camera, CullResults& results, ShaderPassContext& passContext,
