@@ -16,14 +16,16 @@
 #   library whose units register from static objects).
 #
 # orvex_tests(<Name> [DEPENDS libs...])
-#   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
+#   tests/*.cpp (below every folder of the library's line) form one executable
+#   <Name>Tests; tests/standalone/<X>.cpp each
 #   form an executable of their own, run as one test in one process (for tests
 #   that follow a process's life in order); those bring their own main().
 #   Both link the libraries the tests line of <Name> in cmake/Layers.txt
 #   names. Every test is labelled <Name>.
 #
 # orvex_benchmarks(<Name> [DEPENDS libs...])
-#   bench/*.cpp each form one benchmark program <X>; a program without a main()
+#   bench/*.cpp (below every folder of the library's line) each form one
+#   benchmark program <X>; a program without a main()
 #   of its own runs on the shared one (Testing/BenchmarkMain.h).
 #
 # orvex_count_mallocs(<program> [REALLOC] [ENGINE_HEAP] [INTERPOSE])
@@ -211,6 +213,19 @@ function(orvex_link_layers)
   endforeach()
 endfunction()
 
+# The files matching <pattern> (a glob below a folder, e.g. tests/*.cpp) in
+# every folder of <Name>'s line in cmake/Layers.txt, into <out>: a library of
+# several folders keeps its tests and benchmarks beside the code of each.
+function(orvex_layer_folder_glob out name pattern)
+  get_property(folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${name})
+  set(found)
+  foreach(folder ${folders})
+    file(GLOB matched CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/${pattern})
+    list(APPEND found ${matched})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(orvex_tests name)
   if(NOT ORVEX_BUILD_TESTS OR NOT TARGET ${name})
     return()
@@ -229,7 +244,7 @@ function(orvex_tests name)
   foreach(layer ${tests_layers})
     list(APPEND tests_uses $<TARGET_NAME_IF_EXISTS:${layer}>)
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  orvex_layer_folder_glob(sources ${name} tests/*.cpp)
   if(sources)
     add_executable(${name}Tests ${sources})
     target_link_libraries(${name}Tests PRIVATE ${name} OrvexTesting OrvexTestMain ${ARG_DEPENDS} ${tests_uses})
@@ -237,7 +252,7 @@ function(orvex_tests name)
     gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name})
   endif()
-  file(GLOB standalone CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/standalone/*.cpp)
+  orvex_layer_folder_glob(standalone ${name} tests/standalone/*.cpp)
   foreach(source ${standalone})
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
@@ -269,7 +284,7 @@ function(orvex_benchmarks name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  orvex_layer_folder_glob(sources ${name} bench/*.cpp)
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})

@@ -360,11 +360,13 @@ class CMakeTree:
             self.libraries[args[0]] = args[0]
         elif name == 'orvex_tests' and args and args[0] in self.layers.index:
             self.programs[args[0] + 'Tests'] = (args[0], True)
-            for stem in self._stems(folder, 'tests/standalone'):
-                self.programs[stem] = (args[0], True)
+            for top in self.layers.library_folders[args[0]]:
+                for stem in self._stems(top, 'tests/standalone'):
+                    self.programs[stem] = (args[0], True)
         elif name == 'orvex_benchmarks' and args and args[0] in self.layers.index:
-            for stem in self._stems(folder, 'bench'):
-                self.programs[stem] = (args[0], True)
+            for top in self.layers.library_folders[args[0]]:
+                for stem in self._stems(top, 'bench'):
+                    self.programs[stem] = (args[0], True)
 
     def project_library(self, word):
         """The layer of a link entry naming a library of the project, else None."""
@@ -637,6 +639,12 @@ class SourceReader:
             if source:
                 entries.append((source, where))
 
+    def _layer_folders(self, lib, folder):
+        """The folders whose tests/ and bench/ the layer helpers take for lib: each of its line's (the calling folder
+        for a name the layer file does not hold)."""
+        folders = self.layers.library_folders.get(lib)
+        return [os.path.join(self.root, f) for f in folders] if folders else [folder]
+
     def layer_sources(self, lib):
         """The sources orvex_subsystem gives a library: those of its folders, without tests/ and bench/."""
         found = []
@@ -695,16 +703,18 @@ class SourceReader:
         elif name == 'orvex_tests' and args:
             target = args[0] + 'Tests'
             self.owners[target] = args[0]
-            self._add(target, self._glob('*.cpp', False, os.path.join(folder, 'tests')), folder, where)
-            for source in self._glob('*.cpp', False, os.path.join(folder, 'tests', 'standalone')):
-                stem = os.path.basename(source)[:-4]
-                self.owners[stem] = args[0]
-                self._add(stem, [source], folder, where)
+            for top in self._layer_folders(args[0], folder):
+                self._add(target, self._glob('*.cpp', False, os.path.join(top, 'tests')), folder, where)
+                for source in self._glob('*.cpp', False, os.path.join(top, 'tests', 'standalone')):
+                    stem = os.path.basename(source)[:-4]
+                    self.owners[stem] = args[0]
+                    self._add(stem, [source], folder, where)
         elif name == 'orvex_benchmarks' and args:
-            for source in self._glob('*.cpp', False, os.path.join(folder, 'bench')):
-                stem = os.path.basename(source)[:-4]
-                self.owners[stem] = args[0]
-                self._add(stem, [source], folder, where)
+            for top in self._layer_folders(args[0], folder):
+                for source in self._glob('*.cpp', False, os.path.join(top, 'bench')):
+                    stem = os.path.basename(source)[:-4]
+                    self.owners[stem] = args[0]
+                    self._add(stem, [source], folder, where)
         elif name in self.functions and depth < 8:
             params, body, defined_in = self.functions[name]
             values = self._words(args, scope)

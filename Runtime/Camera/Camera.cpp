@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/CameraRenderRegistry.h"
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -276,7 +276,9 @@ void Camera::CleanupBeforeDestroy()
         m_CommandBuffers->Clear();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
-    ReleaseCameraRenderTemporaries(*this);
+    // Without the render loops nothing was borrowed for a render.
+    if (GetCameraRenderHooks().releaseRenderTemporaries != nullptr)
+        GetCameraRenderHooks().releaseRenderTemporaries(*this);
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
         lod->RemoveCamera(this);
     Behaviour::CleanupBeforeDestroy();

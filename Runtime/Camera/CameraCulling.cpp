@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
-#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Camera/Culling/ShadowedLightCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The lists and the shadow culling record live for one camera's render: they
@@ -253,16 +253,23 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
                 : -1;
     }
 
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (results.computeLightsAndShadows)
     {
         if (results.shadowCullData == nullptr)
             results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)();
-        PrepareShadowCullData(camera, data.position, results.shaderReplaceData, results.sources,
-                              *results.shadowCullData);
+        if (hooks.prepareShadowCullData != nullptr)
+            hooks.prepareShadowCullData(camera, data.position, results.shaderReplaceData, results.sources,
+                                        *results.shadowCullData);
+        else
+            ReportMissingCameraRenderHook("prepare the shadow-caster culling");
         results.shadowCullData->lodDataArray = params.lodDataArray;
     }
 
-    CullScene(camera, results);
+    if (hooks.cullScene != nullptr)
+        hooks.cullScene(camera, results);
+    else
+        ReportMissingCameraRenderHook("cull the scene");
     if (results.computeLightsAndShadows)
     {
         CullPerObjectLights(results.lightCullingFence, params.renderingPath, results.visibleNodes,

@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
-#include "Runtime/Camera/Light/HaloManager.h"
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -26,12 +24,14 @@ void CreateCameraRenderRegistry(void*)
 {
     if (s_Registry == nullptr)
         s_Registry = new CameraRenderRegistry();
-    InitializeHaloManager(*s_Registry);
+    if (GetCameraRenderHooks().createHalos != nullptr)
+        GetCameraRenderHooks().createHalos(*s_Registry);
 }
 
 void DestroyCameraRenderRegistry(void*)
 {
-    CleanupHaloManager(s_Registry);
+    if (GetCameraRenderHooks().destroyHalos != nullptr)
+        GetCameraRenderHooks().destroyHalos(s_Registry);
     delete s_Registry;
     s_Registry = nullptr;
 }
@@ -89,7 +89,8 @@ void CullAndRender(Camera& camera)
     {
         camera.Cull(results);
         if (camera.GetEnabled())
-            CameraRender(camera, results, GlobalPassContext(), nullptr, kRenderFlagSetRenderTarget);
+            RenderCameraThroughHooks(camera, results, GlobalPassContext(), nullptr,
+                                     kRenderFlagSetRenderTarget);
     }
     SyncCullResults(results);
 }
@@ -277,8 +278,10 @@ void RenderOffscreenCameras(CameraRenderRegistry& registry)
     registry.ApplyPendingChanges();
     // The realtime probes render after the offscreen cameras, before the
     // cameras on screen.
-    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
-        probes->Update();
+    if (GetCameraRenderHooks().updateRealtimeProbes != nullptr)
+        GetCameraRenderHooks().updateRealtimeProbes();
+    else
+        ReportMissingCameraRenderHook("update the realtime reflection probes");
 }
 
 void RenderDisplayCameras(CameraRenderRegistry& registry, int display)

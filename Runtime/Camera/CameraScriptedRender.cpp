@@ -4,7 +4,8 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderBufferManager.h"
@@ -113,7 +114,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const char* repl
     int flags = renderFlags | kRenderFlagExplicit;
     if (replacementShader != nullptr)
         flags |= kRenderFlagNoScriptMessages;
-    CameraRender(*this, results, GlobalPassContext(), &snapshot, flags);
+    RenderCameraThroughHooks(*this, results, GlobalPassContext(), &snapshot, flags);
 
     if (restore)
         RestoreDeviceState(saved);
@@ -224,8 +225,8 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, CullResultsCustomHo
         CameraCullingParameters parameters(*this, ScriptedCullFlags(*this));
         CameraCull(*this, parameters, results);
         const CameraMatricesSnapshot snapshot = GetMatricesSnapshot();
-        CameraRender(*this, results, GlobalPassContext(), &snapshot,
-                     kRenderFlagExplicit | kRenderFlagSetRenderTarget);
+        RenderCameraThroughHooks(*this, results, GlobalPassContext(), &snapshot,
+                                 kRenderFlagExplicit | kRenderFlagSetRenderTarget);
 
         if (cubemap != nullptr)
         {

@@ -19,7 +19,6 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
@@ -59,6 +58,7 @@ const uint32_t kFlareVertexChannels = 13;
 GlobalInstanceRecord<FlareManager> s_FlareManager("", "", kMemRenderer, 16, kGlobalInstanceCreateOnFirstUse,
                                                   0);
 FlareAssetLookup s_FlareAssetLookup = nullptr;
+FlareFogFactor s_FlareFogFactor = nullptr;
 
 struct FlareVertex
 {
@@ -359,6 +359,16 @@ void SetFlareAssetLookup(FlareAssetLookup lookup)
     s_FlareAssetLookup = lookup;
 }
 
+void SetFlareFogFactor(FlareFogFactor fogFactor)
+{
+    s_FlareFogFactor = fogFactor;
+}
+
+FlareFogFactor GetFlareFogFactor()
+{
+    return s_FlareFogFactor;
+}
+
 FlareManager::FlareManager() : m_Flares(kMemRenderer) {}
 
 FlareManager::~FlareManager() = default;
@@ -537,9 +547,8 @@ void FlareManager::RenderFlares()
             position = worldToCamera.MultiplyPoint3(flare.position);
         float intensity = brightness[i] * flare.brightness;
         // Camera space looks down -z: the depth is -z.
-        const RenderSettings* settings = asset->useFog != 0 ? GetRenderSettings() : nullptr;
-        if (settings != nullptr)
-            intensity *= 1.0f - settings->CalculateFogFactor(-position.z);
+        if (asset->useFog != 0 && s_FlareFogFactor != nullptr)
+            intensity *= 1.0f - s_FlareFogFactor(-position.z);
         const Vector2f halfTexel(texture->GetTexelSizeX() * 0.5f, texture->GetTexelSizeY() * 0.5f);
 
         if (jobs.empty() || jobs.back()->count + elementCount > kElementsPerQuadJob)

@@ -40,6 +40,13 @@ struct FlareAssetData
 typedef const FlareAssetData* (*FlareAssetLookup)(int32_t instanceID);
 void SetFlareAssetLookup(FlareAssetLookup lookup);
 
+// The share of a flare's light the fog takes at a camera-space depth (0 none,
+// 1 all), for assets that use fog; installed by the render settings, whose
+// fog it is. Without one flares draw unfogged.
+typedef float (*FlareFogFactor)(float depth);
+void SetFlareFogFactor(FlareFogFactor fogFactor);
+FlareFogFactor GetFlareFogFactor();
+
 // The process-wide lens flares: lights register flare slots, cameras with an
 // enabled FlareLayer keep a brightness per slot that fades in while the flare
 // is on screen and unoccluded and out otherwise, and draw the flares' quads

@@ -9,7 +9,7 @@ class ShadowMapJobHeader;
 
 // The shadow side of the lighting seam the deferred and pre-pass loops call.
 // The shadow maps themselves are planned, set up and drawn in
-// Runtime/Camera/Shadows (ShadowMapJob.h, ShadowMapRendering.h).
+// Runtime/Lighting/Shadows (ShadowMapJob.h, ShadowMapRendering.h).
 
 // A light's shadow map with what sampling it needs.
 struct LightShadowData

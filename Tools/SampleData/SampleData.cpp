@@ -21,7 +21,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

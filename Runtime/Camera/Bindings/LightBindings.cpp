@@ -1,6 +1,6 @@
 // Native side of the scripts' Light: its colour.
 
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"

@@ -5,10 +5,10 @@
 
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -570,7 +570,12 @@ bool RenderingCommandBuffer::ResolveRenderTarget(int builtinKind, int32_t nameID
             return true;
         }
         RenderLoop* loop = camera != nullptr ? camera->GetRenderLoop() : nullptr;
-        RenderTexture* slot = loop != nullptr ? loop->GetRenderTextureSlot(builtinKind) : nullptr;
+        const CameraRenderHooks& hooks = GetCameraRenderHooks();
+        if (loop != nullptr && hooks.renderLoopTextureSlot == nullptr)
+            ReportMissingCameraRenderHook("find a render loop's built-in texture");
+        RenderTexture* slot = loop != nullptr && hooks.renderLoopTextureSlot != nullptr
+                                  ? hooks.renderLoopTextureSlot(*loop, builtinKind)
+                                  : nullptr;
         if (slot == nullptr)
         {
             const EngineString message = FormatString(

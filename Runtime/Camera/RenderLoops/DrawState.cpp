@@ -4,7 +4,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/Keywords/ShaderKeywords.h"

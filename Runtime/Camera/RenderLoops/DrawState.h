@@ -6,7 +6,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
-#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class DrawBatcher;

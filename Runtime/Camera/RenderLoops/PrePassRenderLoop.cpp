@@ -14,11 +14,11 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
-#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Lighting/Light/RenderNodeHelpers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -26,17 +26,17 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
-#include "Runtime/Camera/Light/ForwardLights.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
-#include "Runtime/Camera/Light/ReflectionProbeManager.h"
-#include "Runtime/Camera/Light/ReflectionProbeSelection.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/ReflectionProbeManager.h"
+#include "Runtime/Lighting/Light/ReflectionProbeSelection.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
-#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
-#include "Runtime/Camera/Shadows/ShadowMapJob.h"
-#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
-#include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -63,11 +63,6 @@ struct BuiltinVectorSlots
     int shadowOffsets[4] = {
         FindBuiltinVectorParamSlot("_ShadowOffsets0"), FindBuiltinVectorParamSlot("_ShadowOffsets1"),
         FindBuiltinVectorParamSlot("_ShadowOffsets2"), FindBuiltinVectorParamSlot("_ShadowOffsets3")};
-    int shA[3] = {FindBuiltinVectorParamSlot("orvex_SHAr"), FindBuiltinVectorParamSlot("orvex_SHAg"),
-                  FindBuiltinVectorParamSlot("orvex_SHAb")};
-    int shB[3] = {FindBuiltinVectorParamSlot("orvex_SHBr"), FindBuiltinVectorParamSlot("orvex_SHBg"),
-                  FindBuiltinVectorParamSlot("orvex_SHBb")};
-    int shC = FindBuiltinVectorParamSlot("orvex_SHC");
 };
 
 const BuiltinVectorSlots& Slots()
@@ -265,19 +260,7 @@ Material* GetPrePassLightingMaterial()
     return material;
 }
 
-// ---- Spherical harmonics and reflection-probe records
-
-void SHProperties::Apply(GfxDevice& device) const
-{
-    const BuiltinVectorSlots& slots = Slots();
-    for (int c = 0; c < 3; ++c)
-    {
-        const float* k = coefficients + 9 * c;
-        SetBuiltinVector(device, slots.shA[c], Vector4f(k[3], k[1], k[2], k[0] - k[6]));
-        SetBuiltinVector(device, slots.shB[c], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
-    }
-    SetBuiltinVector(device, slots.shC, Vector4f(coefficients[8], coefficients[17], coefficients[26], 1.0f));
-}
+// ---- Reflection-probe records
 
 ReflectionProbeProperties::ReflectionProbeProperties()
 {

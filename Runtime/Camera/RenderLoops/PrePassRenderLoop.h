@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Lighting/ReflectionProbeTypes.h"
+#include "Runtime/Lighting/SHProperties.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -52,17 +53,6 @@ constexpr uint32_t kPrePassStencilRealtimeLit = 64;
 constexpr uint32_t kPrePassStencilBeyondShadows = 32;
 constexpr uint32_t kPrePassStencilVolumeMark = 16;
 constexpr uint8_t kPrePassStencilWriteMask = 0xEF;
-
-// The 27 spherical-harmonics coefficients of an object (9 per colour
-// channel, k0 to k8) and their seven shader vectors.
-struct SHProperties
-{
-    float coefficients[27] = {};
-
-    // Writes orvex_SHAr/g/b = (k3, k1, k2, k0 - k6), orvex_SHBr/g/b =
-    // (k4, k5, 3 k6, k7) and orvex_SHC = (k8 of red, green, blue, 1).
-    void Apply(GfxDevice& device) const;
-};
 
 // The two reflection probes an object draws with: cube texture, HDR decode
 // values, box centre and extents, probe position (w 1 for box projection)

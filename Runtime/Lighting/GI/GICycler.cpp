@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GIRuntimeModule.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

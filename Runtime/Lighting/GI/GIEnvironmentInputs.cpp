@@ -6,8 +6,8 @@
 
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
-#include "Runtime/Camera/Light/Light.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material/Material.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Hashing/SpookyHash.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/GI/GIImageDilation.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Gfx/Properties/FastPropertyName.h"

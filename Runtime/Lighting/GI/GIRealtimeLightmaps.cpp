@@ -8,7 +8,7 @@
 #include "Runtime/Lighting/GI/AtlasTextureSet.h"
 #include "Runtime/Lighting/GI/AtlasedSystem.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 Texture2D* GetSystemOutputTexture(const GISystemSync& sync, const Hash128& radiosityHash, int index)

@@ -1,6 +1,7 @@
 #include "Runtime/Player/ClassList/PlayerClassList.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"
@@ -37,6 +38,14 @@
 
 namespace
 {
+// The render loops fill their camera render slots while the program starts,
+// as the classes above the object model install their callbacks: every
+// program with this list draws with its cameras.
+struct CameraRenderingInstallation
+{
+    CameraRenderingInstallation() { InstallCameraRendering(); }
+} s_CameraRenderingInstallation;
+
 const ClassCallback kPlayerClasses[] = {
     &PlayerSettings::RegisterClass,
     &InputManager::RegisterClass,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/GI/GIImageDilation.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Material/Material.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

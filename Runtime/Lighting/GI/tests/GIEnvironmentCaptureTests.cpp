@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/SkyboxRendering.h"
+#include "Runtime/Lighting/Skybox/SkyboxRendering.h"
 #include "Runtime/Camera/tests/MeshDrawingTestSupport.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GIEnvironmentCapture.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/ColorSpace.h"
-#include "Runtime/Camera/Light/Light.h"
-#include "Runtime/Camera/Light/RenderSettings.h"
+#include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

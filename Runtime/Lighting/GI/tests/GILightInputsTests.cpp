@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
-#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Lighting/GI/AtlasedSystem.h"
 #include "Runtime/Lighting/GI/GIDataStore.h"
 #include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
-#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Lighting/Light/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
