@@ -501,7 +501,10 @@ void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPos
 // spends about a third of them on register copies, which the three-operand
 // form of processors with AVX does without. Both versions run the same
 // operations in the same order, so they give the same bits.
-#if KINETRA_HAS_SSE && defined(__GNUC__)
+#if KINETRA_HAS_SSE && defined(__clang__)
+#define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default")))
+#elif KINETRA_HAS_SSE && defined(__GNUC__)
+// Everything the two versions call is compiled into each of them.
 #define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default"), flatten))
 #else
 #define KINETRA_COMPOSE_CLONES
