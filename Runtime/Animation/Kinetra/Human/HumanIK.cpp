@@ -50,13 +50,6 @@ void RefreshLimb(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPo
     ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
 }
 
-// After a change below the top: the top keeps its global transform.
-void RefreshBelowTop(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                     const Limb& limb)
-{
-    ComputeGlobalChain(skeleton, local, global, limb.end, limb.middle);
-}
-
 // The twist tangent of a rotation about the x axis.
 float TwistAngle(float4 q)
 {
@@ -193,7 +186,7 @@ void FitLimbRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose
         SetGlobalRotation(skeleton, local, global, limb.middle,
                           MultiplyQuat(turn, global.m_X[limb.middle].q));
         SetGlobalRotation(skeleton, local, global, limb.end, endGlobal);
-        RefreshBelowTop(skeleton, local, global, limb);
+        RefreshLimbBelowTop(skeleton, local, global, limb);
     }
 }
 
