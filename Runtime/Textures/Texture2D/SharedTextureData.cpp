@@ -16,10 +16,10 @@ SharedTextureData::SharedTextureData(MemoryLabel bufferLabel, int width, int hei
     if ((allocationMode >> 8) == 0)
         return;
     const size_t bytes = GetDataSize() + static_cast<size_t>(GetTextureAllocationSlack(format));
+    m_Data.resize_uninitialized(bytes);
+    // One memset: the element-wise fill stores a byte at a time.
     if ((allocationMode & 0xFF) != 0)
-        m_Data.resize_fill(bytes, kTextureDataFillByte);
-    else
-        m_Data.resize_uninitialized(bytes);
+        std::memset(m_Data.data(), kTextureDataFillByte, bytes);
 }
 
 SharedTextureData::SharedTextureData(const SharedTextureData& source, MemoryLabel bufferLabel)

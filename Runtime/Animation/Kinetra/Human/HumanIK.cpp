@@ -186,7 +186,7 @@ void FitLimbRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose
         SetGlobalRotation(skeleton, local, global, limb.middle,
                           MultiplyQuat(turn, global.m_X[limb.middle].q));
         SetGlobalRotation(skeleton, local, global, limb.end, endGlobal);
-        RefreshLimb(skeleton, local, global, limb);
+        RefreshLimbBelowTop(skeleton, local, global, limb);
     }
 }
 
@@ -205,6 +205,10 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     const Skeleton& skeleton = *human.m_Skeleton;
     SolveLookAt(human, pose, local, global);
 
+    // The limb solvers leave their chain in step, and no limb moves another
+    // limb's chain or the node above its top, so a limb refreshed once stays
+    // in step (the same bits as a fresh composition) until its rotation goal.
+    bool inStep[kGoalCount] = {};
     for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
     {
         const HumanGoal& goal = pose.m_GoalArray[k];
@@ -215,6 +219,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         {
             const float w = Clamp01(goal.m_WeightT);
             RefreshLimb(skeleton, local, global, limb);
+            inStep[k] = true;
             const float4 end = global.m_X[limb.end].t;
             const float4 target = end + (goal.m_X.t - end) * w;
             const float stretch = w * (k >= 2 ? human.m_ArmStretch : human.m_LegStretch);
@@ -223,7 +228,9 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         }
         if (goal.m_HintWeightT > 0.0f)
         {
-            RefreshLimb(skeleton, local, global, limb);
+            if (!inStep[k])
+                RefreshLimb(skeleton, local, global, limb);
+            inStep[k] = true;
             SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, Clamp01(goal.m_HintWeightT),
                           kHintThreshold);
         }
@@ -236,7 +243,8 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         if (!LimbPresent(limb) || !(goal.m_WeightR > 0.0f))
             continue;
         const float w = Clamp01(goal.m_WeightR);
-        RefreshLimb(skeleton, local, global, limb);
+        if (!inStep[k])
+            RefreshLimb(skeleton, local, global, limb);
         const float4 current = BoneAxisRotation(skeleton, limb.end, global.m_X[limb.end].q);
         const float4 wanted = AlignHemisphere(goal.m_X.q, current);
         SetEndRotation(skeleton, local, global, limb, NormalizeQuat(current + (wanted - current) * w));

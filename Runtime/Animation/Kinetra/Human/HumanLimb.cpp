@@ -102,7 +102,7 @@ void StretchLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& gl
     const float factor = 1.0f + allowance * s * s;
     local.m_X[limb.middle].t = local.m_X[limb.middle].t * factor;
     local.m_X[limb.end].t = local.m_X[limb.end].t * factor;
-    Refresh(skeleton, local, global, limb);
+    RefreshLimbBelowTop(skeleton, local, global, limb);
 }
 
 void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
@@ -117,7 +117,7 @@ void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& glob
     muscles.y = 0.0f;
     muscles.z *= 0.9f;
     MusclesToRotation(skeleton, local, muscles, limb.middle);
-    Refresh(skeleton, local, global, limb);
+    RefreshLimbBelowTop(skeleton, local, global, limb);
 
     // 2. Bend the middle joint so that top to end spans top to goal.
     const float4 top = global.m_X[limb.top].t;
@@ -146,7 +146,7 @@ void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& glob
                           MultiplyQuat(bend, global.m_X[limb.middle].q));
     }
     local.m_X[limb.middle].q = Blend(middleKept, local.m_X[limb.middle].q, weight);
-    Refresh(skeleton, local, global, limb);
+    RefreshLimbBelowTop(skeleton, local, global, limb);
 
     // 3. Swing the top so that the end points at the goal.
     const float4 swing = ShortestArc(global.m_X[limb.end].t - top, goal - top);

@@ -31,6 +31,14 @@ void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& glob
 void SolveLimbHint(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
                    float4 hint, float weight, float threshold);
 
+// Recomposes the chain from the middle joint down after a change below the
+// top, whose global transform (and that of the nodes above the middle) stays.
+inline void RefreshLimbBelowTop(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                const Limb& limb)
+{
+    ComputeGlobalChain(skeleton, local, global, limb.end, limb.middle);
+}
+
 // The shortest-arc rotation turning direction `from` onto `to`.
 float4 ShortestArc(float4 from, float4 to);
 } // namespace kinetra

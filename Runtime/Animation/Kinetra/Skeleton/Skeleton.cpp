@@ -267,20 +267,40 @@ void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<xform>& local, Ske
 }
 #endif
 
+// The nodes from `node` up to `stop` (or to the root, which is copied) are
+// gathered going up and composed coming down; a chain longer than the
+// gathering space composes its upper part first.
 template <class T>
 void GlobalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& local, SkeletonPoseT<T>& global,
                  int32_t node, int32_t stop)
 {
+    constexpr int kGathered = 32;
     const Node* nodes = skeleton.m_Node.Get();
-    const int32_t parent = nodes[node].m_ParentId;
-    if (parent == -1)
+    int32_t chain[kGathered];
+    int count = 0;
+    for (;;)
     {
-        global.m_X[node] = local.m_X[node];
-        return;
+        const int32_t parent = nodes[node].m_ParentId;
+        if (parent == -1)
+        {
+            global.m_X[node] = local.m_X[node];
+            break;
+        }
+        chain[count++] = node;
+        if (node == stop)
+            break;
+        if (count == kGathered)
+        {
+            GlobalChain(skeleton, local, global, parent, stop);
+            break;
+        }
+        node = parent;
     }
-    if (node != stop)
-        GlobalChain(skeleton, local, global, parent, stop);
-    global.m_X[node] = Compose(global.m_X[parent], local.m_X[node]);
+    while (count > 0)
+    {
+        const int32_t n = chain[--count];
+        global.m_X[n] = Compose(global.m_X[nodes[n].m_ParentId], local.m_X[n]);
+    }
 }
 
 template <class T>
@@ -476,6 +496,20 @@ void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPos
             destination.m_X[indices[i]] = XformToAffine(source.m_X[i]);
 }
 
+// The composition of xforms is held back by its instruction count as much as
+// by the wait on each parent: the two-operand form of the vector instructions
+// spends about a third of them on register copies, which the three-operand
+// form of processors with AVX does without. Both versions run the same
+// operations in the same order, so they give the same bits.
+#if KINETRA_HAS_SSE && defined(__clang__)
+#define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default")))
+#elif KINETRA_HAS_SSE && defined(__GNUC__)
+// Everything the two versions call is compiled into each of them.
+#define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default"), flatten))
+#else
+#define KINETRA_COMPOSE_CLONES
+#endif
+
 affine MultiplyAffine(const affine& parent, const affine& child)
 {
     affine r;
@@ -500,7 +534,8 @@ affine RelativeAffine(const affine& parent, const affine& global)
     return r;
 }
 
-void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
+KINETRA_COMPOSE_CLONES void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local,
+                                              SkeletonPose& global)
 {
     GlobalPose(skeleton, local, global);
 }
@@ -508,8 +543,8 @@ void ComputeGlobalPose(const Skeleton& skeleton, const MatrixSkeletonPose& local
 {
     GlobalPose(skeleton, local, global);
 }
-void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                        int32_t node, int32_t stop)
+KINETRA_COMPOSE_CLONES void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local,
+                                               SkeletonPose& global, int32_t node, int32_t stop)
 {
     GlobalChain(skeleton, local, global, node, stop);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Human/HumanIK.h"
@@ -250,4 +251,67 @@ TEST_F(HumanIK, FittingALimbMovesTheEndTwistOntoTheMiddleBone)
     const float4 forearm = local->m_X[arm.middle].q;
     FitLimbRotation(*skeleton, *local, *global, arm, 1, 0.05f);
     EXPECT_EQ(local->m_X[arm.middle].q.x, forearm.x);
+}
+
+namespace
+{
+// The chain from the limb's top composed afresh from the local pose gives the
+// bits the solvers left in the global pose: a solver that recomposes only
+// part of the chain leaves nothing stale.
+void ExpectBitsOfAFreshChain(const Skeleton& skeleton, const SkeletonPose& local, const SkeletonPose& global,
+                             const Limb& limb, bool withEnd, const char* what)
+{
+    memory::ChainedAllocator heap;
+    SkeletonPose* fresh = CreateSkeletonPose(skeleton, heap);
+    CopySkeletonPose(global, *fresh);
+    ComputeGlobalChain(skeleton, local, *fresh, limb.end, limb.top);
+    for (int32_t node : {limb.top, limb.middle, limb.end})
+    {
+        if (node == limb.end && !withEnd)
+            continue;
+        EXPECT_EQ(std::memcmp(&fresh->m_X[node], &global.m_X[node], sizeof(xform)), 0)
+            << what << ", node " << node;
+    }
+}
+} // namespace
+
+TEST_F(HumanIK, SolversLeaveTheChainWithTheBitsOfAFreshComposition)
+{
+    const Limb arm = GoalLimb(*human, 2);
+    StretchLimb(*skeleton, *local, *global, leg, At(leg.top) + float4{0.2f, -3.0f, 0.5f, 0}, 0.1f);
+    ExpectBitsOfAFreshChain(*skeleton, *local, *global, leg, true, "stretch");
+    SolveLimb(*skeleton, *local, *global, leg, At(leg.top) + float4{0.1f, -0.6f, 0.3f, 0}, 0.8f);
+    ExpectBitsOfAFreshChain(*skeleton, *local, *global, leg, true, "solve");
+    SolveLimbHint(*skeleton, *local, *global, leg, At(leg.middle) + float4{1, 0, 1, 0}, 1.0f, 0.05f);
+    ExpectBitsOfAFreshChain(*skeleton, *local, *global, leg, true, "hint");
+    local->m_X[arm.end].q = NormalizeQuat({0.3f, 0, 0, 1});
+    ComputeGlobalPose(*skeleton, *local, *global);
+    FitLimbRotation(*skeleton, *local, *global, arm, 1, 0.05f);
+    ExpectBitsOfAFreshChain(*skeleton, *local, *global, arm, true, "fit");
+
+    // The whole solve, with the look-at, goals at every limb and hints; a
+    // rotation goal sets the end's global rotation itself.
+    const float4 offsets[kGoalCount] = {
+        {0.1f, -0.6f, 0.3f, 0}, {-0.1f, -0.7f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0}, {-0.3f, -0.1f, 0.3f, 0}};
+    for (const float rotationWeight : {0.0f, 1.0f})
+    {
+        CopySkeletonPose(*human->m_SkeletonPose, *local);
+        ComputeGlobalPose(*skeleton, *local, *global);
+        for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+        {
+            const Limb limb = GoalLimb(*human, k);
+            HumanGoal& goal = pose.m_GoalArray[k];
+            goal.m_X.t = At(limb.top) + offsets[k];
+            goal.m_X.q = NormalizeQuat({0.1f * float(k), 0.2f, -0.1f, 1});
+            goal.m_WeightT = goal.m_HintWeightT = 1.0f;
+            goal.m_WeightR = rotationWeight;
+            goal.m_HintT = At(limb.middle) + float4{0, 0, 1, 0};
+        }
+        pose.m_LookAtPosition = {1, 2, 3, 0};
+        pose.m_LookAtWeight = {1, 0.5f, 1, 1};
+        Solve();
+        for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+            ExpectBitsOfAFreshChain(*skeleton, *local, *global, GoalLimb(*human, k), rotationWeight == 0.0f,
+                                    rotationWeight == 0.0f ? "solve" : "solve with rotation goals");
+    }
 }
