@@ -34,13 +34,13 @@ struct SkyPage
     // is their title's band.
     bool titleBand;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight", true},
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true},
                                               {"Location Page", 15.0f, 10.0f, "Your place", false},
                                               {"Path Page", 25.0f, -10.0f, "Paths", false},
                                               {"Day Page", 30.0f, 0.0f, "The day", false}};
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
-constexpr float kSkyPageTitleY = -2.1f;
+constexpr float kSkyPageTitleY = -2.2f;
 constexpr float kSkyPageTitleTextSize = 4.0f;
 constexpr float kSkyPageTitleBandSize[2] = {6.0f, 0.8f};
 constexpr float kSkyPageTitleBandZ = 0.6f;
