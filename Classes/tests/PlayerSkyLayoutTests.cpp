@@ -360,6 +360,7 @@ const SkyScenario kSkyScenarios[] = {
     {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {{"sky-turned.png", "contrast"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
     {"intro", ORVEX_SKY_INTRO_SCENARIO, 3600, {"sky-intro-closed.png"}, {}, {}},
+    {"introLink", ORVEX_SKY_INTRO_LINK_SCENARIO, 3600, {"sky-intro-link-closed.png"}, {}, {}},
 };
 
 void PrintTo(const SkyScenario& scenario, std::ostream* out)
@@ -699,6 +700,36 @@ TEST(PlayerSkyIntro, TheCardShowsOverTheSkyAndATapClosesItForGood)
     const std::vector<std::string> stored = player_report::Reports(intro.out, "preference SkySettings ");
     ASSERT_GE(stored.size(), 2u) << intro.out;
     EXPECT_EQ(SettingsField(stored.front(), 20), "0") << stored.front();
+    EXPECT_EQ(SettingsField(stored.back(), 18), "1") << stored.back();
+    EXPECT_EQ(SettingsField(stored.back(), 20), "1") << stored.back();
+}
+
+// A tap on the card's link: the card fades and the link notice shows its
+// text inside the screen over the backdrop; then the introduction closes as
+// the card's tap closes it (nothing of it drawn, the settings storing the
+// content version with the introduction done).
+TEST(PlayerSkyIntro, ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction)
+{
+    const CheckedRun& link = RunOf(ScenarioNamed("introLink"));
+    ASSERT_TRUE(RanWhole(link));
+    const Layout& notice = *link.steps.at("sky-intro-link.png").layout;
+    const Layout& closed = *link.steps.at("sky-intro-link-closed.png").layout;
+    const LayoutItem* text = nullptr;
+    for (const LayoutItem& item : notice.items)
+    {
+        if (item.path == "Interface/Introduction/Link Notice/Link Notice Text" && item.Drawn())
+            text = &item;
+        EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/Introduction Card/", 0) == 0)
+            << item.path << " is drawn while the notice shows";
+    }
+    ASSERT_NE(text, nullptr) << "the link notice is not drawn";
+    EXPECT_EQ(text->text, "Opening the web page");
+    EXPECT_TRUE(text->rect[0] >= 0 && text->rect[1] >= 0 && text->rect[2] <= notice.width &&
+                text->rect[3] <= notice.height);
+    for (const LayoutItem& item : closed.items)
+        EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/", 0) == 0) << item.path;
+    const std::vector<std::string> stored = player_report::Reports(link.out, "preference SkySettings ");
+    ASSERT_FALSE(stored.empty()) << link.out;
     EXPECT_EQ(SettingsField(stored.back(), 18), "1") << stored.back();
     EXPECT_EQ(SettingsField(stored.back(), 20), "1") << stored.back();
 }
