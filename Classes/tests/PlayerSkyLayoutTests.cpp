@@ -344,48 +344,23 @@ const std::vector<std::pair<std::string, std::string>> kTourQuarterTurns = {
     {"tour-03-south.png", "tour-04-west.png"},
     {"tour-04-west.png", "tour-05-north.png"}};
 
-// What the scenes fail today, in one place: in the two compass steps that
-// look east and west, the far side's direction mark passes under the hints'
-// line and the reminder banner's second line. In the marker scenario the
-// selected row's start clock reads at 4.0:1, and once turned the near marks
-// stand large and pale over the lit globe, one of them under the hints' line.
+// What the scenes fail today, in one place: in the marker scenario, once
+// turned, the camera stands close to the globe (the path view's zoom) and
+// below its horizon, and the west mark, large at the globe's upper edge,
+// stands under the top bar.
 const SkyScenario kSkyScenarios[] = {
-    {"tour",
-     ORVEX_TOUR_SCENARIO,
-     3600,
-     kTourRevealedSky,
-     kTourQuarterTurns,
-     {{"tour-02-east.png", "overlap"}, {"tour-04-west.png", "overlap"}}},
-    // The tour on a phone's screen fails what the tour fails, and more of
-    // the views' content: the list runs past the bottom edge (its ninth row
-    // cut there); the late entry's countdown is wider than the phone's 6.67
-    // units; the near side's mark passes under the sky page's dimmed title,
-    // and the north mark, at the globe's edge in the last turn, reads at 3.7:1.
-    {"phone",
-     ORVEX_PHONE_TOUR_SCENARIO,
-     3600,
-     kTourRevealedSky,
-     kTourQuarterTurns,
-     {{"tour-02-east.png", "overlap"},
-      {"tour-04-west.png", "overlap"},
-      {"tour-05-north.png", "contrast"},
-      {"tour-06-list.png", "offscreen"},
-      {"tour-13-list.png", "offscreen"},
-      {"tour-13b-late-entry.png", "offscreen"}}},
+    {"tour", ORVEX_TOUR_SCENARIO, 3600, kTourRevealedSky, kTourQuarterTurns, {}},
+    {"phone", ORVEX_PHONE_TOUR_SCENARIO, 3600, kTourRevealedSky, kTourQuarterTurns, {}},
     {"default",
      ORVEX_DEFAULT_SCENARIO,
      3600,
      {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
      {},
      {}},
-    {"marker",
-     ORVEX_SKY_MARKER_SCENARIO,
-     3600,
-     {},
-     {},
-     {{"sky-detail.png", "contrast"}, {"sky-turned.png", "contrast"}}},
+    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {{"sky-turned.png", "contrast"}}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
     {"intro", ORVEX_SKY_INTRO_SCENARIO, 3600, {"sky-intro-closed.png"}, {}, {}},
+    {"introLink", ORVEX_SKY_INTRO_LINK_SCENARIO, 3600, {"sky-intro-link-closed.png"}, {}, {}},
 };
 
 void PrintTo(const SkyScenario& scenario, std::ostream* out)
@@ -664,6 +639,17 @@ TEST(PlayerSkyPhone, EachStepShowsTheToursViewAndLeavesItsState)
             << "the phone's\n  " << phoneRecords[i] << "\nthe tour's\n  " << tourRecords[i];
 }
 
+// A field of a settings record ("…"|-separated in its quotes).
+std::string SettingsField(const std::string& record, size_t index)
+{
+    const size_t begin = record.find('"') + 1;
+    std::vector<std::string> fields;
+    std::istringstream in(record.substr(begin, record.rfind('"') - begin));
+    for (std::string f; std::getline(in, f, '|');)
+        fields.push_back(f);
+    return index < fields.size() ? fields[index] : std::string("(none)");
+}
+
 // A returning user whose settings hold an earlier content version sees the
 // introduction before the reveal: its card's title and lines drawn on the
 // card, inside the screen, over the backdrop; a tap on the card closes it
@@ -713,18 +699,39 @@ TEST(PlayerSkyIntro, TheCardShowsOverTheSkyAndATapClosesItForGood)
     // content version last seen): 1 and 0 while it shows, 1 and 1 after.
     const std::vector<std::string> stored = player_report::Reports(intro.out, "preference SkySettings ");
     ASSERT_GE(stored.size(), 2u) << intro.out;
-    auto field = [](const std::string& record, size_t index)
+    EXPECT_EQ(SettingsField(stored.front(), 20), "0") << stored.front();
+    EXPECT_EQ(SettingsField(stored.back(), 18), "1") << stored.back();
+    EXPECT_EQ(SettingsField(stored.back(), 20), "1") << stored.back();
+}
+
+// A tap on the card's link: the card fades and the link notice shows its
+// text inside the screen over the backdrop; then the introduction closes as
+// the card's tap closes it (nothing of it drawn, the settings storing the
+// content version with the introduction done).
+TEST(PlayerSkyIntro, ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction)
+{
+    const CheckedRun& link = RunOf(ScenarioNamed("introLink"));
+    ASSERT_TRUE(RanWhole(link));
+    const Layout& notice = *link.steps.at("sky-intro-link.png").layout;
+    const Layout& closed = *link.steps.at("sky-intro-link-closed.png").layout;
+    const LayoutItem* text = nullptr;
+    for (const LayoutItem& item : notice.items)
     {
-        const size_t begin = record.find('"') + 1;
-        std::vector<std::string> fields;
-        std::istringstream in(record.substr(begin, record.rfind('"') - begin));
-        for (std::string f; std::getline(in, f, '|');)
-            fields.push_back(f);
-        return index < fields.size() ? fields[index] : std::string("(none)");
-    };
-    EXPECT_EQ(field(stored.front(), 20), "0") << stored.front();
-    EXPECT_EQ(field(stored.back(), 18), "1") << stored.back();
-    EXPECT_EQ(field(stored.back(), 20), "1") << stored.back();
+        if (item.path == "Interface/Introduction/Link Notice/Link Notice Text" && item.Drawn())
+            text = &item;
+        EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/Introduction Card/", 0) == 0)
+            << item.path << " is drawn while the notice shows";
+    }
+    ASSERT_NE(text, nullptr) << "the link notice is not drawn";
+    EXPECT_EQ(text->text, "Opening the web page");
+    EXPECT_TRUE(text->rect[0] >= 0 && text->rect[1] >= 0 && text->rect[2] <= notice.width &&
+                text->rect[3] <= notice.height);
+    for (const LayoutItem& item : closed.items)
+        EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/", 0) == 0) << item.path;
+    const std::vector<std::string> stored = player_report::Reports(link.out, "preference SkySettings ");
+    ASSERT_FALSE(stored.empty()) << link.out;
+    EXPECT_EQ(SettingsField(stored.back(), 18), "1") << stored.back();
+    EXPECT_EQ(SettingsField(stored.back(), 20), "1") << stored.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(SkyScenarios, PlayerSkyLayout, testing::ValuesIn(kSkyScenarios),

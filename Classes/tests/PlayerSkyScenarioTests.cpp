@@ -25,7 +25,7 @@ using player_report::ReportedCameras;
 // The sample Data's place globe (where the camera's zoom is measured from)
 // and the sky page's zoom.
 constexpr float kGlobeRadius = 4.0f;
-constexpr float kSkyZoom = 17.0f;
+constexpr float kSkyZoom = 20.0f;
 
 constexpr const char* kShots[] = {"sky-01-loading.png", "sky-02-revealed.png", "sky-03-south.png",
                                   "sky-04-north-again.png"};

@@ -885,6 +885,8 @@ bool HasColour(const Image& shot, int x, int y, const std::array<int, 3>& colour
 
 // The sky's clear colour and the loading panel's, as the shots show them.
 constexpr std::array<int, 3> kSkyColour = {8, 12, 40};
+// The detail's band behind its row's texts, over that sky.
+constexpr std::array<int, 3> kDetailBandColour = {14, 25, 73};
 constexpr std::array<int, 3> kLoadingPanelColour = {20, 37, 88};
 
 // The pixels within `reach` of a point that pass `match`.
@@ -907,7 +909,7 @@ struct DirectionMark
     sky_camera::Vec point;
     std::array<int, 3> colour;
 };
-const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 232, 222}},
+const DirectionMark kDirectionMarks[] = {{"N", {0, 0, 4.01}, {255, 246, 240}},
                                          {"E", {-4.01, 0, 0}, {236, 242, 255}},
                                          {"S", {0, 0, -4.01}, {236, 242, 255}},
                                          {"W", {4.01, 0, 0}, {236, 242, 255}}};
@@ -1096,10 +1098,10 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
         // middle, its start's day and time below it, where the sky showed
         // little ink (right of the list button's icon, which stands at the
         // left edge; the sky's horizon and its marks may pass there).
-        EXPECT_GT(InkCount(list, 120, middle - 18, 250, middle - 2, 150), 150);
-        const int dayTimeInk = InkCount(list, 120, middle + 2, 250, middle + 18, 150);
+        EXPECT_GT(InkCount(list, 145, middle - 24, 265, middle - 10, 150), 150);
+        const int dayTimeInk = InkCount(list, 145, middle + 2, 265, middle + 18, 150);
         EXPECT_GT(dayTimeInk, 300);
-        EXPECT_GT(dayTimeInk, InkCount(sky, 120, middle + 2, 250, middle + 18, 150) + 200);
+        EXPECT_GT(dayTimeInk, InkCount(sky, 145, middle + 2, 265, middle + 18, 150) + 200);
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }
@@ -1151,8 +1153,9 @@ TEST_F(PlayerSkyTour, TheReminderButtonShowsTheRowsReminderMark)
     const Image& after = Shot(run, "tour-10-reminder.png");
     ASSERT_EQ(after.width, 512);
     ASSERT_EQ(before.width, 512);
-    // The bell stands where the sky was bare: inked after, nothing before.
-    EXPECT_TRUE(HasColour(before, 385, 80, kSkyColour, 2));
+    // The bell stands where the row's band was bare: inked after, nothing
+    // before.
+    EXPECT_TRUE(HasColour(before, 385, 80, kDetailBandColour, 2));
     EXPECT_EQ(InkCount(before, 378, 70, 396, 88, 80), 0);
     EXPECT_GT(InkCount(after, 378, 70, 396, 88, 80), 40);
 }

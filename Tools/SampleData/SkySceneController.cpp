@@ -86,6 +86,10 @@ constexpr float kSkyWebTimeX = 1.6f;
 constexpr float kSkyWebInfoX = -1.42f;
 constexpr float kSkyHintsX = 1.6f;
 constexpr float kSkyWebTimeY = 0.3f;
+// The band behind the web information's lines, from the banner's band (its
+// top at 2.4) to the detail row's (from 3.0), relative to the first line.
+constexpr float kSkyWebBandY = -0.1f;
+constexpr float kSkyWebBandHeight = 0.5f;
 constexpr float kSkyReminderTitleX = -1.92f;
 constexpr float kSkyReminderCountdownX = 0.3f;
 constexpr float kSkyReminderLabelX = 2.27f;
@@ -237,6 +241,12 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -kSkyWebTimeY, 0));
     SetRefArray(controller.webRefs, {&info, &first, &second});
     web.fader.texts = RefArray<text_kit::TextKitBase>({&info, &first, &second});
+    // Its band, from the banner's up to the detail row's: the sky's paths
+    // pass under its lines.
+    GameObject& webBand = SkyPanel(context, "Web Info Back", web.object, Vector3f(0, kSkyWebBandY, 0.5f),
+                                   kSkyScreenWidth, kSkyWebBandHeight, kSkyBarColour);
+    web.fader.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(webBand)});
     group.panelD = &Shown(web.fader);
 }
 

@@ -13,6 +13,7 @@
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/TouchTarget.h"
+#include "scripts/sky/TransformUtilities.h"
 #include "scripts/sky/WebInfoUpdater.h"
 
 #include <string>
@@ -32,10 +33,16 @@ constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
 constexpr float kSkyRowStarsX = 1.05f;
 // The list's two lines of a row (the body's name, then its day and time),
-// centred left of the stars, the second in a smaller size.
-constexpr float kSkyRowTextX = -2.0f;
-constexpr float kSkyRowLine1 = 0.2f;
+// centred left of the stars and right of the list's back button, the second
+// in a smaller size. The rows come to rest a whole row apart, and the
+// screen's lower edge crosses the last row in view between its two lines
+// (the square's at its middle, the phone's 0.14 above it), so that no line
+// stands cut there: the name keeps 0.18 above the middle, the day and time
+// 0.09 below.
+constexpr float kSkyRowTextX = -1.35f;
+constexpr float kSkyRowLine1 = 0.35f;
 constexpr float kSkyRowLine2 = -0.2f;
+constexpr float kSkyRowNameSize = 3.0f;
 constexpr float kSkyRowDayTimeSize = 2.6f;
 // Where the presenter places the list's root under the list object.
 constexpr float kSkyListRootY = -10.0f;
@@ -75,9 +82,25 @@ constexpr float kSkyDetailLine2 = -0.22f;
 constexpr float kSkyDetailDayTimeX = -1.85f;
 constexpr float kSkyDetailStartClockX = 0.2f;
 constexpr float kSkyDetailKeyClockX = 1.65f;
-constexpr float kSkyDetailCountdownX = -1.5f;
+// The countdown starts at the line's left, so that its longest text (hours,
+// minutes and seconds) ends before the value.
+constexpr float kSkyDetailCountdownX = -2.95f;
+constexpr int32_t kSkyLeftAlignment = 4;
 constexpr float kSkyDetailValueX = 1.35f;
 constexpr float kSkyDetailDirectionX = 2.1f;
+struct SkyDetailBand
+{
+    const char* name;
+    float x, y, width, height;
+};
+constexpr SkyDetailBand kSkyDetailBands[] = {{"Detail Band", 0.0f, 0.175f, kSkyRowWidth, 0.45f},
+                                             {"Detail Band Right", 2.075f, -0.22f, 2.25f, 0.34f}};
+// The second line's band at its left starts a little left of the countdown
+// and is as wide as its text, a little more (the width scaler takes the
+// text's half width times this).
+constexpr float kSkyCountdownBandPad = 0.1f;
+constexpr float kSkyCountdownBandHeight = 0.34f;
+constexpr float kSkyCountdownBandWidthFactor = 2.3f;
 
 // A fader of a row's detail part with a text of its own, at (x, y).
 FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x,
@@ -127,6 +150,7 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
                                              Vector3f(kSkyRowTextX * kSkyRowX, kSkyRowLine1, 0));
     text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object,
                                          Vector3f(kSkyRowTextX * kSkyRowX, kSkyRowLine2, 0));
+    bodyName.m_textSize = kSkyRowNameSize;
     main.m_textSize = kSkyRowDayTimeSize;
     body.fader.texts = RefArray<text_kit::TextKitBase>({&main, &bodyName});
     view.bodyFade = &body.fader;
@@ -166,6 +190,28 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
         &TextPart(context, row, name + " Day Time", kSkyDetailDayTimeX, kSkyDetailLine1, view.dayTimeText);
     view.alertFade = &TextPart(context, row, name + " Countdown", kSkyDetailCountdownX, kSkyDetailLine2,
                                view.countdownText);
+    view.countdownText->m_alignment = kSkyLeftAlignment;
+    // The detail's bands behind its texts, in and out with the first of them:
+    // what stands in the sky (the entry's path line) passes under them. The
+    // second line's two bands leave its middle open, where the path's
+    // marker and line may pass: the countdown's follows its text's width.
+    for (const SkyDetailBand& band : kSkyDetailBands)
+        AppendFaderRenderer(*view.dayTimeFade.Get(),
+                            SkyPanel(context, (name + " " + band.name).c_str(), row,
+                                     Vector3f(band.x, band.y, -0.01f), band.width, band.height,
+                                     kSkyRowColour),
+                            scene);
+    GameObject& countdownBand =
+        scene.Object((name + " Detail Band Left").c_str(), &row,
+                     Vector3f(kSkyDetailCountdownX - kSkyCountdownBandPad, kSkyDetailLine2, -0.01f));
+    countdownBand.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
+    auto& countdownWidth = scene.Script<app_scripts::TextWidthScaler>(countdownBand);
+    countdownWidth.text = static_cast<text_kit::TextKit3D*>(view.countdownText.Get());
+    countdownWidth.widthFactor = kSkyCountdownBandWidthFactor;
+    AppendFaderRenderer(*view.dayTimeFade.Get(),
+                        SkyPanel(context, (name + " Detail Band Left Back").c_str(), countdownBand,
+                                 Vector3f(0.5f, 0, 0), 1.0f, kSkyCountdownBandHeight, kSkyRowColour),
+                        scene);
     view.statusFade =
         &SkyFadingIcon(context, (name + " Status").c_str(), row, Vector3f(4.2f * kSkyRowX, 0, -0.02f),
                        "row-status", 0.3f, kSkyRowMarkColour)

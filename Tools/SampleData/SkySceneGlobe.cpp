@@ -38,7 +38,7 @@ constexpr int kSkyGlobeTextureWidth = 512;
 constexpr int kSkyGlobeTextureHeight = 256;
 constexpr float kSkyGraticuleStep = 15.0f;
 constexpr float kSkyCellStep = 30.0f;
-constexpr uint8_t kSkyGlobeCells[4][3] = {{10, 22, 44}, {20, 40, 70}, {14, 38, 32}, {30, 26, 60}};
+constexpr uint8_t kSkyGlobeCells[4][3] = {{8, 19, 38}, {16, 34, 60}, {12, 32, 27}, {26, 22, 51}};
 constexpr uint8_t kSkyGlobeLine[3] = {40, 64, 86};
 constexpr uint8_t kSkyGlobeMainLine[3] = {60, 84, 88};
 // The graticule's lines are this many texels wide (the main lines twice).
@@ -57,9 +57,9 @@ constexpr int64_t kSkyShownArtShaderPathID = 100022;
 constexpr int kSkyHorizonSegments = 144;
 constexpr float kSkyHorizonHalfWidth = 0.025f;
 // Half the arc, in degrees, the horizon leaves open about each direction mark.
-constexpr float kSkyHorizonGapHalfDegrees = 5.0f;
+constexpr float kSkyHorizonGapHalfDegrees = 9.0f;
 // A pale slate, apart from the nearest marker's light blue and the stars'.
-constexpr float kSkyHorizonColour[4] = {0.62f, 0.68f, 0.8f, 0.9f};
+constexpr float kSkyHorizonColour[4] = {0.36f, 0.43f, 0.6f, 0.85f};
 // The direction marks: azimuth 0 along +z, 90 on -x, 180 on -z, 270 on +x.
 struct SkyDirection
 {
@@ -71,7 +71,7 @@ constexpr SkyDirection kSkyDirections[] = {
 constexpr float kSkyDirectionTextSize = 9.0f;
 // The north mark warmer than the others, light enough to read over the
 // globe's lines.
-constexpr uint8_t kSkyNorthColour[4] = {255, 232, 222, 255};
+constexpr uint8_t kSkyNorthColour[4] = {255, 246, 240, 255};
 constexpr uint8_t kSkyDirectionColour[4] = {236, 242, 255, 255};
 // The location marker's icon on the globe, units across.
 constexpr float kSkyLocationMarkerSize = 0.6f;

@@ -34,13 +34,13 @@ struct SkyPage
     // is their title's band.
     bool titleBand;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 17.0f, 0.0f, "Tonight", true},
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true},
                                               {"Location Page", 15.0f, 10.0f, "Your place", false},
                                               {"Path Page", 25.0f, -10.0f, "Paths", false},
                                               {"Day Page", 30.0f, 0.0f, "The day", false}};
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
-constexpr float kSkyPageTitleY = -2.1f;
+constexpr float kSkyPageTitleY = -2.2f;
 constexpr float kSkyPageTitleTextSize = 4.0f;
 constexpr float kSkyPageTitleBandSize[2] = {6.0f, 0.8f};
 constexpr float kSkyPageTitleBandZ = 0.6f;
@@ -68,6 +68,12 @@ constexpr float kSkyIntroCardColour[4] = {0.08f, 0.14f, 0.32f, 0.95f};
 constexpr const char* kSkyIntroTitle = "New in the sky";
 constexpr const char* kSkyIntroLines[2] = {"Swipe along the bottom", "for the pages"};
 constexpr const char* kSkyLinkNoticeText = "Opening the web page";
+// The card's link, on its lowest line, in the palette's light blue; its
+// touch is a little larger than its text.
+constexpr float kSkyIntroLinkY = -1.15f;
+constexpr float kSkyIntroLinkTouchSize[2] = {4.0f, 0.5f};
+constexpr const char* kSkyIntroLinkText = "More on the web";
+constexpr uint8_t kSkyIntroLinkColour[4] = {150, 200, 255, 255};
 } // namespace
 
 namespace
@@ -146,7 +152,17 @@ void BuildIntroduction(SkySceneContext& context, app_scripts::PageCarousel& caro
         lines[i]->m_textSize = kSkyIntroLineSize;
         lines[i]->m_sourceText = zembla::String::FromUtf8(kSkyIntroLines[i]);
     }
-    card.fader.texts = RefArray<text_kit::TextKitBase>({&title, lines[0], lines[1]});
+    // A tap on the link asks for the introduction's link (the notice shows
+    // before the page opens); its touch stands in front of the card's.
+    GameObject& link = scene.Object("Introduction Link", &card.object, Vector3f(0, kSkyIntroLinkY, -0.2f));
+    text_kit::TextKit3D& linkText = SkyLabel(scene, "Introduction Link Text", link, Vector3f(0, 0, 0));
+    linkText.m_textSize = kSkyIntroLineSize;
+    linkText.m_sourceText = zembla::String::FromUtf8(kSkyIntroLinkText);
+    linkText.m_textColorBytes = OrvexEngine::Color32(kSkyIntroLinkColour[0], kSkyIntroLinkColour[1],
+                                                     kSkyIntroLinkColour[2], kSkyIntroLinkColour[3]);
+    SkyTouchTarget(scene, link, kSkyIntroLinkTouchSize[0], kSkyIntroLinkTouchSize[1]).releaseStopsCarousel =
+        true;
+    card.fader.texts = RefArray<text_kit::TextKitBase>({&title, lines[0], lines[1], &linkText});
     carousel.introCard = &card.fader;
     SkyTouchTarget(scene, card.object, kSkyIntroCardSize[0], kSkyIntroCardSize[1]).marksCarouselTouched =
         true;
