@@ -7,7 +7,7 @@
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"

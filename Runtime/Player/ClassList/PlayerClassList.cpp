@@ -1,7 +1,7 @@
 #include "Runtime/Player/ClassList/PlayerClassList.h"
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"

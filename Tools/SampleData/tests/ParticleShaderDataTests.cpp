@@ -15,7 +15,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"

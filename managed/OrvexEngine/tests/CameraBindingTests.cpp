@@ -8,7 +8,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"

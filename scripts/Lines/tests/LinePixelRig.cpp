@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/GIKit/GICpuSystem.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
