@@ -501,7 +501,19 @@ void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPos
 // spends about a third of them on register copies, which the three-operand
 // form of processors with AVX does without. Both versions run the same
 // operations in the same order, so they give the same bits.
-#if KINETRA_HAS_SSE && defined(__clang__)
+// The version is chosen by a resolver that runs while the program's
+// relocations are processed, before the thread checker's runtime is up; a
+// resolver it instruments crashes there, so its builds keep one version.
+#if defined(__SANITIZE_THREAD__)
+#define KINETRA_COMPOSE_ONE_VERSION 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KINETRA_COMPOSE_ONE_VERSION 1
+#endif
+#endif
+#if defined(KINETRA_COMPOSE_ONE_VERSION)
+#define KINETRA_COMPOSE_CLONES
+#elif KINETRA_HAS_SSE && defined(__clang__)
 #define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default")))
 #elif KINETRA_HAS_SSE && defined(__GNUC__)
 // Everything the two versions call is compiled into each of them.
