@@ -224,6 +224,15 @@ uint8_t NextID(netkit::Peer& peer)
     return id;
 }
 
+// Starts the pair and connects the client: true once both ends have reported
+// the connection.
+bool StartConnected(PeerPair& pair)
+{
+    return pair.Start() && pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0) &&
+           NextID(pair.client) == netkit::kMessageConnectionRequestAccepted &&
+           NextID(pair.server) == netkit::kMessageNewIncomingConnection;
+}
+
 TEST(NetKitPeer, HandshakeReportsGUIDsAndExternalAddresses)
 {
     PeerPair pair;
@@ -492,10 +501,7 @@ private:
 TEST(NetKitPeer, AMessagePastTheLimitIsNeitherSentNorTakenAndTheOthersGoOn)
 {
     PeerPair pair;
-    ASSERT_TRUE(pair.Start());
-    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0));
-    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
-    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    ASSERT_TRUE(StartConnected(pair));
     const netkit::SystemAddress server = pair.server.GetInternalID();
 
     // Sending: one byte past the limit is refused; the limit itself arrives whole.
@@ -542,10 +548,7 @@ TEST(NetKitPeer, AMessagePastTheLimitIsNeitherSentNorTakenAndTheOthersGoOn)
 TEST(NetKitPeer, PacketsArriveWholeInTheBlocksOfPacketsGivenBack)
 {
     PeerPair pair;
-    ASSERT_TRUE(pair.Start());
-    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0));
-    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
-    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    ASSERT_TRUE(StartConnected(pair));
     const netkit::SystemAddress server = pair.server.GetInternalID();
     const size_t lengths[] = {1, 2, 100, 255, 256, 257, 600, 256, 1};
     for (int round = 0; round < 3; ++round)
