@@ -266,11 +266,14 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
         results.shadowCullData->lodDataArray = params.lodDataArray;
     }
 
-    if (hooks.cullScene != nullptr)
+    // Without the scene's cull there are no visible renderers for the lights
+    // to be culled against, and no cull that would let go of their readers.
+    const bool sceneCulled = hooks.cullScene != nullptr;
+    if (sceneCulled)
         hooks.cullScene(camera, results);
     else
         ReportMissingCameraRenderHook("cull the scene");
-    if (results.computeLightsAndShadows)
+    if (results.computeLightsAndShadows && sceneCulled)
     {
         CullPerObjectLights(results.lightCullingFence, params.renderingPath, results.visibleNodes,
                             results.activeLights, results.lightCulling.lights, results.lightCulling.offsets);
