@@ -295,11 +295,13 @@ function(orvex_benchmarks name)
 endfunction()
 
 # A benchmark program whose source starts the object model as benchmarks do
-# (StartBenchmarkObjectModel, Testing/ObjectModel/BenchmarkObjectModel.h)
-# links that start and with it the class registration list; the others do not.
+# (StartBenchmarkObjectModel, Testing/ObjectModel/BenchmarkObjectModel.h, or
+# the scripted engine's start of Testing/Scripting/BenchmarkScriptedEngine.h,
+# which begins with it) links that start and with it the class registration
+# list; the others do not.
 function(orvex_link_benchmark_object_model target source)
   file(READ ${source} text)
-  if(text MATCHES "StartBenchmarkObjectModel")
+  if(text MATCHES "StartBenchmarkObjectModel|StartBenchmarkScriptedEngine")
     target_link_libraries(${target} PRIVATE OrvexBenchmarkObjectModel)
   endif()
 endfunction()
