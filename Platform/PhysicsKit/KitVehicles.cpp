@@ -26,10 +26,11 @@ struct BatchQueryImpl : BatchQuery
 struct ShaderFilter : QueryFilterCallback
 {
     explicit ShaderFilter(BatchQueryPreFilterShader s) : shader(s) {}
-    QueryHitType preFilter(const FilterData& filterData, const Shape* shape, const RigidActor*, uint32_t&) override
+    QueryHitType preFilter(const FilterData& filterData, const Shape* shape, const RigidActor*,
+                           uint32_t&) override
     {
         return shader(filterData, shape->getQueryFilterData()) == QueryHitType::kNone ? QueryHitType::kNone
-                                                                                       : QueryHitType::kBlock;
+                                                                                      : QueryHitType::kBlock;
     }
     QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kBlock; }
     BatchQueryPreFilterShader shader;
@@ -94,7 +95,8 @@ bool UsableWheel(const VehicleWheelDesc& wheel)
 }
 
 // The wheel's ray in the world.
-void WheelRay(const VehicleImpl& vehicle, const VehicleWheelDesc& wheel, btVector3& origin, btVector3& direction)
+void WheelRay(const VehicleImpl& vehicle, const VehicleWheelDesc& wheel, btVector3& origin,
+              btVector3& direction)
 {
     const btTransform pose = ToBullet(vehicle.actor->getGlobalPose());
     origin = pose * ToBullet(wheel.suspensionOrigin);
@@ -179,7 +181,8 @@ TireFrictionTable* CreateTireFrictionTable(uint32_t nbTireTypes, uint32_t nbSurf
     if (nbTireTypes == 0 || nbSurfaceTypes == 0 || nbMaterials > nbSurfaceTypes ||
         (materials == nullptr && nbMaterials != 0))
     {
-        ReportError(kInvalidParameter, "CreateTireFrictionTable: unusable types or materials", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "CreateTireFrictionTable: unusable types or materials", __FILE__,
+                    __LINE__);
         return nullptr;
     }
     TireFrictionTableImpl* table = KitNew<TireFrictionTableImpl>("TireFrictionTable");
@@ -205,7 +208,8 @@ void TireFrictionTable::setTypePairFriction(uint32_t surfaceType, uint32_t tireT
     TireFrictionTableImpl* impl = Impl(this);
     if (surfaceType >= impl->surfaceTypes || tireType >= impl->tireTypes)
     {
-        ReportError(kInvalidParameter, "TireFrictionTable::setTypePairFriction: no such type", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "TireFrictionTable::setTypePairFriction: no such type", __FILE__,
+                    __LINE__);
         return;
     }
     impl->friction[surfaceType * impl->tireTypes + tireType] = friction;
@@ -215,7 +219,8 @@ float TireFrictionTable::getTypePairFriction(uint32_t surfaceType, uint32_t tire
     const TireFrictionTableImpl* impl = Impl(this);
     if (surfaceType >= impl->surfaceTypes || tireType >= impl->tireTypes)
     {
-        ReportError(kInvalidParameter, "TireFrictionTable::getTypePairFriction: no such type", __FILE__, __LINE__);
+        ReportError(kInvalidParameter, "TireFrictionTable::getTypePairFriction: no such type", __FILE__,
+                    __LINE__);
         return 0.0f;
     }
     return impl->friction[surfaceType * impl->tireTypes + tireType];

@@ -1263,6 +1263,6 @@ void VehicleSuspensionRaycasts(BatchQuery& batchQuery, uint32_t nbVehicles, Vehi
 // Tires give no force. The results (null, or one per vehicle) get what each
 // wheel found. Gravity is taken as the update's callers give it; the
 // suspension alone has no use for it.
-void VehicleUpdates(float dt, const Vec3& gravity, const TireFrictionTable& frictionTable, uint32_t nbVehicles,
-                    Vehicle* const* vehicles, VehicleWheelQueryResult* results);
+void VehicleUpdates(float dt, const Vec3& gravity, const TireFrictionTable& frictionTable,
+                    uint32_t nbVehicles, Vehicle* const* vehicles, VehicleWheelQueryResult* results);
 } // namespace physicskit
