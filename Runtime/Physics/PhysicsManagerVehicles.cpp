@@ -156,7 +156,8 @@ int PhysicsManager::AddVehicle(Rigidbody& body, const physicskit::VehicleWheelDe
     if (GetPhysicsObject() == nullptr || support.scene == nullptr || actor == nullptr ||
         body.GetVehicleIndex() >= 0)
     {
-        ErrorStringObject("A vehicle needs a body with an actor that is not a vehicle yet", body.GetInstanceID());
+        ErrorStringObject("A vehicle needs a body with an actor that is not a vehicle yet",
+                          body.GetInstanceID());
         return -1;
     }
     physicskit::Vehicle* vehicle = physicskit::CreateVehicle(*actor, wheels, count);
@@ -298,7 +299,8 @@ void PhysicsManager::RefreshQueuedVehicleFilters()
                 shapes[i]->setQueryFilterData(WithVehicleIndex(shapes[i]->getQueryFilterData(), index));
         }
         for (uint32_t wheel = 0; wheel < vehicle.getNbWheels(); ++wheel)
-            vehicle.setSceneQueryFilterData(wheel, WithVehicleIndex(vehicle.getSceneQueryFilterData(wheel), index));
+            vehicle.setSceneQueryFilterData(wheel,
+                                            WithVehicleIndex(vehicle.getSceneQueryFilterData(wheel), index));
     }
     support.refreshQueue.clear();
     std::fill(support.refreshQueued.begin(), support.refreshQueued.end(), 0u);

@@ -72,6 +72,8 @@ protected:
     void TearDown() override
     {
         batch->release();
+        for (RigidStatic* actor : floors)
+            actor->release();
         scene->release();
         CloseVehicleSDK();
         physics->release();
@@ -87,6 +89,7 @@ protected:
         data.word0 = word0;
         shape->setQueryFilterData(data);
         scene->addActor(*actor);
+        floors.push_back(actor);
         return *shape;
     }
 
@@ -100,6 +103,7 @@ protected:
     RaycastQueryResult results[4];
     RaycastHit hits[4];
     BatchQuery* batch = nullptr;
+    std::vector<RigidStatic*> floors;
 };
 
 const Vec3 kDown{0.0f, -1.0f, 0.0f};

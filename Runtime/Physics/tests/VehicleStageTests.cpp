@@ -35,7 +35,8 @@ class VehicleStageTest : public PhysicsWorldTest
 protected:
     BoxCollider& AddBox(GameObject& gameObject, const Vector3f& size)
     {
-        BoxCollider* box = static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+        BoxCollider* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
         EXPECT_NE(nullptr, box);
         box->SetSize(size);
         return *box;
@@ -66,7 +67,8 @@ protected:
     }
     static Collider& BoxOf(Rigidbody& body)
     {
-        return *static_cast<Collider*>(body.GetGameObject().FindComponentByExactClassID(BoxCollider::kClassID));
+        return *static_cast<Collider*>(
+            body.GetGameObject().FindComponentByExactClassID(BoxCollider::kClassID));
     }
     static std::vector<uint32_t> ShapeWords2(Rigidbody& body)
     {
@@ -106,12 +108,14 @@ TEST_F(VehicleStageTest, TheWheelPreFilterPassesOverOwnShapesTriggersIgnoredPair
         {"a shape of another vehicle", Naming(&wheel, 0, 0x10000), Naming(&ground, 0, 0x20000),
          QueryHitType::kBlock},
         {"no vehicle on either side", Naming(&wheel, 0, 0x5), Naming(&ground, 0, 0x5), QueryHitType::kBlock},
-        {"the vehicle's own shape", Naming(&wheel, 0, 0x10000), Naming(&ground, 0, 0x10003), QueryHitType::kNone},
+        {"the vehicle's own shape", Naming(&wheel, 0, 0x10000), Naming(&ground, 0, 0x10003),
+         QueryHitType::kNone},
         {"a ray of no collider", Naming(nullptr, 0, 0x10000), Naming(&ground, 0, 0), QueryHitType::kNone},
         {"a trigger", Naming(&wheel, 0, 0), Naming(&trigger, 0, 0), QueryHitType::kNone},
         {"layers that do not collide", Naming(&wheel, 3, 0), Naming(&ground, 4, 0), QueryHitType::kNone},
         {"layers the other way round", Naming(&wheel, 4, 0), Naming(&ground, 3, 0), QueryHitType::kBlock},
-        {"colliders that ignore each other", Naming(&wheel, 0, 0), Naming(&ignored, 0, 0), QueryHitType::kNone},
+        {"colliders that ignore each other", Naming(&wheel, 0, 0), Naming(&ignored, 0, 0),
+         QueryHitType::kNone},
         {"the ray's collisions off", Naming(&wheel, 0, 0x10), Naming(&ground, 0, 0), QueryHitType::kNone},
         {"the shape's collisions off", Naming(&wheel, 0, 0), Naming(&ground, 0, 0x10), QueryHitType::kNone},
     };
