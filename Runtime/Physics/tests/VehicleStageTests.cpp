@@ -10,6 +10,7 @@
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/tests/PhysicsSettingsFixture.h"
 #include "Runtime/Physics/tests/PhysicsTestSupport.h"
+#include "Testing/LogCapture.h"
 
 using namespace physics_test;
 
@@ -144,6 +145,16 @@ TEST_F(VehicleStageTest, AStepWritesEachVehiclesIndexIntoItsShapesAndWheelsOnce)
     EXPECT_EQ(0, first.GetVehicleIndex());
     EXPECT_EQ(1, second.GetVehicleIndex());
     EXPECT_EQ(4u, PhysicsManager::GetWheelCount());
+    {
+        Rigidbody& wheelless = Body("Wheelless", Vector3f(20, 5, 0));
+        LogCapture capture;
+        capture.Expect("A vehicle needs a body with an actor that is not a vehicle yet");
+        capture.Expect("CreateVehicle: no wheels");
+        EXPECT_EQ(-1, PhysicsManager::AddVehicle(first, wheels, 2)) << "a body is one vehicle";
+        EXPECT_EQ(-1, PhysicsManager::AddVehicle(wheelless, wheels, 0));
+        EXPECT_EQ(-1, wheelless.GetVehicleIndex());
+        EXPECT_EQ(2u, PhysicsManager::GetVehicleCount());
+    }
     PhysicsManager::QueueVehicleFilterRefresh(1);
     AddBox(MakeObject("Late", Vector3f(0, 6, 0), &first.GetGameObject().GetTransform()), Vector3f(1, 1, 1));
     EXPECT_EQ(2u, PhysicsManager::GetQueuedVehicleFilterRefreshCount())
@@ -230,6 +241,31 @@ TEST_F(VehicleStageTest, AColliderDestroyedUnderAWheelLeavesNoHitReferringToIt)
     }
     Frame(0.02);
     EXPECT_TRUE(wheel[0].isInAir) << "nothing is under the wheel any more";
+}
+
+TEST_F(VehicleStageTest, AVehicleGoesWithItsActorAndARebuiltSceneReleasesTheRestWithAFreshBlock)
+{
+    Rigidbody& body = Body("Car", Vector3f(0, 1, 0));
+    std::vector<physicskit::VehicleWheelDesc> wheels(PhysicsManager::GetWheelRaycastCapacity() + 1,
+                                                     Wheel(Vector3f(0, 0, 0), BoxOf(body), 1.0f));
+    ASSERT_EQ(0, PhysicsManager::AddVehicle(body, wheels.data(), static_cast<uint32_t>(wheels.size())));
+    Frame(0.02);
+    EXPECT_LT(128u, PhysicsManager::GetWheelRaycastCapacity());
+
+    // Leaving the scene gives the body another actor.
+    body.GetGameObject().SetActive(false);
+    EXPECT_EQ(0u, PhysicsManager::GetVehicleCount());
+    EXPECT_EQ(0u, PhysicsManager::GetWheelCount());
+    EXPECT_EQ(-1, body.GetVehicleIndex());
+    ASSERT_NE(nullptr, body.GetActor());
+    ASSERT_EQ(0, PhysicsManager::AddVehicle(body, wheels.data(), 1));
+
+    m_Manager->RecreateSceneIfEmpty();
+    EXPECT_EQ(0u, PhysicsManager::GetVehicleCount());
+    EXPECT_EQ(0u, PhysicsManager::GetWheelCount());
+    EXPECT_EQ(0u, PhysicsManager::GetQueuedVehicleFilterRefreshCount());
+    EXPECT_EQ(-1, body.GetVehicleIndex());
+    EXPECT_EQ(128u, PhysicsManager::GetWheelRaycastCapacity()) << "the new scene's block";
 }
 
 TEST_F(VehicleStageTest, WithoutVehiclesTheStageChangesNothing)
