@@ -443,6 +443,10 @@ void CloseVehicleSDK()
 {
     s_VehicleSDK = false;
 }
+bool VehicleSDKInitialised()
+{
+    return s_VehicleSDK;
+}
 
 Cooking* CreateCooking(uint32_t version, Foundation&, const CookingParams& params)
 {

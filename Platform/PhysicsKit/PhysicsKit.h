@@ -708,6 +708,46 @@ bool overlap(const GeometryHolder& geometry0, const Transform& pose0, const Geom
 // The pose of a shape in the world: its actor's pose times its local pose.
 Transform GetShapeGlobalPose(const Shape& shape, const RigidActor& actor);
 
+// Batch queries: rays queued on a batch and run together, each with its own
+// filter data, into blocks of the caller's.
+
+// Asked about every candidate shape of a batch's ray with the ray's filter
+// data and the shape's query filter data: kNone passes the shape over, any
+// other answer lets it block the ray.
+typedef QueryHitType (*BatchQueryPreFilterShader)(const FilterData& queryFilterData,
+                                                  const FilterData& objectFilterData);
+// What one ray of a batch found: its closest blocking hit (an entry of the
+// batch's hit block) or null.
+struct RaycastQueryResult
+{
+    RaycastHit* block = nullptr;
+    void* userData = nullptr;
+};
+struct BatchQueryDesc
+{
+    // One result per ray and one hit per ray that hits; both blocks are the caller's.
+    RaycastQueryResult* raycastResults = nullptr;
+    RaycastHit* raycastHits = nullptr;
+    uint32_t maxRaycasts = 0;
+    uint32_t maxRaycastHits = 0;
+    BatchQueryPreFilterShader preFilterShader = nullptr;
+};
+class BatchQuery
+{
+public:
+    // Queues a ray (unit direction); refused with an error once the batch
+    // holds maxRaycasts rays.
+    void raycast(const Vec3& origin, const Vec3& unitDirection, float distance, const FilterData& filterData,
+                 void* userData = nullptr);
+    uint32_t getNbQueuedRaycasts() const;
+    // Runs the queued rays through the scene's raycast (static and dynamic
+    // shapes, the pre-filter shader on each candidate): ray i's result is
+    // result i, its hit the next entry of the hit block. Empties the queue.
+    void execute();
+    const BatchQueryDesc& getDesc() const;
+    void release();
+};
+
 class Scene
 {
 public:
@@ -721,6 +761,8 @@ public:
     bool overlap(const BoxGeometry& geometry, const Transform& pose, OverlapCallback& hits,
                  const QueryFilterData& filterData = QueryFilterData(),
                  QueryFilterCallback* filterCall = nullptr) const;
+    // Null, with an error, without result and hit blocks or a pre-filter shader.
+    BatchQuery* createBatchQuery(const BatchQueryDesc& desc);
 
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
@@ -1145,4 +1187,82 @@ CharacterControllerManager* CreateControllerManager(Scene& scene);
 // the wheels gives some wheels negative masses.
 void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass,
                                 float totalMass, uint32_t gravityAxis, float* sprungMasses);
+
+// The friction of each tire type on each surface type (1 when made). A
+// surface's type is the index of its material in the list the table was
+// made with; a material not in the list is of type 0.
+class TireFrictionTable
+{
+public:
+    uint32_t getNbTireTypes() const;
+    uint32_t getNbSurfaceTypes() const;
+    // Types past the counts are refused with an error.
+    void setTypePairFriction(uint32_t surfaceType, uint32_t tireType, float friction);
+    float getTypePairFriction(uint32_t surfaceType, uint32_t tireType) const;
+    void release();
+};
+// Null, with an error, for no tire or surface type or more materials than surface types.
+TireFrictionTable* CreateTireFrictionTable(uint32_t nbTireTypes, uint32_t nbSurfaceTypes,
+                                           const Material* const* materials, uint32_t nbMaterials);
+
+// A wheel of a vehicle: its suspension's ray (from the origin along the unit
+// direction for the length, in the actor's frame), the spring's force per
+// metre the suspension is pressed in (the length less the hit distance), the
+// tire type and the filter data its ray carries.
+struct VehicleWheelDesc
+{
+    Vec3 suspensionOrigin;
+    Vec3 suspensionDirection{0.0f, -1.0f, 0.0f};
+    float suspensionLength = 1.0f;
+    float springStrength = 0.0f;
+    uint32_t tireType = 0;
+    FilterData sceneQueryFilterData;
+};
+// A body on wheels. The vehicle does not own its actor; release the vehicle
+// before its actor.
+class Vehicle
+{
+public:
+    RigidDynamic* getRigidDynamicActor() const;
+    uint32_t getNbWheels() const;
+    FilterData getSceneQueryFilterData(uint32_t wheel) const;
+    void setSceneQueryFilterData(uint32_t wheel, const FilterData& data);
+    void release();
+};
+// Null, with an error, before InitVehicleSDK, without wheels or for a wheel
+// with an unusable ray.
+Vehicle* CreateVehicle(RigidDynamic& actor, const VehicleWheelDesc* wheels, uint32_t count);
+
+// What a wheel's suspension found in the last update: in the air (no hit,
+// the rest empty) or the shape it stands on, the point and normal there, the
+// friction of its tire on that surface, how far the suspension is pressed in
+// and the spring's force.
+struct WheelQueryResult
+{
+    bool isInAir = true;
+    Shape* tireContactShape = nullptr;
+    RigidActor* tireContactActor = nullptr;
+    Vec3 tireContactPoint;
+    Vec3 tireContactNormal;
+    float tireFriction = 0.0f;
+    float suspJounce = 0.0f;
+    float suspSpringForce = 0.0f;
+};
+// A vehicle's wheel results, one per wheel, in a block of the caller's.
+struct VehicleWheelQueryResult
+{
+    WheelQueryResult* wheelQueryResults = nullptr;
+    uint32_t nbWheelQueryResults = 0;
+};
+// Queues one ray per wheel of the vehicles, in order, on the batch and runs
+// it; each vehicle keeps its wheels' results for the next update. With more
+// wheels than the batch holds rays nothing is cast (an error).
+void VehicleSuspensionRaycasts(BatchQuery& batchQuery, uint32_t nbVehicles, Vehicle* const* vehicles);
+// Each wheel whose ray hit pushes its actor, at the ray's origin, away along
+// the ray with its spring's force for dt; a wheel in the air pushes nothing.
+// Tires give no force. The results (null, or one per vehicle) get what each
+// wheel found. Gravity is taken as the update's callers give it; the
+// suspension alone has no use for it.
+void VehicleUpdates(float dt, const Vec3& gravity, const TireFrictionTable& frictionTable,
+                    uint32_t nbVehicles, Vehicle* const* vehicles, VehicleWheelQueryResult* results);
 } // namespace physicskit

@@ -146,6 +146,9 @@ bool RaycastTriangleMesh(const Vec3& origin, const Vec3& direction, const Triang
 void MeshGeometryBox(const GeometryHolder& geometry, Vec3& centre, Vec3& halfExtents);
 btCollisionShape* CreateMeshSolverGeometry(const GeometryHolder& geometry);
 
+// Between InitVehicleSDK and CloseVehicleSDK.
+bool VehicleSDKInitialised();
+
 // Frees a shape on no actor with its solver geometry and material reference.
 void DestroyShape(ShapeImpl* shape);
 

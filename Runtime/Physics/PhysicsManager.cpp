@@ -249,6 +249,7 @@ void PhysicsManager::CleanupPhysics()
         for (Object* body : bodies)
             static_cast<Rigidbody*>(body)->DestroyActor(false);
         ReleasePhysicsScene();
+        FreeVehicleLists();
         if (s_World.cooking != nullptr)
             s_World.cooking->release();
         s_World.cooking = nullptr;
@@ -286,11 +287,13 @@ bool PhysicsManager::CreatePhysicsScene(bool enableAdaptiveForce)
     s_World.scene->setGravity(ToKit(kDefaultGravity));
     s_World.clothScene = nullptr;
     CreateOrUpdateAuxiliaryMaterials();
+    CreateVehicleSupport(*s_World.scene);
     return true;
 }
 
 void PhysicsManager::ReleasePhysicsScene()
 {
+    ReleaseVehicleSupport();
     if (s_World.clothScene != nullptr)
     {
         s_World.clothScene->fetchResults(false);
@@ -664,6 +667,7 @@ void PhysicsManager::FixedUpdate()
             info.rotation = info.body->GetRotation();
         }
     }
+    UpdateVehicles(dt);
 
     // The step is waited for at once, so it runs on this thread.
     CompletionTask& completion = GetSceneCompletionTask();

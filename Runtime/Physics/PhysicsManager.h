@@ -135,6 +135,39 @@ public:
         return m_Query.RaycastAll(ray, layerMask, triggerMode, maxDistance);
     }
 
+    // Vehicles: kit vehicles of bodies on wheels, kept with the scene (no
+    // component of this build makes one). A vehicle's actor shapes and its
+    // wheels' ray filter data carry its index + 1 in the upper 16 bits of
+    // query filter word 2, so that its wheel rays pass over its own shapes.
+    // Makes the body's actor a vehicle on the wheels and queues its filter
+    // refresh; answers its index (the body keeps it), or -1 with an error
+    // when the kit is down, the body has no actor or is a vehicle already,
+    // or the kit refuses the wheels.
+    static int AddVehicle(Rigidbody& body, const physicskit::VehicleWheelDesc* wheels, uint32_t count);
+    // The body's vehicle goes (before its actor does); the last vehicle takes
+    // its index and is queued for a filter refresh.
+    static void RemoveVehicle(Rigidbody& body);
+    // Queues the vehicle for a wheel filter refresh at the next step (once).
+    static void QueueVehicleFilterRefresh(int vehicleIndex);
+    static uint32_t GetQueuedVehicleFilterRefreshCount();
+    // Clears the stored wheel hits on the shape (it is going away).
+    static void ClearWheelHitsOn(const physicskit::Shape& shape);
+    static uint32_t GetVehicleCount();
+    // Null for no such vehicle.
+    static physicskit::Vehicle* GetVehicle(int vehicleIndex);
+    static uint32_t GetWheelCount();
+    // How many wheel rays the raycast block holds.
+    static uint32_t GetWheelRaycastCapacity();
+    // What the vehicle's wheels found in the last vehicle stage; null for no such vehicle.
+    static const physicskit::VehicleWheelQueryResult* GetWheelQueryResults(int vehicleIndex);
+    // The wheel rays' shape filter (query filter data of the ray, of the shape).
+    static physicskit::QueryHitType WheelRaycastPreFilter(const physicskit::FilterData& queryFilterData,
+                                                          const physicskit::FilterData& objectFilterData);
+    // The vehicle stage of a fixed step: the queued filter refreshes, the
+    // raycast block grown to the wheels, and with vehicles their suspension
+    // rays and the kit's vehicle update.
+    static void UpdateVehicles(float dt);
+
     // Queues a collider's error text for the next fixed step.
     void QueueColliderMessage(PendingColliderMessage& message);
     void AddInterpolatedBody(RigidbodyInterpolationInfo& info);
@@ -190,6 +223,15 @@ public:
     void onTrigger(physicskit::TriggerPair* pairs, uint32_t count) override;
 
 private:
+    // The vehicle support made with a scene (the lists, the raycast block,
+    // the batch query on the scene, the tire-friction table), released with
+    // it, and the lists freed at shut-down.
+    static void CreateVehicleSupport(physicskit::Scene& scene);
+    static void ReleaseVehicleSupport();
+    static void FreeVehicleLists();
+    static void RefreshQueuedVehicleFilters();
+    static void FitWheelRaycastBlock();
+
     void ApplyDefaultMaterial();
     void ProcessPendingColliderMessages();
     // The read rules: the sleep threshold and solver count (clamped to

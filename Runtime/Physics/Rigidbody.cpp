@@ -225,6 +225,9 @@ void Rigidbody::DestroyActor(bool reattachColliders)
 {
     if (m_Actor != nullptr)
     {
+        // A vehicle of the actor goes with it, so the kit keeps no released actor.
+        if (m_VehicleIndex >= 0)
+            PhysicsManager::RemoveVehicle(*this);
         // The shapes leave the actor first, so no collider keeps one the kit frees.
         dynamic_array<Collider*> colliders(kMemTempAlloc);
         CollectColliders(*m_Actor, colliders);

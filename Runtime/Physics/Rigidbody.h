@@ -133,6 +133,9 @@ public:
     // The body's wheels (not owned); their sprung masses follow the mass.
     void SetWheelData(WheelSupport::WheelData* wheels);
     WheelSupport::WheelData* GetWheelData() const { return m_Wheels; }
+    // The body's index in the physics manager's vehicles, -1 when it is none.
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
     float GetMass() const;
     void SetDrag(float drag);
     float GetDrag() const { return m_Drag; }
@@ -196,6 +199,7 @@ private:
     physicskit::RigidDynamic* m_Actor = nullptr;
     float m_Mass = 1.0f;
     WheelSupport::WheelData* m_Wheels = nullptr;
+    int32_t m_VehicleIndex = -1;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
     bool m_InScene = false;

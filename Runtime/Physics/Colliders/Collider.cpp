@@ -269,6 +269,9 @@ void Collider::CreateShape(const physicskit::GeometryHolder& geometry, const Rig
             physicskit::RigidBodyExt::setMassAndUpdateInertia(
                 *actor, body.GetMass(), body.IsCenterOfMassAutomatic() ? nullptr : &centre);
         }
+        // The new shape needs the vehicle's index in its query filter data.
+        if (body.GetVehicleIndex() >= 0)
+            PhysicsManager::QueueVehicleFilterRefresh(body.GetVehicleIndex());
         return;
     }
 
@@ -496,6 +499,7 @@ void Collider::Cleanup()
 {
     if (m_Shape == nullptr)
         return;
+    PhysicsManager::ClearWheelHitsOn(*m_Shape);
     physicskit::RigidActor* actor = m_Shape->getActor();
     m_Shape->userData = nullptr;
     if (actor != nullptr && actor->getType() == physicskit::ActorType::kRigidDynamic &&
