@@ -31,9 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 
 namespace effect_bench
@@ -52,15 +52,36 @@ constexpr const char* kEnd = "OrvexEngine.GL::End()";
 constexpr const char* kDrawIndirect =
     "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,System.Int32)";
 
+// The bindings the bench wraps, in the order of kWrapped.
+enum Hooked
+{
+    kHookBlitCopy,
+    kHookBlitMaterial,
+    kHookBlitMultiTap,
+    kHookSetPass,
+    kHookEnd,
+    kHookDrawIndirect,
+    kHookCount
+};
+
 EngineEffectBench* s_Bench = nullptr;
-std::map<std::string, const void*> s_Originals;
+// The wrapped bindings' own functions, by Hooked.
+std::array<const void*, kHookCount> s_Originals{};
+// Off while RenderCamera renders a frame a benchmark times: the hooks then
+// only forward to the bindings, and the frame does the product's work alone.
+bool s_Checking = true;
 // The shader and pass of the latest SetPass, for the immediate draws after it.
 std::string s_PassShader;
 int s_PassIndex = -1;
 
-template <class F> F Original(const char* name)
+template <class F> F Original(Hooked which)
 {
-    return reinterpret_cast<F>(const_cast<void*>(s_Originals.at(name)));
+    return reinterpret_cast<F>(const_cast<void*>(s_Originals[which]));
+}
+
+bool Checking()
+{
+    return s_Bench != nullptr && s_Checking;
 }
 
 ::Material* NativeMaterial(OrvexEngine::Material* material)
@@ -88,38 +109,41 @@ int LastPass(OrvexEngine::Material* material, int pass)
 
 void CopyBlit(OrvexEngine::Texture* source, OrvexEngine::RenderTexture* dest)
 {
-    Original<OrvexEngine::Graphics_Blit::Function>(kBlitCopy)(source, dest);
-    if (s_Bench != nullptr && source != nullptr)
+    Original<OrvexEngine::Graphics_Blit::Function>(kHookBlitCopy)(source, dest);
+    if (Checking() && source != nullptr)
         s_Bench->CheckDraw("Hidden/BlitCopy", 0);
 }
 
 void MaterialBlit(OrvexEngine::Texture* source, OrvexEngine::RenderTexture* dest, OrvexEngine::Material* mat,
                   int32_t pass, bool setRT)
 {
-    Original<OrvexEngine::Graphics_BlitMaterial::Function>(kBlitMaterial)(source, dest, mat, pass, setRT);
-    if (s_Bench != nullptr)
+    Original<OrvexEngine::Graphics_BlitMaterial::Function>(kHookBlitMaterial)(source, dest, mat, pass, setRT);
+    if (Checking())
         s_Bench->CheckDraw(ShaderOf(mat), LastPass(mat, pass));
 }
 
 void MultiTapBlit(OrvexEngine::Texture* source, OrvexEngine::RenderTexture* dest, OrvexEngine::Material* mat,
                   zembla::Array<OrvexEngine::Vector2>* offsets)
 {
-    Original<OrvexEngine::Graphics_BlitMultiTap::Function>(kBlitMultiTap)(source, dest, mat, offsets);
-    if (s_Bench != nullptr)
+    Original<OrvexEngine::Graphics_BlitMultiTap::Function>(kHookBlitMultiTap)(source, dest, mat, offsets);
+    if (Checking())
         s_Bench->CheckDraw(ShaderOf(mat), 0);
 }
 
 bool SetPass(OrvexEngine::Material* mat, int32_t pass)
 {
-    s_PassShader = ShaderOf(mat);
-    s_PassIndex = pass;
-    return Original<OrvexEngine::Material_SetPass::Function>(kSetPass)(mat, pass);
+    if (Checking())
+    {
+        s_PassShader = ShaderOf(mat);
+        s_PassIndex = pass;
+    }
+    return Original<OrvexEngine::Material_SetPass::Function>(kHookSetPass)(mat, pass);
 }
 
 void End()
 {
-    Original<OrvexEngine::GL_NoArgs::Function>(kEnd)();
-    if (s_Bench != nullptr && s_PassIndex >= 0)
+    Original<OrvexEngine::GL_NoArgs::Function>(kHookEnd)();
+    if (Checking() && s_PassIndex >= 0)
         s_Bench->CheckDraw(s_PassShader, s_PassIndex);
 }
 
@@ -127,9 +151,9 @@ void End()
 // current.
 void DrawIndirect(int32_t topology, OrvexEngine::ComputeBuffer* arguments, int32_t offset)
 {
-    Original<OrvexEngine::Graphics_DrawProceduralIndirect::Function>(kDrawIndirect)(topology, arguments,
-                                                                                    offset);
-    if (s_Bench != nullptr && s_PassIndex >= 0)
+    Original<OrvexEngine::Graphics_DrawProceduralIndirect::Function>(kHookDrawIndirect)(topology, arguments,
+                                                                                        offset);
+    if (Checking() && s_PassIndex >= 0)
         s_Bench->CheckDraw(s_PassShader, s_PassIndex);
 }
 
@@ -146,6 +170,7 @@ const Wrapped kWrapped[] = {
     {kEnd, reinterpret_cast<const void*>(&End)},
     {kDrawIndirect, reinterpret_cast<const void*>(&DrawIndirect)},
 };
+static_assert(std::size(kWrapped) == kHookCount);
 
 const char* FactorName(GLint factor)
 {
@@ -239,10 +264,10 @@ bool EngineEffectBench::Create()
     hooks.renderOffscreenCameras = nullptr;
     hooks.renderDisplayCameras = nullptr;
     s_Bench = this;
-    for (const Wrapped& wrapped : kWrapped)
+    for (int which = 0; which < kHookCount; ++which)
     {
-        s_Originals[wrapped.name] = zembla_resolve_internal_call(wrapped.name);
-        RegisterNativeBinding(wrapped.name, wrapped.hook);
+        s_Originals[which] = zembla_resolve_internal_call(kWrapped[which].name);
+        RegisterNativeBinding(kWrapped[which].name, kWrapped[which].hook);
     }
 
     impl.target = MakeFrameTarget(kSize);
@@ -265,9 +290,9 @@ EngineEffectBench::~EngineEffectBench()
     Impl& impl = *m_Impl;
     if (!impl.created)
         return;
-    for (const Wrapped& wrapped : kWrapped)
-        RegisterNativeBinding(wrapped.name, s_Originals.at(wrapped.name));
-    s_Originals.clear();
+    for (int which = 0; which < kHookCount; ++which)
+        RegisterNativeBinding(kWrapped[which].name, s_Originals[which]);
+    s_Originals.fill(nullptr);
     s_Bench = nullptr;
     PlayerServiceHooks& hooks = GetPlayerServiceHooks();
     hooks.renderOffscreenCameras = impl.renderOffscreenCameras;
@@ -497,7 +522,9 @@ std::vector<Rgba8> EngineEffectBench::Render()
 void EngineEffectBench::RenderCamera()
 {
     auto* camera = static_cast<::Camera*>(const_cast<void*>(EffectTestBench::NativeOf(m_Camera)));
+    s_Checking = false;
     camera->Render(::kRenderFlagSetRenderTarget);
+    s_Checking = true;
 }
 
 void EngineEffectBench::RemoveEffects()

@@ -490,6 +490,42 @@ inline uint64_t LerpChannels(uint64_t a, uint64_t b, uint32_t f)
     return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FF00FF00FFull;
 }
 
+// The mean of two bytes in each byte lane, rounded down.
+inline __m128i FloorMean8(__m128i a, __m128i b)
+{
+    const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F));
+    return _mm_add_epi8(_mm_and_si128(a, b), half);
+}
+
+// A row halved with both weights at 128 (the steps of a mip level): each
+// lerp of a and b is then (128 a + 128 b) >> 8, the mean of the two rounded
+// down, so four output pixels are two such means of the two source rows and
+// one of the results, to the bit those of the general loop. Answers the
+// pixels written, a multiple of four; the general loop does the rest.
+int HalveRow8x4(const uint8_t* upper, const uint8_t* lower, uint8_t* dst, int pixelCount, int firstColumn)
+{
+    int i = 0;
+    for (; i + 4 <= pixelCount; i += 4)
+    {
+        const uint8_t* u = upper + (firstColumn + 2 * i) * 4;
+        const uint8_t* l = lower + (firstColumn + 2 * i) * 4;
+        const __m128i u0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        const __m128i u1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16));
+        const __m128i l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+        const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16));
+        // Even pixels (the columns) and odd ones (their right neighbours).
+        const __m128 uf0 = _mm_castsi128_ps(u0), uf1 = _mm_castsi128_ps(u1);
+        const __m128 lf0 = _mm_castsi128_ps(l0), lf1 = _mm_castsi128_ps(l1);
+        const __m128i uEven = _mm_castps_si128(_mm_shuffle_ps(uf0, uf1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i uOdd = _mm_castps_si128(_mm_shuffle_ps(uf0, uf1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i lEven = _mm_castps_si128(_mm_shuffle_ps(lf0, lf1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i lOdd = _mm_castps_si128(_mm_shuffle_ps(lf0, lf1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i out = FloorMean8(FloorMean8(uEven, uOdd), FloorMean8(lEven, lOdd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), out);
+    }
+    return i;
+}
+
 void BilinearScaleRow8x4(const RowJob& job)
 {
     const uint8_t* upper = static_cast<const uint8_t*>(job.source);
@@ -497,7 +533,16 @@ void BilinearScaleRow8x4(const RowJob& job)
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
     const uint32_t fy = (job.yFraction >> 8) & 0xFF;
     uint32_t x = job.xStart;
-    for (int i = 0; i < job.pixelCount; ++i, x += job.xStep)
+    int i = 0;
+    // Halving with both weights at 128, every neighbour inside the row.
+    const int firstColumn = static_cast<int>(job.xStart >> 16);
+    if (job.xStep == 0x20000 && fy == 128 && ((job.xStart >> 8) & 0xFF) == 128 && job.pixelCount > 0 &&
+        (job.sourceWidth == 0 || firstColumn + 2 * job.pixelCount <= job.sourceWidth))
+    {
+        i = HalveRow8x4(upper, lower, dst, job.pixelCount, firstColumn);
+        x += static_cast<uint32_t>(i) * job.xStep;
+    }
+    for (; i < job.pixelCount; ++i, x += job.xStep)
     {
         const int c = ClampColumn(x, job.sourceWidth);
         const int n = (job.sourceWidth > 0 && c + 1 >= job.sourceWidth) ? c : c + 1;

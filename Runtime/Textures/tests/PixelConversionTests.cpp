@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -191,4 +192,65 @@ TEST(PixelConversionTests, ScalersInterpolateInFixedPoint)
     EXPECT_NE(GetRowFunction(kTexFormatRGB24, kTexFormatNone, kRowPointScale), nullptr);
     EXPECT_EQ(GetRowFunction(kTexFormatRGBAFloat, kTexFormatRGBAFloat, kRowBilinearScale), nullptr);
     EXPECT_EQ(GetRowFunction(kTexFormatRGB24, kTexFormatRGB24, 5), nullptr);
+}
+
+// The four-channel scaler against the fixed-point lerps written out per
+// channel: halving rows (the mip levels' steps, with their own path) at
+// lengths around its four-pixel groups, an offset start, the last column
+// clamped, and steps and weights off the halving.
+TEST(PixelConversionTests, FourChannelScalerMatchesTheLerpsPerChannel)
+{
+    struct Case
+    {
+        int pixelCount;
+        int sourceWidth;
+        uint32_t xStart;
+        uint32_t xStep;
+        uint32_t yFraction;
+    };
+    const Case cases[] = {
+        {1, 2, 0x8000, 0x20000, 0x8000},   {3, 6, 0x8000, 0x20000, 0x8000},
+        {4, 8, 0x8000, 0x20000, 0x8000},   {5, 10, 0x8000, 0x20000, 0x8000},
+        {13, 26, 0x8000, 0x20000, 0x8000}, {256, 512, 0x8000, 0x20000, 0x8000},
+        {6, 15, 0x28000, 0x20000, 0x8000}, {8, 16, 0x18000, 0x20000, 0x8000},
+        {9, 18, 0x8000, 0x20000, 0x40FF},  {9, 18, 0x8140, 0x20000, 0x8000},
+        {9, 30, 0x8000, 0x30000, 0x8000},  {7, 11, 0x1234, 0x18000, 0xC000},
+    };
+    RowFunction scaler = GetRowFunction(kTexFormatRGBA32, kTexFormatRGBA32, kRowBilinearScale);
+    ASSERT_NE(scaler, nullptr);
+    uint32_t seed = 12345;
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> upper(static_cast<size_t>(c.sourceWidth) * 4), lower(upper.size());
+        for (uint8_t& byte : upper)
+            byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (uint8_t& byte : lower)
+            byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        std::vector<uint8_t> out(static_cast<size_t>(c.pixelCount) * 4, 0xAB);
+        RowJob job;
+        job.source = upper.data();
+        job.source2 = lower.data();
+        job.destination = out.data();
+        job.pixelCount = c.pixelCount;
+        job.xStart = c.xStart;
+        job.xStep = c.xStep;
+        job.yFraction = c.yFraction;
+        job.sourceWidth = c.sourceWidth;
+        scaler(job);
+        const uint32_t fy = (c.yFraction >> 8) & 0xFF;
+        uint32_t x = c.xStart;
+        for (int i = 0; i < c.pixelCount; ++i, x += c.xStep)
+        {
+            const int column = std::min(static_cast<int>(x >> 16), c.sourceWidth - 1);
+            const int next = column + 1 < c.sourceWidth ? column + 1 : column;
+            const uint32_t fx = (x >> 8) & 0xFF;
+            for (int k = 0; k < 4; ++k)
+            {
+                const uint32_t top = (upper[column * 4 + k] * (256 - fx) + upper[next * 4 + k] * fx) >> 8;
+                const uint32_t bottom = (lower[column * 4 + k] * (256 - fx) + lower[next * 4 + k] * fx) >> 8;
+                ASSERT_EQ(out[i * 4 + k], (top * (256 - fy) + bottom * fy) >> 8)
+                    << c.pixelCount << " pixels from " << c.xStart << ", pixel " << i << ", channel " << k;
+            }
+        }
+    }
 }
