@@ -6,45 +6,41 @@
 namespace OrvexEngine
 {
 // The overloads below take their ray, origin and direction by value: those are
-// the call's own copies, so they go to the binding by reference as they stand,
-// as Internal_Raycast and Internal_RaycastTest would pass their copies of them.
-// A second copy costs more than its stores: the binding reads the direction
-// back across the stores that made the copy, and such a read waits for them.
+// the call's own copies, so Internal_Raycast and Internal_RaycastTest take them
+// by reference and hand them to the binding as they stand. A second copy costs
+// more than its stores: the binding reads the direction back across the stores
+// that made the copy, and such a read waits for them.
 bool Physics::Raycast(Ray ray, float distance, int32_t layerMask, QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_RaycastTest(ray.origin, ray.direction, distance, layerMask,
-                                              static_cast<int32_t>(triggers));
+    return Internal_RaycastTest(ray.origin, ray.direction, distance, layerMask, triggers);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
                       QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask,
-                                              static_cast<int32_t>(triggers));
+    return Internal_RaycastTest(origin, direction, distance, layerMask, triggers);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                       int32_t layerMask, QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, distance, layerMask,
-                                          static_cast<int32_t>(triggers));
+    return Internal_Raycast(origin, direction, hitInfo, distance, layerMask, triggers);
 }
 
 bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask,
                       QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_Raycast(ray.origin, ray.direction, hitInfo, distance, layerMask,
-                                          static_cast<int32_t>(triggers));
+    return Internal_Raycast(ray.origin, ray.direction, hitInfo, distance, layerMask, triggers);
 }
 
-bool Physics::Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+bool Physics::Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, float distance,
                                int32_t layerMask, QueryTriggerInteraction triggers)
 {
     return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, distance, layerMask,
                                           static_cast<int32_t>(triggers));
 }
 
-bool Physics::Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
+bool Physics::Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance, int32_t layerMask,
                                    QueryTriggerInteraction triggers)
 {
     return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask,

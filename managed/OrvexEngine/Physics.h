@@ -94,9 +94,11 @@ public:
     static zembla::Ref<zembla::Array<RaycastHit>>
     RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask = DefaultRaycastLayers,
                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+    // The ray's origin and direction are the caller's own copies (the
+    // overloads take them by value): they reach the binding as they stand.
+    static bool Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, float distance,
                                  int32_t layerMask, QueryTriggerInteraction triggers);
-    static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
+    static bool Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance, int32_t layerMask,
                                      QueryTriggerInteraction triggers);
     static bool INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance,
                                                    int32_t layerMask, int32_t triggers);
