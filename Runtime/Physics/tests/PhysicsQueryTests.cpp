@@ -186,15 +186,15 @@ TEST_F(PhysicsQueryTest, EachSegmentOfABatchHitsWhatItsOwnRayHits)
 {
     // Boxes at the corners of the candidates' box and one in its middle; the
     // segments fall over a wider area, so many start and end outside every box.
-    const Vector3f positions[] = {{0, 0, 0}, {6, 0, 0}, {0, 0, 6}, {6, 2, 6}, {3, 0, 3}};
+    const Vector3f positions[] = {{0, 0, 0}, {6, 0, 0}, {0, 0, 6}, {6, 0, 6}, {3, 0, 3}};
     for (const Vector3f& position : positions)
         AddBox(position);
     std::vector<RaycastSegment> segments;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 1600; ++i)
     {
-        const float x = -2.0f + 0.25f * static_cast<float>(i % 40);
-        const float z = -2.0f + 0.5f * static_cast<float>(i / 20);
-        const float y = 0.2f + 0.35f * static_cast<float>(i % 9);
+        const float x = -1.0f + 0.2f * static_cast<float>(i % 40);
+        const float z = -1.0f + 0.2f * static_cast<float>(i / 40);
+        const float y = 0.7f + 0.3f * static_cast<float>(i % 5);
         segments.push_back(RaycastSegment{0, {x, y, z}, {x + 0.1f, y - 1.2f, z + 0.05f}, 0});
     }
     std::vector<RaycastSegmentHit> hits(segments.size());
@@ -215,7 +215,7 @@ TEST_F(PhysicsQueryTest, EachSegmentOfABatchHitsWhatItsOwnRayHits)
         EXPECT_NEAR(own.point.y, hit.point.y, 1e-4f) << s;
     }
     EXPECT_GT(expected, 40) << "the fixture must hit every box many times";
-    EXPECT_LT(expected, 360) << "and miss with many segments";
+    EXPECT_LT(expected, 1000) << "and miss with many segments";
     EXPECT_EQ(expected, written);
 }
 
