@@ -126,8 +126,10 @@ struct DSP::Impl
     KitVector<float, kMemoryTypeDSPBuffer> out;
     uint64_t processedAt = ~0ull;
     // The last block's output: `out`, or the block of the one input that
-    // sounded into a mixer (passed on without a copy).
-    const float* block = nullptr;
+    // sounded into a mixer (passed on without a copy). Every unit feeds one
+    // output, so the unit that takes the block is its only reader: a callback
+    // unit with one sounding input reads it there as its input.
+    float* block = nullptr;
     // The last block's output is all zeros (a voice that did not play, a
     // mixer nothing sounded into, the reverb): the unit it feeds skips it.
     bool silent = true;
@@ -292,6 +294,9 @@ struct System::Impl
     KitVector<ChannelGroup::Impl*> groups;
     KitVector<Sound::Impl*> sounds;
     KitVector<Channel::Impl*> channels;
+    // One byte a channel, 1 while it is in use and playing: the block's voice
+    // assignment walks these instead of every channel's record.
+    KitVector<uint8_t> sounding;
     KitVector<Channel*> handles;
     KitVector<int> voiceOrder;
     std::vector<RegisteredCodec> codecs;

@@ -451,6 +451,7 @@ void System::Impl::StopChannel(Channel::Impl& channel, bool callback)
     if (!channel.inUse)
         return;
     channel.playing = false;
+    sounding[static_cast<size_t>(channel.index)] = 0;
     channel.ended = callback && channel.endCallback != nullptr;
     DisconnectUnit(*channel.unit);
     if (!channel.ended)
@@ -507,10 +508,11 @@ void System::Impl::AssignVoices()
     // The most important playing channels (lowest priority value, then the
     // loudest) get the real voices; the rest run virtually.
     voiceOrder.clear();
-    for (Channel::Impl* channel : channels)
+    for (size_t i = 0; i < sounding.size(); ++i)
     {
-        if (channel->inUse && channel->playing)
+        if (sounding[i] != 0)
         {
+            Channel::Impl* channel = channels[i];
             channel->audibility = ChannelGain(*channel);
             voiceOrder.push_back(channel->index);
         }
@@ -545,7 +547,16 @@ void CopyFrames(const float* pcm, int srcChannels, float* out, int width, unsign
 {
     if (srcChannels == 1)
     {
-        if (width >= 2)
+        if (width == 2)
+        {
+            // Stereo, the usual output, with its stride known: the loop is vectorised.
+            for (unsigned int f = 0; f < frames; ++f)
+            {
+                out[2 * static_cast<size_t>(f)] += pcm[f] * left;
+                out[2 * static_cast<size_t>(f) + 1] += pcm[f] * right;
+            }
+        }
+        else if (width > 2)
         {
             for (unsigned int f = 0; f < frames; ++f)
             {
@@ -730,7 +741,7 @@ void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
     // are skipped.
     const bool reads = unit.kind == UnitKind::Custom && !unit.bypass && unit.description.read != nullptr;
     float* sum = reads || unit.kind == UnitKind::Reverb ? unit.in.data() : unit.out.data();
-    const float* single = nullptr;
+    float* single = nullptr;
     int sounding = 0;
     // Inputs may disconnect themselves while rendering (a voice that ends).
     for (size_t i = 0; i < unit.inputs.size(); ++i)
@@ -769,20 +780,23 @@ void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
         unit.silent = sounding == 0;
         return;
     }
+    // The one sounding input's block is read where it is; several are summed
+    // in the input block.
+    float* inputBlock = sum;
     if (sounding == 0)
         std::fill(sum, sum + samples, 0.0f);
     else if (sounding == 1)
-        std::copy(single, single + samples, sum);
+        inputBlock = single;
     // A callback may sound from silence.
     unit.silent = false;
     unit.state.plugindata = unit.description.userdata;
     // The output starts as the input: a callback that writes nothing passes
     // the sound through instead of leaving an old block.
-    std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
-    const Result result = unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames,
+    std::copy(inputBlock, inputBlock + samples, unit.out.data());
+    const Result result = unit.description.read(&unit.state, inputBlock, unit.out.data(), frames,
                                                 outputChannels, outputChannels);
     if (result != kOk)
-        std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
+        std::copy(inputBlock, inputBlock + samples, unit.out.data());
 }
 
 void System::Impl::MixBlock(unsigned int frames, float* out)
@@ -892,6 +906,7 @@ Result System::Impl::Init(int channelCount, void* extra)
         channel->unit->voice = channel;
         channels.push_back(channel);
     }
+    sounding.assign(static_cast<size_t>(channelCount), 0);
     voiceOrder.reserve(static_cast<size_t>(channelCount));
     root = NewUnit(UnitKind::Mixer, "Output");
     master = NewGroup("master");
@@ -938,6 +953,7 @@ Result System::Impl::Close()
     for (Channel::Impl* channel : channels)
         KitDelete(channel);
     channels.clear();
+    sounding.clear();
     for (Channel* handle : handles)
         KitDelete(handle);
     handles.clear();
@@ -1343,6 +1359,7 @@ Result System::playSound(ChannelIndex index, Sound* sound, bool paused, Channel*
     Channel::Impl& channel = *chosen;
     channel.inUse = true;
     channel.playing = true;
+    m_Impl->sounding[static_cast<size_t>(channel.index)] = 1;
     channel.ended = false;
     channel.isVirtual = false;
     channel.sound = &source;

@@ -406,6 +406,33 @@ TEST_F(KitTest, VoiceLimitStealsTheLeastImportantAndItsHandleReportsStolen)
     EXPECT_EQ(refused, nullptr);
 }
 
+TEST_F(KitTest, AStoppedVoiceGivesItsRealVoiceToTheNext)
+{
+    m_System->release();
+    ASSERT_EQ(System_Create(&m_System), kOk);
+    ASSERT_EQ(m_System->setOutput(kOutputManual), kOk);
+    ASSERT_EQ(m_System->setSoftwareChannels(1), kOk);
+    ASSERT_EQ(m_System->init(4, 0, nullptr), kOk);
+    Sound* loud = MakeSound(48000, 48000, [](unsigned int) { return 0.5f; });
+    Sound* quiet = MakeSound(48000, 48000, [](unsigned int) { return 0.125f; });
+    Channel* important = nullptr;
+    Channel* minor = nullptr;
+    ASSERT_EQ(m_System->playSound(kChannelFree, loud, false, &important), kOk);
+    ASSERT_EQ(important->setPriority(0), kOk);
+    ASSERT_EQ(m_System->playSound(kChannelFree, quiet, false, &minor), kOk);
+    ASSERT_EQ(minor->setPriority(200), kOk);
+    EXPECT_FLOAT_EQ(Advance(4)[0], 0.5f);
+    ASSERT_EQ(important->stop(), kOk);
+    EXPECT_FLOAT_EQ(Advance(4)[0], 0.125f) << "the stopped voice no longer holds the one real voice";
+    bool isVirtual = true;
+    EXPECT_EQ(minor->isVirtual(&isVirtual), kOk);
+    EXPECT_FALSE(isVirtual);
+    // Played again, the important sound takes the real voice back.
+    ASSERT_EQ(m_System->playSound(kChannelFree, loud, false, &important), kOk);
+    ASSERT_EQ(important->setPriority(0), kOk);
+    EXPECT_FLOAT_EQ(Advance(4)[0], 0.5f);
+}
+
 struct EndRecord
 {
     static inline int calls = 0;
@@ -486,6 +513,43 @@ TEST_F(KitTest, GroupUnitsHaveOrderedInputsBypassAndUserData)
     ASSERT_EQ(gain->setBypass(true), kOk);
     EXPECT_FLOAT_EQ(Advance(4)[0], 0.25f);
     EXPECT_EQ(gain->addInput(head, nullptr), 17);
+}
+
+// Works in its input block: halves it there, then writes the output from it.
+Result HalveInPlace(DSPState*, float* in, float* out, unsigned int length, int, int outChannels)
+{
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outChannels); ++i)
+    {
+        in[i] *= 0.5f;
+        out[i] = in[i];
+    }
+    return kOk;
+}
+
+TEST_F(KitTest, AUnitThatWorksInItsInputGivesEachBlockFromThatBlocksOwnInput)
+{
+    DSPDescription description{};
+    std::snprintf(description.name, sizeof(description.name), "Halve");
+    description.read = &HalveInPlace;
+    DSP* halve = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &halve), kOk);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOk);
+    ASSERT_EQ(master->addDSP(halve, nullptr), kOk);
+    // A ramp, so that every frame of every block differs.
+    Sound* ramp = MakeSound(4800, 48000, [](unsigned int i) { return static_cast<float>(i % 100) / 128.0f; });
+    Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(kChannelFree, ramp, false, &channel), kOk);
+    for (unsigned int block = 0; block < 3; ++block)
+    {
+        const std::vector<float> out = Advance(64);
+        for (unsigned int f = 0; f < 64; ++f)
+        {
+            const float expected = 0.5f * static_cast<float>((block * 64 + f) % 100) / 128.0f;
+            ASSERT_FLOAT_EQ(expected, out[2 * f]) << "block " << block << " frame " << f;
+            ASSERT_FLOAT_EQ(expected, out[2 * f + 1]) << "block " << block << " frame " << f;
+        }
+    }
 }
 
 TEST_F(KitTest, TheReverbUnitBesideTheMasterStaysSilent)

@@ -113,11 +113,9 @@ private:
     int Cell(float value, int axis) const
     {
         const float position = (value - m_Minimum[axis]) * m_Scale[axis];
-        // NaN fails both comparisons and lands in cell 0.
-        if (!(position > 0.0f))
-            return 0;
-        const int last = m_Counts[axis] - 1;
-        return position < static_cast<float>(last) ? static_cast<int>(position) : last;
+        // Clamped without branches; NaN takes the first operand of the max and lands in cell 0.
+        const float clamped = std::min(std::max(0.0f, position), static_cast<float>(m_Counts[axis] - 1));
+        return static_cast<int>(clamped);
     }
 
     Vector3f m_Minimum;
@@ -186,6 +184,17 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
                        !(shape.collider->SupportsIsTrigger() && shape.collider->GetIsTrigger());
         shape.lastSegment = 0;
     }
+    if (candidateCount == 0)
+        return 0;
+    // The box of every candidate's box: a segment outside it meets none, and
+    // skips the grid.
+    Vector3f candidatesMinimum = shapes[0].minimum;
+    Vector3f candidatesMaximum = shapes[0].maximum;
+    for (const SegmentCandidate& shape : shapes)
+    {
+        candidatesMinimum = min(candidatesMinimum, shape.minimum);
+        candidatesMaximum = max(candidatesMaximum, shape.maximum);
+    }
     CandidateGrid grid(batch.m_Min - padding, batch.m_Max + padding);
     grid.Build(shapes);
 
@@ -209,6 +218,8 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
         const Vector3f segmentMaximum = max(start, start + delta);
         const Vector3f rayMinimum = segmentMinimum - padding;
         const Vector3f rayMaximum = segmentMaximum + padding;
+        if (!BoxesOverlap(rayMinimum, rayMaximum, candidatesMinimum, candidatesMaximum))
+            continue;
 
         bool touchesAnyBox = false;
         physicskit::RaycastHit bestHit;
@@ -220,8 +231,10 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
         for (int x = lo[0]; x <= hi[0]; ++x)
             for (int y = lo[1]; y <= hi[1]; ++y)
                 for (int z = lo[2]; z <= hi[2]; ++z)
-                    for (const int32_t* entry = grid.CellBegin(grid.Index(x, y, z));
-                         entry != grid.CellEnd(grid.Index(x, y, z)); ++entry)
+                {
+                    const int cell = grid.Index(x, y, z);
+                    const int32_t* const cellEnd = grid.CellEnd(cell);
+                    for (const int32_t* entry = grid.CellBegin(cell); entry != cellEnd; ++entry)
                     {
                         SegmentCandidate& shape = shapes[static_cast<size_t>(*entry)];
                         if (shape.lastSegment == stamp)
@@ -251,6 +264,7 @@ int PhysicsRaycast::RaycastSegments(const RaycastSegment* segments, size_t segme
                             bestDistanceSquared = distanceSquared;
                         }
                     }
+                }
         if (best == nullptr || !touchesAnyBox)
             continue;
         RaycastSegmentHit& out = hits[written++];

@@ -182,6 +182,43 @@ TEST_F(PhysicsQueryTest, SegmentsReportTheSolidColliderBehindATrigger)
     EXPECT_EQ(0, raycast->RaycastSegments(segments, 3, hits, -1, true, 0, 0, false));
 }
 
+TEST_F(PhysicsQueryTest, EachSegmentOfABatchHitsWhatItsOwnRayHits)
+{
+    // Boxes at the corners of the candidates' box and one in its middle; the
+    // segments fall over a wider area, so many start and end outside every box.
+    const Vector3f positions[] = {{0, 0, 0}, {6, 0, 0}, {0, 0, 6}, {6, 0, 6}, {3, 0, 3}};
+    for (const Vector3f& position : positions)
+        AddBox(position);
+    std::vector<RaycastSegment> segments;
+    for (int i = 0; i < 1600; ++i)
+    {
+        const float x = -1.0f + 0.2f * static_cast<float>(i % 40);
+        const float z = -1.0f + 0.2f * static_cast<float>(i / 40);
+        const float y = 0.7f + 0.3f * static_cast<float>(i % 5);
+        segments.push_back(RaycastSegment{0, {x, y, z}, {x + 0.1f, y - 1.2f, z + 0.05f}, 0});
+    }
+    std::vector<RaycastSegmentHit> hits(segments.size());
+    const int written =
+        GetIRaycast()->RaycastSegments(segments.data(), segments.size(), hits.data(), -1, true, 16, 0, false);
+    int expected = 0;
+    for (size_t s = 0; s < segments.size(); ++s)
+    {
+        const Vector3f start(segments[s].start[0], segments[s].start[1], segments[s].start[2]);
+        const Vector3f end(segments[s].end[0], segments[s].end[1], segments[s].end[2]);
+        RaycastHit own;
+        if (!m_Manager->Raycast(Ray(start, Normalize(end - start)), own, -1, 0, Magnitude(end - start)))
+            continue;
+        ASSERT_LT(expected, written) << "segment " << s << " is missing";
+        const RaycastSegmentHit& hit = hits[static_cast<size_t>(expected++)];
+        EXPECT_EQ(static_cast<int32_t>(s), hit.segmentIndex);
+        EXPECT_EQ(own.collider->GetInstanceID(), hit.colliderInstanceID) << s;
+        EXPECT_NEAR(own.point.y, hit.point.y, 1e-4f) << s;
+    }
+    EXPECT_GT(expected, 40) << "the fixture must hit every box many times";
+    EXPECT_LT(expected, 1000) << "and miss with many segments";
+    EXPECT_EQ(expected, written);
+}
+
 TEST_F(PhysicsQueryTest, ATinySegmentAsksTheKitNothing)
 {
     AddBox(Vector3f(0, 0, 0));
