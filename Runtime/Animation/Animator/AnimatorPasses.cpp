@@ -60,30 +60,43 @@ private:
     JobFunctionAndData* m_Heap;
 };
 
-// A job wave over the selected animators: the wave runs the per-animator
-// function of each entry, a few contiguous ranges of entries per worker, so
-// that the workers take a handful of jobs rather than one per animator.
+// A job wave over the selected animators: the wave cuts its entries into
+// contiguous ranges, one for each thread of the job queue (the calling
+// thread too, which runs jobs while it waits), and each job claims ranges
+// one at a time until none is left.
 //
-// A job does not run the range of its own index: it claims one that no other
-// job of the wave has claimed, the ones its thread ran in the last wave over
-// the same entries first. An animator's records then stay in the cache of the
-// processor that wrote them last frame instead of moving to another one.
-// There are as many jobs as ranges, so each job finds one.
-constexpr int kWaveRanges = 16;
-static_assert(kWaveRanges < 32, "a wave's claimed ranges are the bits of one word");
+// A job first claims the ranges its thread ran in the last wave over the
+// same entries, while they are free; only then any free one, the range of a
+// thread that has not come. An animator's records then stay in the cache of
+// the processor that wrote them last frame instead of moving to another
+// one, and the wave changes its one shared word once a range.
+constexpr int kWaveRanges = 64;
+static_assert(kWaveRanges <= 64, "a wave's claimed ranges are the bits of one word");
+// Animators per range at the least: below this a claim's cost (one shared
+// word changed) dominates.
+constexpr int kAnimatorsPerRange = 4;
 struct AnimatorWave
 {
     const JobFunctionAndData* jobs;
     uint32_t rangeCount;
-    std::atomic<uint32_t> claimed{0};
+    // Tells one wave from the next over the same entries.
+    uint32_t serial;
     BlockRange ranges[kWaveRanges];
+    // The one word every claim changes, on a line of its own: the entries
+    // and ranges the threads read do not move with it.
+    alignas(64) std::atomic<uint64_t> claimed{0};
 };
+std::atomic<uint32_t> s_WaveSerial{0};
 
-// The ranges a thread ran in the last wave over the same first entry.
+// The ranges a thread ran in the last wave over the same entries (cut into
+// the same number of ranges), and those it runs in the current one.
 struct LastWaveRanges
 {
     const void* firstEntry = nullptr;
-    uint32_t ranges = 0;
+    uint32_t rangeCount = 0;
+    uint32_t serial = 0;
+    uint64_t previous = 0;
+    uint64_t current = 0;
 };
 thread_local LastWaveRanges t_LastWave;
 
@@ -91,45 +104,45 @@ int ClaimRange(AnimatorWave& wave)
 {
     LastWaveRanges& last = t_LastWave;
     const void* firstEntry = wave.jobs[0].userData;
-    if (last.firstEntry != firstEntry)
+    if (last.serial != wave.serial || last.firstEntry != firstEntry)
     {
+        const bool sameEntries = last.firstEntry == firstEntry && last.rangeCount == wave.rangeCount;
+        last.previous = sameEntries ? last.current : 0;
+        last.current = 0;
         last.firstEntry = firstEntry;
-        last.ranges = 0;
+        last.rangeCount = wave.rangeCount;
+        last.serial = wave.serial;
     }
-    const uint32_t all = (1u << wave.rangeCount) - 1u;
-    uint32_t claimed = wave.claimed.load(std::memory_order_relaxed);
+    const uint64_t all = wave.rangeCount == 64 ? ~uint64_t(0) : (uint64_t(1) << wave.rangeCount) - 1u;
+    uint64_t claimed = wave.claimed.load(std::memory_order_relaxed);
     for (;;)
     {
-        const uint32_t free = all & ~claimed;
+        const uint64_t free = all & ~claimed;
         if (free == 0)
             return -1;
-        const uint32_t preferred = free & last.ranges;
-        const uint32_t candidates = preferred != 0 ? preferred : free;
-        const uint32_t pick = candidates & (0u - candidates); // the lowest
+        const uint64_t preferred = free & last.previous;
+        const uint64_t candidates = preferred != 0 ? preferred : free;
+        const uint64_t pick = candidates & (uint64_t(0) - candidates); // the lowest
         if (wave.claimed.compare_exchange_weak(claimed, claimed | pick, std::memory_order_relaxed))
         {
-            // Forget a preferred range another thread took: this one takes
-            // its place.
-            last.ranges = (last.ranges & ~claimed) | pick;
+            last.current |= pick;
             return std::countr_zero(pick);
         }
     }
 }
 
-// Animators per job at the least: below this the job's own cost dominates.
-constexpr int kAnimatorsPerJob = 4;
 // Transform curves a write pass writes before it hands them to the workers.
 constexpr size_t kTransformWritesPerWave = 4096;
 
 void RunAnimatorRange(void* userData, unsigned)
 {
     AnimatorWave& wave = *static_cast<AnimatorWave*>(userData);
-    const int claimed = ClaimRange(wave);
-    if (claimed < 0)
-        return;
-    const BlockRange& range = wave.ranges[claimed];
-    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
-        wave.jobs[i].function(wave.jobs[i].userData);
+    for (int claimed = ClaimRange(wave); claimed >= 0; claimed = ClaimRange(wave))
+    {
+        const BlockRange& range = wave.ranges[claimed];
+        for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+            wave.jobs[i].function(wave.jobs[i].userData);
+    }
 }
 
 // Runs the wave and waits for it.
@@ -139,11 +152,15 @@ void RunAnimatorWave(const JobFunctionAndData* jobs, uint32_t count)
         return;
     AnimatorWave wave;
     wave.jobs = jobs;
-    const int jobCount = std::min(CalculateJobCount(static_cast<int>(count), kAnimatorsPerJob), kWaveRanges);
-    const int ranges = BuildJobRanges(wave.ranges, static_cast<int>(count), jobCount);
+    wave.serial = s_WaveSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    const int byCount = static_cast<int>((count + kAnimatorsPerRange - 1) / kAnimatorsPerRange);
+    const int threads = std::max(GetJobQueueThreadCount(), 0) + 1;
+    const int ranges =
+        BuildJobRanges(wave.ranges, static_cast<int>(count), std::min({byCount, threads, kWaveRanges}));
     wave.rangeCount = static_cast<uint32_t>(ranges);
+    const int jobCount = std::min(CalculateJobCount(static_cast<int>(count), kAnimatorsPerRange), ranges);
     JobWaitHandle fence;
-    ScheduleJobForEach(fence, &RunAnimatorRange, &wave, static_cast<uint32_t>(ranges), nullptr);
+    ScheduleJobForEach(fence, &RunAnimatorRange, &wave, static_cast<uint32_t>(jobCount), nullptr);
     SyncFence(fence);
 }
 

@@ -253,6 +253,53 @@ inline bool StoreByteChannels(uint8_t* p, const ColorRGBA32& c, TextureFormat fo
         return false;
     }
 }
+#if defined(__SSE2__)
+// The channel (0 red .. 3 alpha) stored at byte place `place` of a texel.
+constexpr int ChannelAt(int place, int r, int g, int b)
+{
+    return place == r ? 0 : place == g ? 1 : place == b ? 2 : 3;
+}
+
+// Four floats as ToByte turns each into a byte (in 32-bit lanes).
+inline __m128i ClampedBytes(__m128 v)
+{
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+}
+
+// One texel's floats in byte-place order, as ToByte gives them: the maximum
+// returns its second operand (0) for NaN, as `!(v >= 0)` does, and values in
+// 0 .. 1 take the same multiply, add and truncation.
+template <int R, int G, int B, int A> inline __m128i TexelToInts(const ColorRGBAf& c)
+{
+    constexpr int kOrder = _MM_SHUFFLE(ChannelAt(3, R, G, B), ChannelAt(2, R, G, B), ChannelAt(1, R, G, B),
+                                       ChannelAt(0, R, G, B));
+    __m128 v = _mm_loadu_ps(&c.r);
+    if constexpr (kOrder != _MM_SHUFFLE(3, 2, 1, 0))
+        v = _mm_shuffle_ps(v, v, kOrder);
+    return ClampedBytes(v);
+}
+#endif
+
+// One texel of four 8-bit channels stored in the byte places R, G, B and A:
+// the bytes ToByte gives, four channels at a time. The channels are read
+// one by one: a colour its caller has just stored field by field would
+// stall a single wide load.
+template <int R, int G, int B, int A> inline void StoreTexel32(uint8_t* p, const ColorRGBAf& c)
+{
+#if defined(__SSE2__)
+    const __m128 v = _mm_setr_ps(c[ChannelAt(0, R, G, B)], c[ChannelAt(1, R, G, B)], c[ChannelAt(2, R, G, B)],
+                                 c[ChannelAt(3, R, G, B)]);
+    const __m128i words = _mm_packs_epi32(ClampedBytes(v), _mm_setzero_si128());
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(p, &bytes, sizeof(bytes));
+#else
+    p[R] = ToByte(c.r);
+    p[G] = ToByte(c.g);
+    p[B] = ToByte(c.b);
+    p[A] = ToByte(c.a);
+#endif
+}
 } // namespace
 
 void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
@@ -332,12 +379,20 @@ void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
     case kTexFormatRGB565:
         Store16(p, ToBits(c.r, 31) << 11 | ToBits(c.g, 63) << 5 | ToBits(c.b, 31));
         return;
-    case kTexFormatRGB24:
     case kTexFormatRGBA32:
+        StoreTexel32<0, 1, 2, 3>(p, c);
+        return;
     case kTexFormatARGB32:
-    case kTexFormatBGR24:
+        StoreTexel32<1, 2, 3, 0>(p, c);
+        return;
     case kTexFormatBGRA32:
+        StoreTexel32<2, 1, 0, 3>(p, c);
+        return;
     case kTexFormatABGR32:
+        StoreTexel32<3, 2, 1, 0>(p, c);
+        return;
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
         StoreByteChannels(p, ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)), format);
         return;
     case kTexFormatRHalf:
@@ -552,28 +607,6 @@ template <int R, int G, int B, int A> void ReadByteRow(const uint8_t* row, int c
         to[i] = ColorRGBAf(p[R] / 255.0f, p[G] / 255.0f, p[B] / 255.0f, p[A] / 255.0f);
     }
 }
-
-#if defined(__SSE2__)
-// The channel (0 red .. 3 alpha) stored at byte place `place` of a texel.
-constexpr int ChannelAt(int place, int r, int g, int b)
-{
-    return place == r ? 0 : place == g ? 1 : place == b ? 2 : 3;
-}
-
-// One texel's floats in byte-place order, as ToByte gives them: the maximum
-// returns its second operand (0) for NaN, as `!(v >= 0)` does, and values in
-// 0 .. 1 take the same multiply, add and truncation.
-template <int R, int G, int B, int A> inline __m128i TexelToInts(const ColorRGBAf& c)
-{
-    constexpr int kOrder = _MM_SHUFFLE(ChannelAt(3, R, G, B), ChannelAt(2, R, G, B), ChannelAt(1, R, G, B),
-                                       ChannelAt(0, R, G, B));
-    __m128 v = _mm_loadu_ps(&c.r);
-    if constexpr (kOrder != _MM_SHUFFLE(3, 2, 1, 0))
-        v = _mm_shuffle_ps(v, v, kOrder);
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-}
-#endif
 
 template <int R, int G, int B, int A> void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
 {

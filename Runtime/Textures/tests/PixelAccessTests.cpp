@@ -53,6 +53,43 @@ TEST(PixelAccessTests, WritesClampAndRoundEachChannel)
     EXPECT_FLOAT_EQ(argb[0], 0.4f);
 }
 
+// Each 8-bit format puts the clamped, rounded channels of one texel in its
+// own byte places (NaN and below 0 give 0, above 1 gives 255) and writes no
+// byte past the texel.
+TEST(PixelAccessTests, ByteFormatsPutEachChannelInItsPlace)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int places[4]; // red, green, blue, alpha; -1: not stored
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, {0, 1, 2, 3}}, {kTexFormatARGB32, {1, 2, 3, 0}}, {kTexFormatBGRA32, {2, 1, 0, 3}},
+        {kTexFormatABGR32, {3, 2, 1, 0}}, {kTexFormatRGB24, {0, 1, 2, -1}}, {kTexFormatBGR24, {2, 1, 0, -1}},
+    };
+    const struct
+    {
+        ColorRGBAf color;
+        uint8_t bytes[4];
+    } colors[] = {
+        {ColorRGBAf(0.2f, 0.6f, 1.5f, -0.5f), {51, 153, 255, 0}},
+        {ColorRGBAf(std::nanf(""), 0.5f, 0.25f, 1.0f), {0, 128, 64, 255}},
+    };
+    for (const Case& c : cases)
+        for (const auto& color : colors)
+        {
+            uint8_t texel[5] = {7, 7, 7, 7, 7};
+            SetPixelColor(texel, color.color, c.format);
+            uint8_t expected[5] = {7, 7, 7, 7, 7};
+            for (int channel = 0; channel < 4; ++channel)
+                if (c.places[channel] >= 0)
+                    expected[c.places[channel]] = color.bytes[channel];
+            EXPECT_EQ(0, std::memcmp(texel, expected, sizeof(texel)))
+                << "format " << c.format << ", red " << color.color.r << ": " << int(texel[0]) << " "
+                << int(texel[1]) << " " << int(texel[2]) << " " << int(texel[3]) << " " << int(texel[4]);
+        }
+}
+
 TEST(PixelAccessTests, ReadsWidenEachFormat)
 {
     const uint8_t alpha = 0x80;
