@@ -86,42 +86,59 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
         break;
     }
 
-    std::string digits;
-    std::string fraction;
+    // The plain form is written as it is read, behind a slot for the sign
+    // (dropped at the end when the number is not negative).
+    std::string& plain = result.plain;
+    plain.assign(1, '-');
+    size_t digitCount = 0;
     while (i < n)
     {
         const char16_t c = text[i];
         if (c >= u'0' && c <= u'9')
-            digits += static_cast<char>(c);
-        else if (!(styles & kNumberStyleAllowThousands) || c != format.groupSeparator || digits.empty())
+        {
+            plain.push_back(static_cast<char>(c));
+            ++digitCount;
+        }
+        else if (!(styles & kNumberStyleAllowThousands) || c != format.groupSeparator || digitCount == 0)
             break;
         ++i;
     }
+    if (digitCount == 0)
+        plain.push_back('0');
+    size_t fractionCount = 0;
     if ((styles & kNumberStyleAllowDecimalPoint) && i < n && text[i] == format.decimalSeparator)
     {
         ++i;
+        plain.push_back('.');
         while (i < n && text[i] >= u'0' && text[i] <= u'9')
-            fraction += static_cast<char>(text[i++]);
+        {
+            plain.push_back(static_cast<char>(text[i++]));
+            ++fractionCount;
+        }
+        if (fractionCount == 0)
+            plain.pop_back();
     }
-    if (digits.empty() && fraction.empty())
+    if (digitCount == 0 && fractionCount == 0)
         return false;
 
-    std::string exponent;
+    bool hasExponent = false;
     if ((styles & kNumberStyleAllowExponent) && i < n && (text[i] == u'e' || text[i] == u'E'))
     {
         size_t j = i + 1;
+        plain.push_back('e');
         if (StartsWithAt(text, j, format.negativeSign))
         {
-            exponent.push_back('-');
+            plain.push_back('-');
             j += format.negativeSign.size();
         }
         else if (StartsWithAt(text, j, format.positiveSign))
             j += format.positiveSign.size();
         const size_t firstDigit = j;
         while (j < n && text[j] >= u'0' && text[j] <= u'9')
-            exponent += static_cast<char>(text[j++]);
+            plain.push_back(static_cast<char>(text[j++]));
         if (j == firstDigit)
             return false;
+        hasExponent = true;
         i = j;
     }
 
@@ -160,25 +177,10 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
     if (i != n || parenthesis)
         return false;
 
-    result.plain.clear();
-    if (negative)
-        result.plain.push_back('-');
-    if (digits.empty())
-        result.plain.push_back('0');
-    else
-        result.plain += digits;
-    result.hasFraction = !fraction.empty();
-    if (result.hasFraction)
-    {
-        result.plain += '.';
-        result.plain += fraction;
-    }
-    result.hasExponent = !exponent.empty();
-    if (result.hasExponent)
-    {
-        result.plain += 'e';
-        result.plain += exponent;
-    }
+    if (!negative)
+        plain.erase(0, 1);
+    result.hasFraction = fractionCount != 0;
+    result.hasExponent = hasExponent;
     return true;
 }
 
