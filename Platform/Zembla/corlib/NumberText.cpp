@@ -194,6 +194,42 @@ bool HasDigit(std::u16string_view text)
     return false;
 }
 
+// Most number texts are already in the plain form: [-]digits[.digits], in a
+// culture whose signs and separator are those of the plain form. Such a text
+// is copied as it is, which is what ScanNumber would make of it; false for
+// any other text, which then goes through ScanNumber.
+bool CopyPlainNumber(std::u16string_view text, int32_t styles, const NumberFormat& format, std::string& plain)
+{
+    if (format.negativeSign != u"-" || format.decimalSeparator != u'.')
+        return false;
+    size_t i = 0;
+    if (i < text.size() && text[i] == u'-')
+    {
+        if (!(styles & kNumberStyleAllowLeadingSign))
+            return false;
+        ++i;
+    }
+    const size_t firstDigit = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i == firstDigit)
+        return false;
+    if (i < text.size())
+    {
+        if (text[i] != u'.' || !(styles & kNumberStyleAllowDecimalPoint))
+            return false;
+        const size_t firstFractionDigit = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        if (i == firstFractionDigit || i != text.size())
+            return false;
+    }
+    plain.resize(text.size());
+    for (size_t k = 0; k < text.size(); ++k)
+        plain[k] = static_cast<char>(text[k]);
+    return true;
+}
+
 template <class F>
 bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberFormat& format, F& value)
 {
@@ -213,10 +249,9 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         value = -std::numeric_limits<F>::infinity();
         return true;
     }
-    if (!HasDigit(text))
-        return false;
     ScannedNumber scanned;
-    if (!ScanNumber(text, styles, format, scanned))
+    if (!CopyPlainNumber(text, styles, format, scanned.plain) &&
+        (!HasDigit(text) || !ScanNumber(text, styles, format, scanned)))
         return false;
     F parsed{};
     const char* end = scanned.plain.data() + scanned.plain.size();
@@ -364,8 +399,13 @@ int32_t ParseInt32(Ref<String> text)
 {
     if (text.IsNull())
         RaiseArgumentNullException("s");
+    return ParseInt32(text->View());
+}
+
+int32_t ParseInt32(std::u16string_view text)
+{
     int32_t value = 0;
-    if (!TryParseInt32(text->View(), kNumberStyleInteger, CurrentNumberFormat(), value))
+    if (!TryParseInt32(text, kNumberStyleInteger, CurrentNumberFormat(), value))
         Raise(New<FormatException>(String::FromUtf8("Input string was not in a correct format.")));
     return value;
 }
