@@ -196,9 +196,10 @@ bool HasDigit(std::u16string_view text)
 
 // Most number texts are already in the plain form: [-]digits[.digits], in a
 // culture whose signs and separator are those of the plain form. Such a text
-// is copied as it is, which is what ScanNumber would make of it; false for
-// any other text, which then goes through ScanNumber.
-bool CopyPlainNumber(std::u16string_view text, int32_t styles, const NumberFormat& format, std::string& plain)
+// is copied as it is into `plain` (room for its units), which is what
+// ScanNumber would make of it; false for any other text, which then goes
+// through ScanNumber.
+bool CopyPlainNumber(std::u16string_view text, int32_t styles, const NumberFormat& format, char* plain)
 {
     if (format.negativeSign != u"-" || format.decimalSeparator != u'.')
         return false;
@@ -224,7 +225,6 @@ bool CopyPlainNumber(std::u16string_view text, int32_t styles, const NumberForma
         if (i == firstFractionDigit || i != text.size())
             return false;
     }
-    plain.resize(text.size());
     for (size_t k = 0; k < text.size(); ++k)
         plain[k] = static_cast<char>(text[k]);
     return true;
@@ -249,13 +249,20 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         value = -std::numeric_limits<F>::infinity();
         return true;
     }
+    // A short text in the plain form is read from a copy on the stack.
+    char copy[32];
     ScannedNumber scanned;
-    if (!CopyPlainNumber(text, styles, format, scanned.plain) &&
-        (!HasDigit(text) || !ScanNumber(text, styles, format, scanned)))
-        return false;
+    const char* begin = copy;
+    const char* end = copy + text.size();
+    if (text.size() > sizeof(copy) || !CopyPlainNumber(text, styles, format, copy))
+    {
+        if (!HasDigit(text) || !ScanNumber(text, styles, format, scanned))
+            return false;
+        begin = scanned.plain.data();
+        end = begin + scanned.plain.size();
+    }
     F parsed{};
-    const char* end = scanned.plain.data() + scanned.plain.size();
-    auto [stop, error] = std::from_chars(scanned.plain.data(), end, parsed);
+    auto [stop, error] = std::from_chars(begin, end, parsed);
     if (stop != end)
         return false;
     if (error == std::errc::result_out_of_range)
@@ -264,7 +271,7 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         // large overflows. from_chars leaves the value alone, so ask strtod,
         // which tells the two apart (the plain form is the same in any C locale
         // that uses the full stop, as this process does).
-        const double rounded = std::strtod(scanned.plain.c_str(), nullptr);
+        const double rounded = std::strtod(std::string(begin, end).c_str(), nullptr);
         if (!std::isfinite(rounded) ||
             std::fabs(rounded) > static_cast<double>(std::numeric_limits<F>::max()))
             return false;
