@@ -1,6 +1,7 @@
 #include "scripts/sky/GaugeDataView.h"
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/corlib/DateTimeText.h"
 #include "Platform/Zembla/corlib/NumberText.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "scripts/TextKit/TextKitBase.h"
@@ -65,14 +66,19 @@ void GaugeDataView::ReadTable(Ref<String> reply)
     const Ref<TimeKeeper> clock = TimeKeeper::instance;
     for (int32_t i = 0; i < records; ++i)
     {
-        (*entryLines)[i] = (*pieces)[i];
-        const StringArray fields = SplitAtFirstChar((*pieces)[i], kPathFieldSeparator);
-        (*entryDateTexts)[i] = (*fields)[0];
-        (*entryValues)[i] = ParseSingleText((*fields)[1]);
-        (*entryTimes)[i] = clock->UnixSecondsOf(zembla::DateTime::Parse((*fields)[0]));
-        (*entryModes)[i] = zembla::ParseInt32((*fields)[2]);
-        (*entryTiltX)[i] = ParseSingleText((*fields)[3]);
-        (*entryTiltY)[i] = ParseSingleText((*fields)[4]);
+        const Ref<String> line = (*pieces)[i];
+        (*entryLines)[i] = line;
+        // The fields are read in place: of them only the date text is kept,
+        // so only it becomes a string.
+        const TextFields<5> fields(line->View(), kPathFieldSeparator.front());
+        const std::u16string_view dateText = fields.At(0);
+        (*entryDateTexts)[i] = String::FromUtf16(dateText);
+        (*entryValues)[i] = ParseSingleText(fields.At(1));
+        (*entryTimes)[i] =
+            clock->UnixSecondsOf(zembla::ParseDateTime(dateText, zembla::CurrentDateTimeFormat()));
+        (*entryModes)[i] = zembla::ParseInt32(fields.At(2));
+        (*entryTiltX)[i] = ParseSingleText(fields.At(3));
+        (*entryTiltY)[i] = ParseSingleText(fields.At(4));
     }
     const StringArray header = SplitAtFirstChar((*sections)[1], kPathFieldSeparator);
     headerText0 = (*header)[0];

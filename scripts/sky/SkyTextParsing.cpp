@@ -61,8 +61,13 @@ float ParseSingleText(const Ref<String>& text)
 {
     if (text.IsNull())
         zembla::RaiseArgumentNullException("s");
+    return ParseSingleText(text->View());
+}
+
+float ParseSingleText(std::u16string_view text)
+{
     float value = 0.0f;
-    if (!zembla::TryParseSingle(text->View(), zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands,
+    if (!zembla::TryParseSingle(text, zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands,
                                 zembla::CurrentNumberFormat(), value))
         RaiseFormat("Input string was not in a correct format.");
     return value;

@@ -4,6 +4,7 @@
 // fields of their replies and records, raising what the library raises, and
 // the escaping of the outside texts those records store.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/DateTime.h"
 #include "Platform/Zembla/corlib/String.h"
 
@@ -15,6 +16,8 @@ namespace app_scripts
 // ArgumentNullException for null, FormatException for a text that is not a
 // number in the single-precision range.
 float ParseSingleText(const zembla::Ref<zembla::String>& text);
+// The same parse of a text read in place (no null to refuse).
+float ParseSingleText(std::u16string_view text);
 // Single.TryParse and Int32.TryParse of the same styles: 0 for null or for a
 // text that does not parse.
 float ParseSingleOrZero(const zembla::Ref<zembla::String>& text);
@@ -33,6 +36,36 @@ zembla::Ref<zembla::String> RemoveText(const zembla::Ref<zembla::String>& text, 
 // The text split at the first character of the separator, empty pieces kept.
 zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>
 SplitAtFirstChar(const zembla::Ref<zembla::String>& text, std::u16string_view separator);
+// The first kMax fields of a text split at a separator, read in place: the
+// same texts as the first pieces of the split, with no strings made. An
+// index from the field count up to kMax raises IndexOutOfRangeException, as
+// the split's array does.
+template <int kMax> class TextFields
+{
+public:
+    TextFields(std::u16string_view text, char16_t separator) : m_Count(0)
+    {
+        size_t start = 0;
+        while (m_Count < kMax)
+        {
+            const size_t end = text.find(separator, start);
+            m_Fields[m_Count++] = text.substr(start, end == std::u16string_view::npos ? end : end - start);
+            if (end == std::u16string_view::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    std::u16string_view At(int32_t index) const
+    {
+        if (index < 0 || index >= m_Count)
+            zembla::RaiseIndexOutOfRangeException();
+        return m_Fields[index];
+    }
+
+private:
+    std::u16string_view m_Fields[kMax];
+    int32_t m_Count;
+};
 // An outside text (a lookup key, a place name, a reply's value) as a stored
 // record holds it: kFieldSeparator, kValueSeparator and the escape character
 // "%" written as "%7C", "%7E" and "%25", so that the text cannot split its

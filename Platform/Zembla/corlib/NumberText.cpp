@@ -86,42 +86,59 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
         break;
     }
 
-    std::string digits;
-    std::string fraction;
+    // The plain form is written as it is read, behind a slot for the sign
+    // (dropped at the end when the number is not negative).
+    std::string& plain = result.plain;
+    plain.assign(1, '-');
+    size_t digitCount = 0;
     while (i < n)
     {
         const char16_t c = text[i];
         if (c >= u'0' && c <= u'9')
-            digits += static_cast<char>(c);
-        else if (!(styles & kNumberStyleAllowThousands) || c != format.groupSeparator || digits.empty())
+        {
+            plain.push_back(static_cast<char>(c));
+            ++digitCount;
+        }
+        else if (!(styles & kNumberStyleAllowThousands) || c != format.groupSeparator || digitCount == 0)
             break;
         ++i;
     }
+    if (digitCount == 0)
+        plain.push_back('0');
+    size_t fractionCount = 0;
     if ((styles & kNumberStyleAllowDecimalPoint) && i < n && text[i] == format.decimalSeparator)
     {
         ++i;
+        plain.push_back('.');
         while (i < n && text[i] >= u'0' && text[i] <= u'9')
-            fraction += static_cast<char>(text[i++]);
+        {
+            plain.push_back(static_cast<char>(text[i++]));
+            ++fractionCount;
+        }
+        if (fractionCount == 0)
+            plain.pop_back();
     }
-    if (digits.empty() && fraction.empty())
+    if (digitCount == 0 && fractionCount == 0)
         return false;
 
-    std::string exponent;
+    bool hasExponent = false;
     if ((styles & kNumberStyleAllowExponent) && i < n && (text[i] == u'e' || text[i] == u'E'))
     {
         size_t j = i + 1;
+        plain.push_back('e');
         if (StartsWithAt(text, j, format.negativeSign))
         {
-            exponent.push_back('-');
+            plain.push_back('-');
             j += format.negativeSign.size();
         }
         else if (StartsWithAt(text, j, format.positiveSign))
             j += format.positiveSign.size();
         const size_t firstDigit = j;
         while (j < n && text[j] >= u'0' && text[j] <= u'9')
-            exponent += static_cast<char>(text[j++]);
+            plain.push_back(static_cast<char>(text[j++]));
         if (j == firstDigit)
             return false;
+        hasExponent = true;
         i = j;
     }
 
@@ -160,25 +177,10 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
     if (i != n || parenthesis)
         return false;
 
-    result.plain.clear();
-    if (negative)
-        result.plain.push_back('-');
-    if (digits.empty())
-        result.plain.push_back('0');
-    else
-        result.plain += digits;
-    result.hasFraction = !fraction.empty();
-    if (result.hasFraction)
-    {
-        result.plain += '.';
-        result.plain += fraction;
-    }
-    result.hasExponent = !exponent.empty();
-    if (result.hasExponent)
-    {
-        result.plain += 'e';
-        result.plain += exponent;
-    }
+    if (!negative)
+        plain.erase(0, 1);
+    result.hasFraction = fractionCount != 0;
+    result.hasExponent = hasExponent;
     return true;
 }
 
@@ -190,6 +192,42 @@ bool HasDigit(std::u16string_view text)
         if (c >= u'0' && c <= u'9')
             return true;
     return false;
+}
+
+// Most number texts are already in the plain form: [-]digits[.digits], in a
+// culture whose signs and separator are those of the plain form. Such a text
+// is copied as it is into `plain` (room for its units), which is what
+// ScanNumber would make of it; false for any other text, which then goes
+// through ScanNumber.
+bool CopyPlainNumber(std::u16string_view text, int32_t styles, const NumberFormat& format, char* plain)
+{
+    if (format.negativeSign != u"-" || format.decimalSeparator != u'.')
+        return false;
+    size_t i = 0;
+    if (i < text.size() && text[i] == u'-')
+    {
+        if (!(styles & kNumberStyleAllowLeadingSign))
+            return false;
+        ++i;
+    }
+    const size_t firstDigit = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i == firstDigit)
+        return false;
+    if (i < text.size())
+    {
+        if (text[i] != u'.' || !(styles & kNumberStyleAllowDecimalPoint))
+            return false;
+        const size_t firstFractionDigit = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        if (i == firstFractionDigit || i != text.size())
+            return false;
+    }
+    for (size_t k = 0; k < text.size(); ++k)
+        plain[k] = static_cast<char>(text[k]);
+    return true;
 }
 
 template <class F>
@@ -211,14 +249,20 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         value = -std::numeric_limits<F>::infinity();
         return true;
     }
-    if (!HasDigit(text))
-        return false;
+    // A short text in the plain form is read from a copy on the stack.
+    char copy[32];
     ScannedNumber scanned;
-    if (!ScanNumber(text, styles, format, scanned))
-        return false;
+    const char* begin = copy;
+    const char* end = copy + text.size();
+    if (text.size() > sizeof(copy) || !CopyPlainNumber(text, styles, format, copy))
+    {
+        if (!HasDigit(text) || !ScanNumber(text, styles, format, scanned))
+            return false;
+        begin = scanned.plain.data();
+        end = begin + scanned.plain.size();
+    }
     F parsed{};
-    const char* end = scanned.plain.data() + scanned.plain.size();
-    auto [stop, error] = std::from_chars(scanned.plain.data(), end, parsed);
+    auto [stop, error] = std::from_chars(begin, end, parsed);
     if (stop != end)
         return false;
     if (error == std::errc::result_out_of_range)
@@ -227,7 +271,7 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         // large overflows. from_chars leaves the value alone, so ask strtod,
         // which tells the two apart (the plain form is the same in any C locale
         // that uses the full stop, as this process does).
-        const double rounded = std::strtod(scanned.plain.c_str(), nullptr);
+        const double rounded = std::strtod(std::string(begin, end).c_str(), nullptr);
         if (!std::isfinite(rounded) ||
             std::fabs(rounded) > static_cast<double>(std::numeric_limits<F>::max()))
             return false;
@@ -362,8 +406,13 @@ int32_t ParseInt32(Ref<String> text)
 {
     if (text.IsNull())
         RaiseArgumentNullException("s");
+    return ParseInt32(text->View());
+}
+
+int32_t ParseInt32(std::u16string_view text)
+{
     int32_t value = 0;
-    if (!TryParseInt32(text->View(), kNumberStyleInteger, CurrentNumberFormat(), value))
+    if (!TryParseInt32(text, kNumberStyleInteger, CurrentNumberFormat(), value))
         Raise(New<FormatException>(String::FromUtf8("Input string was not in a correct format.")));
     return value;
 }

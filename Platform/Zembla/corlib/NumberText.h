@@ -73,6 +73,8 @@ bool TryParseDouble(std::u16string_view text, int32_t styles, const NumberFormat
 // Int32.Parse of the current culture: ArgumentNullException for null,
 // FormatException for a text that is not a whole number in the int32 range.
 int32_t ParseInt32(Ref<String> text);
+// The same parse of a text read in place (no null to refuse).
+int32_t ParseInt32(std::u16string_view text);
 
 // The same as managed strings.
 Ref<String> Int32ToString(int32_t value);

@@ -2,10 +2,88 @@
 
 #include "Platform/Zembla/ManagedThrow.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembla
 {
 namespace
 {
+#if defined(__SSE2__)
+// Which of the eight units at `units` equal `wanted`: two mask bits per unit.
+inline unsigned EqualUnitsMask(const char16_t* units, __m128i wanted)
+{
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(loaded, wanted)));
+}
+#endif
+
+// The position of the first `unit` at or after `start`, or the view's size
+// when there is none; eight units are compared at a time.
+size_t FindUnit(std::u16string_view view, char16_t unit, size_t start)
+{
+    const char16_t* data = view.data();
+    size_t i = start;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= view.size(); i += 8)
+    {
+        if (const unsigned mask = EqualUnitsMask(data + i, wanted))
+            return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    }
+#endif
+    for (; i < view.size(); ++i)
+    {
+        if (data[i] == unit)
+            return i;
+    }
+    return view.size();
+}
+
+// How many of the view's units are `unit`.
+size_t CountUnit(std::u16string_view view, char16_t unit)
+{
+    const char16_t* data = view.data();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    while (i + 8 <= view.size())
+    {
+        // Each lane counts its matches as -1s, for at most 4096 steps at a
+        // time; the lanes are then added up in pairs, negated.
+        __m128i matches = _mm_setzero_si128();
+        for (int step = 0; step < 4096 && i + 8 <= view.size(); ++step, i += 8)
+            matches = _mm_add_epi16(
+                matches,
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), wanted));
+        alignas(16) int32_t sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(matches, _mm_set1_epi16(-1)));
+        count += static_cast<size_t>(sums[0] + sums[1] + sums[2] + sums[3]);
+    }
+#endif
+    for (; i < view.size(); ++i)
+        count += data[i] == unit ? 1 : 0;
+    return count;
+}
+
+// The position of `needle` (not empty) at or after `start`, or npos: each
+// place of its first unit found by FindUnit, the rest compared there.
+size_t FindText(std::u16string_view view, std::u16string_view needle, size_t start)
+{
+    while (start < view.size() && view.size() - start >= needle.size())
+    {
+        const size_t at = FindUnit(view, needle[0], start);
+        if (view.size() - at < needle.size())
+            return std::u16string_view::npos;
+        if (view.substr(at, needle.size()) == needle)
+            return at;
+        start = at + 1;
+    }
+    return std::u16string_view::npos;
+}
+
 std::u16string_view RequiredView(const Ref<String>& value, const char* name)
 {
     if (value.IsNull())
@@ -115,9 +193,11 @@ Ref<String> String::Replace(Ref<String> oldValue, Ref<String> newValue)
     std::u16string_view view = View();
     std::u16string text;
     size_t position = 0;
-    for (size_t found = view.find(from); found != std::u16string_view::npos;
-         found = view.find(from, position))
+    for (size_t found = FindText(view, from, 0); found != std::u16string_view::npos;
+         found = FindText(view, from, position))
     {
+        if (position == 0)
+            text.reserve(view.size());
         text.append(view.substr(position, found - position));
         text.append(to);
         position = found + from.size();
@@ -142,16 +222,12 @@ Ref<String> String::Replace(char16_t oldChar, char16_t newChar)
 Ref<Array<Ref<String>>> String::Split(char16_t separator)
 {
     std::u16string_view view = View();
-    int32_t count = 1;
-    for (char16_t unit : view)
-        count += unit == separator ? 1 : 0;
+    const int32_t count = 1 + static_cast<int32_t>(CountUnit(view, separator));
     Ref<Array<Ref<String>>> pieces = Array<Ref<String>>::New(count);
     size_t start = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        size_t end = view.find(separator, start);
-        if (end == std::u16string_view::npos)
-            end = view.size();
+        const size_t end = FindUnit(view, separator, start);
         pieces->Data()[i] = FromUtf16(view.substr(start, end - start));
         start = end + 1;
     }

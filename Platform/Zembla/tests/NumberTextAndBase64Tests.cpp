@@ -87,7 +87,15 @@ TEST(NumberText, ParsingFollowsTheStyles)
         {"1,000.5", kNumberStyleFloat, false, 0},
         {"1,000.5", kNumberStyleFloat | kNumberStyleAllowThousands, true, 1000.5},
         {".5", kNumberStyleFloat, true, 0.5},
+        {"-.5", kNumberStyleFloat, true, -0.5},
         {"5.", kNumberStyleFloat, true, 5},
+        {"1.e2", kNumberStyleFloat, true, 100},
+        {"1e", kNumberStyleFloat, false, 0},
+        {"-1,234.25", kNumberStyleFloat | kNumberStyleAllowThousands, true, -1234.25},
+        {"-12.5", kNumberStyleFloat, true, -12.5},
+        {"007.50", kNumberStyleFloat, true, 7.5},
+        {"-5", kNumberStyleAllowDecimalPoint, false, 0},
+        {"5.5.5", kNumberStyleFloat, false, 0},
         {"1e-2", kNumberStyleFloat, true, 0.01},
         {"1E+2", kNumberStyleFloat, true, 100},
         {"$(1,234.5)", kNumberStyleAny, true, -1234.5},
@@ -119,6 +127,15 @@ TEST(NumberText, ParsingFollowsTheStyles)
     EXPECT_TRUE(std::isnan(single));
     EXPECT_TRUE(TryParseSingle(u"-Infinity", kNumberStyleAny, us, single));
     EXPECT_EQ(single, -INFINITY);
+    // A culture whose decimal separator is a comma reads a full stop as a
+    // group separator.
+    NumberFormat commaDecimal = us;
+    commaDecimal.decimalSeparator = u',';
+    commaDecimal.groupSeparator = u'.';
+    EXPECT_TRUE(TryParseSingle(u"1.5", kNumberStyleFloat | kNumberStyleAllowThousands, commaDecimal, single));
+    EXPECT_EQ(single, 15.0f);
+    EXPECT_TRUE(TryParseSingle(u"1,5", kNumberStyleFloat, commaDecimal, single));
+    EXPECT_EQ(single, 1.5f);
     EXPECT_FALSE(TryParseSingle(u"$1", kNumberStyleAny, InvariantNumberFormat(), single));
     EXPECT_TRUE(TryParseSingle(u"\u00A41", kNumberStyleAny, InvariantNumberFormat(), single));
 }

@@ -117,3 +117,64 @@ TEST(String, EqualityAndConcatenation)
     EXPECT_EQ(String::Concat(a, String::FromUtf8("\xC3\xA9"))->ToUtf8(), "ab\xC3\xA9");
     EXPECT_EQ(a->GetHashCode(), String::FromUtf8("ab")->GetHashCode());
 }
+
+// Splits and replacements found wherever the separator or the text falls
+// against the eight-unit steps of the scan: first, last, at and either side
+// of a step, in runs, and not at all.
+TEST(String, SplitAndReplaceFindEveryPlace)
+{
+    std::vector<std::string> texts = {
+        "",
+        "|",
+        "abc",
+        "|abcdefg|",
+        "abcdefg|hijklmn|",
+        "abcdefgh|",
+        "||||||||||",
+        "abcdefghijklmnopq",
+        "abcdefghijklmno|pq",
+        "a|b|c|d|e|f|g|h|i|j|k",
+        "abcdefghijklmnopqrstuvwxy|",
+    };
+    // Longer than the scan's count of eight-unit steps between two sums.
+    std::string longText;
+    for (int i = 0; i < 6000; ++i)
+        longText += "abcdef|";
+    texts.push_back(longText + "q");
+    for (const std::string& whole : texts)
+    {
+        const char* text = whole.c_str();
+        std::vector<std::string> expected;
+        size_t start = 0;
+        for (size_t end = whole.find('|'); end != std::string::npos; end = whole.find('|', start))
+        {
+            expected.push_back(whole.substr(start, end - start));
+            start = end + 1;
+        }
+        expected.push_back(whole.substr(start));
+
+        const Ref<Array<Ref<String>>> pieces = String::FromUtf8(text)->Split(u'|');
+        ASSERT_EQ(static_cast<int32_t>(expected.size()), pieces->Length()) << whole.size() << " units";
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], (*pieces)[static_cast<int32_t>(i)]->ToUtf8())
+                << whole.size() << " units, piece " << i;
+
+        for (const char* needleText : {"|", "||", "|a", "q|"})
+        {
+            const std::string needle(needleText);
+            std::string replaced;
+            size_t position = 0;
+            for (size_t found = whole.find(needle); found != std::string::npos;
+                 found = whole.find(needle, position))
+            {
+                replaced += whole.substr(position, found - position) + "<>";
+                position = found + needle.size();
+            }
+            replaced += whole.substr(position);
+            EXPECT_EQ(replaced, String::FromUtf8(text)
+                                    ->Replace(String::FromUtf8(needle.c_str()), String::FromUtf8("<>"))
+                                    ->ToUtf8())
+                << whole.size() << " units, replacing " << needle;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -19,7 +20,19 @@ float PlayableConnectionPool::s_GrowthFactor = 1.0f;
 std::atomic<int32_t> PlayableConnectionPool::s_RanDry{0};
 std::atomic<int32_t> PlayableConnectionPool::s_Total[kClassCount] = {};
 std::atomic<int32_t> PlayableConnectionPool::s_InUse[kClassCount] = {};
+std::atomic<int32_t> PlayableConnectionPool::s_MainInUse[kClassCount] = {};
 AtomicStack PlayableConnectionPool::s_FreeLists[kClassCount];
+AtomicNode* PlayableConnectionPool::s_MainFree[kClassCount] = {};
+
+namespace
+{
+// A counter only the calling thread writes: a load and a store, no locked
+// instruction.
+inline void AddOwned(std::atomic<int32_t>& counter, int32_t delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+} // namespace
 
 // A record and the storage its two arrays reserve are one block: a walk that
 // reads a node's record goes on to its inputs, which lie right behind it,
@@ -46,14 +59,27 @@ void PlayableConnectionPool::Destroy(PlayableConnections* record)
 
 PlayableConnections* PlayableConnectionPool::Acquire(uint32_t sizeClass)
 {
-    PlayableConnections* record = static_cast<PlayableConnections*>(s_FreeLists[sizeClass].Pop());
-    if (record == nullptr)
+    const bool mainThread = CurrentThread::IsMainThread();
+    PlayableConnections* record = nullptr;
+    if (mainThread && s_MainFree[sizeClass] != nullptr)
     {
-        record = Create(sizeClass);
-        int32_t expected = 0;
-        s_RanDry.compare_exchange_strong(expected, 1, std::memory_order_relaxed);
+        record = static_cast<PlayableConnections*>(s_MainFree[sizeClass]);
+        s_MainFree[sizeClass] = record->Next(__ATOMIC_RELAXED);
     }
-    s_InUse[sizeClass].fetch_add(1, std::memory_order_relaxed);
+    else
+    {
+        record = static_cast<PlayableConnections*>(s_FreeLists[sizeClass].Pop());
+        if (record == nullptr)
+        {
+            record = Create(sizeClass);
+            int32_t expected = 0;
+            s_RanDry.compare_exchange_strong(expected, 1, std::memory_order_relaxed);
+        }
+    }
+    if (mainThread)
+        AddOwned(s_MainInUse[sizeClass], 1);
+    else
+        s_InUse[sizeClass].fetch_add(1, std::memory_order_relaxed);
     record->inputs.resize_uninitialized(0);
     record->outputs.resize_uninitialized(0);
     return record;
@@ -61,8 +87,16 @@ PlayableConnections* PlayableConnectionPool::Acquire(uint32_t sizeClass)
 
 void PlayableConnectionPool::Release(PlayableConnections* record)
 {
-    s_InUse[record->sizeClass].fetch_sub(1, std::memory_order_relaxed);
-    s_FreeLists[record->sizeClass].Push(record);
+    const uint32_t sizeClass = record->sizeClass;
+    if (CurrentThread::IsMainThread())
+    {
+        AddOwned(s_MainInUse[sizeClass], -1);
+        record->Link(s_MainFree[sizeClass], __ATOMIC_RELAXED);
+        s_MainFree[sizeClass] = record;
+        return;
+    }
+    s_InUse[sizeClass].fetch_sub(1, std::memory_order_relaxed);
+    s_FreeLists[sizeClass].Push(record);
 }
 
 PlayableConnections* PlayableConnectionPool::Grow(PlayableConnections* record)
@@ -84,10 +118,12 @@ void PlayableConnectionPool::Refill()
 {
     if (s_RanDry.load(std::memory_order_relaxed) == 0)
         return;
+    // The main thread's own lists are looked at only there.
+    const bool mainThread = CurrentThread::IsMainThread();
     for (int c = 0; c < kClassCount; ++c)
     {
         const int32_t total = s_Total[c].load(std::memory_order_relaxed);
-        if (total < 1 || !s_FreeLists[c].IsEmpty())
+        if (total < 1 || (mainThread && s_MainFree[c] != nullptr) || !s_FreeLists[c].IsEmpty())
             continue;
         const int32_t count = int32_t(float(total) * s_GrowthFactor);
         for (int32_t i = 0; i < count; ++i)
@@ -98,8 +134,16 @@ void PlayableConnectionPool::Refill()
 
 void PlayableConnectionPool::Cleanup()
 {
+    // The main thread's own lists are freed only there.
+    const bool mainThread = CurrentThread::IsMainThread();
     for (int c = 0; c < kClassCount; ++c)
     {
+        while (AtomicNode* node = mainThread ? s_MainFree[c] : nullptr)
+        {
+            s_MainFree[c] = node->Next(__ATOMIC_RELAXED);
+            Destroy(static_cast<PlayableConnections*>(node));
+            s_Total[c].fetch_sub(1, std::memory_order_relaxed);
+        }
         while (AtomicNode* node = s_FreeLists[c].Pop())
         {
             Destroy(static_cast<PlayableConnections*>(node));

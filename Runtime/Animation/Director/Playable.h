@@ -69,6 +69,11 @@ static_assert(sizeof(PlayableConnections) <= PlayableConnections::kStorageOffset
 // The process-wide pool of connection records. Acquire and Release may be
 // called from any thread: counters change by atomic additions and the free
 // lists are lock-free stacks. Refill and Cleanup belong to the main thread.
+// The main thread, which makes and destroys nearly every node, keeps the
+// records it releases on free lists of its own, which it alone touches: its
+// acquire and release then take no locked instruction. It falls back on the
+// shared stacks when its own list is empty, and records released on other
+// threads go there. A class's free records are both lists together.
 class PlayableConnectionPool
 {
 public:
@@ -87,7 +92,10 @@ public:
 
     static void SetGrowthFactor(float factor) { s_GrowthFactor = factor; }
     static int32_t GetTotal(int c) { return s_Total[c].load(std::memory_order_relaxed); }
-    static int32_t GetInUse(int c) { return s_InUse[c].load(std::memory_order_relaxed); }
+    static int32_t GetInUse(int c)
+    {
+        return s_InUse[c].load(std::memory_order_relaxed) + s_MainInUse[c].load(std::memory_order_relaxed);
+    }
     static bool RanDry() { return s_RanDry.load(std::memory_order_relaxed) != 0; }
 
 private:
@@ -97,8 +105,13 @@ private:
     static float s_GrowthFactor;
     static std::atomic<int32_t> s_RanDry;
     static std::atomic<int32_t> s_Total[kClassCount];
+    // In use: changes made on other threads, and those made on the main
+    // thread (written by it alone, so a load and a store serve).
     static std::atomic<int32_t> s_InUse[kClassCount];
+    static std::atomic<int32_t> s_MainInUse[kClassCount];
     static AtomicStack s_FreeLists[kClassCount];
+    // The main thread's own free lists, linked through the records' nodes.
+    static AtomicNode* s_MainFree[kClassCount];
 };
 
 // The frame data handed to script methods by value.

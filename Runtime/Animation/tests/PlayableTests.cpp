@@ -208,6 +208,48 @@ TEST(PlayableConnectionPoolTest, ReleasedRecordsAreReusedAndRefillDoublesADryCla
         PlayableConnectionPool::Release(record);
 }
 
+// The main thread keeps what it releases for itself; what another thread
+// releases goes to the shared lists, where the main thread finds it once its
+// own list is empty. The counters add up across threads, and a clean-up frees
+// the free records of both lists.
+TEST(PlayableConnectionPoolTest, RecordsReleasedOnAnyThreadAreCountedReusedAndFreed)
+{
+    constexpr uint32_t kClass = 2;
+    const int32_t inUse = PlayableConnectionPool::GetInUse(kClass);
+    PlayableConnections* fromMain = PlayableConnectionPool::Acquire(kClass);
+    PlayableConnections* fromWorker = nullptr;
+    std::thread worker(
+        [&]
+        {
+            fromWorker = PlayableConnectionPool::Acquire(kClass);
+            PlayableConnectionPool::Release(fromMain);
+        });
+    worker.join();
+    ASSERT_NE(nullptr, fromWorker);
+    EXPECT_EQ(inUse + 1, PlayableConnectionPool::GetInUse(kClass));
+
+    PlayableConnectionPool::Release(fromWorker);
+    EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(kClass));
+    EXPECT_EQ(fromWorker, PlayableConnectionPool::Acquire(kClass))
+        << "the main thread's own list comes first";
+
+    // Empty the main thread's own list: the record the worker released is
+    // then the next one, taken without making a new record.
+    PlayableConnectionPool::Refill();
+    std::vector<PlayableConnections*> held{fromWorker};
+    while (held.back() != fromMain && !PlayableConnectionPool::RanDry())
+        held.push_back(PlayableConnectionPool::Acquire(kClass));
+    EXPECT_EQ(fromMain, held.back());
+    EXPECT_FALSE(PlayableConnectionPool::RanDry());
+    EXPECT_EQ(inUse + int32_t(held.size()), PlayableConnectionPool::GetInUse(kClass));
+
+    for (PlayableConnections* record : held)
+        PlayableConnectionPool::Release(record);
+    PlayableConnectionPool::Cleanup();
+    for (int c = 0; c < PlayableConnectionPool::kClassCount; ++c)
+        EXPECT_EQ(PlayableConnectionPool::GetInUse(c), PlayableConnectionPool::GetTotal(c)) << c;
+}
+
 // ---- walks ----------------------------------------------------------------------
 
 namespace

@@ -2,7 +2,10 @@
 // and splits, the culture's date-time, float and integer parses and the
 // clock's Unix seconds) against a plain C++ reading of the same text: the
 // splits by hand, std::from_chars for the numbers and a fixed-format date
-// parse.
+// parse. The records' date-times are local wall-clock times, which both
+// readings take to UTC through the zone: the plain one asks the zone once per
+// record, for its offset at the wall-clock time read as UTC (the least a
+// conversion through the zone does).
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -16,6 +19,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,7 +104,11 @@ void BM_PlainFromCharsTable1000(benchmark::State& state)
             p = std::from_chars(p, last, mi).ptr + 1;
             p = std::from_chars(p, last, s).ptr + 1;
             PlainRecord r{};
-            r.time = static_cast<int32_t>(DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s);
+            const int64_t wall = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+            const time_t asUtc = static_cast<time_t>(wall);
+            std::tm zoned;
+            localtime_r(&asUtc, &zoned);
+            r.time = static_cast<int32_t>(wall - zoned.tm_gmtoff);
             p = std::from_chars(p, last, r.value).ptr + 1;
             p = std::from_chars(p, last, r.mode).ptr + 1;
             p = std::from_chars(p, last, r.tiltX).ptr + 1;
@@ -110,6 +118,22 @@ void BM_PlainFromCharsTable1000(benchmark::State& state)
         benchmark::DoNotOptimize(records.data());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
+
+    // The same work: the product's reading of the table gives the same records.
+    s_Gauge->ReadTable(zembla::String::FromUtf8(s_Table.c_str()));
+    if (s_Gauge->entryTimes->Length() != static_cast<int32_t>(records.size()))
+        state.SkipWithError("the two readings found different record counts");
+    for (int32_t i = 0; i < s_Gauge->entryTimes->Length() && i < static_cast<int32_t>(records.size()); ++i)
+    {
+        const PlainRecord& r = records[static_cast<size_t>(i)];
+        if ((*s_Gauge->entryTimes)[i] != r.time || (*s_Gauge->entryValues)[i] != r.value ||
+            (*s_Gauge->entryModes)[i] != r.mode || (*s_Gauge->entryTiltX)[i] != r.tiltX ||
+            (*s_Gauge->entryTiltY)[i] != r.tiltY)
+        {
+            state.SkipWithError("the plain reading differs from the product's");
+            break;
+        }
+    }
 }
 BENCHMARK(BM_PlainFromCharsTable1000)->Unit(benchmark::kMicrosecond);
 } // namespace

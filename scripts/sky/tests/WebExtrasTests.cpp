@@ -422,6 +422,11 @@ TEST_F(GaugeDataViewTest, ATableThatEndsTheLoadShowsNothing)
         {"no header", sky_replies::Ok(GaugeTable({{50.0f, 0, 0.0f, 0.0f}}, false)),
          "IndexOutOfRangeException", false},
         {"no records", sky_replies::Ok(GaugeTable({})), "never", true},
+        {"a record without its tilts", sky_replies::Ok("2016-11-02 10:00:00;50;0|\r=north;east;south;west"),
+         "IndexOutOfRangeException", false},
+        {"a value that is no number",
+         sky_replies::Ok("2016-11-02 10:00:00;fifty;0;0;0|\r=north;east;south;west"), "FormatException",
+         false},
         {"failed request", sky_replies::Failing(404), "Gauge data request failed: ", false},
     };
     for (const Case& c : cases)
