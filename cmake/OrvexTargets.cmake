@@ -36,7 +36,8 @@
 #
 # orvex_test_program(<target> <Label>)
 #   Records a test program under its label (the ThreadSanitizer run builds only
-#   the programs of the labels it runs) and gives it the sanitizer defaults.
+#   the programs of the labels it runs), gives it the sanitizer defaults and,
+#   with ORVEX_PCH, the precompiled GoogleTest header.
 #
 # orvex_discover_gles_tests(<target> <Label>)
 #   The tests of a program that draws on the software rasteriser, discovered
@@ -49,6 +50,9 @@ function(orvex_test_program target label)
   set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_${label} ${target})
   if(TARGET OrvexTsanDefaults)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:OrvexTsanDefaults>)
+  endif()
+  if(TARGET OrvexTestPrecompiledHeader)
+    target_precompile_headers(${target} REUSE_FROM OrvexTestPrecompiledHeader)
   endif()
 endfunction()
 
