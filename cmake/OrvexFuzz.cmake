@@ -30,8 +30,8 @@ function(orvex_fuzz_target name)
     target_link_libraries(${name}Seeds PRIVATE ${ARG_SEED_LIBS})
     # Test programs of their label: a build of the threaded labels' programs
     # (the ThreadSanitizer preset) builds them too.
-    orvex_test_program(${name}Replay ${ARG_LABEL})
-    orvex_test_program(${name}Seeds ${ARG_LABEL})
+    orvex_test_program(${name}Replay ${ARG_LABEL} WITHOUT_GOOGLETEST)
+    orvex_test_program(${name}Seeds ${ARG_LABEL} WITHOUT_GOOGLETEST)
     # The seed writer makes the folder and writes its seeds under fixed names.
     add_test(NAME ${name}.Corpus COMMAND ${name}Seeds ${corpus})
     set(replayed ${corpus})

@@ -34,10 +34,11 @@
 #   of Testing/MallocCounter.h; with INTERPOSE, the program defines the C
 #   library's allocation entry points instead and nothing is wrapped.
 #
-# orvex_test_program(<target> <Label>)
+# orvex_test_program(<target> <Label> [WITHOUT_GOOGLETEST])
 #   Records a test program under its label (the ThreadSanitizer run builds only
 #   the programs of the labels it runs), gives it the sanitizer defaults and,
-#   with ORVEX_PCH, the precompiled GoogleTest header.
+#   with ORVEX_PCH, the precompiled GoogleTest header (not to a program that
+#   does not use GoogleTest, WITHOUT_GOOGLETEST: its units cannot take it).
 #
 # orvex_discover_gles_tests(<target> <Label>)
 #   The tests of a program that draws on the software rasteriser, discovered
@@ -47,11 +48,15 @@
 #   an ENVIRONMENT_MODIFICATION of its own.
 
 function(orvex_test_program target label)
+  cmake_parse_arguments(ARG "WITHOUT_GOOGLETEST" "" "" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvex_test_program(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_${label} ${target})
   if(TARGET OrvexTsanDefaults)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:OrvexTsanDefaults>)
   endif()
-  if(TARGET OrvexTestPrecompiledHeader)
+  if(TARGET OrvexTestPrecompiledHeader AND NOT ARG_WITHOUT_GOOGLETEST)
     target_precompile_headers(${target} REUSE_FROM OrvexTestPrecompiledHeader)
   endif()
 endfunction()
