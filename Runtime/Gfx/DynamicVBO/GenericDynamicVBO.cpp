@@ -135,18 +135,31 @@ void* GenericDynamicVBO::AcquireMemory(uint32_t bytes, uint32_t stride, dynamic_
     return m_Device.BeginBufferWrite(buffer, offset, bytes);
 }
 
-GenericDynamicVBO::Lane* GenericDynamicVBO::LaneOf(DynamicVBOChunkRecord& record)
+GenericDynamicVBO::Lane* GenericDynamicVBO::LaneOf(DynamicVBOChunkRecord& record,
+                                                   const DynamicVBOChunkHandle& handle)
 {
     if (record.lane >= 0 && record.lane < kLaneCount)
         return &m_Lanes[record.lane];
+    int free = -1;
     for (int i = 0; i < kLaneCount; ++i)
     {
-        if (!m_Lanes[i].mapped)
+        const Lane& lane = m_Lanes[i];
+        if (lane.mapped && lane.chunkID == handle.chunkID && lane.frameTag == handle.frameTag)
         {
-            m_Lanes[i].mapped = true;
             record.lane = i;
             return &m_Lanes[i];
         }
+        if (!lane.mapped && free == -1)
+            free = i;
+    }
+    if (free != -1)
+    {
+        Lane& lane = m_Lanes[free];
+        lane.mapped = true;
+        lane.chunkID = handle.chunkID;
+        lane.frameTag = handle.frameTag;
+        record.lane = free;
+        return &lane;
     }
     ErrorString(
         "DynamicVBO: every buffer lane has a chunk mapped - release a chunk before asking for another");
@@ -156,7 +169,7 @@ GenericDynamicVBO::Lane* GenericDynamicVBO::LaneOf(DynamicVBOChunkRecord& record
 void* GenericDynamicVBO::AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
-    Lane* lane = LaneOf(*record);
+    Lane* lane = LaneOf(*record, handle);
     if (lane == nullptr)
         return nullptr;
     VertexBuffer* buffer = nullptr;
@@ -171,7 +184,7 @@ void* GenericDynamicVBO::AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHand
 void* GenericDynamicVBO::AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
-    Lane* lane = LaneOf(*record);
+    Lane* lane = LaneOf(*record, handle);
     if (lane == nullptr)
         return nullptr;
     IndexBuffer* buffer = nullptr;

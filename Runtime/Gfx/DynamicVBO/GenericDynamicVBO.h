@@ -33,8 +33,10 @@ public:
         uint32_t indexWriteOffset = 0;
         int64_t currentVertexBuffer = -1;
         int64_t currentIndexBuffer = -1;
-        // A chunk's memory is mapped in this lane's buffers.
+        // A chunk's memory is mapped in this lane's buffers: that chunk's ID and frame tag.
         bool mapped = false;
+        int32_t chunkID = -1;
+        int32_t frameTag = 0;
     };
 
     GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minimumVertexBufferSize,
@@ -62,9 +64,10 @@ protected:
                               uint32_t indexCount) override;
 
 private:
-    // The record's lane, taking the first unmapped one for a chunk without;
-    // null when every lane is mapped.
-    Lane* LaneOf(DynamicVBOChunkRecord& record);
+    // The record's lane: the one its chunk already has mapped (also when the
+    // handle asked again before releasing), else the first unmapped one;
+    // null when every lane is mapped for other chunks.
+    Lane* LaneOf(DynamicVBOChunkRecord& record, const DynamicVBOChunkHandle& handle);
     template <class Buffer>
     void* AcquireMemory(uint32_t bytes, uint32_t stride, dynamic_array<Buffer*>& buffers, uint32_t& offset,
                         int64_t& current, uint32_t minimumSize, Buffer*& recordBuffer);
