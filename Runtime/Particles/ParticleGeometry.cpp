@@ -343,9 +343,9 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
     const float viewWidth = CalculateParticleViewWidth(camera);
     const int32_t cameraID = camera.GetInstanceID();
 
-    // The mesh renderers' jobs first: they run while the quad jobs are made.
-    // The device maps one chunk at a time, so the mesh chunk is synced before
-    // the quads' is scheduled.
+    // The mesh renderers' jobs first: they run while the quad jobs are made
+    // and alongside them. Each group fills a chunk of its own; both stay
+    // mapped until the groups are synced at the end.
     MeshGroup meshes;
     meshes.fence = device.AllocateGeometryJobFence();
     dynamic_array<ParticleSystemRenderer*> quadRenderers(kMemTempAlloc);
@@ -410,9 +410,9 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         quadRenderers[drawn++] = &renderer;
     }
     quadRenderers.resize_uninitialized(drawn);
-    device.SyncGeometryJob(meshes.fence);
     if (jobs.empty())
     {
+        device.SyncGeometryJob(meshes.fence);
         device.SyncGeometryJob(quadFence);
         return;
     }
@@ -434,6 +434,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
                                           nativeQuads ? kPrimitiveQuads : kPrimitiveTriangles, chunk);
     for (ParticleSystemRenderer* renderer : quadRenderers)
         renderer->m_GeometryChunk = chunk;
+    device.SyncGeometryJob(meshes.fence);
     device.SyncGeometryJob(quadFence);
 }
 

@@ -65,6 +65,7 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
         record->vertexCount = static_cast<int32_t>(vertexCount);
         record->indexCount = static_cast<int32_t>(indexCount);
         record->topology = topology;
+        record->lane = -1;
     }
     // 3.
     bool failed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 
@@ -50,20 +51,23 @@ DynamicVBOSettings GetDynamicVBOSettingsMetal()
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minimumVertexBufferSize,
                                      uint32_t minimumIndexBufferSize)
-    : m_Device(device), m_UsageMode(usageMode), m_VertexBuffers(kMemRenderer), m_IndexBuffers(kMemRenderer),
-      m_MinimumVertexBufferSize(minimumVertexBufferSize), m_MinimumIndexBufferSize(minimumIndexBufferSize)
+    : m_Device(device), m_UsageMode(usageMode), m_MinimumVertexBufferSize(minimumVertexBufferSize),
+      m_MinimumIndexBufferSize(minimumIndexBufferSize)
 {
-    m_VertexBuffers.reserve(8);
-    m_IndexBuffers.reserve(8);
+    m_Lanes[0].vertexBuffers.reserve(8);
+    m_Lanes[0].indexBuffers.reserve(8);
     Records();
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
 {
-    for (VertexBuffer* buffer : m_VertexBuffers)
-        m_Device.DeleteBuffer(buffer);
-    for (IndexBuffer* buffer : m_IndexBuffers)
-        m_Device.DeleteBuffer(buffer);
+    for (Lane& lane : m_Lanes)
+    {
+        for (VertexBuffer* buffer : lane.vertexBuffers)
+            m_Device.DeleteBuffer(buffer);
+        for (IndexBuffer* buffer : lane.indexBuffers)
+            m_Device.DeleteBuffer(buffer);
+    }
     // Records point at the buffers just deleted.
     for (auto& records : Records().arrays)
         records.clear();
@@ -131,13 +135,47 @@ void* GenericDynamicVBO::AcquireMemory(uint32_t bytes, uint32_t stride, dynamic_
     return m_Device.BeginBufferWrite(buffer, offset, bytes);
 }
 
+GenericDynamicVBO::Lane* GenericDynamicVBO::LaneOf(DynamicVBOChunkRecord& record,
+                                                   const DynamicVBOChunkHandle& handle)
+{
+    if (record.lane >= 0 && record.lane < kLaneCount)
+        return &m_Lanes[record.lane];
+    int free = -1;
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        const Lane& lane = m_Lanes[i];
+        if (lane.mapped && lane.chunkID == handle.chunkID && lane.frameTag == handle.frameTag)
+        {
+            record.lane = i;
+            return &m_Lanes[i];
+        }
+        if (!lane.mapped && free == -1)
+            free = i;
+    }
+    if (free != -1)
+    {
+        Lane& lane = m_Lanes[free];
+        lane.mapped = true;
+        lane.chunkID = handle.chunkID;
+        lane.frameTag = handle.frameTag;
+        record.lane = free;
+        return &lane;
+    }
+    ErrorString(
+        "DynamicVBO: every buffer lane has a chunk mapped - release a chunk before asking for another");
+    return nullptr;
+}
+
 void* GenericDynamicVBO::AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
+    Lane* lane = LaneOf(*record, handle);
+    if (lane == nullptr)
+        return nullptr;
     VertexBuffer* buffer = nullptr;
     void* memory =
-        AcquireMemory(bytes, static_cast<uint32_t>(record->stride), m_VertexBuffers, m_VertexWriteOffset,
-                      m_CurrentVertexBuffer, m_MinimumVertexBufferSize, buffer);
+        AcquireMemory(bytes, static_cast<uint32_t>(record->stride), lane->vertexBuffers,
+                      lane->vertexWriteOffset, lane->currentVertexBuffer, m_MinimumVertexBufferSize, buffer);
     if (buffer != nullptr)
         record->vertexBuffer = buffer;
     return memory;
@@ -146,9 +184,12 @@ void* GenericDynamicVBO::AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHand
 void* GenericDynamicVBO::AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
+    Lane* lane = LaneOf(*record, handle);
+    if (lane == nullptr)
+        return nullptr;
     IndexBuffer* buffer = nullptr;
-    void* memory = AcquireMemory(bytes, 2u, m_IndexBuffers, m_IndexWriteOffset, m_CurrentIndexBuffer,
-                                 m_MinimumIndexBufferSize, buffer);
+    void* memory = AcquireMemory(bytes, 2u, lane->indexBuffers, lane->indexWriteOffset,
+                                 lane->currentIndexBuffer, m_MinimumIndexBufferSize, buffer);
     if (buffer != nullptr)
         record->indexBuffer = buffer;
     return memory;
@@ -160,15 +201,24 @@ void GenericDynamicVBO::ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr)
         return;
+    if (record->lane < 0 || record->lane >= kLaneCount)
+    {
+        // No memory was acquired: nothing is mapped, nothing to draw from.
+        record->vertexOffset = 0;
+        record->indexOffset = 0;
+        return;
+    }
+    Lane& lane = m_Lanes[record->lane];
     const uint32_t vertexBytes = static_cast<uint32_t>(record->stride) * vertexCount;
-    record->vertexOffset = static_cast<int32_t>(m_VertexWriteOffset);
-    m_VertexWriteOffset += vertexBytes;
-    record->indexOffset = static_cast<int32_t>(m_IndexWriteOffset);
-    m_IndexWriteOffset += indexCount * 2;
+    record->vertexOffset = static_cast<int32_t>(lane.vertexWriteOffset);
+    lane.vertexWriteOffset += vertexBytes;
+    record->indexOffset = static_cast<int32_t>(lane.indexWriteOffset);
+    lane.indexWriteOffset += indexCount * 2;
     if (record->vertexBuffer != nullptr)
         m_Device.EndBufferWrite(record->vertexBuffer, vertexBytes);
     if (record->indexBuffer != nullptr)
         m_Device.EndBufferWrite(record->indexBuffer, indexCount * 2);
+    lane.mapped = false;
 }
 
 void GenericDynamicVBO::DrawChunkPlatform(const DynamicVBOChunkHandle& handle,
@@ -214,10 +264,14 @@ void GenericDynamicVBO::EndFrame(uint16_t frame)
     ResetRenderThreadChunkIDs();
     Records().arrays[frame & 1].clear();
     Records().arrays[2].clear();
-    if (m_CurrentVertexBuffer != -1)
-        m_CurrentVertexBuffer = 0;
-    if (m_CurrentIndexBuffer != -1)
-        m_CurrentIndexBuffer = 0;
-    m_VertexWriteOffset = 0;
-    m_IndexWriteOffset = 0;
+    for (Lane& lane : m_Lanes)
+    {
+        if (lane.currentVertexBuffer != -1)
+            lane.currentVertexBuffer = 0;
+        if (lane.currentIndexBuffer != -1)
+            lane.currentIndexBuffer = 0;
+        lane.vertexWriteOffset = 0;
+        lane.indexWriteOffset = 0;
+        lane.mapped = false;
+    }
 }

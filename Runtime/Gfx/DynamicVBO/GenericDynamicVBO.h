@@ -14,9 +14,31 @@ class GfxDevice;
 // live in three process-wide arrays: main-thread chunks of even and of odd
 // frames, and render-thread chunks, so EndFrame of one frame keeps the next
 // frame's chunks. Owner thread only (see DynamicVBO).
+//
+// A chunk keeps its buffers mapped from GetChunk to ReleaseChunk, and a
+// buffer is mapped for one chunk at a time: chunks mapped together (the
+// batches of two geometry-job fences in flight) are written into separate
+// lanes, each with buffers and write offsets of its own. A chunk asked for
+// while every lane has one mapped is refused.
 class GenericDynamicVBO : public DynamicVBO
 {
 public:
+    static constexpr int kLaneCount = 2;
+
+    struct Lane
+    {
+        dynamic_array<VertexBuffer*> vertexBuffers = dynamic_array<VertexBuffer*>(kMemRenderer);
+        dynamic_array<IndexBuffer*> indexBuffers = dynamic_array<IndexBuffer*>(kMemRenderer);
+        uint32_t vertexWriteOffset = 0;
+        uint32_t indexWriteOffset = 0;
+        int64_t currentVertexBuffer = -1;
+        int64_t currentIndexBuffer = -1;
+        // A chunk's memory is mapped in this lane's buffers: that chunk's ID and frame tag.
+        bool mapped = false;
+        int32_t chunkID = -1;
+        int32_t frameTag = 0;
+    };
+
     GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minimumVertexBufferSize,
                       uint32_t minimumIndexBufferSize);
     ~GenericDynamicVBO() override;
@@ -25,10 +47,12 @@ public:
     DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create) override;
 
     int usageMode() const { return m_UsageMode; }
-    const dynamic_array<VertexBuffer*>& vertexBuffers() const { return m_VertexBuffers; }
-    const dynamic_array<IndexBuffer*>& indexBuffers() const { return m_IndexBuffers; }
-    uint32_t vertexWriteOffset() const { return m_VertexWriteOffset; }
-    uint32_t indexWriteOffset() const { return m_IndexWriteOffset; }
+    const Lane& lane(int index) const { return m_Lanes[index]; }
+    // The first lane's, where chunks mapped one at a time go.
+    const dynamic_array<VertexBuffer*>& vertexBuffers() const { return m_Lanes[0].vertexBuffers; }
+    const dynamic_array<IndexBuffer*>& indexBuffers() const { return m_Lanes[0].indexBuffers; }
+    uint32_t vertexWriteOffset() const { return m_Lanes[0].vertexWriteOffset; }
+    uint32_t indexWriteOffset() const { return m_Lanes[0].indexWriteOffset; }
 
 protected:
     void* AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) override;
@@ -40,18 +64,17 @@ protected:
                               uint32_t indexCount) override;
 
 private:
+    // The record's lane: the one its chunk already has mapped (also when the
+    // handle asked again before releasing), else the first unmapped one;
+    // null when every lane is mapped for other chunks.
+    Lane* LaneOf(DynamicVBOChunkRecord& record, const DynamicVBOChunkHandle& handle);
     template <class Buffer>
     void* AcquireMemory(uint32_t bytes, uint32_t stride, dynamic_array<Buffer*>& buffers, uint32_t& offset,
                         int64_t& current, uint32_t minimumSize, Buffer*& recordBuffer);
 
     GfxDevice& m_Device;
     int m_UsageMode;
-    dynamic_array<VertexBuffer*> m_VertexBuffers;
-    dynamic_array<IndexBuffer*> m_IndexBuffers;
-    uint32_t m_VertexWriteOffset = 0;
-    uint32_t m_IndexWriteOffset = 0;
-    int64_t m_CurrentVertexBuffer = -1;
-    int64_t m_CurrentIndexBuffer = -1;
+    Lane m_Lanes[kLaneCount];
     uint32_t m_MinimumVertexBufferSize;
     uint32_t m_MinimumIndexBufferSize;
 };

@@ -91,14 +91,13 @@ void GeometryJobTable::ScheduleDynamicVBOJobs(GfxDevice& device, GeometryJobFunc
 
     chunk.vertexPointer = nullptr;
     chunk.indexPointer = nullptr;
-    if (vertexTotal != 0 || indexTotal != 0)
-    {
-        if (device.GetDynamicVBO().GetChunk(firstStride, vertexTotal, indexTotal, topology, chunk))
-            m_Chunk = chunk;
-    }
+    const bool mapped =
+        (vertexTotal != 0 || indexTotal != 0) &&
+        device.GetDynamicVBO().GetChunk(firstStride, vertexTotal, indexTotal, topology, chunk);
     Entry& first = EntryFor(jobs[0].handle);
-    if (chunk.vertexPointer != nullptr || chunk.indexPointer != nullptr)
+    if (mapped && (chunk.vertexPointer != nullptr || chunk.indexPointer != nullptr))
     {
+        first.chunk = chunk;
         first.chunkVertexCount = vertexTotal;
         first.chunkIndexCount = indexTotal;
     }
@@ -145,11 +144,9 @@ void GeometryJobTable::SyncJob(GfxDevice& device, uint32_t index)
     }
     else if (entry.chunkVertexCount != 0 || entry.chunkIndexCount != 0)
     {
-        if (m_Chunk.chunkID != -1)
-        {
-            device.GetDynamicVBO().ReleaseChunk(m_Chunk, entry.chunkVertexCount, entry.chunkIndexCount);
-            m_Chunk = DynamicVBOChunkHandle();
-        }
+        if (entry.chunk.chunkID != -1)
+            device.GetDynamicVBO().ReleaseChunk(entry.chunk, entry.chunkVertexCount, entry.chunkIndexCount);
+        entry.chunk = DynamicVBOChunkHandle();
         entry.chunkVertexCount = 0;
         entry.chunkIndexCount = 0;
     }

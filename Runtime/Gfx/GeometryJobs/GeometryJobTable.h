@@ -44,8 +44,10 @@ struct GeometryJobInstruction
 typedef void (*GeometryJobFunc)(void* jobData);
 
 // The device's geometry jobs, one entry per fence index: the buffers mapped
-// for the job (unmapped when the fence is synced), or the counts of the
-// DynamicVBO chunk that a batch of jobs fills (released when synced).
+// for the job (unmapped when the fence is synced), or the DynamicVBO chunk
+// that a batch of jobs fills and its counts (released when synced). Each
+// entry keeps its own chunk, so batches of different fences may be in flight
+// at once, as far as the DynamicVBO can keep their chunks mapped together.
 //
 // Threading: scheduling, syncing, mapping and unmapping happen on the thread
 // that owns the device; the jobs run on worker threads and write only the
@@ -60,6 +62,8 @@ public:
         uint32_t vertexSize = 0;
         uint32_t indexSize = 0;
         JobWaitHandle fence;
+        // The chunk of a DynamicVBO batch; chunk ID -1 when none.
+        DynamicVBOChunkHandle chunk;
         uint32_t chunkVertexCount = 0;
         uint32_t chunkIndexCount = 0;
     };
@@ -91,6 +95,4 @@ private:
     Entry& EntryFor(uint32_t handle);
 
     dynamic_array<Entry> m_Entries;
-    // The chunk a DynamicVBO batch fills; chunk ID -1 when none.
-    DynamicVBOChunkHandle m_Chunk;
 };

@@ -18,6 +18,9 @@ struct DynamicVBOChunkRecord
     IndexBuffer* indexBuffer = nullptr;
     int32_t vertexOffset = 0;
     int32_t indexOffset = 0;
+    // The set of buffers the chunk's memory came from (GenericDynamicVBO);
+    // -1 until its memory is acquired.
+    int32_t lane = -1;
 };
 
 // A part of a chunk to draw: the stride passed on as the stream stride, the

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -109,6 +112,71 @@ TEST_F(DynamicVBOTest, Mode1GivesEveryChunkABufferOfExactlyItsSize)
         EXPECT_EQ(vbo.vertexBuffers()[i]->size, 16u * counts[i]);
         EXPECT_EQ(vbo.indexBuffers()[i]->size, 2u * counts[i]);
         EXPECT_EQ(vbo.vertexBuffers()[i]->usageMode, 1);
+    }
+}
+
+// Two chunks mapped at once (two geometry-job batches in flight) are written
+// into buffers of their own and keep their bytes, released in either order;
+// a third while both are mapped is refused.
+TEST_F(DynamicVBOTest, TwoChunksMappedAtOnceKeepTheirOwnBytes)
+{
+    struct Piece
+    {
+        uint32_t stride, vertices;
+        std::vector<uint16_t> indices;
+        uint8_t tag;
+    };
+    const Piece pieces[2] = {{12, 4, {0, 1, 2, 1, 2, 3}, 0xA0}, {16, 3, {2, 1, 0}, 0x10}};
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        m_Device.draws.clear();
+        GenericDynamicVBO vbo(m_Device, mode, 1024, 256);
+        DynamicVBOChunkHandle handles[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const Piece& piece = pieces[i];
+            const uint32_t count = static_cast<uint32_t>(piece.indices.size());
+            ASSERT_TRUE(vbo.GetChunk(piece.stride, piece.vertices, count, kPrimitiveTriangles, handles[i]));
+            uint8_t* vertices = static_cast<uint8_t*>(handles[i].vertexPointer);
+            for (uint32_t k = 0; k < piece.stride * piece.vertices; ++k)
+                vertices[k] = static_cast<uint8_t>(piece.tag + k);
+            std::copy(piece.indices.begin(), piece.indices.end(),
+                      static_cast<uint16_t*>(handles[i].indexPointer));
+        }
+        EXPECT_EQ(m_Device.mappedTwice, 0);
+        EXPECT_NE(Record(vbo, handles[0])->vertexBuffer, Record(vbo, handles[1])->vertexBuffer);
+        EXPECT_NE(Record(vbo, handles[0])->indexBuffer, Record(vbo, handles[1])->indexBuffer);
+        {
+            LogCapture capture;
+            capture.Expect("every buffer lane has a chunk mapped");
+            DynamicVBOChunkHandle third;
+            EXPECT_FALSE(vbo.GetChunk(12, 1, 0, kPrimitiveTriangles, third));
+            EXPECT_EQ(third.vertexPointer, nullptr);
+        }
+        vbo.ReleaseChunk(handles[1], pieces[1].vertices, 3);
+        vbo.ReleaseChunk(handles[0], pieces[0].vertices, 6);
+        for (int i = 0; i < 2; ++i)
+        {
+            vbo.DrawChunk(handles[i], m_Bindings, 0, nullptr, nullptr);
+            ASSERT_EQ(m_Device.draws.size(), size_t(i) + 1);
+            const MemoryGfxDevice::Draw& draw = m_Device.draws.back();
+            EXPECT_EQ(m_Device.DrawnIndices(draw), pieces[i].indices);
+            const uint8_t* last = m_Device.DrawnVertex(draw, pieces[i].vertices - 1);
+            EXPECT_EQ(last[pieces[i].stride - 1],
+                      static_cast<uint8_t>(pieces[i].tag + pieces[i].stride * pieces[i].vertices - 1));
+            EXPECT_EQ(m_Device.DrawnVertex(draw, 0)[0], pieces[i].tag);
+        }
+        // Both released: the next chunk goes after the first one's bytes.
+        DynamicVBOChunkHandle next;
+        ASSERT_TRUE(vbo.GetChunk(12, 2, 0, kPrimitiveTriangles, next));
+        vbo.ReleaseChunk(next, 2, 0);
+        if (mode == 2)
+        {
+            EXPECT_EQ(Record(vbo, next)->vertexBuffer, Record(vbo, handles[0])->vertexBuffer);
+            EXPECT_EQ(Record(vbo, next)->vertexOffset, 48);
+        }
+        EXPECT_EQ(m_Device.mappedTwice, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
 
@@ -199,4 +200,65 @@ TEST_F(GeometryJobTest, SixtyFourJobsOnWorkerThreads)
     m_Device.ClearCalls();
     m_Device.SyncGeometryJob(instructions[0].handle);
     EXPECT_EQ(m_Device.Count("EndBufferWrite"), 0);
+}
+
+// Two batches of different fences in flight together, as the particle mesh
+// and quad groups of a camera are: each fills a chunk of its own, and
+// syncing one releases its own chunk with its own counts.
+TEST_F(GeometryJobTest, BatchesOfTwoFencesInFlightTogetherKeepTheirChunks)
+{
+    CreateJobQueue("Geometry Job Test", "Geometry Worker", 4);
+    struct Batch
+    {
+        uint32_t stride, vertices, indices;
+        uint8_t tag;
+    };
+    const Batch batches[2] = {{28, 5, 9, 10}, {52, 8, 0, 70}};
+    FillJob jobs[2];
+    GeometryJobInstruction instructions[2];
+    DynamicVBOChunkHandle chunks[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        instructions[i].handle = m_Device.AllocateGeometryJobFence();
+        instructions[i].output = &jobs[i].output;
+        instructions[i].vertexStride = batches[i].stride;
+        instructions[i].vertexCount = batches[i].vertices;
+        instructions[i].indexCount = batches[i].indices;
+        jobs[i].tag = batches[i].tag;
+        jobs[i].vertexBytes = batches[i].stride * batches[i].vertices;
+        jobs[i].indexBytes = batches[i].indices * 2;
+        m_Device.ScheduleDynamicVBOGeometryJobs(Fill, &instructions[i], 1, kPrimitiveTriangles, chunks[i]);
+        ASSERT_NE(chunks[i].vertexPointer, nullptr) << i;
+    }
+    EXPECT_NE(chunks[0].chunkID, chunks[1].chunkID);
+    EXPECT_EQ(m_Device.mappedTwice, 0);
+    m_Device.SyncGeometryJob(instructions[0].handle);
+    m_Device.SyncGeometryJob(instructions[1].handle);
+    DestroyJobQueue();
+
+    VertexChannelBindings bindings;
+    for (int i = 0; i < 2; ++i)
+    {
+        const DynamicVBOChunkRecord* record = m_Device.GetDynamicVBO().GetChunkRecord(chunks[i], false);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->vertexCount, static_cast<int32_t>(batches[i].vertices)) << i;
+        EXPECT_EQ(record->indexCount, static_cast<int32_t>(batches[i].indices)) << i;
+        m_Device.draws.clear();
+        m_Device.GetDynamicVBO().DrawChunk(chunks[i], bindings, 0, nullptr, nullptr);
+        ASSERT_EQ(m_Device.draws.size(), 1u) << i;
+        const MemoryGfxDevice::Draw& draw = m_Device.draws[0];
+        for (uint32_t v = 0; v < batches[i].vertices; ++v)
+            for (uint32_t k = 0; k < batches[i].stride; ++k)
+                ASSERT_EQ(m_Device.DrawnVertex(draw, v)[k],
+                          static_cast<uint8_t>(batches[i].tag + v * batches[i].stride + k))
+                    << i << " " << v << " " << k;
+        if (batches[i].indices != 0)
+        {
+            const uint8_t* written = reinterpret_cast<const uint8_t*>(
+                m_Device.Indices(draw.indexBuffer, size_t(draw.range.firstIndexByte)));
+            for (uint32_t k = 0; k < batches[i].indices * 2; ++k)
+                ASSERT_EQ(written[k], static_cast<uint8_t>(batches[i].tag + 100 + k)) << i << " " << k;
+        }
+    }
+    EXPECT_EQ(m_Device.mappedTwice, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
@@ -26,6 +27,8 @@ public:
         RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
         if (failMapping)
             return nullptr;
+        if (!m_Mapped.insert(buffer).second)
+            ++mappedTwice;
         std::vector<uint8_t>& memory = m_Memory[buffer];
         memory.resize(buffer->size);
         return offset + size <= memory.size() ? memory.data() + offset : nullptr;
@@ -39,8 +42,14 @@ public:
         if (data != nullptr)
             std::memcpy(memory.data(), data, size);
     }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        m_Mapped.erase(buffer);
+        RecordingGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
+        m_Mapped.erase(buffer);
         m_Memory.erase(buffer);
         RecordingGfxDevice::DeleteBuffer(buffer);
     }
@@ -79,7 +88,10 @@ public:
     std::vector<std::vector<DrawBuffersRange>> drawnRanges;
     // Every BeginBufferWrite answers null.
     bool failMapping = false;
+    // BeginBufferWrite calls on a buffer already mapped: a GL buffer maps once.
+    int mappedTwice = 0;
 
 private:
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Memory;
+    std::set<GfxBuffer*> m_Mapped;
 };

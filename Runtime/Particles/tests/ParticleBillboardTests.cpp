@@ -824,6 +824,57 @@ TEST_F(ParticleGeometry, MeshRenderersShareOneChunkAndAreDrawnBeforeQuads)
         DestroyObjectImmediate(mesh, 0);
 }
 
+// The mesh group and the quad group of a camera are both scheduled before
+// either is synced, each into a chunk of its own, and both keep their bytes.
+TEST_F(ParticleGeometry, MeshAndQuadGroupsAreInFlightTogetherInChunksOfTheirOwn)
+{
+    CreateJobQueue("Particle Geometry Jobs", "Geometry Worker", 4);
+    std::vector<Mesh*> meshes;
+    ParticleSystem& quads = MakeFilled(900);
+    ParticleSystem& meshed = MakeFilled(300);
+    ParticleSystemRenderer& quadRenderer = *quads.GetRenderer();
+    ParticleSystemRenderer& meshRenderer = *meshed.GetRenderer();
+    meshRenderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
+    meshRenderer.m_Meshes[0] = &MakeWideMesh(meshes, 4);
+    meshRenderer.CacheMeshes();
+    BaseRenderer* list[2] = {&quadRenderer, &meshRenderer};
+    const size_t before = m_Device.CallsSnapshot().size();
+    PrepareParticleGeometry(list, 2, *m_Camera);
+    DestroyJobQueue();
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    std::vector<std::string> order;
+    const std::vector<RecordingGfxDevice::Call> calls = m_Device.CallsSnapshot();
+    for (size_t i = before; i < calls.size(); ++i)
+        if (calls[i].name == "ScheduleDynamicVBOGeometryJobs" || calls[i].name == "SyncGeometryJob")
+            order.push_back(calls[i].name);
+    EXPECT_EQ((std::vector<std::string>{"ScheduleDynamicVBOGeometryJobs", "ScheduleDynamicVBOGeometryJobs",
+                                        "SyncGeometryJob", "SyncGeometryJob"}),
+              order);
+    EXPECT_EQ(0, m_Device.mappedTwice);
+    EXPECT_NE(quadRenderer.m_GeometryChunk.chunkID, meshRenderer.m_GeometryChunk.chunkID);
+
+    DrawAll({&quadRenderer, &meshRenderer});
+    ASSERT_EQ(2u, m_Device.draws.size());
+    // The mesh draw (first): the last particle's copy of the mesh point
+    // (0.1, 0, 0) at size 0.2.
+    const Vector3f lastPosition = meshed.GetParticles().m_Position[299];
+    Vector3f point;
+    std::memcpy(&point, m_Device.DrawnVertex(m_Device.draws[0], 4 * 299 + 2), sizeof(point));
+    ExpectNear(lastPosition + Vector3f(0.02f, 0.0f, 0.0f), point, 1e-5f);
+    // The quad draw: every quad's centre is its particle's position.
+    for (uint32_t q = 0; q < 900; ++q)
+    {
+        ParticleVertex corners[4];
+        for (uint32_t v = 0; v < 4; ++v)
+            std::memcpy(&corners[v], m_Device.DrawnVertex(m_Device.draws[1], 4 * q + v),
+                        sizeof(ParticleVertex));
+        ExpectNear(quads.GetParticles().m_Position[q], (corners[0].position + corners[2].position) * 0.5f,
+                   1e-4f);
+    }
+    for (Mesh* mesh : meshes)
+        DestroyObjectImmediate(mesh, 0);
+}
+
 // Strides 44, 52, 68 and 76 have 184,756 as their least common multiple:
 // rather than padding the chunk's start by that much, every renderer writes
 // at the widest stride, and all still share one chunk.
@@ -942,27 +993,34 @@ public:
                                         int count, GfxPrimitiveType topology,
                                         DynamicVBOChunkHandle& chunk) override
     {
-        m_Function = function;
-        m_Jobs.assign(jobs, jobs + count);
-        m_Topology = topology;
+        m_Batches.push_back(
+            Batch{function, std::vector<GeometryJobInstruction>(jobs, jobs + count), topology});
         chunk = DynamicVBOChunkHandle();
     }
     void SyncGeometryJob(uint32_t fence) override { m_Fences.push_back(fence); }
     void Flush()
     {
-        DynamicVBOChunkHandle chunk;
-        MemoryGfxDevice::ScheduleDynamicVBOGeometryJobs(m_Function, m_Jobs.data(),
-                                                        static_cast<int>(m_Jobs.size()), m_Topology, chunk);
+        for (Batch& batch : m_Batches)
+        {
+            DynamicVBOChunkHandle chunk;
+            MemoryGfxDevice::ScheduleDynamicVBOGeometryJobs(batch.function, batch.jobs.data(),
+                                                            static_cast<int>(batch.jobs.size()),
+                                                            batch.topology, chunk);
+        }
         for (uint32_t fence : m_Fences)
             MemoryGfxDevice::SyncGeometryJob(fence);
-        m_Jobs.clear();
+        m_Batches.clear();
         m_Fences.clear();
     }
 
 private:
-    GeometryJobFunc m_Function = nullptr;
-    std::vector<GeometryJobInstruction> m_Jobs;
-    GfxPrimitiveType m_Topology = kPrimitiveTriangles;
+    struct Batch
+    {
+        GeometryJobFunc function;
+        std::vector<GeometryJobInstruction> jobs;
+        GfxPrimitiveType topology;
+    };
+    std::vector<Batch> m_Batches;
     std::vector<uint32_t> m_Fences;
 };
 } // namespace
