@@ -306,6 +306,14 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     // The actions show and hide as one panel (the compass mode colours it).
     for (const SkyButton* button : {&snapshot, &reminder, &back})
         AdoptFaderItems(actions.fader, Shown(button->fader));
+    // The compass switch the sky view's panel draws among them takes its
+    // touches here while the actions show (the sky view's panel, and its
+    // touches, leave with the plain sky view).
+    GameObject& compassTouch = scene.Object("Compass Touch", &actions.object, Vector3f(0, 0, 0));
+    TouchTarget& compass = SkyTouchTarget(scene, compassTouch, kSkyButtonSize, kSkyButtonSize);
+    compass.tapTogglesCompass = true;
+    compass.pressPlaysSound = true;
+    compass.tapPlaysSound = true;
     group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
                                    kSkyScreenWidth, 0.3f, kSkyBarColour)
                         .fader;
