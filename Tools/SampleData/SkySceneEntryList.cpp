@@ -86,8 +86,8 @@ constexpr float kSkyDetailKeyClockX = 1.65f;
 // minutes and seconds) ends before the value.
 constexpr float kSkyDetailCountdownX = -2.95f;
 constexpr int32_t kSkyLeftAlignment = 4;
-constexpr float kSkyDetailValueX = 1.35f;
-constexpr float kSkyDetailDirectionX = 2.1f;
+constexpr float kSkyDetailValueX = 1.6f;
+constexpr float kSkyDetailDirectionX = 2.35f;
 struct SkyDetailBand
 {
     const char* name;
