@@ -61,11 +61,12 @@ constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
 // The entry's marker on its path: units across, over the path's lines.
 constexpr float kSkyPathMarkerSize = 0.3f;
 constexpr int kSkyPathMarkerQueue = 3002;
-// The list's way back to the sky: a button at the left of the first row,
-// clear of the rows (which cover the entry's actions while the list shows),
-// in front of them.
+// The list's way back to the sky: a button at the screen's top left, between
+// the top bar (down to 3.8) and the web information's band (up from 2.9),
+// clear of the rows on every screen (a phone's narrow screen leaves no room
+// at their left).
 constexpr float kSkyListBackX = -4.35f;
-constexpr float kSkyListBackY = 1.0f;
+constexpr float kSkyListBackY = 3.35f;
 constexpr float kSkyListBackSize = 0.8f;
 constexpr float kSkyListBackColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 
@@ -315,6 +316,7 @@ void BuildSkyEntryList(SkySceneContext& context)
     SkyFadingPart back =
         SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
                        kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
+    // To the left edge; the list's frame already hangs from the top edge.
     SkyScreenAnchor(context, back.object, 3,
                     Vector2f(kSkyListBackX + kSkyInterfaceHalfHeight, kSkyListBackY));
     app_scripts::TouchTarget& backTouch =
