@@ -33,8 +33,7 @@ constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
 constexpr float kSkyRowStarsX = 1.05f;
 // The list's two lines of a row (the body's name, then its day and time),
-// centred left of the stars and right of the list's back button, the second
-// in a smaller size. The rows come to rest a whole row apart, and the
+// centred left of the stars, the second in a smaller size. The rows come to rest a whole row apart, and the
 // screen's lower edge crosses the last row in view between its two lines
 // (the square's at its middle, the phone's 0.14 above it), so that no line
 // stands cut there: the name keeps 0.18 above the middle, the day and time
@@ -87,8 +86,8 @@ constexpr float kSkyDetailKeyClockX = 1.65f;
 // minutes and seconds) ends before the value.
 constexpr float kSkyDetailCountdownX = -2.95f;
 constexpr int32_t kSkyLeftAlignment = 4;
-constexpr float kSkyDetailValueX = 1.6f;
-constexpr float kSkyDetailDirectionX = 2.35f;
+constexpr float kSkyDetailValueX = 1.5f;
+constexpr float kSkyDetailDirectionX = 2.1f;
 struct SkyDetailBand
 {
     const char* name;
