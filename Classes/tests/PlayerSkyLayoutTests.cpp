@@ -344,10 +344,7 @@ const std::vector<std::pair<std::string, std::string>> kTourQuarterTurns = {
     {"tour-03-south.png", "tour-04-west.png"},
     {"tour-04-west.png", "tour-05-north.png"}};
 
-// What the scenes fail today, in one place: in the marker scenario, once
-// turned, the camera stands close to the globe (the path view's zoom) and
-// below its horizon, and the west mark, large at the globe's upper edge,
-// stands under the top bar.
+// Every sky scenario, the steps of its revealed sky and its quarter turns.
 const SkyScenario kSkyScenarios[] = {
     {"tour", ORVEX_TOUR_SCENARIO, 3600, kTourRevealedSky, kTourQuarterTurns, {}},
     {"phone", ORVEX_PHONE_TOUR_SCENARIO, 3600, kTourRevealedSky, kTourQuarterTurns, {}},
@@ -357,7 +354,7 @@ const SkyScenario kSkyScenarios[] = {
      {"sky-02-revealed.png", "sky-03-south.png", "sky-04-north-again.png"},
      {},
      {}},
-    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {{"sky-turned.png", "contrast"}}},
+    {"marker", ORVEX_SKY_MARKER_SCENARIO, 3600, {}, {}, {}},
     {"stars", ORVEX_SKY_STARS_SCENARIO, 3600, {}, {}, {}},
     {"intro", ORVEX_SKY_INTRO_SCENARIO, 3600, {"sky-intro-closed.png"}, {}, {}},
     {"introLink", ORVEX_SKY_INTRO_LINK_SCENARIO, 3600, {"sky-intro-link-closed.png"}, {}, {}},

@@ -723,7 +723,7 @@ TEST_F(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
     ASSERT_EQ(run.status, 0) << run.out;
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
-    // The list's back button (left of the first row) shows with the list
+    // The list's back button (top left, under the top bar) shows with the list
     // alone: in the list before the detail and after its back, not in the
     // details (the first entry's, the late entry's), nor in the sky after the
     // list's back.
@@ -736,7 +736,7 @@ TEST_F(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
     {
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512) << name;
-        const uint8_t* pixel = At(shot, 33, 205);
+        const uint8_t* pixel = At(shot, 33, 85);
         EXPECT_EQ(pixel[2] > 100, shown)
             << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
     }

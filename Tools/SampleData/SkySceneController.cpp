@@ -101,6 +101,9 @@ constexpr float kSkyActionsY = kSkyBottomBarY + 1.3f;
 constexpr float kSkySnapshotX = -2.3f;
 constexpr float kSkyReminderX = 1.15f;
 constexpr float kSkyBackX = 2.3f;
+// How far an entry's opening slides its actions right when the entry is not
+// in view.
+constexpr float kSkyActionsSlideX = 0.6f;
 constexpr float kSkyExtrasY = kSkyBottomBarY + 2.5f;
 constexpr float kSkyViewButtonsY = -1.0f;
 constexpr float kSkyViewButtonX = 2.3f;
@@ -306,6 +309,17 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     // The actions show and hide as one panel (the compass mode colours it).
     for (const SkyButton* button : {&snapshot, &reminder, &back})
         AdoptFaderItems(actions.fader, Shown(button->fader));
+    // The compass switch the sky view's panel draws among them takes its
+    // touches here while the actions show (the sky view's panel, and its
+    // touches, leave with the plain sky view). The actions slide right for
+    // an entry not in view, the switch stays: the touch covers it both ways.
+    GameObject& compassTouch =
+        scene.Object("Compass Touch", &actions.object, Vector3f(-0.5f * kSkyActionsSlideX, 0, 0));
+    TouchTarget& compass =
+        SkyTouchTarget(scene, compassTouch, kSkyButtonSize + kSkyActionsSlideX, kSkyButtonSize);
+    compass.tapTogglesCompass = true;
+    compass.pressPlaysSound = true;
+    compass.tapPlaysSound = true;
     group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
                                    kSkyScreenWidth, 0.3f, kSkyBarColour)
                         .fader;

@@ -33,8 +33,7 @@ constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
 constexpr float kSkyRowStarsX = 1.05f;
 // The list's two lines of a row (the body's name, then its day and time),
-// centred left of the stars and right of the list's back button, the second
-// in a smaller size. The rows come to rest a whole row apart, and the
+// centred left of the stars, the second in a smaller size. The rows come to rest a whole row apart, and the
 // screen's lower edge crosses the last row in view between its two lines
 // (the square's at its middle, the phone's 0.14 above it), so that no line
 // stands cut there: the name keeps 0.18 above the middle, the day and time
@@ -61,11 +60,12 @@ constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
 // The entry's marker on its path: units across, over the path's lines.
 constexpr float kSkyPathMarkerSize = 0.3f;
 constexpr int kSkyPathMarkerQueue = 3002;
-// The list's way back to the sky: a button at the left of the first row,
-// clear of the rows (which cover the entry's actions while the list shows),
-// in front of them.
+// The list's way back to the sky: a button at the screen's top left, between
+// the top bar (down to 3.8) and the web information's band (up from 2.9),
+// clear of the rows on every screen (a phone's narrow screen leaves no room
+// at their left).
 constexpr float kSkyListBackX = -4.35f;
-constexpr float kSkyListBackY = 1.0f;
+constexpr float kSkyListBackY = 3.35f;
 constexpr float kSkyListBackSize = 0.8f;
 constexpr float kSkyListBackColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 
@@ -86,7 +86,7 @@ constexpr float kSkyDetailKeyClockX = 1.65f;
 // minutes and seconds) ends before the value.
 constexpr float kSkyDetailCountdownX = -2.95f;
 constexpr int32_t kSkyLeftAlignment = 4;
-constexpr float kSkyDetailValueX = 1.35f;
+constexpr float kSkyDetailValueX = 1.5f;
 constexpr float kSkyDetailDirectionX = 2.1f;
 struct SkyDetailBand
 {
@@ -315,6 +315,7 @@ void BuildSkyEntryList(SkySceneContext& context)
     SkyFadingPart back =
         SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
                        kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
+    // To the left edge; the list's frame already hangs from the top edge.
     SkyScreenAnchor(context, back.object, 3,
                     Vector2f(kSkyListBackX + kSkyInterfaceHalfHeight, kSkyListBackY));
     app_scripts::TouchTarget& backTouch =

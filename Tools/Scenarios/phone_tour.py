@@ -32,7 +32,7 @@ PHONE_TOUCHES = {
     (138, 481): ((116, 1266), "the settings tab (bottom, left)"),
     (374, 481): ((634, 1266), "the sky's tab (bottom, right)"),
     (256, 205): ((375, 450), "the row a unit above the list's middle (top)"),
-    (33, 205): ((73, 450), "the list's back (left, top)"),
+    (33, 85): ((73, 186), "the list's back (top left, under the top bar)"),
     # The drags up the list (top): the same distance in interface units.
     (256, 370): ((375, 813), "a drag up the list"),
     (256, 290): ((375, 637), "a drag up the list"),

@@ -32,6 +32,7 @@ constexpr float kTwinkleMinScale = 1.85f;
 constexpr float kTwinkleMaxScale = 2.25f;
 constexpr int32_t kStarColour = 2;
 constexpr int32_t kPlainColour = 0;
+constexpr int32_t kSkyViewMode = 0;
 
 using scene_parts::CurrentPageEffect;
 using scene_parts::CurrentPanel;
@@ -197,7 +198,11 @@ Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t tab)
         tabFade->SetCollidersEnabled(false);
         busy = false;
         Need(SwipeTracker::instance)->suspended = false;
-        CurrentPageEffect()->FadeIn(0.5f);
+        // The page comes back only to the plain sky view: the list, an
+        // entry's detail and the path view hid it when they opened, and the
+        // way back to the sky fades it in again.
+        if (viewMode == kSkyViewMode)
+            CurrentPageEffect()->FadeIn(0.5f);
         co_yield zembla::New<Wait>(0.2f);
         Need(listPanel)->FadeIn(0.2f);
     }

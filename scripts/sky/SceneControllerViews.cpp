@@ -126,6 +126,10 @@ void SceneController::SelectEntry(int32_t index)
     Need(row->pathFade)->FadeOut(0.0f);
     Need(row->bodyFade)->FadeOut(0.0f);
     Need(Need(topPanels)->panelA)->FadeOut(0.2f);
+    // The plain sky view's panel (its buttons, the place globe and its
+    // marks) leaves with that view, as it does for the list and the path
+    // view: the detail's camera stands close over the globe.
+    Need(skyPanel)->FadeOut(0.2f);
     EntryRecord* entry = EntryOf(presenter, index);
     if (entry->eventActive == 1)
         Need(PathLineView::instance)->ShowPathMarker(true, false);
@@ -272,6 +276,7 @@ Ref<zembla::IEnumerator> SceneController::GoBack(bool skipHints, float delay)
         rig->StopGyroParallax();
         co_yield zembla::New<Wait>(0.55f);
         Need(SwipeTracker::instance)->suspended = false;
+        Need(skyPanel)->FadeIn(0.6f);
         PagePanel* panel = CurrentPanel();
         StartCoroutine(panel->FadeInStaged());
         Need(panel->extraFaderA)->FadeIn(0.5f);

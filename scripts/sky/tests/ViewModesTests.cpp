@@ -477,19 +477,24 @@ TEST_F(ViewModesTest, OpeningTheListWhileLoadingWaitsAndRevealsOnlyAnActiveList)
     }
 }
 
-TEST_F(ViewModesTest, LeavingTheSkyDetailShowsTheHintsUnlessSkipped)
+TEST_F(ViewModesTest, TheSkyDetailHidesTheSkyPanelAndLeavingItShowsItAndTheHintsUnlessSkipped)
 {
     for (const bool skip : {false, true})
     {
         SCOPED_TRACE(skip);
         c->hintsRunning = false;
+        PageCalls().clear();
         c->SelectEntry(1);
         EXPECT_EQ(c->viewMode, 4);
         EXPECT_TRUE(Called("path Show"));
+        // The plain sky view's panel leaves with it and comes back with it.
+        EXPECT_TRUE(Called("sky out 0.2"));
+        EXPECT_FALSE(Called("sky in 0.6"));
         EXPECT_EQ((*presenter->rowObjects)[1]->get_transform()->get_parent(),
                   c->selectedRowParent->get_transform());
         Run(c->GoBack(skip, 0.0f), 1.0);
         EXPECT_EQ(c->viewMode, 0);
+        EXPECT_TRUE(Called("sky in 0.6"));
         EXPECT_EQ(c->hintsRunning, !skip);
         EXPECT_TRUE(rotator->followClock);
         c->StopHintTimers();
@@ -713,5 +718,28 @@ TEST_F(TabBarTest, TabZeroMovesTheContentAwayAndStaysBusyUntilAnotherTab)
     EXPECT_EQ(c->currentTab, 1);
     EXPECT_TRUE(Called("button1 in 0.3"));
     EXPECT_TRUE(Called("marker1 colour 20"));
+}
+
+// Leaving tab 0 fades the page back in to the plain sky view only: the
+// other views hid it when they opened, and it stays hidden behind them.
+TEST_F(TabBarTest, LeavingTabZeroBringsThePageBackOnlyToThePlainSky)
+{
+    const struct
+    {
+        int32_t viewMode;
+        bool pageBack;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}};
+    for (const auto& step : cases)
+    {
+        SCOPED_TRACE(step.viewMode);
+        c->viewMode = step.viewMode;
+        Run(c->SelectTab(0), 0.5);
+        PageCalls().clear();
+        Run(c->SelectTab(2), 1.0);
+        EXPECT_EQ(Called("pageFx in 0.5"), step.pageBack);
+        EXPECT_TRUE(Called("list in 0.2"));
+        EXPECT_EQ(c->currentTab, 2);
+    }
+    c->viewMode = 0;
 }
 } // namespace
