@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/tests/KitTestCallbacks.h"
 
 using namespace physicskit;
+using kittest::InlineDispatcher;
 
 namespace
 {
@@ -32,15 +34,6 @@ struct RecordingErrors : ErrorCallback
         messages.push_back(message);
     }
     std::vector<std::string> messages;
-};
-struct InlineDispatcher : CpuDispatcher
-{
-    void submitTask(BaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 0; }
 };
 struct Bytes : OutputStream, InputStream
 {

@@ -7,36 +7,13 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/tests/KitTestCallbacks.h"
 
 using namespace physicskit;
+using namespace kittest;
 
 namespace
 {
-struct MallocAllocator : AllocatorCallback
-{
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
-    }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-struct CountingErrors : ErrorCallback
-{
-    void reportError(ErrorCode, const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-    }
-    std::vector<std::string> messages;
-};
-struct InlineDispatcher : CpuDispatcher
-{
-    void submitTask(BaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 0; }
-};
 
 class KitSupportTest : public testing::Test
 {
