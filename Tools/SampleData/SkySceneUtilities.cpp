@@ -187,8 +187,12 @@ void BuildSkyUtilities(SkySceneContext& context)
     }
 
     // The place panel the location page shows: its fade and its animator.
-    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.interface, Vector3f(0, 1.5f, 1.0f),
+    // It stands on the page, shows and hides with the page's main parts and
+    // moves with the page strip (a page's width to the side of every other
+    // page and of the views the sky page leads to).
+    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.placePage, Vector3f(0, 1.5f, 1.0f),
                                          8.0f, 2.0f, kSkyPlacePanelColour);
+    AdoptFaderItems(*context.placePageFader, place.fader);
     app_scripts::OnlineLocationService& location = *context.location;
     location.placePanelFade = &place.fader;
     // "PlaceFound" slides the panel's back in from the left, "PlaceSettle"
