@@ -1207,7 +1207,7 @@ TEST_F(PlayerSkyTour, TheSwipeBringsTheNextPageWhereTheSkysPageWas)
 // Each view shows its own panels alone: the snapshot's card and caption stand
 // over the dimmed screen, the detail's band behind the entry's actions gone
 // with them (beside the card's lower edge, and from the capture on the
-// card); the "Your place" page shows its place panel (8 units wide, 1.5
+// card); the "Your place" page shows its place panel (6 units wide, 1.5
 // above the middle) over the sky, before and after a pause.
 TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
 {
@@ -1228,9 +1228,9 @@ TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
         {"tour-12-snapshot.png", 110, 415, kDimmedSkyColour, "left of the card's lower edge"},
         {"tour-12-snapshot.png", 396, 415, kDimmedSkyColour, "right of the card's lower edge"},
         {"tour-12-snapshot.png", 255, 400, kDimmedSkyColour, "the capture's actions' place on the card"},
-        {"tour-14-swiped.png", 100, 180, kPlacePanelColour, "the place panel's left"},
-        {"tour-14-swiped.png", 400, 200, kPlacePanelColour, "the place panel's right"},
-        {"tour-15-resumed.png", 100, 180, kPlacePanelColour, "the place panel after the pause"},
+        {"tour-14-swiped.png", 120, 180, kPlacePanelColour, "the place panel's left"},
+        {"tour-14-swiped.png", 390, 200, kPlacePanelColour, "the place panel's right"},
+        {"tour-15-resumed.png", 120, 180, kPlacePanelColour, "the place panel after the pause"},
         {"tour-14-swiped.png", 30, 180, kSkyColour, "the sky beside the place panel"}};
     for (const Point& point : points)
     {
