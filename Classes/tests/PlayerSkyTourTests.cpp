@@ -1204,6 +1204,45 @@ TEST_F(PlayerSkyTour, TheSwipeBringsTheNextPageWhereTheSkysPageWas)
     EXPECT_GT(InkCount(swiped, 153, 350, 358, 377, 150), 100);
 }
 
+// Each view shows its own panels alone: the snapshot's card and caption stand
+// over the dimmed screen, the detail's band behind the entry's actions gone
+// with them (beside the card's lower edge, and from the capture on the
+// card); the "Your place" page shows its place panel (6 units wide, 1.5
+// above the middle) over the sky, before and after a pause.
+TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    constexpr std::array<int, 3> kDimmedSkyColour = {2, 2, 8};
+    constexpr std::array<int, 3> kPlacePanelColour = {10, 17, 49};
+    struct Point
+    {
+        const char* shot;
+        int x, y;
+        std::array<int, 3> colour;
+        const char* what;
+    };
+    const Point points[] = {
+        {"tour-12-snapshot.png", 110, 415, kDimmedSkyColour, "left of the card's lower edge"},
+        {"tour-12-snapshot.png", 396, 415, kDimmedSkyColour, "right of the card's lower edge"},
+        {"tour-12-snapshot.png", 255, 400, kDimmedSkyColour, "the capture's actions' place on the card"},
+        {"tour-14-swiped.png", 120, 180, kPlacePanelColour, "the place panel's left"},
+        {"tour-14-swiped.png", 390, 200, kPlacePanelColour, "the place panel's right"},
+        {"tour-15-resumed.png", 120, 180, kPlacePanelColour, "the place panel after the pause"},
+        {"tour-14-swiped.png", 30, 180, kSkyColour, "the sky beside the place panel"}};
+    for (const Point& point : points)
+    {
+        const Image& shot = Shot(run, point.shot);
+        ASSERT_EQ(shot.width, 512) << point.shot;
+        const uint8_t* pixel = At(shot, point.x, point.y);
+        EXPECT_TRUE(HasColour(shot, point.x, point.y, point.colour, 2))
+            << point.shot << ", " << point.what << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
+            << int(pixel[2]);
+    }
+}
+
 // Paused and resumed, the application draws again what it showed before the
 // pause, and its clock has gone on with the frames.
 TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)

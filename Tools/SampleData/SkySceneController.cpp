@@ -609,12 +609,14 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // the selected row's parent and the path view's fading object.
     // The detail's panel is the band behind the entry's actions (above the
     // tab bar, sliding with them), which every detail shows: the sky above
-    // it (the entry's path and marker) stays in view.
+    // it (the entry's path and marker) stays in view. It leaves with the
+    // actions too, as the snapshot hides the bars' panels.
     GameObject& bottomSlide = bottom.GetTransform().GetChild(0).GetGameObject();
     controller.detailPanel =
         &SkyFadingPanel(context, "Detail Panel", bottomSlide, Vector3f(0, kSkyActionsY, 1.0f),
                         kSkyDetailPanelWidth, kSkyDetailPanelHeight, kSkyDetailColour)
              .fader;
+    AdoptFaderItems(*bottomGroup.panelB.Get(), *controller.detailPanel.Get());
     SkyFadingPart detailTouch = SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f,
                                                0.0f, kSkyDetailColour);
     SkyTouchTarget(scene, detailTouch.object, 9.0f, 5.0f).tapGoesBack = true;

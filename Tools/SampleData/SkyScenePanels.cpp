@@ -207,6 +207,11 @@ void BuildSkyPages(SkySceneContext& context)
                            kSkyPageTitleBandSize[0], kSkyPageTitleBandSize[1], kSkyPageBandColour);
         pageFader.rendererObjects =
             RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        if (kind == 1)
+        {
+            context.placePage = &page;
+            context.placePageFader = &pageFader;
+        }
         GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
         auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
         auto& panel = scene.Script<app_scripts::PagePanel>(page);

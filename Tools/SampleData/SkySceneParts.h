@@ -153,6 +153,10 @@ struct SkySceneContext
     // settings' panel that shows in its place.
     GameObject* tabContent = nullptr;
     GameObject* tabPanel = nullptr;
+    // The location page ("Your place") and the fader of its main parts,
+    // which the place panel is one of.
+    GameObject* placePage = nullptr;
+    app_scripts::FadeTweenEffect* placePageFader = nullptr;
     // The textured panels' shaders: the snapshot card's ("_MainTex") and the
     // settings' picture's ("_BlendTex" blended by "_Progress").
     Shader* cardShader = nullptr;

@@ -26,6 +26,10 @@ constexpr int32_t kSkyRevealCurve = 6;
 constexpr int32_t kSkyPulseEndCurve = 8;
 constexpr int32_t kSkyHintOutCurve = 27;
 constexpr int32_t kSkyHintInCurve = 28;
+// The place panel's pop, which the scripts take at a quarter: it rises to
+// four, so the panel settles at its own size on its page.
+constexpr int32_t kSkyPlacePopCurve = 21;
+constexpr float kSkyPlacePopEnd = 4.0f;
 constexpr float kSkyReturnTime = 0.9f;
 // The palette's size.
 constexpr int32_t kSkyPaletteCount = 22;
@@ -57,7 +61,8 @@ void BuildSkyHub(SkySceneContext& context)
     // straight line; the camera's returns (the reveal's and the busy
     // pulse's) fall from 1 to 0 and rest there for the last tenth, so the
     // camera is back at its zoom's place however the last frame falls; the
-    // hints' pops rise and come back, so a hint settles at its own size.
+    // hints' pops rise and come back, so a hint settles at its own size;
+    // the place panel's rises to the size its quarter scales back to one.
     controller.curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(kSkyCurveCount);
     for (int32_t i = 0; i < kSkyCurveCount; ++i)
     {
@@ -67,6 +72,9 @@ void BuildSkyHub(SkySceneContext& context)
             frames = {OrvexEngine::Keyframe(0.0f, 1.0f, -1.0f / kSkyReturnTime, -1.0f / kSkyReturnTime),
                       OrvexEngine::Keyframe(kSkyReturnTime, 0.0f, 0.0f, 0.0f),
                       OrvexEngine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)};
+        else if (i == kSkyPlacePopCurve)
+            frames = {OrvexEngine::Keyframe(0.0f, 0.0f, kSkyPlacePopEnd, kSkyPlacePopEnd),
+                      OrvexEngine::Keyframe(1.0f, kSkyPlacePopEnd, kSkyPlacePopEnd, kSkyPlacePopEnd)};
         else if (i == kSkyHintOutCurve || i == kSkyHintInCurve)
             frames = {OrvexEngine::Keyframe(0.0f, 0.0f, 2.0f, 2.0f),
                       OrvexEngine::Keyframe(0.5f, 1.0f, 0.0f, 0.0f),

@@ -41,6 +41,9 @@ constexpr float kSkyTipSpacing = 0.4f;
 constexpr float kSkyDaySlerpRate = 0.002f;
 constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
 constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
+// The place panel: as wide as its page's title band, so that on the square
+// it stays wholly off the screen while another page shows.
+constexpr float kSkyPlacePanelSize[2] = {6.0f, 2.0f};
 constexpr float kSkyPlaceSlideDistance = 1.0f;
 constexpr float kSkyPlaceSlideSeconds = 0.5f;
 constexpr float kSkyHoldButtonSize = 0.8f;
@@ -187,8 +190,12 @@ void BuildSkyUtilities(SkySceneContext& context)
     }
 
     // The place panel the location page shows: its fade and its animator.
-    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.interface, Vector3f(0, 1.5f, 1.0f),
-                                         8.0f, 2.0f, kSkyPlacePanelColour);
+    // It stands on the page, shows and hides with the page's main parts and
+    // moves with the page strip (a page's width to the side of every other
+    // page and of the views the sky page leads to).
+    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.placePage, Vector3f(0, 1.5f, 1.0f),
+                                         kSkyPlacePanelSize[0], kSkyPlacePanelSize[1], kSkyPlacePanelColour);
+    AdoptFaderItems(*context.placePageFader, place.fader);
     app_scripts::OnlineLocationService& location = *context.location;
     location.placePanelFade = &place.fader;
     // "PlaceFound" slides the panel's back in from the left, "PlaceSettle"
