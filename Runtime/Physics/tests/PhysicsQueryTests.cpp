@@ -192,8 +192,10 @@ TEST_F(PhysicsQueryTest, EachSegmentOfABatchHitsWhatItsOwnRayHits)
     std::vector<RaycastSegment> segments;
     for (int i = 0; i < 1600; ++i)
     {
-        const float x = -1.0f + 0.2f * static_cast<float>(i % 40);
-        const float z = -1.0f + 0.2f * static_cast<float>(i / 40);
+        const int column = i % 40;
+        const int row = i / 40;
+        const float x = -1.0f + 0.2f * static_cast<float>(column);
+        const float z = -1.0f + 0.2f * static_cast<float>(row);
         const float y = 0.7f + 0.3f * static_cast<float>(i % 5);
         segments.push_back(RaycastSegment{0, {x, y, z}, {x + 0.1f, y - 1.2f, z + 0.05f}, 0});
     }
