@@ -46,6 +46,7 @@ void Component::CheckConsistency()
                   GetObjectClassName(this));
     ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, m_GameObject->GetInstanceID());
     m_GameObject->AttachComponent(*this);
+    m_GameObject->KeepLoadedTransform(*this);
 }
 
 const char* Component::GetName() const

@@ -593,6 +593,34 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool allowOnPe
     return found <= 1;
 }
 
+void GameObject::KeepLoadedTransform(Component& loaded)
+{
+    if (!IsTransformClassID(loaded.GetClassID()))
+        return;
+    Transform& kept = static_cast<Transform&>(loaded);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr || component == &loaded || !IsTransformClassID(component->GetClassID()))
+        {
+            ++i;
+            continue;
+        }
+        Transform* other = static_cast<Transform*>(component);
+        MergeTransformInto(*other, kept, false);
+        RemoveComponentEntryAt(static_cast<int>(i));
+        DestroyAndFreeObject(other);
+    }
+    const int index = GetComponentIndex(&loaded);
+    if (index > 0)
+    {
+        const ComponentPair pair = m_Component[index];
+        RemoveComponentEntryAt(index);
+        m_Component.insert(m_Component.begin(), pair);
+        ComponentEntriesChanged();
+    }
+}
+
 void GameObject::CheckConsistency()
 {
     char message[512];

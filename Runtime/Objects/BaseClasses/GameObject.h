@@ -141,6 +141,11 @@ public:
     // Load-time repair of the transform entries: false when more than one
     // transform component was found.
     bool EnsureSingleTransform(bool preferPlainTransform, bool allowOnPersistent);
+    // A loaded transform that names this object after the object gave itself
+    // a new one (its own entry could not be loaded) becomes its transform
+    // again: it carries the links to its parent and children, so the others
+    // are merged into it and destroyed. Nothing for any other component.
+    void KeepLoadedTransform(Component& loaded);
 
     void UpdateActiveListMembership();
     bool IsInActiveList() const { return m_ActiveGONode.IsInList(); }

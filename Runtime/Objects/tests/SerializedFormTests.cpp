@@ -769,6 +769,40 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
              EXPECT_EQ(&gameObject, gameObject.GetComponentAtIndex(0).GetGameObjectPtr());
              DestroyObjectImmediate(&gameObject, 0);
          }},
+        {"a loaded transform that names an object given a new one becomes its transform with its children",
+         {{"Transform component could not be found on game object. Adding one!", 1},
+          {"CheckConsistency: GameObject does not reference component Transform. Fixing.", 1}},
+         []
+         {
+             // The object's entry for its transform could not be loaded: it
+             // gets a new one, then its own transform, which holds the
+             // links of the hierarchy, is read and names it.
+             GameObject& gameObject = Produce<GameObject>();
+             ListedBehaviour& behaviour = Produce<ListedBehaviour>();
+             gameObject.AttachComponentNoAwake(behaviour);
+             ReadStream<StreamRead>(gameObject, GameObjectBytes({&behaviour}, "renewed"));
+             gameObject.CheckConsistency();
+             Transform& loaded = Produce<Transform>();
+             loaded.Reset();
+             GameObject* child = MakeGameObject("child");
+             ReadStream<StreamRead>(child->GetTransform(), TransformBytes(child, {}, &loaded));
+             std::vector<uint8_t> bytes = TransformBytes(&gameObject, {&child->GetTransform()}, nullptr);
+             const float position[3] = {3, 4, 5};
+             std::memcpy(bytes.data() + 12 + 16, position, sizeof(position));
+             ReadStream<StreamRead>(loaded, bytes);
+             loaded.CheckConsistency();
+             ASSERT_EQ(2, gameObject.GetComponentCount());
+             EXPECT_EQ(&loaded, &gameObject.GetComponentAtIndex(0));
+             EXPECT_EQ(&behaviour, &gameObject.GetComponentAtIndex(1));
+             EXPECT_EQ(Vector3f(3, 4, 5), loaded.GetLocalPosition());
+             ASSERT_EQ(1, loaded.GetChildrenCount());
+             EXPECT_EQ(&loaded, child->GetTransform().GetParent());
+             // Destroying the object takes the child with it: no child is
+             // left naming a freed parent.
+             const int32_t childID = child->GetInstanceID();
+             DestroyObjectImmediate(&gameObject, 0);
+             EXPECT_EQ(nullptr, GetInstanceIDMap()->Find(childID));
+         }},
         {"a child listed twice is listed once",
          {{"CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
            1}},
