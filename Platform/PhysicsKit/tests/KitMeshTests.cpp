@@ -13,7 +13,7 @@
 #include "Platform/PhysicsKit/tests/KitTestCallbacks.h"
 
 using namespace physicskit;
-using kittest::InlineDispatcher;
+using kittest::KitWorldTest;
 
 namespace
 {
@@ -26,14 +26,6 @@ struct CountingAllocator : AllocatorCallback
     }
     void deallocate(void* pointer) override { std::free(pointer); }
     size_t largest = 0;
-};
-struct RecordingErrors : ErrorCallback
-{
-    void reportError(ErrorCode, const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-    }
-    std::vector<std::string> messages;
 };
 struct Bytes : OutputStream, InputStream
 {
@@ -61,29 +53,17 @@ const Vec3 kCube[8] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f,
 const uint16_t kCubeTriangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                      2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
 
-class KitMeshTest : public testing::Test
+class KitMeshTest : public KitWorldTest<CountingAllocator>
 {
 protected:
-    void SetUp() override
+    void BeforeScene() override
     {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
         cooking = CreateCooking(kVersion, *foundation, CookingParams(physics->getTolerancesScale()));
-        SceneDesc desc(physics->getTolerancesScale());
-        desc.filterShader = &DefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        material = physics->createMaterial(0.5f, 0.5f, 0.0f);
     }
-    void TearDown() override
+    void AfterScene() override
     {
-        for (RigidActor* actor : actors)
-            actor->release();
-        scene->release();
-        cooking->release();
-        physics->release();
-        foundation->release();
+        if (cooking != nullptr)
+            cooking->release();
     }
     Bytes CookCube(const uint16_t* triangles, uint32_t count, uint32_t flags = kMesh16BitIndices)
     {
@@ -114,15 +94,7 @@ protected:
         return hit;
     }
 
-    CountingAllocator allocator;
-    RecordingErrors errors;
-    InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
-    Physics* physics = nullptr;
     Cooking* cooking = nullptr;
-    Scene* scene = nullptr;
-    Material* material = nullptr;
-    std::vector<RigidActor*> actors;
 };
 } // namespace
 

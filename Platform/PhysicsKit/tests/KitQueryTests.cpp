@@ -45,28 +45,9 @@ struct TouchRecorder : RaycastCallbackBase
     std::vector<float> distances;
 };
 
-class KitQueryTest : public testing::Test
+class KitQueryTest : public KitWorldTest<>
 {
 protected:
-    void SetUp() override
-    {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        SceneDesc desc(physics->getTolerancesScale());
-        desc.filterShader = &DefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        material = physics->createMaterial(0.5f, 0.5f, 0.0f);
-    }
-    void TearDown() override
-    {
-        for (RigidActor* actor : actors)
-            actor->release();
-        scene->release();
-        physics->release();
-        foundation->release();
-    }
     Shape* Box(const Vec3& position, uint32_t flags = kShapeSimulation | kShapeSceneQuery,
                bool dynamic = false)
     {
@@ -78,15 +59,6 @@ protected:
         actors.push_back(actor);
         return shape;
     }
-
-    MallocAllocator allocator;
-    CountingErrors errors;
-    InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
-    Physics* physics = nullptr;
-    Scene* scene = nullptr;
-    Material* material = nullptr;
-    std::vector<RigidActor*> actors;
 };
 
 const Vec3 kOrigin{0.0f, 0.0f, 0.0f};

@@ -15,35 +15,7 @@ using namespace kittest;
 namespace
 {
 
-class KitSupportTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        SceneDesc desc(physics->getTolerancesScale());
-        desc.filterShader = &DefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        material = physics->createMaterial(0.5f, 0.5f, 0.0f);
-    }
-    void TearDown() override
-    {
-        scene->release();
-        physics->release();
-        foundation->release();
-    }
-
-    MallocAllocator allocator;
-    CountingErrors errors;
-    InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
-    Physics* physics = nullptr;
-    Scene* scene = nullptr;
-    Material* material = nullptr;
-};
+using KitSupportTest = KitWorldTest<>;
 
 const Vec3 kForward{0.0f, 0.0f, 1.0f};
 } // namespace

@@ -22,21 +22,13 @@ QueryHitType BlockWordZeroOne(const FilterData& query, const FilterData& object)
     return object.word0 == 1 ? QueryHitType::kBlock : QueryHitType::kNone;
 }
 
-class KitVehicleLibraryTest : public testing::Test
+class KitVehicleLibraryTest : public KitWorldTest<>
 {
 protected:
     void SetUp() override
     {
         s_Asked.clear();
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        ASSERT_TRUE(InitVehicleSDK(*physics));
-        SceneDesc desc(physics->getTolerancesScale());
-        desc.filterShader = &DefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+        KitWorldTest::SetUp();
         BatchQueryDesc batchDesc;
         batchDesc.raycastResults = results;
         batchDesc.raycastHits = hits;
@@ -48,14 +40,12 @@ protected:
     }
     void TearDown() override
     {
-        batch->release();
-        for (RigidStatic* actor : floors)
-            actor->release();
-        scene->release();
-        CloseVehicleSDK();
-        physics->release();
-        foundation->release();
+        if (batch != nullptr)
+            batch->release();
+        KitWorldTest::TearDown();
     }
+    void BeforeScene() override { ASSERT_TRUE(InitVehicleSDK(*physics)); }
+    void AfterScene() override { CloseVehicleSDK(); }
     // A static box of half extents 1 whose top is at `top`, its query word 0 given.
     Shape& Floor(float x, float top, uint32_t word0)
     {
@@ -66,21 +56,13 @@ protected:
         data.word0 = word0;
         shape->setQueryFilterData(data);
         scene->addActor(*actor);
-        floors.push_back(actor);
+        actors.push_back(actor);
         return *shape;
     }
 
-    MallocAllocator allocator;
-    CountingErrors errors;
-    InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
-    Physics* physics = nullptr;
-    Scene* scene = nullptr;
-    Material* material = nullptr;
     RaycastQueryResult results[4];
     RaycastHit hits[4];
     BatchQuery* batch = nullptr;
-    std::vector<RigidStatic*> floors;
 };
 
 const Vec3 kDown{0.0f, -1.0f, 0.0f};
