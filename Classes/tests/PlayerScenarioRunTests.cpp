@@ -2,6 +2,8 @@
 // launch with the file, line and key; the steps reach the application through
 // the shell and the platform (seen in the state reports the scripts' API
 // gives); a run under the virtual clock repeats byte for byte.
+#include <chrono>
+
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include "Testing/Sky/LoopbackHttpServer.h"
@@ -241,6 +243,7 @@ TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheS
 {
     TemporaryFolder home;
     std::string out;
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(RunScenario(home,
                           "start 2016-11-02T09:00:00Z\n"
                           "zone UTC\n"
@@ -250,6 +253,9 @@ TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheS
                           out),
               0)
         << out;
+    // The clock runs at the wall clock's pace: it cannot have run on for
+    // longer than the whole run took, however loaded the machine.
+    const double ranFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const std::string prefix = "scenario report: clock utc=2016-11-02T09:";
     const std::vector<std::string> clocks = LinesStarting(out, prefix);
     ASSERT_EQ(clocks.size(), 2u) << out;
@@ -258,9 +264,9 @@ TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheS
     // The start-up's own time has run on it, then thirty frames at the
     // display link's pace: at least half a second less one interval.
     const double first = seconds(clocks[0]), second = seconds(clocks[1]);
-    EXPECT_LT(first, 60.0) << clocks[0];
+    EXPECT_LE(first, ranFor) << clocks[0];
     EXPECT_GE(second - first, 29.0 / 60.0) << clocks[1];
-    EXPECT_LT(second - first, 10.0) << clocks[1];
+    EXPECT_LE(second, ranFor) << clocks[1] << " after a run of " << ranFor << " s";
 }
 
 TEST(PlayerScenarioRun, LifeCycleStepsReachTheApplicationDelegateInTheirFrames)
