@@ -107,7 +107,6 @@ Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref
     s_Binding(rectTransform.Get(), canvas.Get(), &result);
     return result;
 }
-#undef ORVEX_CANVAS_SLOT
 
 Ray RectTransformUtility::ScreenPointToRay(Ref<Camera> camera, Vector2 screenPoint)
 {
@@ -135,13 +134,18 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>
                                                               Ref<Camera> camera, Vector2& localPoint)
 {
     localPoint = Vector2(0.0f, 0.0f);
-    Vector3 world;
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world))
-        return false;
-    const Vector3 local = rect->InverseTransformPoint(world);
-    localPoint = Vector2(local.x, local.y);
-    return true;
+    Ray ray = ScreenPointToRay(camera, screenPoint);
+    if (rect.IsNull())
+        zembla::RaiseNullReferenceException();
+    // ScreenPointToWorldPointInRectangle's plane and point, then the rect's
+    // InverseTransformPoint of that point, in one native call; the point is
+    // written only where the ray meets the plane.
+    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_RayToLocalPointInRectangle,
+                      "INTERNAL_CALL_RayToLocalPointInRectangle(OrvexEngine.RectTransform,OrvexEngine.Ray&,"
+                      "OrvexEngine.Vector2&)");
+    return s_Binding(rect.Get(), &ray, &localPoint);
 }
+#undef ORVEX_CANVAS_SLOT
 
 namespace
 {

@@ -43,6 +43,8 @@ ORVEX_NATIVE_BINDING(RectTransformUtility_RectangleContainsScreenPoint,
 ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustPoint,
                      void (*)(Vector2*, Transform*, Canvas*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustRect, void (*)(RectTransform*, Canvas*, Rect*));
+ORVEX_NATIVE_BINDING(RectTransformUtility_RayToLocalPointInRectangle,
+                     bool (*)(RectTransform*, Ray*, Vector2*));
 
 // The canvases' will-render event: no arguments, no result.
 class WillRenderCanvases final : public zembla::MulticastDelegate

@@ -18,6 +18,7 @@ using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
 using CornerCall = void (*)(RectTransform*, Vector3*);
 using CornerBoundsCall = void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*);
 using KeptCentreCall = int32_t (*)(Component*, KeptWorldCentre*);
+using BoundsInViewCall = int32_t (*)(RectTransform*, RectTransform*, BoundsInView*);
 using EdgeCall = void (*)(RectTransform*, int32_t, float, float);
 } // namespace
 
@@ -65,6 +66,22 @@ void RectTransform::GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace&
         "OrvexEngine.RectTransform::INTERNAL_CALL_GetCornerBoundsIn(OrvexEngine.RectTransform,OrvexEngine.RectTransform,"
         "OrvexEngine.CornerBoundsInSpace&)"};
     s_Binding(this, space, &bounds);
+}
+
+BoundsInViewRead RectTransform::GetBoundsInView(RectTransform* view, BoundsInView& kept)
+{
+    static constinit BindingSlot<BoundsInViewCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_GetBoundsInView(OrvexEngine.RectTransform,OrvexEngine.RectTransform,"
+        "OrvexEngine.BoundsInView&)"};
+    return static_cast<BoundsInViewRead>(s_Binding(this, view, &kept));
+}
+
+bool RectTransform::IsBoundsInViewKept(RectTransform* view, const BoundsInView& kept)
+{
+    static constinit zembla::LeafBindingSlot<BoundsInViewCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_IsBoundsInViewKept(OrvexEngine.RectTransform,"
+        "OrvexEngine.RectTransform,OrvexEngine.BoundsInView&)"};
+    return s_Binding(this, view, const_cast<BoundsInView*>(&kept)) != 0;
 }
 
 bool RectTransform::GetKeptWorldCentre(Component* owner, KeptWorldCentre& kept)

@@ -57,6 +57,27 @@ struct CornerBoundsInSpace
     Rect madeFromRect;
 };
 
+// What RectTransform::GetBoundsInView found for a content rect in its view,
+// kept by its caller between calls: the view's rect, the content's corner
+// bounds in the view and the content's pivot. Value-initialised, it holds
+// nothing.
+struct BoundsInView
+{
+    Rect viewRect;
+    CornerBoundsInSpace corners;
+    Vector2 pivot;
+};
+
+// How far RectTransform::GetBoundsInView read: the view's rect alone (this
+// rect was gone before its corners), the corners too (gone after them), or
+// all three.
+enum class BoundsInViewRead : int32_t
+{
+    ViewRect = 1,
+    Corners = 2,
+    All = 3,
+};
+
 // What RectTransform::GetKeptWorldCentre found for one component, kept by
 // its caller between calls: the world-space point and what it was made from
 // (the native transform, the version of its world state, the local
@@ -102,6 +123,19 @@ public:
     // one native call. While neither transform nor any of their ancestors
     // changed and this rect is the same, `bounds` answers from what it kept.
     void GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace& bounds);
+    // For the controls that measure content in a view, what they read for one
+    // measure, in their order and in one native call: `view.rect`, then this
+    // rect's GetCornerBoundsIn(view), then this pivot. A read stops where this
+    // rect has no live native object any more (a script told of a rect made
+    // on first use may destroy it), as the measure it stands for stops
+    // there; the answer says how far it went.
+    BoundsInViewRead GetBoundsInView(RectTransform* view, BoundsInView& kept);
+    // True when what `kept` holds is what GetBoundsInView would find now: the
+    // view's rect and this pivot have the same bits, and the corner bounds
+    // hold for both transforms' world states and this rect. Neither rect may
+    // still be to make. It reads without writing and never raises (false for
+    // a transform without a live native object), so it records no frame.
+    bool IsBoundsInViewKept(RectTransform* view, const BoundsInView& kept);
     // For the controls that compare positions of other components: what
     // `owner.transform.TransformPoint(c)` gives, where c is the centre of the
     // transform's rect (`rect.center`, z 0) for a rect transform and the

@@ -24,6 +24,8 @@ ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*
 ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall,
                      void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
 ORVEX_NATIVE_BINDING(RectTransform_KeptCentreCall, int32_t (*)(Component*, KeptWorldCentre*));
+ORVEX_NATIVE_BINDING(RectTransform_BoundsInViewCall,
+                     int32_t (*)(RectTransform*, RectTransform*, BoundsInView*));
 ORVEX_NATIVE_BINDING(RectTransform_EdgeCall, void (*)(RectTransform*, int32_t, float, float));
 
 ::RectTransform& Self(RectTransform* handle)
@@ -249,6 +251,63 @@ bool SameBits(const Vector3f& a, const Vector3& b)
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// RectTransform.GetBoundsInView: the view's rect as its rect property reads
+// it, this rect's corner bounds in the view as GetCornerBoundsIn finds them,
+// this pivot as its property reads it, in that order. Making either rect on
+// first use tells scripts, which may destroy this rect: the read stops there,
+// as the managed measure stops at content that is gone, and says how far it
+// went (BoundsInViewRead).
+int32_t RectTransform_INTERNAL_CALL_GetBoundsInView(RectTransform* self, RectTransform* view,
+                                                    BoundsInView* kept)
+{
+    const Rectf viewRect = Self(view).GetRect();
+    kept->viewRect = Rect(viewRect.x, viewRect.y, viewRect.width, viewRect.height);
+    if (ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(self)) == nullptr)
+        return static_cast<int32_t>(BoundsInViewRead::ViewRect);
+    RectTransform_INTERNAL_CALL_GetCornerBoundsIn(self, view, &kept->corners);
+    if (ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(self)) == nullptr)
+        return static_cast<int32_t>(BoundsInViewRead::Corners);
+    kept->pivot = FromNative(Self(self).GetPivot());
+    return static_cast<int32_t>(BoundsInViewRead::All);
+}
+
+// RectTransform.IsBoundsInViewKept: 1 when GetBoundsInView would find what
+// `kept` holds (the same transforms, the view's rect and this pivot with the
+// same bits, the corner bounds holding), 0 when it must run (either rect
+// still to make, a transform gone, anything changed). A managed handle of a
+// rect transform wraps a native one, so the casts hold. Nothing here raises,
+// writes or calls managed code.
+int32_t RectTransform_INTERNAL_CALL_IsBoundsInViewKept(RectTransform* self, RectTransform* view,
+                                                       BoundsInView* kept)
+{
+    const auto* rectTransform = static_cast<const ::RectTransform*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(self)));
+    const auto* spaceTransform = static_cast<const ::RectTransform*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(view)));
+    if (rectTransform == nullptr || spaceTransform == nullptr || kept->corners.madeForRect != rectTransform ||
+        kept->corners.madeForSpace != spaceTransform)
+        return 0;
+    const Rectf& v = spaceTransform->GetCachedRect();
+    const Rectf& r = rectTransform->GetCachedRect();
+    const bool toMake = (v.x == 0.0f && v.y == 0.0f && v.width == 0.0f && v.height == 0.0f) ||
+                        (r.x == 0.0f && r.y == 0.0f && r.width == 0.0f && r.height == 0.0f);
+    if (toMake || !SameBits(v.x, kept->viewRect.x) || !SameBits(v.y, kept->viewRect.y) ||
+        !SameBits(v.width, kept->viewRect.width) || !SameBits(v.height, kept->viewRect.height))
+        return 0;
+    const Vector2f& pivot = rectTransform->GetPivot();
+    if (!SameBits(pivot.x, kept->pivot.x) || !SameBits(pivot.y, kept->pivot.y))
+        return 0;
+    return CornerBoundsHold(kept->corners, *rectTransform, *spaceTransform, r,
+                            rectTransform->GetWorldStateVersion(), spaceTransform->GetWorldStateVersion())
+               ? 1
+               : 0;
+}
+
 // RectTransform.GetKeptWorldCentre: the owner's transform as
 // Component.transform finds it, the point as Rect.center computes it from
 // the rect the managed property returns, and Transform.TransformPoint. The
@@ -369,6 +428,10 @@ void RegisterRectTransformBindings()
                    RectTransform_INTERNAL_CALL_GetWorldCorners);
     ORVEX_REGISTER(RectTransform_CornerBoundsCall, "INTERNAL_CALL_GetCornerBoundsIn",
                    RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
+    ORVEX_REGISTER(RectTransform_BoundsInViewCall, "INTERNAL_CALL_GetBoundsInView",
+                   RectTransform_INTERNAL_CALL_GetBoundsInView);
+    ORVEX_REGISTER(RectTransform_BoundsInViewCall, "INTERNAL_CALL_IsBoundsInViewKept",
+                   RectTransform_INTERNAL_CALL_IsBoundsInViewKept);
     ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_GetKeptWorldCentre",
                    RectTransform_INTERNAL_CALL_GetKeptWorldCentre);
     ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_IsWorldCentreKept",

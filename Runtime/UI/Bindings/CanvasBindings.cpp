@@ -22,6 +22,7 @@
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Math/NativeTwins.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/Texture.h"
 
@@ -286,6 +287,25 @@ void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(RectTransform* rectTrans
                               NativeArgument<::UI::Canvas>(canvas, ::UI::Canvas::kClassID));
     *result = Rect(adjusted.x, adjusted.y, adjusted.width, adjusted.height);
 }
+// RectTransformUtility.ScreenPointToLocalPointInRectangle past its ray: the
+// rect's plane (its rotation times back, through its position), where the
+// ray meets it, and that point through the rect's InverseTransformPoint, with
+// the managed arithmetic in its order. The point is written only on a hit.
+bool RectTransformUtility_INTERNAL_CALL_RayToLocalPointInRectangle(RectTransform* rect, Ray* ray,
+                                                                   Vector2* localPoint)
+{
+    ::Transform& transform = Self<::Transform>(rect);
+    const Quaternion rotation = FromNative<Quaternion>(transform.GetRotation());
+    const Plane plane(Quaternion::op_Multiply(rotation, Vector3::get_back()),
+                      FromNative<Vector3>(transform.GetPosition()));
+    float distance = 0.0f;
+    if (!plane.Raycast(*ray, distance))
+        return false;
+    const Vector3f local = transform.InverseTransformPoint(ToNative(ray->GetPoint(distance)));
+    *localPoint = Vector2(local.x, local.y);
+    return true;
+}
+
 // The list's count becomes count: its array is replaced by one of exactly that
 // length when too short, else reused.
 template <class E> E* ResizeList(zembla::List<E>* list, int32_t count)
@@ -414,6 +434,8 @@ void RegisterCanvasBindings()
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustPoint,
                    INTERNAL_CALL_PixelAdjustPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustRect, INTERNAL_CALL_PixelAdjustRect);
+    ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_RayToLocalPointInRectangle,
+                   INTERNAL_CALL_RayToLocalPointInRectangle);
     ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_SetColor);
     ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_GetColor);
     ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_RectIn, INTERNAL_CALL_EnableRectClipping);

@@ -482,6 +482,85 @@ TEST_F(CanvasBindingTest, ScreenPointsMeetTheRectsPlane)
                   .first);
 }
 
+// The local point in one call against the world point through the rect's
+// InverseTransformPoint, bit for bit, with the rect and its parent moved,
+// turned and scaled; a plane behind the ray's origin is not met.
+TEST_F(CanvasBindingTest, ALocalPointInARectangleIsItsWorldPointThroughTheRectsInverse)
+{
+    ::GameObject& parentObject = NewObject("Parent", "RectTransform", nullptr);
+    ::GameObject& element = NewObject("Element", "RectTransform", nullptr);
+    ::Transform& parent = *parentObject.GetTransformPtr();
+    ::Transform& rect = *element.GetTransformPtr();
+    ASSERT_TRUE(rect.SetParent(&parent));
+    Ref<RectTransform> managedRect(Wrap<RectTransform>(&rect));
+    const Quaternionf unit(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    struct Case
+    {
+        const char* what;
+        Vector3f parentPosition;
+        Quaternionf parentRotation;
+        Vector3f parentScale;
+        Quaternionf rotation;
+        Vector2 screenPoint;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"moved", Vector3f(100.0f, 50.0f, 5.0f), unit, one, unit, Vector2(110.0f, 40.0f), true},
+        {"turned and scaled under a turned parent", Vector3f(3.5f, -7.25f, 2.0f),
+         Quaternionf(0.1f, 0.3f, -0.2f, 0.9f), Vector3f(1.5f, 0.75f, -2.0f),
+         Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f), Vector2(17.25f, -3.5f), true},
+        {"tilted towards the ray", Vector3f(-20.0f, 8.0f, 40.0f), unit, Vector3f(0.5f, 2.0f, 1.0f),
+         Quaternionf(0.25881905f, 0.0f, 0.0f, 0.96592583f), Vector2(-31.0f, 12.5f), true},
+        {"behind the ray's origin", Vector3f(0.0f, 0.0f, -200.0f), unit, one, unit, Vector2(10.0f, 10.0f),
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        parent.SetLocalPosition(c.parentPosition);
+        parent.SetLocalRotationNormalized(c.parentRotation);
+        parent.SetLocalScale(c.parentScale);
+        rect.SetLocalRotationNormalized(c.rotation);
+        Vector3 world;
+        const bool worldMet = RectTransformUtility::ScreenPointToWorldPointInRectangle(
+            managedRect, c.screenPoint, Ref<Camera>(), world);
+        Vector2 local(7.0f, 7.0f);
+        EXPECT_EQ(c.meets, RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                               managedRect, c.screenPoint, Ref<Camera>(), local))
+            << c.what;
+        ASSERT_EQ(c.meets, worldMet) << c.what;
+        const Vector3 expected =
+            c.meets ? managedRect->InverseTransformPoint(world) : Vector3(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(0, std::memcmp(&expected.x, &local.x, sizeof(float)))
+            << c.what << ": " << expected.x << " " << local.x;
+        EXPECT_EQ(0, std::memcmp(&expected.y, &local.y, sizeof(float)))
+            << c.what << ": " << expected.y << " " << local.y;
+    }
+
+    Vector2 local(7.0f, 7.0f);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException(
+                  [&]
+                  {
+                      RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                          Ref<RectTransform>(), Vector2(0, 0), Ref<Camera>(), local);
+                  })
+                  .first);
+    DestroyObjectImmediate(&element, 1);
+    std::erase(m_Created, &element);
+    local = Vector2(7.0f, 7.0f);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException(
+                  [&]
+                  {
+                      RectTransformUtility::ScreenPointToLocalPointInRectangle(managedRect, Vector2(0, 0),
+                                                                               Ref<Camera>(), local);
+                  })
+                  .first)
+        << "a destroyed rect";
+    EXPECT_EQ(0.0f, local.x) << "the point is cleared before the rect is read";
+}
+
 TEST_F(CanvasBindingTest, LayoutFlipsMirrorAndTranspose)
 {
     ::GameObject& parentObject = NewObject("Parent", "RectTransform", nullptr);

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -253,6 +254,138 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
     rect->GetCornerBoundsIn(rect, bounds);
     EXPECT_NEAR(bounds.min.x, -15.0f, 1e-4f) << "in its own space, its own rect";
     EXPECT_NEAR(bounds.max.y, 40.0f, 1e-4f);
+}
+
+// The one-call read against the three separate reads, bit for bit, after
+// each change of either rect, its chain or the content's pivot; each change
+// that can alter what the reads give must end the kept answer.
+TEST_F(RectTransformTest, BoundsInViewAreTheSeparateReadsAndAreNotKeptPastAnyChange)
+{
+    // Created first, so the tear-down destroys them before their parents.
+    RectTransform* rect = NewRect("Child");
+    RectTransform* view = NewRect("View");
+    ::GameObject* viewObject = m_Created.back();
+    ::RectTransform& viewHolder = NewNativeRect("ViewHolder");
+    ::RectTransform& parent = NewNativeRect("Parent");
+    ::RectTransform& top = NewNativeRect("Top");
+    ::RectTransform& unrelated = NewNativeRect("Unrelated");
+    auto nativeOf = [](RectTransform* managed) -> ::RectTransform&
+    {
+        return *static_cast<::RectTransform*>(
+            ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(managed)));
+    };
+    ::RectTransform& native = nativeOf(rect);
+    ::RectTransform& viewNative = nativeOf(view);
+    ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
+    ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
+    ASSERT_TRUE(viewNative.SetParent(&viewHolder, ::Transform::kLocalPositionStays));
+    top.SetLocalScale(Vector3f(1.25f, 1.25f, 1.0f));
+    parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
+    parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
+    native.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    viewHolder.SetLocalPosition(Vector3f(-4.0f, 1.0f, 0.5f));
+    viewNative.SetLocalRotationNormalized(Quaternionf(0.2f, -0.1f, 0.05f, 0.95f));
+    view->set_sizeDelta(Vector2(300.0f, 120.0f));
+    rect->set_pivot(Vector2(0.3f, 0.6f));
+
+    BoundsInView kept{};
+    EXPECT_FALSE(rect->IsBoundsInViewKept(view, kept)) << "an empty record holds nothing";
+    auto expectTheSeparateReads = [&](const char* when)
+    {
+        const Rect viewRect = view->get_rect();
+        CornerBoundsInSpace corners{};
+        rect->GetCornerBoundsIn(view, corners);
+        const Vector2 pivot = rect->get_pivot();
+        ASSERT_EQ(BoundsInViewRead::All, rect->GetBoundsInView(view, kept)) << when;
+        EXPECT_EQ(0, std::memcmp(&viewRect, &kept.viewRect, sizeof(Rect))) << when << ": the view's rect";
+        EXPECT_EQ(0, std::memcmp(&corners.min, &kept.corners.min, sizeof(Vector3))) << when << ": min";
+        EXPECT_EQ(0, std::memcmp(&corners.max, &kept.corners.max, sizeof(Vector3))) << when << ": max";
+        EXPECT_EQ(0, std::memcmp(&pivot, &kept.pivot, sizeof(Vector2))) << when << ": the pivot";
+        EXPECT_TRUE(rect->IsBoundsInViewKept(view, kept)) << when << ": kept once read";
+    };
+    struct Step
+    {
+        const char* when;
+        std::function<void()> change;
+        bool stillKept;
+    };
+    const Step steps[] = {
+        {"first", [] {}, false},
+        {"unchanged", [] {}, true},
+        {"an unrelated transform moved", [&] { unrelated.SetLocalPosition(Vector3f(5.0f, 5.0f, 0.0f)); },
+         true},
+        {"the parent moved without notice", [&] { parent.SetPositionNoNotify(Vector3f(9.0f, 1.0f, 0.0f)); },
+         false},
+        {"the top turned", [&] { top.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.2f, 0.98f)); },
+         false},
+        {"the parent scaled by the deferred setter",
+         [&] { parent.SetLocalScaleDeferred(Vector3f(0.5f, -1.5f, 1.0f)); }, false},
+        {"the view's holder moved without notice",
+         [&] { viewHolder.SetPositionNoNotify(Vector3f(2.0f, -3.0f, 0.0f)); }, false},
+        {"the view scaled", [&] { viewNative.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f)); }, false},
+        // Around a centred pivot the view's place stays: only its rect tells.
+        {"the view resized in place", [&] { view->set_sizeDelta(Vector2(240.0f, 90.0f)); }, false},
+        {"the view's pivot moved", [&] { view->set_pivot(Vector2(0.0f, 1.0f)); }, false},
+        {"the rect resized", [&] { rect->set_sizeDelta(Vector2(30.0f, 80.0f)); }, false},
+        {"the rect moved", [&] { rect->set_anchoredPosition(Vector2(12.0f, -3.0f)); }, false},
+        {"the rect lost its width", [&] { rect->set_sizeDelta(Vector2(0.0f, 80.0f)); }, false},
+        // Without a width, neither the rect nor the place moves: only the
+        // pivot tells.
+        {"its pivot moved along the width it lacks", [&] { rect->set_pivot(Vector2(0.9f, 0.6f)); }, false},
+        {"under the view, world kept",
+         [&] { native.SetParent(&viewNative, ::Transform::kWorldPositionStays); }, false},
+        {"back under the parent, local kept",
+         [&] { native.SetParent(&parent, ::Transform::kLocalPositionStays); }, false},
+        {"made a root", [&] { native.SetParent(nullptr, ::Transform::kWorldPositionStays); }, false},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(step.stillKept, rect->IsBoundsInViewKept(view, kept)) << step.when;
+        expectTheSeparateReads(step.when);
+    }
+    EXPECT_FALSE(rect->IsBoundsInViewKept(rect, kept)) << "asked for another view";
+    EXPECT_FALSE(view->IsBoundsInViewKept(view, kept)) << "asked for another rect";
+
+    // A rect of nothing is made again on every read, so it is never kept.
+    rect->set_sizeDelta(Vector2(0.0f, 0.0f));
+    ASSERT_EQ(BoundsInViewRead::All, rect->GetBoundsInView(view, kept));
+    EXPECT_FALSE(rect->IsBoundsInViewKept(view, kept)) << "a rect still to make";
+    rect->set_sizeDelta(Vector2(40.0f, 20.0f));
+    expectTheSeparateReads("grown again");
+
+    // A view that is gone: no answer from the record, and the read raises
+    // as the view's rect property does.
+    DestroyObjectImmediate(viewObject, 1);
+    std::erase(m_Created, viewObject);
+    EXPECT_FALSE(rect->IsBoundsInViewKept(view, kept)) << "the view destroyed";
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { view->get_rect(); }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException([&] { rect->GetBoundsInView(view, kept); }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException([&] { rect->GetBoundsInView(nullptr, kept); }).first);
+}
+
+// A rect that is gone stops the read after the view's rect, which it still
+// gives, as the measure it stands for skips content that is gone.
+TEST_F(RectTransformTest, BoundsInViewOfARectThatIsGoneGiveTheViewsRectAlone)
+{
+    RectTransform* rect = NewRect("Gone");
+    ::GameObject* rectObject = m_Created.back();
+    RectTransform* view = NewRect("View");
+    view->set_sizeDelta(Vector2(300.0f, 120.0f));
+    BoundsInView kept{};
+    ASSERT_EQ(BoundsInViewRead::All, rect->GetBoundsInView(view, kept));
+    const BoundsInView before = kept;
+    DestroyObjectImmediate(rectObject, 1);
+    std::erase(m_Created, rectObject);
+    EXPECT_FALSE(rect->IsBoundsInViewKept(view, kept));
+    view->set_sizeDelta(Vector2(200.0f, 60.0f));
+    EXPECT_EQ(BoundsInViewRead::ViewRect, rect->GetBoundsInView(view, kept));
+    EXPECT_EQ(-100.0f, kept.viewRect.get_x());
+    EXPECT_EQ(60.0f, kept.viewRect.get_height());
+    EXPECT_EQ(0, std::memcmp(&before.corners, &kept.corners, sizeof(CornerBoundsInSpace)))
+        << "the corners are not read";
 }
 
 TEST_F(RectTransformTest, ShortCornerArrayLogsAndStaysLongerOneKeepsItsTail)

@@ -33,6 +33,13 @@ Bounds BoundsOfRect(Rect rect)
     return Bounds(Vector3(center.x, center.y, 0.0f), Vector3(size.x, size.y, 0.0f));
 }
 
+Bounds BoundsOfCorners(const CornerBoundsInSpace& corners)
+{
+    Bounds bounds(corners.min, Vector3(0.0f, 0.0f, 0.0f));
+    bounds.Encapsulate(corners.max);
+    return bounds;
+}
+
 float Axis(Vector2 value, int32_t axis)
 {
     return axis == 0 ? value.x : value.y;
@@ -224,27 +231,47 @@ Bounds ScrollRect::ComputeContentBounds()
     // The four world corners through the view's world-to-local matrix, their
     // running minimum and maximum; measured again only when the content, the
     // view or an ancestor of either changed.
-    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_CornerScratch);
-    Bounds bounds(m_CornerScratch.min, Vector3(0.0f, 0.0f, 0.0f));
-    bounds.Encapsulate(m_CornerScratch.max);
-    return bounds;
+    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_BoundsInView.corners);
+    return BoundsOfCorners(m_BoundsInView.corners);
 }
 
 void ScrollRect::RecomputeLayoutBounds()
 {
+    m_BoundsStand = false;
     m_ViewBounds = BoundsOfRect(get_viewRect()->get_rect());
     m_ContentBounds = ComputeContentBounds();
 }
 
 void ScrollRect::RecomputeBounds()
 {
-    RecomputeLayoutBounds();
     if (!Alive(m_Content))
+    {
+        RecomputeLayoutBounds();
+        return;
+    }
+    // The bounds the last whole measure left stand while the view's rect, the
+    // content's corners in it and its pivot are what that measure read.
+    RectTransform* view = get_viewRect().Get();
+    if (m_BoundsStand && m_Content->IsBoundsInViewKept(view, m_BoundsInView))
+        return;
+    m_BoundsStand = false;
+    // Content a script destroyed while a rect was made for the read: before
+    // its corners it has no bounds, after them its corners' bounds as they
+    // are.
+    const BoundsInViewRead read = m_Content->GetBoundsInView(view, m_BoundsInView);
+    m_ViewBounds = BoundsOfRect(m_BoundsInView.viewRect);
+    if (read == BoundsInViewRead::ViewRect)
+    {
+        m_ContentBounds = Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    m_ContentBounds = BoundsOfCorners(m_BoundsInView.corners);
+    if (read == BoundsInViewRead::Corners)
         return;
     Vector3 size = m_ContentBounds.get_size();
     Vector3 center = m_ContentBounds.get_center();
     const Vector3 excess = m_ViewBounds.get_size() - size;
-    const Vector2 pivot = m_Content->get_pivot();
+    const Vector2 pivot = m_BoundsInView.pivot;
     if (excess.x > 0.0f)
     {
         center.x -= excess.x * (pivot.x - 0.5f);
@@ -257,6 +284,7 @@ void ScrollRect::RecomputeBounds()
     }
     m_ContentBounds.set_size(size);
     m_ContentBounds.set_center(center);
+    m_BoundsStand = true;
 }
 
 Vector2 ScrollRect::OverflowCorrection(Vector2 delta)

@@ -184,9 +184,13 @@ public:
     zembla::Ref<RectTransform> m_HorizontalBarRect;
     zembla::Ref<RectTransform> m_VerticalBarRect;
     DrivenTransformTracker m_Tracker;
-    // The content's corner bounds in the view as last measured, and what
-    // they were measured from (all zero at first: nothing).
-    CornerBoundsInSpace m_CornerScratch;
+    // The view's rect, the content's corner bounds in the view and its pivot
+    // as last measured, and what they were measured from (all zero at first:
+    // nothing).
+    BoundsInView m_BoundsInView;
+    // Whether the bounds are what a whole measure made from m_BoundsInView
+    // (RecomputeBounds), not a layout measure's.
+    bool m_BoundsStand;
 
 private:
     void CacheLayoutData();

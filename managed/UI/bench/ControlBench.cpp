@@ -12,7 +12,8 @@
 //   update) over content of 200 children with one position listener,
 //   against the same bounds, overflow, rubber-band, velocity and fraction
 //   arithmetic and listener call in plain C++, and against those with the
-//   content's native move (the row's baseline).
+//   pointer's native conversion into the view and the content's native move
+//   (the row's baseline).
 // The counter "gcBytesPerCall" is the growth of the collector's byte counter
 // per call, over 100 calls made outside the timing.
 
@@ -330,8 +331,10 @@ void PlainBounds(PlainScroll& plain, float& lo, float& hi)
     }
 }
 
-// The frames, with `move` given the content's new position.
-template <class Move> void PlainScrollDragFrames(benchmark::State& state, Move move)
+// The frames, with `pointer` turning the pointer's x into the drag's x and
+// `move` given the content's new position.
+template <class Pointer, class Move>
+void PlainScrollDragFrames(benchmark::State& state, Pointer pointer, Move move)
 {
     PlainScroll plain;
     plain.toView = Matrix4x4::get_identity();
@@ -350,7 +353,7 @@ template <class Move> void PlainScrollDragFrames(benchmark::State& state, Move m
     {
         float lo, hi;
         PlainBounds(plain, lo, hi);
-        float target = DragPointerX(step++);
+        float target = pointer(DragPointerX(step++));
         const float delta = target - plain.position.x;
         float offset = 0.0f;
         if (lo + delta > plain.viewMin)
@@ -377,18 +380,38 @@ template <class Move> void PlainScrollDragFrames(benchmark::State& state, Move m
 }
 void BM_PlainScrollDragFrame(benchmark::State& state)
 {
-    PlainScrollDragFrames(state, [](Vector2) {});
+    PlainScrollDragFrames(
+        state, [](float x) { return x; }, [](Vector2) {});
 }
 BENCHMARK(BM_PlainScrollDragFrame)->Unit(benchmark::kMicrosecond);
 
-// The baseline the drag frame is judged by: the plain frame above, moving the
+// The x of a screen point in the view's space, as the drag finds it on an
+// overlay canvas: the ray forward from 100 units before the point, where it
+// meets the view's plane, and that point through the view's inverse
+// transform, natively.
+float PointerInView(const ::Transform& view, float x)
+{
+    const Vector3f origin(x, 0.0f, -100.0f);
+    const Vector3f direction(0.0f, 0.0f, 1.0f);
+    const Vector3f normal =
+        NormalizeSafe(RotateVectorByQuat(view.GetRotation(), Vector3f(0.0f, 0.0f, -1.0f)));
+    const float distance = -Dot(normal, view.GetPosition());
+    const float enter = (-Dot(origin, normal) - distance) / Dot(direction, normal);
+    return view.InverseTransformPoint(origin + direction * enter).x;
+}
+
+// The baseline the drag frame is judged by: the plain frame above, with the
+// pointer taken into the view's space as the drag takes it, moving the
 // native content, and with it its 200 children, to the new position.
 void BM_PlainScrollDragFrameWithNativeMove(benchmark::State& state)
 {
     ::RectTransform& content = *static_cast<::RectTransform*>(s_Scene.scroll->get_content()->GetCachedPtr());
+    const ::Transform& view = *static_cast<::Transform*>(s_Scene.scroll->get_viewRect()->GetCachedPtr());
     const Vector2f start = content.GetAnchoredPosition();
-    PlainScrollDragFrames(state, [&](Vector2 position)
-                          { content.SetAnchoredPosition(Vector2f(start.x + position.x, start.y)); });
+    const float startCursor = PointerInView(view, 0.0f);
+    PlainScrollDragFrames(
+        state, [&](float x) { return PointerInView(view, x) - startCursor; },
+        [&](Vector2 position) { content.SetAnchoredPosition(Vector2f(start.x + position.x, start.y)); });
     state.counters["contentX"] = content.GetAnchoredPosition().x;
     content.SetAnchoredPosition(start);
 }

@@ -311,6 +311,12 @@ TEST_F(ScrollRectTest, TheMeasuredContentFollowsEveryChangeOfTheContentTheViewAn
          { window->set_anchoredPosition(Vector2(80.0f, 0.0f)); }},
         {"view scaled", [](RectTransform*, RectTransform*, RectTransform* window)
          { window->set_localScale(Vector3(0.5f, 1.0f, 1.0f)); }},
+        // Around its centred pivot the view keeps its place: only its rect
+        // changes.
+        {"view resized", [](RectTransform*, RectTransform*, RectTransform* window)
+         { window->set_sizeDelta(Vector2(400.0f, 300.0f)); }},
+        {"content pivot", [](RectTransform* content, RectTransform*, RectTransform*)
+         { content->set_pivot(Vector2(0.25f, 0.5f)); }},
         {"content moved to the view", [](RectTransform* content, RectTransform*, RectTransform* window)
          { content->SetParent(window, false); }},
     };
