@@ -274,7 +274,9 @@ template <class F> void zembla::ForEachRegisteredClass(F&& fn)
 
 #define ZEMBLA_REGISTER_CONCAT2(a, b) a##b
 #define ZEMBLA_REGISTER_CONCAT(a, b) ZEMBLA_REGISTER_CONCAT2(a, b)
-// At namespace scope in the source that describes the class.
+// At namespace scope in the source that describes the class. Named by a
+// counter, not the line: sources compiled together in one batch may
+// register on the same line.
 #define ZEMBLA_REGISTER(Type)                                                                                \
     static ::zembla::ClassRegistration ZEMBLA_REGISTER_CONCAT(s_ZemblaRegistration,                          \
-                                                              __LINE__)(&::zembla::ClassOf<Type>)
+                                                              __COUNTER__)(&::zembla::ClassOf<Type>)
