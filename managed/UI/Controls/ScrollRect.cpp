@@ -231,8 +231,8 @@ Bounds ScrollRect::ComputeContentBounds()
     // The four world corners through the view's world-to-local matrix, their
     // running minimum and maximum; measured again only when the content, the
     // view or an ancestor of either changed.
-    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_BoundsInView.corners);
-    return BoundsOfCorners(m_BoundsInView.corners);
+    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_CornerScratch.corners);
+    return BoundsOfCorners(m_CornerScratch.corners);
 }
 
 void ScrollRect::RecomputeLayoutBounds()
@@ -252,26 +252,26 @@ void ScrollRect::RecomputeBounds()
     // The bounds the last whole measure left stand while the view's rect, the
     // content's corners in it and its pivot are what that measure read.
     RectTransform* view = get_viewRect().Get();
-    if (m_BoundsStand && m_Content->IsBoundsInViewKept(view, m_BoundsInView))
+    if (m_BoundsStand && m_Content->IsBoundsInViewKept(view, m_CornerScratch))
         return;
     m_BoundsStand = false;
     // Content a script destroyed while a rect was made for the read: before
     // its corners it has no bounds, after them its corners' bounds as they
     // are.
-    const BoundsInViewRead read = m_Content->GetBoundsInView(view, m_BoundsInView);
-    m_ViewBounds = BoundsOfRect(m_BoundsInView.viewRect);
+    const BoundsInViewRead read = m_Content->GetBoundsInView(view, m_CornerScratch);
+    m_ViewBounds = BoundsOfRect(m_CornerScratch.viewRect);
     if (read == BoundsInViewRead::ViewRect)
     {
         m_ContentBounds = Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
         return;
     }
-    m_ContentBounds = BoundsOfCorners(m_BoundsInView.corners);
+    m_ContentBounds = BoundsOfCorners(m_CornerScratch.corners);
     if (read == BoundsInViewRead::Corners)
         return;
     Vector3 size = m_ContentBounds.get_size();
     Vector3 center = m_ContentBounds.get_center();
     const Vector3 excess = m_ViewBounds.get_size() - size;
-    const Vector2 pivot = m_BoundsInView.pivot;
+    const Vector2 pivot = m_CornerScratch.pivot;
     if (excess.x > 0.0f)
     {
         center.x -= excess.x * (pivot.x - 0.5f);

@@ -184,11 +184,11 @@ public:
     zembla::Ref<RectTransform> m_HorizontalBarRect;
     zembla::Ref<RectTransform> m_VerticalBarRect;
     DrivenTransformTracker m_Tracker;
-    // The view's rect, the content's corner bounds in the view and its pivot
-    // as last measured, and what they were measured from (all zero at first:
-    // nothing).
-    BoundsInView m_BoundsInView;
-    // Whether the bounds are what a whole measure made from m_BoundsInView
+    // The corner buffer of the bounds: the view's rect, the content's corner
+    // bounds in the view and its pivot as last measured, and what they were
+    // measured from (all zero at first: nothing).
+    BoundsInView m_CornerScratch;
+    // Whether the bounds are what a whole measure made from m_CornerScratch
     // (RecomputeBounds), not a layout measure's.
     bool m_BoundsStand;
 
