@@ -1,7 +1,10 @@
 #include "Classes/Orvex/CVTextureCache.h"
 
+#include <memory>
+
 #include "Classes/Orvex/DisplayManager.h"
 #include "Platform/iOS/CoreVideo/CoreVideo.h"
+#include "Platform/iOS/Foundation/FoundationValues.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
@@ -91,10 +94,14 @@ uintptr_t GetTextureFromCVTextureCache(void* texture)
 
 void* CreatePixelBufferForCVTextureCache(uint32_t width, uint32_t height)
 {
+    ios::NSMutableDictionary attributes;
+    attributes.Set(IsMetal() ? ios::kCVPixelBufferMetalCompatibilityKey
+                             : ios::kCVPixelBufferOpenGLESCompatibilityKey,
+                   ios::NumberValue::WithBool(true));
+    attributes.Set(ios::kCVPixelBufferIOSurfacePropertiesKey, std::make_shared<ios::NSMutableDictionary>());
     ios::CVPixelBuffer* buffer = nullptr;
-    const bool metal = IsMetal();
-    if (ios::CVPixelBufferCreate(int32_t(width), int32_t(height), ios::kCVPixelFormatType_32BGRA, !metal,
-                                 metal, true, &buffer) != ios::kCVReturnSuccess)
+    if (ios::CVPixelBufferCreate(int32_t(width), int32_t(height), ios::kCVPixelFormatType_32BGRA, &attributes,
+                                 &buffer) != ios::kCVReturnSuccess)
         return nullptr;
     return buffer;
 }

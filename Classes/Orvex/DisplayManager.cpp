@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Classes/Orvex/OrvexDisplaySurfaceGLES.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
@@ -286,8 +287,7 @@ DisplayManager::~DisplayManager()
     ios::RemoveObserver(this);
     SetDisplaySurfaceSizeQuery(nullptr);
     // The main display last: the others' contexts share its objects.
-    for (auto it = _displayConnection.rbegin(); it != _displayConnection.rend(); ++it)
-        it->second.reset();
+    _displayConnection.removeAllObjects();
 }
 
 void DisplayManager::OnNotification(void* observer, const ios::Notification& notification)
@@ -307,21 +307,12 @@ void DisplayManager::registerScreen(ios::UIScreen* screen)
         ErrorString("DisplayManager allows only UIScreen as subscript");
         return;
     }
-    for (auto& entry : _displayConnection)
-        if (entry.first == screen)
-        {
-            entry.second = std::make_unique<DisplayConnection>(screen);
-            return;
-        }
-    _displayConnection.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+    _displayConnection.setObject(std::make_unique<DisplayConnection>(screen), screen);
 }
 
 DisplayConnection* DisplayManager::display(ios::UIScreen* screen) const
 {
-    for (const auto& entry : _displayConnection)
-        if (entry.first == screen)
-            return entry.second.get();
-    return nullptr;
+    return _displayConnection.objectForKey(screen);
 }
 
 void DisplayManager::updateDisplayListInOrvex()
@@ -336,9 +327,12 @@ void DisplayManager::updateDisplayListInOrvex()
 
 void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const
 {
-    for (const auto& entry : _displayConnection)
-        if (entry.second->surface() != nullptr)
-            block(*entry.second);
+    _displayConnection.enumerateKeysAndObjects(
+        [&block](const ios::UIScreen*, DisplayConnection& connection)
+        {
+            if (connection.surface() != nullptr)
+                block(connection);
+        });
 }
 
 void DisplayManager::startFrameRendering()
@@ -374,16 +368,13 @@ void DisplayManager::screenDidConnect(ios::UIScreen* screen)
 
 void DisplayManager::screenDidDisconnect(ios::UIScreen* screen)
 {
-    for (auto it = _displayConnection.begin(); it != _displayConnection.end(); ++it)
+    if (DisplayConnection* connection = _displayConnection.objectForKey(screen))
     {
-        if (it->first != screen)
-            continue;
-        if (OrvexDisplaySurfaceBase* surface = it->second->surface())
+        if (OrvexDisplaySurfaceBase* surface = connection->surface())
             DetachCamerasFromSurface(surface->engineColorBuffer, surface->engineDepthBuffer);
-        if (_mainDisplay == it->second.get())
+        if (_mainDisplay == connection)
             _mainDisplay = nullptr;
-        _displayConnection.erase(it);
-        break;
+        _displayConnection.removeObjectForKey(screen);
     }
     updateDisplayListInOrvex();
 }

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "Classes/Orvex/DisplaySurface.h"
+#include "Platform/iOS/Foundation/MapTable.h"
 #include "Platform/iOS/UIKit/Screen.h"
 
 namespace ios
@@ -85,7 +84,7 @@ public:
     DisplayConnection* display(ios::UIScreen* screen) const;
     bool displayAvailable(ios::UIScreen* screen) const { return display(screen) != nullptr; }
     DisplayConnection* mainDisplay() const { return _mainDisplay; }
-    uint64_t displayCount() const { return _displayConnection.size(); }
+    uint64_t displayCount() const { return _displayConnection.count(); }
     void updateDisplayListInOrvex();
     // Every connection with a surface, in connection order.
     void enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const;
@@ -98,7 +97,7 @@ public:
 private:
     DisplayManager();
     static void OnNotification(void* observer, const ios::Notification& notification);
-    std::vector<std::pair<ios::UIScreen*, std::unique_ptr<DisplayConnection>>> _displayConnection;
+    ios::NSMapTable<ios::UIScreen, DisplayConnection> _displayConnection;
     DisplayConnection* _mainDisplay = nullptr;
 };
 

@@ -259,7 +259,11 @@ TEST_F(DisplaySurfaceGLESTest, CVTextureCacheTargetIsTheCacheTextureAndFailureFa
     ASSERT_NE(surface->cvTextureCache, nullptr);
     ASSERT_NE(surface->cvPixelBuffer, nullptr);
     EXPECT_EQ(surface->targetColorRT, GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture));
-    EXPECT_EQ(static_cast<ios::CVPixelBuffer*>(surface->cvPixelBuffer)->width, 640);
+    const auto* pixels = static_cast<ios::CVPixelBuffer*>(surface->cvPixelBuffer);
+    EXPECT_EQ(pixels->width, 640);
+    EXPECT_TRUE(pixels->openGLESCompatible);
+    EXPECT_FALSE(pixels->metalCompatible);
+    EXPECT_TRUE(pixels->ioSurfaceBacked);
     EXPECT_NE(surface->targetFB, 0u);
 
     ios::SetCVTextureCacheCreateFailure(-6660);

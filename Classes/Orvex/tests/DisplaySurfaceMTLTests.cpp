@@ -190,6 +190,7 @@ TEST_F(DisplaySurfaceMTLTest, CVTextureCacheGivesMetalTexturesAndOnlyMetalTextur
     EXPECT_EQ(metal->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
     EXPECT_EQ(metal->width(), 64u);
     EXPECT_TRUE(static_cast<ios::CVPixelBuffer*>(buffer)->metalCompatible);
+    EXPECT_FALSE(static_cast<ios::CVPixelBuffer*>(buffer)->openGLESCompatible);
     EXPECT_TRUE(static_cast<ios::CVPixelBuffer*>(buffer)->ioSurfaceBacked);
     EXPECT_EQ(GetTextureFromCVTextureCache(texture), reinterpret_cast<uintptr_t>(metal));
     {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Platform/iOS/Foundation/FoundationValues.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 
 namespace ios
@@ -100,6 +101,32 @@ void CVRelease(CVObject* object)
         return;
     }
     delete object;
+}
+
+const char* const kCVPixelBufferOpenGLESCompatibilityKey = "OpenGLESCompatibility";
+const char* const kCVPixelBufferMetalCompatibilityKey = "MetalCompatibility";
+const char* const kCVPixelBufferIOSurfacePropertiesKey = "IOSurfaceProperties";
+
+namespace
+{
+bool AttributeIsTrue(const NSMutableDictionary& attributes, const char* key)
+{
+    const ValueRef value = attributes.Get(key);
+    return value != nullptr && value->GetKind() == ValueKind::kNumber &&
+           static_cast<const NumberValue&>(*value).BoolValue();
+}
+} // namespace
+
+int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat,
+                            const NSMutableDictionary* attributes, CVPixelBuffer** out)
+{
+    if (attributes == nullptr)
+        return CVPixelBufferCreate(width, height, pixelFormat, false, false, false, out);
+    const ValueRef surface = attributes->Get(kCVPixelBufferIOSurfacePropertiesKey);
+    return CVPixelBufferCreate(width, height, pixelFormat,
+                               AttributeIsTrue(*attributes, kCVPixelBufferOpenGLESCompatibilityKey),
+                               AttributeIsTrue(*attributes, kCVPixelBufferMetalCompatibilityKey),
+                               surface != nullptr && surface->GetKind() == ValueKind::kDictionary, out);
 }
 
 int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, bool openGLESCompatible,

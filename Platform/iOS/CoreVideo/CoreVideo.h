@@ -6,6 +6,7 @@
 namespace ios
 {
 class EAGLContext;
+class NSMutableDictionary;
 
 // CoreVideo pixel buffers and texture caches. A pixel buffer is CPU memory;
 // an OpenGL ES texture made from one through a cache is a GL texture of the
@@ -64,7 +65,18 @@ struct CVTexture : CVObject
 void CVRetain(CVObject* object);
 void CVRelease(CVObject* object);
 
-// Pixel buffers of `pixelFormat` (only 32-bit BGRA is known).
+// Keys of a pixel buffer's attributes. A compatibility key holding a true
+// number makes the buffer usable by that API; the IOSurface properties key
+// (a dictionary, empty for the defaults) backs the buffer with an IOSurface.
+extern const char* const kCVPixelBufferOpenGLESCompatibilityKey;
+extern const char* const kCVPixelBufferMetalCompatibilityKey;
+extern const char* const kCVPixelBufferIOSurfacePropertiesKey;
+
+// Pixel buffers of `pixelFormat` (only 32-bit BGRA is known), with the
+// attributes' compatibility (none when there are no attributes).
+int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat,
+                            const NSMutableDictionary* attributes, CVPixelBuffer** out);
+// The buffers the platform's decoders and capture sessions make themselves.
 int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, bool openGLESCompatible,
                             bool metalCompatible, bool ioSurfaceBacked, CVPixelBuffer** out);
 int32_t CVOpenGLESTextureCacheCreate(EAGLContext* context, CVTextureCache** out);

@@ -70,11 +70,14 @@ struct CacheCursorReader
     // Reads at an absolute position, for readers that know where each stored
     // field lies.
     void ReadUInt8At(uint8_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadSInt8AtPosition(int8_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadUInt16AtPosition(uint16_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadSInt32At(int32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadUInt32At(uint32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadSInt64At(int64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadUInt64At(uint64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
-    template <class T> void ReadValueAt(T& value, uint64_t position) { ReadAt(&value, sizeof(T), position); }
+    void ReadFloatAt(float& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadDoubleAtPosition(double& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     // A run of bytes at an absolute position; zeros when it lies outside the range.
     void ReadLargeAt(void* destination, uint64_t size, uint64_t position);
 

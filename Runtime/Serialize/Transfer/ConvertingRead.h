@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -90,9 +91,44 @@ public:
     const TypeTreeCursor& GetCurrentNode() const { return m_Entries.back().node; }
     uint64_t GetCurrentPosition() const { return static_cast<uint64_t>(m_Entries.back().position); }
 
+    // The cached reader's positional read of the value's type.
     template <class T> void ReadValueAt(T& data, uint64_t position)
     {
-        m_Cache.ReadValueAt(data, position);
+        if constexpr (std::is_same_v<T, uint8_t>)
+            m_Cache.ReadUInt8At(data, position);
+        else if constexpr (std::is_same_v<T, char>)
+        {
+            // A char (a byte of a string) is its stored byte.
+            uint8_t byte = 0;
+            m_Cache.ReadUInt8At(byte, position);
+            data = static_cast<char>(byte);
+        }
+        else if constexpr (std::is_same_v<T, int8_t>)
+            m_Cache.ReadSInt8AtPosition(data, position);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            m_Cache.ReadUInt16AtPosition(data, position);
+        else if constexpr (std::is_same_v<T, int16_t>)
+        {
+            // The reader has one 16-bit read; a signed value is its bits.
+            uint16_t bits = 0;
+            m_Cache.ReadUInt16AtPosition(bits, position);
+            data = static_cast<int16_t>(bits);
+        }
+        else if constexpr (std::is_same_v<T, int32_t>)
+            m_Cache.ReadSInt32At(data, position);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            m_Cache.ReadUInt32At(data, position);
+        else if constexpr (std::is_same_v<T, int64_t>)
+            m_Cache.ReadSInt64At(data, position);
+        else if constexpr (std::is_same_v<T, uint64_t>)
+            m_Cache.ReadUInt64At(data, position);
+        else if constexpr (std::is_same_v<T, float>)
+            m_Cache.ReadFloatAt(data, position);
+        else
+        {
+            static_assert(std::is_same_v<T, double>, "no positional read of this type");
+            m_Cache.ReadDoubleAtPosition(data, position);
+        }
         if (ConvertEndianess())
             SwapEndianBytes(data);
     }

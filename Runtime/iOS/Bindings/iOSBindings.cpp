@@ -4,7 +4,7 @@
 // their native part in their first field; a getter of a record without a
 // platform notification answers its neutral value.
 
-#include "Platform/iOS/Foundation/RetainedObject.h"
+#include "Platform/iOS/Foundation/NSObject.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/iOS/Device/DeviceServices.h"

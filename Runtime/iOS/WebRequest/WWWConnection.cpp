@@ -1,11 +1,11 @@
 #include "Runtime/iOS/WebRequest/WWWConnection.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "Platform/iOS/Foundation/Condition.h"
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/Foundation/URLConnection.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -18,8 +18,8 @@ const char* const kPlainHttpNotice =
 } // namespace
 
 // Threading: the platform calls arrive on the main thread. The completion
-// flag is changed under m_ConditionMutex and signalled on m_Condition; the
-// connection pointer is guarded by the same mutex, since Abort and Destroy
+// flag is changed under m_Condition's lock and broadcast on it; the
+// connection pointer is guarded by the same lock, since Abort and Destroy
 // may come from any thread. m_ShouldAbort is read on the main thread.
 class OrvexWWWConnectionDelegate : public ios::NSURLConnectionDataDelegate,
                                    public std::enable_shared_from_this<OrvexWWWConnectionDelegate>
@@ -79,7 +79,7 @@ public:
     void DidFinishLoading(ios::NSURLConnection&) override
     {
         {
-            std::lock_guard<std::mutex> lock(m_ConditionMutex);
+            std::lock_guard<ios::NSCondition> lock(m_Condition);
             m_Connection.reset();
         }
         WWWConnectionReportFinished(m_UData);
@@ -94,16 +94,14 @@ public:
 
     void Complete()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_ConditionMutex);
-            m_Completed = true;
-        }
-        m_Condition.notify_all();
+        std::lock_guard<ios::NSCondition> lock(m_Condition);
+        m_Completed = true;
+        m_Condition.broadcast();
     }
 
     bool IsCompleted()
     {
-        std::lock_guard<std::mutex> lock(m_ConditionMutex);
+        std::lock_guard<ios::NSCondition> lock(m_Condition);
         return m_Completed;
     }
 
@@ -118,7 +116,7 @@ public:
         }
         std::shared_ptr<ios::NSURLConnection> connection =
             ios::NSURLConnection::Start(m_Request, shared_from_this(), m_Credential);
-        std::lock_guard<std::mutex> lock(m_ConditionMutex);
+        std::lock_guard<ios::NSCondition> lock(m_Condition);
         m_Connection = connection;
     }
 
@@ -134,7 +132,7 @@ public:
             {
                 std::shared_ptr<ios::NSURLConnection> connection;
                 {
-                    std::lock_guard<std::mutex> lock(self->m_ConditionMutex);
+                    std::lock_guard<ios::NSCondition> lock(self->m_Condition);
                     connection = self->m_Connection;
                 }
                 if (connection)
@@ -151,15 +149,16 @@ public:
                 ios::RunMainLoopOnce(0.01);
             return;
         }
-        std::unique_lock<std::mutex> lock(m_ConditionMutex);
-        m_Condition.wait(lock, [this]() { return m_Completed; });
+        std::lock_guard<ios::NSCondition> lock(m_Condition);
+        while (!m_Completed)
+            m_Condition.wait();
     }
 
     void Cleanup()
     {
         std::shared_ptr<ios::NSURLConnection> connection;
         {
-            std::lock_guard<std::mutex> lock(m_ConditionMutex);
+            std::lock_guard<ios::NSCondition> lock(m_Condition);
             connection.swap(m_Connection);
         }
         if (connection)
@@ -178,8 +177,7 @@ private:
     int32_t m_Status = 200;
     uint64_t m_EstimatedLength = 0;
     std::atomic<bool> m_ShouldAbort{false};
-    std::mutex m_ConditionMutex;
-    std::condition_variable m_Condition;
+    ios::NSCondition m_Condition;
     bool m_Completed = false;
     std::shared_ptr<ios::NSURLConnection> m_Connection;
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,36 @@ TEST_F(iPhoneWWWTest, ProgressRisesWhileASlowBodyArrives)
     EXPECT_EQ(request->GetSize(), 40000u);
     EXPECT_EQ(static_cast<iPhoneWWW&>(*request).GetBufferCapacity(), 40000u);
     EXPECT_EQ(request->GetETA(), 0.0);
+}
+
+// Off the main thread the wait blocks on the connection's condition until the
+// main loop's delivery of the last chunk wakes it.
+TEST_F(iPhoneWWWTest, AWaitOffTheMainThreadReturnsOnceTheMainLoopHasFinishedTheRequest)
+{
+    LoopbackHttpResponse slow;
+    slow.body = std::string(30000, 'w');
+    slow.chunkSize = 10000;
+    slow.chunkDelaySeconds = 0.05;
+    m_Server.Serve("/waited", slow);
+    RequestPtr request = Get("/waited");
+    std::atomic<bool> waited{false};
+    std::thread waiter(
+        [&]
+        {
+            request->WaitUntilDone();
+            waited.store(true);
+        });
+    const bool returned = FramesUntil([&] { return waited.load(); });
+    if (!returned)
+    {
+        // The cancellation completes on the main loop, which must turn for the waiter to wake.
+        request->Cancel();
+        FramesUntil([&] { return waited.load(); });
+    }
+    waiter.join();
+    ASSERT_TRUE(returned);
+    EXPECT_TRUE(request->HasDownloadFinished());
+    EXPECT_EQ(request->GetSize(), 30000u);
 }
 
 TEST_F(iPhoneWWWTest, CancelledStalledRequestCompletesAndReleasesWithoutHanging)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Foundation/RetainedObject.h"
+#include "Platform/iOS/Foundation/NSObject.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Platform/iOS/UIKit/LocalNotification.h"
 #include "Platform/Zembla/corlib/Collections.h"
@@ -60,7 +60,7 @@ void ZemblaDescribe(zembla::ClassBuilder<AdHandlers>& c)
 }
 ZEMBLA_REGISTER(AdHandlers);
 
-class CountedAd final : public ios::RetainedObject
+class CountedAd final : public ios::NSObject
 {
 };
 
@@ -241,7 +241,7 @@ TEST(ManagedAds, FinalizersReleaseTheirAdObjects)
     auto* banner = new CountedAd();
     banner->Retain();
     Ref<ADBannerView> view = zembla::New<ADBannerView>();
-    view->bannerPtr = static_cast<ios::RetainedObject*>(banner);
+    view->bannerPtr = static_cast<ios::NSObject*>(banner);
     view->Finalize();
     EXPECT_EQ(banner->GetRetainCount(), 1);
     // The collector finalizes the view once more when it goes: not the freed ad.

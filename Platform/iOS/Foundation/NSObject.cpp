@@ -1,10 +1,10 @@
-#include "Platform/iOS/Foundation/RetainedObject.h"
+#include "Platform/iOS/Foundation/NSObject.h"
 
 void ReleaseRetainedObject(void* object)
 {
     // A release of nothing is the platform's no-op as well.
     if (object != nullptr)
-        static_cast<ios::RetainedObject*>(object)->Release();
+        static_cast<ios::NSObject*>(object)->Release();
 }
 
 void ReleaseRetainedObjectIfAny(void* object)

@@ -1,19 +1,19 @@
 #pragma once
 
-// Reference-counted platform objects (ad views and the like): made with one
-// reference; the last release deletes the object. Any thread.
+// The platform's reference-counted root object (ad views and the like): made
+// with one reference; the last release deletes the object. Any thread.
 
 #include <atomic>
 #include <cstdint>
 
 namespace ios
 {
-class RetainedObject
+class NSObject
 {
 public:
-    RetainedObject() = default;
-    RetainedObject(const RetainedObject&) = delete;
-    RetainedObject& operator=(const RetainedObject&) = delete;
+    NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
 
     void Retain() { m_RetainCount.fetch_add(1, std::memory_order_relaxed); }
     void Release()
@@ -24,14 +24,14 @@ public:
     int32_t GetRetainCount() const { return m_RetainCount.load(std::memory_order_relaxed); }
 
 protected:
-    virtual ~RetainedObject() = default;
+    virtual ~NSObject() = default;
 
 private:
     std::atomic<int32_t> m_RetainCount{1};
 };
 } // namespace ios
 
-// Give up one reference of the object at that address (a RetainedObject).
+// Give up one reference of the object at that address (an NSObject).
 void ReleaseRetainedObject(void* object);
 // The same; a null address does nothing.
 void ReleaseRetainedObjectIfAny(void* object);
