@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Human/HumanIK.h"
@@ -313,5 +316,146 @@ TEST_F(HumanIK, SolversLeaveTheChainWithTheBitsOfAFreshComposition)
         for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
             ExpectBitsOfAFreshChain(*skeleton, *local, *global, GoalLimb(*human, k), rotationWeight == 0.0f,
                                     rotationWeight == 0.0f ? "solve" : "solve with rotation goals");
+    }
+}
+
+namespace
+{
+// The limb goals of SolveHumanIK one limb after another through the limb
+// solvers: position goal and hint of each limb in turn, then the rotation
+// goals. The solve must give these bits whatever order it takes the limbs in.
+void SolveGoalsInTurn(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global)
+{
+    const Skeleton& skeleton = *human.m_Skeleton;
+    auto clamp01 = [](float w) { return std::clamp(w, 0.0f, 1.0f); };
+    bool inStep[kGoalCount] = {};
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const HumanGoal& goal = pose.m_GoalArray[k];
+        const Limb limb = GoalLimb(human, k);
+        if (goal.m_WeightT > 0.0f)
+        {
+            const float w = clamp01(goal.m_WeightT);
+            ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
+            inStep[k] = true;
+            const float4 end = global.m_X[limb.end].t;
+            const float stretch = w * (k >= 2 ? human.m_ArmStretch : human.m_LegStretch);
+            StretchLimb(skeleton, local, global, limb, end + (goal.m_X.t - end) * w, stretch);
+            SolveLimb(skeleton, local, global, limb, goal.m_X.t, w);
+        }
+        if (goal.m_HintWeightT > 0.0f)
+        {
+            if (!inStep[k])
+                ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
+            inStep[k] = true;
+            SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, clamp01(goal.m_HintWeightT), 0.05f);
+        }
+    }
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const HumanGoal& goal = pose.m_GoalArray[k];
+        const Limb limb = GoalLimb(human, k);
+        if (!(goal.m_WeightR > 0.0f))
+            continue;
+        if (!inStep[k])
+            ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
+        const float4 current = BoneAxisRotation(skeleton, limb.end, global.m_X[limb.end].q);
+        const float4 wanted = AlignHemisphere(goal.m_X.q, current);
+        SetEndRotation(skeleton, local, global, limb,
+                       NormalizeQuat(current + (wanted - current) * clamp01(goal.m_WeightR)));
+    }
+}
+} // namespace
+
+TEST_F(HumanIK, TheLimbsGetTheBitsOfSolvingThemInTurn)
+{
+    struct Case
+    {
+        const char* name;
+        float weightT[kGoalCount];
+        float hintWeight[kGoalCount];
+        float weightR[kGoalCount];
+        bool lookAt;
+        // Human bones put on other nodes, so that the limbs are not
+        // independent and the solve must keep to their order.
+        std::vector<std::pair<int, int32_t>> remap;
+    };
+    const Case cases[] = {
+        {"every goal and hint", {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, true, {}},
+        {"partial weights", {0.3f, 0.7f, 1.5f, 0.5f}, {0.5f, 0, 0.25f, 1}, {0, 0.5f, 0, 0.2f}, false, {}},
+        {"hints without position goals", {0, 1, 0, 0}, {1, 1, 0.6f, 0}, {0.5f, 0, 0, 1}, true, {}},
+        {"one arm", {0, 0, 0.8f, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, false, {}},
+        {"both arms on the same nodes",
+         {0, 0, 1, 0.6f},
+         {0, 0, 0.5f, 1},
+         {0, 0, 0, 0},
+         false,
+         {{kRightUpperArm, kLeftUpperArm}, {kRightLowerArm, kLeftLowerArm}, {kRightHand, kLeftHand}}},
+        {"a limb holding the node above another's top",
+         {0, 0, 1, 1},
+         {0, 0, 1, 1},
+         {0, 0, 1, 1},
+         false,
+         {{kLeftUpperArm, kChest}, {kLeftLowerArm, kRightShoulder}, {kLeftHand, kRightShoulder}}},
+        {"a leg from the root", {1, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, true, {{kLeftUpperLeg, kHips}}},
+    };
+    const float4 offsets[kGoalCount] = {
+        {0.1f, -0.6f, 0.3f, 0}, {-0.1f, -4.0f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0}, {-0.3f, -0.1f, 0.3f, 0}};
+    SkeletonPose* expectedLocal = CreateSkeletonPose(*skeleton, blob);
+    SkeletonPose* expectedGlobal = CreateSkeletonPose(*skeleton, blob);
+    const size_t bytes = local->m_Count * sizeof(xform);
+    for (const Case& c : cases)
+    {
+        for (int32_t bone = 0; bone < static_cast<int32_t>(kHumanBoneCount); ++bone)
+            human->m_HumanBoneIndex[bone] = bone;
+        for (const auto& [bone, node] : c.remap)
+            human->m_HumanBoneIndex[bone] = node;
+        for (uint32_t seed = 0; seed < 3; ++seed)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", pose " << seed);
+            // The reference pose, then bent at every human bone; the last
+            // global pose lags the bends, so that each limb must be brought
+            // in step before its first solver.
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<float> unit(-0.3f, 0.3f);
+            CopySkeletonPose(*human->m_SkeletonPose, *local);
+            ComputeGlobalPose(*skeleton, *local, *global);
+            for (uint32_t node = 0; seed > 0 && node < kHumanBoneCount; ++node)
+                local->m_X[node].q = NormalizeQuat({unit(random), unit(random), unit(random), 1});
+            if (seed == 1)
+                ComputeGlobalPose(*skeleton, *local, *global);
+            ResetHumanPose(pose);
+            for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+            {
+                const Limb limb = GoalLimb(*human, k);
+                HumanGoal& goal = pose.m_GoalArray[k];
+                goal.m_X.t = At(limb.top) + offsets[k] + float4{unit(random), unit(random), unit(random), 0};
+                goal.m_X.q = NormalizeQuat({0.1f * float(k), 0.2f, unit(random), 1});
+                goal.m_HintT = At(limb.middle) + float4{unit(random), 0, 1, 0};
+                goal.m_WeightT = c.weightT[k];
+                goal.m_HintWeightT = c.hintWeight[k];
+                goal.m_WeightR = c.weightR[k];
+            }
+            if (c.lookAt)
+            {
+                pose.m_LookAtPosition = {1, 2, 3, 0};
+                pose.m_LookAtWeight = {1, 0.5f, 1, 1};
+            }
+            // The look-at alone (it comes before the limbs), then the limbs
+            // in turn.
+            CopySkeletonPose(*local, *expectedLocal);
+            CopySkeletonPose(*global, *expectedGlobal);
+            HumanPose lookAtOnly = pose;
+            for (HumanGoal& goal : lookAtOnly.m_GoalArray)
+                goal.m_WeightT = goal.m_HintWeightT = goal.m_WeightR = 0.0f;
+            SolveHumanIK(*human, lookAtOnly, *expectedLocal, *expectedGlobal, *scratch);
+            SolveGoalsInTurn(*human, pose, *expectedLocal, *expectedGlobal);
+
+            const std::vector<xform> before(local->m_X.Get(), local->m_X.Get() + local->m_Count);
+            Solve();
+            EXPECT_EQ(std::memcmp(local->m_X.Get(), expectedLocal->m_X.Get(), bytes), 0);
+            EXPECT_EQ(std::memcmp(global->m_X.Get(), expectedGlobal->m_X.Get(), bytes), 0);
+            EXPECT_NE(std::memcmp(local->m_X.Get(), before.data(), bytes), 0) << "the goals moved the limbs";
+        }
     }
 }
