@@ -118,6 +118,98 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
     TurnTowards(human, local, global, kLeftEye, target, eyes);
     TurnTowards(human, local, global, kRightEye, target, eyes);
 }
+
+// The position and hint goals of the limbs, one limb after another; marks the
+// limbs left in step.
+void SolveLimbGoalsInTurn(const Human& human, const HumanPose& pose, SkeletonPose& local,
+                          SkeletonPose& global, bool (&inStep)[kGoalCount])
+{
+    const Skeleton& skeleton = *human.m_Skeleton;
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const HumanGoal& goal = pose.m_GoalArray[k];
+        const Limb limb = GoalLimb(human, k);
+        if (!LimbPresent(limb))
+            continue;
+        if (goal.m_WeightT > 0.0f)
+        {
+            const float w = Clamp01(goal.m_WeightT);
+            RefreshLimb(skeleton, local, global, limb);
+            inStep[k] = true;
+            const float4 end = global.m_X[limb.end].t;
+            const float4 target = end + (goal.m_X.t - end) * w;
+            const float stretch = w * (k >= 2 ? human.m_ArmStretch : human.m_LegStretch);
+            StretchLimb(skeleton, local, global, limb, target, stretch);
+            SolveLimb(skeleton, local, global, limb, goal.m_X.t, w);
+        }
+        if (goal.m_HintWeightT > 0.0f)
+        {
+            if (!inStep[k])
+                RefreshLimb(skeleton, local, global, limb);
+            inStep[k] = true;
+            SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, Clamp01(goal.m_HintWeightT),
+                          kHintThreshold);
+        }
+    }
+}
+
+// The same for the limbs of a group, goal k's limb being the group's limb
+// `member[k]` (-1 for none), which take each step together: as none moves
+// what another reads, each gets the bits it gets in turn.
+void SolveLimbGoalsTogether(const Human& human, const HumanPose& pose, SkeletonPose& local,
+                            SkeletonPose& global, const LimbGroup& group, const int (&member)[kGoalCount],
+                            bool (&inStep)[kGoalCount])
+{
+    const Skeleton& skeleton = *human.m_Skeleton;
+    int members[kGoalCount];
+    float4 goals[kGoalCount];
+    float weights[kGoalCount];
+    int count = 0;
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const HumanGoal& goal = pose.m_GoalArray[k];
+        if (member[k] == -1 || !(goal.m_WeightT > 0.0f))
+            continue;
+        inStep[k] = true;
+        members[count] = member[k];
+        goals[count] = goal.m_X.t;
+        weights[count] = Clamp01(goal.m_WeightT);
+        ++count;
+    }
+    RefreshLimbs(skeleton, local, global, group, members, count);
+    for (int k = 0, i = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        if (!inStep[k])
+            continue;
+        const Limb& limb = group.limb[members[i]];
+        const float w = weights[i++];
+        const float4 end = global.m_X[limb.end].t;
+        const float4 target = end + (pose.m_GoalArray[k].m_X.t - end) * w;
+        const float stretch = w * (k >= 2 ? human.m_ArmStretch : human.m_LegStretch);
+        StretchLimb(skeleton, local, global, limb, target, stretch);
+    }
+    SolveLimbs(skeleton, local, global, group, members, goals, weights, count);
+
+    // The hints; a limb without a position goal is brought in step first.
+    int stale[kGoalCount];
+    int staleCount = 0;
+    count = 0;
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const HumanGoal& goal = pose.m_GoalArray[k];
+        if (member[k] == -1 || !(goal.m_HintWeightT > 0.0f))
+            continue;
+        if (!inStep[k])
+            stale[staleCount++] = member[k];
+        inStep[k] = true;
+        members[count] = member[k];
+        goals[count] = goal.m_HintT;
+        weights[count] = Clamp01(goal.m_HintWeightT);
+        ++count;
+    }
+    RefreshLimbs(skeleton, local, global, group, stale, staleCount);
+    SolveLimbHints(skeleton, local, global, group, members, goals, weights, count, kHintThreshold);
+}
 } // namespace
 
 Limb GoalLimb(const Human& human, int goal)
@@ -205,36 +297,32 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     const Skeleton& skeleton = *human.m_Skeleton;
     SolveLookAt(human, pose, local, global);
 
-    // The limb solvers leave their chain in step, and no limb moves another
-    // limb's chain or the node above its top, so a limb refreshed once stays
-    // in step (the same bits as a fresh composition) until its rotation goal.
+    // The limb solvers leave their chain in step, and of independent limbs
+    // (a humanoid's are) none moves another's chain or the node above its
+    // top, so a limb refreshed once stays in step (the same bits as a fresh
+    // composition) until its rotation goal, and the limbs can take each step
+    // together.
     bool inStep[kGoalCount] = {};
+    static_assert(kGoalCount <= kLimbGroupSize, "the limbs with goals make one group");
+    Limb moving[kGoalCount];
+    int member[kGoalCount];
+    int movingCount = 0;
     for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
     {
         const HumanGoal& goal = pose.m_GoalArray[k];
         const Limb limb = GoalLimb(human, k);
-        if (!LimbPresent(limb))
-            continue;
-        if (goal.m_WeightT > 0.0f)
+        member[k] = -1;
+        if (LimbPresent(limb) && (goal.m_WeightT > 0.0f || goal.m_HintWeightT > 0.0f))
         {
-            const float w = Clamp01(goal.m_WeightT);
-            RefreshLimb(skeleton, local, global, limb);
-            inStep[k] = true;
-            const float4 end = global.m_X[limb.end].t;
-            const float4 target = end + (goal.m_X.t - end) * w;
-            const float stretch = w * (k >= 2 ? human.m_ArmStretch : human.m_LegStretch);
-            StretchLimb(skeleton, local, global, limb, target, stretch);
-            SolveLimb(skeleton, local, global, limb, goal.m_X.t, w);
-        }
-        if (goal.m_HintWeightT > 0.0f)
-        {
-            if (!inStep[k])
-                RefreshLimb(skeleton, local, global, limb);
-            inStep[k] = true;
-            SolveLimbHint(skeleton, local, global, limb, goal.m_HintT, Clamp01(goal.m_HintWeightT),
-                          kHintThreshold);
+            member[k] = movingCount;
+            moving[movingCount++] = limb;
         }
     }
+    LimbGroup group;
+    if (GatherIndependentLimbs(skeleton, moving, movingCount, group))
+        SolveLimbGoalsTogether(human, pose, local, global, group, member, inStep);
+    else
+        SolveLimbGoalsInTurn(human, pose, local, global, inStep);
 
     for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
     {

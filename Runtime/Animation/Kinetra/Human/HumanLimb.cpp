@@ -58,10 +58,6 @@ void SetGlobalRotation(const Skeleton& skeleton, SkeletonPose& local, const Skel
         NormalizeQuat(MultiplyQuat(ConjugateQuat(ParentRotation(skeleton, global, node)), rotation));
 }
 
-void Refresh(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, const Limb& limb)
-{
-    ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
-}
 } // namespace
 
 float4 ShortestArc(float4 from, float4 to)
@@ -105,21 +101,27 @@ void StretchLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& gl
     RefreshLimbBelowTop(skeleton, local, global, limb);
 }
 
-void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
-               float4 goal, float weight)
+namespace
 {
-    const float4 topKept = local.m_X[limb.top].q;
-    const float4 middleKept = local.m_X[limb.middle].q;
+// The steps of the limb solvers: a solver of one limb brings its chain in step
+// after each, one of a group takes each step for every limb of the group and
+// then brings their chains in step side by side. Of independent limbs none
+// moves what another reads, so each gets the bits it would get alone.
 
-    // 1. The middle joint keeps its twist, loses its side bend and opens a
-    // little, so that it bends in its own plane from near straight.
-    float4 muscles = RotationToMuscles(skeleton, middleKept, limb.middle);
+// Step 1 of SolveLimb: the middle joint keeps its twist, loses its side bend
+// and opens a little, so that it bends in its own plane from near straight.
+void StraightenMiddle(const Skeleton& skeleton, SkeletonPose& local, const Limb& limb)
+{
+    float4 muscles = RotationToMuscles(skeleton, local.m_X[limb.middle].q, limb.middle);
     muscles.y = 0.0f;
     muscles.z *= 0.9f;
     MusclesToRotation(skeleton, local, muscles, limb.middle);
-    RefreshLimbBelowTop(skeleton, local, global, limb);
+}
 
-    // 2. Bend the middle joint so that top to end spans top to goal.
+// Step 2: bend the middle joint so that top to end spans top to goal.
+void BendMiddle(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
+                float4 goal, float weight, float4 middleKept)
+{
     const float4 top = global.m_X[limb.top].t;
     const float4 middle = global.m_X[limb.middle].t;
     const float4 end = global.m_X[limb.end].t;
@@ -146,35 +148,167 @@ void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& glob
                           MultiplyQuat(bend, global.m_X[limb.middle].q));
     }
     local.m_X[limb.middle].q = Blend(middleKept, local.m_X[limb.middle].q, weight);
-    RefreshLimbBelowTop(skeleton, local, global, limb);
+}
 
-    // 3. Swing the top so that the end points at the goal.
+// Step 3: swing the top (at `top` when the middle joint was bent) so that
+// the end points at the goal.
+void SwingTop(const Skeleton& skeleton, SkeletonPose& local, const SkeletonPose& global, const Limb& limb,
+              float4 goal, float weight, float4 top, float4 topKept)
+{
     const float4 swing = ShortestArc(global.m_X[limb.end].t - top, goal - top);
     SetGlobalRotation(skeleton, local, global, limb.top, MultiplyQuat(swing, global.m_X[limb.top].q));
     const float back = std::pow(1.0f - std::clamp(weight, 0.0f, 1.0f), 4.0f);
     local.m_X[limb.top].q = Blend(local.m_X[limb.top].q, topKept, back);
-    Refresh(skeleton, local, global, limb);
 }
 
-void SolveLimbHint(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
-                   float4 hint, float weight, float threshold)
+// Whether the limb was turned toward its hint (and so needs a refresh).
+bool TurnToHint(const Skeleton& skeleton, SkeletonPose& local, const SkeletonPose& global, const Limb& limb,
+                float4 hint, float weight, float threshold)
 {
     const float4 top = global.m_X[limb.top].t;
     const float4 axis = Unit3(global.m_X[limb.end].t - top);
     if (Length3(axis) == 0.0f)
-        return;
+        return false;
     const float4 toMiddle = global.m_X[limb.middle].t - top;
     const float4 toHint = hint - top;
     const float4 h = toMiddle - axis * Dot3(toMiddle, axis);
     const float4 o = toHint - axis * Dot3(toHint, axis);
     const float offset = Length3(h);
     if (offset == 0.0f || Length3(o) == 0.0f || offset <= threshold)
-        return;
+        return false;
     const float strength =
         offset > 2.0f * threshold ? weight : weight * (1.0f - (2.0f * threshold - offset) / threshold);
     const float angle = std::atan2(Dot3(axis, Cross3(h, o)), Dot3(h, o));
     const float4 turn = AxisAngle(axis, angle * strength);
     SetGlobalRotation(skeleton, local, global, limb.top, MultiplyQuat(turn, global.m_X[limb.top].q));
-    Refresh(skeleton, local, global, limb);
+    return true;
+}
+} // namespace
+
+bool GatherIndependentLimbs(const Skeleton& skeleton, const Limb* limbs, int count, LimbGroup& group)
+{
+    group.count = 0;
+    if (count > kLimbGroupSize)
+        return false;
+    const Node* nodes = skeleton.m_Node.Get();
+    for (int k = 0; k < count; ++k)
+    {
+        const Limb& limb = limbs[k];
+        int32_t* chain = group.chain[k];
+        int length = 0;
+        int belowTop = 0;
+        for (int32_t node = limb.end;; node = nodes[node].m_ParentId)
+        {
+            // A chain up to the root also composes the root, which is in
+            // every other chain; one longer than the gathering space is
+            // left to the solvers of one limb.
+            if (nodes[node].m_ParentId == -1 || length == kLongestLimbChain)
+                return false;
+            chain[length++] = node;
+            if (node == limb.middle && belowTop == 0)
+                belowTop = length;
+            if (node == limb.top)
+                break;
+        }
+        // A limb whose middle joint is not below its top is recomposed from
+        // the middle up past the top.
+        if (belowTop == 0)
+            return false;
+        group.limb[k] = limb;
+        group.length[k] = length;
+        group.belowTopLength[k] = belowTop;
+    }
+    // Two chains that share a node share the top of one of them.
+    auto holds = [&](int k, int32_t node)
+    {
+        for (int i = 0; i < group.length[k]; ++i)
+            if (group.chain[k][i] == node)
+                return true;
+        return false;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        const int32_t top = limbs[k].top;
+        const int32_t above = nodes[top].m_ParentId;
+        for (int other = 0; other < count; ++other)
+            if (other != k && (holds(other, top) || holds(other, above)))
+                return false;
+    }
+    group.count = count;
+    return true;
+}
+
+void RefreshLimbs(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                  const LimbGroup& group, const int* members, int count, bool belowTop)
+{
+    const int32_t* chains[kLimbGroupSize] = {};
+    int lengths[kLimbGroupSize] = {};
+    for (int k = 0; k < count; ++k)
+    {
+        chains[k] = group.chain[members[k]];
+        lengths[k] = belowTop ? group.belowTopLength[members[k]] : group.length[members[k]];
+    }
+    ComposeGlobalChains(skeleton, local, global, chains, lengths, count);
+}
+
+void SolveLimbs(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const LimbGroup& group,
+                const int* members, const float4* goals, const float* weights, int count)
+{
+    float4 topKept[kLimbGroupSize];
+    float4 middleKept[kLimbGroupSize];
+    for (int k = 0; k < count; ++k)
+    {
+        const Limb& limb = group.limb[members[k]];
+        topKept[k] = local.m_X[limb.top].q;
+        middleKept[k] = local.m_X[limb.middle].q;
+        StraightenMiddle(skeleton, local, limb);
+    }
+    RefreshLimbsBelowTop(skeleton, local, global, group, members, count);
+    float4 tops[kLimbGroupSize];
+    for (int k = 0; k < count; ++k)
+    {
+        const Limb& limb = group.limb[members[k]];
+        tops[k] = global.m_X[limb.top].t;
+        BendMiddle(skeleton, local, global, limb, goals[k], weights[k], middleKept[k]);
+    }
+    RefreshLimbsBelowTop(skeleton, local, global, group, members, count);
+    for (int k = 0; k < count; ++k)
+        SwingTop(skeleton, local, global, group.limb[members[k]], goals[k], weights[k], tops[k], topKept[k]);
+    RefreshLimbs(skeleton, local, global, group, members, count);
+}
+
+void SolveLimbHints(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global,
+                    const LimbGroup& group, const int* members, const float4* hints, const float* weights,
+                    int count, float threshold)
+{
+    int turned[kLimbGroupSize];
+    int turnedCount = 0;
+    for (int k = 0; k < count; ++k)
+        if (TurnToHint(skeleton, local, global, group.limb[members[k]], hints[k], weights[k], threshold))
+            turned[turnedCount++] = members[k];
+    RefreshLimbs(skeleton, local, global, group, turned, turnedCount);
+}
+
+void SolveLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
+               float4 goal, float weight)
+{
+    const float4 topKept = local.m_X[limb.top].q;
+    const float4 middleKept = local.m_X[limb.middle].q;
+    StraightenMiddle(skeleton, local, limb);
+    RefreshLimbBelowTop(skeleton, local, global, limb);
+    // The top as the bend sees it: the recomposition below it moves the top
+    // too when the middle joint is not below it.
+    const float4 top = global.m_X[limb.top].t;
+    BendMiddle(skeleton, local, global, limb, goal, weight, middleKept);
+    RefreshLimbBelowTop(skeleton, local, global, limb);
+    SwingTop(skeleton, local, global, limb, goal, weight, top, topKept);
+    ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
+}
+
+void SolveLimbHint(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const Limb& limb,
+                   float4 hint, float weight, float threshold)
+{
+    if (TurnToHint(skeleton, local, global, limb, hint, weight, threshold))
+        ComputeGlobalChain(skeleton, local, global, limb.end, limb.top);
 }
 } // namespace kinetra

@@ -565,6 +565,25 @@ void ComputeGlobalChain(const Skeleton& skeleton, const MatrixSkeletonPose& loca
 {
     GlobalChain(skeleton, local, global, node, stop);
 }
+KINETRA_COMPOSE_CLONES void ComposeGlobalChains(const Skeleton& skeleton, const SkeletonPose& local,
+                                                SkeletonPose& global, const int32_t* const* chains,
+                                                const int* lengths, int count)
+{
+    const Node* nodes = skeleton.m_Node.Get();
+    xform* g = global.m_X.Get();
+    const xform* l = local.m_X.Get();
+    int deepest = 0;
+    for (int c = 0; c < count; ++c)
+        deepest = lengths[c] > deepest ? lengths[c] : deepest;
+    // Step s composes the s-th node from the top of every chain that long.
+    for (int s = 0; s < deepest; ++s)
+        for (int c = 0; c < count; ++c)
+            if (s < lengths[c])
+            {
+                const int32_t n = chains[c][lengths[c] - 1 - s];
+                g[n] = ComposeXform(g[nodes[n].m_ParentId], l[n]);
+            }
+}
 void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                        int32_t node, int32_t stop)
 {

@@ -165,6 +165,13 @@ void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, Ske
                         int32_t node, int32_t stop);
 void ComputeGlobalChain(const Skeleton& skeleton, const MatrixSkeletonPose& local, MatrixSkeletonPose& global,
                         int32_t node, int32_t stop);
+// Composes chains of nodes side by side, so that the waits on their parents
+// overlap: chain c holds lengths[c] nodes, each the parent of the one before,
+// from the lowest up to its top, which is not the root. For independent chains (none holds a node of another
+// or the parent of another's top) the bits are those of ComputeGlobalChain of each chain from its lowest node
+// up to its top, one after another.
+void ComposeGlobalChains(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                         const int32_t* const* chains, const int* lengths, int count);
 void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                        int32_t node, int32_t stop);
 void ComputeLocalChain(const Skeleton& skeleton, const MatrixSkeletonPose& global, MatrixSkeletonPose& local,
