@@ -221,9 +221,7 @@ void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTran
 {
     ::RectTransform& spaceTransform = Self(space);
     ::RectTransform& rectTransform = Self(self);
-    const Rectf& cached = rectTransform.GetCachedRect();
-    // GetRect's own test for a rect still to be made.
-    if (cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f)
+    if (rectTransform.IsRectToMake())
     {
         uint64_t spaceVersion = 0;
         const Matrix4x4f m = spaceTransform.GetWorldToLocalMatrix(spaceVersion);
@@ -233,6 +231,7 @@ void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTran
             MakeCornerBounds(rectTransform, spaceTransform, r, rectVersion, spaceVersion, m, bounds);
         return;
     }
+    const Rectf& cached = rectTransform.GetCachedRect();
     const uint64_t spaceVersion = spaceTransform.GetWorldStateVersion();
     const uint64_t rectVersion = rectTransform.GetWorldStateVersion();
     if (CornerBoundsHold(*bounds, rectTransform, spaceTransform, cached, rectVersion, spaceVersion))
@@ -294,8 +293,7 @@ int32_t RectTransform_INTERNAL_CALL_IsBoundsInViewKept(RectTransform* self, Rect
         return 0;
     const Rectf& v = spaceTransform->GetCachedRect();
     const Rectf& r = rectTransform->GetCachedRect();
-    const bool toMake = (v.x == 0.0f && v.y == 0.0f && v.width == 0.0f && v.height == 0.0f) ||
-                        (r.x == 0.0f && r.y == 0.0f && r.width == 0.0f && r.height == 0.0f);
+    const bool toMake = spaceTransform->IsRectToMake() || rectTransform->IsRectToMake();
     if (toMake || !SameBits(v.x, kept->viewRect.x) || !SameBits(v.y, kept->viewRect.y) ||
         !SameBits(v.width, kept->viewRect.width) || !SameBits(v.height, kept->viewRect.height))
         return 0;
@@ -345,11 +343,8 @@ int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWor
     if (kept->foundRectTransform != nullptr)
     {
         ::RectTransform& rectTransform = *static_cast<::RectTransform*>(kept->foundRectTransform);
-        // GetRect's own test for a rect still to be made, without the call.
-        const Rectf& cached = rectTransform.GetCachedRect();
-        const bool toMake =
-            cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f;
-        const Rectf& r = toMake ? rectTransform.GetRect() : cached;
+        const Rectf& r =
+            rectTransform.IsRectToMake() ? rectTransform.GetRect() : rectTransform.GetCachedRect();
         local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
     }
     const uint64_t version = transform->GetWorldStateVersion();
@@ -382,9 +377,10 @@ int32_t RectTransform_INTERNAL_CALL_IsWorldCentreKept(Component* owner, KeptWorl
     Vector3f local(0.0f, 0.0f, 0.0f);
     if (kept->foundRectTransform != nullptr)
     {
-        const Rectf& r = static_cast<::RectTransform*>(kept->foundRectTransform)->GetCachedRect();
-        if (r.x == 0.0f && r.y == 0.0f && r.width == 0.0f && r.height == 0.0f)
+        const ::RectTransform& rectTransform = *static_cast<::RectTransform*>(kept->foundRectTransform);
+        if (rectTransform.IsRectToMake())
             return 0;
+        const Rectf& r = rectTransform.GetCachedRect();
         local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
     }
     return kept->madeForTransform == transform &&

@@ -129,8 +129,7 @@ void RectTransform::Deactivate(int deactivateMode)
 
 const Rectf& RectTransform::GetRect()
 {
-    if (m_CachedRect.x == 0.0f && m_CachedRect.y == 0.0f && m_CachedRect.width == 0.0f &&
-        m_CachedRect.height == 0.0f)
+    if (IsRectToMake())
         UpdateRect();
     return m_CachedRect;
 }

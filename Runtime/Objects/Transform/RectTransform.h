@@ -59,6 +59,13 @@ public:
 
     const Rectf& GetRect();
     const Rectf& GetCachedRect() const { return m_CachedRect; }
+    // Whether the rect is still to be made: GetRect makes it first (the kept
+    // rect is all zero until then).
+    bool IsRectToMake() const
+    {
+        return m_CachedRect.x == 0.0f && m_CachedRect.y == 0.0f && m_CachedRect.width == 0.0f &&
+               m_CachedRect.height == 0.0f;
+    }
     const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
     const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
     const Vector2f& GetAnchoredPosition() const { return m_AnchoredPosition; }
