@@ -8,7 +8,9 @@
 # compiler cache shares it between clones in other folders.
 #
 # A source that is not in a batch, is not one of the target's sources, or has
-# compile flags of its own (a source property) compiles on its own, as it does
+# compile flags of its own (a source property, or a path definition of
+# cmake/PathDefinitions.cmake: its batch stays the same command in every
+# clone) compiles on its own, as it does
 # without batches; so does everything when ORVEX_UNITY is off (the release and
 # benchmark builds, whose code is what ships and what is timed).
 
@@ -16,7 +18,7 @@ option(ORVEX_UNITY "Compile the batches of cmake/UnityBatches.txt as one unit ea
 
 function(orvex_unity_source_is_plain target source result)
   foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-                   SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED)
+                   SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED ORVEX_PATH_DEFINITIONS)
     get_source_file_property(value ${source} TARGET_DIRECTORY ${target} ${property})
     if(value)
       set(${result} FALSE PARENT_SCOPE)
