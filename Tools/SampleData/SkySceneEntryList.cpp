@@ -204,7 +204,6 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     GameObject& countdownBand =
         scene.Object((name + " Detail Band Left").c_str(), &row,
                      Vector3f(kSkyDetailCountdownX - kSkyCountdownBandPad, kSkyDetailLine2, -0.01f));
-    countdownBand.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
     auto& countdownWidth = scene.Script<app_scripts::TextWidthScaler>(countdownBand);
     countdownWidth.text = static_cast<text_kit::TextKit3D*>(view.countdownText.Get());
     countdownWidth.widthFactor = kSkyCountdownBandWidthFactor;
@@ -212,6 +211,10 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
                         SkyPanel(context, (name + " Detail Band Left Back").c_str(), countdownBand,
                                  Vector3f(0.5f, 0, 0), 1.0f, kSkyCountdownBandHeight, kSkyRowColour),
                         scene);
+    // No width until its text is laid out; set once the band's back stands
+    // under it (a child takes its parent keeping its size in the world,
+    // which a parent of no width cannot give).
+    countdownBand.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
     view.statusFade =
         &SkyFadingIcon(context, (name + " Status").c_str(), row, Vector3f(4.2f * kSkyRowX, 0, -0.02f),
                        "row-status", 0.3f, kSkyRowMarkColour)
