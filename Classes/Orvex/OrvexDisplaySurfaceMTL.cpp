@@ -326,6 +326,7 @@ void InstallMetalLayerHooks()
     MetalLayerHooks& hooks = GetMetalLayerHooks();
     hooks.initMetalRendering = &InitMetalRenderingMTL;
     hooks.getDevice = &LaunchDeviceMTL;
+    hooks.getBundle = &GetMetalBundle;
     hooks.getCommandQueue = &GetMainDisplayCommandQueue;
     hooks.getDisplaySurfaces = &MainDisplaySurfacesMTL;
     hooks.presentFrame = &PresentFrameMTL;

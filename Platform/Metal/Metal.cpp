@@ -458,7 +458,17 @@ void Device::CompleteCommittedBuffers()
         buffer->Complete();
 }
 
-const Class* ClassNamed(const char* name)
+const Class* Bundle::ClassNamed(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < m_Count; ++i)
+        if (std::strcmp(m_Classes[i].name, name) == 0)
+            return &m_Classes[i];
+    return nullptr;
+}
+
+const Bundle* MetalFrameworkBundle()
 {
     static const Class kClasses[] = {
         {"MTLDepthStencilDescriptor"},
@@ -476,12 +486,8 @@ const Class* ClassNamed(const char* name)
         {"MTLVertexBufferLayoutDescriptor"},
         {"MTLTextureDescriptor"},
     };
-    if (name == nullptr)
-        return nullptr;
-    for (const Class& entry : kClasses)
-        if (std::strcmp(entry.name, name) == 0)
-            return &entry;
-    return nullptr;
+    static const Bundle kBundle(kClasses, sizeof(kClasses) / sizeof(kClasses[0]));
+    return &kBundle;
 }
 
 // ---------------------------------------------------------------------------

@@ -714,9 +714,19 @@ struct Class
 {
     const char* name;
 };
-// The framework bundle: "classNamed:" answers the classes the layer knows, or
-// null.
-const Class* ClassNamed(const char* name);
+// A framework bundle: "classNamed:" answers the classes it holds, or null.
+class Bundle
+{
+public:
+    Bundle(const Class* classes, size_t count) : m_Classes(classes), m_Count(count) {}
+    const Class* ClassNamed(const char* name) const;
+
+private:
+    const Class* m_Classes;
+    size_t m_Count;
+};
+// The framework's own bundle, holding the descriptor classes the layer knows.
+const Bundle* MetalFrameworkBundle();
 
 class Device
 {
