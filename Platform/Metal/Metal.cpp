@@ -6,7 +6,7 @@
 
 namespace mtl
 {
-uint32_t BytesPerPixel(PixelFormat format)
+uint32_t BytesPerPixel(MTLPixelFormat format)
 {
     switch (format)
     {
@@ -45,7 +45,7 @@ uint32_t BytesPerPixel(PixelFormat format)
     }
 }
 
-BlockInfo BlockInfoOf(PixelFormat format)
+BlockInfo BlockInfoOf(MTLPixelFormat format)
 {
     const uint32_t value = format;
     if (value >= 160 && value <= 167)
@@ -70,7 +70,7 @@ BlockInfo BlockInfoOf(PixelFormat format)
     return BlockInfo{0, 0, 0};
 }
 
-size_t ImageBytes(PixelFormat format, uint32_t width, uint32_t height)
+size_t ImageBytes(MTLPixelFormat format, uint32_t width, uint32_t height)
 {
     const BlockInfo block = BlockInfoOf(format);
     if (block.bytes != 0)
@@ -89,7 +89,7 @@ size_t ImageBytes(PixelFormat format, uint32_t width, uint32_t height)
     return size_t(width) * height * BytesPerPixel(format);
 }
 
-const char* PixelFormatName(PixelFormat format)
+const char* PixelFormatName(MTLPixelFormat format)
 {
     switch (format)
     {
@@ -116,7 +116,7 @@ const char* PixelFormatName(PixelFormat format)
     }
 }
 
-TextureDescriptor TextureDescriptor::Texture2D(PixelFormat format, uint32_t width, uint32_t height,
+TextureDescriptor TextureDescriptor::Texture2D(MTLPixelFormat format, uint32_t width, uint32_t height,
                                                bool mipmapped)
 {
     TextureDescriptor descriptor;
