@@ -261,8 +261,27 @@ OrvexAppController::~OrvexAppController()
         s_Controller = nullptr;
 }
 
+bool OrvexAppController::respondsToSelector(const char*) const
+{
+    return false;
+}
+
 bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&)
 {
+    struct DeprecatedOverride
+    {
+        const char* selector;
+        const char* message;
+    };
+    static const DeprecatedOverride kDeprecatedOverrides[] = {
+        {"createOrvexViewImpl",
+         "createOrvexViewImpl is deprecated and will not be called. Override createOrvexView"},
+        {"createViewHierarchyImpl",
+         "createViewHierarchyImpl is deprecated and will not be called. Override willStartWithViewController"},
+    };
+    for (const DeprecatedOverride& deprecated : kDeprecatedOverrides)
+        if (respondsToSelector(deprecated.selector))
+            ReportLogMessage(deprecated.message, 0, __FILE__, __LINE__, kLogModeAssert, 0);
     return true;
 }
 

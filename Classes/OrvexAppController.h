@@ -56,6 +56,12 @@ public:
     // Hooks for subclasses and plugins.
     virtual void shouldAttachRenderDelegate() {}
     virtual void preStartOrvex() {}
+    // Whether this controller implements the operation of that name. The
+    // shell answers none of the overrides that earlier shells called; a
+    // subclass that still carries one answers for it and is told so when the
+    // application first turns to it (willFinishLaunching), the earliest point
+    // at which a subclass's overrides are known.
+    virtual bool respondsToSelector(const char* selector) const;
 
     // Replaces process exit on quit; the application then keeps running
     // without frames.

@@ -7,6 +7,7 @@
 #include "Classes/Orvex/OrvexDisplaySurfaceGLES.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
 #include "Classes/UI/OrvexRenderingView.h"
+#include "Platform/Metal/Metal.h"
 #include "Platform/iOS/Foundation/NotificationCenter.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
@@ -491,6 +492,11 @@ RenderSurfaceBase* GetMainDisplayDepthBuffer()
 void* GetMetalDevice()
 {
     return s_MetalDevice;
+}
+
+const mtl::Bundle* GetMetalBundle()
+{
+    return mtl::MetalFrameworkBundle();
 }
 
 void SetMetalDevice(void* device)

@@ -8,6 +8,10 @@
 #include "Platform/iOS/Foundation/MapTable.h"
 #include "Platform/iOS/UIKit/Screen.h"
 
+namespace mtl
+{
+class Bundle;
+} // namespace mtl
 namespace ios
 {
 class EAGLContext;
@@ -117,4 +121,6 @@ RenderSurfaceBase* GetMainDisplayColorBuffer();
 RenderSurfaceBase* GetMainDisplayDepthBuffer();
 // The Metal device chosen at launch; null when Metal was not chosen.
 void* GetMetalDevice();
+// The Metal framework bundle, through which classes are found by name.
+const mtl::Bundle* GetMetalBundle();
 void SetMetalDevice(void* device);

@@ -24,7 +24,7 @@ DisplaySurfaceDesc ScreenDesc(const OrvexDisplaySurfaceMTL* surface)
     return DisplaySurfaceDesc{int32_t(surface->systemW), int32_t(surface->systemH), 1, 1, 1};
 }
 
-mtl::PixelFormat ColorFormat(const OrvexDisplaySurfaceMTL* surface)
+mtl::MTLPixelFormat ColorFormat(const OrvexDisplaySurfaceMTL* surface)
 {
     return surface->srgb ? mtl::PixelFormatBGRA8Unorm_sRGB : mtl::PixelFormatBGRA8Unorm;
 }
@@ -66,7 +66,7 @@ void InitRenderingMTL()
 void CreateSystemRenderingSurfaceMTL(OrvexDisplaySurfaceMTL* surface)
 {
     surface->systemColorRB = nullptr;
-    const mtl::PixelFormat format = ColorFormat(surface);
+    const mtl::MTLPixelFormat format = ColorFormat(surface);
     if (mtl::CAMetalLayer* layer = surface->layer)
     {
         layer->presentsWithTransaction = false;
@@ -142,7 +142,7 @@ void CreateSharedDepthbufferMTL(OrvexDisplaySurfaceMTL* surface)
     if (surface->device == nullptr)
         return;
     // Depth and stencil always exist under Metal, whatever the depth setting.
-    for (mtl::PixelFormat format : {mtl::PixelFormatDepth32Float, mtl::PixelFormatStencil8})
+    for (mtl::MTLPixelFormat format : {mtl::PixelFormatDepth32Float, mtl::PixelFormatStencil8})
     {
         mtl::TextureDescriptor descriptor =
             mtl::TextureDescriptor::Texture2D(format, surface->targetW, surface->targetH, false);
@@ -326,6 +326,7 @@ void InstallMetalLayerHooks()
     MetalLayerHooks& hooks = GetMetalLayerHooks();
     hooks.initMetalRendering = &InitMetalRenderingMTL;
     hooks.getDevice = &LaunchDeviceMTL;
+    hooks.getBundle = &GetMetalBundle;
     hooks.getCommandQueue = &GetMainDisplayCommandQueue;
     hooks.getDisplaySurfaces = &MainDisplaySurfacesMTL;
     hooks.presentFrame = &PresentFrameMTL;

@@ -85,8 +85,8 @@ KeyboardDelegate::KeyboardDelegate()
     m_TextField.SetFontSize(20.0);
     m_TextField.SetClearButtonMode(1);
     m_TextField.SetDelegate(this);
-    SetUpToolbar(m_ViewToolbar, nullptr);
-    SetUpToolbar(m_FieldToolbar, &m_TextField);
+    m_ViewToolbarItems = SetUpToolbar(m_ViewToolbar, nullptr);
+    m_FieldToolbarItems = SetUpToolbar(m_FieldToolbar, &m_TextField);
 
     ios::AddObserver(this, ios::kKeyboardDidShowNotification,
                      [](void* self, const ios::Notification& notification)
@@ -168,7 +168,8 @@ void KeyboardDelegate::FinishReorientation()
     }
 }
 
-void KeyboardDelegate::SetUpToolbar(ios::UIToolbar& toolbar, ios::UIHostedView* view)
+std::vector<ios::UIBarButtonItem> KeyboardDelegate::SetUpToolbar(ios::UIToolbar& toolbar,
+                                                                 ios::UIHostedView* view)
 {
     SetTouchViewMode(&toolbar, 0);
     toolbar.SetHidden(false);
@@ -179,7 +180,8 @@ void KeyboardDelegate::SetUpToolbar(ios::UIToolbar& toolbar, ios::UIHostedView* 
         ios::UIBarButtonItem{ios::UIBarButtonItem::kSystemDone, nullptr, [this] { TextInputDone(); }});
     items.push_back(
         ios::UIBarButtonItem{ios::UIBarButtonItem::kSystemCancel, nullptr, [this] { TextInputCancel(); }});
-    toolbar.SetItems(std::move(items));
+    toolbar.SetItems(items);
+    return items;
 }
 
 void KeyboardDelegate::SetKeyboardParams(const Request& request)

@@ -59,6 +59,9 @@ public:
     ios::UITextField& TextField() { return m_TextField; }
     ios::UIToolbar& FieldToolbar() { return m_FieldToolbar; }
     ios::UIToolbar& ViewToolbar() { return m_ViewToolbar; }
+    // The items each toolbar was given, in their order.
+    const std::vector<ios::UIBarButtonItem>& ViewToolbarItems() const { return m_ViewToolbarItems; }
+    const std::vector<ios::UIBarButtonItem>& FieldToolbarItems() const { return m_FieldToolbarItems; }
     ios::UIHostedView* EditView() const { return m_EditView; }
     ios::UIResponderView* InputView() const { return m_InputView; }
     bool InputHidden() const { return _inputHidden; }
@@ -68,7 +71,9 @@ public:
     bool TextViewShouldBeginEditing(ios::UITextView& view) override;
 
 private:
-    void SetUpToolbar(ios::UIToolbar& toolbar, ios::UIHostedView* view);
+    // Registers the toolbar with the touch processing, shows it and gives it
+    // its items (the view when there is one, Done, Cancel); answers the items.
+    std::vector<ios::UIBarButtonItem> SetUpToolbar(ios::UIToolbar& toolbar, ios::UIHostedView* view);
     void ShowUI();
     void HideUI();
     void SetEditViewHidden(bool hidden);
@@ -79,8 +84,10 @@ private:
 
     ios::UITextView m_TextView;
     ios::UIToolbar m_ViewToolbar;
+    std::vector<ios::UIBarButtonItem> m_ViewToolbarItems;
     ios::UITextField m_TextField;
     ios::UIToolbar m_FieldToolbar;
+    std::vector<ios::UIBarButtonItem> m_FieldToolbarItems;
     ios::UIResponderView* m_InputView = nullptr;
     ios::UIHostedView* m_EditView = nullptr;
     ios::CGRect m_Area;

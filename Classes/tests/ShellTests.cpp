@@ -15,6 +15,7 @@
 #include "Platform/iOS/Foundation/SystemLog.h"
 #include "Platform/iOS/QuartzCore/DisplayLink.h"
 #include "Platform/iOS/UIKit/Application.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -269,3 +270,33 @@ TEST(Shell, OnTheVirtualClockTheNextTurnWaitsForWorkInFlight)
     ios::UseVirtualClock(false);
 }
 } // namespace
+
+namespace
+{
+// A controller written for an earlier shell: it still overrides the two
+// operations that are no longer called.
+class EarlierController : public OrvexAppController
+{
+public:
+    bool respondsToSelector(const char* selector) const override
+    {
+        return std::string(selector) == "createOrvexViewImpl" ||
+               std::string(selector) == "createViewHierarchyImpl";
+    }
+};
+} // namespace
+
+TEST(Shell, AControllerWithOverridesOfAnEarlierShellIsToldWhenLaunchingStarts)
+{
+    LogCapture capture;
+    capture.Expect("createOrvexViewImpl is deprecated and will not be called. Override createOrvexView");
+    capture.Expect(
+        "createViewHierarchyImpl is deprecated and will not be called. Override willStartWithViewController");
+    {
+        EarlierController earlier;
+        EXPECT_TRUE(earlier.willFinishLaunching(ios::LaunchOptions{}));
+    }
+    // The shell's own controller answers none of them.
+    OrvexAppController current;
+    EXPECT_TRUE(current.willFinishLaunching(ios::LaunchOptions{}));
+}

@@ -6,7 +6,7 @@
 
 namespace mtl
 {
-uint32_t BytesPerPixel(PixelFormat format)
+uint32_t BytesPerPixel(MTLPixelFormat format)
 {
     switch (format)
     {
@@ -45,7 +45,7 @@ uint32_t BytesPerPixel(PixelFormat format)
     }
 }
 
-BlockInfo BlockInfoOf(PixelFormat format)
+BlockInfo BlockInfoOf(MTLPixelFormat format)
 {
     const uint32_t value = format;
     if (value >= 160 && value <= 167)
@@ -70,7 +70,7 @@ BlockInfo BlockInfoOf(PixelFormat format)
     return BlockInfo{0, 0, 0};
 }
 
-size_t ImageBytes(PixelFormat format, uint32_t width, uint32_t height)
+size_t ImageBytes(MTLPixelFormat format, uint32_t width, uint32_t height)
 {
     const BlockInfo block = BlockInfoOf(format);
     if (block.bytes != 0)
@@ -89,7 +89,7 @@ size_t ImageBytes(PixelFormat format, uint32_t width, uint32_t height)
     return size_t(width) * height * BytesPerPixel(format);
 }
 
-const char* PixelFormatName(PixelFormat format)
+const char* PixelFormatName(MTLPixelFormat format)
 {
     switch (format)
     {
@@ -116,7 +116,7 @@ const char* PixelFormatName(PixelFormat format)
     }
 }
 
-TextureDescriptor TextureDescriptor::Texture2D(PixelFormat format, uint32_t width, uint32_t height,
+TextureDescriptor TextureDescriptor::Texture2D(MTLPixelFormat format, uint32_t width, uint32_t height,
                                                bool mipmapped)
 {
     TextureDescriptor descriptor;
@@ -458,7 +458,17 @@ void Device::CompleteCommittedBuffers()
         buffer->Complete();
 }
 
-const Class* ClassNamed(const char* name)
+const Class* Bundle::ClassNamed(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < m_Count; ++i)
+        if (std::strcmp(m_Classes[i].name, name) == 0)
+            return &m_Classes[i];
+    return nullptr;
+}
+
+const Bundle* MetalFrameworkBundle()
 {
     static const Class kClasses[] = {
         {"MTLDepthStencilDescriptor"},
@@ -476,12 +486,8 @@ const Class* ClassNamed(const char* name)
         {"MTLVertexBufferLayoutDescriptor"},
         {"MTLTextureDescriptor"},
     };
-    if (name == nullptr)
-        return nullptr;
-    for (const Class& entry : kClasses)
-        if (std::strcmp(entry.name, name) == 0)
-            return &entry;
-    return nullptr;
+    static const Bundle kBundle(kClasses, sizeof(kClasses) / sizeof(kClasses[0]));
+    return &kBundle;
 }
 
 // ---------------------------------------------------------------------------

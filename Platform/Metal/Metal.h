@@ -22,7 +22,7 @@
 // under test control. Main thread only.
 namespace mtl
 {
-enum PixelFormat : uint32_t
+enum MTLPixelFormat : uint32_t
 {
     PixelFormatInvalid = 0,
     PixelFormatA8Unorm = 1,
@@ -61,7 +61,7 @@ enum PixelFormat : uint32_t
 };
 
 // Bytes of one pixel (0 for block formats and unknown values).
-uint32_t BytesPerPixel(PixelFormat format);
+uint32_t BytesPerPixel(MTLPixelFormat format);
 // Block edge and bytes per block of a compressed format ({0, 0} otherwise).
 struct BlockInfo
 {
@@ -69,10 +69,10 @@ struct BlockInfo
     uint32_t height;
     uint32_t bytes;
 };
-BlockInfo BlockInfoOf(PixelFormat format);
+BlockInfo BlockInfoOf(MTLPixelFormat format);
 // Bytes of one image of the given size in the format.
-size_t ImageBytes(PixelFormat format, uint32_t width, uint32_t height);
-const char* PixelFormatName(PixelFormat format);
+size_t ImageBytes(MTLPixelFormat format, uint32_t width, uint32_t height);
+const char* PixelFormatName(MTLPixelFormat format);
 
 enum TextureType : uint32_t
 {
@@ -92,7 +92,7 @@ enum TextureUsage : uint32_t
 struct TextureDescriptor
 {
     TextureType textureType = TextureType2D;
-    PixelFormat pixelFormat = PixelFormatBGRA8Unorm;
+    MTLPixelFormat pixelFormat = PixelFormatBGRA8Unorm;
     uint32_t width = 1;
     uint32_t height = 1;
     uint32_t depth = 1;
@@ -102,7 +102,8 @@ struct TextureDescriptor
     // Textures made by the engine are sampled and rendered into.
     uint32_t usage = TextureUsageShaderRead | TextureUsageRenderTarget;
 
-    static TextureDescriptor Texture2D(PixelFormat format, uint32_t width, uint32_t height, bool mipmapped);
+    static TextureDescriptor Texture2D(MTLPixelFormat format, uint32_t width, uint32_t height,
+                                       bool mipmapped);
 };
 
 class Device;
@@ -154,7 +155,7 @@ public:
     uint32_t width() const { return m_Descriptor.width; }
     uint32_t height() const { return m_Descriptor.height; }
     uint32_t depth() const { return m_Descriptor.depth; }
-    PixelFormat pixelFormat() const { return m_Descriptor.pixelFormat; }
+    MTLPixelFormat pixelFormat() const { return m_Descriptor.pixelFormat; }
     uint32_t sampleCount() const { return m_Descriptor.sampleCount; }
     uint32_t mipmapLevelCount() const { return m_Descriptor.mipmapLevelCount; }
     uint32_t usage() const { return m_Descriptor.usage; }
@@ -249,7 +250,7 @@ private:
 };
 using LibraryRef = std::shared_ptr<Library>;
 
-enum VertexFormat : uint32_t
+enum MTLVertexFormat : uint32_t
 {
     VertexFormatInvalid = 0,
     VertexFormatUChar2 = 1,
@@ -273,7 +274,7 @@ enum VertexStepFunction : uint32_t
 
 struct VertexAttributeDescriptor
 {
-    VertexFormat format = VertexFormatInvalid;
+    MTLVertexFormat format = VertexFormatInvalid;
     uint32_t offset = 0;
     uint32_t bufferIndex = 0;
 };
@@ -296,7 +297,7 @@ struct VertexDescriptor
     VertexBufferLayoutDescriptor layouts[kMaxBufferIndices];
 };
 
-enum BlendOperation : uint32_t
+enum MTLBlendOperation : uint32_t
 {
     BlendOperationAdd = 0,
     BlendOperationSubtract = 1,
@@ -304,7 +305,7 @@ enum BlendOperation : uint32_t
     BlendOperationMin = 3,
     BlendOperationMax = 4,
 };
-enum BlendFactor : uint32_t
+enum MTLBlendFactor : uint32_t
 {
     BlendFactorZero = 0,
     BlendFactorOne = 1,
@@ -330,14 +331,14 @@ enum ColorWriteMask : uint32_t
 
 struct RenderPipelineColorAttachmentDescriptor
 {
-    PixelFormat pixelFormat = PixelFormatInvalid;
+    MTLPixelFormat pixelFormat = PixelFormatInvalid;
     bool blendingEnabled = false;
-    BlendOperation rgbBlendOperation = BlendOperationAdd;
-    BlendOperation alphaBlendOperation = BlendOperationAdd;
-    BlendFactor sourceRGBBlendFactor = BlendFactorOne;
-    BlendFactor destinationRGBBlendFactor = BlendFactorZero;
-    BlendFactor sourceAlphaBlendFactor = BlendFactorOne;
-    BlendFactor destinationAlphaBlendFactor = BlendFactorZero;
+    MTLBlendOperation rgbBlendOperation = BlendOperationAdd;
+    MTLBlendOperation alphaBlendOperation = BlendOperationAdd;
+    MTLBlendFactor sourceRGBBlendFactor = BlendFactorOne;
+    MTLBlendFactor destinationRGBBlendFactor = BlendFactorZero;
+    MTLBlendFactor sourceAlphaBlendFactor = BlendFactorOne;
+    MTLBlendFactor destinationAlphaBlendFactor = BlendFactorZero;
     uint32_t writeMask = ColorWriteMaskAll;
 };
 
@@ -348,8 +349,8 @@ struct RenderPipelineDescriptor
     VertexDescriptor vertexDescriptor;
     bool hasVertexDescriptor = false;
     RenderPipelineColorAttachmentDescriptor colorAttachments[kMaxColorAttachments];
-    PixelFormat depthAttachmentPixelFormat = PixelFormatInvalid;
-    PixelFormat stencilAttachmentPixelFormat = PixelFormatInvalid;
+    MTLPixelFormat depthAttachmentPixelFormat = PixelFormatInvalid;
+    MTLPixelFormat stencilAttachmentPixelFormat = PixelFormatInvalid;
     uint32_t sampleCount = 1;
     std::string label;
 };
@@ -369,7 +370,7 @@ private:
 };
 using RenderPipelineStateRef = std::shared_ptr<RenderPipelineState>;
 
-enum CompareFunction : uint32_t
+enum MTLCompareFunction : uint32_t
 {
     CompareFunctionNever = 0,
     CompareFunctionLess = 1,
@@ -382,7 +383,7 @@ enum CompareFunction : uint32_t
 };
 struct StencilDescriptor
 {
-    CompareFunction stencilCompareFunction = CompareFunctionAlways;
+    MTLCompareFunction stencilCompareFunction = CompareFunctionAlways;
     uint32_t stencilFailureOperation = 0;
     uint32_t depthFailureOperation = 0;
     uint32_t depthStencilPassOperation = 0;
@@ -391,7 +392,7 @@ struct StencilDescriptor
 };
 struct DepthStencilDescriptor
 {
-    CompareFunction depthCompareFunction = CompareFunctionAlways;
+    MTLCompareFunction depthCompareFunction = CompareFunctionAlways;
     bool depthWriteEnabled = false;
     std::shared_ptr<StencilDescriptor> frontFaceStencil;
     std::shared_ptr<StencilDescriptor> backFaceStencil;
@@ -714,9 +715,19 @@ struct Class
 {
     const char* name;
 };
-// The framework bundle: "classNamed:" answers the classes the layer knows, or
-// null.
-const Class* ClassNamed(const char* name);
+// A framework bundle: "classNamed:" answers the classes it holds, or null.
+class Bundle
+{
+public:
+    Bundle(const Class* classes, size_t count) : m_Classes(classes), m_Count(count) {}
+    const Class* ClassNamed(const char* name) const;
+
+private:
+    const Class* m_Classes;
+    size_t m_Count;
+};
+// The framework's own bundle, holding the descriptor classes the layer knows.
+const Bundle* MetalFrameworkBundle();
 
 class Device
 {
@@ -796,7 +807,7 @@ public:
     DrawableRef nextDrawable();
 
     Device* device = nullptr;
-    PixelFormat pixelFormat = PixelFormatBGRA8Unorm;
+    MTLPixelFormat pixelFormat = PixelFormatBGRA8Unorm;
     bool framebufferOnly = true;
     bool presentsWithTransaction = true;
     bool drawsAsynchronously = false;

@@ -28,7 +28,7 @@ uint8_t UnitToByte(double value)
 }
 
 // One pixel of a clear value in a format; false for formats it cannot fill.
-bool EncodePixel(PixelFormat format, const double rgba[4], uint8_t* out)
+bool EncodePixel(MTLPixelFormat format, const double rgba[4], uint8_t* out)
 {
     switch (format)
     {
@@ -89,7 +89,7 @@ void FillImage(Texture& texture, uint32_t slice, uint32_t level, const double rg
 }
 
 // RGBA of one pixel of an 8-bit four-channel format, in 0..1.
-bool DecodePixel(PixelFormat format, const uint8_t* in, float rgba[4])
+bool DecodePixel(MTLPixelFormat format, const uint8_t* in, float rgba[4])
 {
     switch (format)
     {
@@ -379,7 +379,7 @@ bool RenderCommandEncoder::ValidateDraw(const char* call)
     for (int i = 0; i < kMaxColorAttachments; ++i)
     {
         const TextureRef& texture = m_Pass->colorAttachments[i].texture;
-        const PixelFormat passFormat = texture != nullptr ? texture->pixelFormat() : PixelFormatInvalid;
+        const MTLPixelFormat passFormat = texture != nullptr ? texture->pixelFormat() : PixelFormatInvalid;
         valid &= Check(pipeline.colorAttachments[i].pixelFormat == passFormat,
                        prefix + "pipeline " + kAttachmentNames[i] + " format " +
                            std::to_string(pipeline.colorAttachments[i].pixelFormat) +

@@ -182,6 +182,23 @@ void Application::RegisterLogCallback(zembla::Ref<LogCallback> handler, bool thr
         add_logMessageReceived(handler);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void Application::RegisterLogCallback(zembla::Ref<LogCallback> handler)
+{
+    RegisterLogCallback(handler, false);
+}
+
+namespace
+{
+// Scripts still reach the obsolete registration under its own name.
+void RegisterLogCallbackForScripts(zembla::Ref<LogCallback> handler, bool threaded)
+{
+    Application::RegisterLogCallback(handler, threaded);
+}
+} // namespace
+#pragma GCC diagnostic pop
+
 void ZemblaDescribe(zembla::ClassBuilder<LogCallback>& c)
 {
     c.Name("OrvexEngine", "LogCallback")
@@ -221,8 +238,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Application>& c)
     c.Method<&A::add_logMessageReceivedThreaded>("add_logMessageReceivedThreaded", kAccessor);
     c.Method<&A::remove_logMessageReceivedThreaded>("remove_logMessageReceivedThreaded", kAccessor);
     c.Method<&A::CallLogCallback>("CallLogCallback", zembla::kMethodAttrPrivate);
-    c.Method<static_cast<void (*)(zembla::Ref<LogCallback>, bool)>(&A::RegisterLogCallback)>(
-        "RegisterLogCallback", kPublic);
+    c.Method<&RegisterLogCallbackForScripts>("RegisterLogCallback", kPublic);
 }
 
 ZEMBLA_REGISTER(LogCallback);

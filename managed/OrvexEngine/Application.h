@@ -68,8 +68,12 @@ public:
     static void CallLogCallback(zembla::Ref<zembla::String> logString, zembla::Ref<zembla::String> stackTrace,
                                 LogType type, bool invokedOnMainThread);
     // Obsolete: one handler at a time; a new one (or null) replaces the last.
-    static void RegisterLogCallback(zembla::Ref<LogCallback> handler, bool threaded);
-    static void RegisterLogCallback(zembla::Ref<LogCallback> handler) { RegisterLogCallback(handler, false); }
+    [[deprecated("Application.RegisterLogCallback is deprecated. Use Application.logMessageReceived "
+                 "instead.")]] static void
+    RegisterLogCallback(zembla::Ref<LogCallback> handler, bool threaded);
+    [[deprecated("Application.RegisterLogCallback is deprecated. Use Application.logMessageReceived "
+                 "instead.")]] static void
+    RegisterLogCallback(zembla::Ref<LogCallback> handler);
 
     // Obsolete ("Use SceneManager.LoadScene"): a single load of the scene of
     // that build index or name through SceneManagement.SceneManager.LoadScene.

@@ -176,7 +176,7 @@ TEST_F(DisplaySurfaceMTLTest, CVTextureCacheGivesMetalTexturesAndOnlyMetalTextur
         {
             static std::shared_ptr<mtl::Texture> kept;
             kept = static_cast<mtl::Device*>(device)->newTexture(mtl::TextureDescriptor::Texture2D(
-                mtl::PixelFormat(format), uint32_t(width), uint32_t(height), false));
+                mtl::MTLPixelFormat(format), uint32_t(width), uint32_t(height), false));
             return kept.get();
         });
     const int32_t live = ios::GetLiveCVObjectCount();

@@ -142,10 +142,13 @@ protected:
 };
 } // namespace
 
-TEST_F(MetalFramesTest, TheDeviceUsesTheShellsLaunchDeviceQueueAndSurfaces)
+TEST_F(MetalFramesTest, TheDeviceUsesTheShellsLaunchDeviceBundleQueueAndSurfaces)
 {
     MetalLayerHooks& hooks = GetMetalLayerHooks();
     EXPECT_EQ(hooks.getDevice(), &m_Metal);
+    ASSERT_NE(hooks.getBundle, nullptr);
+    EXPECT_EQ(hooks.getBundle(), GetMetalBundle());
+    EXPECT_NE(GetMetalBundle()->ClassNamed("MTLTextureDescriptor"), nullptr);
     ASSERT_NE(Surface(), nullptr);
     EXPECT_EQ(hooks.getCommandQueue(), Surface()->commandQueue.get());
     Recreate(0, -1, -1);

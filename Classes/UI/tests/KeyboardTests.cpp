@@ -41,6 +41,32 @@ protected:
 };
 } // namespace
 
+TEST_F(KeyboardTest, EachToolbarKeepsTheItemsItWasGivenTheFieldFirst)
+{
+    using Item = ios::UIBarButtonItem;
+    auto kinds = [](const std::vector<Item>& items)
+    {
+        std::vector<Item::Kind> result;
+        for (const Item& item : items)
+            result.push_back(item.kind);
+        return result;
+    };
+    const std::vector<Item::Kind> buttons = {Item::kSystemDone, Item::kSystemCancel};
+    const std::vector<Item::Kind> fieldAndButtons = {Item::kCustomView, Item::kSystemDone,
+                                                     Item::kSystemCancel};
+    EXPECT_EQ(kinds(Keyboard().ViewToolbarItems()), buttons);
+    EXPECT_EQ(kinds(Keyboard().ViewToolbar().Items()), buttons);
+    EXPECT_EQ(kinds(Keyboard().FieldToolbarItems()), fieldAndButtons);
+    EXPECT_EQ(kinds(Keyboard().FieldToolbar().Items()), fieldAndButtons);
+    EXPECT_EQ(Keyboard().FieldToolbarItems()[0].customView, &Keyboard().TextField());
+
+    // A kept item acts like the toolbar's own: Cancel closes a request.
+    Open("kept", 0);
+    Keyboard().FieldToolbarItems()[2].action();
+    EXPECT_TRUE(WasKeyboardCanceled());
+    EXPECT_TRUE(IsKeyboardDone());
+}
+
 TEST_F(KeyboardTest, NullTextOpensEmptyAndCancelGivesItBackWhateverWasTyped)
 {
     KeyboardDelegate::Request request{nullptr, nullptr, 0, 0, 0, false, false};

@@ -235,6 +235,11 @@ TEST_F(MetalLayerTest, CompilationFindsStageFunctionsAndReportsErrors)
     ASSERT_NE(library, nullptr);
     EXPECT_NE(library->newFunctionWithName("xlatMtlMain"), nullptr);
     EXPECT_EQ(library->newFunctionWithName("main"), nullptr);
-    EXPECT_NE(mtl::ClassNamed("MTLRenderPipelineDescriptor"), nullptr);
-    EXPECT_EQ(mtl::ClassNamed("MTLNothing"), nullptr);
+    EXPECT_NE(mtl::MetalFrameworkBundle()->ClassNamed("MTLRenderPipelineDescriptor"), nullptr);
+    EXPECT_EQ(mtl::MetalFrameworkBundle()->ClassNamed("MTLNothing"), nullptr);
+    const mtl::Class one[] = {{"MTLOnly"}};
+    const mtl::Bundle small(one, 1);
+    EXPECT_EQ(small.ClassNamed("MTLOnly"), &one[0]);
+    EXPECT_EQ(small.ClassNamed("MTLRenderPipelineDescriptor"), nullptr);
+    EXPECT_EQ(small.ClassNamed(nullptr), nullptr);
 }

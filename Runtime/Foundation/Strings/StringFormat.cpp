@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -42,5 +43,15 @@ ScratchString FormatScratchString(const char* format, ...)
     va_start(args, format);
     ScratchString result = FormatIntoBuffer<ScratchString>(format, args);
     va_end(args);
+    return result;
+}
+
+EngineString ConcatEngineString(const char* text, const EngineString& string)
+{
+    const size_t length = std::strlen(text);
+    EngineString result;
+    result.reserve(length + string.size());
+    result.append(text, length);
+    result.append(string.data(), string.size());
     return result;
 }

@@ -12,3 +12,7 @@ EngineString FormatString(const char* format, ...) __attribute__((format(printf,
 EngineString FormatStringV(const char* format, va_list args);
 ScratchString FormatScratchString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 ScratchString FormatScratchStringV(const char* format, va_list args);
+
+// The text followed by the string, as a new string (the string's bytes all
+// kept, zeros included).
+EngineString ConcatEngineString(const char* text, const EngineString& string);

@@ -24,3 +24,13 @@ TEST(StringFormat, OutputLongerThanTheStackBufferIsCut)
     std::string exact(kFormatStringBufferSize - 1, 'e');
     EXPECT_EQ(exact.size(), FormatScratchString("%s", exact.c_str()).size());
 }
+
+TEST(StringFormat, ConcatenationPutsTheTextBeforeTheWholeString)
+{
+    const EngineString withZero("b\0c", 3);
+    const EngineString joined = ConcatEngineString("a'", withZero);
+    ASSERT_EQ(joined.size(), 5u);
+    EXPECT_EQ(std::string_view(joined), std::string_view("a'b\0c", 5));
+    EXPECT_EQ(std::string_view(ConcatEngineString("", EngineString("x"))), "x");
+    EXPECT_EQ(std::string_view(ConcatEngineString("only", EngineString())), "only");
+}

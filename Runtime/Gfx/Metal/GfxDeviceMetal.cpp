@@ -120,8 +120,10 @@ struct FactorySlotInstaller
 
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device& device) : m_Device(device)
 {
+    const MetalLayerHooks& hooks = GetMetalLayerHooks();
+    const mtl::Bundle* bundle = hooks.getBundle != nullptr ? hooks.getBundle() : mtl::MetalFrameworkBundle();
     for (const char* name : kDescriptorClassNames)
-        if (mtl::ClassNamed(name) == nullptr)
+        if (bundle == nullptr || bundle->ClassNamed(name) == nullptr)
             ErrorString((std::string("Metal: class not found: ") + name).c_str());
     s_Current = this;
     m_Ring.SetDevice(&m_Device);

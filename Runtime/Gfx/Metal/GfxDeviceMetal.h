@@ -19,6 +19,9 @@ struct MetalLayerHooks
     // Initialises the layer's Metal state and answers the screen size.
     void (*initMetalRendering)(uint32_t* width, uint32_t* height) = nullptr;
     mtl::Device* (*getDevice)() = nullptr;
+    // The framework bundle the device finds its classes in by name; without
+    // the hook, the platform's own Metal bundle.
+    const mtl::Bundle* (*getBundle)() = nullptr;
     mtl::CommandQueue* (*getCommandQueue)() = nullptr;
     // The current display surfaces (records made by WrapMetalDisplaySurface).
     void (*getDisplaySurfaces)(RenderSurfaceBase** color, RenderSurfaceBase** depth) = nullptr;

@@ -344,7 +344,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, mtl::TextureType type, con
 
     mtl::TextureDescriptor descriptor;
     descriptor.textureType = type;
-    descriptor.pixelFormat = mtl::PixelFormat(pixelFormat);
+    descriptor.pixelFormat = mtl::MTLPixelFormat(pixelFormat);
     descriptor.width = uint32_t(width);
     descriptor.height = uint32_t(height);
     descriptor.depth = uint32_t(type == mtl::TextureType3D ? depth : 1);
@@ -649,7 +649,7 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
     descriptor.textureType = record.dimension == 4 ? mtl::TextureTypeCube
                              : record.samples < 2  ? mtl::TextureType2D
                                                    : mtl::TextureType2DMultisample;
-    descriptor.pixelFormat = mtl::PixelFormat(pixelFormat);
+    descriptor.pixelFormat = mtl::MTLPixelFormat(pixelFormat);
     descriptor.width = uint32_t(record.width);
     descriptor.height = uint32_t(record.height);
     descriptor.depth = 1;

@@ -52,17 +52,17 @@ const DeviceRasterStateMetal* RenderStateMapsMetal::Raster(const GfxRasterState&
 // ---------------------------------------------------------------------------
 // Translation tables
 
-mtl::BlendOperation TranslateBlendOperationMetal(int operation)
+mtl::MTLBlendOperation TranslateBlendOperationMetal(int operation)
 {
-    static const mtl::BlendOperation kTable[] = {mtl::BlendOperationAdd, mtl::BlendOperationSubtract,
-                                                 mtl::BlendOperationReverseSubtract, mtl::BlendOperationMin,
-                                                 mtl::BlendOperationMax};
+    static const mtl::MTLBlendOperation kTable[] = {mtl::BlendOperationAdd, mtl::BlendOperationSubtract,
+                                                    mtl::BlendOperationReverseSubtract,
+                                                    mtl::BlendOperationMin, mtl::BlendOperationMax};
     return operation >= 0 && operation < 5 ? kTable[operation] : mtl::BlendOperationAdd;
 }
 
-mtl::BlendFactor TranslateBlendFactorMetal(int factor)
+mtl::MTLBlendFactor TranslateBlendFactorMetal(int factor)
 {
-    static const mtl::BlendFactor kTable[] = {
+    static const mtl::MTLBlendFactor kTable[] = {
         mtl::BlendFactorZero,
         mtl::BlendFactorOne,
         mtl::BlendFactorDestinationColor,
@@ -78,9 +78,9 @@ mtl::BlendFactor TranslateBlendFactorMetal(int factor)
     return factor >= 0 && factor < 11 ? kTable[factor] : mtl::BlendFactorZero;
 }
 
-mtl::CompareFunction TranslateCompareFunctionMetal(int function)
+mtl::MTLCompareFunction TranslateCompareFunctionMetal(int function)
 {
-    static const mtl::CompareFunction kTable[] = {
+    static const mtl::MTLCompareFunction kTable[] = {
         mtl::CompareFunctionAlways,   mtl::CompareFunctionNever,        mtl::CompareFunctionLess,
         mtl::CompareFunctionEqual,    mtl::CompareFunctionLessEqual,    mtl::CompareFunctionGreater,
         mtl::CompareFunctionNotEqual, mtl::CompareFunctionGreaterEqual, mtl::CompareFunctionAlways,
@@ -88,21 +88,21 @@ mtl::CompareFunction TranslateCompareFunctionMetal(int function)
     return function >= 0 && function < 9 ? kTable[function] : mtl::CompareFunctionAlways;
 }
 
-mtl::VertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel)
+mtl::MTLVertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel)
 {
     const int dimension = channel.dimension;
     switch (channel.GetFormat())
     {
     case ChannelFormat::Float32:
     {
-        static const mtl::VertexFormat kFloat[] = {mtl::VertexFormatFloat, mtl::VertexFormatFloat2,
-                                                   mtl::VertexFormatFloat3, mtl::VertexFormatFloat4};
+        static const mtl::MTLVertexFormat kFloat[] = {mtl::VertexFormatFloat, mtl::VertexFormatFloat2,
+                                                      mtl::VertexFormatFloat3, mtl::VertexFormatFloat4};
         return dimension >= 1 && dimension <= 4 ? kFloat[dimension - 1] : mtl::VertexFormatInvalid;
     }
     case ChannelFormat::Float16:
     {
-        static const mtl::VertexFormat kHalf[] = {mtl::VertexFormatHalf2, mtl::VertexFormatHalf3,
-                                                  mtl::VertexFormatHalf4};
+        static const mtl::MTLVertexFormat kHalf[] = {mtl::VertexFormatHalf2, mtl::VertexFormatHalf3,
+                                                     mtl::VertexFormatHalf4};
         return dimension >= 2 && dimension <= 4 ? kHalf[dimension - 2] : mtl::VertexFormatInvalid;
     }
     case ChannelFormat::UNorm8:
@@ -120,7 +120,7 @@ mtl::VertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel)
 void FillColorAttachmentMetal(mtl::RenderPipelineColorAttachmentDescriptor& attachment,
                               const DeviceBlendStateMetal* blend, uint32_t pixelFormat)
 {
-    attachment.pixelFormat = mtl::PixelFormat(pixelFormat);
+    attachment.pixelFormat = mtl::MTLPixelFormat(pixelFormat);
     if (blend == nullptr || pixelFormat == 0)
         return;
     const GfxBlendState& state = blend->description;
@@ -187,8 +187,8 @@ const mtl::RenderPipelineStateRef& PipelineCacheMetal::Get(mtl::Device& device, 
         return found->second;
 
     mtl::RenderPipelineDescriptor descriptor;
-    descriptor.depthAttachmentPixelFormat = mtl::PixelFormat(key.depthFormat);
-    descriptor.stencilAttachmentPixelFormat = mtl::PixelFormat(key.stencilFormat);
+    descriptor.depthAttachmentPixelFormat = mtl::MTLPixelFormat(key.depthFormat);
+    descriptor.stencilAttachmentPixelFormat = mtl::MTLPixelFormat(key.stencilFormat);
     descriptor.sampleCount = std::max(1u, key.sampleCount);
     for (uint32_t i = 0; i < key.colorCount && i < uint32_t(mtl::kMaxColorAttachments); ++i)
         FillColorAttachmentMetal(descriptor.colorAttachments[i], key.blend, key.colorFormats[i]);

@@ -108,10 +108,10 @@ private:
 };
 
 // The engine-to-Metal translation tables.
-mtl::BlendOperation TranslateBlendOperationMetal(int operation);
-mtl::BlendFactor TranslateBlendFactorMetal(int factor);
-mtl::CompareFunction TranslateCompareFunctionMetal(int function);
-mtl::VertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel);
+mtl::MTLBlendOperation TranslateBlendOperationMetal(int operation);
+mtl::MTLBlendFactor TranslateBlendFactorMetal(int factor);
+mtl::MTLCompareFunction TranslateCompareFunctionMetal(int function);
+mtl::MTLVertexFormat TranslateVertexFormatMetal(const ChannelInfo& channel);
 // The colour attachment of a pipeline for a blend state and pixel format.
 void FillColorAttachmentMetal(mtl::RenderPipelineColorAttachmentDescriptor& attachment,
                               const DeviceBlendStateMetal* blend, uint32_t pixelFormat);

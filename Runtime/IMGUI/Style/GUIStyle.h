@@ -4,11 +4,13 @@
 // field order every transfer kind walks.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class GUIState;
@@ -33,6 +35,13 @@ struct RectOffset
 
     bool operator==(const RectOffset&) const = default;
 };
+
+// The named read of a "RectOffset" that takes a stored field of any type:
+// false when the field is not stored.
+inline bool TransferRectOffsetSafeRead(ConvertingRead& transfer, RectOffset& value, const char* name)
+{
+    return transfer.TransferAnyType(value, name, "RectOffset");
+}
 
 struct GUIStyleState
 {
@@ -89,10 +98,18 @@ public:
         transfer.Align();
         for (int i = 0; i < kStateCount; ++i)
             transfer.Transfer(m_States[i], kStateNames[i]);
-        transfer.Transfer(m_Border, "m_Border");
-        transfer.Transfer(m_Margin, "m_Margin");
-        transfer.Transfer(m_Padding, "m_Padding");
-        transfer.Transfer(m_Overflow, "m_Overflow");
+        // A converting read takes the offsets and the content offset whatever
+        // type they were stored under.
+        constexpr bool kConverting = std::is_same_v<TransferFunction, ConvertingRead>;
+        RectOffset* const offsets[] = {&m_Border, &m_Margin, &m_Padding, &m_Overflow};
+        static const char* const kOffsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+        for (int i = 0; i < 4; ++i)
+        {
+            if constexpr (kConverting)
+                TransferRectOffsetSafeRead(transfer, *offsets[i], kOffsetNames[i]);
+            else
+                transfer.Transfer(*offsets[i], kOffsetNames[i]);
+        }
         transfer.TransferWithTypeString(m_Font, "m_Font", "PPtr<Font>");
         transfer.Transfer(m_FontSize, "m_FontSize");
         transfer.Transfer(m_FontStyle, "m_FontStyle");
@@ -102,7 +119,10 @@ public:
         transfer.Align();
         transfer.Transfer(m_TextClipping, "m_TextClipping");
         transfer.Transfer(m_ImagePosition, "m_ImagePosition");
-        transfer.Transfer(m_ContentOffset, "m_ContentOffset", kContentOffsetMetaFlags);
+        if constexpr (kConverting)
+            TransferVector2fSafeRead(transfer, m_ContentOffset, "m_ContentOffset");
+        else
+            transfer.Transfer(m_ContentOffset, "m_ContentOffset", kContentOffsetMetaFlags);
         transfer.Transfer(m_FixedWidth, "m_FixedWidth");
         transfer.Transfer(m_FixedHeight, "m_FixedHeight");
         transfer.Transfer(m_StretchWidth, "m_StretchWidth");

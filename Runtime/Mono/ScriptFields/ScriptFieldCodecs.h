@@ -275,6 +275,15 @@ struct ScriptPPtrCodec
     }
 };
 
+// The named read of a reference field or element: the stored field is taken
+// whatever its type name. typeName is the field's "PPtr<$" + class + ">",
+// null for elements, which read as "PPtr<$>". False when it is not stored.
+inline bool TransferScriptPPtrSafeRead(ConvertingRead& transfer, const char* name, PPtr<Object>& reference,
+                                       const char* typeName)
+{
+    return transfer.TransferAnyType(reference, name, typeName != nullptr ? typeName : "PPtr<$>");
+}
+
 template <ScriptFieldCodec kCodec> struct ScriptCodecOf;
 #define ORVEX_SCRIPT_CODEC(codec, ...)                                                                       \
     template <> struct ScriptCodecOf<codec>                                                                  \

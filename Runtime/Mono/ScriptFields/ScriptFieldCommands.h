@@ -148,6 +148,34 @@ void ReadConverting(ConvertingRead& transfer, int result, ConversionFunction con
         converter(&value, transfer);
 }
 
+// One named read of a value (a field under one of its names, or an array
+// element "data"): through the safe read of the types that have one, else
+// the converting step of the codec. False when nothing of that name is stored.
+template <class Codec>
+bool ConvertNamedValue(ConvertingRead& transfer, const char* name, const ScriptFieldDescriptor& field,
+                       typename Codec::Native& value)
+{
+    using Native = typename Codec::Native;
+    if constexpr (std::is_same_v<Native, Vector2f>)
+        return TransferVector2fSafeRead(transfer, value, name);
+    else if constexpr (std::is_same_v<Native, Quaternionf>)
+        return TransferQuaternionfSafeRead(transfer, value, name);
+    else if constexpr (std::is_same_v<Native, RectOffset>)
+        return TransferRectOffsetSafeRead(transfer, value, name);
+    else if constexpr (std::is_same_v<Codec, ScriptPPtrCodec>)
+        return TransferScriptPPtrSafeRead(transfer, name, value, Codec::TypeName(field));
+    else
+    {
+        ConversionFunction converter = nullptr;
+        const int result = transfer.BeginTransfer(name, Codec::TypeName(field), &converter, Codec::kAnyType);
+        if (result == 0)
+            return false;
+        ReadConverting<Codec>(transfer, result, converter, value);
+        transfer.EndTransfer();
+        return true;
+    }
+}
+
 template <class Codec>
 inline constexpr bool kHoldsReference =
     std::is_same_v<Codec, ScriptPPtrCodec> || std::is_same_v<Codec, ScriptGUIStyleCodec>;
@@ -217,10 +245,15 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
     }
     else if constexpr (kIsTypeTree<TF>)
     {
-        transfer.BeginTransfer(field.name, Codec::TypeName(field), slot != nullptr ? slot : &value,
-                               metaFlags);
-        SerializeTraits<Native>::Transfer(value, transfer);
-        transfer.EndTransfer();
+        if constexpr (std::is_same_v<Codec, ScriptStringCodec>)
+            TransferStringTypeTree(transfer, field.name, metaFlags, slot != nullptr ? slot : &value);
+        else
+        {
+            transfer.BeginTransfer(field.name, Codec::TypeName(field), slot != nullptr ? slot : &value,
+                                   metaFlags);
+            SerializeTraits<Native>::Transfer(value, transfer);
+            transfer.EndTransfer();
+        }
         if constexpr (Codec::kTreeAlignAfter)
             transfer.Align();
     }
@@ -228,13 +261,17 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
     {
         if (!Codec::kConvertFromDefault && slot != nullptr)
             Codec::Load(slot, value, arguments);
-        ConversionFunction converter = nullptr;
-        const int result =
-            BeginConvertingField(transfer, field, Codec::TypeName(field), Codec::kAnyType, &converter);
-        if (result == 0)
+        // The field's name first, then each name it was stored under before.
+        bool read = false;
+        for (int32_t index = -1; !read; ++index)
+        {
+            const char* name = index < 0 ? field.name : ScriptFieldFormerName(field, index);
+            if (name == nullptr)
+                break;
+            read = ConvertNamedValue<Codec>(transfer, name, field, value);
+        }
+        if (!read)
             return;
-        ReadConverting<Codec>(transfer, result, converter, value);
-        transfer.EndTransfer();
         if (slot != nullptr)
             Codec::Store(slot, value, arguments);
     }
@@ -309,9 +346,14 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
         transfer.BeginTransfer(field.name, "vector", &values, field.metaFlags);
         transfer.BeginArrayTransfer("Array", "Array", nullptr, 0);
         Native element{};
-        transfer.BeginTransfer("data", Codec::TypeName(field), &element, Codec::kExtraMeta);
-        SerializeTraits<Native>::Transfer(element, transfer);
-        transfer.EndTransfer();
+        if constexpr (std::is_same_v<Codec, ScriptStringCodec>)
+            TransferStringTypeTree(transfer, "data", Codec::kExtraMeta, &element);
+        else
+        {
+            transfer.BeginTransfer("data", Codec::TypeName(field), &element, Codec::kExtraMeta);
+            SerializeTraits<Native>::Transfer(element, transfer);
+            transfer.EndTransfer();
+        }
         transfer.EndArrayTransfer();
         // Byte arrays also align inside the vector, after the array.
         if constexpr (std::is_same_v<Native, uint8_t>)
@@ -333,17 +375,9 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
             if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
                 count = 0;
             values.resize(static_cast<size_t>(count));
-            const char* elementType = Codec::TypeName(field);
+            // An element that is not stored keeps its default value.
             for (Native& element : values)
-            {
-                ConversionFunction elementConverter = nullptr;
-                const int elementResult =
-                    transfer.BeginTransfer("data", elementType, &elementConverter, Codec::kAnyType);
-                if (elementResult == 0)
-                    continue;
-                ReadConverting<Codec>(transfer, elementResult, elementConverter, element);
-                transfer.EndTransfer();
-            }
+                ConvertNamedValue<Codec>(transfer, "data", field, element);
             transfer.EndArrayTransfer();
             read = true;
         }

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Serialize/MathTransfers.h"
 
 namespace
 {
@@ -335,6 +336,16 @@ int ConvertingRead::BeginTransfer(const char* name, const char* typeName, Conver
     if (converter != nullptr)
         *converter = FindConverter(found.Type(), typeName);
     return -1;
+}
+
+bool TransferVector2fSafeRead(ConvertingRead& transfer, Vector2f& value, const char* name)
+{
+    return transfer.TransferAnyType(value, name, "Vector2f");
+}
+
+bool TransferQuaternionfSafeRead(ConvertingRead& transfer, Quaternionf& value, const char* name)
+{
+    return transfer.TransferAnyType(value, name, "Quaternionf");
 }
 
 void ConvertingRead::EndTransfer()

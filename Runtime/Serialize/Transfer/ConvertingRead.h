@@ -14,6 +14,8 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class ConvertingRead;
+struct Quaternionf;
+struct Vector2f;
 // Reads the stored value at the current field and stores it, converted, at data.
 typedef bool (*ConversionFunction)(void* data, ConvertingRead& transfer);
 
@@ -69,6 +71,18 @@ public:
         else
             SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
+    }
+
+    // A named read that takes the stored field whatever its type name and
+    // reads its children by name; false, with data untouched, when nothing
+    // of that name is stored.
+    template <class T> bool TransferAnyType(T& data, const char* name, const char* typeName)
+    {
+        if (BeginTransfer(name, typeName, nullptr, true) == 0)
+            return false;
+        SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+        return true;
     }
 
     // 0 absent (do not end it), 1 found, 2 found with a fixed size and no
@@ -292,6 +306,12 @@ private:
     int64_t m_TypelessPosition;
     bool m_Found;
 };
+
+// The named reads of a "Vector2f" ("x", "y") and a "Quaternionf" ("x", "y",
+// "z", "w") that take a stored field of any type: false when the field is
+// not stored.
+bool TransferVector2fSafeRead(ConvertingRead& transfer, Vector2f& value, const char* name);
+bool TransferQuaternionfSafeRead(ConvertingRead& transfer, Quaternionf& value, const char* name);
 
 // Field renames: a stored field named oldName is read into the field
 // currentName of the type typeName. Names are kept by pointer (static texts).

@@ -68,6 +68,23 @@ void TypeTreeBuild::BeginTransfer(const char* name, const char* typeName, const 
     m_Current = static_cast<int64_t>(node.GetIndex());
 }
 
+void TypeTreeBuild::TransferStringShape()
+{
+    BeginArrayTransfer("Array", "Array", nullptr, 1);
+    char element = 0;
+    Transfer(element, "data");
+    EndArrayTransfer();
+    Align();
+}
+
+void TransferStringTypeTree(TypeTreeBuild& transfer, const char* name, uint32_t metaFlags,
+                            const void* address)
+{
+    transfer.BeginTransfer(name, "string", address, metaFlags);
+    transfer.TransferStringShape();
+    transfer.EndTransfer();
+}
+
 void TypeTreeBuild::EndTransfer()
 {
     if (m_Current < 0)

@@ -54,14 +54,9 @@ public:
 
     template <class T> void TransferBasicData(T&) { SetCurrentByteSize(static_cast<int32_t>(sizeof(T))); }
 
-    template <class String> void TransferString(String&)
-    {
-        BeginArrayTransfer("Array", "Array", nullptr, 1);
-        char element = 0;
-        Transfer(element, "data");
-        EndArrayTransfer();
-        Align();
-    }
+    template <class String> void TransferString(String&) { TransferStringShape(); }
+    // The inside of a string node: "Array" (meta flags 1) of "char" "data", then Align.
+    void TransferStringShape();
 
     template <class Container> void TransferSTLStyleArray(Container&)
     {
@@ -113,6 +108,12 @@ private:
     const uint8_t* m_RangeBegin[2];
     size_t m_RangeSize[2];
 };
+
+// A string node (name, "string"): an "Array" (meta flags 1) of one "char"
+// "data", aligned inside after the array. The address, when given, is the
+// string's place in the described object.
+void TransferStringTypeTree(TypeTreeBuild& transfer, const char* name, uint32_t metaFlags,
+                            const void* address = nullptr);
 
 // The managed instance of a script behaviour: the builder's second range.
 struct ScriptInstanceRange

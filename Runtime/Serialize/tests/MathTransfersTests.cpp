@@ -139,3 +139,77 @@ TEST(ColorRGBA32Transfer, ConvertingReadTakesPackedAndFloatColoursInBothByteOrde
         EXPECT_EQ(converted.m_Color, ColorRGBA32(255, 128, 0, 255)) << otherByteOrder;
     }
 }
+
+namespace
+{
+// A pair of floats and a quadruple stored under type names of their own.
+struct StoredPair
+{
+    float x = 3.0f;
+    float y = 4.0f;
+    static const char* GetTypeString() { return "Pair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& t)
+    {
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+    }
+};
+struct StoredQuad
+{
+    float x = 0.5f, y = -0.5f, z = 0.25f, w = 1.0f;
+    static const char* GetTypeString() { return "Quad"; }
+    template <class TransferFunction> void Transfer(TransferFunction& t)
+    {
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+        t.Transfer(z, "z");
+        t.Transfer(w, "w");
+    }
+};
+struct StoredTurn
+{
+    StoredPair m_Offset;
+    StoredQuad m_Rotation;
+    static const char* GetTypeString() { return "Turn"; }
+    template <class TransferFunction> void Transfer(TransferFunction& t)
+    {
+        t.Transfer(m_Offset, "m_Offset");
+        t.Transfer(m_Rotation, "m_Rotation");
+    }
+};
+struct SafeReadTurn
+{
+    Vector2f offset = Vector2f(-1.0f, -1.0f);
+    Quaternionf rotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector2f missing = Vector2f(9.0f, 9.0f);
+    bool offsetRead = false;
+    bool rotationRead = false;
+    bool missingRead = true;
+    static const char* GetTypeString() { return "Turn"; }
+    template <class TransferFunction> void Transfer(TransferFunction& t)
+    {
+        if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+        {
+            offsetRead = TransferVector2fSafeRead(t, offset, "m_Offset");
+            rotationRead = TransferQuaternionfSafeRead(t, rotation, "m_Rotation");
+            missingRead = TransferVector2fSafeRead(t, missing, "m_Missing");
+        }
+    }
+};
+} // namespace
+
+TEST(MathSafeReads, TakeAStoredFieldOfAnyTypeAndLeaveAMissingOneAlone)
+{
+    StoredTurn stored;
+    SafeReadTurn back;
+    ConvertColor(stored, back, false);
+    EXPECT_TRUE(back.offsetRead);
+    EXPECT_EQ(back.offset, Vector2f(3.0f, 4.0f));
+    EXPECT_TRUE(back.rotationRead);
+    EXPECT_EQ(back.rotation.x, 0.5f);
+    EXPECT_EQ(back.rotation.y, -0.5f);
+    EXPECT_EQ(back.rotation.z, 0.25f);
+    EXPECT_EQ(back.rotation.w, 1.0f);
+    EXPECT_FALSE(back.missingRead);
+    EXPECT_EQ(back.missing, Vector2f(9.0f, 9.0f));
+}

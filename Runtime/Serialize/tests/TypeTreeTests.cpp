@@ -71,6 +71,19 @@ struct Described
     }
 };
 
+// A string kept outside the engine's string type (as a script's field is).
+struct Labelled
+{
+    int32_t count = 0;
+    int32_t label = 0;
+    static const char* GetTypeString() { return "Labelled"; }
+    template <class TransferFunction> void Transfer(TransferFunction& t)
+    {
+        t.Transfer(count, "count");
+        TransferStringTypeTree(t, "label", 0x800, &label);
+    }
+};
+
 std::vector<std::string> Describe(const TypeTree& tree)
 {
     std::vector<std::string> lines;
@@ -265,4 +278,20 @@ TEST(TypeTreeBuild, StreamedResourceInheritsItsOwnersFlags)
         "2 UInt64 m_Size 8 1",
     };
     EXPECT_EQ(Describe(tree), expected);
+}
+
+// The string's meta flags reach its children, as every node's do.
+TEST(TypeTreeBuild, AStringNodeOfItsOwnIsAnArrayOfCharsAlignedInside)
+{
+    TypeTree tree;
+    Labelled labelled;
+    TypeTreeBuild builder(tree, 0);
+    builder.SetObjectRanges(&labelled, sizeof(labelled), nullptr, 0);
+    builder.Transfer(labelled, "Base");
+    const std::vector<std::string> expected = {
+        "0 Labelled Base -1 8000",     "1 int count 4 0",  "1 string label -1 8800",
+        "2 Array Array -1 4801 array", "3 int size 4 801", "3 char data 1 801",
+    };
+    EXPECT_EQ(Describe(tree), expected);
+    EXPECT_EQ(TypeTreeCursor(&tree, 2).ByteOffset(), static_cast<int32_t>(offsetof(Labelled, label)));
 }

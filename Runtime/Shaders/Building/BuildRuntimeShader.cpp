@@ -64,8 +64,8 @@ void AddUsePass(const ParserUsePass& usePass, SubShader& subShader, ShaderDepend
     size_t shaderNameLength = slash != nullptr ? static_cast<size_t>(slash - name.c_str()) : 0;
     if (slash == nullptr || shaderNameLength == 0 || shaderNameLength > kMaxUsePassShaderName)
     {
-        EngineString message("UsePass: unable to separate shader/passname part in '");
-        message += name;
+        EngineString message =
+            ConcatEngineString("UsePass: unable to separate shader/passname part in '", name);
         message += "'";
         errors.AddShaderError(message, -1, false);
         addedNone = true;

@@ -79,7 +79,10 @@ protected:
     }
     void TearDown() override
     {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         Application::RegisterLogCallback(nullptr);
+#pragma GCC diagnostic pop
         Application::s_LogHandlersMainThread = nullptr;
         Application::s_LogHandlersAnyThread = nullptr;
         Application::SetLogCallbackDefined(false);
@@ -158,6 +161,9 @@ TEST_F(ApplicationLogTest, HandlersAddedTwiceRunTwiceInOrder)
     EXPECT_EQ(s_Heard, expected);
 }
 
+// The obsolete registration stays callable from scripts.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 TEST_F(ApplicationLogTest, RegisterLogCallbackKeepsOnlyTheLastHandler)
 {
     Application::RegisterLogCallback(Handler("OnFirst"));
@@ -176,6 +182,7 @@ TEST_F(ApplicationLogTest, RegisterLogCallbackKeepsOnlyTheLastHandler)
     EXPECT_EQ(s_Heard, std::vector<std::string>{"first:n:3"});
     EXPECT_TRUE(Application::s_RegisteredLogCallback.IsNull());
 }
+#pragma GCC diagnostic pop
 
 TEST(AssetBundleTest, LoadAssetChecksItsArgumentsBeforeTheBinding)
 {

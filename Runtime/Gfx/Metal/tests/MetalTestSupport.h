@@ -77,7 +77,7 @@ protected:
         Current() = nullptr;
     }
 
-    void MakeDisplaySurfaces(mtl::PixelFormat format)
+    void MakeDisplaySurfaces(mtl::MTLPixelFormat format)
     {
         mtl::TextureDescriptor color = mtl::TextureDescriptor::Texture2D(format, kWidth, kHeight, false);
         m_DrawableTexture = m_Metal.newTexture(color);

@@ -234,6 +234,41 @@ TEST_F(ScriptFieldRoundTripTests, ConvertingReadTriesEveryFormerNameInTurn)
     EXPECT_EQ(readVelocity(second), 34);
 }
 
+TEST_F(ScriptFieldRoundTripTests, ConvertingReadTakesValuesStoredUnderAnotherTypeName)
+{
+    EngineTexture texture;
+    Everything* source = NewScript<Everything>();
+    Fill(source, texture.Managed());
+    source->style->Value().m_Border = ::RectOffset{5, 6, 7, 8};
+    source->style->Value().m_ContentOffset = Vector2f(1.5f, -2.5f);
+    TypeTree stored;
+    BuildScriptTypeTree(source, stored);
+    const TypeTreeCursor style = FindChild(stored.Root(), "style");
+    const TypeTreeCursor renamed[] = {
+        FindChild(stored.Root(), "v2"),     FindChild(stored.Root(), "rotation"),
+        FindChild(stored.Root(), "offset"), FindChild(stored.Root(), "texture"),
+        FindChild(style, "m_Border"),       FindChild(style, "m_ContentOffset")};
+    for (const TypeTreeCursor& node : renamed)
+    {
+        ASSERT_TRUE(node.IsValid());
+        stored.SetTypeName(node, "Renamed");
+    }
+    ScriptStream stream;
+    stream.Write(source);
+
+    Everything* read = NewScript<Everything>();
+    stream.ReadConverting(stored, read);
+    EXPECT_EQ(std::memcmp(&read->v2, &source->v2, sizeof(Vector2)), 0);
+    EXPECT_EQ(std::memcmp(&read->rotation, &source->rotation, sizeof(Quaternion)), 0);
+    ASSERT_FALSE(read->offset.IsNull());
+    EXPECT_EQ(read->offset->Value(), (::RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(read->texture.Get(), texture.Managed());
+    ASSERT_FALSE(read->style.IsNull());
+    EXPECT_EQ(read->style->Value().m_Border, (::RectOffset{5, 6, 7, 8}));
+    EXPECT_EQ(read->style->Value().m_ContentOffset, Vector2f(1.5f, -2.5f));
+    EXPECT_EQ(read->style->Value().m_FontSize, 14);
+}
+
 TEST_F(ScriptFieldRoundTripTests, TypeTreeNodesCarryScriptMetaFlagsAndReferenceTypes)
 {
     Everything* object = NewScript<Everything>();
