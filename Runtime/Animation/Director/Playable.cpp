@@ -477,35 +477,40 @@ void SetManagedPlayableNode(ScriptingObjectPtr twin, Playable* node)
 
 namespace
 {
-// The arguments that stay the same through one walk.
+// The arguments that stay the same through one walk, and its prepare-in-job
+// answer, which a visitor cannot reach.
 struct WalkContext
 {
-    PlayableTraverseState& state;
-    uint64_t hash;
+    PlayableVisitor visitor;
     const FrameData& frameData;
     void* a;
     intptr_t b;
     void* c;
+    bool followPlayingInputs;
+    bool prepareInJobs;
 };
 
 } // namespace
 
 // The recursion of TraversePlayables; it reads the stored play state of the
-// inputs it considers.
+// inputs it considers. An input is visited in its parent's loop and the walk
+// recurses only into inputs that have inputs of their own, so the leaves,
+// most nodes of a tree, cost no call. The hash goes in and comes back by
+// value, in a register for the whole walk.
 struct PlayableWalk
 {
-    static void Walk(WalkContext& context, Playable* node, Playable* parent, float weight);
+    static void Visit(WalkContext& context, Playable* node, Playable* parent, float weight)
+    {
+        if (context.prepareInJobs && !node->CanPrepareInJob())
+            context.prepareInJobs = false;
+        if (weight > 0.0f)
+            context.visitor(context.frameData, node, parent, context.a, context.b, context.c);
+    }
+    static uint64_t WalkInputs(WalkContext& context, Playable* node, float weight, uint64_t hash);
 };
 
-void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, float weight)
+uint64_t PlayableWalk::WalkInputs(WalkContext& context, Playable* node, float weight, uint64_t hash)
 {
-    PlayableTraverseState& state = context.state;
-    if (state.prepareInJobs)
-        state.prepareInJobs = node->CanPrepareInJob();
-    if (weight > 0.0f)
-        state.visitor(context.frameData, node, parent, context.a, context.b, context.c);
-
-    const bool follow = state.followPlayingInputs;
     // The input view is read again for each input: a visited input (a
     // script's PrepareFrame) may connect more inputs to this node, which
     // moves its record to a larger one or reallocates the last class's arrays.
@@ -514,13 +519,19 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
         const PlayableConnection& input = node->m_InputData[k];
         Playable* child = input.playable;
         const float inputWeight = input.weight;
-        context.hash ^=
-            std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
+        hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
         if (!IsRealPlayable(child))
             continue;
-        if ((follow && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
-            Walk(context, child, node, weight * inputWeight);
+        if ((context.followPlayingInputs && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
+        {
+            const float childWeight = weight * inputWeight;
+            Visit(context, child, node, childWeight);
+            // Counted after the visit, which may have connected inputs to the child.
+            if (child->m_InputCount != 0)
+                hash = WalkInputs(context, child, childWeight, hash);
+        }
     }
+    return hash;
 }
 
 void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node,
@@ -533,9 +544,10 @@ void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData,
         state.hash = 0;
         state.prepareInJobs = true;
     }
-    WalkContext context = {state, state.hash, frameData, a, b, c};
-    PlayableWalk::Walk(context, node, parent, weight);
-    state.hash = context.hash;
+    WalkContext context = {state.visitor, frameData, a, b, c, state.followPlayingInputs, state.prepareInJobs};
+    PlayableWalk::Visit(context, node, parent, weight);
+    state.hash = PlayableWalk::WalkInputs(context, node, weight, state.hash);
+    state.prepareInJobs = context.prepareInJobs;
 }
 
 void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable*, void*, intptr_t, void*)

@@ -329,6 +329,59 @@ TEST_F(PlayableTest, HashFollowsInputPositionsNotWeights)
     EXPECT_EQ(0u, Walk(leaf, true).hash);
 }
 
+namespace
+{
+// The inputs the growing visitor connects to one node while it visits it.
+struct VisitGrowth
+{
+    Playable* node;
+    std::vector<Playable*> inputs;
+};
+
+void GrowingVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
+                    void* c)
+{
+    PreparePlayableVisitor(frameData, node, parent, a, b, c);
+    VisitGrowth& growth = *static_cast<VisitGrowth*>(a);
+    if (node != growth.node)
+        return;
+    for (Playable* input : growth.inputs)
+        ConnectPlayables(input, node, -1, -1);
+    growth.inputs.clear();
+}
+} // namespace
+
+TEST_F(PlayableTest, InputsConnectedToANodeWithoutInputsWhileItIsVisitedAreWalked)
+{
+    struct Case
+    {
+        bool growRoot;
+        std::vector<std::string> visited;
+    };
+    const Case cases[] = {
+        {true, {"prepare:root", "prepare:new0", "prepare:new1"}},
+        {false, {"prepare:root", "prepare:leaf", "prepare:new0", "prepare:new1", "prepare:sibling"}},
+    };
+    for (const Case& test : cases)
+    {
+        Playable* root = Node("root");
+        Playable* leaf = root;
+        if (!test.growRoot)
+        {
+            leaf = Node("leaf");
+            ASSERT_TRUE(ConnectPlayables(leaf, root, -1, -1));
+            ASSERT_TRUE(ConnectPlayables(Node("sibling"), root, -1, -1));
+        }
+        VisitGrowth growth = {leaf, {Node("new0"), Node("new1")}};
+        DirectorTestLog().clear();
+        FrameData frameData;
+        PlayableTraverseState state = {&GrowingVisitor, true, 0, true};
+        TraversePlayables(state, frameData, root, nullptr, &growth, 0, nullptr, 1.0f);
+        EXPECT_EQ(test.visited, DirectorTestLog()) << test.growRoot;
+        EXPECT_EQ(Walk(root, true).hash, state.hash) << "the grown inputs are hashed, " << test.growRoot;
+    }
+}
+
 TEST_F(PlayableTest, EveryInputIsWalkedWhetherItsRecordHoldsItOrTheLastClassDoubled)
 {
     // Inputs in the record's own storage (3, 40) and past the last class,
