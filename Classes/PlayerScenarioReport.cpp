@@ -275,6 +275,8 @@ struct DrawnItem
     std::string text;
     bool hasText = false;
     std::string entry;
+    // Its material's render queue: with its depth, its place in the drawing.
+    int32_t queue = 0;
 };
 
 // The strongest of the mesh's vertex colours (white when it has none): the
@@ -330,6 +332,8 @@ DrawnItem DescribeDrawn(GameObject& object, Mesh* mesh, Renderer& renderer)
     // Every fade reaches the material's main colour or the item's own.
     zembla::Ref<Material> material = renderer.get_sharedMaterial();
     zembla::Ref<zembla::String> colourName = zembla::String::FromUtf8("_Color");
+    if (material != nullptr)
+        item.queue = material->get_renderQueue();
     if (material != nullptr && material->HasProperty(colourName))
     {
         const Color tint = material->GetColor(colourName);
@@ -472,6 +476,7 @@ void ReportLayout()
         const std::vector<Vector3> points = DrawnPoints(*renderer, mesh.Get());
         const DrawnItem item = DescribeDrawn(object, mesh.Get(), *renderer);
         const std::string shadow = ShadowOf(object);
+        const Vector3 centre = renderer->get_bounds().get_center();
         for (Camera* camera : cameras)
         {
             float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -479,11 +484,13 @@ void ReportLayout()
                 !ScreenRect(*camera, points, height, rect) || rect[2] < 0.0f || rect[3] < 0.0f ||
                 rect[0] > width || rect[1] > height || rect[2] <= rect[0] || rect[3] <= rect[1])
                 continue;
-            std::string line =
-                std::string("layout item kind=") + item.kind + " path=" + ObjectPath(renderer) +
-                " camera=" + ObjectPath(camera) + " rect=(" + Number(rect[0]) + "," + Number(rect[1]) + "," +
-                Number(rect[2]) + "," + Number(rect[3]) + ") alpha=" + Number(item.colour.a) + " colour=(" +
-                Number(item.colour.r) + "," + Number(item.colour.g) + "," + Number(item.colour.b) + ")";
+            std::string line = std::string("layout item kind=") + item.kind +
+                               " path=" + ObjectPath(renderer) + " camera=" + ObjectPath(camera) + " rect=(" +
+                               Number(rect[0]) + "," + Number(rect[1]) + "," + Number(rect[2]) + "," +
+                               Number(rect[3]) + ") alpha=" + Number(item.colour.a) + " colour=(" +
+                               Number(item.colour.r) + "," + Number(item.colour.g) + "," +
+                               Number(item.colour.b) + ")" + " queue=" + std::to_string(item.queue) +
+                               " depth=" + Number(camera->WorldToScreenPoint(centre).z);
             if (!item.entry.empty())
                 line += " entry=" + Quoted(item.entry);
             if (!shadow.empty())

@@ -4,6 +4,9 @@
 // the records of a `report layout` step (what each camera draws, where on
 // the screen and how opaque) read back, and the rules a person reading the
 // screen relies on checked against them and the step's screenshot:
+//   "covered"      no drawn text or icon is cut by an opaque quad drawn
+//                  over it (one the quad hides whole is not seen, and the
+//                  other rules leave it out);
 //   "overlap"      no two drawn texts overlap, unless one is the other's
 //                  declared shadow;
 //   "offscreen"    every drawn text and icon lies inside the screen;
@@ -57,6 +60,8 @@ struct LayoutItem
     std::string shadowOf;
     bool hasText = false;
     std::string text;
+    int queue = 0;
+    float depth = 0.0f;
 
     float Width() const { return rect[2] - rect[0]; }
     float Height() const { return rect[3] - rect[1]; }
@@ -146,6 +151,10 @@ inline std::vector<Layout> ReportedLayouts(const std::string& out)
                             &item.rect[3]);
             if (Field(record, "alpha", value))
                 item.alpha = std::stof(value);
+            if (Field(record, "queue", value))
+                item.queue = std::stoi(value);
+            if (Field(record, "depth", value))
+                item.depth = std::stof(value);
             Field(record, "entry", item.entry);
             Field(record, "shadowOf", item.shadowOf);
             item.hasText = Field(record, "text", item.text);
@@ -339,6 +348,65 @@ inline bool Overlap(const LayoutItem& a, const LayoutItem& b, float& w, float& h
     return w > 0.5f && h > 0.5f;
 }
 
+// Whether `front` is drawn over `back`: by a later camera, or by the same
+// camera in a later queue, or in the same queue nearer (the farther first).
+inline bool DrawnOver(const Layout& layout, const LayoutItem& front, const LayoutItem& back)
+{
+    if (front.camera != back.camera)
+    {
+        for (const LayoutCamera& camera : layout.cameras)
+            if (camera.path == front.camera || camera.path == back.camera)
+                return camera.path == back.camera;
+        return false;
+    }
+    if (front.queue != back.queue)
+        return front.queue > back.queue;
+    return front.depth < back.depth - 1e-3f;
+}
+
+// A quad as good as opaque hides what it is drawn over.
+inline bool Opaque(const LayoutItem& item)
+{
+    return item.kind == "quad" && item.alpha >= 0.95f;
+}
+
+// The drawn texts and icons an opaque quad in front hides whole (they are
+// not seen, and no other rule reads them); one it hides in part is cut, a
+// failure of the rule "covered".
+inline std::vector<bool> HiddenItems(const std::string& stepName, const Layout& layout,
+                                     std::vector<Failure>& failures)
+{
+    std::vector<bool> hidden(layout.items.size(), false);
+    for (size_t i = 0; i < layout.items.size(); ++i)
+    {
+        const LayoutItem& item = layout.items[i];
+        if (!item.Drawn() || (item.kind != "text" && item.kind != "sprite") ||
+            (item.kind == "text" && item.text.empty()))
+            continue;
+        const LayoutItem* cut = nullptr;
+        float cutW = 0.0f, cutH = 0.0f;
+        for (const LayoutItem& front : layout.items)
+        {
+            float w, h;
+            if (&front == &item || !Opaque(front) || !Overlap(front, item, w, h) ||
+                !DrawnOver(layout, front, item))
+                continue;
+            if (front.rect[0] <= item.rect[0] + 0.5f && front.rect[1] <= item.rect[1] + 0.5f &&
+                front.rect[2] >= item.rect[2] - 0.5f && front.rect[3] >= item.rect[3] - 0.5f)
+            {
+                hidden[i] = true;
+                break;
+            }
+            cut = &front, cutW = w, cutH = h;
+        }
+        if (!hidden[i] && cut != nullptr)
+            failures.push_back({stepName, "covered",
+                                Describe(item) + " is cut by " + Describe(*cut) +
+                                    Format(" drawn over it, by %.1f x %.1f pixels", cutW, cutH)});
+    }
+    return hidden;
+}
+
 // Text of at least 18 points is large: its line height (its rectangle's
 // height over its lines) in the screen's points.
 inline bool LargeText(const LayoutItem& text, double scale)
@@ -355,12 +423,18 @@ inline void CheckStep(const Step& step, const IconSource& icons, std::vector<Fai
     auto fail = [&](const char* rule, const std::string& detail) {
         failures.push_back({step.name, rule, detail});
     };
+    const std::vector<bool> hidden = HiddenItems(step.name, layout, failures);
     std::vector<const LayoutItem*> texts, sprites;
-    for (const LayoutItem& item : layout.items)
+    for (size_t i = 0; i < layout.items.size(); ++i)
+    {
+        const LayoutItem& item = layout.items[i];
+        if (hidden[i])
+            continue;
         if (item.Drawn() && item.kind == "text" && !item.text.empty())
             texts.push_back(&item);
         else if (item.Drawn() && item.kind == "sprite")
             sprites.push_back(&item);
+    }
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j)
         {

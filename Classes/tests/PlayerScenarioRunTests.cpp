@@ -218,12 +218,15 @@ TEST(PlayerScenarioRun, TheLayoutReportPlacesWhatEachCameraDrawsOnTheScreen)
     const double focal = 480.0 / std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0);
     const SampleQuad& quad = kSampleQuads[1];
     const double z = quad.position[2];
-    char rect[160];
-    std::snprintf(rect, sizeof rect, "rect=(%.2f,%.2f,%.2f,%.2f) alpha=0.50 colour=(0.00,0.00,1.00)",
+    // Its queue the transparent one, its depth its distance along the
+    // camera's view (the camera at the origin looking along z).
+    char rect[200];
+    std::snprintf(rect, sizeof rect,
+                  "rect=(%.2f,%.2f,%.2f,%.2f) alpha=0.50 colour=(0.00,0.00,1.00) queue=3000 depth=%.2f",
                   320.0 + focal * (quad.position[0] - kSampleQuadHalfSize) / z,
                   480.0 - focal * (quad.position[1] + kSampleQuadHalfSize) / z,
                   320.0 + focal * (quad.position[0] + kSampleQuadHalfSize) / z,
-                  480.0 - focal * (quad.position[1] - kSampleQuadHalfSize) / z);
+                  480.0 - focal * (quad.position[1] - kSampleQuadHalfSize) / z, z);
     ASSERT_TRUE(items.count(quad.name)) << out;
     EXPECT_EQ(items[quad.name], std::string("scenario report: layout item kind=quad path=") + quad.name +
                                     " camera=" + kSampleCameraName + " " + rect)

@@ -178,6 +178,40 @@ const BrokenScreen kBrokenScreens[] = {
          for (int x = 6; x < 28; x += 4)
              Fill(image, x, 5, x + 2, 11, kDim);
      }},
+    // An opaque bar drawn over the title's lower half cuts it; one over the
+    // whole of it hides it (its glyphs no longer show: no rule reads them);
+    // one behind it, or a translucent one over it, leaves it as it is.
+    {"an opaque bar over half the title", "covered",
+     [](Layout& layout, Image& image)
+     {
+         LayoutItem bar = Item("quad", "UI/Bar", "UI", 0, 8, 32, 16);
+         bar.depth = -1.0f;
+         layout.items.push_back(bar);
+         Fill(image, 0, 8, 32, 16, kNight);
+     }},
+    {"an opaque bar over the whole title", "",
+     [](Layout& layout, Image& image)
+     {
+         LayoutItem bar = Item("quad", "UI/Bar", "UI", 0, 0, 32, 16);
+         bar.queue = 1;
+         layout.items.push_back(bar);
+         Fill(image, 0, 0, 32, 16, kNight);
+     }},
+    {"an opaque bar behind the title", "",
+     [](Layout& layout, Image&)
+     {
+         LayoutItem bar = Item("quad", "UI/Bar", "UI", 0, 8, 32, 16);
+         bar.depth = 1.0f;
+         layout.items.push_back(bar);
+     }},
+    {"a translucent bar over the title", "",
+     [](Layout& layout, Image&)
+     {
+         LayoutItem bar = Item("quad", "UI/Bar", "UI", 0, 8, 32, 16);
+         bar.depth = -1.0f;
+         bar.alpha = 0.6f;
+         layout.items.push_back(bar);
+     }},
     {"the icon a flat square", "icon", [](Layout&, Image& image) { Fill(image, 40, 40, 56, 56, kGrey); }},
     {"the icon naming no source", "icon", [](Layout& layout, Image&) { layout.items[1].entry = "none"; }},
     {"a band over most of the sky", "sky-share",
@@ -253,7 +287,7 @@ TEST(PlayerLayoutCheck, ReadsTheLayoutRecords)
         "scenario report: layout camera path=Rig/Sky Camera depth=0.00 orthographic=0 position=(0.0000,1.0000,2.0000) "
         "forward=(0.0000,0.0000,1.0000) up=(0.0000,1.0000,0.0000) fov=45.00 size=5.00\n"
         "scenario report: layout item kind=text path=Interface/A Label camera=Rig/Sky Camera "
-        "rect=(1.00,2.00,30.50,14.00) alpha=0.75 colour=(1.00,1.00,1.00) shadowOf=\"Interface/A\" text=\"say \\\"hi\\\"\"\n";
+        "rect=(1.00,2.00,30.50,14.00) alpha=0.75 colour=(1.00,1.00,1.00) queue=3001 depth=9.50 shadowOf=\"Interface/A\" text=\"say \\\"hi\\\"\"\n";
     const std::vector<Layout> layouts = ReportedLayouts(out);
     ASSERT_EQ(layouts.size(), 1u);
     ASSERT_EQ(layouts[0].cameras.size(), 1u);
@@ -264,6 +298,8 @@ TEST(PlayerLayoutCheck, ReadsTheLayoutRecords)
     EXPECT_FLOAT_EQ(layouts[0].cameras[0].position.y, 1.0f);
     const LayoutItem& item = layouts[0].items[0];
     EXPECT_EQ(item.path, "Interface/A Label");
+    EXPECT_EQ(item.queue, 3001);
+    EXPECT_FLOAT_EQ(item.depth, 9.5f);
     EXPECT_EQ(item.camera, "Rig/Sky Camera");
     EXPECT_FLOAT_EQ(item.rect[2], 30.5f);
     EXPECT_FLOAT_EQ(item.alpha, 0.75f);
